@@ -1,0 +1,31 @@
+# One static library per source folder. Sources are picked up by glob so a new
+# file only needs to be dropped into its folder.
+function(tavrin_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(tavrin_${name} STATIC ${sources})
+  target_include_directories(tavrin_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(tavrin_${name} PUBLIC ${ARG_LINKS})
+  target_compile_definitions(tavrin_${name} PUBLIC QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
+  tavrin_warnings(tavrin_${name})
+  target_precompile_headers(tavrin_${name} PRIVATE <QString> <QList> <QHash> <QDateTime> <QUuid> <QObject>)
+endfunction()
+
+function(tavrin_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wswitch -Wno-missing-field-initializers)
+endfunction()
+
+# One GoogleTest executable per test folder.
+function(tavrin_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  set(target ${folder}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavrin_test_support GTest::gtest GTest::gmock)
+  tavrin_warnings(${target})
+  add_test(NAME ${folder} COMMAND ${target})
+  set_tests_properties(${folder} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_HOST=1"
+    TIMEOUT 600)
+endfunction()
