@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/store/store_value.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class ModelObject;
+
+// What deleting an object does to the objects on the other side of one of its
+// relationships.
+enum class DeleteRule {
+    nullify, // they stay and lose their reference
+    cascade, // they are deleted too
+};
+
+struct AttributeDescription {
+    QString name;
+    QString sqlType;
+    std::function<QVariant(const ModelObject&)> write;
+    std::function<void(ModelObject&, const QVariant&)> read; // never given a null value
+};
+
+// The side of a relationship that holds the reference (a to-one), stored as a
+// column with the related object's row number.
+struct ToOneDescription {
+    QString name;
+    QString targetEntity;
+    QString inverseName; // the matching InverseDescription on the target
+    std::function<ModelObject*(const ModelObject&)> get;
+    std::function<void(ModelObject&, ModelObject*)> setRaw; // no inverse upkeep, no change marks
+};
+
+// The other side of a to-one: the list (or single object) of objects that refer
+// here. It carries the delete rule that applies when this object is deleted.
+struct InverseDescription {
+    QString name;
+    QString sourceEntity;
+    QString toOneName; // the ToOneDescription on the source entity
+    DeleteRule deleteRule = DeleteRule::nullify;
+    std::function<QList<ModelObject*>(const ModelObject&)> children;
+    std::function<void(ModelObject& parent, ModelObject& child)> attachRaw;
+    std::function<void(ModelObject& parent, ModelObject& child)> detachRaw;
+};
+
+// The persistent shape of one model type: its attributes in declaration order and
+// both sides of its relationships. Built once per type by the type itself.
+class EntityDescription {
+public:
+    EntityDescription(QString name, std::function<std::shared_ptr<ModelObject>()> makeForLoading,
+                      QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes = {},
+                      QList<InverseDescription> inverses = {})
+        : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
+          toOnes_(std::move(toOnes)), inverses_(std::move(inverses)) {}
+
+    const QString& name() const { return name_; }
+    const QList<AttributeDescription>& attributes() const { return attributes_; }
+    const QList<ToOneDescription>& toOnes() const { return toOnes_; }
+    const QList<InverseDescription>& inverses() const { return inverses_; }
+    std::shared_ptr<ModelObject> makeForLoading() const { return makeForLoading_(); }
+
+    const ToOneDescription* toOne(const QString& name) const;
+    const InverseDescription* inverse(const QString& name) const;
+
+private:
+    QString name_;
+    std::function<std::shared_ptr<ModelObject>()> makeForLoading_;
+    QList<AttributeDescription> attributes_;
+    QList<ToOneDescription> toOnes_;
+    QList<InverseDescription> inverses_;
+};
+
+// Builders used inside a model type's own description, where its private members
+// are in reach.
+template <class Object, class T>
+AttributeDescription attribute(const char* name, T Object::*member)
+{
+    return AttributeDescription{
+        QString::fromLatin1(name),
+        QString::fromLatin1(StoreValue<T>::sqlType),
+        [member](const ModelObject& o) { return StoreValue<T>::write(static_cast<const Object&>(o).*member); },
+        [member](ModelObject& o, const QVariant& v) { static_cast<Object&>(o).*member = StoreValue<T>::read(v); },
+    };
+}
+
+template <class Object, class Target>
+ToOneDescription toOne(const char* name, Target* Object::*member, const char* targetEntity, const char* inverseName)
+{
+    return ToOneDescription{
+        QString::fromLatin1(name),
+        QString::fromLatin1(targetEntity),
+        QString::fromLatin1(inverseName),
+        [member](const ModelObject& o) -> ModelObject* { return static_cast<const Object&>(o).*member; },
+        [member](ModelObject& o, ModelObject* target) { static_cast<Object&>(o).*member = static_cast<Target*>(target); },
+    };
+}
+
+template <class Object, class Child>
+InverseDescription toMany(const char* name, QList<Child*> Object::*member, const char* sourceEntity,
+                          const char* toOneName, DeleteRule rule)
+{
+    return InverseDescription{
+        QString::fromLatin1(name),
+        QString::fromLatin1(sourceEntity),
+        QString::fromLatin1(toOneName),
+        rule,
+        [member](const ModelObject& o) {
+            QList<ModelObject*> out;
+            const auto& list = static_cast<const Object&>(o).*member;
+            out.reserve(list.size());
+            for (Child* child : list)
+                out.append(child);
+            return out;
+        },
+        [member](ModelObject& parent, ModelObject& child) {
+            (static_cast<Object&>(parent).*member).append(static_cast<Child*>(&child));
+        },
+        [member](ModelObject& parent, ModelObject& child) {
+            (static_cast<Object&>(parent).*member).removeAll(static_cast<Child*>(&child));
+        },
+    };
+}
+
+template <class Object, class Child>
+InverseDescription toOneInverse(const char* name, Child* Object::*member, const char* sourceEntity,
+                                const char* toOneName, DeleteRule rule)
+{
+    return InverseDescription{
+        QString::fromLatin1(name),
+        QString::fromLatin1(sourceEntity),
+        QString::fromLatin1(toOneName),
+        rule,
+        [member](const ModelObject& o) {
+            QList<ModelObject*> out;
+            if (Child* child = static_cast<const Object&>(o).*member)
+                out.append(child);
+            return out;
+        },
+        [member](ModelObject& parent, ModelObject& child) {
+            static_cast<Object&>(parent).*member = static_cast<Child*>(&child);
+        },
+        [member](ModelObject& parent, ModelObject& child) {
+            auto& slot = static_cast<Object&>(parent).*member;
+            if (slot == static_cast<Child*>(&child))
+                slot = nullptr;
+        },
+    };
+}

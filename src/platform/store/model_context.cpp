@@ -1,0 +1,599 @@
+#include "platform/store/model_context.h"
+
+#include "platform/store/sqlite_database.h"
+
+#include <QSet>
+
+#include <unordered_map>
+
+namespace {
+
+// The version of the table layout this build writes; a file with a higher one
+// comes from a newer build and is left alone.
+constexpr int schemaVersion = 1;
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QStringList columnNames(const EntityDescription& description)
+{
+    QStringList names;
+    for (const auto& a : description.attributes())
+        names << a.name;
+    for (const auto& r : description.toOnes())
+        names << r.name;
+    return names;
+}
+
+} // namespace
+
+struct ModelContext::Store {
+    StoreConfiguration configuration;
+    std::unique_ptr<SqliteDatabase> db;
+};
+
+struct EntityState {
+    const EntityDescription* description = nullptr;
+    ModelContext::Store* store = nullptr;
+    std::vector<std::shared_ptr<ModelObject>> objects; // stored order, then insertion order
+    std::unordered_map<qint64, ModelObject*> byRow;
+    qint64 nextRowId = 1;
+    std::optional<SqliteStatement> insert;
+    std::optional<SqliteStatement> update;
+    std::optional<SqliteStatement> remove;
+    std::optional<SqliteStatement> clearReference[8];
+};
+
+std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QList<StoreConfiguration>& stores)
+{
+    std::unique_ptr<ModelContext> context(new ModelContext);
+    for (const StoreConfiguration& configuration : stores) {
+        if (auto opened = context->openStore(configuration); !opened)
+            return std::unexpected(opened.error());
+    }
+    return context;
+}
+
+ModelContext::~ModelContext()
+{
+    // Objects go away together: none needs to unhook itself from the others.
+    for (EntityState* state : std::as_const(entities_)) {
+        for (auto& object : state->objects)
+            object->tearingDown_ = true;
+        delete state;
+    }
+    for (auto& object : graveyard_)
+        object->tearingDown_ = true;
+    for (auto& object : homeless_)
+        object->tearingDown_ = true;
+}
+
+std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration& configuration)
+{
+    auto db = SqliteDatabase::open(configuration.path, SqliteDatabase::OpenMode::createIfMissing);
+    if (!db)
+        return std::unexpected(db.error());
+    auto store = std::make_unique<Store>(Store{configuration, std::move(*db)});
+    if (!store->db->isInMemory()) {
+        // The first read tells a file that is not a database from one that is.
+        auto version = store->db->prepare(QStringLiteral("PRAGMA user_version"));
+        if (!version)
+            return std::unexpected(version.error());
+        auto row = version->step();
+        if (!row)
+            return std::unexpected(row.error());
+        const qint64 found = *row ? version->columnInt64(0) : 0;
+        version->reset();
+        if (found > schemaVersion)
+            return std::unexpected(
+                StoreError(StoreError::Kind::newerSchema, QStringLiteral("layout version %1").arg(found)));
+    }
+    // Read everything before writing anything, so a damaged file is reported
+    // exactly as it was found.
+    auto existing = existingColumns(*store);
+    if (!existing)
+        return std::unexpected(existing.error());
+    for (const EntityDescription* description : configuration.entities) {
+        auto* state = new EntityState;
+        state->description = description;
+        state->store = store.get();
+        entities_.insert(description->name(), state);
+    }
+    if (auto loaded = load(*store, *existing); !loaded)
+        return std::unexpected(loaded.error());
+    if (!store->db->isInMemory()) {
+        // A process killed mid-save leaves the last committed state behind.
+        if (auto wal = store->db->exec(QStringLiteral("PRAGMA journal_mode=WAL")); !wal)
+            return std::unexpected(wal.error());
+        if (auto sync = store->db->exec(QStringLiteral("PRAGMA synchronous=FULL")); !sync)
+            return std::unexpected(sync.error());
+    }
+    if (auto migrated = addMissingTables(*store, *existing); !migrated)
+        return std::unexpected(migrated.error());
+    stores_.push_back(std::move(store));
+    return {};
+}
+
+std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingColumns(Store& store)
+{
+    QHash<QString, QSet<QString>> columns;
+    for (const EntityDescription* description : store.configuration.entities) {
+        auto info = store.db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(description->name())));
+        if (!info)
+            return std::unexpected(info.error());
+        QSet<QString>& names = columns[description->name()];
+        for (;;) {
+            auto row = info->step();
+            if (!row)
+                return std::unexpected(row.error());
+            if (!*row)
+                break;
+            names.insert(info->column(1).toString());
+        }
+    }
+    return columns;
+}
+
+std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
+                                                               const QHash<QString, QSet<QString>>& existing)
+{
+    QStringList statements;
+    for (const EntityDescription* description : store.configuration.entities) {
+        const QSet<QString>& present = existing.value(description->name());
+        QList<QPair<QString, QString>> columns;
+        for (const auto& a : description->attributes())
+            columns.append({a.name, a.sqlType});
+        for (const auto& r : description->toOnes())
+            columns.append({r.name, QStringLiteral("INTEGER")});
+        if (present.isEmpty()) {
+            QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY")};
+            for (const auto& [name, type] : columns)
+                definitions << quoted(name) + QLatin1Char(' ') + type;
+            statements << QStringLiteral("CREATE TABLE %1 (%2)")
+                              .arg(quoted(description->name()), definitions.join(QStringLiteral(", ")));
+            continue;
+        }
+        // A type that gained attributes gets their columns; older rows read them as absent.
+        for (const auto& [name, type] : columns)
+            if (!present.contains(name))
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(quoted(description->name()), quoted(name), type);
+    }
+    if (statements.isEmpty())
+        return {};
+    statements << QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion);
+    SqliteDatabase& db = *store.db;
+    if (auto begun = db.exec(QStringLiteral("BEGIN IMMEDIATE")); !begun)
+        return std::unexpected(begun.error());
+    for (const QString& statement : statements) {
+        if (auto done = db.exec(statement); !done) {
+            (void)db.exec(QStringLiteral("ROLLBACK"));
+            return std::unexpected(done.error());
+        }
+    }
+    if (auto committed = db.exec(QStringLiteral("COMMIT")); !committed) {
+        (void)db.exec(QStringLiteral("ROLLBACK"));
+        return std::unexpected(committed.error());
+    }
+    return {};
+}
+
+std::expected<void, StoreError> ModelContext::load(Store& store, const QHash<QString, QSet<QString>>& existing)
+{
+    SqliteDatabase& db = *store.db;
+    if (auto begun = db.exec(QStringLiteral("BEGIN")); !begun)
+        return std::unexpected(begun.error());
+    std::vector<std::pair<EntityState*, std::vector<std::vector<qint64>>>> pending;
+    for (const EntityDescription* description : store.configuration.entities) {
+        EntityState* state = entities_.value(description->name());
+        const QSet<QString>& present = existing.value(description->name());
+        if (present.isEmpty())
+            continue; // a new type: nothing stored yet
+        QStringList columns{QStringLiteral("rowid")};
+        for (const QString& name : columnNames(*description))
+            columns << (present.contains(name) ? quoted(name) : QStringLiteral("NULL"));
+        auto select = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                     .arg(columns.join(QStringLiteral(", ")), quoted(description->name())));
+        if (!select) {
+            (void)db.exec(QStringLiteral("ROLLBACK"));
+            return std::unexpected(select.error());
+        }
+        const auto& attributes = description->attributes();
+        const qsizetype referenceCount = description->toOnes().size();
+        std::vector<std::vector<qint64>> references(static_cast<size_t>(referenceCount));
+        for (;;) {
+            auto row = select->step();
+            if (!row) {
+                (void)db.exec(QStringLiteral("ROLLBACK"));
+                return std::unexpected(row.error());
+            }
+            if (!*row)
+                break;
+            std::shared_ptr<ModelObject> object = description->makeForLoading();
+            object->context_ = this;
+            object->stored_ = true;
+            object->rowId_ = select->columnInt64(0);
+            for (qsizetype i = 0; i < attributes.size(); ++i) {
+                if (!select->columnIsNull(int(i) + 1))
+                    attributes[i].read(*object, select->column(int(i) + 1));
+            }
+            for (qsizetype r = 0; r < referenceCount; ++r) {
+                const int column = int(1 + attributes.size() + r);
+                references[size_t(r)].push_back(select->columnIsNull(column) ? 0 : select->columnInt64(column));
+            }
+            state->byRow.emplace(object->rowId_, object.get());
+            state->nextRowId = std::max(state->nextRowId, object->rowId_ + 1);
+            state->objects.push_back(std::move(object));
+        }
+        pending.emplace_back(state, std::move(references));
+    }
+    (void)db.exec(QStringLiteral("COMMIT"));
+    for (auto& [state, references] : pending)
+        resolveReferences(*state, references);
+    return {};
+}
+
+void ModelContext::resolveReferences(EntityState& state, const std::vector<std::vector<qint64>>& references)
+{
+    const auto& toOnes = state.description->toOnes();
+    for (qsizetype r = 0; r < toOnes.size(); ++r) {
+        const ToOneDescription& toOne = toOnes[r];
+        EntityState* target = entities_.value(toOne.targetEntity);
+        if (!target)
+            continue;
+        const InverseDescription* inverse = target->description->inverse(toOne.inverseName);
+        const auto& rows = references[size_t(r)];
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] == 0)
+                continue;
+            auto found = target->byRow.find(rows[i]);
+            if (found == target->byRow.end())
+                continue;
+            ModelObject& child = *state.objects[i];
+            toOne.setRaw(child, found->second);
+            if (inverse)
+                inverse->attachRaw(*found->second, child);
+        }
+    }
+}
+
+bool ModelContext::hasEntity(const QString& entityName) const { return entities_.contains(entityName); }
+
+bool ModelContext::isInMemory(const QString& entityName) const
+{
+    EntityState* state = entities_.value(entityName);
+    return state && state->store->db->isInMemory();
+}
+
+EntityState* ModelContext::stateOf(const ModelObject& object) const
+{
+    return entities_.value(object.entity().name());
+}
+
+std::expected<QList<ModelObject*>, StoreError> ModelContext::objectsOf(const EntityDescription& description) const
+{
+    EntityState* state = entities_.value(description.name());
+    if (!state)
+        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, description.name()));
+    QList<ModelObject*> out;
+    out.reserve(qsizetype(state->objects.size()));
+    for (const auto& object : state->objects)
+        if (!object->deleted_)
+            out.append(object.get());
+    return out;
+}
+
+void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
+{
+    if (!object || object->context_ == this)
+        return;
+    Q_ASSERT(!object->context_);
+    object->context_ = this;
+    object->inserted_ = true;
+    inserted_.push_back(object.get());
+    if (EntityState* state = stateOf(*object)) {
+        object->rowId_ = state->nextRowId++;
+        state->objects.push_back(object);
+    } else {
+        homeless_.push_back(object);
+    }
+    // Whatever it already points at joins too, so a save never writes a dangling row.
+    const EntityDescription& description = object->entity();
+    for (const ToOneDescription& toOne : description.toOnes())
+        if (ModelObject* target = toOne.get(*object); target && !target->context_)
+            insertObject(target->shared_from_this());
+    for (const InverseDescription& inverse : description.inverses())
+        for (ModelObject* child : inverse.children(*object))
+            if (!child->context_)
+                insertObject(child->shared_from_this());
+    scheduleChanged();
+}
+
+void ModelContext::remove(ModelObject* object)
+{
+    if (!object || object->context_ != this || object->deleted_)
+        return;
+    object->deleted_ = true;
+    deleted_.push_back(object);
+    for (const InverseDescription& inverse : object->entity().inverses()) {
+        if (inverse.deleteRule != DeleteRule::cascade)
+            continue;
+        for (ModelObject* child : inverse.children(*object))
+            remove(child);
+    }
+    scheduleChanged();
+}
+
+void ModelContext::objectChanged(ModelObject& object)
+{
+    if (object.deleted_)
+        return;
+    if (!object.inserted_ && !object.changed_) {
+        object.changed_ = true;
+        changed_.push_back(&object);
+    }
+    scheduleChanged();
+}
+
+void ModelContext::scheduleChanged()
+{
+    if (changeSignalPending_)
+        return;
+    changeSignalPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changeSignalPending_ = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<ModelObject*> ModelContext::insertedObjects() const
+{
+    QList<ModelObject*> out;
+    for (ModelObject* object : inserted_)
+        if (!object->deleted_)
+            out.append(object);
+    return out;
+}
+
+QList<ModelObject*> ModelContext::changedObjects() const
+{
+    QList<ModelObject*> out;
+    for (ModelObject* object : changed_)
+        if (!object->deleted_)
+            out.append(object);
+    return out;
+}
+
+QList<ModelObject*> ModelContext::deletedObjects() const
+{
+    QList<ModelObject*> out;
+    for (ModelObject* object : deleted_)
+        if (object->stored_)
+            out.append(object);
+    return out;
+}
+
+bool ModelContext::hasChanges() const { return !inserted_.empty() || !changed_.empty() || !deleted_.empty(); }
+
+namespace {
+
+// The row a reference column holds: none when the target is gone or elsewhere.
+QVariant referenceValue(const ModelObject* target, const ModelContext* context)
+{
+    if (!target || target->isDeleted() || target->modelContext() != context)
+        return {};
+    return QVariant(target->persistentId());
+}
+
+} // namespace
+
+std::expected<void, StoreError> ModelContext::write(Store& store)
+{
+    SqliteDatabase& db = *store.db;
+    auto inThisStore = [&store, this](const ModelObject* object) {
+        EntityState* state = stateOf(*object);
+        return state && state->store == &store;
+    };
+    auto bindRow = [this](SqliteStatement& statement, const ModelObject& object, int first) {
+        int index = first;
+        for (const auto& a : object.entity().attributes())
+            statement.bind(index++, a.write(object));
+        for (const auto& r : object.entity().toOnes())
+            statement.bind(index++, referenceValue(r.get(object), this));
+        return index;
+    };
+    auto statementFor = [&db](std::optional<SqliteStatement>& slot, const QString& sql)
+        -> std::expected<SqliteStatement*, StoreError> {
+        if (!slot) {
+            auto prepared = db.prepare(sql);
+            if (!prepared)
+                return std::unexpected(prepared.error());
+            slot.emplace(std::move(*prepared));
+        }
+        return &*slot;
+    };
+
+    for (ModelObject* object : deleted_) {
+        if (!object->stored_ || !inThisStore(object))
+            continue;
+        EntityState* state = stateOf(*object);
+        auto statement = statementFor(state->remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
+                                                         .arg(quoted(state->description->name())));
+        if (!statement)
+            return std::unexpected(statement.error());
+        (*statement)->bind(1, QVariant(object->rowId_));
+        if (auto ran = (*statement)->run(); !ran)
+            return ran;
+    }
+    for (ModelObject* object : inserted_) {
+        if (object->deleted_ || !inThisStore(object))
+            continue;
+        EntityState* state = stateOf(*object);
+        const QStringList names = columnNames(*state->description);
+        QStringList quotedNames{QStringLiteral("rowid")}, marks{QStringLiteral("?1")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            quotedNames << quoted(names[i]);
+            marks << QStringLiteral("?%1").arg(i + 2);
+        }
+        auto statement = statementFor(state->insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                         .arg(quoted(state->description->name()),
+                                                              quotedNames.join(QStringLiteral(", ")),
+                                                              marks.join(QStringLiteral(", "))));
+        if (!statement)
+            return std::unexpected(statement.error());
+        (*statement)->bind(1, QVariant(object->rowId_));
+        bindRow(**statement, *object, 2);
+        if (auto ran = (*statement)->run(); !ran)
+            return ran;
+    }
+    for (ModelObject* object : changed_) {
+        if (object->deleted_ || !inThisStore(object))
+            continue;
+        EntityState* state = stateOf(*object);
+        const QStringList names = columnNames(*state->description);
+        QStringList assignments;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            assignments << QStringLiteral("%1 = ?%2").arg(quoted(names[i])).arg(i + 1);
+        auto statement = statementFor(state->update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                         .arg(quoted(state->description->name()),
+                                                              assignments.join(QStringLiteral(", ")))
+                                                         .arg(names.size() + 1));
+        if (!statement)
+            return std::unexpected(statement.error());
+        const int last = bindRow(**statement, *object, 1);
+        (*statement)->bind(last, QVariant(object->rowId_));
+        if (auto ran = (*statement)->run(); !ran)
+            return ran;
+    }
+    // Objects that stay behind a deleted one lose their reference to it (nullify).
+    for (ModelObject* object : deleted_) {
+        for (const InverseDescription& inverse : object->entity().inverses()) {
+            for (ModelObject* child : inverse.children(*object)) {
+                if (child->deleted_ || !child->stored_ || child->inserted_ || child->changed_ || !inThisStore(child))
+                    continue;
+                EntityState* state = stateOf(*child);
+                const auto& toOnes = state->description->toOnes();
+                qsizetype index = -1;
+                for (qsizetype i = 0; i < toOnes.size(); ++i)
+                    if (toOnes[i].name == inverse.toOneName)
+                        index = i;
+                if (index < 0 || index >= qsizetype(std::size(state->clearReference)) || toOnes[index].get(*child) != object)
+                    continue;
+                auto statement = statementFor(state->clearReference[index],
+                                              QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
+                                                  .arg(quoted(state->description->name()), quoted(inverse.toOneName)));
+                if (!statement)
+                    return std::unexpected(statement.error());
+                (*statement)->bind(1, QVariant(child->rowId_));
+                if (auto ran = (*statement)->run(); !ran)
+                    return ran;
+            }
+        }
+    }
+    return {};
+}
+
+std::expected<void, StoreError> ModelContext::save()
+{
+    if (!hasChanges())
+        return {};
+    for (const auto& object : homeless_)
+        if (!object->deleted_)
+            return std::unexpected(StoreError(StoreError::Kind::unknownEntity, object->entity().name()));
+
+    std::vector<Store*> begun;
+    auto rollBack = [&begun] {
+        for (Store* store : begun)
+            (void)store->db->exec(QStringLiteral("ROLLBACK"));
+    };
+    for (auto& store : stores_) {
+        if (auto started = store->db->exec(QStringLiteral("BEGIN IMMEDIATE")); !started) {
+            rollBack();
+            return started;
+        }
+        begun.push_back(store.get());
+        if (auto written = write(*store); !written) {
+            rollBack();
+            return written;
+        }
+    }
+    for (size_t i = 0; i < begun.size(); ++i) {
+        if (auto committed = begun[i]->db->exec(QStringLiteral("COMMIT")); !committed) {
+            for (size_t j = i; j < begun.size(); ++j)
+                (void)begun[j]->db->exec(QStringLiteral("ROLLBACK"));
+            return committed;
+        }
+    }
+    applySaved();
+    return {};
+}
+
+void ModelContext::applySaved()
+{
+    for (ModelObject* object : deleted_) {
+        // Gone for good: out of every relationship that still holds it.
+        const EntityDescription& description = object->entity();
+        for (const ToOneDescription& toOne : description.toOnes()) {
+            ModelObject* parent = toOne.get(*object);
+            if (!parent || parent->deleted_)
+                continue;
+            if (const InverseDescription* inverse = parent->entity().inverse(toOne.inverseName))
+                inverse->detachRaw(*parent, *object);
+        }
+        for (const InverseDescription& inverse : description.inverses()) {
+            for (ModelObject* child : inverse.children(*object)) {
+                if (child->deleted_)
+                    continue;
+                if (const ToOneDescription* toOne = child->entity().toOne(inverse.toOneName))
+                    if (toOne->get(*child) == object)
+                        toOne->setRaw(*child, nullptr);
+            }
+        }
+    }
+    QSet<ModelObject*> gone;
+    for (ModelObject* object : deleted_)
+        gone.insert(object);
+    for (EntityState* state : std::as_const(entities_)) {
+        if (gone.isEmpty())
+            break;
+        auto& objects = state->objects;
+        auto kept = std::stable_partition(objects.begin(), objects.end(),
+                                          [&gone](const auto& o) { return !gone.contains(o.get()); });
+        for (auto it = kept; it != objects.end(); ++it) {
+            state->byRow.erase((*it)->rowId_);
+            graveyard_.push_back(*it);
+        }
+        objects.erase(kept, objects.end());
+    }
+    std::erase_if(homeless_, [&gone, this](const auto& o) {
+        if (!gone.contains(o.get()))
+            return false;
+        graveyard_.push_back(o);
+        return true;
+    });
+    for (ModelObject* object : deleted_) {
+        object->context_ = nullptr;
+        object->stored_ = false;
+        object->inserted_ = false;
+        object->changed_ = false;
+    }
+    for (ModelObject* object : inserted_) {
+        if (object->deleted_)
+            continue;
+        object->inserted_ = false;
+        object->stored_ = true;
+        if (EntityState* state = stateOf(*object))
+            state->byRow.emplace(object->rowId_, object);
+    }
+    for (ModelObject* object : changed_)
+        object->changed_ = false;
+    inserted_.clear();
+    changed_.clear();
+    deleted_.clear();
+    scheduleChanged();
+}

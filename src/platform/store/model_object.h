@@ -1,0 +1,160 @@
+#pragma once
+
+#include "platform/store/entity_description.h"
+
+#include <QList>
+
+#include <memory>
+
+class ModelContext;
+
+// Base of every persistent model type. Objects are made with `ModelObject::make` and
+// handed to a ModelContext, which owns them from then on. Relating an object to
+// one that lives in a context brings it into that context too.
+//
+// Setters go through `assign`, which records the change in the context only when
+// the value differs; relationships go through the `relate` helpers, which keep
+// both sides in step.
+class ModelObject : public std::enable_shared_from_this<ModelObject> {
+public:
+    ModelObject() = default;
+    ModelObject(const ModelObject&) = delete;
+    ModelObject& operator=(const ModelObject&) = delete;
+    virtual ~ModelObject() = default;
+
+    // The one way to make a model object: an object that goes away without ever
+    // joining a context first drops every reference to and from it, so no
+    // related object is left pointing at it.
+    template <class T, class... Args>
+    static std::shared_ptr<T> make(Args&&... args)
+    {
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* object) {
+            if (!object->tearingDown_)
+                object->detachAll();
+            delete object;
+        });
+    }
+
+    virtual const EntityDescription& entity() const = 0;
+
+    ModelContext* modelContext() const { return context_; }
+    // Deleted from its context: it stays readable and stays in its relationships
+    // until the context saves; the live collections leave it out.
+    bool isDeleted() const { return deleted_; }
+    // The stored row's number; 0 before the object is first inserted.
+    qint64 persistentId() const { return rowId_; }
+
+protected:
+    // Records that a stored value changed.
+    void noteChanged();
+
+    template <class T, class V>
+    void assign(T& member, V&& value)
+    {
+        if (member == value)
+            return;
+        member = std::forward<V>(value);
+        noteChanged();
+    }
+
+    // Child's to-one reference to a parent whose inverse is a list.
+    template <class Child, class Parent>
+    static void relate(Child& child, Parent* Child::*slot, Parent* parent, QList<Child*> Parent::*inverse)
+    {
+        Parent* old = child.*slot;
+        if (old == parent)
+            return;
+        if (old) {
+            (old->*inverse).removeAll(&child);
+            old->noteChanged();
+        }
+        child.*slot = parent;
+        if (parent) {
+            (parent->*inverse).append(&child);
+            parent->noteChanged();
+            adopt(child, *parent);
+        }
+        child.noteChanged();
+    }
+
+    // Child's to-one reference to a parent whose inverse is a single object.
+    template <class Child, class Parent>
+    static void relateOne(Child& child, Parent* Child::*slot, Parent* parent, Child* Parent::*inverse)
+    {
+        Parent* old = child.*slot;
+        if (old == parent)
+            return;
+        if (old) {
+            old->*inverse = nullptr;
+            old->noteChanged();
+        }
+        if (parent) {
+            if (Child* previous = parent->*inverse) {
+                previous->*slot = nullptr;
+                previous->noteChanged();
+            }
+            parent->*inverse = &child;
+            parent->noteChanged();
+            adopt(child, *parent);
+        }
+        child.*slot = parent;
+        child.noteChanged();
+    }
+
+    // Replaces a parent's list: children that leave lose their reference, children
+    // that join leave their old parent first.
+    template <class Parent, class Child>
+    static void relateMany(Parent& parent, QList<Child*> Parent::*list, Parent* Child::*slot, QList<Child*> items)
+    {
+        for (Child* old : parent.*list) {
+            if (!items.contains(old) && old->*slot == &parent) {
+                old->*slot = nullptr;
+                old->noteChanged();
+            }
+        }
+        for (Child* child : items) {
+            Parent* previous = child->*slot;
+            if (previous == &parent)
+                continue;
+            if (previous) {
+                (previous->*list).removeAll(child);
+                previous->noteChanged();
+            }
+            child->*slot = &parent;
+            child->noteChanged();
+            adopt(*child, parent);
+        }
+        parent.*list = std::move(items);
+        parent.noteChanged();
+    }
+
+    template <class T>
+    static QList<T*> live(const QList<T*>& list)
+    {
+        QList<T*> out;
+        out.reserve(list.size());
+        for (T* item : list)
+            if (!item->isDeleted())
+                out.append(item);
+        return out;
+    }
+
+private:
+    friend class ModelContext;
+
+    // Brings whichever of the two is outside a context into the other's context.
+    static void adopt(ModelObject& a, ModelObject& b);
+    void detachAll();
+
+    ModelContext* context_ = nullptr;
+    qint64 rowId_ = 0;
+    bool deleted_ = false;
+    bool stored_ = false;   // a row exists for it in the store
+    bool inserted_ = false; // pending insertion
+    bool changed_ = false;  // pending update
+    bool tearingDown_ = false;
+};
+
+// An object that the loader fills: the constructors of model types take this to
+// skip computing defaults that the stored values replace at once.
+struct LoadingTag {};

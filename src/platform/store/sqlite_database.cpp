@@ -1,0 +1,146 @@
+#include "platform/store/sqlite_database.h"
+
+#include <sqlite3.h>
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(stmt_, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt_, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt_, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+std::expected<bool, StoreError> SqliteStatement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int code = sqlite3_extended_errcode(db_);
+    StoreError error = StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(db_)));
+    sqlite3_reset(stmt_);
+    return std::unexpected(error);
+}
+
+std::expected<void, StoreError> SqliteStatement::run()
+{
+    for (;;) {
+        auto row = step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+    }
+    reset();
+    return {};
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QVariant SqliteStatement::column(int index) const
+{
+    switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, index));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt_, index);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index)));
+    }
+    case SQLITE_TEXT: {
+        const void* text = sqlite3_column_text16(stmt_, index);
+        return QVariant(QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2));
+    }
+    default: return QVariant();
+    }
+}
+
+qint64 SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+bool SqliteStatement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+
+std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(const QString& path, OpenMode mode)
+{
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        StoreError error = StoreError::fromSqlite(code, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+        sqlite3_close(db);
+        return std::unexpected(error);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Wait a little for another process's lock before calling the store busy.
+    sqlite3_busy_timeout(db, 2000);
+    return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+
+StoreError SqliteDatabase::lastError(int code) const
+{
+    return StoreError::fromSqlite(code, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+std::expected<void, StoreError> SqliteDatabase::exec(const QString& sql)
+{
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return std::unexpected(lastError(sqlite3_extended_errcode(db_)));
+    return {};
+}
+
+std::expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return std::unexpected(lastError(sqlite3_extended_errcode(db_)));
+    return SqliteStatement(db_, stmt);
+}

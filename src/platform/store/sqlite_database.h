@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/store/store_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <expected>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement. Values cross as QVariant holding null, qint64, double,
+// QString or QByteArray; parameters are always bound, never spliced into SQL.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    void bind(int index, const QVariant& value); // index counts from 1
+    // True while a row is available, false when done.
+    std::expected<bool, StoreError> step();
+    std::expected<void, StoreError> run(); // step to completion, then reset
+    void reset();
+
+    int columnCount() const;
+    QVariant column(int index) const; // index counts from 0
+    qint64 columnInt64(int index) const;
+    bool columnIsNull(int index) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+class SqliteDatabase {
+public:
+    enum class OpenMode { createIfMissing, existingOnly };
+
+    // An empty path opens a private database in memory.
+    static std::expected<std::unique_ptr<SqliteDatabase>, StoreError> open(const QString& path, OpenMode mode);
+    ~SqliteDatabase();
+
+    std::expected<void, StoreError> exec(const QString& sql);
+    std::expected<SqliteStatement, StoreError> prepare(const QString& sql);
+    StoreError lastError(int code) const;
+
+    bool isInMemory() const { return path_.isEmpty(); }
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+private:
+    SqliteDatabase(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+    sqlite3* db_;
+    QString path_;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+// Three small model types that exercise every relationship shape the store
+// supports: a to-many with cascade, a to-many with nullify, and a one-to-one.
+
+#include "platform/store/model_object.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+class Note;
+class Tag;
+class Badge;
+
+class Shelf : public ModelObject {
+public:
+    Shelf() = default;
+    explicit Shelf(QString name) : name_(std::move(name)) {}
+    explicit Shelf(LoadingTag) {}
+
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+
+    QString name() const { return name_; }
+    void setName(QString v) { assign(name_, std::move(v)); }
+    QList<Note*> notes() const { return notes_; }
+    QList<Note*> liveNotes() const { return live(notes_); }
+    void setNotes(QList<Note*> v);
+    QList<Tag*> tags() const { return tags_; }
+    Badge* badge() const { return badge_; }
+    void setBadge(Badge* b);
+
+private:
+    friend class Note;
+    friend class Tag;
+    friend class Badge;
+    QString name_;
+    QList<Note*> notes_;
+    QList<Tag*> tags_;
+    Badge* badge_ = nullptr;
+};
+
+class Note : public ModelObject {
+public:
+    Note() = default;
+    explicit Note(QString text) : text_(std::move(text)) {}
+    explicit Note(LoadingTag) {}
+
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+
+    QString text() const { return text_; }
+    void setText(QString v) { assign(text_, std::move(v)); }
+    std::optional<double> weight() const { return weight_; }
+    void setWeight(std::optional<double> v) { assign(weight_, v); }
+    QDateTime when() const { return when_; }
+    void setWhen(QDateTime v) { assign(when_, std::move(v)); }
+    QUuid id() const { return id_; }
+    Shelf* shelf() const { return shelf_; }
+    void setShelf(Shelf* s) { relate(*this, &Note::shelf_, s, &Shelf::notes_); }
+
+private:
+    friend class Shelf;
+    QString text_;
+    std::optional<double> weight_;
+    QDateTime when_;
+    QUuid id_ = QUuid::createUuid();
+    Shelf* shelf_ = nullptr;
+};
+
+class Tag : public ModelObject {
+public:
+    Tag() = default;
+    explicit Tag(LoadingTag) {}
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    Shelf* shelf() const { return shelf_; }
+    void setShelf(Shelf* s) { relate(*this, &Tag::shelf_, s, &Shelf::tags_); }
+
+private:
+    friend class Shelf;
+    Shelf* shelf_ = nullptr;
+};
+
+class Badge : public ModelObject {
+public:
+    Badge() = default;
+    explicit Badge(LoadingTag) {}
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    Shelf* shelf() const { return shelf_; }
+    void setShelf(Shelf* s) { relateOne(*this, &Badge::shelf_, s, &Shelf::badge_); }
+
+private:
+    friend class Shelf;
+    Shelf* shelf_ = nullptr;
+};
