@@ -1,0 +1,17 @@
+#include "platform/log.h"
+
+Q_LOGGING_CATEGORY(lcAgent, "com.brindlecove.Tavrin.agent")
+Q_LOGGING_CATEGORY(lcStore, "com.brindlecove.Tavrin.store")
+Q_LOGGING_CATEGORY(lcSync, "com.brindlecove.Tavrin.sync")
+Q_LOGGING_CATEGORY(lcAuth, "com.brindlecove.Tavrin.auth")
+Q_LOGGING_CATEGORY(lcGithub, "com.brindlecove.Tavrin.github")
+Q_LOGGING_CATEGORY(lcDeploys, "com.brindlecove.Tavrin.deploys")
+Q_LOGGING_CATEGORY(lcKeychain, "com.brindlecove.Tavrin.keychain")
+Q_LOGGING_CATEGORY(lcLsp, "com.brindlecove.Tavrin.lsp")
+Q_LOGGING_CATEGORY(lcRelay, "com.brindlecove.Tavrin.relay")
+Q_LOGGING_CATEGORY(lcRealtime, "com.brindlecove.Tavrin.realtime")
+Q_LOGGING_CATEGORY(lcCloud, "com.brindlecove.Tavrin.cloud")
+Q_LOGGING_CATEGORY(lcPush, "com.brindlecove.Tavrin.push")
+Q_LOGGING_CATEGORY(lcSupabase, "com.brindlecove.Tavrin.supabase")
+Q_LOGGING_CATEGORY(lcAttachments, "com.brindlecove.Tavrin.attachments")
+Q_LOGGING_CATEGORY(lcUpdates, "com.brindlecove.Tavrin.updates")
