@@ -81,6 +81,9 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = makeStore(dir);
+        // Only the main file is damaged; a log that still held its pages would hide that.
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
         c.damage(path);
         const QByteArray before = readFile(path);
         auto context = ModelContext::open(shelfStore(path));

@@ -10,10 +10,19 @@ void ModelObject::noteChanged()
 
 void ModelObject::adopt(ModelObject& a, ModelObject& b)
 {
-    if (a.context_ && !b.context_)
-        a.context_->insert(b.shared_from_this());
-    else if (b.context_ && !a.context_)
-        b.context_->insert(a.shared_from_this());
+    ModelContext* context = a.context_ ? a.context_ : b.context_;
+    ModelObject& outsider = a.context_ ? b : a;
+    if (!context || outsider.context_)
+        return;
+    if (outsider.weak_from_this().expired())
+        outsider.adoptingContext_ = context; // still being made: it joins once it has an owner
+    else
+        context->insert(outsider.shared_from_this());
+}
+
+void ModelObject::joinContext(ModelContext& context, const std::shared_ptr<ModelObject>& object)
+{
+    context.insert(object);
 }
 
 void ModelObject::detachAll()

@@ -28,11 +28,16 @@ public:
     template <class T, class... Args>
     static std::shared_ptr<T> make(Args&&... args)
     {
-        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* object) {
+        std::shared_ptr<T> made(new T(std::forward<Args>(args)...), [](T* object) {
             if (!object->tearingDown_)
                 object->detachAll();
             delete object;
         });
+        // A constructor that related the object to one in a context only could
+        // note the context; now that the object has an owner it can join.
+        if (ModelContext* context = std::exchange(made->adoptingContext_, nullptr))
+            joinContext(*context, made);
+        return made;
     }
 
     virtual const EntityDescription& entity() const = 0;
@@ -145,8 +150,10 @@ private:
     // Brings whichever of the two is outside a context into the other's context.
     static void adopt(ModelObject& a, ModelObject& b);
     void detachAll();
+    static void joinContext(ModelContext& context, const std::shared_ptr<ModelObject>& object);
 
     ModelContext* context_ = nullptr;
+    ModelContext* adoptingContext_ = nullptr;
     qint64 rowId_ = 0;
     bool deleted_ = false;
     bool stored_ = false;   // a row exists for it in the store

@@ -115,6 +115,10 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
         return std::unexpected(error);
     }
     sqlite3_extended_result_codes(db, 1);
+    // SQLite deletes a write-ahead log it finds unusable when the last connection
+    // closes; for a damaged store that log is part of what gets set aside whole.
+    int persistWal = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
     // Wait a little for another process's lock before calling the store busy.
     sqlite3_busy_timeout(db, 2000);
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));

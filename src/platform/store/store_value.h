@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 #include <QTimeZone>
@@ -73,6 +76,23 @@ struct StoreValue<QByteArray> {
     static constexpr const char* sqlType = "BLOB";
     static QVariant write(const QByteArray& v) { return QVariant(v.isNull() ? QByteArray("") : v); }
     static QByteArray read(const QVariant& v) { return v.toByteArray(); }
+};
+
+// A list of texts is kept as a JSON array.
+template <>
+struct StoreValue<QStringList> {
+    static constexpr const char* sqlType = "TEXT";
+    static QVariant write(const QStringList& v)
+    {
+        return QVariant(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(v)).toJson(QJsonDocument::Compact)));
+    }
+    static QStringList read(const QVariant& v)
+    {
+        QStringList out;
+        for (const QJsonValue& item : QJsonDocument::fromJson(v.toString().toUtf8()).array())
+            out.append(item.toString());
+        return out;
+    }
 };
 
 // Optional attributes store NULL when absent.
