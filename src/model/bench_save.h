@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/store/store_error.h"
+
+#include <QDateTime>
+
+#include <expected>
+
+class ModelContext;
+
+// The one sequence every save after a local edit follows: the pre-save stamp,
+// the save, then the store-health record cleared or set with "saving".
+std::expected<void, StoreError> saveBench(ModelContext& context,
+                                          const QDateTime& now = QDateTime::currentDateTimeUtc());

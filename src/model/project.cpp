@@ -1,0 +1,179 @@
+#include "model/project.h"
+
+#include "model/category.h"
+#include "model/project_task.h"
+#include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/time_entry.h"
+#include "platform/reference_date.h"
+#include "platform/store/model_context.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+Project::Project(QString name, Category* category, Stage stage, QString detail, QDateTime createdAt,
+                 std::optional<QDateTime> completedAt, QString closingNote)
+    : name_(std::move(name)), stageRaw_(rawText(stage)), detail_(std::move(detail)), createdAt_(std::move(createdAt)),
+      completedAt_(std::move(completedAt)), closingNote_(std::move(closingNote))
+{
+    if (category)
+        setCategory(category);
+}
+
+void Project::setCategory(Category* category)
+{
+    relate(*this, &Project::category_, category, &Category::projects_);
+}
+
+Stage Project::stage() const { return fromRawText<Stage>(stageRaw_).value_or(Stage::idea); }
+
+void Project::setStage(Stage stage) { assign(stageRaw_, rawText(stage)); }
+
+void Project::setTasks(QList<ProjectTask*> tasks)
+{
+    relateMany(*this, &Project::tasks_, &ProjectTask::project_, std::move(tasks));
+}
+
+void Project::setRemote(RemoteSource* remote)
+{
+    if (remote)
+        remote->setProject(this);
+    else if (remote_)
+        remote_->setProject(nullptr);
+}
+
+void Project::setPullRequests(QList<PullRequestCache*> requests)
+{
+    relateMany(*this, &Project::pullRequests_, &PullRequestCache::project_, std::move(requests));
+}
+
+void Project::setReviews(QList<ReviewRecord*> reviews)
+{
+    relateMany(*this, &Project::reviews_, &ReviewRecord::project_, std::move(reviews));
+}
+
+void Project::setTimeEntries(QList<TimeEntry*> entries)
+{
+    relateMany(*this, &Project::timeEntries_, &TimeEntry::project_, std::move(entries));
+}
+
+QList<ProjectTask*> Project::liveTasks() const { return live(tasks_); }
+QList<PullRequestCache*> Project::livePullRequests() const { return live(pullRequests_); }
+QList<ReviewRecord*> Project::liveReviews() const { return live(reviews_); }
+QList<TimeEntry*> Project::liveTimeEntries() const { return live(timeEntries_); }
+
+QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
+{
+    QList<ProjectTask*> tasks = liveTasks();
+    std::stable_sort(tasks.begin(), tasks.end(), [](const ProjectTask* a, const ProjectTask* b) {
+        if (a->sortIndex() != b->sortIndex())
+            return a->sortIndex() < b->sortIndex();
+        return a->createdAt() < b->createdAt();
+    });
+    QList<ProjectTask*> out;
+    for (ProjectTask* task : tasks)
+        if (task->column() == column)
+            out.append(task);
+    return out;
+}
+
+double Project::nextSortIndex(TaskColumn column) const
+{
+    const QList<ProjectTask*> tasks = tasksInColumn(column);
+    return tasks.isEmpty() ? 1.0 : tasks.last()->sortIndex() + 1.0;
+}
+
+int Project::doneTaskCount() const
+{
+    const QList<ProjectTask*> tasks = liveTasks();
+    return int(std::ranges::count_if(tasks, [](const ProjectTask* t) { return t->column() == TaskColumn::done; }));
+}
+
+void Project::finish(const QDateTime& date, const QString& closingNote)
+{
+    setStage(Stage::done);
+    setCompletedAt(date);
+    setClosingNote(closingNote);
+}
+
+void Project::reopen(Stage stage)
+{
+    setStage(stage);
+    setCompletedAt(std::nullopt);
+    setClosingNote(QString());
+}
+
+double Project::boardKey() const { return sortIndex_.value_or(ReferenceDate::seconds(createdAt_)); }
+
+void Project::markSeen()
+{
+    // Always a write, even when already seen, so observers hear of it.
+    isUnseen_ = false;
+    noteChanged();
+    for (ProjectTask* task : tasks_)
+        if (task->isUnseen())
+            task->setIsUnseen(false);
+}
+
+QString Project::categoryName() const
+{
+    if (!category_)
+        return QString();
+    // The Unicode default case mapping, the same in every locale.
+    const QString name = category_->name();
+    icu::UnicodeString text(reinterpret_cast<const UChar*>(name.utf16()), int32_t(name.size()));
+    text.toUpper(icu::Locale::getRoot());
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+bool Project::linksToGitHub() const { return category_ && category_->linksToGitHub(); }
+
+QList<ProjectTask*> Project::unseenAgentTasks() const
+{
+    QList<ProjectTask*> out;
+    for (ProjectTask* task : liveTasks())
+        if (task->isUnseen() && task->source())
+            out.append(task);
+    return out;
+}
+
+std::optional<QString> Project::issueRefForBranch(const QString& branchName) const
+{
+    for (ProjectTask* task : liveTasks())
+        if (task->branchName() == branchName)
+            return task->issueRef();
+    return std::nullopt;
+}
+
+void Project::disconnectRemote(ModelContext& context)
+{
+    for (PullRequestCache* request : pullRequests_)
+        context.remove(request);
+    setPullRequests({});
+    if (RemoteSource* remote = remote_) {
+        context.remove(remote);
+        setRemote(nullptr);
+    }
+}
+
+const EntityDescription& Project::entityDescription()
+{
+    static const EntityDescription description(
+        QStringLiteral("Project"), [] { return ModelObject::make<Project>(LoadingTag{}); },
+        {updatedAtAttribute(), idAttribute(), attribute("name", &Project::name_),
+         attribute("stage", &Project::stageRaw_), attribute("detail", &Project::detail_),
+         attribute("createdAt", &Project::createdAt_), attribute("completedAt", &Project::completedAt_),
+         attribute("isUnseen", &Project::isUnseen_), attribute("source", &Project::source_),
+         attribute("sortIndex", &Project::sortIndex_), attribute("closingNote", &Project::closingNote_),
+         attribute("filesUpgrades", &Project::filesUpgrades_)},
+        {toOne("category", &Project::category_, "Category", "projects")},
+        {toMany("tasks", &Project::tasks_, "ProjectTask", "project", DeleteRule::cascade),
+         toOneInverse("remote", &Project::remote_, "RemoteSource", "project", DeleteRule::cascade),
+         toMany("pullRequests", &Project::pullRequests_, "PullRequestCache", "project", DeleteRule::cascade),
+         toMany("reviews", &Project::reviews_, "ReviewRecord", "project", DeleteRule::cascade),
+         toMany("timeEntries", &Project::timeEntries_, "TimeEntry", "project", DeleteRule::nullify)});
+    return description;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "model/due_display.h"
+#include "model/project_rollup.h"
+#include "model/queue_line.h"
+#include "model/stage.h"
+#include "model/syncable.h"
+#include "model/task_column.h"
+
+#include <optional>
+
+class Calendar;
+class Category;
+class ModelContext;
+class ProjectTask;
+class PullRequestCache;
+class RemoteSource;
+class ReviewRecord;
+class TimeEntry;
+
+// One thing the user is making or keeping up: a card on the board, with its
+// tasks, its repository, the repository's open requests with their reading
+// records, and the time logged against it.
+class Project : public Syncable {
+public:
+    static constexpr auto tableName = "projects";
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    QString syncTableName() const override { return QString::fromLatin1(tableName); }
+
+    Project(QString name, Category* category, Stage stage, QString detail, QDateTime createdAt,
+            std::optional<QDateTime> completedAt, QString closingNote);
+    explicit Project(LoadingTag tag) : Syncable(tag) {}
+
+    QString name() const { return name_; }
+    void setName(QString v) { assign(name_, std::move(v)); }
+    Category* category() const { return category_; }
+    void setCategory(Category* category);
+    Stage stage() const;
+    void setStage(Stage stage);
+    QString detail() const { return detail_; }
+    void setDetail(QString v) { assign(detail_, std::move(v)); }
+    QDateTime createdAt() const { return createdAt_; }
+    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
+    std::optional<QDateTime> completedAt() const { return completedAt_; }
+    void setCompletedAt(std::optional<QDateTime> v) { assign(completedAt_, std::move(v)); }
+    bool isUnseen() const { return isUnseen_; }
+    void setIsUnseen(bool v) { assign(isUnseen_, v); }
+    std::optional<QString> source() const { return source_; }
+    void setSource(std::optional<QString> v) { assign(source_, std::move(v)); }
+    std::optional<double> sortIndex() const { return sortIndex_; }
+    void setSortIndex(std::optional<double> v) { assign(sortIndex_, v); }
+    QString closingNote() const { return closingNote_; }
+    void setClosingNote(QString v) { assign(closingNote_, std::move(v)); }
+    bool filesUpgrades() const { return filesUpgrades_; }
+    void setFilesUpgrades(bool v) { assign(filesUpgrades_, v); }
+
+    // The plain relationships, deleted-but-unsaved members included.
+    QList<ProjectTask*> tasks() const { return tasks_; }
+    void setTasks(QList<ProjectTask*> tasks);
+    RemoteSource* remote() const { return remote_; }
+    void setRemote(RemoteSource* remote);
+    QList<PullRequestCache*> pullRequests() const { return pullRequests_; }
+    void setPullRequests(QList<PullRequestCache*> requests);
+    QList<ReviewRecord*> reviews() const { return reviews_; }
+    void setReviews(QList<ReviewRecord*> reviews);
+    QList<TimeEntry*> timeEntries() const { return timeEntries_; }
+    void setTimeEntries(QList<TimeEntry*> entries);
+
+    // Live forms: the relationships without members marked deleted.
+    QList<ProjectTask*> liveTasks() const;
+    QList<PullRequestCache*> livePullRequests() const;
+    QList<ReviewRecord*> liveReviews() const;
+    QList<TimeEntry*> liveTimeEntries() const;
+
+    // Live tasks of one column in board order (sortIndex, then createdAt).
+    QList<ProjectTask*> tasksInColumn(TaskColumn column) const;
+    // The sortIndex for a task appended to the end of the column.
+    double nextSortIndex(TaskColumn column) const;
+    int doneTaskCount() const;
+    bool isFinished() const { return stage() == Stage::done; }
+    void finish(const QDateTime& date, const QString& closingNote);
+    void reopen(Stage stage);
+    // Orders projects within a stage: sortIndex, else createdAt in seconds since 2001.
+    double boardKey() const;
+    void markSeen();
+    QString categoryName() const;
+    bool linksToGitHub() const;
+    QList<ProjectTask*> unseenAgentTasks() const;
+    std::optional<QString> issueRefForBranch(const QString& branchName) const;
+    // Lets go of the repository: its cached requests and the remote record itself.
+    void disconnectRemote(ModelContext& context);
+
+    // Summaries, computed on demand from the current state.
+    QueueLine queueLine() const;
+    QueueLine nextAction(const std::optional<ProjectRollup>& rollup) const;
+    QString statusLine(const Calendar& calendar) const;
+    QString taskCountText() const;
+    QList<PullRequestCache*> readingQueue() const;
+    ReviewRecord* reviewRecord(const PullRequestCache& request) const;
+    bool needsReading(const PullRequestCache& request) const;
+    bool matches(const QString& query) const;
+    double loggedSeconds(const QDateTime& now) const;
+    QDateTime lastTouched(const QDateTime& now) const;
+    bool hasUnseen() const;
+    struct UrgentDue {
+        ProjectTask* task = nullptr;
+        DueDisplay due;
+    };
+    std::optional<UrgentDue> mostUrgentDue(const QDateTime& now, const Calendar& calendar) const;
+
+private:
+    friend class Category;
+    friend class ProjectTask;
+    friend class RemoteSource;
+    friend class PullRequestCache;
+    friend class ReviewRecord;
+    friend class TimeEntry;
+
+    QString name_;
+    Category* category_ = nullptr;
+    QString stageRaw_;
+    QString detail_;
+    QDateTime createdAt_;
+    std::optional<QDateTime> completedAt_;
+    bool isUnseen_ = false;
+    std::optional<QString> source_;
+    std::optional<double> sortIndex_;
+    QString closingNote_;
+    bool filesUpgrades_ = false;
+    QList<ProjectTask*> tasks_;
+    RemoteSource* remote_ = nullptr;
+    QList<PullRequestCache*> pullRequests_;
+    QList<ReviewRecord*> reviews_;
+    QList<TimeEntry*> timeEntries_;
+};

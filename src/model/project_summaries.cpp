@@ -1,0 +1,222 @@
+// The derived values that describe a project wherever it is shown: what to do
+// next, its status, counts, search, logged time and last change. Nothing here is
+// stored or cached; every call reads the current model state.
+
+#include "model/project.h"
+
+#include "model/project_task.h"
+#include "model/provider.h"
+#include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/short_month_day.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "platform/calendar.h"
+#include "platform/icu_bridge.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// "Read #12 — 3 files" for one request, "Read 3 changes" for several.
+QString readingStepText(const QList<PullRequestCache*>& queue)
+{
+    if (queue.size() > 1)
+        return u"Read "_s + QString::number(queue.size()) + u" changes"_s;
+    const PullRequestCache& request = *queue.first();
+    QString text =
+        u"Read "_s + changeNumberText(request.isGitLab() ? Provider::gitlab : Provider::github, request.number());
+    const int files = request.changedFileCount();
+    if (files == 1)
+        text += u" \u2014 1 file"_s;
+    else if (files > 1)
+        text += u" \u2014 "_s + QString::number(files) + u" files"_s;
+    return text;
+}
+
+// Case folding that follows the user's locale: Turkish and Azerbaijani fold the
+// dotted and dotless i apart. Composed form on both sides, so a precomposed and a
+// decomposed accent compare equal.
+class CaselessText {
+public:
+    CaselessText()
+    {
+        const char* language = icu::Locale::getDefault().getLanguage();
+        turkic_ = std::strcmp(language, "tr") == 0 || std::strcmp(language, "az") == 0;
+        UErrorCode status = U_ZERO_ERROR;
+        nfc_ = icu::Normalizer2::getNFCInstance(status);
+        if (U_FAILURE(status))
+            nfc_ = nullptr;
+    }
+
+    QString fold(const QString& text) const
+    {
+        icu::UnicodeString folded = toIcu(text);
+        folded.foldCase(turkic_ ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+        if (nfc_) {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::UnicodeString composed = nfc_->normalize(folded, status);
+            if (U_SUCCESS(status))
+                return fromIcu(composed);
+        }
+        return fromIcu(folded);
+    }
+
+private:
+    bool turkic_ = false;
+    const icu::Normalizer2* nfc_ = nullptr;
+};
+
+// Spaces and tabs only: a query that is a line break is still a query.
+QString trimmedQuery(const QString& query)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype first = 0;
+    qsizetype last = query.size();
+    while (first < last && blank(query.at(first)))
+        ++first;
+    while (last > first && blank(query.at(last - 1)))
+        --last;
+    return query.sliced(first, last - first);
+}
+
+} // namespace
+
+ReviewRecord* Project::reviewRecord(const PullRequestCache& request) const
+{
+    for (ReviewRecord* record : liveReviews())
+        if (record->pullRequestNodeID() == request.nodeID())
+            return record;
+    return nullptr;
+}
+
+bool Project::needsReading(const PullRequestCache& request) const
+{
+    const ReviewRecord* record = reviewRecord(request);
+    return !record || !record->isComplete(request.headRefOid(), request.changedFileCount());
+}
+
+QList<PullRequestCache*> Project::readingQueue() const
+{
+    QList<PullRequestCache*> requests = livePullRequests();
+    std::ranges::stable_sort(requests, {}, &PullRequestCache::createdAt);
+    QList<PullRequestCache*> queue;
+    for (PullRequestCache* request : requests)
+        if (needsReading(*request))
+            queue.append(request);
+    return queue;
+}
+
+QueueLine Project::queueLine() const
+{
+    const QList<PullRequestCache*> queue = readingQueue();
+    if (!queue.isEmpty())
+        return QueueLine::step(NextKind::review, readingStepText(queue));
+
+    for (TaskColumn column : {TaskColumn::doing, TaskColumn::todo}) {
+        const QList<ProjectTask*> tasks = tasksInColumn(column);
+        if (!tasks.isEmpty())
+            return QueueLine::step(tasks.first()->nextKind(), tasks.first()->title());
+    }
+
+    const QList<ProjectTask*> tasks = liveTasks();
+    if (tasks.isEmpty())
+        return QueueLine::status(u"No tasks yet."_s);
+    if (std::ranges::all_of(tasks, [](const ProjectTask* task) { return task->column() == TaskColumn::done; }))
+        return QueueLine::status(u"All done."_s);
+    return QueueLine::status(u"Nothing queued."_s);
+}
+
+QueueLine Project::nextAction(const std::optional<ProjectRollup>& rollup) const
+{
+    QueueLine line = queueLine();
+    if (line.kind != QueueLine::Kind::status || !rollup || rollup->ready <= 0)
+        return line;
+    const int ready = rollup->ready;
+    const QString packages = ready == 1 ? u"1 package"_s : QString::number(ready) + u" packages"_s;
+    return QueueLine::step(NextKind::upgrade, packages + u" ready to upgrade"_s);
+}
+
+QString Project::statusLine(const Calendar& calendar) const
+{
+    if (isFinished() && completedAt_) {
+        QString text = u"Finished "_s + shortMonthDay(*completedAt_, calendar);
+        if (!closingNote_.isEmpty())
+            text += u" \u00B7 "_s + closingNote_;
+        return text;
+    }
+    return queueLine().text;
+}
+
+QString Project::taskCountText() const
+{
+    return QString::number(doneTaskCount()) + u'/' + QString::number(liveTasks().size());
+}
+
+bool Project::matches(const QString& query) const
+{
+    const QString trimmed = trimmedQuery(query);
+    if (trimmed.isEmpty())
+        return true;
+    const CaselessText caseless;
+    const QString needle = caseless.fold(trimmed);
+    const auto contains = [&](const QString& text) { return caseless.fold(text).contains(needle); };
+    if (contains(name_) || contains(detail_) || contains(closingNote_))
+        return true;
+    return std::ranges::any_of(
+        liveTasks(), [&](const ProjectTask* task) { return contains(task->title()) || contains(task->note()); });
+}
+
+double Project::loggedSeconds(const QDateTime& now) const
+{
+    double total = 0;
+    for (const TimeEntry* entry : liveTimeEntries())
+        total += entry->seconds(now);
+    return total;
+}
+
+QDateTime Project::lastTouched(const QDateTime& now) const
+{
+    QDateTime latest = updatedAt();
+    const auto consider = [&latest](const QDateTime& date) {
+        if (date > latest)
+            latest = date;
+    };
+    for (const ProjectTask* task : liveTasks())
+        consider(task->updatedAt());
+    for (const TimeEntry* entry : liveTimeEntries())
+        for (const TimeSession* session : entry->liveSessions())
+            consider(session->end().value_or(now));
+    if (remote_)
+        if (const std::optional<QDateTime> pushed = remote_->cachedPushedAt())
+            consider(*pushed);
+    return latest;
+}
+
+bool Project::hasUnseen() const
+{
+    return isUnseen_ || std::ranges::any_of(tasks_, &ProjectTask::isUnseen);
+}
+
+std::optional<Project::UrgentDue> Project::mostUrgentDue(const QDateTime& now, const Calendar& calendar) const
+{
+    std::optional<UrgentDue> candidate;
+    for (ProjectTask* task : liveTasks()) {
+        if (task->column() == TaskColumn::done)
+            continue;
+        const std::optional<DueDisplay> due = task->dueDisplay(now, calendar);
+        if (!due || due->urgency == DueUrgency::normal)
+            continue;
+        if (!candidate || due->urgency > candidate->due.urgency)
+            candidate = UrgentDue{task, *due};
+    }
+    return candidate;
+}

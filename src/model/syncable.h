@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/store/model_object.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+// A model type whose objects are synced with the hosted account: each has an
+// `id` (its row's id), an `updatedAt` (the newer copy wins) and a table name
+// that belongs to the type.
+class Syncable : public ModelObject {
+public:
+    QUuid id() const { return id_; }
+    void setId(const QUuid& id) { assign(id_, id); }
+    QDateTime updatedAt() const { return updatedAt_; }
+    void setUpdatedAt(const QDateTime& date) { assign(updatedAt_, date); }
+
+    // The account table that holds rows of this object's type.
+    virtual QString syncTableName() const = 0;
+
+protected:
+    // A new object: a fresh random id, changed now.
+    Syncable() : id_(QUuid::createUuid()), updatedAt_(QDateTime::currentDateTimeUtc()) {}
+    // An object about to be filled from its stored row.
+    explicit Syncable(LoadingTag) {}
+
+    // The two attributes every synced type stores, for its description.
+    static AttributeDescription idAttribute() { return attribute("id", &Syncable::id_); }
+    static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::updatedAt_); }
+
+private:
+    QUuid id_;
+    QDateTime updatedAt_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/syncable.h"
+
+#include <optional>
+
+class Project;
+class ProjectTask;
+class TimeSession;
+
+// One line of the time log: work on a project (and maybe one of its tasks),
+// made of one or more clock runs.
+class TimeEntry : public Syncable {
+public:
+    static constexpr auto tableName = "time_entries";
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    QString syncTableName() const override { return QString::fromLatin1(tableName); }
+
+    TimeEntry(Project* project, QString note, QDateTime createdAt);
+    explicit TimeEntry(LoadingTag tag) : Syncable(tag) {}
+
+    QString note() const { return note_; }
+    void setNote(QString v) { assign(note_, std::move(v)); }
+    QDateTime createdAt() const { return createdAt_; }
+    void setCreatedAt(QDateTime v) { assign(createdAt_, std::move(v)); }
+    Project* project() const { return project_; }
+    void setProject(Project* project);
+    QString projectName() const { return projectName_; }
+    void setProjectName(QString v) { assign(projectName_, std::move(v)); }
+    std::optional<QUuid> taskID() const { return taskID_; }
+    void setTaskID(std::optional<QUuid> v) { assign(taskID_, v); }
+    QList<TimeSession*> sessions() const { return sessions_; }
+    void setSessions(QList<TimeSession*> sessions);
+
+    QList<TimeSession*> liveSessions() const;
+    double seconds(const QDateTime& now) const;
+    bool isRunning() const;
+    TimeSession* openSession() const;
+    // The earliest start of the live sessions; the start of year 1 without any.
+    QDateTime startedAt() const;
+    QString projectTitle() const;
+    ProjectTask* linkedTask() const;
+    // Moves the entry to a project (or none), keeping the last project's name.
+    void assign(Project* project);
+
+private:
+    friend class Project;
+    friend class TimeSession;
+    using ModelObject::assign;
+
+    QString note_;
+    QDateTime createdAt_;
+    Project* project_ = nullptr;
+    QString projectName_;
+    std::optional<QUuid> taskID_;
+    QList<TimeSession*> sessions_;
+};

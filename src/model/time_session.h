@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/syncable.h"
+
+#include <optional>
+
+class TimeEntry;
+
+// One uninterrupted run of the clock inside a time entry; running while it has no end.
+class TimeSession : public Syncable {
+public:
+    static constexpr auto tableName = "time_sessions";
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    QString syncTableName() const override { return QString::fromLatin1(tableName); }
+
+    TimeSession(QDateTime start, std::optional<QDateTime> end);
+    explicit TimeSession(LoadingTag tag) : Syncable(tag) {}
+
+    QDateTime start() const { return start_; }
+    void setStart(QDateTime v) { assign(start_, std::move(v)); }
+    std::optional<QDateTime> end() const { return end_; }
+    void setEnd(std::optional<QDateTime> v) { assign(end_, std::move(v)); }
+    TimeEntry* entry() const { return entry_; }
+    void setEntry(TimeEntry* entry);
+
+    // The run's span at `now` in seconds, never below zero.
+    double seconds(const QDateTime& now) const;
+
+private:
+    friend class TimeEntry;
+    QDateTime start_;
+    std::optional<QDateTime> end_;
+    TimeEntry* entry_ = nullptr;
+};

@@ -1,0 +1,53 @@
+#include "model/tombstone.h"
+
+#include "model/project_task.h"
+#include "model/syncable.h"
+#include "platform/calendar.h"
+#include "platform/store/model_context.h"
+
+#include <QSet>
+
+Tombstone::Tombstone(QUuid recordID, QString table, QDateTime deletedAt)
+    : recordID_(recordID), table_(std::move(table)), deletedAt_(std::move(deletedAt))
+{
+}
+
+void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
+{
+    const QList<ModelObject*> pending = context.insertedObjects() + context.changedObjects();
+    for (ModelObject* object : pending)
+        if (auto* task = dynamic_cast<ProjectTask*>(object))
+            task->spawnNextRepeat(context, now, Calendar::current());
+
+    for (ModelObject* object : context.insertedObjects() + context.changedObjects())
+        if (auto* synced = dynamic_cast<Syncable*>(object))
+            synced->setUpdatedAt(now);
+
+    // A save that failed leaves its deletions (and their records) pending, so the
+    // next stamp sees them again; and an undo may already have brought a record
+    // back under its old id. Neither must leave a deletion record behind: the sync
+    // would delete the restored record on every other Mac.
+    QSet<QPair<QString, QUuid>> keep;
+    for (ModelObject* object : context.insertedObjects()) {
+        if (auto* synced = dynamic_cast<Syncable*>(object))
+            keep.insert({synced->syncTableName(), synced->id()});
+        else if (auto* logged = dynamic_cast<Tombstone*>(object))
+            keep.insert({logged->table(), logged->recordID()});
+    }
+    for (ModelObject* object : context.deletedObjects()) {
+        auto* synced = dynamic_cast<Syncable*>(object);
+        if (!synced || keep.contains({synced->syncTableName(), synced->id()}))
+            continue;
+        keep.insert({synced->syncTableName(), synced->id()});
+        context.insert(ModelObject::make<Tombstone>(synced->id(), synced->syncTableName(), now));
+    }
+}
+
+const EntityDescription& Tombstone::entityDescription()
+{
+    static const EntityDescription description(
+        QStringLiteral("Tombstone"), [] { return ModelObject::make<Tombstone>(LoadingTag{}); },
+        {attribute("recordID", &Tombstone::recordID_), attribute("table", &Tombstone::table_),
+         attribute("deletedAt", &Tombstone::deletedAt_)});
+    return description;
+}
