@@ -1,0 +1,297 @@
+#include "model/task_attachments.h"
+
+#include "model/bench_save.h"
+#include "model/project_task.h"
+#include "model/task_file.h"
+#include "platform/data_folder.h"
+#include "platform/icu_bridge.h"
+#include "platform/log.h"
+#include "platform/private_folder.h"
+#include "platform/store/model_context.h"
+#include "platform/test_host.h"
+#include "platform/trash.h"
+#include "platform/uuid_text.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <unicode/coll.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr qint64 digestChunk = 1024 * 1024;
+
+// The name under which a file whose stored name was refused is looked for.
+// location() never hands it out for such a file, so nothing is ever there.
+const QString refusedNameStandIn = QStringLiteral("unusable-name");
+
+QString folderOf(const QUuid& id)
+{
+    return TaskAttachments::root() + u'/' + uuidText(id);
+}
+
+std::expected<QList<TaskFile*>, StoreError> liveFiles(ModelContext& context,
+                                                      const std::function<bool(const TaskFile&)>& filter = {})
+{
+    if (!TaskAttachments::storeHasFiles(context))
+        return QList<TaskFile*>{};
+    return context.fetch<TaskFile>(filter);
+}
+
+// The order a file manager shows: letter case ignored, runs of digits by their
+// value, in the collation of the user's locale.
+void sortByName(QList<TaskFile*>& files)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(QLocale::system().collation().name().toLatin1().constData());
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_SUCCESS(status)) {
+        collator->setStrength(icu::Collator::SECONDARY);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    }
+    if (U_FAILURE(status)) {
+        std::ranges::stable_sort(files, [](const TaskFile* a, const TaskFile* b) {
+            return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
+        });
+        return;
+    }
+    std::ranges::stable_sort(files, [&collator](const TaskFile* a, const TaskFile* b) {
+        UErrorCode compared = U_ZERO_ERROR;
+        return collator->compare(toIcu(a->name()), toIcu(b->name()), compared) == UCOL_LESS;
+    });
+}
+
+FileError refusal(const QString& path, const QString& sentence, const QString& reason)
+{
+    return FileError(path, sentence.arg(QFileInfo(path).fileName(), reason));
+}
+
+bool isOneComponent(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+bool removeItem(const QString& path)
+{
+    const QFileInfo item(path);
+    // A link goes by itself: following it would delete what it points at.
+    if (item.isDir() && !item.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QString TaskAttachments::root()
+{
+    static const QString folder = [] {
+        if (!TestHost::isRunning())
+            return QDir::cleanPath(dataFolder() + QStringLiteral("/Attachments"));
+        // Made at once, so the name is this process's before anything is copied in.
+        const QString fresh =
+            QDir::cleanPath(QDir::tempPath() + QStringLiteral("/TavrinAttachments-") + uuidText(QUuid::createUuid()));
+        makePrivateFolder(fresh);
+        return fresh;
+    }();
+    return folder;
+}
+
+std::expected<QString, FileError> TaskAttachments::location(const TaskFile& file)
+{
+    const QString folder = folderOf(file.id());
+    const QString candidate = folder + u'/' + file.name();
+    if (!isOneComponent(file.name()) || !QDir::cleanPath(candidate).startsWith(folder + u'/'))
+        return std::unexpected(FileError(
+            candidate, QStringLiteral("The attachment name “%1” can't be used as a file name.").arg(file.name())));
+    return candidate;
+}
+
+QString TaskAttachments::path(const TaskFile& file)
+{
+    return location(file).value_or(folderOf(file.id()) + u'/' + refusedNameStandIn);
+}
+
+QList<TaskFile*> TaskAttachments::files(const QUuid& taskID, ModelContext& context)
+{
+    QList<TaskFile*> found = liveFiles(context, [&taskID](const TaskFile& file) {
+                                 return file.taskID() == taskID;
+                             }).value_or(QList<TaskFile*>{});
+    sortByName(found);
+    return found;
+}
+
+QList<TaskFile*> TaskAttachments::allFiles(ModelContext& context)
+{
+    return liveFiles(context).value_or(QList<TaskFile*>{});
+}
+
+bool TaskAttachments::storeHasFiles(const ModelContext& context)
+{
+    return context.hasEntity(TaskFile::entityDescription().name());
+}
+
+TaskFile* TaskAttachments::find(const QString& reference, const QUuid& taskID, ModelContext& context)
+{
+    const QList<TaskFile*> candidates = files(taskID, context);
+    auto first = [&candidates](auto&& matches) -> TaskFile* {
+        const auto found = std::ranges::find_if(candidates, matches);
+        return found == candidates.end() ? nullptr : *found;
+    };
+    if (const std::optional<QUuid> id = parseUuid(reference))
+        if (TaskFile* file = first([&id](const TaskFile* f) { return f->id() == *id; }))
+            return file;
+    if (TaskFile* file = first([&reference](const TaskFile* f) { return f->name() == reference; }))
+        return file;
+    return first([&reference](const TaskFile* f) { return f->name().compare(reference, Qt::CaseInsensitive) == 0; });
+}
+
+std::expected<QList<TaskFile*>, FileError> TaskAttachments::add(const QStringList& sourcePaths, const QUuid& taskID,
+                                                                ModelContext& context)
+{
+    QSet<QString> taken;
+    for (const TaskFile* file : files(taskID, context))
+        taken.insert(file->name());
+
+    QList<TaskFile*> added;
+    for (const QString& source : sourcePaths) {
+        // Only a regular file is copied: a folder is not an attachment, and a
+        // pipe or device could keep the copy waiting forever.
+        const QFileInfo item(source);
+        if (!item.isAbsolute() || !item.isFile())
+            continue;
+        auto file = ModelObject::make<TaskFile>(taskID, uniqueName(item.fileName(), taken), 0, QString(),
+                                                QDateTime::currentDateTimeUtc());
+        // A source whose name cannot be stored is as unusable as a missing one.
+        const auto destination = location(*file);
+        if (!destination)
+            continue;
+        if (!makePrivateFolder(QFileInfo(*destination).path()))
+            return std::unexpected(refusal(*destination, QStringLiteral("The folder for “%1” couldn't be made: %2."),
+                                           QStringLiteral("the attachments folder is not writable")));
+        QFile copy(source);
+        if (!copy.copy(*destination))
+            return std::unexpected(refusal(source, QStringLiteral("“%1” couldn't be copied into the attachments: %2."),
+                                           copy.errorString()));
+        file->setBytes(QFileInfo(*destination).size());
+        file->setSha256(digest(*destination).value_or(QString()));
+        taken.insert(file->name());
+        added.append(context.insert(file));
+    }
+    return added;
+}
+
+QString TaskAttachments::uniqueName(const QString& name, const QSet<QString>& taken)
+{
+    if (!taken.contains(name))
+        return name;
+    // The extension follows the last dot; a leading or trailing dot starts or
+    // ends no extension (".env", "notes.").
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString base = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = base + u' ' + QString::number(n) + extension;
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+std::expected<QString, FileError> TaskAttachments::digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(refusal(path, QStringLiteral("“%1” couldn't be opened: %2."), file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (;;) {
+        const QByteArray chunk = file.read(digestChunk);
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return std::unexpected(refusal(path, QStringLiteral("“%1” couldn't be read: %2."), file.errorString()));
+            break;
+        }
+        hash.addData(chunk);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+std::expected<void, FileError> TaskAttachments::remove(TaskFile& file, ModelContext& context)
+{
+    if (auto discarded = discard(folderOf(file.id())); !discarded)
+        return discarded;
+    context.remove(&file);
+    return {};
+}
+
+std::expected<void, FileError> TaskAttachments::discard(const QString& path)
+{
+    const QFileInfo item(path);
+    if (!item.exists() && !item.isSymLink())
+        return {};
+    if (!TestHost::isRunning())
+        return Trash::move(path);
+    if (!removeItem(path))
+        return std::unexpected(
+            refusal(path, QStringLiteral("“%1” couldn't be deleted: %2."), QStringLiteral("the file system refused")));
+    return {};
+}
+
+void TaskAttachments::carry(const QUuid& oldTaskID, const QUuid& newTaskID, ModelContext& context)
+{
+    QStringList copies;
+    for (const TaskFile* file : files(oldTaskID, context))
+        if (QFileInfo(path(*file)).isFile())
+            copies.append(path(*file));
+    if (copies.isEmpty())
+        return;
+    if (auto added = add(copies, newTaskID, context); !added)
+        qCCritical(lcAttachments, "Couldn't carry the attachments to the next repeat: %s",
+                   qPrintable(added.error().message()));
+}
+
+void TaskAttachments::clearOrphans(ModelContext& context, const QString& attachmentsFolder)
+{
+    QSet<QUuid> taskIDs;
+    for (const ProjectTask* task : context.fetch<ProjectTask>().value_or(QList<ProjectTask*>{}))
+        taskIDs.insert(task->id());
+    if (taskIDs.isEmpty() || !storeHasFiles(context))
+        return;
+    // Without the rows there is no telling which folders still belong to a
+    // file, so nothing on disk is touched.
+    const auto rows = liveFiles(context);
+    if (!rows)
+        return;
+
+    QSet<QUuid> kept;
+    qsizetype orphans = 0;
+    for (TaskFile* file : *rows) {
+        if (taskIDs.contains(file->taskID())) {
+            kept.insert(file->id());
+        } else {
+            context.remove(file);
+            ++orphans;
+        }
+    }
+    if (orphans > 0) {
+        (void)saveBench(context);
+        qCWarning(lcAttachments, "Deleted %ld attachments whose task has gone", static_cast<long>(orphans));
+    }
+
+    const QFileInfoList entries =
+        QDir(attachmentsFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const std::optional<QUuid> id = parseUuid(entry.fileName());
+        if (id && kept.contains(*id))
+            continue;
+        if (auto discarded = discard(entry.filePath()); !discarded)
+            qCCritical(lcAttachments, "Couldn't clear a deleted attachment: %s",
+                       qPrintable(discarded.error().message()));
+    }
+}
