@@ -1,0 +1,114 @@
+#include "model/demo_bench.h"
+
+#include "model/bench_save.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/log.h"
+#include "platform/store/model_context.h"
+#include "platform/store/store_health.h"
+
+namespace SeedData {
+namespace {
+
+constexpr qint64 secondsPerDay = 86'400;
+
+// The stand-in store in memory is thrown away at quit; seeding it would also
+// set the flag, and the store on disk would never get its demo.
+bool storeIsTemporary()
+{
+    return StoreHealth::shared().inMemoryReason().has_value();
+}
+
+std::unexpected<StoreError> skipSeeding(const char* what, const StoreError& error)
+{
+    qCWarning(lcStore, "Not seeding the bench, %s could not be read: %s", what, qPrintable(error.message()));
+    return std::unexpected(error);
+}
+
+} // namespace
+
+std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& context)
+{
+    const auto fetched = context.fetch<Category>();
+    if (!fetched)
+        return skipSeeding("the categories", fetched.error());
+
+    CategoriesByName byName;
+    for (Category* category : *fetched)
+        if (!byName.contains(category->name()))
+            byName.insert(category->name(), category);
+    if (!fetched->isEmpty() || storeIsTemporary())
+        return byName;
+
+    const QList<CategorySpec>& specs = categories();
+    for (qsizetype position = 0; position < specs.size(); ++position) {
+        const CategorySpec& spec = specs[position];
+        byName.insert(spec.name, context.insert(ModelObject::make<Category>(spec.name, spec.hueIndex, int(position),
+                                                                            spec.linksToGitHub)));
+    }
+    return byName;
+}
+
+std::expected<void, StoreError> seedIfNeeded(ModelContext& context, Defaults& defaults,
+                                             const CategoriesByName& categories, const QDateTime& now)
+{
+    if (defaults.boolValue(DefaultsKeys::didSeedStore).value_or(DefaultsKeys::didSeedStoreAbsent)
+        || storeIsTemporary())
+        return {};
+
+    const auto projectCount = context.count<Project>();
+    if (!projectCount)
+        return skipSeeding("the projects", projectCount.error());
+    if (*projectCount == 0)
+        for (const ProjectSpec& spec : projects())
+            makeProject(context, categories.value(spec.categoryName), now, spec);
+
+    defaults.setBool(DefaultsKeys::didSeedStore, true);
+    return {};
+}
+
+Project* makeProject(ModelContext& context, Category* category, const QDateTime& now, const ProjectSpec& spec)
+{
+    std::optional<QDateTime> completedAt;
+    if (spec.completedDaysAgo)
+        completedAt = now.addSecs(-*spec.completedDaysAgo * secondsPerDay);
+    Project* project = context.insert(ModelObject::make<Project>(spec.name, category, spec.stage, spec.detail,
+                                                                 QDateTime::currentDateTimeUtc(), completedAt,
+                                                                 spec.closing));
+
+    const qsizetype count = spec.tasks.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const TaskSpec& task = spec.tasks[index];
+        std::optional<QDateTime> due;
+        if (task.dueInDays)
+            due = now.addSecs(*task.dueInDays * secondsPerDay);
+        auto made = ModelObject::make<ProjectTask>(task.title, task.note, task.column, task.priority, task.kind, due,
+                                                   now.addSecs(-(count - index) * 60), double(index));
+        // Joining the project brings the task into the project's context.
+        made->setProject(project);
+    }
+    return project;
+}
+
+QList<Project*> demoProjects(const ModelContext& context)
+{
+    return context
+        .fetch<Project>([](const Project& project) {
+            return demoProjectNames().contains(project.name()) && !project.remote() && project.reviews().isEmpty();
+        })
+        .value_or(QList<Project*>());
+}
+
+qsizetype removeDemo(ModelContext& context)
+{
+    const QList<Project*> untouched = demoProjects(context);
+    for (Project* project : untouched)
+        context.remove(project);
+    saveBench(context);
+    return untouched.size();
+}
+
+} // namespace SeedData
