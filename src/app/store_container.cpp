@@ -1,0 +1,96 @@
+#include "app/store_container.h"
+
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "platform/data_folder.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/log.h"
+#include "platform/store/store_health.h"
+#include "platform/test_host.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace StoreContainer {
+namespace {
+
+QList<const EntityDescription*> fullSchema()
+{
+    return benchSchema() + cacheSchema();
+}
+
+std::unique_ptr<ModelContext> inMemory()
+{
+    auto context = ModelContext::open({StoreConfiguration{QString(), QString(), fullSchema()}});
+    // Nothing outside the program can make an in-memory store fail to open.
+    if (!context)
+        qFatal("Could not open a store in memory: %s", qPrintable(context.error().message()));
+    return std::move(*context);
+}
+
+std::expected<std::unique_ptr<ModelContext>, StoreError> openOnDisk(const QString& dataFolder)
+{
+    return ModelContext::open({
+        StoreConfiguration{QString(), QDir(dataFolder).filePath(QString::fromLatin1(storeFileName)), benchSchema()},
+        StoreConfiguration{QStringLiteral("tavrin"), QString(), cacheSchema()},
+    });
+}
+
+} // namespace
+
+QString setAsideName(const QString& fileName, const QDateTime& now)
+{
+    QString stamp = now.toUTC().toString(Qt::ISODate); // 2026-12-15T05:32:40Z, no fractions
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return fileName + QLatin1Char('.') + stamp + QStringLiteral(".bak");
+}
+
+void setStoreAside(const QString& dataFolder, Defaults& defaults, const QDateTime& now)
+{
+    defaults.setBool(DefaultsKeys::didSeedStore, false);
+    defaults.remove(DefaultsKeys::cloudMarks);
+    defaults.remove(DefaultsKeys::lastCloudSyncAt);
+    defaults.setDate(DefaultsKeys::storeSetAsideAt, now);
+
+    const QDir folder(dataFolder);
+    const QString base = QString::fromLatin1(storeFileName);
+    for (const QString& name : {base, base + QStringLiteral("-shm"), base + QStringLiteral("-wal")}) {
+        if (!folder.exists(name))
+            continue;
+        const QString target = setAsideName(name, now);
+        if (QFile::rename(folder.filePath(name), folder.filePath(target)))
+            qCInfo(lcStore, "Archived %s to %s", qPrintable(name), qPrintable(target));
+    }
+}
+
+std::unique_ptr<ModelContext> openIn(const QString& dataFolder, Defaults& defaults)
+{
+    auto opened = openOnDisk(dataFolder);
+    if (opened)
+        return std::move(*opened);
+    qCCritical(lcStore, "Could not open the store: %s", qPrintable(opened.error().message()));
+
+    StoreError reason = opened.error();
+    // Only a file that is beyond reading is moved aside; a busy, locked, full or
+    // forbidden store still holds the user's data and is left exactly as it is.
+    if (reason.isDamagedFile()) {
+        setStoreAside(dataFolder, defaults, QDateTime::currentDateTimeUtc());
+        auto fresh = openOnDisk(dataFolder);
+        if (fresh)
+            return std::move(*fresh);
+        reason = fresh.error();
+    }
+    StoreHealth::shared().setInMemoryReason(
+        reason.message() + QStringLiteral(" Tavrin is using a temporary bench that will not be kept after you quit."));
+    return inMemory();
+}
+
+std::unique_ptr<ModelContext> makeContainer()
+{
+    if (TestHost::isRunning())
+        return inMemory();
+    return openIn(dataFolder(), Defaults::standard());
+}
+
+} // namespace StoreContainer

@@ -1,0 +1,141 @@
+#include "app/store_container.h"
+
+#include "model/category.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/store/store_health.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StoreContainerTest : public testing::Test {
+protected:
+    void SetUp() override { StoreHealth::shared().setInMemoryReason(std::nullopt); }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    QString storePath() const { return dir.filePath(QStringLiteral("default.store")); }
+
+    QStringList backups() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("*.bak")}, QDir::Files, QDir::Name);
+    }
+
+    // A store with one saved category, so a later open shows whether it was kept.
+    void makeStoreWithACategory()
+    {
+        auto context = StoreContainer::openIn(dir.path(), defaults);
+        context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
+        ASSERT_TRUE(context->save());
+    }
+};
+
+TEST_F(StoreContainerTest, AHealthyStoreOpensWithoutSideEffects)
+{
+    makeStoreWithACategory();
+    defaults.setBool(DefaultsKeys::didSeedStore, true);
+    auto context = StoreContainer::openIn(dir.path(), defaults);
+    EXPECT_EQ(context->count<Category>().value(), 1);
+    EXPECT_FALSE(context->isInMemory(QStringLiteral("Category")));
+    EXPECT_TRUE(context->isInMemory(QStringLiteral("TavrinPackage"))); // the stack caches never touch the disk
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(defaults.boolValue(DefaultsKeys::didSeedStore), true);
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::storeSetAsideAt));
+    EXPECT_FALSE(StoreHealth::shared().inMemoryReason());
+}
+
+TEST_F(StoreContainerTest, ADamagedStoreIsSetAsideWithItsCompanionsAndAFreshOneMade)
+{
+    QFile store(storePath());
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QByteArray("this is not a database\n").repeated(300));
+    store.close();
+    QFile wal(storePath() + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+    wal.write("wal bytes");
+    wal.close();
+    defaults.setBool(DefaultsKeys::didSeedStore, true);
+    defaults.setString(DefaultsKeys::cloudMarks, QStringLiteral("{}"));
+    defaults.setDate(DefaultsKeys::lastCloudSyncAt, QDateTime::currentDateTimeUtc());
+
+    auto context = StoreContainer::openIn(dir.path(), defaults);
+    ASSERT_TRUE(context);
+    EXPECT_FALSE(context->isInMemory(QStringLiteral("Category")));
+    EXPECT_EQ(context->count<Category>().value(), 0);
+
+    // SQLite may have made the shared-memory companion while trying the file;
+    // whatever companions there are move with the same stamp.
+    const QStringList moved = backups();
+    ASSERT_FALSE(moved.isEmpty());
+    const QString stamp = moved[0].section(QLatin1Char('.'), -2, -2);
+    EXPECT_TRUE(moved.contains(QStringLiteral("default.store-wal.%1.bak").arg(stamp))) << qPrintable(moved.join(' '));
+    EXPECT_TRUE(moved.contains(QStringLiteral("default.store.%1.bak").arg(stamp))) << qPrintable(moved.join(' '));
+    for (const QString& name : moved)
+        EXPECT_TRUE(name.endsWith(stamp + QStringLiteral(".bak"))) << qPrintable(name);
+    QFile kept(dir.filePath(QStringLiteral("default.store.%1.bak").arg(stamp)));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("this is not a database")); // the user's file, whole
+
+    EXPECT_EQ(defaults.boolValue(DefaultsKeys::didSeedStore), false);
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::cloudMarks));
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::lastCloudSyncAt));
+    EXPECT_TRUE(defaults.dateValue(DefaultsKeys::storeSetAsideAt).has_value());
+}
+
+TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed";
+    struct Case {
+        const char* name;
+        QByteArray holderScript; // run by sqlite3 on the store, kept running while we open it
+    };
+    const std::vector<Case> cases{
+        {"held by another process", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 'ready';\n"},
+        {"written by a newer version", "PRAGMA user_version=99; SELECT 'ready';\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        Defaults caseDefaults(caseDir.filePath(QStringLiteral("settings.ini")));
+        {
+            auto context = StoreContainer::openIn(caseDir.path(), caseDefaults);
+            context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
+            ASSERT_TRUE(context->save());
+        }
+        StoreHealth::shared().setInMemoryReason(std::nullopt);
+        QProcess holder;
+        holder.start(QStringLiteral("sqlite3"), {caseDir.filePath(QStringLiteral("default.store"))});
+        ASSERT_TRUE(holder.waitForStarted());
+        holder.write(c.holderScript);
+        ASSERT_TRUE(holder.waitForReadyRead(5000));
+
+        auto context = StoreContainer::openIn(caseDir.path(), caseDefaults);
+        holder.write(".quit\n");
+        holder.waitForFinished(5000);
+
+        EXPECT_TRUE(context->isInMemory(QStringLiteral("Category")));
+        EXPECT_EQ(context->count<Category>().value(), 0);
+        EXPECT_TRUE(StoreHealth::shared().inMemoryReason().has_value());
+        EXPECT_TRUE(QDir(caseDir.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+        EXPECT_FALSE(caseDefaults.contains(DefaultsKeys::storeSetAsideAt));
+    }
+}
+
+TEST(StoreContainerNames, SetAsideNameCarriesTheUtcSecondWithoutColons)
+{
+    const QDateTime at(QDate(2026, 12, 15), QTime(5, 32, 40, 789), Qt::UTC);
+    EXPECT_EQ(StoreContainer::setAsideName(QStringLiteral("default.store"), at),
+              QStringLiteral("default.store.2026-12-15T05-32-40Z.bak"));
+    EXPECT_EQ(StoreContainer::setAsideName(QStringLiteral("default.store-wal"), at.toOffsetFromUtc(3600)),
+              QStringLiteral("default.store-wal.2026-12-15T05-32-40Z.bak"));
+}
+
+} // namespace
