@@ -1,1 +1,167 @@
-int main() { return 0; }
+// Opening a large bench (loading every object into the context) against reading
+// the same rows with plain SQLite, and saving one edited task in a large bench
+// against a small one. Prints the ratios at the end.
+
+#include "model/bench_save.h"
+#include "model/bench_schema.h"
+#include "model/category.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "platform/calendar.h"
+#include "platform/store/model_context.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Size {
+    int projects, tasks, days, entries;
+};
+
+constexpr Size large{200, 20'000, 2'000, 100'000};
+constexpr Size small{2, 20, 10, 50};
+
+QString buildBench(const QTemporaryDir& dir, const QString& name, Size size)
+{
+    const QString path = dir.filePath(name);
+    auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
+    if (!context)
+        qFatal("%s", qPrintable(context.error().message()));
+    const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    const Calendar calendar(QStringLiteral("UTC"), QStringLiteral("en_US"));
+    auto* category = (*context)->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, true));
+    QList<Project*> projects;
+    for (int p = 0; p < size.projects; ++p)
+        projects.append((*context)->insert(ModelObject::make<Project>(
+            QStringLiteral("Project %1").arg(p), category, Stage::building, QStringLiteral("What done looks like"),
+            start, std::nullopt, QString())));
+    QList<ProjectTask*> tasks;
+    for (int t = 0; t < size.tasks; ++t) {
+        auto task = ModelObject::make<ProjectTask>(QStringLiteral("Task %1").arg(t), QStringLiteral("A note"),
+                                                   TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt,
+                                                   start.addSecs(t), double(t));
+        task->setProject(projects[t % projects.size()]);
+        tasks.append(task.get());
+    }
+    for (int d = 0; d < size.days; ++d)
+        ModelObject::make<PlannedDay>(start.addDays(d % 365), calendar, double(d))->setTask(tasks[d % tasks.size()]);
+    for (int e = 0; e < size.entries; ++e) {
+        auto entry = ModelObject::make<TimeEntry>(projects[e % projects.size()], QStringLiteral("work"), start);
+        ModelObject::make<TimeSession>(start.addSecs(e * 60), start.addSecs(e * 60 + 1800))->setEntry(entry.get());
+    }
+    if (!saveBench(**context))
+        qFatal("could not save the bench");
+    return path;
+}
+
+// What it costs SQLite alone to hand over the same rows and columns.
+void readPlain(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const EntityDescription* entity : benchSchema()) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(entity->name()).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(QString::fromUtf16(
+                        static_cast<const char16_t*>(sqlite3_column_text16(stmt, c)),
+                        sqlite3_column_bytes16(stmt, c) / 2));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+}
+
+QString largePath, smallPath;
+
+void openBench(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), largePath, benchSchema()}});
+        benchmark::DoNotOptimize(context);
+        state.PauseTiming(); // letting go of the objects is not part of opening
+        context->reset();
+        state.ResumeTiming();
+    }
+}
+
+void plainRead(benchmark::State& state)
+{
+    for (auto _ : state)
+        readPlain(largePath);
+}
+
+void saveOneTask(benchmark::State& state, const QString& path)
+{
+    auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
+    ProjectTask* task = (*context)->fetch<ProjectTask>().value().first();
+    int round = 0;
+    for (auto _ : state) {
+        task->setTitle(QStringLiteral("Edited %1").arg(++round));
+        if (!saveBench(**context))
+            state.SkipWithError("save failed");
+    }
+}
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::fprintf(stderr, "Building the benches...\n");
+    largePath = buildBench(dir, QStringLiteral("large.store"), large);
+    smallPath = buildBench(dir, QStringLiteral("small.store"), small);
+
+    benchmark::RegisterBenchmark("open/context", openBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open/plain_sqlite", plainRead)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) { saveOneTask(s, largePath); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("save_one_task/small", [](benchmark::State& s) { saveOneTask(s, smallPath); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    auto ratio = [&](const char* a, const char* b) {
+        const double x = collector.seconds[a], y = collector.seconds[b];
+        return y > 0 ? x / y : 0.0;
+    };
+    std::printf("\nopening a bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
+                "  context / plain SQLite read = %.2f\n",
+                large.projects, large.tasks, large.days, large.entries, ratio("open/context", "open/plain_sqlite"));
+    std::printf("saving one edited task: large bench / small bench = %.2f\n",
+                ratio("save_one_task/large", "save_one_task/small"));
+    return 0;
+}

@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +37,9 @@ struct ModelContext::Store {
 struct EntityState {
     const EntityDescription* description = nullptr;
     ModelContext::Store* store = nullptr;
-    std::vector<std::shared_ptr<ModelObject>> objects; // stored order, then insertion order
-    std::unordered_map<qint64, ModelObject*> byRow;
+    // Ascending row numbers: stored rows load in order and new rows take ever
+    // higher numbers, so a row is found by binary search.
+    std::vector<std::shared_ptr<ModelObject>> objects;
     qint64 nextRowId = 1;
     std::optional<SqliteStatement> insert;
     std::optional<SqliteStatement> update;
@@ -223,7 +224,6 @@ std::expected<void, StoreError> ModelContext::load(Store& store, const QHash<QSt
                 const int column = int(1 + attributes.size() + r);
                 references[size_t(r)].push_back(select->columnIsNull(column) ? 0 : select->columnInt64(column));
             }
-            state->byRow.emplace(object->rowId_, object.get());
             state->nextRowId = std::max(state->nextRowId, object->rowId_ + 1);
             state->objects.push_back(std::move(object));
         }
@@ -248,13 +248,14 @@ void ModelContext::resolveReferences(EntityState& state, const std::vector<std::
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i] == 0)
                 continue;
-            auto found = target->byRow.find(rows[i]);
-            if (found == target->byRow.end())
+            auto found = std::lower_bound(target->objects.begin(), target->objects.end(), rows[i],
+                                          [](const auto& object, qint64 row) { return object->rowId_ < row; });
+            if (found == target->objects.end() || (*found)->rowId_ != rows[i])
                 continue;
             ModelObject& child = *state.objects[i];
-            toOne.setRaw(child, found->second);
+            toOne.setRaw(child, found->get());
             if (inverse)
-                inverse->attachRaw(*found->second, child);
+                inverse->attachRaw(**found, child);
         }
     }
 }
@@ -564,10 +565,8 @@ void ModelContext::applySaved()
         auto& objects = state->objects;
         auto kept = std::stable_partition(objects.begin(), objects.end(),
                                           [&gone](const auto& o) { return !gone.contains(o.get()); });
-        for (auto it = kept; it != objects.end(); ++it) {
-            state->byRow.erase((*it)->rowId_);
+        for (auto it = kept; it != objects.end(); ++it)
             graveyard_.push_back(*it);
-        }
         objects.erase(kept, objects.end());
     }
     std::erase_if(homeless_, [&gone, this](const auto& o) {
@@ -587,8 +586,6 @@ void ModelContext::applySaved()
             continue;
         object->inserted_ = false;
         object->stored_ = true;
-        if (EntityState* state = stateOf(*object))
-            state->byRow.emplace(object->rowId_, object);
     }
     for (ModelObject* object : changed_)
         object->changed_ = false;
