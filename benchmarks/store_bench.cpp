@@ -43,14 +43,14 @@ QString buildBench(const QTemporaryDir& dir, const QString& name, Size size)
     auto* category = (*context)->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, true));
     QList<Project*> projects;
     for (int p = 0; p < size.projects; ++p)
-        projects.append((*context)->insert(ModelObject::make<Project>(
-            QStringLiteral("Project %1").arg(p), category, Stage::building, QStringLiteral("What done looks like"),
-            start, std::nullopt, QString())));
+        projects.append((*context)->insert(
+            ModelObject::make<Project>(QStringLiteral("Project %1").arg(p), category, Stage::building,
+                                       QStringLiteral("What done looks like"), start, std::nullopt, QString())));
     QList<ProjectTask*> tasks;
     for (int t = 0; t < size.tasks; ++t) {
-        auto task = ModelObject::make<ProjectTask>(QStringLiteral("Task %1").arg(t), QStringLiteral("A note"),
-                                                   TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt,
-                                                   start.addSecs(t), double(t));
+        auto task =
+            ModelObject::make<ProjectTask>(QStringLiteral("Task %1").arg(t), QStringLiteral("A note"), TaskColumn::todo,
+                                           Priority::medium, NextKind::doIt, std::nullopt, start.addSecs(t), double(t));
         task->setProject(projects[t % projects.size()]);
         tasks.append(task.get());
     }
@@ -79,9 +79,9 @@ void readPlain(const QString& path)
             const int columns = sqlite3_column_count(stmt);
             for (int c = 0; c < columns; ++c) {
                 if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(QString::fromUtf16(
-                        static_cast<const char16_t*>(sqlite3_column_text16(stmt, c)),
-                        sqlite3_column_bytes16(stmt, c) / 2));
+                    benchmark::DoNotOptimize(
+                        QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(stmt, c)),
+                                           sqlite3_column_bytes16(stmt, c) / 2));
                 else
                     benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
             }
@@ -145,10 +145,12 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("open/context", openBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open/plain_sqlite", plainRead)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) { saveOneTask(s, largePath); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("save_one_task/small", [](benchmark::State& s) { saveOneTask(s, smallPath); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) {
+        saveOneTask(s, largePath);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("save_one_task/small", [](benchmark::State& s) {
+        saveOneTask(s, smallPath);
+    })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

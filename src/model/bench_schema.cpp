@@ -15,10 +15,10 @@
 const QList<const EntityDescription*>& benchSchema()
 {
     static const QList<const EntityDescription*> schema{
-        &Project::entityDescription(),      &ProjectTask::entityDescription(), &Category::entityDescription(),
-        &RemoteSource::entityDescription(), &PullRequestCache::entityDescription(),
-        &ReviewRecord::entityDescription(), &TimeEntry::entityDescription(),   &TimeSession::entityDescription(),
-        &PlannedDay::entityDescription(),   &TaskFile::entityDescription(),    &Tombstone::entityDescription(),
+        &Project::entityDescription(),      &ProjectTask::entityDescription(),      &Category::entityDescription(),
+        &RemoteSource::entityDescription(), &PullRequestCache::entityDescription(), &ReviewRecord::entityDescription(),
+        &TimeEntry::entityDescription(),    &TimeSession::entityDescription(),      &PlannedDay::entityDescription(),
+        &TaskFile::entityDescription(),     &Tombstone::entityDescription(),
     };
     return schema;
 }

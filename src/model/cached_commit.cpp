@@ -67,7 +67,8 @@ QList<CachedCommit> StoreValue<QList<CachedCommit>>::read(const QVariant& value)
 {
     QList<CachedCommit> commits;
     for (const QJsonValue& item : QJsonDocument::fromJson(value.toByteArray()).array())
-        if (const std::expected<CachedCommit, CachedCommit::DecodeError> commit = CachedCommit::fromJson(item.toObject()))
+        if (const std::expected<CachedCommit, CachedCommit::DecodeError> commit =
+                CachedCommit::fromJson(item.toObject()))
             commits.append(*commit);
     return commits;
 }

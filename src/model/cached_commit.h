@@ -39,8 +39,7 @@ struct CachedCommit {
 
 // Kept as a JSON array of the commits' objects. A stored commit that does not
 // read back is left out: the next read of the forge rewrites the list anyway.
-template <>
-struct StoreValue<QList<CachedCommit>> {
+template <> struct StoreValue<QList<CachedCommit>> {
     static constexpr const char* sqlType = "BLOB";
     static QVariant write(const QList<CachedCommit>& commits);
     static QList<CachedCommit> read(const QVariant& value);

@@ -4,15 +4,17 @@
 
 Category::Category(QString name, int hueIndex, int sortIndex, bool linksToGitHub)
     : name_(std::move(name)), hueIndex_(hueIndex), sortIndex_(sortIndex), linksToGitHub_(linksToGitHub)
-{
-}
+{}
 
 void Category::setProjects(QList<Project*> projects)
 {
     relateMany(*this, &Category::projects_, &Project::category_, std::move(projects));
 }
 
-const CategoryHue& Category::hue() const { return categoryHue(hueIndex_); }
+const CategoryHue& Category::hue() const
+{
+    return categoryHue(hueIndex_);
+}
 
 const EntityDescription& Category::entityDescription()
 {

@@ -55,8 +55,7 @@ std::expected<CategoriesByName, StoreError> categoriesByName(ModelContext& conte
 std::expected<void, StoreError> seedIfNeeded(ModelContext& context, Defaults& defaults,
                                              const CategoriesByName& categories, const QDateTime& now)
 {
-    if (defaults.boolValue(DefaultsKeys::didSeedStore).value_or(DefaultsKeys::didSeedStoreAbsent)
-        || storeIsTemporary())
+    if (defaults.boolValue(DefaultsKeys::didSeedStore).value_or(DefaultsKeys::didSeedStoreAbsent) || storeIsTemporary())
         return {};
 
     const auto projectCount = context.count<Project>();
@@ -75,9 +74,8 @@ Project* makeProject(ModelContext& context, Category* category, const QDateTime&
     std::optional<QDateTime> completedAt;
     if (spec.completedDaysAgo)
         completedAt = now.addSecs(-*spec.completedDaysAgo * secondsPerDay);
-    Project* project = context.insert(ModelObject::make<Project>(spec.name, category, spec.stage, spec.detail,
-                                                                 QDateTime::currentDateTimeUtc(), completedAt,
-                                                                 spec.closing));
+    Project* project = context.insert(ModelObject::make<Project>(
+        spec.name, category, spec.stage, spec.detail, QDateTime::currentDateTimeUtc(), completedAt, spec.closing));
 
     const qsizetype count = spec.tasks.size();
     for (qsizetype index = 0; index < count; ++index) {

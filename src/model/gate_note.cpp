@@ -11,7 +11,10 @@ namespace {
 
 // Texts and integers always have a JSON text; only numbers that are not finite
 // make the writer fail.
-QByteArray jsonText(const QJsonValue& value) { return JsonWriter::write(value).value_or(QByteArray()); }
+QByteArray jsonText(const QJsonValue& value)
+{
+    return JsonWriter::write(value).value_or(QByteArray());
+}
 
 // The integer a JSON number holds exactly, if it holds one.
 std::optional<qint64> exactInteger(const QJsonValue& value)
@@ -26,7 +29,10 @@ std::optional<qint64> exactInteger(const QJsonValue& value)
 
 } // namespace
 
-QString GateNote::location() const { return line ? path + u':' + QString::number(*line) : path; }
+QString GateNote::location() const
+{
+    return line ? path + u':' + QString::number(*line) : path;
+}
 
 QByteArray GateNote::toJson() const
 {

@@ -7,10 +7,12 @@
 
 PlannedDay::PlannedDay(const QDateTime& day, const Calendar& calendar, double index)
     : day_(calendar.startOfDay(day)), index_(index)
-{
-}
+{}
 
-void PlannedDay::setTask(ProjectTask* task) { relate(*this, &PlannedDay::task_, task, &ProjectTask::plannedDays_); }
+void PlannedDay::setTask(ProjectTask* task)
+{
+    relate(*this, &PlannedDay::task_, task, &ProjectTask::plannedDays_);
+}
 
 int PlannedDay::carryPlannedDays(ModelContext& context, const Calendar& calendar)
 {

@@ -28,9 +28,15 @@ void Project::setCategory(Category* category)
     relate(*this, &Project::category_, category, &Category::projects_);
 }
 
-Stage Project::stage() const { return fromRawText<Stage>(stageRaw_).value_or(Stage::idea); }
+Stage Project::stage() const
+{
+    return fromRawText<Stage>(stageRaw_).value_or(Stage::idea);
+}
 
-void Project::setStage(Stage stage) { assign(stageRaw_, rawText(stage)); }
+void Project::setStage(Stage stage)
+{
+    assign(stageRaw_, rawText(stage));
+}
 
 void Project::setTasks(QList<ProjectTask*> tasks)
 {
@@ -60,10 +66,22 @@ void Project::setTimeEntries(QList<TimeEntry*> entries)
     relateMany(*this, &Project::timeEntries_, &TimeEntry::project_, std::move(entries));
 }
 
-QList<ProjectTask*> Project::liveTasks() const { return live(tasks_); }
-QList<PullRequestCache*> Project::livePullRequests() const { return live(pullRequests_); }
-QList<ReviewRecord*> Project::liveReviews() const { return live(reviews_); }
-QList<TimeEntry*> Project::liveTimeEntries() const { return live(timeEntries_); }
+QList<ProjectTask*> Project::liveTasks() const
+{
+    return live(tasks_);
+}
+QList<PullRequestCache*> Project::livePullRequests() const
+{
+    return live(pullRequests_);
+}
+QList<ReviewRecord*> Project::liveReviews() const
+{
+    return live(reviews_);
+}
+QList<TimeEntry*> Project::liveTimeEntries() const
+{
+    return live(timeEntries_);
+}
 
 QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 {
@@ -106,7 +124,10 @@ void Project::reopen(Stage stage)
     setClosingNote(QString());
 }
 
-double Project::boardKey() const { return sortIndex_.value_or(ReferenceDate::seconds(createdAt_)); }
+double Project::boardKey() const
+{
+    return sortIndex_.value_or(ReferenceDate::seconds(createdAt_));
+}
 
 void Project::markSeen()
 {
@@ -129,7 +150,10 @@ QString Project::categoryName() const
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-bool Project::linksToGitHub() const { return category_ && category_->linksToGitHub(); }
+bool Project::linksToGitHub() const
+{
+    return category_ && category_->linksToGitHub();
+}
 
 QList<ProjectTask*> Project::unseenAgentTasks() const
 {

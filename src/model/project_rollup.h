@@ -21,7 +21,8 @@ struct ProjectRollup {
     // The rollup of the project's repository, looked up by repository key exactly
     // and then without regard to letter case; none when the project has no live
     // remote, no rollup matches, or the match counts no packages at all.
-    static std::optional<ProjectRollup> forProject(const QHash<QString, ProjectRollup>& rollups, const Project& project);
+    static std::optional<ProjectRollup> forProject(const QHash<QString, ProjectRollup>& rollups,
+                                                   const Project& project);
 
     friend bool operator==(const ProjectRollup&, const ProjectRollup&) = default;
 };

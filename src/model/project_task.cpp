@@ -12,22 +12,42 @@ ProjectTask::ProjectTask(QString title, QString note, TaskColumn column, Priorit
                          std::optional<QDateTime> due, QDateTime createdAt, double sortIndex)
     : title_(std::move(title)), note_(std::move(note)), columnRaw_(rawText(column)), priorityRaw_(rawText(priority)),
       nextKindRaw_(rawText(nextKind)), due_(std::move(due)), createdAt_(std::move(createdAt)), sortIndex_(sortIndex)
+{}
+
+TaskColumn ProjectTask::column() const
 {
+    return fromRawText<TaskColumn>(columnRaw_).value_or(TaskColumn::todo);
 }
 
-TaskColumn ProjectTask::column() const { return fromRawText<TaskColumn>(columnRaw_).value_or(TaskColumn::todo); }
+void ProjectTask::setColumn(TaskColumn column)
+{
+    assign(columnRaw_, rawText(column));
+}
 
-void ProjectTask::setColumn(TaskColumn column) { assign(columnRaw_, rawText(column)); }
+Priority ProjectTask::priority() const
+{
+    return fromRawText<Priority>(priorityRaw_).value_or(Priority::medium);
+}
 
-Priority ProjectTask::priority() const { return fromRawText<Priority>(priorityRaw_).value_or(Priority::medium); }
+void ProjectTask::setPriority(Priority priority)
+{
+    assign(priorityRaw_, rawText(priority));
+}
 
-void ProjectTask::setPriority(Priority priority) { assign(priorityRaw_, rawText(priority)); }
+NextKind ProjectTask::nextKind() const
+{
+    return fromRawText<NextKind>(nextKindRaw_).value_or(NextKind::doIt);
+}
 
-NextKind ProjectTask::nextKind() const { return fromRawText<NextKind>(nextKindRaw_).value_or(NextKind::doIt); }
+void ProjectTask::setNextKind(NextKind kind)
+{
+    assign(nextKindRaw_, rawText(kind));
+}
 
-void ProjectTask::setNextKind(NextKind kind) { assign(nextKindRaw_, rawText(kind)); }
-
-void ProjectTask::setProject(Project* project) { relate(*this, &ProjectTask::project_, project, &Project::tasks_); }
+void ProjectTask::setProject(Project* project)
+{
+    relate(*this, &ProjectTask::project_, project, &Project::tasks_);
+}
 
 void ProjectTask::setPlannedDays(QList<PlannedDay*> days)
 {
@@ -48,7 +68,10 @@ std::optional<DueDisplay> ProjectTask::dueDisplay(const QDateTime& now, const Ca
     return ::dueDisplay(due_, now, calendar);
 }
 
-QList<PlannedDay*> ProjectTask::livePlannedDays() const { return live(plannedDays_); }
+QList<PlannedDay*> ProjectTask::livePlannedDays() const
+{
+    return live(plannedDays_);
+}
 
 QList<QDateTime> ProjectTask::plannedDaysByDate() const
 {
@@ -94,8 +117,8 @@ ProjectTask* ProjectTask::spawnNextRepeat(ModelContext& context, const QDateTime
     if (nextDue)
         nextDue = calendar.startOfDay(*nextDue);
 
-    auto next = ModelObject::make<ProjectTask>(title_, note_, TaskColumn::todo, priority(), nextKind(), nextDue,
-                                               now, project_->nextSortIndex(TaskColumn::todo));
+    auto next = ModelObject::make<ProjectTask>(title_, note_, TaskColumn::todo, priority(), nextKind(), nextDue, now,
+                                               project_->nextSortIndex(TaskColumn::todo));
     next->setRepeatsEvery(interval);
     next->setBranchName(std::nullopt);
     ProjectTask* inserted = context.insert(next);

@@ -19,10 +19,7 @@ QString countText(qint64 count, QLatin1StringView unit)
 
 } // namespace
 
-PullRequestCache::PullRequestCache()
-    : createdAt_(QDateTime::currentDateTimeUtc()), updatedAt_(createdAt_)
-{
-}
+PullRequestCache::PullRequestCache() : createdAt_(QDateTime::currentDateTimeUtc()), updatedAt_(createdAt_) {}
 
 PullRequestCache::PullRequestCache(QString nodeID, int number, QString title, QString headRefOid, QString baseRefName,
                                    QString headRefName, bool isDraft, MergeableState mergeable, QDateTime createdAt,

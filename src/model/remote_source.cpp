@@ -12,16 +12,27 @@ constexpr qint64 freshForMSecs = 3600 * 1000;
 
 RemoteSource::RemoteSource(QString owner, QString repo, QString nodeID, Provider provider)
     : owner_(std::move(owner)), repo_(std::move(repo)), nodeID_(std::move(nodeID)), providerRaw_(rawText(provider))
+{}
+
+void RemoteSource::setProject(Project* project)
 {
+    relateOne(*this, &RemoteSource::project_, project, &Project::remote_);
 }
 
-void RemoteSource::setProject(Project* project) { relateOne(*this, &RemoteSource::project_, project, &Project::remote_); }
+Provider RemoteSource::provider() const
+{
+    return fromRawText<Provider>(providerRaw_).value_or(Provider::github);
+}
 
-Provider RemoteSource::provider() const { return fromRawText<Provider>(providerRaw_).value_or(Provider::github); }
+QString RemoteSource::fullName() const
+{
+    return owner_ + u'/' + repo_;
+}
 
-QString RemoteSource::fullName() const { return owner_ + u'/' + repo_; }
-
-QString RemoteSource::key() const { return providerRaw_ + u':' + fullName(); }
+QString RemoteSource::key() const
+{
+    return providerRaw_ + u':' + fullName();
+}
 
 bool RemoteSource::isStale(const QDateTime& now) const
 {

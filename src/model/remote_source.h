@@ -45,7 +45,10 @@ public:
     QString cachedDefaultBranchOid() const { return cachedDefaultBranchOid_; }
     void setCachedDefaultBranchOid(QString v) { assign(cachedDefaultBranchOid_, std::move(v)); }
     std::optional<QString> cachedDefaultBranchChecksRaw() const { return cachedDefaultBranchChecksRaw_; }
-    void setCachedDefaultBranchChecksRaw(std::optional<QString> v) { assign(cachedDefaultBranchChecksRaw_, std::move(v)); }
+    void setCachedDefaultBranchChecksRaw(std::optional<QString> v)
+    {
+        assign(cachedDefaultBranchChecksRaw_, std::move(v));
+    }
     QStringList importedIssueIDs() const { return importedIssueIDs_; }
     void setImportedIssueIDs(QStringList v) { assign(importedIssueIDs_, std::move(v)); }
     QStringList reviewChecklist() const { return reviewChecklist_; }

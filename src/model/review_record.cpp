@@ -96,8 +96,7 @@ QString ReviewRecord::NotesError::message() const
 
 ReviewRecord::ReviewRecord(QString pullRequestNodeID, QString headRefOid)
     : pullRequestNodeID_(std::move(pullRequestNodeID)), headRefOid_(std::move(headRefOid))
-{
-}
+{}
 
 QList<GateNote> ReviewRecord::notes() const
 {
@@ -107,8 +106,7 @@ QList<GateNote> ReviewRecord::notes() const
     return stored ? stored->notes : QList<GateNote>();
 }
 
-std::expected<void, ReviewRecord::NotesError> ReviewRecord::setNotes(const QList<GateNote>& notes,
-                                                                     const QDateTime& now)
+std::expected<void, ReviewRecord::NotesError> ReviewRecord::setNotes(const QList<GateNote>& notes, const QDateTime& now)
 {
     QByteArrayList elements;
     for (const GateNote& note : notes)
@@ -192,7 +190,10 @@ bool ReviewRecord::isComplete(const QString& headRefOid, int changedFileCount) c
     return completedAt_.has_value();
 }
 
-void ReviewRecord::setProject(Project* project) { relate(*this, &ReviewRecord::project_, project, &Project::reviews_); }
+void ReviewRecord::setProject(Project* project)
+{
+    relate(*this, &ReviewRecord::project_, project, &Project::reviews_);
+}
 
 const EntityDescription& ReviewRecord::entityDescription()
 {

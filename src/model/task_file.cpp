@@ -3,8 +3,7 @@
 TaskFile::TaskFile(QUuid taskID, QString name, qint64 bytes, QString sha256, QDateTime createdAt)
     : taskID_(taskID), name_(std::move(name)), bytes_(bytes), sha256_(std::move(sha256)),
       createdAt_(std::move(createdAt))
-{
-}
+{}
 
 const EntityDescription& TaskFile::entityDescription()
 {

@@ -23,7 +23,10 @@ void TimeEntry::setSessions(QList<TimeSession*> sessions)
     relateMany(*this, &TimeEntry::sessions_, &TimeSession::entry_, std::move(sessions));
 }
 
-QList<TimeSession*> TimeEntry::liveSessions() const { return live(sessions_); }
+QList<TimeSession*> TimeEntry::liveSessions() const
+{
+    return live(sessions_);
+}
 
 double TimeEntry::seconds(const QDateTime& now) const
 {
@@ -33,7 +36,10 @@ double TimeEntry::seconds(const QDateTime& now) const
     return total;
 }
 
-bool TimeEntry::isRunning() const { return openSession() != nullptr; }
+bool TimeEntry::isRunning() const
+{
+    return openSession() != nullptr;
+}
 
 TimeSession* TimeEntry::openSession() const
 {
@@ -51,7 +57,10 @@ QDateTime TimeEntry::startedAt() const
     return (*std::ranges::min_element(sessions, {}, &TimeSession::start))->start();
 }
 
-QString TimeEntry::projectTitle() const { return project_ ? project_->name() : projectName_; }
+QString TimeEntry::projectTitle() const
+{
+    return project_ ? project_->name() : projectName_;
+}
 
 ProjectTask* TimeEntry::linkedTask() const
 {

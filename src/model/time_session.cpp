@@ -5,10 +5,12 @@
 #include <cmath>
 
 TimeSession::TimeSession(QDateTime start, std::optional<QDateTime> end) : start_(std::move(start)), end_(std::move(end))
-{
-}
+{}
 
-void TimeSession::setEntry(TimeEntry* entry) { relate(*this, &TimeSession::entry_, entry, &TimeEntry::sessions_); }
+void TimeSession::setEntry(TimeEntry* entry)
+{
+    relate(*this, &TimeSession::entry_, entry, &TimeEntry::sessions_);
+}
 
 double TimeSession::seconds(const QDateTime& now) const
 {

@@ -9,8 +9,7 @@
 
 Tombstone::Tombstone(QUuid recordID, QString table, QDateTime deletedAt)
     : recordID_(recordID), table_(std::move(table)), deletedAt_(std::move(deletedAt))
-{
-}
+{}
 
 void Tombstone::stampPendingChanges(ModelContext& context, const QDateTime& now)
 {

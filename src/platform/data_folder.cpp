@@ -6,8 +6,8 @@
 
 QString dataFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/com.brindlecove.Tavrin");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/com.brindlecove.Tavrin");
     makePrivateFolder(folder);
     return folder;
 }

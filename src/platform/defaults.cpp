@@ -14,8 +14,8 @@ namespace {
 
 QString standardFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/com.brindlecove.Tavrin/settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/com.brindlecove.Tavrin/settings.ini");
 }
 
 // The test-host suite lives in a folder made afresh for each process (QTemporaryDir
@@ -24,12 +24,10 @@ QString standardFilePath()
 // settings serve instead.
 struct StandardDefaults {
     StandardDefaults()
-        : folder(TestHost::isRunning() ? std::make_unique<QTemporaryDir>() : nullptr)
-        , defaults(folder && folder->isValid()
-                       ? folder->filePath(QStringLiteral("com.brindlecove.Tavrin.testhost.ini"))
-                       : standardFilePath())
-    {
-    }
+        : folder(TestHost::isRunning() ? std::make_unique<QTemporaryDir>() : nullptr),
+          defaults(folder && folder->isValid() ? folder->filePath(QStringLiteral("com.brindlecove.Tavrin.testhost.ini"))
+                                               : standardFilePath())
+    {}
 
     std::unique_ptr<QTemporaryDir> folder;
     Defaults defaults; // declared after the folder, so it is written out before the folder goes
@@ -47,10 +45,8 @@ std::optional<double> number(const QString& text)
 } // namespace
 
 Defaults::Defaults(const QString& filePath, QObject* parent)
-    : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
-{
-}
+    : QObject(parent), m_settings(filePath, QSettings::IniFormat)
+{}
 
 Defaults& Defaults::standard()
 {

@@ -8,11 +8,7 @@
 // user, as the operation phrased it.
 class FileError {
 public:
-    FileError(QString path, QString message)
-        : m_path(std::move(path))
-        , m_message(std::move(message))
-    {
-    }
+    FileError(QString path, QString message) : m_path(std::move(path)), m_message(std::move(message)) {}
 
     const QString& path() const { return m_path; }
     const QString& message() const { return m_message; }

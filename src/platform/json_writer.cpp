@@ -11,10 +11,7 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(const JsonWriter::Options& options)
-        : m_options(options)
-    {
-    }
+    explicit Writer(const JsonWriter::Options& options) : m_options(options) {}
 
     // False when a number has no JSON text.
     bool value(const QJsonValue& value, int depth)
@@ -90,13 +87,27 @@ private:
             const char16_t c = text[i].unicode();
             const char* escape = nullptr;
             switch (c) {
-            case u'"': escape = "\\\""; break;
-            case u'\\': escape = "\\\\"; break;
-            case u'\b': escape = "\\b"; break;
-            case u'\f': escape = "\\f"; break;
-            case u'\n': escape = "\\n"; break;
-            case u'\r': escape = "\\r"; break;
-            case u'\t': escape = "\\t"; break;
+            case u'"':
+                escape = "\\\"";
+                break;
+            case u'\\':
+                escape = "\\\\";
+                break;
+            case u'\b':
+                escape = "\\b";
+                break;
+            case u'\f':
+                escape = "\\f";
+                break;
+            case u'\n':
+                escape = "\\n";
+                break;
+            case u'\r':
+                escape = "\\r";
+                break;
+            case u'\t':
+                escape = "\\t";
+                break;
             case u'/':
                 if (m_options.slashes == JsonWriter::Slashes::Escaped)
                     escape = "\\/";

@@ -45,8 +45,8 @@ void record(QtMsgType type, const QMessageLogContext& context, const QString& me
 {
     const QLatin1StringView category(context.category);
     if (category.startsWith(appPrefix)) {
-        LogRing::Line line{QDateTime::currentDateTimeUtc(), level(type),
-                           QString(category.sliced(appPrefix.size())), message};
+        LogRing::Line line{QDateTime::currentDateTimeUtc(), level(type), QString(category.sliced(appPrefix.size())),
+                           message};
         Ring& r = ring();
         const QMutexLocker lock(&r.mutex);
         if (qsizetype(r.lines.size()) == LogRing::capacity)

@@ -13,7 +13,7 @@ public:
     enum class Level { Debug, Info, Notice, Error, Fault };
 
     struct Line {
-        QDateTime time;   // UTC
+        QDateTime time; // UTC
         Level level;
         QString category; // the area after "com.brindlecove.Tavrin.", e.g. "store"
         QString message;

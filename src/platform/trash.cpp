@@ -17,8 +17,8 @@ namespace {
 
 FileError refusal(const QString& path, const QString& reason)
 {
-    return FileError(path, QStringLiteral("“%1” couldn't be moved to the Trash: %2.")
-                               .arg(QFileInfo(path).fileName(), reason));
+    return FileError(
+        path, QStringLiteral("“%1” couldn't be moved to the Trash: %2.").arg(QFileInfo(path).fileName(), reason));
 }
 
 // Qt refuses a symbolic link whose target is gone, but such a link belongs in
@@ -33,10 +33,10 @@ std::expected<void, FileError> moveDanglingLink(const QString& path, const QStri
         return std::unexpected(refusal(path, QStringLiteral("the Trash folder could not be made")));
 
     const QFileInfo item(path);
-    const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item.absoluteFilePath(), "/")
-                              + "\nDeletionDate="
-                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toUtf8()
-                              + '\n';
+    const QByteArray record =
+        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item.absoluteFilePath(), "/") +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toUtf8() +
+        '\n';
     for (int copy = 1;; ++copy) {
         const QString name = copy == 1 ? item.fileName() : item.fileName() + u'.' + QString::number(copy);
         QFile claim(info + name + QStringLiteral(".trashinfo"));
@@ -48,8 +48,7 @@ std::expected<void, FileError> moveDanglingLink(const QString& path, const QStri
         const bool written = claim.write(record) == record.size() && claim.flush();
         claim.close();
         const int moved = written ? ::renameat2(AT_FDCWD, QFile::encodeName(item.absoluteFilePath()).constData(),
-                                                AT_FDCWD, QFile::encodeName(files + name).constData(),
-                                                RENAME_NOREPLACE)
+                                                AT_FDCWD, QFile::encodeName(files + name).constData(), RENAME_NOREPLACE)
                                   : -1;
         if (moved == 0)
             return {};

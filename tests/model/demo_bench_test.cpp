@@ -20,8 +20,7 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 day = 86'400;
 
-template <class T>
-QList<T*> all(const ModelContext& context)
+template <class T> QList<T*> all(const ModelContext& context)
 {
     return context.fetch<T>().value();
 }
@@ -144,8 +143,9 @@ TEST_F(DemoBench, FirstLaunchSeedsTheDefaultCategoriesAndTheTwelveProjectsOnce)
     EXPECT_EQ(all<ProjectTask>(*context).size(), 49);
     EXPECT_EQ(projectNamed(*context, u"Letterpress Almanac"_s)->detail(),
               u"A 48-page letterpress almanac for next year \u2014 one spread per month, printed on the Vandercook."_s);
-    EXPECT_EQ(projectNamed(*context, u"Kiln Shed"_s)->detail(),
-              u"A 10\u00D712 shed off the back fence for the kiln, with the ventilation and clearances the code wants."_s);
+    EXPECT_EQ(
+        projectNamed(*context, u"Kiln Shed"_s)->detail(),
+        u"A 10\u00D712 shed off the back fence for the kiln, with the ventilation and clearances the code wants."_s);
 
     // The next launch finds everything in place and makes nothing.
     launch(*context);
@@ -251,9 +251,10 @@ TEST_F(DemoBench, OnlyUntouchedDemoProjectsAreRemoved)
         ASSERT_TRUE(saveBench(*context));
     }
     auto context = reopen();
-    const QStringList untouched{u"Salt Cedar Torso"_s,   u"Field Recorder Mk II"_s,   u"Letterpress Almanac"_s,
-                                u"Tavrin Site Rebuild"_s, u"Tavrin"_s,                 u"Basement Studio Wiring"_s,
-                                u"Walnut Hall Bench"_s,   u"Zine Issue 04"_s,          u"Shop Dust Sensor"_s};
+    const QStringList untouched{
+        u"Salt Cedar Torso"_s, u"Field Recorder Mk II"_s,   u"Letterpress Almanac"_s, u"Tavrin Site Rebuild"_s,
+        u"Tavrin"_s,           u"Basement Studio Wiring"_s, u"Walnut Hall Bench"_s,   u"Zine Issue 04"_s,
+        u"Shop Dust Sensor"_s};
     EXPECT_EQ(names(SeedData::demoProjects(*context)), untouched);
 
     EXPECT_EQ(SeedData::removeDemo(*context), untouched.size());

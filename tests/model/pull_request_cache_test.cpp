@@ -18,8 +18,7 @@ const QDateTime opened(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
 std::shared_ptr<Project> makeProject()
 {
-    return ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), opened, std::nullopt,
-                                      QString());
+    return ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), opened, std::nullopt, QString());
 }
 
 void expectDefaults(const PullRequestCache& request)
@@ -179,19 +178,16 @@ TEST_P(RequestAge, RoundsToTheNearestMinuteHourOrDay)
     EXPECT_EQ(request->ageText(opened.addSecs(GetParam().secondsOpen)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RequestAge,
-                         testing::Values(AgeCase{"thirtySeconds", 30, u"1 minute"_s},
-                                         AgeCase{"openedInTheFuture", -600, u"1 minute"_s},
-                                         AgeCase{"eightyNineSeconds", 89, u"1 minute"_s},
-                                         AgeCase{"ninetySeconds", 90, u"2 minutes"_s},
-                                         AgeCase{"halfAMinuteShortOfAnHour", 59 * 60 + 30, u"60 minutes"_s},
-                                         AgeCase{"exactlyAnHour", 3600, u"1 hour"_s},
-                                         AgeCase{"ninetyMinutes", 90 * 60, u"2 hours"_s},
-                                         AgeCase{"twentyThreeAndAHalfHours", 23 * 3600 + 1800, u"24 hours"_s},
-                                         AgeCase{"aDay", 24 * 3600, u"1 day"_s},
-                                         AgeCase{"thirtySixHours", 36 * 3600, u"2 days"_s},
-                                         AgeCase{"tenDays", 10 * 24 * 3600, u"10 days"_s}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestAge,
+    testing::Values(AgeCase{"thirtySeconds", 30, u"1 minute"_s}, AgeCase{"openedInTheFuture", -600, u"1 minute"_s},
+                    AgeCase{"eightyNineSeconds", 89, u"1 minute"_s}, AgeCase{"ninetySeconds", 90, u"2 minutes"_s},
+                    AgeCase{"halfAMinuteShortOfAnHour", 59 * 60 + 30, u"60 minutes"_s},
+                    AgeCase{"exactlyAnHour", 3600, u"1 hour"_s}, AgeCase{"ninetyMinutes", 90 * 60, u"2 hours"_s},
+                    AgeCase{"twentyThreeAndAHalfHours", 23 * 3600 + 1800, u"24 hours"_s},
+                    AgeCase{"aDay", 24 * 3600, u"1 day"_s}, AgeCase{"thirtySixHours", 36 * 3600, u"2 days"_s},
+                    AgeCase{"tenDays", 10 * 24 * 3600, u"10 days"_s}),
+    CaseName());
 
 struct AgoCase {
     std::string name;
@@ -212,17 +208,15 @@ TEST_P(CommitAgo, CountsWholeUnitsThenShowsTheDay)
     EXPECT_EQ(commit.agoText(committed.addSecs(GetParam().secondsAgo), berlin), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommitAgo,
-                         testing::Values(AgoCase{"inTheFuture", -30, u"just now"_s},
-                                         AgoCase{"eightyNineSeconds", 89, u"just now"_s},
-                                         AgoCase{"ninetySeconds", 90, u"1m ago"_s},
-                                         AgoCase{"hundredNineteenSeconds", 119, u"1m ago"_s},
-                                         AgoCase{"aSecondShortOfAnHour", 3599, u"59m ago"_s},
-                                         AgoCase{"anHour", 3600, u"1h ago"_s},
-                                         AgoCase{"aSecondShortOfADay", 86399, u"23h ago"_s},
-                                         AgoCase{"thirteenDaysTwentyThreeHours", 13 * 86400 + 23 * 3600, u"13d ago"_s},
-                                         AgoCase{"exactlyFourteenDays", 14 * 86400, u"Mar 7"_s}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommitAgo,
+    testing::Values(AgoCase{"inTheFuture", -30, u"just now"_s}, AgoCase{"eightyNineSeconds", 89, u"just now"_s},
+                    AgoCase{"ninetySeconds", 90, u"1m ago"_s}, AgoCase{"hundredNineteenSeconds", 119, u"1m ago"_s},
+                    AgoCase{"aSecondShortOfAnHour", 3599, u"59m ago"_s}, AgoCase{"anHour", 3600, u"1h ago"_s},
+                    AgoCase{"aSecondShortOfADay", 86399, u"23h ago"_s},
+                    AgoCase{"thirteenDaysTwentyThreeHours", 13 * 86400 + 23 * 3600, u"13d ago"_s},
+                    AgoCase{"exactlyFourteenDays", 14 * 86400, u"Mar 7"_s}),
+    CaseName());
 
 TEST(CachedCommit, WithoutACommitDateHasNoAgoText)
 {

@@ -98,11 +98,11 @@ TEST_P(RemoteNames, JoinTheStoredTextsAsTheyAre)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteNames,
-    testing::Values(NameCase{"github", u"github"_s, u"acme"_s, u"widgets"_s, u"acme/widgets"_s, u"github:acme/widgets"_s},
-                    NameCase{"keepsLetterCase", u"gitlab"_s, u"Acme"_s, u"Widgets"_s, u"Acme/Widgets"_s,
-                             u"gitlab:Acme/Widgets"_s},
-                    NameCase{"emptyOwner", u"github"_s, QString(), u"widgets"_s, u"/widgets"_s, u"github:/widgets"_s},
-                    NameCase{"unknownProviderKeptInTheKey", u"GitLab"_s, u"a"_s, u"b"_s, u"a/b"_s, u"GitLab:a/b"_s}),
+    testing::Values(
+        NameCase{"github", u"github"_s, u"acme"_s, u"widgets"_s, u"acme/widgets"_s, u"github:acme/widgets"_s},
+        NameCase{"keepsLetterCase", u"gitlab"_s, u"Acme"_s, u"Widgets"_s, u"Acme/Widgets"_s, u"gitlab:Acme/Widgets"_s},
+        NameCase{"emptyOwner", u"github"_s, QString(), u"widgets"_s, u"/widgets"_s, u"github:/widgets"_s},
+        NameCase{"unknownProviderKeptInTheKey", u"GitLab"_s, u"a"_s, u"b"_s, u"a/b"_s, u"GitLab:a/b"_s}),
     CaseName());
 
 struct AddressCase {
@@ -130,18 +130,17 @@ TEST_P(RemoteAddresses, PointAtTheForgeOfExactlyGitLabOrElseGitHub)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoteAddresses,
-    testing::Values(
-        AddressCase{"github", u"github"_s, u"acme"_s, 42, u"https://github.com/acme/widgets"_s,
-                    u"https://github.com/acme/widgets/pull/42"_s},
-        AddressCase{"gitlab", u"gitlab"_s, u"acme"_s, 7, u"https://gitlab.com/acme/widgets"_s,
-                    u"https://gitlab.com/acme/widgets/-/merge_requests/7"_s},
-        AddressCase{"gitlabInCapitalsIsGitHub", u"GitLab"_s, u"acme"_s, 7, u"https://github.com/acme/widgets"_s,
-                    u"https://github.com/acme/widgets/pull/7"_s},
-        AddressCase{"emptyProviderIsGitHub", QString(), u"acme"_s, 1, u"https://github.com/acme/widgets"_s,
-                    u"https://github.com/acme/widgets/pull/1"_s},
-        AddressCase{"otherProviderIsGitHub", u"bitbucket"_s, u"acme"_s, 3, u"https://github.com/acme/widgets"_s,
-                    u"https://github.com/acme/widgets/pull/3"_s},
-        AddressCase{"ownerThatFormsNoAddress", u"github"_s, u"ac me"_s, 3, std::nullopt, std::nullopt}),
+    testing::Values(AddressCase{"github", u"github"_s, u"acme"_s, 42, u"https://github.com/acme/widgets"_s,
+                                u"https://github.com/acme/widgets/pull/42"_s},
+                    AddressCase{"gitlab", u"gitlab"_s, u"acme"_s, 7, u"https://gitlab.com/acme/widgets"_s,
+                                u"https://gitlab.com/acme/widgets/-/merge_requests/7"_s},
+                    AddressCase{"gitlabInCapitalsIsGitHub", u"GitLab"_s, u"acme"_s, 7,
+                                u"https://github.com/acme/widgets"_s, u"https://github.com/acme/widgets/pull/7"_s},
+                    AddressCase{"emptyProviderIsGitHub", QString(), u"acme"_s, 1, u"https://github.com/acme/widgets"_s,
+                                u"https://github.com/acme/widgets/pull/1"_s},
+                    AddressCase{"otherProviderIsGitHub", u"bitbucket"_s, u"acme"_s, 3,
+                                u"https://github.com/acme/widgets"_s, u"https://github.com/acme/widgets/pull/3"_s},
+                    AddressCase{"ownerThatFormsNoAddress", u"github"_s, u"ac me"_s, 3, std::nullopt, std::nullopt}),
     CaseName());
 
 TEST(RemoteSource, KeepsEveryAttributeAcrossASaveAndReload)
@@ -198,8 +197,8 @@ TEST(RemoteSource, KeepsEveryAttributeAcrossASaveAndReload)
 TEST(RemoteSource, DeletingTheRemoteLeavesItsProjectWithoutOne)
 {
     auto context = openBench();
-    auto* project = context->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(),
-                                                               lastRead, std::nullopt, QString()));
+    auto* project = context->insert(
+        ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), lastRead, std::nullopt, QString()));
     auto* remote = context->insert(makeRemote());
     remote->setProject(project);
     ASSERT_TRUE(context->save());

@@ -13,7 +13,10 @@ namespace {
 
 const QDateTime made(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
-QDateTime minute(int n) { return made.addSecs(60 * n); }
+QDateTime minute(int n)
+{
+    return made.addSecs(60 * n);
+}
 
 const QUuid noteID = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
 const QUuid otherID = QUuid::fromString(u"00000000-0000-4000-8000-00000000000a"_s);
@@ -87,16 +90,37 @@ const QStringList threeFiles{u"s1a.c"_s, u"s2b.c"_s, u"s3c.c"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveToHead,
-    testing::Values(MoveCase{"threeReadAtA", u"A"_s, threeFiles, false, std::nullopt, std::nullopt, u"B"_s, u"A"_s,
-                             threeFiles},
-                    MoveCase{"nothingReadAtBKeepsWhatAWasSetAside", u"B"_s, {}, false, u"A"_s, threeFiles, u"C"_s,
-                             u"A"_s, threeFiles},
-                    MoveCase{"emptyHeadWithReadsCarriesFromNowhere", QString(), {u"x"_s}, false, u"Z"_s, std::nullopt,
-                             u"B"_s, std::nullopt, QStringList{u"x"_s}},
-                    MoveCase{"completedWithoutFiles", u"A"_s, {}, true, std::nullopt, QStringList{u"old"_s}, u"B"_s,
-                             u"A"_s, QStringList{u"old"_s}},
-                    MoveCase{"completedWithReadsReplacesThePrior", u"B"_s, {u"y"_s}, true, u"A"_s, threeFiles, u"C"_s,
-                             u"B"_s, QStringList{u"y"_s}}),
+    testing::Values(
+        MoveCase{"threeReadAtA", u"A"_s, threeFiles, false, std::nullopt, std::nullopt, u"B"_s, u"A"_s, threeFiles},
+        MoveCase{
+            "nothingReadAtBKeepsWhatAWasSetAside", u"B"_s, {}, false, u"A"_s, threeFiles, u"C"_s, u"A"_s, threeFiles},
+        MoveCase{"emptyHeadWithReadsCarriesFromNowhere",
+                 QString(),
+                 {u"x"_s},
+                 false,
+                 u"Z"_s,
+                 std::nullopt,
+                 u"B"_s,
+                 std::nullopt,
+                 QStringList{u"x"_s}},
+        MoveCase{"completedWithoutFiles",
+                 u"A"_s,
+                 {},
+                 true,
+                 std::nullopt,
+                 QStringList{u"old"_s},
+                 u"B"_s,
+                 u"A"_s,
+                 QStringList{u"old"_s}},
+        MoveCase{"completedWithReadsReplacesThePrior",
+                 u"B"_s,
+                 {u"y"_s},
+                 true,
+                 u"A"_s,
+                 threeFiles,
+                 u"C"_s,
+                 u"B"_s,
+                 QStringList{u"y"_s}}),
     CaseName());
 
 TEST(ReviewRecord, MovingToTheSameHeadChangesNothing)
@@ -151,10 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
         CarryCase{"nothingSetAside", std::nullopt, {}, {u"a"_s, u"b"_s}, 2, {}, false, false},
         CarryCase{"everythingAlreadyRead", QStringList{u"a"_s}, {u"a"_s}, {u"a"_s}, 1, {u"a"_s}, false, false},
         CarryCase{"nothingUnchanged", QStringList{u"a"_s}, {}, {u"b"_s}, 1, {}, false, false},
-        CarryCase{"inTheOrderOfTheCurrentFiles", QStringList{u"c"_s, u"a"_s}, {}, {u"a"_s, u"b"_s, u"c"_s}, 3,
-                  {u"a"_s, u"c"_s}, false, true},
-        CarryCase{"reachingTheFileCountCompletes", QStringList{u"a"_s, u"b"_s}, {u"c"_s}, {u"a"_s, u"b"_s, u"c"_s}, 3,
-                  {u"c"_s, u"a"_s, u"b"_s}, true, true},
+        CarryCase{"inTheOrderOfTheCurrentFiles",
+                  QStringList{u"c"_s, u"a"_s},
+                  {},
+                  {u"a"_s, u"b"_s, u"c"_s},
+                  3,
+                  {u"a"_s, u"c"_s},
+                  false,
+                  true},
+        CarryCase{"reachingTheFileCountCompletes",
+                  QStringList{u"a"_s, u"b"_s},
+                  {u"c"_s},
+                  {u"a"_s, u"b"_s, u"c"_s},
+                  3,
+                  {u"c"_s, u"a"_s, u"b"_s},
+                  true,
+                  true},
         CarryCase{"aFileCountOfZeroNeverCompletes", QStringList{u"a"_s}, {}, {u"a"_s}, 0, {u"a"_s}, false, true}),
     CaseName());
 
@@ -251,17 +287,17 @@ TEST_P(IsComplete, HoldsOnlyAtTheRecordsHead)
     EXPECT_EQ(record->isComplete(c.askedHead, c.fileCount), c.complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IsComplete,
-    testing::Values(CompleteCase{"everyFileRead", {u"a"_s, u"b"_s}, true, u"A"_s, 2, true},
-                    CompleteCase{"anotherHead", {u"a"_s, u"b"_s}, true, u"B"_s, 2, false},
-                    CompleteCase{"aFileUnread", {u"a"_s}, false, u"A"_s, 2, false},
-                    CompleteCase{"countedFilesWinOverCompletion", {u"a"_s}, true, u"A"_s, 2, false},
-                    CompleteCase{"moreReadThanCounted", {u"a"_s, u"b"_s}, false, u"A"_s, 1, true},
-                    CompleteCase{"noFilesFollowsCompletion", {}, true, u"A"_s, 0, true},
-                    CompleteCase{"noFilesNotCompleted", {u"a"_s}, false, u"A"_s, 0, false},
-                    CompleteCase{"negativeCountFollowsCompletion", {}, true, u"A"_s, -1, true}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, IsComplete,
+                         testing::Values(CompleteCase{"everyFileRead", {u"a"_s, u"b"_s}, true, u"A"_s, 2, true},
+                                         CompleteCase{"anotherHead", {u"a"_s, u"b"_s}, true, u"B"_s, 2, false},
+                                         CompleteCase{"aFileUnread", {u"a"_s}, false, u"A"_s, 2, false},
+                                         CompleteCase{
+                                             "countedFilesWinOverCompletion", {u"a"_s}, true, u"A"_s, 2, false},
+                                         CompleteCase{"moreReadThanCounted", {u"a"_s, u"b"_s}, false, u"A"_s, 1, true},
+                                         CompleteCase{"noFilesFollowsCompletion", {}, true, u"A"_s, 0, true},
+                                         CompleteCase{"noFilesNotCompleted", {u"a"_s}, false, u"A"_s, 0, false},
+                                         CompleteCase{"negativeCountFollowsCompletion", {}, true, u"A"_s, -1, true}),
+                         CaseName());
 
 // File ids are a file's content id followed by its path, so an edited or renamed
 // file gets a new id and an untouched one keeps it.
@@ -393,20 +429,21 @@ const GateNote onFile{noteID, u"a.c"_s, std::nullopt, u"x"_s};
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoteDecoding,
     testing::Values(
-        NoteDecodeCase{"lowerCaseID", R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","path":"a.c","line":3,"text":"x"})",
-                       onLine3},
+        NoteDecodeCase{"lowerCaseID",
+                       R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","path":"a.c","line":3,"text":"x"})", onLine3},
         NoteDecodeCase{"otherKeyOrderAndUnknownKeys",
                        R"({"text":"x","extra":[1],"line":3,"path":"a.c","id":"6F9619FF-8B86-D011-B42D-00C04FC964FF"})",
                        onLine3},
-        NoteDecodeCase{"nullLine", R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c","line":null,"text":"x"})",
-                       onFile},
+        NoteDecodeCase{"nullLine",
+                       R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c","line":null,"text":"x"})", onFile},
         NoteDecodeCase{"noID", R"({"path":"a.c","text":"x"})", std::nullopt},
         NoteDecodeCase{"noPath", R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","text":"x"})", std::nullopt},
         NoteDecodeCase{"noText", R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c"})", std::nullopt},
         NoteDecodeCase{"idIsNoUUID", R"({"id":"note-1","path":"a.c","text":"x"})", std::nullopt},
         NoteDecodeCase{"bracedID", R"({"id":"{6F9619FF-8B86-D011-B42D-00C04FC964FF}","path":"a.c","text":"x"})",
                        std::nullopt},
-        NoteDecodeCase{"lineAsText", R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c","line":"3","text":"x"})",
+        NoteDecodeCase{"lineAsText",
+                       R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c","line":"3","text":"x"})",
                        std::nullopt},
         NoteDecodeCase{"fractionalLine",
                        R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a.c","line":3.5,"text":"x"})",
@@ -431,8 +468,8 @@ TEST(ReviewRecord, NotesThatDoNotReadAreKeptByteForByteThroughEdits)
 
     const GateNote added{noteID, u"c.c"_s, 2, u"New"_s};
     ASSERT_TRUE(record->setNotes(read + QList<GateNote>{added}, minute(1)));
-    EXPECT_EQ(record->notesData(), '[' + read[0].toJson() + ',' + added.toJson() + ',' + unreadable1 + ',' +
-                                       unreadable2 + ']');
+    EXPECT_EQ(record->notesData(),
+              '[' + read[0].toJson() + ',' + added.toJson() + ',' + unreadable1 + ',' + unreadable2 + ']');
     EXPECT_EQ(record->notes(), QList<GateNote>({read[0], added}));
 
     ASSERT_TRUE(record->setNotes({}, minute(2)));
@@ -466,7 +503,8 @@ TEST_P(NotesNotAnArray, ReadAsNoNotesAndAreNeverOverwritten)
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotesNotAnArray,
     testing::Values(ForeignDataCase{"notJson", "notes: none"}, ForeignDataCase{"truncatedArray", "[{\"id\":"},
-                    ForeignDataCase{"oneObject", R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a","text":"x"})"},
+                    ForeignDataCase{"oneObject",
+                                    R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","path":"a","text":"x"})"},
                     ForeignDataCase{"aString", "\"a note\""}, ForeignDataCase{"notUtf8", QByteArray("[\xff\xfe]", 4)}),
     CaseName());
 
@@ -488,8 +526,8 @@ TEST(ReviewRecord, KeepsItsReadingAndNotesAcrossASaveAndReload)
     QUuid id;
     {
         auto context = openBench(path);
-        auto* project = context->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(),
-                                                                   made, std::nullopt, QString()));
+        auto* project = context->insert(
+            ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), made, std::nullopt, QString()));
         auto* record = context->insert(makeRecord(u"A"_s));
         record->setProject(project);
         record->markRead(u"a"_s, 1, minute(1));

@@ -69,7 +69,8 @@ TEST_F(StampTest, OneTombstonePerDeletedSyncedObjectCascadesIncludedNoneForUnsyn
     project->setCategory(category);
     ProjectTask* task = context->insert(makeTask(QStringLiteral("glaze")));
     task->setProject(project);
-    auto* day = context->insert(ModelObject::make<PlannedDay>(at(3), Calendar(QStringLiteral("UTC"), QStringLiteral("en_US")), 1.0));
+    auto* day = context->insert(
+        ModelObject::make<PlannedDay>(at(3), Calendar(QStringLiteral("UTC"), QStringLiteral("en_US")), 1.0));
     day->setTask(task);
     auto* request = context->insert(ModelObject::make<PullRequestCache>());
     request->setProject(project);
@@ -127,8 +128,8 @@ TEST_F(StampTest, AFailedSaveIsRecordedAndTheNextGoodSaveClearsIt)
     StoreHealth::shared().clear();
     // A type no store holds makes the save fail without touching the disk.
     auto unstorable = ModelObject::make<Category>(QStringLiteral("x"), 0, 0, false);
-    auto narrow = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(),
-                                                         {&Project::entityDescription()}}});
+    auto narrow =
+        ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), {&Project::entityDescription()}}});
     ASSERT_TRUE(narrow);
     (*narrow)->insert(unstorable);
     EXPECT_FALSE(saveBench(**narrow, at(3)));

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 

@@ -36,16 +36,16 @@ auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(
     Scalars, JsonWriterTest,
-    testing::Values(
-        WriteCase{"null", QJsonValue(), "null"}, WriteCase{"true", true, "true"}, WriteCase{"false", false, "false"},
-        WriteCase{"zero", 0, "0"}, WriteCase{"negative", -17, "-17"},
-        WriteCase{"int64KeptExactly", qint64(9007199254740993LL), "9007199254740993"},
-        WriteCase{"int64Max", std::numeric_limits<qint64>::max(), "9223372036854775807"},
-        WriteCase{"integralDouble", 3.0, "3"}, WriteCase{"largeIntegralDouble", 1e18, "1000000000000000000"},
-        WriteCase{"doubleBeyondInt64", 9223372036854775808.0, "9223372036854775808"},
-        WriteCase{"hugeDouble", 1e300, "1e+300"}, WriteCase{"shortestFraction", 0.1, "0.1"},
-        WriteCase{"shortestRoundTrip", 0.1 + 0.2, "0.30000000000000004"},
-        WriteCase{"smallFraction", 1.5e-7, "1.5e-07"}, WriteCase{"negativeFraction", -2.5, "-2.5"}),
+    testing::Values(WriteCase{"null", QJsonValue(), "null"}, WriteCase{"true", true, "true"},
+                    WriteCase{"false", false, "false"}, WriteCase{"zero", 0, "0"}, WriteCase{"negative", -17, "-17"},
+                    WriteCase{"int64KeptExactly", qint64(9007199254740993LL), "9007199254740993"},
+                    WriteCase{"int64Max", std::numeric_limits<qint64>::max(), "9223372036854775807"},
+                    WriteCase{"integralDouble", 3.0, "3"},
+                    WriteCase{"largeIntegralDouble", 1e18, "1000000000000000000"},
+                    WriteCase{"doubleBeyondInt64", 9223372036854775808.0, "9223372036854775808"},
+                    WriteCase{"hugeDouble", 1e300, "1e+300"}, WriteCase{"shortestFraction", 0.1, "0.1"},
+                    WriteCase{"shortestRoundTrip", 0.1 + 0.2, "0.30000000000000004"},
+                    WriteCase{"smallFraction", 1.5e-7, "1.5e-07"}, WriteCase{"negativeFraction", -2.5, "-2.5"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,51 +62,59 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"surrogatePair", QString::fromUtf8("\xf0\x9f\x99\x82"), "\"\xf0\x9f\x99\x82\""}),
     caseName);
 
-const QJsonObject nested{{QStringLiteral("b"), QJsonArray{1, QJsonValue(), QStringLiteral("x/y")}},
-                         {QStringLiteral("a"), QJsonObject{{QStringLiteral("z"), true}, {QStringLiteral("gone"), QJsonValue()}}},
-                         {QStringLiteral("empty"), QJsonObject{}},
-                         {QStringLiteral("none"), QJsonArray{}}};
+const QJsonObject nested{
+    {QStringLiteral("b"), QJsonArray{1, QJsonValue(), QStringLiteral("x/y")}},
+    {QStringLiteral("a"), QJsonObject{{QStringLiteral("z"), true}, {QStringLiteral("gone"), QJsonValue()}}},
+    {QStringLiteral("empty"), QJsonObject{}},
+    {QStringLiteral("none"), QJsonArray{}}};
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, JsonWriterTest,
-    testing::Values(
-        WriteCase{"keysSortedByCodeUnit",
-                  QJsonObject{{QStringLiteral("b"), 1}, {QStringLiteral("B"), 2}, {QStringLiteral("é"), 3},
-                              {QStringLiteral("a"), 4}, {QStringLiteral("aa"), 5}, {QStringLiteral("_"), 6},
-                              {QString::fromUtf8("\xef\xbc\x81"), 7}, {QString::fromUtf8("\xf0\x9f\x98\x80"), 8}},
-                  // U+1F600 is written as two code units from D83D, so it sorts before U+FF01
-                  "{\"B\":2,\"_\":6,\"a\":4,\"aa\":5,\"b\":1,\"\xc3\xa9\":3,"
-                  "\"\xf0\x9f\x98\x80\":8,\"\xef\xbc\x81\":7}"},
-        WriteCase{"nullMembersOmitted", QJsonObject{{QStringLiteral("a"), QJsonValue()}, {QStringLiteral("b"), 1}},
-                  R"({"b":1})"},
-        WriteCase{"onlyNullMembers", QJsonObject{{QStringLiteral("a"), QJsonValue()}}, "{}"},
-        WriteCase{"nullMembersKept", QJsonObject{{QStringLiteral("a"), QJsonValue()}, {QStringLiteral("b"), 1}},
-                  R"({"a":null,"b":1})", {.nullMembers = NullMembers::Keep}},
-        WriteCase{"keysEscapedLikeStrings", QJsonObject{{QStringLiteral("a/\"b"), 1}}, R"({"a\/\"b":1})"},
-        WriteCase{"compactNested", nested, R"({"a":{"z":true},"b":[1,null,"x\/y"],"empty":{},"none":[]})"},
-        WriteCase{"prettyNested", nested,
-                  "{\n"
-                  "  \"a\" : {\n"
-                  "    \"z\" : true\n"
-                  "  },\n"
-                  "  \"b\" : [\n"
-                  "    1,\n"
-                  "    null,\n"
-                  "    \"x/y\"\n"
-                  "  ],\n"
-                  "  \"empty\" : {},\n"
-                  "  \"none\" : []\n"
-                  "}",
-                  {.layout = Layout::Pretty, .slashes = Slashes::Plain}},
-        WriteCase{"prettyScalar", 5, "5", {.layout = Layout::Pretty}}),
+    testing::Values(WriteCase{"keysSortedByCodeUnit",
+                              QJsonObject{{QStringLiteral("b"), 1},
+                                          {QStringLiteral("B"), 2},
+                                          {QStringLiteral("é"), 3},
+                                          {QStringLiteral("a"), 4},
+                                          {QStringLiteral("aa"), 5},
+                                          {QStringLiteral("_"), 6},
+                                          {QString::fromUtf8("\xef\xbc\x81"), 7},
+                                          {QString::fromUtf8("\xf0\x9f\x98\x80"), 8}},
+                              // U+1F600 is written as two code units from D83D, so it sorts before U+FF01
+                              "{\"B\":2,\"_\":6,\"a\":4,\"aa\":5,\"b\":1,\"\xc3\xa9\":3,"
+                              "\"\xf0\x9f\x98\x80\":8,\"\xef\xbc\x81\":7}"},
+                    WriteCase{"nullMembersOmitted",
+                              QJsonObject{{QStringLiteral("a"), QJsonValue()}, {QStringLiteral("b"), 1}}, R"({"b":1})"},
+                    WriteCase{"onlyNullMembers", QJsonObject{{QStringLiteral("a"), QJsonValue()}}, "{}"},
+                    WriteCase{"nullMembersKept",
+                              QJsonObject{{QStringLiteral("a"), QJsonValue()}, {QStringLiteral("b"), 1}},
+                              R"({"a":null,"b":1})",
+                              {.nullMembers = NullMembers::Keep}},
+                    WriteCase{"keysEscapedLikeStrings", QJsonObject{{QStringLiteral("a/\"b"), 1}}, R"({"a\/\"b":1})"},
+                    WriteCase{"compactNested", nested, R"({"a":{"z":true},"b":[1,null,"x\/y"],"empty":{},"none":[]})"},
+                    WriteCase{"prettyNested",
+                              nested,
+                              "{\n"
+                              "  \"a\" : {\n"
+                              "    \"z\" : true\n"
+                              "  },\n"
+                              "  \"b\" : [\n"
+                              "    1,\n"
+                              "    null,\n"
+                              "    \"x/y\"\n"
+                              "  ],\n"
+                              "  \"empty\" : {},\n"
+                              "  \"none\" : []\n"
+                              "}",
+                              {.layout = Layout::Pretty, .slashes = Slashes::Plain}},
+                    WriteCase{"prettyScalar", 5, "5", {.layout = Layout::Pretty}}),
     caseName);
 
 TEST(JsonWriterFailureTest, NumbersWithoutJsonTextFailTheWholeWrite)
 {
-    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()}) {
-        const auto written = JsonWriter::write(QJsonObject{{QStringLiteral("ok"), 1},
-                                                           {QStringLiteral("list"), QJsonArray{1, bad}}});
+    for (const double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        const auto written =
+            JsonWriter::write(QJsonObject{{QStringLiteral("ok"), 1}, {QStringLiteral("list"), QJsonArray{1, bad}}});
         ASSERT_FALSE(written.has_value()) << bad;
         EXPECT_FALSE(written.error().message().isEmpty());
     }

@@ -21,8 +21,7 @@ Q_LOGGING_CATEGORY(lcElsewhere, "com.example.elsewhere")
 // Keeps the flood of a test's own log lines off the terminal while it runs.
 class QuietStderr {
 public:
-    QuietStderr()
-        : m_saved(::dup(STDERR_FILENO))
+    QuietStderr() : m_saved(::dup(STDERR_FILENO))
     {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDERR_FILENO);
@@ -76,10 +75,9 @@ TEST_F(LogRingTest, KeepsTheAppsLinesWithTimeLevelAreaAndMessage)
         LogRing::Level level;
         const char* category;
     };
-    for (const Expected& expected : {Expected{debug, LogRing::Level::Debug, "store"},
-                                     Expected{info, LogRing::Level::Info, "attachments"},
-                                     Expected{notice, LogRing::Level::Notice, "sync"},
-                                     Expected{error, LogRing::Level::Error, "updates"}}) {
+    for (const Expected& expected :
+         {Expected{debug, LogRing::Level::Debug, "store"}, Expected{info, LogRing::Level::Info, "attachments"},
+          Expected{notice, LogRing::Level::Notice, "sync"}, Expected{error, LogRing::Level::Error, "updates"}}) {
         const std::optional<LogRing::Line> line = find(expected.message);
         ASSERT_TRUE(line) << expected.message.toStdString();
         EXPECT_EQ(line->level, expected.level);

@@ -12,7 +12,8 @@ namespace {
 
 QList<StoreConfiguration> shelfStore(const QString& path)
 {
-    return {StoreConfiguration{QStringLiteral("bench"), path,
+    return {StoreConfiguration{QStringLiteral("bench"),
+                               path,
                                {&Shelf::entityDescription(), &Note::entityDescription(), &Tag::entityDescription(),
                                 &Badge::entityDescription()}}};
 }
@@ -173,8 +174,8 @@ TEST_F(ModelContextTest, ChangesArriveAsOneSignalPerTurn)
 
 TEST_F(ModelContextTest, FetchOfATypeNoStoreHoldsFails)
 {
-    auto context = ModelContext::open({StoreConfiguration{QStringLiteral("only shelves"), QString(),
-                                                          {&Shelf::entityDescription()}}});
+    auto context = ModelContext::open(
+        {StoreConfiguration{QStringLiteral("only shelves"), QString(), {&Shelf::entityDescription()}}});
     ASSERT_TRUE(context);
     auto notes = (*context)->fetch<Note>();
     ASSERT_FALSE(notes);

@@ -18,7 +18,8 @@ namespace {
 
 QList<StoreConfiguration> shelfStore(const QString& path)
 {
-    return {StoreConfiguration{QStringLiteral("bench"), path,
+    return {StoreConfiguration{QStringLiteral("bench"),
+                               path,
                                {&Shelf::entityDescription(), &Note::entityDescription(), &Tag::entityDescription(),
                                 &Badge::entityDescription()}}};
 }
@@ -61,8 +62,7 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
     const std::vector<Case> cases{
         {"text file", [](const QString& p) { writeFile(p, QByteArray("just some notes\n").repeated(500)); },
          StoreError::Kind::notADatabase},
-        {"truncated", [](const QString& p) { writeFile(p, readFile(p).left(4096 + 100)); },
-         StoreError::Kind::corrupt},
+        {"truncated", [](const QString& p) { writeFile(p, readFile(p).left(4096 + 100)); }, StoreError::Kind::corrupt},
         {"scribbled pages",
          [](const QString& p) {
              QByteArray bytes = readFile(p);

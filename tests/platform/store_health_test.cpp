@@ -36,7 +36,8 @@ TEST_F(StoreHealthTest, EachFailureIsLoggedWithItsLabelAndTheLastOneIsKept)
                   QStringLiteral("a sync's push"));
     EXPECT_EQ(changes.count(), 2);
     ASSERT_TRUE(health.failure());
-    EXPECT_EQ(health.failure()->message, StoreError(StoreError::Kind::busy, QStringLiteral("database is locked")).message());
+    EXPECT_EQ(health.failure()->message,
+              StoreError(StoreError::Kind::busy, QStringLiteral("database is locked")).message());
 
     QStringList refusals;
     for (const LogRing::Line& line : LogRing::lines())

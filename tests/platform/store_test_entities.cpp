@@ -1,6 +1,9 @@
 #include "store_test_entities.h"
 
-void Shelf::setNotes(QList<Note*> v) { relateMany(*this, &Shelf::notes_, &Note::shelf_, std::move(v)); }
+void Shelf::setNotes(QList<Note*> v)
+{
+    relateMany(*this, &Shelf::notes_, &Note::shelf_, std::move(v));
+}
 
 void Shelf::setBadge(Badge* b)
 {
@@ -12,22 +15,20 @@ void Shelf::setBadge(Badge* b)
 
 const EntityDescription& Shelf::entityDescription()
 {
-    static const EntityDescription d(
-        QStringLiteral("Shelf"), [] { return ModelObject::make<Shelf>(LoadingTag{}); },
-        {attribute("name", &Shelf::name_)}, {},
-        {toMany("notes", &Shelf::notes_, "Note", "shelf", DeleteRule::cascade),
-         toMany("tags", &Shelf::tags_, "Tag", "shelf", DeleteRule::nullify),
-         toOneInverse("badge", &Shelf::badge_, "Badge", "shelf", DeleteRule::cascade)});
+    static const EntityDescription d(QStringLiteral("Shelf"), [] { return ModelObject::make<Shelf>(LoadingTag{}); },
+                                     {attribute("name", &Shelf::name_)}, {},
+                                     {toMany("notes", &Shelf::notes_, "Note", "shelf", DeleteRule::cascade),
+                                      toMany("tags", &Shelf::tags_, "Tag", "shelf", DeleteRule::nullify),
+                                      toOneInverse("badge", &Shelf::badge_, "Badge", "shelf", DeleteRule::cascade)});
     return d;
 }
 
 const EntityDescription& Note::entityDescription()
 {
-    static const EntityDescription d(
-        QStringLiteral("Note"), [] { return ModelObject::make<Note>(LoadingTag{}); },
-        {attribute("text", &Note::text_), attribute("weight", &Note::weight_), attribute("when", &Note::when_),
-         attribute("id", &Note::id_)},
-        {toOne("shelf", &Note::shelf_, "Shelf", "notes")});
+    static const EntityDescription d(QStringLiteral("Note"), [] { return ModelObject::make<Note>(LoadingTag{}); },
+                                     {attribute("text", &Note::text_), attribute("weight", &Note::weight_),
+                                      attribute("when", &Note::when_), attribute("id", &Note::id_)},
+                                     {toOne("shelf", &Note::shelf_, "Shelf", "notes")});
     return d;
 }
 
@@ -40,7 +41,7 @@ const EntityDescription& Tag::entityDescription()
 
 const EntityDescription& Badge::entityDescription()
 {
-    static const EntityDescription d(QStringLiteral("Badge"), [] { return ModelObject::make<Badge>(LoadingTag{}); },
-                                     {}, {toOne("shelf", &Badge::shelf_, "Shelf", "badge")});
+    static const EntityDescription d(QStringLiteral("Badge"), [] { return ModelObject::make<Badge>(LoadingTag{}); }, {},
+                                     {toOne("shelf", &Badge::shelf_, "Shelf", "badge")});
     return d;
 }

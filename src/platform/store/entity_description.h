@@ -55,7 +55,8 @@ public:
                       QList<AttributeDescription> attributes, QList<ToOneDescription> toOnes = {},
                       QList<InverseDescription> inverses = {})
         : name_(std::move(name)), makeForLoading_(std::move(makeForLoading)), attributes_(std::move(attributes)),
-          toOnes_(std::move(toOnes)), inverses_(std::move(inverses)) {}
+          toOnes_(std::move(toOnes)), inverses_(std::move(inverses))
+    {}
 
     const QString& name() const { return name_; }
     const QList<AttributeDescription>& attributes() const { return attributes_; }
@@ -76,8 +77,7 @@ private:
 
 // Builders used inside a model type's own description, where its private members
 // are in reach.
-template <class Object, class T>
-AttributeDescription attribute(const char* name, T Object::*member)
+template <class Object, class T> AttributeDescription attribute(const char* name, T Object::*member)
 {
     return AttributeDescription{
         QString::fromLatin1(name),
@@ -95,7 +95,9 @@ ToOneDescription toOne(const char* name, Target* Object::*member, const char* ta
         QString::fromLatin1(targetEntity),
         QString::fromLatin1(inverseName),
         [member](const ModelObject& o) -> ModelObject* { return static_cast<const Object&>(o).*member; },
-        [member](ModelObject& o, ModelObject* target) { static_cast<Object&>(o).*member = static_cast<Target*>(target); },
+        [member](ModelObject& o, ModelObject* target) {
+            static_cast<Object&>(o).*member = static_cast<Target*>(target);
+        },
     };
 }
 

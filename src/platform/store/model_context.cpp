@@ -260,7 +260,10 @@ void ModelContext::resolveReferences(EntityState& state, const std::vector<std::
     }
 }
 
-bool ModelContext::hasEntity(const QString& entityName) const { return entities_.contains(entityName); }
+bool ModelContext::hasEntity(const QString& entityName) const
+{
+    return entities_.contains(entityName);
+}
 
 bool ModelContext::isInMemory(const QString& entityName) const
 {
@@ -379,7 +382,10 @@ QList<ModelObject*> ModelContext::deletedObjects() const
     return out;
 }
 
-bool ModelContext::hasChanges() const { return !inserted_.empty() || !changed_.empty() || !deleted_.empty(); }
+bool ModelContext::hasChanges() const
+{
+    return !inserted_.empty() || !changed_.empty() || !deleted_.empty();
+}
 
 namespace {
 
@@ -408,8 +414,8 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
             statement.bind(index++, referenceValue(r.get(object), this));
         return index;
     };
-    auto statementFor = [&db](std::optional<SqliteStatement>& slot, const QString& sql)
-        -> std::expected<SqliteStatement*, StoreError> {
+    auto statementFor = [&db](std::optional<SqliteStatement>& slot,
+                              const QString& sql) -> std::expected<SqliteStatement*, StoreError> {
         if (!slot) {
             auto prepared = db.prepare(sql);
             if (!prepared)
@@ -423,8 +429,8 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         if (!object->stored_ || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        auto statement = statementFor(state->remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1")
-                                                         .arg(quoted(state->description->name())));
+        auto statement = statementFor(
+            state->remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(state->description->name())));
         if (!statement)
             return std::unexpected(statement.error());
         (*statement)->bind(1, QVariant(object->rowId_));
@@ -460,10 +466,10 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         QStringList assignments;
         for (qsizetype i = 0; i < names.size(); ++i)
             assignments << QStringLiteral("%1 = ?%2").arg(quoted(names[i])).arg(i + 1);
-        auto statement = statementFor(state->update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                         .arg(quoted(state->description->name()),
-                                                              assignments.join(QStringLiteral(", ")))
-                                                         .arg(names.size() + 1));
+        auto statement = statementFor(
+            state->update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                               .arg(quoted(state->description->name()), assignments.join(QStringLiteral(", ")))
+                               .arg(names.size() + 1));
         if (!statement)
             return std::unexpected(statement.error());
         const int last = bindRow(**statement, *object, 1);
@@ -483,7 +489,8 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
                 for (qsizetype i = 0; i < toOnes.size(); ++i)
                     if (toOnes[i].name == inverse.toOneName)
                         index = i;
-                if (index < 0 || index >= qsizetype(std::size(state->clearReference)) || toOnes[index].get(*child) != object)
+                if (index < 0 || index >= qsizetype(std::size(state->clearReference)) ||
+                    toOnes[index].get(*child) != object)
                     continue;
                 auto statement = statementFor(state->clearReference[index],
                                               QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")

@@ -36,8 +36,7 @@ public:
     static std::expected<std::unique_ptr<ModelContext>, StoreError> open(const QList<StoreConfiguration>& stores);
     ~ModelContext() override;
 
-    template <class T>
-    T* insert(const std::shared_ptr<T>& object)
+    template <class T> T* insert(const std::shared_ptr<T>& object)
     {
         insertObject(object);
         return object.get();
@@ -64,8 +63,7 @@ public:
         return out;
     }
 
-    template <class T>
-    std::expected<qsizetype, StoreError> count() const
+    template <class T> std::expected<qsizetype, StoreError> count() const
     {
         auto all = objectsOf(T::entityDescription());
         if (!all)

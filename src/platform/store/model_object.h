@@ -25,8 +25,7 @@ public:
     // The one way to make a model object: an object that goes away without ever
     // joining a context first drops every reference to and from it, so no
     // related object is left pointing at it.
-    template <class T, class... Args>
-    static std::shared_ptr<T> make(Args&&... args)
+    template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
         std::shared_ptr<T> made(new T(std::forward<Args>(args)...), [](T* object) {
             if (!object->tearingDown_)
@@ -53,8 +52,7 @@ protected:
     // Records that a stored value changed.
     void noteChanged();
 
-    template <class T, class V>
-    void assign(T& member, V&& value)
+    template <class T, class V> void assign(T& member, V&& value)
     {
         if (member == value)
             return;
@@ -133,8 +131,7 @@ protected:
         parent.noteChanged();
     }
 
-    template <class T>
-    static QList<T*> live(const QList<T*>& list)
+    template <class T> static QList<T*> live(const QList<T*>& list)
     {
         QList<T*> out;
         out.reserve(list.size());

@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr))
+{}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
 {
@@ -15,7 +16,10 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 void SqliteStatement::bind(int index, const QVariant& value)
 {
@@ -77,28 +81,41 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
 QVariant SqliteStatement::column(int index) const
 {
     switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, index)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, index));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, index));
     case SQLITE_BLOB: {
         const void* data = sqlite3_column_blob(stmt_, index);
         return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index)));
     }
     case SQLITE_TEXT: {
         const void* text = sqlite3_column_text16(stmt_, index);
-        return QVariant(QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2));
+        return QVariant(
+            QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2));
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
-qint64 SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+qint64 SqliteStatement::columnInt64(int index) const
+{
+    return sqlite3_column_int64(stmt_, index);
+}
 
-bool SqliteStatement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+bool SqliteStatement::columnIsNull(int index) const
+{
+    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
 
 std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(const QString& path, OpenMode mode)
 {
@@ -124,7 +141,10 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+SqliteDatabase::~SqliteDatabase()
+{
+    sqlite3_close_v2(db_);
+}
 
 StoreError SqliteDatabase::lastError(int code) const
 {
@@ -143,7 +163,8 @@ std::expected<SqliteStatement, StoreError> SqliteDatabase::prepare(const QString
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         return std::unexpected(lastError(sqlite3_extended_errcode(db_)));
     return SqliteStatement(db_, stmt);

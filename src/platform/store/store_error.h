@@ -7,20 +7,21 @@
 class StoreError {
 public:
     enum class Kind {
-        corrupt,        // the file is damaged
-        notADatabase,   // the file is not an SQLite database at all
-        newerSchema,    // written by a newer version of the app
-        busy,           // another process holds the store
-        locked,         // a lock inside this process is held
-        full,           // the disk or the database is full
-        permission,     // the file cannot be opened or written for lack of rights
-        io,             // the disk reported an error
-        unknownEntity,  // the store was opened without this model type
+        corrupt,       // the file is damaged
+        notADatabase,  // the file is not an SQLite database at all
+        newerSchema,   // written by a newer version of the app
+        busy,          // another process holds the store
+        locked,        // a lock inside this process is held
+        full,          // the disk or the database is full
+        permission,    // the file cannot be opened or written for lack of rights
+        io,            // the disk reported an error
+        unknownEntity, // the store was opened without this model type
         other,
     };
 
     StoreError(Kind kind, QString detail, int sqliteCode = 0)
-        : kind_(kind), detail_(std::move(detail)), sqliteCode_(sqliteCode) {}
+        : kind_(kind), detail_(std::move(detail)), sqliteCode_(sqliteCode)
+    {}
 
     // Maps an SQLite result code (primary or extended) to a kind.
     static StoreError fromSqlite(int code, const QString& detail);

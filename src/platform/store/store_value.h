@@ -4,10 +4,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringList>
 #include <QString>
-#include <QUuid>
+#include <QStringList>
 #include <QTimeZone>
+#include <QUuid>
 #include <QVariant>
 
 #include <cmath>
@@ -16,39 +16,33 @@
 // How one attribute type crosses into an SQLite column and back. A model type
 // with a structured or enumerated attribute specialises StoreValue for it.
 // `read` gets a non-null column value; nulls never reach it.
-template <class T>
-struct StoreValue;
+template <class T> struct StoreValue;
 
-template <>
-struct StoreValue<QString> {
+template <> struct StoreValue<QString> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QString& v) { return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v); }
     static QString read(const QVariant& v) { return v.toString(); }
 };
 
-template <>
-struct StoreValue<bool> {
+template <> struct StoreValue<bool> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(bool v) { return QVariant(qint64(v ? 1 : 0)); }
     static bool read(const QVariant& v) { return v.toLongLong() != 0; }
 };
 
-template <>
-struct StoreValue<int> {
+template <> struct StoreValue<int> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(int v) { return QVariant(qint64(v)); }
     static int read(const QVariant& v) { return int(v.toLongLong()); }
 };
 
-template <>
-struct StoreValue<qint64> {
+template <> struct StoreValue<qint64> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(qint64 v) { return QVariant(v); }
     static qint64 read(const QVariant& v) { return v.toLongLong(); }
 };
 
-template <>
-struct StoreValue<double> {
+template <> struct StoreValue<double> {
     static constexpr const char* sqlType = "REAL";
     // SQLite turns NaN into NULL; keep the column non-null so a reload gives a number.
     static QVariant write(double v) { return QVariant(std::isnan(v) ? 0.0 : v); }
@@ -57,30 +51,26 @@ struct StoreValue<double> {
 
 // Dates are kept as whole milliseconds since 1970 in UTC, which is exactly what
 // QDateTime holds, so a date survives a save and a load unchanged.
-template <>
-struct StoreValue<QDateTime> {
+template <> struct StoreValue<QDateTime> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(const QDateTime& v) { return QVariant(qint64(v.toMSecsSinceEpoch())); }
     static QDateTime read(const QVariant& v) { return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC); }
 };
 
-template <>
-struct StoreValue<QUuid> {
+template <> struct StoreValue<QUuid> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QUuid& v) { return QVariant(v.toString(QUuid::WithoutBraces).toUpper()); }
     static QUuid read(const QVariant& v) { return QUuid::fromString(v.toString()); }
 };
 
-template <>
-struct StoreValue<QByteArray> {
+template <> struct StoreValue<QByteArray> {
     static constexpr const char* sqlType = "BLOB";
     static QVariant write(const QByteArray& v) { return QVariant(v.isNull() ? QByteArray("") : v); }
     static QByteArray read(const QVariant& v) { return v.toByteArray(); }
 };
 
 // A list of texts is kept as a JSON array.
-template <>
-struct StoreValue<QStringList> {
+template <> struct StoreValue<QStringList> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QStringList& v)
     {
@@ -96,14 +86,11 @@ struct StoreValue<QStringList> {
 };
 
 // Optional attributes store NULL when absent.
-template <class T>
-struct StoreValue<std::optional<T>> {
+template <class T> struct StoreValue<std::optional<T>> {
     static constexpr const char* sqlType = StoreValue<T>::sqlType;
     static QVariant write(const std::optional<T>& v) { return v ? StoreValue<T>::write(*v) : QVariant(); }
     static std::optional<T> read(const QVariant& v) { return StoreValue<T>::read(v); }
 };
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
