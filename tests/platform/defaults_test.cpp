@@ -3,7 +3,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
 
-#include "scoped_home.h"
+#include "support/scoped_home.h"
 #include "self_probe.h"
 
 #include <QDir>

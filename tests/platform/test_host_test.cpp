@@ -1,6 +1,6 @@
 #include "platform/test_host.h"
 
-#include "scoped_home.h"
+#include "support/scoped_home.h"
 #include "self_probe.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/trash.h"
 
-#include "scoped_home.h"
+#include "support/scoped_home.h"
 
 #include <QDir>
 #include <QFile>
