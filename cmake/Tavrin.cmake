@@ -24,6 +24,7 @@ function(tavrin_test_folder folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavrin_test_support GTest::gtest GTest::gmock)
   tavrin_warnings(${target})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QList> <QDateTime> <QUuid> <QObject>)
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_HOST=1"
