@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Merges two edited versions of one base text line by line: the user's text
+// ("ours") and the text an agent wrote ("theirs"). Where both changed the same
+// lines differently, both versions go into the text between conflict marker
+// lines. Pure: no state, no failures.
+namespace ThreeWayMerge {
+
+struct Result {
+    QString text;
+    qint64 conflicts = 0;
+
+    friend bool operator==(const Result&, const Result&) = default;
+};
+
+Result merge(const QString& base, const QString& ours, const QString& theirs);
+
+} // namespace ThreeWayMerge
