@@ -1,0 +1,23 @@
+#include "text/syntax_issue.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, bool fromServer)
+{
+    const auto errors = std::ranges::count(issues, Severity::error, &SyntaxIssue::severity);
+    const auto warnings = issues.size() - errors;
+    const QString errorWord = fromServer ? QStringLiteral("error") : QStringLiteral("syntax error");
+
+    QStringList parts;
+    if (errors == 1)
+        parts << QStringLiteral("1 ") + errorWord;
+    else if (errors > 1)
+        parts << QStringLiteral("%1 %2s").arg(errors).arg(errorWord);
+    if (warnings == 1)
+        parts << QStringLiteral("1 warning");
+    else if (warnings > 1)
+        parts << QStringLiteral("%1 warnings").arg(warnings);
+    return parts.join(QStringLiteral(", "));
+}

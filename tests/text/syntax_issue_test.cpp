@@ -1,0 +1,41 @@
+#include "text/syntax_issue.h"
+
+#include "support/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SummaryCase {
+    std::string name;
+    int errors;
+    int warnings;
+    bool fromServer;
+    QString summary;
+};
+
+class SyntaxIssueSummary : public testing::TestWithParam<SummaryCase> {};
+
+TEST_P(SyntaxIssueSummary, CountsErrorsAndWarnings)
+{
+    const SummaryCase& row = GetParam();
+    QList<SyntaxIssue> issues;
+    // Warnings first, so the count does not lean on the order of the list.
+    for (int i = 0; i < row.warnings; ++i)
+        issues.append({.line = i + 1, .message = QStringLiteral("w"), .severity = SyntaxIssue::Severity::warning});
+    for (int i = 0; i < row.errors; ++i)
+        issues.append({.line = i + 1, .message = QStringLiteral("e")});
+    EXPECT_EQ(SyntaxIssue::summary(issues, row.fromServer), row.summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SyntaxIssueSummary,
+                         testing::Values(SummaryCase{"Nothing", 0, 0, false, ""},
+                                         SummaryCase{"OneSyntaxError", 1, 0, false, "1 syntax error"},
+                                         SummaryCase{"ThreeSyntaxErrors", 3, 0, false, "3 syntax errors"},
+                                         SummaryCase{"ServerErrorsAndAWarning", 2, 1, true, "2 errors, 1 warning"},
+                                         SummaryCase{"OneServerError", 1, 0, true, "1 error"},
+                                         SummaryCase{"WarningsAlone", 0, 3, false, "3 warnings"},
+                                         SummaryCase{"TwelveAndTwo", 12, 2, false, "12 syntax errors, 2 warnings"}),
+                         CaseName());
+
+} // namespace
