@@ -1,0 +1,34 @@
+#include "git/git_error.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The folder's own name; the root has none, so it stands for itself.
+QString lastPathComponent(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+} // namespace
+
+QString GitError::message() const
+{
+    switch (m_kind) {
+    case Kind::notARepository:
+        return lastPathComponent(m_detail) + QStringLiteral(" is not a git repository.");
+    case Kind::worktreeOutsideAccess:
+        return QStringLiteral("This folder is a worktree of another repository. Add the repository it belongs to "
+                              "instead — its git directory is ") +
+               m_detail + u'.';
+    case Kind::missingObject:
+        return QStringLiteral("Object ") + m_object.shortHex() + QStringLiteral(" is not in this repository.");
+    case Kind::corrupt:
+        return QStringLiteral("Could not read the repository: ") + m_detail + u'.';
+    case Kind::unresolved:
+        return m_detail + QStringLiteral(" does not name a commit here.");
+    }
+    Q_UNREACHABLE();
+    return {};
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "git/object_id.h"
+
+#include <QString>
+
+// Why reading a repository from disk failed. Each case carries its detail and
+// `message()` gives the sentence the user sees.
+class GitError {
+public:
+    enum class Kind {
+        // The folder has no usable ".git" entry. Detail: the folder's path.
+        notARepository,
+        // A linked worktree whose git directory cannot be read. Detail: that
+        // directory's path.
+        worktreeOutsideAccess,
+        // No loose file or pack holds the object. Carries the id.
+        missingObject,
+        // Stored data is damaged. Detail: a short lower-case description.
+        corrupt,
+        // A name that does not resolve to a commit. Detail: the name.
+        unresolved,
+    };
+
+    static GitError notARepository(QString folder) { return {Kind::notARepository, std::move(folder), {}}; }
+    static GitError worktreeOutsideAccess(QString gitDir)
+    {
+        return {Kind::worktreeOutsideAccess, std::move(gitDir), {}};
+    }
+    static GitError missingObject(const ObjectID& id) { return {Kind::missingObject, {}, id}; }
+    static GitError corrupt(QString problem) { return {Kind::corrupt, std::move(problem), {}}; }
+    static GitError unresolved(QString name) { return {Kind::unresolved, std::move(name), {}}; }
+
+    Kind kind() const { return m_kind; }
+    // The path, problem or name the case carries; empty for `missingObject`.
+    const QString& detail() const { return m_detail; }
+    // The id of `missingObject`; the zero id for other cases.
+    const ObjectID& object() const { return m_object; }
+
+    QString message() const;
+
+    friend bool operator==(const GitError&, const GitError&) = default;
+
+private:
+    GitError(Kind kind, QString detail, ObjectID object) : m_kind(kind), m_detail(std::move(detail)), m_object(object)
+    {}
+
+    Kind m_kind;
+    QString m_detail;
+    ObjectID m_object;
+};

@@ -1,0 +1,67 @@
+#include "git/git_repository.h"
+
+#include "git/git_text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// The git directory a linked worktree's ".git" file names: its first line
+// starting with "gitdir:", relative to the worktree unless absolute.
+std::expected<QString, GitError> gitDirFromFile(const QString& workTree, const QString& dotGit)
+{
+    const std::optional<QString> text = readUtf8File(dotGit);
+    if (!text)
+        return std::unexpected(GitError::notARepository(workTree));
+    const QStringList lines = text->split(u'\n', Qt::SkipEmptyParts);
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [](const QString& line) { return line.startsWith(QLatin1StringView("gitdir:")); });
+    if (line == lines.end())
+        return std::unexpected(GitError::notARepository(workTree));
+    const QString gitDir = resolvedPath(workTree, trimmedOfSpacesAndTabs(QStringView(*line).sliced(7)));
+    // Usually inside the main repository's folder; when that is out of reach,
+    // the user has to add the main repository instead.
+    if (!QFileInfo(gitDir + QStringLiteral("/HEAD")).isReadable())
+        return std::unexpected(GitError::worktreeOutsideAccess(gitDir));
+    return gitDir;
+}
+
+} // namespace
+
+GitRepository::GitRepository(QString gitDir, QString commonDir, QString workTree)
+    : m_gitDir(std::move(gitDir)), m_commonDir(std::move(commonDir)), m_workTree(std::move(workTree))
+{}
+
+GitRepository::~GitRepository() = default;
+
+std::expected<std::unique_ptr<GitRepository>, GitError> GitRepository::open(const QString& folder)
+{
+    const QString workTree = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString dotGit = workTree + QStringLiteral("/.git");
+    const QFileInfo dotGitInfo(dotGit);
+    if (!dotGitInfo.exists())
+        return std::unexpected(GitError::notARepository(workTree));
+
+    QString gitDir = dotGit;
+    if (!dotGitInfo.isDir()) {
+        auto named = gitDirFromFile(workTree, dotGit);
+        if (!named)
+            return std::unexpected(named.error());
+        gitDir = std::move(*named);
+    }
+
+    QString commonDir = gitDir;
+    if (const std::optional<QString> text = readUtf8File(gitDir + QStringLiteral("/commondir")))
+        commonDir = resolvedPath(gitDir, text->trimmed());
+
+    return std::unique_ptr<GitRepository>(new GitRepository(std::move(gitDir), std::move(commonDir), workTree));
+}
+
+size_t qHash(const GitRepository::Worktree& worktree, size_t seed) noexcept
+{
+    return qHashMulti(seed, worktree.path, worktree.branch.has_value(), worktree.branch.value_or(QString()),
+                      worktree.isMain);
+}

@@ -1,0 +1,207 @@
+#include "git/git_repository.h"
+
+#include "git/git_text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString symbolicPrefix = QStringLiteral("ref: ");
+const QString localBranchPrefix = QStringLiteral("ref: refs/heads/");
+const QString originHeadPrefix = QStringLiteral("ref: refs/remotes/origin/");
+
+// A followed reference may hop at most 7 times; the eighth read ends the chain.
+constexpr int hopBudget = 8;
+
+// The file of a reference name under the common directory, or nothing for a
+// name that could leave it. Names come from ref files and from forges, so
+// they are outside text: no "..", no absolute names, no backslashes or control
+// characters, and the standardized path must still lie under the directory.
+std::optional<QString> refPath(const QString& commonDir, const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(QStringLiteral("..")))
+        return std::nullopt;
+    const bool unsafe = std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control;
+    });
+    if (unsafe)
+        return std::nullopt;
+    const QString path = QDir::cleanPath(commonDir + u'/' + name);
+    if (!path.startsWith(commonDir + u'/'))
+        return std::nullopt;
+    return path;
+}
+
+// The branch a HEAD text names, when it is a local branch.
+std::optional<QString> localBranch(const std::optional<QString>& head)
+{
+    if (!head || !head->startsWith(localBranchPrefix))
+        return std::nullopt;
+    return head->sliced(localBranchPrefix.size());
+}
+
+} // namespace
+
+std::optional<QString> GitRepository::readRefFile(const QString& path)
+{
+    const std::optional<QString> text = readUtf8File(path);
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<ObjectID> GitRepository::resolve(const QString& name) const
+{
+    QString current = name;
+    for (int budget = hopBudget; budget > 0; --budget) {
+        std::optional<QString> text;
+        if (current == QStringLiteral("HEAD")) {
+            // Each worktree has a HEAD of its own.
+            text = readRefFile(m_gitDir + QStringLiteral("/HEAD"));
+        } else {
+            const std::optional<QString> path = refPath(m_commonDir, current);
+            if (!path)
+                return std::nullopt;
+            text = readRefFile(*path);
+            if (!text) {
+                const QHash<QString, QString> packed = packedRefs();
+                const auto entry = packed.constFind(current);
+                if (entry != packed.constEnd())
+                    text = *entry;
+            }
+        }
+        if (!text)
+            return std::nullopt;
+        if (!text->startsWith(symbolicPrefix))
+            return ObjectID::fromHex(QStringView(*text));
+        current = text->sliced(symbolicPrefix.size());
+    }
+    return std::nullopt;
+}
+
+QHash<QString, QString> GitRepository::packedRefs() const
+{
+    QHash<QString, QString> refs;
+    const std::optional<QString> text = readUtf8File(m_commonDir + QStringLiteral("/packed-refs"));
+    if (!text)
+        return refs;
+    for (const QStringView line : QStringView(*text).split(u'\n', Qt::SkipEmptyParts)) {
+        // The header, and the peeled commits of annotated tags, which name no ref.
+        if (line.startsWith(u'#') || line.startsWith(u'^'))
+            continue;
+        const qsizetype space = line.indexOf(u' ');
+        if (space <= 0 || space == line.size() - 1)
+            continue;
+        refs.insert(line.sliced(space + 1).toString(), line.first(space).toString());
+    }
+    return refs;
+}
+
+std::optional<QString> GitRepository::currentBranch() const
+{
+    return worktreeBranch(m_gitDir);
+}
+
+std::optional<QString> GitRepository::worktreeBranch(const QString& gitDir)
+{
+    return localBranch(readRefFile(gitDir + QStringLiteral("/HEAD")));
+}
+
+std::optional<QString> GitRepository::defaultBranch() const
+{
+    const auto exists = [this](const QString& branch) {
+        return resolve(QStringLiteral("refs/heads/") + branch) ||
+               resolve(QStringLiteral("refs/remotes/origin/") + branch);
+    };
+    const std::optional<QString> originHead = readRefFile(m_commonDir + QStringLiteral("/refs/remotes/origin/HEAD"));
+    if (originHead && originHead->startsWith(originHeadPrefix)) {
+        const QString candidate = originHead->sliced(originHeadPrefix.size());
+        if (exists(candidate))
+            return candidate;
+    }
+    for (const char* name : {"main", "master", "trunk", "develop"}) {
+        const QString branch = QString::fromLatin1(name);
+        if (exists(branch))
+            return branch;
+    }
+    return std::nullopt;
+}
+
+QList<GitRepository::Worktree> GitRepository::worktrees() const
+{
+    const QFileInfo common(m_commonDir);
+    const QString mainFolder = common.fileName() == QStringLiteral(".git") ? common.path() : m_workTree;
+    QList<Worktree> list{{.path = mainFolder, .branch = worktreeBranch(m_commonDir), .isMain = true}};
+
+    const QString admin = m_commonDir + QStringLiteral("/worktrees");
+    QStringList names = QDir(admin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    for (const QString& name : names) {
+        const QString entry = admin + u'/' + name;
+        const std::optional<QString> dotGit = readRefFile(entry + QStringLiteral("/gitdir"));
+        if (!dotGit)
+            continue;
+        // Absolute as a rule; a relative one is relative to the entry, as git writes it.
+        const QString folder = QFileInfo(resolvedPath(entry, *dotGit)).path();
+        // A worktree deleted without pruning leaves its entry behind.
+        if (!QFileInfo::exists(folder))
+            continue;
+        list.append({.path = folder, .branch = worktreeBranch(entry), .isMain = false});
+    }
+    return list;
+}
+
+std::optional<QString> GitRepository::remoteURL(const QString& remote) const
+{
+    const std::optional<QString> text = readUtf8File(m_commonDir + QStringLiteral("/config"));
+    if (!text)
+        return std::nullopt;
+    const QString header = QStringLiteral("[remote \"") + remote + QStringLiteral("\"]");
+    bool inSection = false;
+    for (const QStringView rawLine : QStringView(*text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString line = trimmedOfSpacesAndTabs(rawLine);
+        if (line.startsWith(u'[')) {
+            inSection = line == header;
+            continue;
+        }
+        if (!inSection || !line.startsWith(QStringLiteral("url")))
+            continue;
+        // "url = value": split once at the first "="; a line with nothing after it is no url.
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && equals < line.size() - 1)
+            return trimmedOfSpacesAndTabs(QStringView(line).sliced(equals + 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> GitRepository::remotePath(const QString& url)
+{
+    QString rest = trimmedOfSpacesAndTabs(url);
+    const qsizetype scheme = rest.indexOf(QStringLiteral("://"));
+    if (scheme >= 0) {
+        rest = rest.sliced(scheme + 3);
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash < 0)
+            return std::nullopt;
+        rest = rest.sliced(slash + 1);
+    } else {
+        const qsizetype colon = rest.indexOf(u':');
+        if (colon < 0)
+            return std::nullopt;
+        rest = rest.sliced(colon + 1);
+    }
+    if (rest.endsWith(u'/'))
+        rest.chop(1);
+    if (rest.endsWith(QStringLiteral(".git")))
+        rest.chop(4);
+    const QStringList pieces = rest.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    return pieces.join(u'/').toLower();
+}

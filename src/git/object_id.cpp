@@ -1,0 +1,92 @@
+#include "git/object_id.h"
+
+#include <QCryptographicHash>
+#include <QHashFunctions>
+
+namespace {
+
+constexpr qsizetype hexLength = 2 * qsizetype(ObjectID::size);
+
+// The value of one hexadecimal digit, or -1 for any other character.
+constexpr int digitValue(char32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A' + 10);
+    return -1;
+}
+
+char32_t codePoint(char c)
+{
+    return char32_t(static_cast<unsigned char>(c));
+}
+
+char32_t codePoint(QChar c)
+{
+    return c.unicode();
+}
+
+// Text of either width: a non-ASCII character is never a digit, and a text of
+// 40 UTF-16 units holding one would be longer than 40 UTF-8 bytes anyway.
+template <typename Text> std::optional<ObjectID> parseHex(Text hex)
+{
+    if (hex.size() != hexLength)
+        return std::nullopt;
+    ObjectID::Bytes bytes{};
+    for (std::size_t i = 0; i < ObjectID::size; ++i) {
+        const int high = digitValue(codePoint(hex[qsizetype(2 * i)]));
+        const int low = digitValue(codePoint(hex[qsizetype(2 * i + 1)]));
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = std::uint8_t(high << 4 | low);
+    }
+    return ObjectID(bytes);
+}
+
+} // namespace
+
+std::optional<ObjectID> ObjectID::fromHex(QByteArrayView hex)
+{
+    return parseHex(hex);
+}
+
+std::optional<ObjectID> ObjectID::fromHex(QStringView hex)
+{
+    return parseHex(hex);
+}
+
+std::optional<ObjectID> ObjectID::fromRaw(QByteArrayView raw)
+{
+    if (raw.size() != qsizetype(size))
+        return std::nullopt;
+    Bytes bytes{};
+    std::copy(raw.begin(), raw.end(), bytes.begin());
+    return ObjectID(bytes);
+}
+
+ObjectID ObjectID::forBlob(QByteArrayView content)
+{
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    sha1.addData("blob " + QByteArray::number(content.size()));
+    sha1.addData(QByteArrayView("\0", 1));
+    sha1.addData(content);
+    return *fromRaw(sha1.resultView());
+}
+
+QString ObjectID::hex() const
+{
+    return QString::fromLatin1(view().toByteArray().toHex());
+}
+
+QString ObjectID::shortHex() const
+{
+    return hex().left(7);
+}
+
+size_t qHash(const ObjectID& id, size_t seed) noexcept
+{
+    return qHashBits(id.bytes().data(), ObjectID::size, seed);
+}

@@ -1,0 +1,97 @@
+#include "git_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString gitExecutable()
+{
+    static const QString path = QStandardPaths::findExecutable(QStringLiteral("git"));
+    return path;
+}
+
+} // namespace
+
+GitFixture::GitFixture()
+{
+    EXPECT_TRUE(m_root.isValid());
+}
+
+QString GitFixture::path(const QString& relative) const
+{
+    return QDir::isAbsolutePath(relative) ? relative : m_root.filePath(relative);
+}
+
+Tools::Environment GitFixture::environment()
+{
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    const QString date = QStringLiteral("2024-01-02T03:04:05+00:00");
+    return {
+        {QStringLiteral("PATH"), inherited.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"))},
+        {QStringLiteral("HOME"), QDir::tempPath()},
+        {QStringLiteral("LC_ALL"), QStringLiteral("C")},
+        {QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null")},
+        {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
+        {QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("Test Author")},
+        {QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("author@example.com")},
+        {QStringLiteral("GIT_AUTHOR_DATE"), date},
+        {QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("Test Committer")},
+        {QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("committer@example.com")},
+        {QStringLiteral("GIT_COMMITTER_DATE"), date},
+        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+    };
+}
+
+Tools::Output GitFixture::run(const QString& folder, const QStringList& arguments) const
+{
+    QStringList withConfig{QStringLiteral("-c"), QStringLiteral("init.defaultBranch=main")};
+    withConfig += arguments;
+    const auto result = Tools::run(
+        gitExecutable(), {.arguments = withConfig, .environment = environment(), .folder = path(folder), .limit = 60s});
+    if (!result) {
+        ADD_FAILURE() << "git " << arguments.join(u' ').toStdString() << ": " << result.error().message().toStdString();
+        return {};
+    }
+    return *result;
+}
+
+QString GitFixture::git(const QString& folder, const QStringList& arguments) const
+{
+    const Tools::Output output = run(folder, arguments);
+    EXPECT_EQ(output.status, 0) << "git " << arguments.join(u' ').toStdString() << ": " << output.stderr.toStdString();
+    QString out = output.stdout;
+    if (out.endsWith(u'\n'))
+        out.chop(1);
+    return out;
+}
+
+void GitFixture::init(const QString& folder) const
+{
+    EXPECT_TRUE(QDir().mkpath(path(folder)));
+    git(folder, {QStringLiteral("init"), QStringLiteral("--quiet")});
+}
+
+void GitFixture::write(const QString& file, const QByteArray& contents) const
+{
+    const QString target = path(file);
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    QFile out(target);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << target.toStdString();
+    out.write(contents);
+}
+
+QString GitFixture::commit(const QString& folder, const QString& message) const
+{
+    git(folder, {QStringLiteral("add"), QStringLiteral("--all")});
+    git(folder, {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                 QStringLiteral("-m"), message});
+    return git(folder, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+}

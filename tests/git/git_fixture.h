@@ -1,0 +1,45 @@
+#pragma once
+
+#include "text/tools.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary folder for throwaway repositories made with the real git. Every
+// git run gets a fixed environment: no global or system config, a fixed author
+// and committer with fixed dates, "main" as the first branch, so results never
+// depend on the machine or the user's settings. The folder goes with the object.
+class GitFixture {
+public:
+    GitFixture();
+
+    GitFixture(const GitFixture&) = delete;
+    GitFixture& operator=(const GitFixture&) = delete;
+
+    QString root() const { return m_root.path(); }
+    // `relative` under the root; an absolute path is returned as it is.
+    QString path(const QString& relative) const;
+
+    // Runs git with `arguments` in `folder` (see `path`) and returns what it
+    // wrote, whatever its exit status. A git that cannot be run fails the test.
+    Tools::Output run(const QString& folder, const QStringList& arguments) const;
+    // Like `run`, but a non-zero exit fails the test. Returns standard output
+    // without its final line end.
+    QString git(const QString& folder, const QStringList& arguments) const;
+
+    // Makes an empty repository in `folder` (created when missing) on branch main.
+    void init(const QString& folder) const;
+    // Writes `contents` to `file` (see `path`), creating its folders.
+    void write(const QString& file, const QByteArray& contents) const;
+    // Stages everything in the repository at `folder` and commits it, even with
+    // no changes. Returns the new commit's id in hex.
+    QString commit(const QString& folder, const QString& message = QStringLiteral("change")) const;
+
+    // The environment of every run.
+    static Tools::Environment environment();
+
+private:
+    QTemporaryDir m_root;
+};

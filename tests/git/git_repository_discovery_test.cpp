@@ -1,0 +1,109 @@
+#include "git/git_repository.h"
+
+#include "git_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString errorMessage(const std::expected<std::unique_ptr<GitRepository>, GitError>& opened)
+{
+    return opened ? QString() : opened.error().message();
+}
+
+TEST(GitRepositoryDiscovery, PlainCheckoutHasOneGitDirectory)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("main"));
+    const auto repo = GitRepository::open(fixture.path(QStringLiteral("main/./sub/..")));
+    ASSERT_TRUE(repo) << errorMessage(repo).toStdString();
+    const QString expected = fixture.path(QStringLiteral("main/.git"));
+    EXPECT_EQ((*repo)->gitDir(), expected);
+    EXPECT_EQ((*repo)->commonDir(), expected);
+    EXPECT_EQ((*repo)->workTree(), fixture.path(QStringLiteral("main")));
+}
+
+TEST(GitRepositoryDiscovery, LinkedWorktreeWithRelativeGitDir)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("main"));
+    fixture.commit(QStringLiteral("main"));
+    fixture.git(QStringLiteral("main"),
+                {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                 QStringLiteral("feature"), QStringLiteral("../feature")});
+    // git writes an absolute path; the relative form must resolve the same way.
+    fixture.write(QStringLiteral("feature/.git"), "gitdir: ../main/.git/worktrees/feature\n");
+
+    const auto repo = GitRepository::open(fixture.path(QStringLiteral("feature")));
+    ASSERT_TRUE(repo) << errorMessage(repo).toStdString();
+    EXPECT_EQ((*repo)->gitDir(), fixture.path(QStringLiteral("main/.git/worktrees/feature")));
+    EXPECT_EQ((*repo)->commonDir(), fixture.path(QStringLiteral("main/.git")));
+    EXPECT_EQ(
+        QDir((*repo)->commonDir()).canonicalPath(),
+        QDir(fixture.git(QStringLiteral("feature"), {QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}))
+            .canonicalPath());
+}
+
+TEST(GitRepositoryDiscovery, GitDirLineNeedNotBeFirst)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("main"));
+    fixture.write(QStringLiteral("other/.git"),
+                  "\n# a note\n  \ngitdir:\t" + fixture.path(QStringLiteral("main/.git")).toUtf8() + " \n");
+    const auto repo = GitRepository::open(fixture.path(QStringLiteral("other")));
+    ASSERT_TRUE(repo) << errorMessage(repo).toStdString();
+    EXPECT_EQ((*repo)->gitDir(), fixture.path(QStringLiteral("main/.git")));
+}
+
+TEST(GitRepositoryDiscovery, FoldersThatAreNotRepositories)
+{
+    GitFixture fixture;
+    ASSERT_TRUE(QDir().mkpath(fixture.path(QStringLiteral("site"))));
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("site")))),
+              QStringLiteral("site is not a git repository."));
+
+    fixture.write(QStringLiteral("noline/.git"), "worktree: elsewhere\n");
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("noline")))),
+              QStringLiteral("noline is not a git repository."));
+
+    // A subfolder of a checkout is not searched upwards from.
+    fixture.init(QStringLiteral("main"));
+    ASSERT_TRUE(QDir().mkpath(fixture.path(QStringLiteral("main/src"))));
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("main/src")))),
+              QStringLiteral("src is not a git repository."));
+}
+
+TEST(GitRepositoryDiscovery, UnreadableWorktreeHeadAsksForTheMainRepository)
+{
+    GitFixture fixture;
+    const QString admin = fixture.path(QStringLiteral("main/.git/worktrees/feature"));
+    ASSERT_TRUE(QDir().mkpath(admin));
+    fixture.write(QStringLiteral("feature/.git"), "gitdir: " + admin.toUtf8() + "\n");
+    const QString expected = QStringLiteral("This folder is a worktree of another repository. Add the repository it "
+                                            "belongs to instead — its git directory is ") +
+                             admin + u'.';
+    EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
+
+    fixture.write(QStringLiteral("main/.git/worktrees/feature/HEAD"), "ref: refs/heads/feature\n");
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(admin + QStringLiteral("/HEAD"), QFileDevice::WriteOwner));
+        EXPECT_EQ(errorMessage(GitRepository::open(fixture.path(QStringLiteral("feature")))), expected);
+    }
+}
+
+TEST(GitError, MessagesAreFullSentences)
+{
+    EXPECT_EQ(GitError::missingObject(ObjectID::forBlob("hello")).message(),
+              QStringLiteral("Object b6fc4c6 is not in this repository."));
+    EXPECT_EQ(GitError::corrupt(QStringLiteral("inflate")).message(),
+              QStringLiteral("Could not read the repository: inflate."));
+    EXPECT_EQ(GitError::unresolved(QStringLiteral("feature")).message(),
+              QStringLiteral("feature does not name a commit here."));
+}
+
+} // namespace

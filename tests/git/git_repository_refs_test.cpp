@@ -1,0 +1,217 @@
+#include "git/git_repository.h"
+
+#include "git_fixture.h"
+#include "support/case_name.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::unique_ptr<GitRepository> openRepo(const QString& folder)
+{
+    auto repo = GitRepository::open(folder);
+    EXPECT_TRUE(repo) << (repo ? "" : repo.error().message().toStdString());
+    return repo ? std::move(*repo) : nullptr;
+}
+
+// A repository with branches (one nested), a lightweight and an annotated tag.
+class GitRefs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.init(s("repo"));
+        first = fixture.commit(s("repo"), s("first"));
+        fixture.git(s("repo"), {s("branch"), s("feature/x")});
+        second = fixture.commit(s("repo"), s("second"));
+        fixture.git(s("repo"), {s("tag"), s("light")});
+        fixture.git(s("repo"), {s("tag"), s("-a"), s("-m"), s("annotated"), s("v1"), first});
+    }
+
+    // Every ref git lists resolves to the id git stores for it (a tag object's
+    // own id for annotated tags, not the peeled commit).
+    void expectAllRefsMatchGit() const
+    {
+        const auto repo = openRepo(fixture.path(s("repo")));
+        ASSERT_TRUE(repo);
+        const QStringList lines =
+            fixture.git(s("repo"), {s("for-each-ref"), s("--format=%(objectname) %(refname)")}).split(u'\n');
+        ASSERT_EQ(lines.size(), 4);
+        for (const QString& line : lines) {
+            const QString name = line.section(u' ', 1);
+            const std::optional<ObjectID> id = repo->resolve(name);
+            ASSERT_TRUE(id) << name.toStdString();
+            EXPECT_EQ(id->hex(), line.section(u' ', 0, 0)) << name.toStdString();
+        }
+        EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), fixture.git(s("repo"), {s("rev-parse"), s("HEAD")}));
+    }
+
+    GitFixture fixture;
+    QString first;
+    QString second;
+};
+
+TEST_F(GitRefs, LooseRefsMatchGit)
+{
+    expectAllRefsMatchGit();
+}
+
+TEST_F(GitRefs, PackedRefsMatchGitAndSkipPeeledLines)
+{
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    ASSERT_FALSE(QFile::exists(fixture.path(s("repo/.git/refs/heads/main"))));
+    QFile packedFile(fixture.path(s("repo/.git/packed-refs")));
+    ASSERT_TRUE(packedFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(packedFile.readAll().contains("\n^" + first.toLatin1())) << "the annotated tag has a peeled line";
+    expectAllRefsMatchGit();
+
+    const auto repo = openRepo(fixture.path(s("repo")));
+    const QHash<QString, QString> packed = repo->packedRefs();
+    EXPECT_EQ(packed.size(), 4);
+    EXPECT_EQ(packed.value(s("refs/heads/feature/x")), first);
+    EXPECT_NE(packed.value(s("refs/tags/v1")), first);
+}
+
+TEST_F(GitRefs, EmptyLooseFileFallsBackToPackedRefs)
+{
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    fixture.write(s("repo/.git/refs/heads/main"), "\n");
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), second);
+}
+
+TEST_F(GitRefs, CurrentBranchFollowsHead)
+{
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(repo->currentBranch(), s("main"));
+
+    fixture.git(s("repo"), {s("checkout"), s("--quiet"), s("--detach"), first});
+    EXPECT_EQ(repo->currentBranch(), std::nullopt);
+    EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), first);
+
+    // An unborn branch has a name but no commit.
+    fixture.git(s("repo"), {s("checkout"), s("--quiet"), s("--orphan"), s("fresh")});
+    EXPECT_EQ(repo->currentBranch(), s("fresh"));
+    EXPECT_EQ(repo->resolve(s("HEAD")), std::nullopt);
+}
+
+TEST_F(GitRefs, SymbolicChainsStopAfterSevenHops)
+{
+    // chain/1 -> ... -> chain/7 -> main, so HEAD -> chain/1 makes 8 hops from HEAD.
+    for (int i = 1; i <= 7; ++i) {
+        const QByteArray next = i == 7 ? "refs/heads/main" : "refs/chain/" + QByteArray::number(i + 1);
+        fixture.write(s("repo/.git/refs/chain/") + QString::number(i), "ref: " + next + "\n");
+    }
+    fixture.write(s("repo/.git/refs/loop/a"), "ref: refs/loop/b\n");
+    fixture.write(s("repo/.git/refs/loop/b"), "ref: refs/loop/a\n");
+    const auto repo = openRepo(fixture.path(s("repo")));
+
+    EXPECT_EQ(repo->resolve(s("refs/chain/1"))->hex(), second) << "seven hops";
+    fixture.write(s("repo/.git/HEAD"), "ref: refs/chain/1\n");
+    EXPECT_EQ(repo->resolve(s("HEAD")), std::nullopt) << "eight hops";
+    EXPECT_EQ(repo->resolve(s("refs/loop/a")), std::nullopt);
+}
+
+TEST_F(GitRefs, UnsafeNamesAreRefused)
+{
+    // A ref file outside the common directory that would resolve if reached.
+    fixture.write(s("outside"), second.toUtf8() + "\n");
+    fixture.write(s("repo/.git/refs/heads/evil"), "ref: ../../outside\n");
+    const auto repo = openRepo(fixture.path(s("repo")));
+    ASSERT_TRUE(QFile::exists(repo->commonDir() + s("/../../outside")));
+
+    for (const QString& name : {s("../../outside"), s("refs/../../../outside"), fixture.path(s("outside")),
+                                s("refs\\heads\\main"), s("refs/heads/main\n"), s("refs/heads/evil"), QString()})
+        EXPECT_EQ(repo->resolve(name), std::nullopt) << name.toStdString();
+    EXPECT_EQ(repo->resolve(s("refs/heads/main"))->hex(), second);
+}
+
+TEST_F(GitRefs, DefaultBranchPrefersOriginHead)
+{
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(repo->defaultBranch(), s("main"));
+
+    fixture.git(s("repo"), {s("branch"), s("-m"), s("main"), s("work")});
+    EXPECT_EQ(repo->defaultBranch(), std::nullopt);
+    fixture.git(s("repo"), {s("branch"), s("trunk")});
+    fixture.git(s("repo"), {s("branch"), s("master")});
+    EXPECT_EQ(repo->defaultBranch(), s("master"));
+
+    fixture.git(s("repo"), {s("update-ref"), s("refs/remotes/origin/stable"), first});
+    fixture.git(s("repo"), {s("symbolic-ref"), s("refs/remotes/origin/HEAD"), s("refs/remotes/origin/stable")});
+    EXPECT_EQ(repo->defaultBranch(), s("stable"));
+}
+
+TEST_F(GitRefs, WorktreesListMainFirstThenByAdminName)
+{
+    fixture.git(s("repo"), {s("worktree"), s("add"), s("--quiet"), s("-b"), s("zed"), s("../b-folder")});
+    fixture.git(s("repo"), {s("worktree"), s("add"), s("--quiet"), s("--detach"), s("../a-folder"), first});
+    fixture.git(s("repo"), {s("worktree"), s("add"), s("--quiet"), s("../gone")});
+    ASSERT_TRUE(QDir(fixture.path(s("gone"))).removeRecursively());
+    // Admin names differ from the folder names, so the order shows which one sorts.
+    ASSERT_TRUE(
+        QDir().rename(fixture.path(s("repo/.git/worktrees/b-folder")), fixture.path(s("repo/.git/worktrees/1"))));
+    fixture.write(s("b-folder/.git"), "gitdir: " + fixture.path(s("repo/.git/worktrees/1")).toUtf8() + "\n");
+    ASSERT_TRUE(
+        QDir().rename(fixture.path(s("repo/.git/worktrees/a-folder")), fixture.path(s("repo/.git/worktrees/2"))));
+    fixture.write(s("a-folder/.git"), "gitdir: " + fixture.path(s("repo/.git/worktrees/2")).toUtf8() + "\n");
+
+    const QList<GitRepository::Worktree> expected{
+        {.path = fixture.path(s("repo")), .branch = s("main"), .isMain = true},
+        {.path = fixture.path(s("b-folder")), .branch = s("zed"), .isMain = false},
+        {.path = fixture.path(s("a-folder")), .branch = std::nullopt, .isMain = false},
+    };
+    EXPECT_EQ(openRepo(fixture.path(s("repo")))->worktrees(), expected);
+    const auto linked = openRepo(fixture.path(s("b-folder")));
+    EXPECT_EQ(linked->worktrees(), expected);
+    EXPECT_EQ(linked->currentBranch(), s("zed"));
+    EXPECT_EQ(linked->resolve(s("HEAD"))->hex(), second);
+}
+
+TEST(GitRemotes, RemoteUrlIsReadFromItsOwnSection)
+{
+    GitFixture fixture;
+    fixture.init(s("repo"));
+    fixture.git(s("repo"), {s("config"), s("user.url"), s("https://example.com/not/this")});
+    fixture.git(s("repo"), {s("remote"), s("add"), s("origin"), s("git@example.com:owner/name.git")});
+    fixture.git(s("repo"), {s("remote"), s("add"), s("upstream"), s("https://example.com/up/stream")});
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(repo->remoteURL(s("origin")), s("git@example.com:owner/name.git"));
+    EXPECT_EQ(repo->remoteURL(s("upstream")), s("https://example.com/up/stream"));
+    EXPECT_EQ(repo->remoteURL(s("user")), std::nullopt);
+    EXPECT_EQ(repo->remoteURL(s("missing")), std::nullopt);
+}
+
+struct RemotePathCase {
+    std::string name;
+    QString url;
+    std::optional<QString> path;
+};
+
+class GitRemotePath : public testing::TestWithParam<RemotePathCase> {};
+
+TEST_P(GitRemotePath, DropsSchemeUserHostAndSuffix)
+{
+    EXPECT_EQ(GitRepository::remotePath(GetParam().url), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GitRemotePath,
+    testing::Values(RemotePathCase{"https", s("https://github.com/Owner/Name.git"), s("owner/name")},
+                    RemotePathCase{"sshWithPort", s("ssh://git@github.com:22/owner/name"), s("owner/name")},
+                    RemotePathCase{"scpLike", s(" git@github.com:owner/name.git\t"), s("owner/name")},
+                    RemotePathCase{"trailingSlash", s("https://github.com/owner/name/"), s("owner/name")},
+                    RemotePathCase{"subgroups", s("https://gitlab.com/Group/Sub/Name.git"), s("group/sub/name")},
+                    RemotePathCase{"singleSegment", s("https://github.com/name"), std::nullopt},
+                    RemotePathCase{"hostOnly", s("https://github.com"), std::nullopt},
+                    RemotePathCase{"localPath", s("/srv/git/owner/name"), std::nullopt}),
+    CaseName());
+
+} // namespace
