@@ -1,0 +1,110 @@
+#include "git/git_repository.h"
+
+#include "git/loose_object.h"
+#include "git/pack_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+// The packs of one repository, in the order the folder listing gave them.
+struct PackSet {
+    std::vector<std::unique_ptr<Pack>> packs;
+};
+
+namespace {
+
+// Emptied wholesale when an insertion finds it this full: bounded memory on
+// long walks without any eviction bookkeeping.
+constexpr qsizetype cacheLimit = 256;
+
+} // namespace
+
+std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id) const
+{
+    return object(id, 0);
+}
+
+std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int depth) const
+{
+    {
+        const std::lock_guard guard(m_lock);
+        const auto cached = m_cache.constFind(id);
+        if (cached != m_cache.cend())
+            return *cached;
+    }
+    auto found = looseObject(id);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!*found) {
+        found = packedObject(id, depth);
+        if (!found)
+            return std::unexpected(found.error());
+        if (!*found)
+            return std::unexpected(GitError::missingObject(id));
+    }
+    const std::lock_guard guard(m_lock);
+    if (m_cache.size() > cacheLimit)
+        m_cache.clear();
+    m_cache.insert(id, **found);
+    return std::move(**found);
+}
+
+std::expected<std::optional<GitObject>, GitError> GitRepository::looseObject(const ObjectID& id) const
+{
+    const QString hex = id.hex();
+    QFile file(m_commonDir + QStringLiteral("/objects/") + hex.first(2) + u'/' + hex.sliced(2));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray compressed = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const auto inflated = LooseObject::inflate(compressed);
+    if (!inflated)
+        return std::unexpected(inflated.error());
+    return LooseObject::parse(*inflated, id);
+}
+
+std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(const ObjectID& id) const
+{
+    return packedObject(id, 0);
+}
+
+std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(const ObjectID& id, int depth) const
+{
+    const Pack::BaseLookup refBase = [this](const ObjectID& base, int baseDepth) { return object(base, baseDepth); };
+    for (const auto& pack : loadPacks().packs) {
+        const auto offset = pack->find(id);
+        if (!offset)
+            return std::unexpected(offset.error());
+        if (!*offset)
+            continue;
+        auto entry = pack->entry(**offset, refBase, depth);
+        if (!entry)
+            return std::unexpected(entry.error());
+        return std::move(*entry);
+    }
+    return std::nullopt;
+}
+
+const PackSet& GitRepository::loadPacks() const
+{
+    // Held across listing and mapping so concurrent first lookups share one
+    // load; packs added later are not seen by this object.
+    const std::lock_guard guard(m_lock);
+    if (!m_packs) {
+        auto loaded = std::make_shared<PackSet>();
+        const QDir folder(m_commonDir + QStringLiteral("/objects/pack"));
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            if (!name.endsWith(QLatin1StringView(".idx")))
+                continue;
+            const QString stem = folder.filePath(name.chopped(4));
+            // A pack that does not open is left out; the others still serve.
+            if (auto pack = Pack::open(stem + QStringLiteral(".idx"), stem + QStringLiteral(".pack")))
+                loaded->packs.push_back(std::move(*pack));
+        }
+        m_packs = std::move(loaded);
+    }
+    return *m_packs;
+}

@@ -1,0 +1,99 @@
+#include "git/loose_object.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t reserveLimit = 64 * 1024 * 1024;
+constexpr std::int64_t chunkWithoutSize = 65600;
+
+GitError corrupt(const char* detail)
+{
+    return GitError::corrupt(QString::fromLatin1(detail));
+}
+
+// Owns a raw-DEFLATE decoder so every exit releases it.
+class Inflater {
+public:
+    Inflater() { m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool ready() const { return m_ready; }
+    z_stream& stream() { return m_stream; }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+} // namespace
+
+namespace LooseObject {
+
+std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::optional<std::int64_t> expectedSize)
+{
+    if (compressed.size() < 3)
+        return std::unexpected(corrupt("empty zlib stream"));
+    Inflater inflater;
+    if (!inflater.ready())
+        return std::unexpected(corrupt("inflate init"));
+
+    const std::int64_t chunkSize =
+        expectedSize ? std::min<std::int64_t>(std::max<std::int64_t>(*expectedSize, 4032), 1048576) + 64
+                     : chunkWithoutSize;
+    QByteArray output;
+    if (expectedSize)
+        output.reserve(qsizetype(std::clamp<std::int64_t>(*expectedSize, 0, reserveLimit)));
+    QByteArray chunk(qsizetype(chunkSize), Qt::Uninitialized);
+
+    z_stream& stream = inflater.stream();
+    QByteArrayView input = compressed.sliced(2);
+    for (;;) {
+        // zlib counts input in 32-bit units, so a stream in a very large
+        // mapping is handed over in slices.
+        if (stream.avail_in == 0 && !input.isEmpty()) {
+            const qsizetype slice = std::min<qsizetype>(input.size(), std::numeric_limits<uInt>::max());
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+            stream.avail_in = uInt(slice);
+            input = input.sliced(slice);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = uInt(chunk.size());
+        const int status = ::inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = chunk.size() - qsizetype(stream.avail_out);
+        output.append(chunk.constData(), produced);
+        if (status == Z_STREAM_END)
+            return output;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            return std::unexpected(corrupt("inflate"));
+        if (expectedSize && output.size() >= *expectedSize)
+            return output;
+        if (stream.avail_in == 0 && input.isEmpty() && produced == 0)
+            return std::unexpected(corrupt("truncated zlib stream"));
+    }
+}
+
+std::expected<GitObject, GitError> parse(QByteArrayView inflated, const ObjectID& id)
+{
+    const qsizetype nul = inflated.indexOf('\0');
+    if (nul < 0)
+        return std::unexpected(GitError::corrupt(QStringLiteral("object ") + id.shortHex()));
+    const QString header = QString::fromUtf8(inflated.first(nul));
+    const QString word = header.section(QLatin1Char(' '), 0, 0);
+    const auto kind = gitObjectKind(word.toUtf8());
+    if (!kind)
+        return std::unexpected(
+            GitError::corrupt(QStringLiteral("object ") + id.shortHex() + QStringLiteral(" has type ") + word));
+    return GitObject{*kind, inflated.sliced(nul + 1).toByteArray()};
+}
+
+} // namespace LooseObject

@@ -1,0 +1,450 @@
+#include "git/git_delta.h"
+#include "git/git_repository.h"
+#include "git/loose_object.h"
+#include "support/case_name.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray zlib(const QByteArray& data)
+{
+    return qCompress(data).sliced(4); // Qt prefixes the stream with its length
+}
+
+ObjectID idOf(char first, char last = 0)
+{
+    ObjectID::Bytes bytes{};
+    bytes[0] = std::uint8_t(first);
+    bytes[19] = std::uint8_t(last);
+    return ObjectID(bytes);
+}
+
+QByteArray bigEndian(std::uint32_t value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// An entry header: type, then the size in 4 + 7·n bits.
+QByteArray entryHeader(int type, std::uint64_t size)
+{
+    QByteArray header;
+    std::uint8_t first = std::uint8_t(type << 4 | (size & 0x0f));
+    size >>= 4;
+    header.append(char(first | (size ? 0x80 : 0)));
+    while (size) {
+        const std::uint8_t byte = size & 0x7f;
+        size >>= 7;
+        header.append(char(byte | (size ? 0x80 : 0)));
+    }
+    return header;
+}
+
+QByteArray ofsDistance(std::uint64_t distance)
+{
+    QByteArray bytes(1, char(distance & 0x7f));
+    while (distance >>= 7) {
+        --distance;
+        bytes.prepend(char(0x80 | (distance & 0x7f)));
+    }
+    return bytes;
+}
+
+// A delta that inserts `insert` after copying the whole of a base of `baseSize`.
+QByteArray appendingDelta(qsizetype baseSize, const QByteArray& insert)
+{
+    const auto size = [](std::uint64_t value) {
+        QByteArray bytes;
+        do {
+            const std::uint8_t byte = value & 0x7f;
+            value >>= 7;
+            bytes.append(char(byte | (value ? 0x80 : 0)));
+        } while (value);
+        return bytes;
+    };
+    QByteArray delta = size(baseSize) + size(baseSize + insert.size());
+    if (baseSize)
+        delta += QByteArray(1, char(0x90)) + char(baseSize);
+    return delta + char(insert.size()) + insert;
+}
+
+// Writes a pack and a version-2 index made by hand, so damaged layouts can be
+// built that git itself would refuse to write.
+struct PackBuilder {
+    QByteArray pack = QByteArray("PACK") + bigEndian(2) + bigEndian(0);
+    std::map<ObjectID, std::uint64_t> offsets;
+
+    std::uint64_t add(const ObjectID& id, const QByteArray& entry)
+    {
+        const std::uint64_t offset = pack.size();
+        offsets[id] = offset;
+        pack += entry;
+        return offset;
+    }
+    std::uint64_t addObject(const ObjectID& id, int type, const QByteArray& content)
+    {
+        return add(id, entryHeader(type, content.size()) + zlib(content));
+    }
+
+    QByteArray index() const
+    {
+        QByteArray index = QByteArray("\xfftOc", 4) + bigEndian(2);
+        for (int byte = 0; byte < 256; ++byte)
+            index += bigEndian(std::uint32_t(std::count_if(
+                offsets.begin(), offsets.end(), [&](const auto& entry) { return entry.first.bytes()[0] <= byte; })));
+        for (const auto& entry : offsets)
+            index += entry.first.view().toByteArray();
+        index += QByteArray(4 * offsets.size(), '\0');
+        for (const auto& entry : offsets)
+            index += bigEndian(std::uint32_t(entry.second));
+        return index + QByteArray(40, '\0');
+    }
+};
+
+class Repository {
+public:
+    Repository() { QDir(m_dir.path()).mkpath(QStringLiteral(".git/objects/pack")); }
+
+    QString path(const QString& relative) const { return m_dir.filePath(QStringLiteral(".git/") + relative); }
+    void write(const QString& relative, const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void writeLoose(const ObjectID& id, const QByteArray& fileBytes) const
+    {
+        write(QStringLiteral("objects/") + id.hex().first(2) + u'/' + id.hex().sliced(2), fileBytes);
+    }
+    void writePack(const QString& stem, const QByteArray& pack, const QByteArray& index) const
+    {
+        write(QStringLiteral("objects/pack/") + stem + QStringLiteral(".pack"), pack);
+        write(QStringLiteral("objects/pack/") + stem + QStringLiteral(".idx"), index);
+    }
+    std::expected<GitObject, GitError> object(const ObjectID& id) const
+    {
+        auto repository = GitRepository::open(m_dir.path());
+        EXPECT_TRUE(repository.has_value());
+        return (*repository)->object(id);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const ObjectID target = idOf('\x42');
+const GitObject hello{GitObjectKind::blob, "hello"};
+
+struct DamageCase {
+    std::string name;
+    std::function<void(const Repository&)> build;
+    // Empty: the object reads as `hello`; "missing": missingObject; otherwise
+    // the corrupt detail.
+    QString outcome;
+};
+
+void writeSinglePack(const Repository& repository, const std::function<void(PackBuilder&)>& fill,
+                     const std::function<void(QByteArray& pack, QByteArray& index)>& damage = {})
+{
+    PackBuilder builder;
+    fill(builder);
+    QByteArray pack = builder.pack;
+    QByteArray index = builder.index();
+    if (damage)
+        damage(pack, index);
+    repository.writePack(QStringLiteral("pack-test"), pack, index);
+}
+
+const DamageCase damageCases[] = {
+    {"LooseObjectReads", [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba)); }, {}},
+    {"LooseHeaderLengthIsNotChecked", [](const Repository& r) { r.writeLoose(target, zlib("blob 9\0hello"_qba)); }, {}},
+    {"LooseStreamWithoutChecksumReads",
+     [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba).chopped(4)); },
+     {}},
+    {"LooseOfTwoBytes", [](const Repository& r) { r.writeLoose(target, "x\x9c"); }, "empty zlib stream"},
+    {"LooseTruncated", [](const Repository& r) { r.writeLoose(target, zlib(QByteArray(3000, 'a') + "blob").first(8)); },
+     "truncated zlib stream"},
+    {"LooseWithReservedBlockType",
+     [](const Repository& r) {
+         QByteArray bytes = zlib("blob 5\0hello"_qba);
+         bytes[2] = char(0xff);
+         r.writeLoose(target, bytes);
+     },
+     "inflate"},
+    {"LooseWithoutNul", [](const Repository& r) { r.writeLoose(target, zlib("blob 5 hello")); }, "object 4200000"},
+    {"LooseWithUnknownType", [](const Repository& r) { r.writeLoose(target, zlib("blobs 5\0hello"_qba)); },
+     "object 4200000 has type blobs"},
+    {"PackedObjectReads",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); }); },
+     {}},
+    {"PackChecksumIsNotVerified",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray& pack, QByteArray&) { pack += QByteArray(20, '\x55'); });
+     },
+     {}},
+    {"IndexVersionOneIsSkipped",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) { index = index.sliced(8); });
+     },
+     "missing"},
+    {"IndexCutShortIsSkipped",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) { index.chop(30); });
+     },
+     "missing"},
+    {"PackWithoutSignatureIsSkipped",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray& pack, QByteArray&) { pack[0] = 'J'; });
+     },
+     "missing"},
+    {"OtherPacksServeWhenOneIsSkipped",
+     [](const Repository& r) {
+         r.writePack(QStringLiteral("pack-bad"), "PACK", "not an index");
+         writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); });
+     },
+     {}},
+    {"FanOutBeyondCount",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) { index.replace(8 + 4 * 0x42, 4, bigEndian(7)); });
+     },
+     "pack index fan-out"},
+    {"OffsetPastTheEnd",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray& pack, QByteArray& index) {
+                 index.replace(1032 + 24, 4, bigEndian(std::uint32_t(pack.size())));
+             });
+     },
+     "pack offset out of range"},
+    {"LargeOffsetTableIsFollowed",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) {
+                 index.replace(1032 + 24, 4, bigEndian(0x80000000u));
+                 index.insert(1032 + 28, QByteArray(bigEndian(0) + bigEndian(12)));
+             });
+     },
+     {}},
+    {"LargeOffsetPastItsTable",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray&, QByteArray& index) { index.replace(1032 + 24, 4, bigEndian(0x80000009u)); });
+     },
+     "read past the end of a pack index"},
+    {"EntryOfTypeFive",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 5, "hello"); }); },
+     "pack entry of type 5"},
+    {"EntrySizeOverNineBytes",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) { b.add(target, QByteArray(10, char(0xb0)) + zlib("hello")); });
+     },
+     "pack entry size"},
+    {"EntryCutAfterItsHeader",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(3, 5)); }); },
+     "pack entry cut short"},
+    {"EntryHeaderPastTheEnd",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, "\xb5"); }); },
+     "read past the end of a pack"},
+    {"OffsetDistanceOfZero",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(6, 9) + ofsDistance(0) + zlib("x")); });
+     },
+     "delta base out of range"},
+    {"OffsetDistanceBeforeTheFirstEntry",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(6, 9) + ofsDistance(1) + zlib("x")); });
+     },
+     "delta base out of range"},
+    {"OffsetDistanceOverNineBytes",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(6, 9) + QByteArray(10, '\x81')); });
+     },
+     "delta base distance"},
+    {"RefDeltaCutShort",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(7, 9) + QByteArray(20, '\x01')); });
+     },
+     "ref delta"},
+    {"RefDeltaBaseIsItself",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) {
+             b.add(target, entryHeader(7, 7) + target.view().toByteArray() + zlib(appendingDelta(5, "!!")));
+         });
+     },
+     "delta chain too deep"},
+    {"RefDeltasNamingEachOther",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) {
+             const QByteArray delta = zlib(appendingDelta(5, "!!"));
+             b.add(target, entryHeader(7, 7) + idOf('\x43').view().toByteArray() + delta);
+             b.add(idOf('\x43'), entryHeader(7, 7) + target.view().toByteArray() + delta);
+         });
+     },
+     "delta chain too deep"},
+    {"RefDeltaOverLooseBase",
+     [](const Repository& r) {
+         r.writeLoose(idOf('\x01'), zlib("blob 3\0hel"_qba));
+         writeSinglePack(r, [](PackBuilder& b) {
+             b.add(target, entryHeader(7, 5) + idOf('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+         });
+     },
+     {}},
+    {"RefDeltaWithMissingBase",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) {
+             b.add(target, entryHeader(7, 5) + idOf('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+         });
+     },
+     "missing 0100000"},
+    {"DeltaCopyBeyondItsBase",
+     [](const Repository& r) {
+         writeSinglePack(r, [](PackBuilder& b) {
+             const auto base = b.addObject(idOf('\x01'), 3, "hel");
+             const QByteArray delta = QByteArray("\x03\x05\x90\x05", 4);
+             const auto offset = b.pack.size();
+             b.add(target, entryHeader(6, delta.size()) + ofsDistance(offset - base) + zlib(delta));
+         });
+     },
+     "delta copy out of range"},
+};
+
+class DamagedObjects : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedObjects, ReadOrFailWithTheirReason)
+{
+    Repository repository;
+    GetParam().build(repository);
+    const auto object = repository.object(target);
+    const QString& outcome = GetParam().outcome;
+    if (outcome.isEmpty()) {
+        ASSERT_TRUE(object.has_value()) << object.error().message().toStdString();
+        EXPECT_EQ(*object, hello);
+    } else if (outcome.startsWith(QStringLiteral("missing"))) {
+        ASSERT_FALSE(object.has_value());
+        EXPECT_EQ(object.error().kind(), GitError::Kind::missingObject);
+        if (outcome.size() > 8) {
+            EXPECT_EQ(object.error().object().shortHex(), outcome.sliced(8));
+        }
+    } else {
+        ASSERT_FALSE(object.has_value());
+        EXPECT_EQ(object.error(), GitError::corrupt(outcome)) << object.error().message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedObjects, testing::ValuesIn(damageCases), CaseName());
+
+// A chain of OFS_DELTA entries over one blob, each adding a character.
+void writeOffsetChain(const Repository& repository, int deltas)
+{
+    writeSinglePack(repository, [&](PackBuilder& b) {
+        QByteArray content = "h";
+        std::uint64_t previous = b.addObject(idOf('\x01'), 3, content);
+        for (int step = 0; step < deltas; ++step) {
+            const QByteArray delta = appendingDelta(content.size(), "x");
+            content += 'x';
+            const std::uint64_t offset = b.pack.size();
+            previous = b.add(step + 1 == deltas ? target : idOf('\x02', char(step)),
+                             entryHeader(6, delta.size()) + ofsDistance(offset - previous) + zlib(delta));
+        }
+    });
+}
+
+TEST(GitObjects, OffsetDeltaChainsStopBelowDepth64)
+{
+    Repository sixtyThree;
+    writeOffsetChain(sixtyThree, 63);
+    const auto object = sixtyThree.object(target);
+    ASSERT_TRUE(object.has_value()) << object.error().message().toStdString();
+    EXPECT_EQ(object->content, "h" + QByteArray(63, 'x'));
+
+    Repository sixtyFour;
+    writeOffsetChain(sixtyFour, 64);
+    EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+}
+
+struct DeltaCase {
+    std::string name;
+    QByteArray delta;
+    QByteArray base;
+    // Empty: `result` is expected.
+    QString error;
+    QByteArray result;
+};
+
+const QByteArray bigBase = [] {
+    QByteArray base(70000, 'b');
+    base[0] = 'a';
+    return base;
+}();
+
+const DeltaCase deltaCases[] = {
+    {"CopyAndInsert", "\x05\x05\x91\x01\x03\x02!!", "hello", {}, "ell!!"},
+    {"SizeByteZeroCopies64KiB", QByteArray("\xf0\xa2\x04\x80\x80\x04\x90\x00", 8), bigBase, {}, bigBase.first(65536)},
+    {"NoParameterBytesCopies64KiB", QByteArray("\xf0\xa2\x04\x80\x80\x04\x80", 7), bigBase, {}, bigBase.first(65536)},
+    {"ResultShorterThanAnnounced",
+     "\x05\x0a\x90\x05\x04"
+     "abcd",
+     "hello",
+     "delta result size",
+     {}},
+    {"ResultLongerThanAnnounced", "\x05\x03\x90\x05", "hello", "delta result size", {}},
+    {"BaseSizeDiffers", "\x04\x05\x90\x05", "hello", "delta base size", {}},
+    {"CopyBeyondBase", "\x05\x05\x91\x01\x05", "hello", "delta copy out of range", {}},
+    {"CopyParametersCutOff", "\x05\x05\x91\x01", "hello", "delta cut short", {}},
+    {"InsertBeyondDelta", "\x05\x05\x05hel", "hello", "delta insert out of range", {}},
+    {"OpcodeZero", QByteArray("\x05\x05\x00", 3), "hello", "delta opcode 0", {}},
+    {"SizeOverNineBytes", QByteArray(10, '\x80') + '\x01', "hello", "delta size", {}},
+};
+
+class DeltaApplication : public testing::TestWithParam<DeltaCase> {};
+
+TEST_P(DeltaApplication, FollowsInstructionsWithinBounds)
+{
+    const auto result = GitDelta::apply(GetParam().delta, GetParam().base);
+    if (GetParam().error.isEmpty()) {
+        ASSERT_TRUE(result.has_value()) << result.error().message().toStdString();
+        EXPECT_EQ(*result, GetParam().result);
+    } else {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), GitError::corrupt(GetParam().error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, DeltaApplication, testing::ValuesIn(deltaCases), CaseName());
+
+TEST(GitObjects, InflateStopsAtTheExpectedSize)
+{
+    const QByteArray stream = zlib(QByteArray(100000, 'z')) + "trailing bytes of the next entry";
+    const auto some = LooseObject::inflate(stream, 10);
+    ASSERT_TRUE(some.has_value());
+    EXPECT_GE(some->size(), 10);
+    EXPECT_LT(some->size(), 100000);
+    EXPECT_EQ(LooseObject::inflate(stream)->size(), 100000);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "git/git_repository.h"
+#include "git_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs git with binary output; the fixture's runner decodes output as text.
+QByteArray gitBytes(const GitFixture& fixture, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    QProcessEnvironment environment;
+    const Tools::Environment fixed = GitFixture::environment();
+    for (auto variable = fixed.cbegin(); variable != fixed.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(fixture.path(QStringLiteral("repo")));
+    process.start(QStringLiteral("git"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+QString kindName(GitObjectKind kind)
+{
+    switch (kind) {
+    case GitObjectKind::commit:
+        return QStringLiteral("commit");
+    case GitObjectKind::tree:
+        return QStringLiteral("tree");
+    case GitObjectKind::blob:
+        return QStringLiteral("blob");
+    case GitObjectKind::tag:
+        return QStringLiteral("tag");
+    }
+    return {};
+}
+
+// Text, binary content, renames, a file edited many times over (long delta
+// chains once packed) and an annotated tag.
+void makeHistory(const GitFixture& fixture)
+{
+    const QString repo = QStringLiteral("repo");
+    fixture.init(repo);
+    QByteArray binary;
+    quint32 state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        binary.append(char(state >> 24));
+    }
+    fixture.write(QStringLiteral("repo/image.bin"), binary);
+    QByteArray story;
+    for (int line = 0; line < 400; ++line)
+        story += "line " + QByteArray::number(line) + " of a long and fairly repetitive story\n";
+    for (int version = 0; version < 90; ++version) {
+        story.replace(QByteArray("line ") + QByteArray::number(version * 4) + ' ',
+                      "changed " + QByteArray::number(version) + ' ');
+        fixture.write(QStringLiteral("repo/story.txt"), story);
+        binary[version * 100] = char(version);
+        fixture.write(QStringLiteral("repo/image.bin"), binary);
+        if (version == 40)
+            fixture.git(repo, {QStringLiteral("mv"), QStringLiteral("image.bin"), QStringLiteral("moved.bin")});
+        if (version >= 40)
+            fixture.write(QStringLiteral("repo/moved.bin"), binary);
+        fixture.commit(repo, QStringLiteral("version %1").arg(version));
+    }
+    QFile::remove(fixture.path(QStringLiteral("repo/image.bin")));
+    fixture.git(repo, {QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v1"), QStringLiteral("-m"),
+                       QStringLiteral("first release")});
+}
+
+// Every object git lists reads back with git's own kind and bytes.
+void expectEveryObjectMatchesGit(const GitFixture& fixture)
+{
+    const QByteArray ids = gitBytes(fixture, {QStringLiteral("cat-file"), QStringLiteral("--batch-all-objects"),
+                                              QStringLiteral("--batch-check=%(objectname)")});
+    const QByteArray batch = gitBytes(fixture, {QStringLiteral("cat-file"), QStringLiteral("--batch")}, ids);
+    auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
+    ASSERT_TRUE(repository.has_value());
+    qsizetype at = 0;
+    int count = 0;
+    while (at < batch.size()) {
+        const qsizetype lineEnd = batch.indexOf('\n', at);
+        const QList<QByteArray> header = batch.mid(at, lineEnd - at).split(' ');
+        ASSERT_EQ(header.size(), 3);
+        const qsizetype size = header[2].toLongLong();
+        const QByteArray content = batch.mid(lineEnd + 1, size);
+        at = lineEnd + 1 + size + 1;
+        const auto id = ObjectID::fromHex(QByteArrayView(header[0]));
+        ASSERT_TRUE(id.has_value());
+        const auto object = (*repository)->object(*id);
+        ASSERT_TRUE(object.has_value()) << header[0].toStdString() << ": " << object.error().message().toStdString();
+        EXPECT_EQ(kindName(object->kind), QString::fromLatin1(header[1])) << header[0].toStdString();
+        EXPECT_EQ(object->content, content) << header[0].toStdString();
+        ++count;
+    }
+    EXPECT_GT(count, 250);
+}
+
+bool hasLooseObjects(const GitFixture& fixture)
+{
+    return !QDir(fixture.path(QStringLiteral("repo/.git/objects")))
+                .entryList({QStringLiteral("??")}, QDir::Dirs | QDir::NoDotAndDotDot)
+                .isEmpty();
+}
+
+TEST(GitObjects, LooseObjectsReadLikeGit)
+{
+    GitFixture fixture;
+    makeHistory(fixture);
+    ASSERT_TRUE(hasLooseObjects(fixture));
+    expectEveryObjectMatchesGit(fixture);
+}
+
+struct RepackCase {
+    std::string name;
+    QStringList arguments;
+};
+
+class PackedObjects : public testing::TestWithParam<RepackCase> {};
+
+TEST_P(PackedObjects, ReadLikeGit)
+{
+    GitFixture fixture;
+    makeHistory(fixture);
+    gitBytes(fixture, GetParam().arguments);
+    gitBytes(fixture, {QStringLiteral("prune-packed")});
+    ASSERT_FALSE(hasLooseObjects(fixture));
+    // The packs really hold deltas of the kind the row is about.
+    const QByteArray verify = gitBytes(fixture, {QStringLiteral("verify-pack"), QStringLiteral("-v"),
+                                                 QDir(fixture.path(QStringLiteral("repo/.git/objects/pack")))
+                                                     .entryInfoList({QStringLiteral("*.idx")})
+                                                     .first()
+                                                     .filePath()});
+    EXPECT_TRUE(verify.contains("chain length = 10")) << verify.right(400).toStdString();
+    expectEveryObjectMatchesGit(fixture);
+}
+
+const RepackCase repackCases[] = {
+    {"OffsetDeltas", {QStringLiteral("repack"), QStringLiteral("-adf")}},
+    {"RefDeltas",
+     {QStringLiteral("-c"), QStringLiteral("pack.useDeltaBaseOffset=false"), QStringLiteral("repack"),
+      QStringLiteral("-adf")}},
+    {"AggressiveGc", {QStringLiteral("gc"), QStringLiteral("--aggressive"), QStringLiteral("--prune=now")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, PackedObjects, testing::ValuesIn(repackCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(GitObjects, MissingObjectNamesItsShortId)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("repo"));
+    auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
+    ASSERT_TRUE(repository.has_value());
+    const auto id = *ObjectID::fromHex(QByteArrayView("0123456789abcdef0123456789abcdef01234567"));
+    const auto object = (*repository)->object(id);
+    ASSERT_FALSE(object.has_value());
+    EXPECT_EQ(object.error(), GitError::missingObject(id));
+    EXPECT_EQ(object.error().message(), QStringLiteral("Object 0123456 is not in this repository."));
+}
+
+// The cache is observable by removing a file after reading it: the object
+// still reads until an insertion finds more than 256 entries and empties it.
+TEST(GitObjects, CacheServesRepeatsAndEmptiesPastItsLimit)
+{
+    GitFixture fixture;
+    fixture.init(QStringLiteral("repo"));
+    for (int i = 0; i < 258; ++i)
+        fixture.write(QStringLiteral("repo/file%1.txt").arg(i), QByteArray::number(i) + '\n');
+    fixture.git(QStringLiteral("repo"), {QStringLiteral("add"), QStringLiteral(".")});
+    auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
+    ASSERT_TRUE(repository.has_value());
+    const auto idOf = [](int i) { return ObjectID::forBlob(QByteArray::number(i) + '\n'); };
+    const auto first = (*repository)->object(idOf(0));
+    ASSERT_TRUE(first.has_value());
+    const QString hex = idOf(0).hex();
+    ASSERT_TRUE(
+        QFile::remove(fixture.path(QStringLiteral("repo/.git/objects/") + hex.first(2) + u'/' + hex.sliced(2))));
+
+    for (int i = 1; i <= 256; ++i)
+        ASSERT_TRUE((*repository)->object(idOf(i)).has_value());
+    EXPECT_EQ((*repository)->object(idOf(0)), first) << "257 entries: still cached";
+
+    ASSERT_TRUE((*repository)->object(idOf(257)).has_value());
+    EXPECT_EQ((*repository)->object(idOf(0)).error().kind(), GitError::Kind::missingObject);
+}
+
+} // namespace
