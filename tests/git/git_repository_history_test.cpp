@@ -1,0 +1,302 @@
+#include "git/git_repository.h"
+#include "git_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+ObjectID id(const QString& hex)
+{
+    const auto parsed = ObjectID::fromHex(QStringView(hex));
+    EXPECT_TRUE(parsed.has_value()) << hex.toStdString();
+    return parsed.value_or(ObjectID());
+}
+
+std::unique_ptr<GitRepository> open(const QString& folder)
+{
+    auto repository = GitRepository::open(folder);
+    EXPECT_TRUE(repository.has_value());
+    return repository ? std::move(*repository) : nullptr;
+}
+
+// A file whose name is raw bytes, which need not be UTF-8.
+void writeRawName(const QString& folder, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "raw\n", 4), 4);
+    ::close(fd);
+}
+
+// A commit holding every kind of tree entry: names with spaces and invalid
+// UTF-8, an executable, a symbolic link, a nested folder and a submodule.
+class TreeReading : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.init(QStringLiteral("repo"));
+        fixture.write(QStringLiteral("repo/with space.txt"), "spaced\n");
+        fixture.write(QStringLiteral("repo/dir/nested file.txt"), "nested\n");
+        fixture.write(QStringLiteral("repo/dir/deeper/leaf"), "leaf\n");
+        fixture.write(QStringLiteral("repo/run.sh"), "#!/bin/sh\n");
+        QFile::setPermissions(fixture.path(QStringLiteral("repo/run.sh")),
+                              QFile::permissions(fixture.path(QStringLiteral("repo/run.sh"))) | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::link(QStringLiteral("with space.txt"), fixture.path(QStringLiteral("repo/link"))));
+        writeRawName(fixture.path(QStringLiteral("repo")), "caf\xe9 \xff.txt");
+        fixture.git(QStringLiteral("repo"), {QStringLiteral("add"), QStringLiteral("--all")});
+        fixture.git(QStringLiteral("repo"),
+                    {QStringLiteral("update-index"), QStringLiteral("--add"), QStringLiteral("--cacheinfo"),
+                     QStringLiteral("160000,1111111111111111111111111111111111111111,sub")});
+        // Staging everything would drop the submodule, which has no folder here.
+        fixture.git(QStringLiteral("repo"), {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"),
+                                             QStringLiteral("everything")});
+        commit = fixture.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+        tree = fixture.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), commit + QStringLiteral("^{tree}")});
+        repository = open(fixture.path(QStringLiteral("repo")));
+        ASSERT_TRUE(repository);
+    }
+
+    // git ls-tree's entries, NUL-separated so names come unquoted.
+    QList<GitRepository::TreeEntry> lsTree(const QStringList& arguments) const
+    {
+        const QString out = fixture.git(QStringLiteral("repo"),
+                                        QStringList{QStringLiteral("ls-tree"), QStringLiteral("-z")} + arguments);
+        QList<GitRepository::TreeEntry> entries;
+        for (const QString& record : out.split(QChar(0), Qt::SkipEmptyParts)) {
+            const QStringList fields = record.section(u'\t', 0, 0).split(u' ');
+            entries.append({fields[0], record.section(u'\t', 1), id(fields[2])});
+        }
+        return entries;
+    }
+
+    GitFixture fixture;
+    QString commit;
+    QString tree;
+    std::unique_ptr<GitRepository> repository;
+};
+
+TEST_F(TreeReading, EntriesMatchGitLsTree)
+{
+    const auto entries = repository->treeEntries(id(tree));
+    ASSERT_TRUE(entries.has_value()) << entries.error().message().toStdString();
+    QList<GitRepository::TreeEntry> expected = lsTree({tree});
+    // ls-tree pads folder modes to six digits; trees store "40000".
+    for (auto& entry : expected)
+        if (entry.mode == u"040000")
+            entry.mode = QStringLiteral("40000");
+    EXPECT_EQ(*entries, expected);
+
+    QStringList modes;
+    for (const auto& entry : *entries)
+        modes.append(entry.mode);
+    modes.sort();
+    modes.removeDuplicates();
+    EXPECT_EQ(modes, (QStringList{"100644", "100755", "120000", "160000", "40000"}));
+}
+
+TEST_F(TreeReading, FilesMatchRecursiveLsTreeWithoutSubmodules)
+{
+    const auto files = repository->treeFiles(id(tree), QString());
+    ASSERT_TRUE(files.has_value()) << files.error().message().toStdString();
+    QHash<QString, ObjectID> expected;
+    for (const auto& entry : lsTree({QStringLiteral("-r"), tree}))
+        if (entry.mode != u"160000")
+            expected.insert(entry.name, entry.id);
+    EXPECT_EQ(*files, expected);
+    EXPECT_TRUE(files->contains(QStringLiteral("dir/deeper/leaf")));
+    EXPECT_TRUE(files->contains(QStringLiteral("link")));
+    EXPECT_FALSE(files->contains(QStringLiteral("sub")));
+}
+
+TEST_F(TreeReading, CommitTreeAndBlobMatchGit)
+{
+    const auto header = repository->commitTree(id(commit));
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->tree, id(tree));
+    EXPECT_TRUE(header->parents.isEmpty());
+
+    const QString blob = fixture.git(QStringLiteral("repo"),
+                                     {QStringLiteral("rev-parse"), commit + QStringLiteral(":dir/nested file.txt")});
+    EXPECT_EQ(repository->blob(id(blob)), QByteArray("nested\n"));
+}
+
+TEST_F(TreeReading, WrongKindsAndMissingObjectsAreErrors)
+{
+    const ObjectID commitID = id(commit);
+    const ObjectID treeID = id(tree);
+    const ObjectID missing = id(QStringLiteral("1111111111111111111111111111111111111111"));
+    EXPECT_EQ(repository->commitTree(treeID).error(),
+              GitError::corrupt(treeID.shortHex() + QStringLiteral(" is not a commit")));
+    EXPECT_EQ(repository->treeEntries(commitID).error(),
+              GitError::corrupt(commitID.shortHex() + QStringLiteral(" is not a tree")));
+    EXPECT_EQ(repository->treeFiles(commitID, QString()).error(),
+              GitError::corrupt(commitID.shortHex() + QStringLiteral(" is not a tree")));
+    EXPECT_EQ(repository->blob(treeID).error(),
+              GitError::corrupt(treeID.shortHex() + QStringLiteral(" is not a blob")));
+    EXPECT_EQ(repository->commitTree(missing).error(), GitError::missingObject(missing));
+    // The submodule's commit is not in this repository: the walk skips it rather than reading it.
+    EXPECT_TRUE(repository->treeFiles(treeID, QStringLiteral("top/")).has_value());
+}
+
+// A branchy history:
+//
+//   main:    m1 - m2 - m3 ------ M1 - m4 ------ M2
+//                  \             /             /
+//   feature:        f1 - f2 ---+- f3 -- f4 --+
+//   other (orphan): o1
+class HistoryWalks : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.init(QStringLiteral("repo"));
+        c[u"m1"_qs] = step(QStringLiteral("m1"));
+        c[u"m2"_qs] = step(QStringLiteral("m2"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("feature")});
+        c[u"f1"_qs] = step(QStringLiteral("f1"));
+        c[u"f2"_qs] = step(QStringLiteral("f2"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main")});
+        c[u"m3"_qs] = step(QStringLiteral("m3"));
+        c[u"M1"_qs] = merge(QStringLiteral("M1"));
+        c[u"m4"_qs] = step(QStringLiteral("m4"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("feature")});
+        c[u"f3"_qs] = step(QStringLiteral("f3"));
+        c[u"f4"_qs] = step(QStringLiteral("f4"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main")});
+        c[u"M2"_qs] = merge(QStringLiteral("M2"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("--orphan"), QStringLiteral("other")});
+        c[u"o1"_qs] = step(QStringLiteral("o1"));
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main")});
+        repository = open(fixture.path(QStringLiteral("repo")));
+        ASSERT_TRUE(repository);
+    }
+
+    QString git(const QStringList& arguments) const { return fixture.git(QStringLiteral("repo"), arguments); }
+
+    QString step(const QString& name)
+    {
+        fixture.write(QStringLiteral("repo/") + name, name.toUtf8());
+        return fixture.commit(QStringLiteral("repo"), name + QStringLiteral("\n\nbody of ") + name);
+    }
+
+    QString merge(const QString& name)
+    {
+        git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"), QStringLiteral("-m"), name,
+             QStringLiteral("feature")});
+        return git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    }
+
+    QList<ObjectID> ids(const QString& lines) const
+    {
+        QList<ObjectID> result;
+        for (const QString& line : lines.split(u'\n', Qt::SkipEmptyParts))
+            result.append(id(line));
+        return result;
+    }
+
+    GitFixture fixture;
+    QHash<QString, QString> c;
+    std::unique_ptr<GitRepository> repository;
+};
+
+TEST_F(HistoryWalks, LogFollowsFirstParentsLikeGit)
+{
+    for (const QString& start : {u"M2"_qs, u"f4"_qs, u"m2"_qs}) {
+        const QList<GitRepository::LogEntry> log = repository->log(id(c[start]), 50);
+        QList<ObjectID> walked;
+        for (const auto& entry : log)
+            walked.append(entry.id);
+        EXPECT_EQ(walked, ids(git({QStringLiteral("log"), QStringLiteral("--first-parent"),
+                                   QStringLiteral("--format=%H"), c[start]})))
+            << start.toStdString();
+
+        const QStringList details = git({QStringLiteral("log"), QStringLiteral("--first-parent"),
+                                         QStringLiteral("--format=%P%x09%an%x09%at%x09%s"), c[start]})
+                                        .split(u'\n');
+        ASSERT_EQ(details.size(), log.size());
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const QStringList fields = details[i].split(u'\t');
+            const QString firstParent = fields[0].section(u' ', 0, 0);
+            EXPECT_EQ(log[i].parent, firstParent.isEmpty() ? std::nullopt : std::optional(id(firstParent)));
+            EXPECT_EQ(log[i].author, fields[1]);
+            EXPECT_EQ(log[i].date, QDateTime::fromSecsSinceEpoch(fields[2].toLongLong(), Qt::UTC));
+            EXPECT_EQ(log[i].headline, fields[3]);
+        }
+    }
+}
+
+TEST_F(HistoryWalks, LogHonoursItsLimitAndStopsAtNonCommits)
+{
+    const ObjectID head = id(c[u"M2"_qs]);
+    EXPECT_TRUE(repository->log(head, 0).isEmpty());
+    const auto one = repository->log(head, 1);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].id, head);
+    EXPECT_EQ(repository->log(head, 3).size(), 3);
+    const QString tree = git({QStringLiteral("rev-parse"), c[u"M2"_qs] + QStringLiteral("^{tree}")});
+    EXPECT_TRUE(repository->log(id(tree), 50).isEmpty());
+    EXPECT_TRUE(repository->log(id(QStringLiteral("1111111111111111111111111111111111111111")), 50).isEmpty());
+}
+
+TEST_F(HistoryWalks, CommitTreeListsBothParentsOfAMergeInOrder)
+{
+    const auto header = repository->commitTree(id(c[u"M2"_qs]));
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->parents, (QList<ObjectID>{id(c[u"m4"_qs]), id(c[u"f4"_qs])}));
+}
+
+TEST_F(HistoryWalks, MergeBaseMatchesGit)
+{
+    const QList<std::pair<QString, QString>> pairs{
+        {u"f2"_qs, u"m3"_qs}, {u"m3"_qs, u"f2"_qs}, {u"f4"_qs, u"m4"_qs}, {u"M2"_qs, u"f3"_qs},
+        {u"m1"_qs, u"M2"_qs}, {u"M2"_qs, u"m1"_qs}, {u"f4"_qs, u"f4"_qs},
+    };
+    for (const auto& [a, b] : pairs) {
+        const QString expected = git({QStringLiteral("merge-base"), c[a], c[b]});
+        EXPECT_EQ(repository->mergeBase(id(c[a]), id(c[b])), id(expected)) << a.toStdString() << " " << b.toStdString();
+    }
+}
+
+TEST_F(HistoryWalks, MergeBaseIsTheFirstCommitBothWalksReach)
+{
+    // Two generations up from M1 the walk meets m2 before f1, so it answers m2
+    // where git, which knows f1 descends from m2, answers f1.
+    EXPECT_EQ(repository->mergeBase(id(c[u"M1"_qs]), id(c[u"f1"_qs])), id(c[u"m2"_qs]));
+    EXPECT_EQ(git({QStringLiteral("merge-base"), c[u"M1"_qs], c[u"f1"_qs]}), c[u"f1"_qs]);
+}
+
+TEST_F(HistoryWalks, UnrelatedHistoriesHaveNoMergeBase)
+{
+    EXPECT_NE(fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[u"o1"_qs], c[u"M2"_qs]}).status, 0);
+    EXPECT_EQ(repository->mergeBase(id(c[u"o1"_qs]), id(c[u"M2"_qs])), std::nullopt);
+}
+
+TEST_F(HistoryWalks, IsAheadComparesHeadWithTheBranch)
+{
+    const auto headAt = [&](const QString& commit) {
+        git({QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("--detach"), c[commit]});
+    };
+    git({QStringLiteral("branch"), QStringLiteral("tip"), c[u"m4"_qs]});
+    headAt(u"m4"_qs);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
+    headAt(u"m3"_qs);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
+    headAt(u"M2"_qs);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), true);
+    headAt(u"f4"_qs);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), true);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("absent")), std::nullopt);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("other")), std::nullopt);
+
+    // origin's branch wins over the local one of the same name.
+    git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/tip"), c[u"f4"_qs]});
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
+}
+
+} // namespace
