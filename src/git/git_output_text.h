@@ -1,0 +1,26 @@
+#pragma once
+
+#include "text/tools.h"
+
+#include <QString>
+
+#include <optional>
+
+// Reading back what git printed: the value of a run that ended well, and the
+// short message made from the last lines of a failed one.
+
+// What to do with git's "hint:" lines when a message is made from its output.
+enum class GitHints { drop, keep };
+
+// git's last three non-empty lines of `stderrText`, first to last, joined by
+// one space; empty when none is left. Lines are taken as they are, so only
+// lines that begin with "hint:" itself count as hints.
+QString gitLastLines(const QString& stderrText, GitHints hints);
+
+// A finished run as git's callers read it: nothing when it ran out of time, and
+// status -1 with the reason on standard error when git could not be started.
+std::optional<Tools::Output> gitRunOutput(std::expected<Tools::Output, Tools::RunError> run);
+
+// Standard output trimmed of whitespace and line breaks, for a run that ended
+// in time with status 0; nothing otherwise.
+std::optional<QString> gitValue(const std::optional<Tools::Output>& output);

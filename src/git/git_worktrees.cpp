@@ -1,0 +1,209 @@
+#include "git/git_worktrees.h"
+
+#include "git/git_branches.h"
+#include "git/git_output_text.h"
+#include "git/git_ref_name.h"
+#include "git/git_repository.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace GitWorktrees {
+
+namespace {
+
+QString missingGit()
+{
+    return GitBranches::missingGitMessage(QStringLiteral("."));
+}
+
+} // namespace
+
+std::expected<QString, WorktreeError> add(const QString& branch, const QString& mainFolder)
+{
+    const auto git = GitBranches::locateGit();
+    if (!git)
+        return std::unexpected(WorktreeError{missingGit()});
+    if (!GitRefName::isValidBranch(branch))
+        return std::unexpected(WorktreeError{QStringLiteral("Couldn't add a worktree for ") + branch +
+                                             QStringLiteral(": ") + GitRefName::invalidBranchReason()});
+
+    const QFileInfo main(mainFolder);
+    const QString mainName = main.fileName();
+    const QString name = mainName + u'-' + QString(branch).replace(u'/', u'-');
+    const QString folder = main.dir().filePath(name);
+    if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
+        return std::unexpected(WorktreeError{name + QStringLiteral(" already exists beside ") + mainName + u'.'});
+
+    // Makes a branch that only origin has known here; a branch origin lacks is
+    // left to "worktree add" to judge.
+    GitBranches::runGit(*git,
+                        {QStringLiteral("-C"), mainFolder, QStringLiteral("fetch"), QStringLiteral("--quiet"),
+                         QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
+                        60s);
+    const auto output = GitBranches::runGit(*git,
+                                            {QStringLiteral("-C"), mainFolder, QStringLiteral("worktree"),
+                                             QStringLiteral("add"), QStringLiteral("--end-of-options"), folder, branch},
+                                            120s);
+    if (!output)
+        return std::unexpected(
+            WorktreeError{QStringLiteral("git worktree add took longer than two minutes and was stopped.")});
+    if (output->status != 0)
+        return std::unexpected(WorktreeError{failureText(output->stderr, QStringLiteral("git worktree add failed."))});
+    return folder;
+}
+
+Deletion remove(const QString& worktree, bool force, const QString& repository)
+{
+    const auto git = GitBranches::locateGit();
+    if (!git)
+        return Deletion::failed(missingGit());
+
+    QStringList arguments{QStringLiteral("-C"), repository, QStringLiteral("worktree"), QStringLiteral("remove")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    arguments << QStringLiteral("--end-of-options") << worktree;
+    const auto output = GitBranches::runGit(*git, arguments, 60s);
+    if (!output)
+        return Deletion::failed(QStringLiteral("git worktree remove took longer than a minute and was stopped."));
+    if (output->status == 0)
+        return Deletion::deleted();
+    if (!force && output->stderr.contains(u"modified or untracked files"))
+        return Deletion::changed();
+    return Deletion::failed(QStringLiteral("Couldn't delete ") + QFileInfo(worktree).fileName() + QStringLiteral(": ") +
+                            failureText(output->stderr, QStringLiteral("git worktree remove failed.")));
+}
+
+bool hasChanges(const QString& worktree)
+{
+    const auto git = GitBranches::locateGit();
+    if (!git)
+        return false;
+    const auto status = gitValue(GitBranches::runGit(
+        *git, {QStringLiteral("-C"), worktree, QStringLiteral("status"), QStringLiteral("--porcelain")}, 30s));
+    return status && !status->isEmpty();
+}
+
+std::optional<QString> removeMerged(const QString& worktree, const QString& branch,
+                                    const std::optional<QString>& mergedCommit, const QString& repository)
+{
+    // An unusable name is refused before anything is removed.
+    if (!GitRefName::isValidBranch(branch))
+        return GitRefName::invalidBranchReason();
+
+    const Deletion removal = remove(worktree, false, repository);
+    switch (removal.kind) {
+    case Deletion::Kind::failed:
+        return removal.message;
+    case Deletion::Kind::changed:
+        return QStringLiteral("it has changes that aren't committed.");
+    case Deletion::Kind::deleted:
+        break;
+    }
+
+    const auto git = GitBranches::locateGit();
+    if (!git || !mergedCommit)
+        return std::nullopt;
+    // A branch that moved since the merge holds work the merge didn't take.
+    if (revParse(QStringLiteral("refs/heads/") + branch, *git, repository) != mergedCommit)
+        return std::nullopt;
+    GitBranches::runGit(*git,
+                        {QStringLiteral("-C"), repository, QStringLiteral("branch"), QStringLiteral("-D"),
+                         QStringLiteral("--"), branch},
+                        10s);
+    return std::nullopt;
+}
+
+CatchUp catchUp(const QString& branch, const QString& repository)
+{
+    const auto git = GitBranches::locateGit();
+    if (!git)
+        return CatchUp::stayed(missingGit());
+    if (!GitRefName::isValidBranch(branch))
+        return CatchUp::stayed(GitRefName::invalidBranchReason());
+
+    const auto local = revParse(QStringLiteral("refs/heads/") + branch, *git, repository);
+    if (!local)
+        return CatchUp::nothingToDo();
+
+    const QString remoteRef = QStringLiteral("refs/remotes/origin/") + branch;
+    const auto fetched =
+        GitBranches::runGit(*git,
+                            {QStringLiteral("-C"), repository, QStringLiteral("fetch"), QStringLiteral("--quiet"),
+                             QStringLiteral("--end-of-options"), QStringLiteral("origin"),
+                             QStringLiteral("+refs/heads/") + branch + u':' + remoteRef},
+                            60s);
+    if (!fetched)
+        return CatchUp::stayed(QStringLiteral("git fetch took longer than a minute and was stopped."));
+    if (fetched->status != 0)
+        return CatchUp::stayed(failureText(fetched->stderr, QStringLiteral("git fetch failed.")));
+
+    const auto remote = revParse(remoteRef, *git, repository);
+    if (!remote || remote == local)
+        return CatchUp::nothingToDo();
+
+    const auto ancestor =
+        GitBranches::runGit(*git,
+                            {QStringLiteral("-C"), repository, QStringLiteral("merge-base"),
+                             QStringLiteral("--is-ancestor"), QStringLiteral("--end-of-options"), *local, *remote},
+                            10s);
+    if (!ancestor || ancestor->status != 0)
+        return CatchUp::stayed(QStringLiteral("it has commits that origin's ") + branch + QStringLiteral(" doesn't."));
+
+    std::optional<QString> checkout;
+    if (const auto opened = GitRepository::open(repository)) {
+        for (const GitRepository::Worktree& worktree : (*opened)->worktrees()) {
+            if (worktree.branch == branch) {
+                checkout = worktree.path;
+                break;
+            }
+        }
+    }
+
+    if (checkout) {
+        // Checked out there, so its files have to move with the branch.
+        const auto merged =
+            GitBranches::runGit(*git,
+                                {QStringLiteral("-C"), *checkout, QStringLiteral("merge"), QStringLiteral("--ff-only"),
+                                 QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), *remote},
+                                120s);
+        if (!merged)
+            return CatchUp::stayed(QStringLiteral("git merge took longer than two minutes and was stopped."));
+        if (merged->status != 0)
+            return CatchUp::stayed(failureText(merged->stderr, QStringLiteral("git merge --ff-only failed.")));
+        return CatchUp::updated();
+    }
+
+    // Checked out nowhere: move the ref alone, and only if it still holds
+    // `local`, so a commit made meanwhile is never lost.
+    const auto moved = GitBranches::runGit(*git,
+                                           {QStringLiteral("-C"), repository, QStringLiteral("update-ref"),
+                                            QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/") + branch,
+                                            *remote, *local},
+                                           10s);
+    if (!moved || moved->status != 0)
+        return CatchUp::stayed(QStringLiteral("it moved while it was being brought up to date."));
+    return CatchUp::updated();
+}
+
+std::optional<QString> revParse(const QString& ref, const QString& git, const QString& folder)
+{
+    const auto output = gitValue(
+        GitBranches::runGit(git,
+                            {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                             QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), ref},
+                            10s));
+    if (!output || output->isEmpty())
+        return std::nullopt;
+    return output;
+}
+
+QString failureText(const QString& stderrText, const QString& fallback)
+{
+    const QString lines = gitLastLines(stderrText, GitHints::drop);
+    return lines.isEmpty() ? fallback : lines;
+}
+
+} // namespace GitWorktrees
