@@ -1,0 +1,114 @@
+#pragma once
+
+#include "git/code_base.h"
+#include "git/code_file.h"
+#include "git/git_error.h"
+#include "git/git_ignore.h"
+#include "git/object_id.h"
+#include "git/tree_scan.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+class GitRepository;
+
+// Lists the files of one working tree with their status against a base commit,
+// without running git. The caches live as long as the scanner; one lock guards
+// them and is never held while reading files or the repository or hashing.
+class WorkingTreeScanner {
+public:
+    // What a file looked like when its content was last hashed.
+    struct Stamp {
+        QDateTime modified; // invalid stands for "no date"
+        qint64 size = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
+    // A Git LFS pointer: the real content's SHA-256 text and size.
+    struct LFSPointer {
+        QString sha256;
+        qint64 size = 0;
+
+        // Nothing for blobs that are not a valid pointer text.
+        static std::optional<LFSPointer> parse(QByteArrayView data);
+    };
+
+    explicit WorkingTreeScanner(const QString& root);
+
+    const QString& root() const { return m_root; }
+
+    // Lists the working tree's files with their status against `base`. Fails
+    // only when the repository cannot be opened or the base commit or its
+    // trees cannot be read. Slow on large trees: run it off the main thread.
+    std::expected<TreeScan, GitError> scan(const CodeBase& base);
+
+    // The walk stops once this many files are found.
+    static constexpr qsizetype fileLimit = 25000;
+
+    // Each byte of a SHA-256 digest as two lower-case hex digits, in order.
+    static QStringList hexParts(QByteArrayView digest);
+
+    // The concrete base commit for `base` and its label. Every failure falls
+    // back to HEAD; nothing when the repository has no commits.
+    struct ChosenBase {
+        std::optional<ObjectID> commit;
+        QString label;
+    };
+    static ChosenBase chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
+                                 const GitRepository& repository);
+
+    // The files of a commit (path -> blob id) and every folder above them.
+    struct BaseFiles {
+        QHash<QString, ObjectID> files;
+        QSet<QString> folders;
+    };
+    static std::expected<BaseFiles, GitError> baseFiles(const ObjectID& commit, const GitRepository& repository);
+    // Every proper ancestor folder of the files' paths.
+    static QSet<QString> baseFolders(const QHash<QString, ObjectID>& files);
+
+    // Turns a deleted and an added entry into one renamed entry when their
+    // content is the same, or when they alone share a file name. The changed
+    // entries keep their order; unused deleted entries follow them.
+    static QList<CodeFile> pairRenames(const QList<CodeFile>& entries);
+
+    // Marks modified files stored through Git LFS as unchanged when their
+    // working content has the size and SHA-256 their base pointer names.
+    QList<CodeFile> checkLFS(QList<CodeFile> entries, const GitRepository& repository);
+
+    // The SHA-256 hex of the file at `file`, cached per relative path while
+    // the stamp stays the same; nothing when the file cannot be read.
+    std::optional<QString> lfsHash(const QString& file, const QString& path, const Stamp& stamp);
+
+private:
+    // What a walk collects.
+    struct Walk {
+        QHash<QString, ObjectID> found;
+        QSet<QString> ignored;
+        bool truncated = false;
+    };
+    void walk(const QString& folder, const QString& relative, std::vector<GitIgnore::Rule> rules, const BaseFiles& base,
+              Walk& into);
+    std::optional<ObjectID> blobID(const QString& file, const QString& path, const Stamp& stamp, bool isLink);
+    std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
+
+    const QString m_root;
+    std::mutex m_lock;
+    // Per relative path: the stamp when its blob id was computed, and the id.
+    QHash<QString, std::pair<Stamp, ObjectID>> m_hashes;
+    // The last base commit with its files and folders.
+    std::optional<std::pair<ObjectID, BaseFiles>> m_baseFiles;
+    // Per base blob: its pointer, or nothing when the blob is not one.
+    QHash<ObjectID, std::optional<LFSPointer>> m_pointers;
+    // Per relative path: the stamp and SHA-256 hex of the content.
+    QHash<QString, std::pair<Stamp, QString>> m_lfsHashes;
+};

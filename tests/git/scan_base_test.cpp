@@ -1,0 +1,122 @@
+#include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
+
+#include "git/git_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString dot = QStringLiteral(" \u00b7 ");
+
+ObjectID idOf(const QString& hex)
+{
+    return *ObjectID::fromHex(QStringView(hex));
+}
+
+TEST(ScanBase, ChoosesCommitAndLabelFallingBackToHead)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    fixture.write("src/a/x.txt", "x");
+    fixture.write("src/y.txt", "y");
+    const ObjectID first = idOf(fixture.commit(fixture.root(), "first"));
+    fixture.git(fixture.root(), {"switch", "-q", "-c", "feature"});
+    fixture.write("z.txt", "z");
+    const ObjectID head = idOf(fixture.commit(fixture.root(), "second"));
+    auto repository = GitRepository::open(fixture.root());
+    ASSERT_TRUE(repository);
+    const GitRepository& repo = **repository;
+
+    const auto last = WorkingTreeScanner::chooseBase(CodeBase::lastCommit(), head, repo);
+    EXPECT_EQ(last.commit, head);
+    EXPECT_EQ(last.label, QStringLiteral("last commit") + dot + head.hex().left(7));
+
+    const auto branch = WorkingTreeScanner::chooseBase(CodeBase::branchPoint(), head, repo);
+    EXPECT_EQ(branch.commit, first);
+    EXPECT_EQ(branch.label, QStringLiteral("branch left main") + dot + first.hex().left(7));
+
+    const auto picked = WorkingTreeScanner::chooseBase(CodeBase::commit(first), head, repo);
+    EXPECT_EQ(picked.commit, first);
+    EXPECT_EQ(picked.label, QStringLiteral("commit ") + first.hex().left(7));
+
+    ObjectID::Bytes absent;
+    absent.fill(7);
+    const auto missing = WorkingTreeScanner::chooseBase(CodeBase::commit(ObjectID(absent)), head, repo);
+    EXPECT_EQ(missing.commit, head);
+    EXPECT_EQ(missing.label, last.label);
+
+    const auto files = WorkingTreeScanner::baseFiles(first, repo);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->files.keys().size(), 2);
+    EXPECT_EQ(files->folders, (QSet<QString>{"src/a", "src"}));
+}
+
+TEST(ScanBase, RepositoryWithoutCommitsHasNoBase)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    auto repository = GitRepository::open(fixture.root());
+    ASSERT_TRUE(repository);
+    ObjectID::Bytes some;
+    some.fill(3);
+    for (const CodeBase& base : {CodeBase::lastCommit(), CodeBase::branchPoint(), CodeBase::commit(ObjectID(some))}) {
+        const auto chosen = WorkingTreeScanner::chooseBase(base, std::nullopt, **repository);
+        EXPECT_FALSE(chosen.commit);
+        EXPECT_EQ(chosen.label, QStringLiteral("no commits yet"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkingTreeScan, ListsStatusesAgainstHead)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    fixture.write(".gitignore", ".env\n*.o\nbuild/\n");
+    fixture.write("keep.txt", "keep");
+    fixture.write("edit.txt", "old");
+    fixture.write("gone.txt", "gone");
+    fixture.write("a/moved.txt", "moved");
+    fixture.write("build/tracked.txt", "t");
+    fixture.git(fixture.root(), {"add", "-f", "build/tracked.txt"});
+    fixture.commit(fixture.root(), "base");
+    fixture.write("edit.txt", "new content");
+    QFile::remove(fixture.path("gone.txt"));
+    QDir().mkpath(fixture.path("b"));
+    QFile::rename(fixture.path("a/moved.txt"), fixture.path("b/moved.txt"));
+    fixture.write("new.txt", "new");
+    fixture.write(".env", "secret");
+    fixture.write("main.o", "obj");
+    fixture.write("build/other.txt", "o");
+    fixture.write("sub/.claude/settings.local.json", "{}");
+    fixture.write("sub/.claude/other.json", "{}");
+    fixture.init(fixture.path("nested"));
+    fixture.write("nested/inner.txt", "i");
+
+    WorkingTreeScanner scanner(fixture.root());
+    const auto scan = scanner.scan(CodeBase::lastCommit());
+    ASSERT_TRUE(scan) << scan.error().message().toStdString();
+    QStringList listed;
+    for (const CodeFile& file : scan->files)
+        listed << file.path + u'=' + QString::number(int(file.status));
+    const auto entry = [](const char* path, FileStatus status) {
+        return QString::fromUtf8(path) + u'=' + QString::number(int(status));
+    };
+    EXPECT_EQ(listed,
+              (QStringList{entry(".env", FileStatus::ignored), entry(".gitignore", FileStatus::unchanged),
+                           entry("b/moved.txt", FileStatus::renamed), entry("build/other.txt", FileStatus::added),
+                           entry("build/tracked.txt", FileStatus::unchanged), entry("edit.txt", FileStatus::modified),
+                           entry("gone.txt", FileStatus::deleted), entry("keep.txt", FileStatus::unchanged),
+                           entry("new.txt", FileStatus::added), entry("sub/.claude/other.json", FileStatus::added)}))
+        << listed.join(u' ').toStdString();
+    EXPECT_EQ(scan->branch, QStringLiteral("main"));
+    EXPECT_FALSE(scan->truncated);
+}
+
+} // namespace
