@@ -1,0 +1,139 @@
+#include "git/source_control.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+namespace {
+
+// Pool priorities: an operation the user waits for goes before a status read.
+constexpr int utilityPriority = 0;
+constexpr int userInitiatedPriority = 1;
+
+// Runs `work` on the pool and hands its value to `done` on `context`'s thread,
+// unless `context` is gone by then.
+template <typename T, typename Work, typename Done>
+void runDetached(QObject* context, int priority, Work work, Done done)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(priority).spawn());
+}
+
+template <typename T> bool assign(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+SourceControl::SourceControl(QObject* parent) : QObject(parent) {}
+
+void SourceControl::read(const std::optional<QString>& folder)
+{
+    if (folder != m_checkout) {
+        m_checkout = folder;
+        Q_EMIT checkoutChanged();
+        setState(std::nullopt);
+        setProblem(std::nullopt);
+    }
+    if (!folder)
+        return;
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    readPass();
+}
+
+// One pass of the read loop. Every pass reads the checkout current when it
+// starts, so a repeat asked for after the window moved to another checkout
+// reads that one instead of the folder the loop began with.
+void SourceControl::readPass()
+{
+    m_readAgain = false;
+    if (!m_checkout) {
+        m_reading = false;
+        return;
+    }
+    const QString folder = *m_checkout;
+    runDetached<std::optional<GitState>>(
+        this, utilityPriority, [folder] { return readStatus(folder); },
+        [this, folder](std::optional<GitState> state) {
+            if (m_checkout == folder)
+                setState(std::move(state));
+            if (m_readAgain)
+                readPass();
+            else
+                m_reading = false;
+        });
+}
+
+void SourceControl::perform(const QString& busyText, Work work, std::function<void()> followUp)
+{
+    if (!m_checkout || m_busy)
+        return;
+    const QString folder = *m_checkout;
+    setBusy(busyText);
+    setProblem(std::nullopt);
+    runDetached<GitCommand::Result>(
+        this, userInitiatedPriority, [folder, work = std::move(work)] { return work(folder); },
+        [this, followUp = std::move(followUp)](const GitCommand::Result& result) {
+            setBusy(std::nullopt);
+            if (result.succeeded) {
+                if (followUp)
+                    followUp();
+            } else if (result.message) {
+                setProblem(result.message);
+            }
+            // The checkout of the window now, which may no longer be the one
+            // the operation ran in.
+            read(m_checkout);
+        });
+}
+
+QString SourceControl::message() const
+{
+    return m_checkout ? m_messages.value(*m_checkout) : QString();
+}
+
+void SourceControl::setMessage(const QString& text)
+{
+    if (!m_checkout)
+        return;
+    const auto entry = m_messages.constFind(*m_checkout);
+    if (entry != m_messages.cend() && *entry == text)
+        return;
+    m_messages.insert(*m_checkout, text);
+    Q_EMIT messagesChanged();
+}
+
+bool SourceControl::isConflicted(const QString& path) const
+{
+    return m_state &&
+           std::ranges::any_of(m_state->conflicted, [&](const GitChange& change) { return change.path == path; });
+}
+
+void SourceControl::setState(std::optional<GitState> state)
+{
+    if (assign(m_state, std::move(state)))
+        Q_EMIT stateChanged();
+}
+
+void SourceControl::setBusy(std::optional<QString> busy)
+{
+    if (assign(m_busy, std::move(busy)))
+        Q_EMIT busyChanged();
+}
+
+void SourceControl::setProblem(std::optional<QString> problem)
+{
+    if (assign(m_problem, std::move(problem)))
+        Q_EMIT problemChanged();
+}

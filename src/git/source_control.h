@@ -1,0 +1,88 @@
+#pragma once
+
+#include "git/git_change.h"
+#include "git/git_command.h"
+#include "git/git_operation.h"
+#include "git/git_state.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The git picture of the checkout a window shows, and the git operations the
+// user starts on it, one at a time. Lives on the interface thread; git runs on
+// the thread pool and its results come back here before anything changes.
+class SourceControl : public QObject {
+    Q_OBJECT
+
+public:
+    // Work for `perform`: runs off the interface thread with the checkout folder.
+    using Work = std::function<GitCommand::Result(const QString& checkout)>;
+
+    explicit SourceControl(QObject* parent = nullptr);
+
+    // Absent before the first read, after a failed read and right after the
+    // checkout changes.
+    const std::optional<GitState>& state() const { return m_state; }
+    const std::optional<QString>& checkout() const { return m_checkout; }
+    // The text of the operation under way; absent when idle.
+    const std::optional<QString>& busy() const { return m_busy; }
+    // The message of the last failed operation.
+    const std::optional<QString>& problem() const { return m_problem; }
+    // Pending commit messages by checkout folder path.
+    const QHash<QString, QString>& messages() const { return m_messages; }
+
+    // Points at `folder` and reads its status, or marks one more read when a
+    // read is in flight. Returns at once.
+    void read(const std::optional<QString>& folder);
+
+    // Runs `work` on the checkout unless there is none or an operation is
+    // already under way; `followUp` runs here after a success. The status is
+    // read again afterwards either way.
+    void perform(const QString& busyText, Work work, std::function<void()> followUp = {});
+
+    // The pending commit message of the current checkout.
+    QString message() const;
+    void setMessage(const QString& text);
+
+    bool isConflicted(const QString& path) const;
+
+    // Status read: blocks up to git's time limit. Nothing when the folder is not
+    // in a repository or git failed or timed out.
+    static std::optional<GitState> readStatus(const QString& checkout);
+
+    // Source-control actions. Each blocks until git ends: run them as the work
+    // of `perform`.
+    static GitCommand::Result discard(const QList<GitChange>& changes, const QString& checkout);
+    static GitCommand::Result unstage(const QStringList& paths, bool isUnborn, const QString& checkout);
+    static GitCommand::Result commit(const QString& message, bool stageAll, const QString& checkout);
+    static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);
+    static GitCommand::Result continueOperation(GitOperation::Kind kind, const QString& checkout);
+    static GitCommand::Result pull(const QString& checkout);
+    static GitCommand::Result mergeOrigin(const QString& branch, const QString& checkout);
+
+Q_SIGNALS:
+    void stateChanged();
+    void checkoutChanged();
+    void busyChanged();
+    void problemChanged();
+    void messagesChanged();
+
+private:
+    void readPass();
+    void setState(std::optional<GitState> state);
+    void setBusy(std::optional<QString> busy);
+    void setProblem(std::optional<QString> problem);
+
+    std::optional<GitState> m_state;
+    std::optional<QString> m_checkout;
+    std::optional<QString> m_busy;
+    std::optional<QString> m_problem;
+    QHash<QString, QString> m_messages;
+    bool m_reading = false;
+    bool m_readAgain = false;
+};

@@ -1,0 +1,111 @@
+#include "git/source_control.h"
+
+#include "platform/trash.h"
+
+#include <QDir>
+
+namespace {
+
+// Time limits in seconds, by how long git may reasonably need.
+constexpr double quickLimit = 30;
+constexpr double fetchLimit = 60;
+constexpr double mergeLimit = 120;
+constexpr double pullLimit = 180;
+constexpr double commitLimit = 300;
+
+GitCommand::Result git(const QStringList& arguments, const QString& checkout, double limit)
+{
+    return GitCommand::result(GitCommand::run(arguments, checkout, limit));
+}
+
+QStringList withPaths(QStringList arguments, const QStringList& paths)
+{
+    arguments.append(QStringLiteral("--"));
+    arguments += paths;
+    return arguments;
+}
+
+} // namespace
+
+GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const QString& checkout)
+{
+    std::optional<QString> trashProblem;
+    QStringList tracked;
+    for (const GitChange& change : changes) {
+        if (change.kind.value != GitChange::Kind::Case::untracked) {
+            tracked.append(change.path);
+            continue;
+        }
+        // Untracked files have nothing to restore from; the Trash keeps them
+        // recoverable. A later failure replaces an earlier one.
+        if (const auto moved = Trash::move(QDir(checkout).filePath(change.path)); !moved)
+            trashProblem =
+                QStringLiteral("Couldn't move %1 to the Trash: %2").arg(change.path, moved.error().message());
+    }
+    if (!tracked.isEmpty()) {
+        const auto restored =
+            git(withPaths({QStringLiteral("restore"), QStringLiteral("--worktree")}, tracked), checkout, quickLimit);
+        if (!restored.succeeded)
+            return restored;
+    }
+    return trashProblem ? GitCommand::Result::failure(*trashProblem) : GitCommand::Result::success();
+}
+
+GitCommand::Result SourceControl::unstage(const QStringList& paths, bool isUnborn, const QString& checkout)
+{
+    // Before the first commit there is no HEAD to restore the index from.
+    const QStringList command = isUnborn ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"),
+                                                       QStringLiteral("-r"), QStringLiteral("-q")}
+                                         : QStringList{QStringLiteral("restore"), QStringLiteral("--staged")};
+    return git(withPaths(command, paths), checkout, quickLimit);
+}
+
+GitCommand::Result SourceControl::commit(const QString& message, bool stageAll, const QString& checkout)
+{
+    if (stageAll) {
+        const auto staged = git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
+        if (!staged.succeeded)
+            return staged;
+    }
+    return git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}, checkout, commitLimit);
+}
+
+GitCommand::Result SourceControl::abort(GitOperation::Kind kind, const QString& checkout)
+{
+    return git({GitOperation::text(kind), QStringLiteral("--abort")}, checkout, fetchLimit);
+}
+
+GitCommand::Result SourceControl::continueOperation(GitOperation::Kind kind, const QString& checkout)
+{
+    // A merge is finished by committing; the environment keeps the editor shut.
+    if (kind == GitOperation::Kind::merge)
+        return git({QStringLiteral("commit"), QStringLiteral("--no-edit")}, checkout, commitLimit);
+    return git({GitOperation::text(kind), QStringLiteral("--continue")}, checkout, commitLimit);
+}
+
+GitCommand::Result SourceControl::pull(const QString& checkout)
+{
+    const auto setting = GitCommand::run(
+        {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("pull.rebase")}, checkout, quickLimit);
+    QStringList arguments{QStringLiteral("pull"), QStringLiteral("--no-edit")};
+    // Without a setting of its own git would refuse to choose between merge
+    // and rebase for diverged branches; a configured setting is left to decide.
+    if (!setting || setting->stdout.trimmed().isEmpty())
+        arguments.append(QStringLiteral("--no-rebase"));
+    return git(arguments, checkout, pullLimit);
+}
+
+GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QString& checkout)
+{
+    const auto fetched = git({QStringLiteral("fetch"), QStringLiteral("origin"), branch}, checkout, fetchLimit);
+    if (!fetched.succeeded)
+        return fetched;
+    const auto merged =
+        GitCommand::run({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("origin/") + branch},
+                        checkout, mergeLimit);
+    // Stopping on conflicts is the expected end: the status read that follows
+    // shows the conflicts and the merge under way.
+    if (merged && merged->status != 0 && merged->stdout.contains(QStringLiteral("CONFLICT")))
+        return GitCommand::Result::success();
+    return GitCommand::result(merged);
+}

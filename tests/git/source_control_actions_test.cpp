@@ -1,0 +1,200 @@
+#include "git/source_control.h"
+
+#include "git_fixture.h"
+#include "source_control_environment.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Case = GitChange::Kind::Case;
+
+GitChange change(const QString& path, Case kind)
+{
+    return {path, std::nullopt, GitChange::Kind{kind}};
+}
+
+class SourceControlActions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.init(repo);
+        fixture.write(u"repo/tracked"_s, "base\n");
+        fixture.commit(repo, u"base"_s);
+    }
+
+    QString contents(const QString& file) const
+    {
+        QFile in(fixture.path(file));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    }
+
+    GitState status() const { return SourceControl::readStatus(repo).value_or(GitState{}); }
+
+    // A clone of repo whose main and origin/main both moved on, touching
+    // "tracked" differently when `conflicting`.
+    QString divergedClone(bool conflicting)
+    {
+        fixture.git(fixture.root(), {u"clone"_s, u"-q"_s, repo, u"clone"_s});
+        const QString clone = fixture.path(u"clone"_s);
+        fixture.write(u"repo/tracked"_s, "upstream\n");
+        fixture.commit(repo, u"upstream"_s);
+        fixture.write(conflicting ? u"clone/tracked"_s : u"clone/other"_s, "local\n");
+        fixture.commit(clone, u"local"_s);
+        return clone;
+    }
+
+    SourceControlEnvironment environment;
+    GitFixture fixture;
+    const QString repo = fixture.path(u"repo"_s);
+};
+
+TEST_F(SourceControlActions, DiscardRestoresTrackedFilesAndTrashesUntrackedOnes)
+{
+    fixture.write(u"repo/tracked"_s, "edited\n");
+    fixture.write(u"repo/new file"_s, "x");
+    const auto result =
+        SourceControl::discard({change(u"new file"_s, Case::untracked), change(u"tracked"_s, Case::modified)}, repo);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(contents(u"repo/tracked"_s), u"base\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(fixture.path(u"repo/new file"_s)));
+    EXPECT_TRUE(status().unstaged.isEmpty());
+}
+
+TEST_F(SourceControlActions, DiscardOfUntrackedFilesOnlyRunsNoGit)
+{
+    // Outside any repository a git run would fail, so success shows none ran.
+    fixture.write(u"loose/new"_s, "x");
+    EXPECT_TRUE(SourceControl::discard({change(u"new"_s, Case::untracked)}, fixture.path(u"loose"_s)).succeeded);
+}
+
+TEST_F(SourceControlActions, DiscardReportsTheLastTrashFailureAfterRestoring)
+{
+    fixture.write(u"repo/tracked"_s, "edited\n");
+    const auto result =
+        SourceControl::discard({change(u"gone one"_s, Case::untracked), change(u"gone two"_s, Case::untracked),
+                                change(u"tracked"_s, Case::modified)},
+                               repo);
+    EXPECT_FALSE(result.succeeded);
+    ASSERT_TRUE(result.message);
+    EXPECT_TRUE(result.message->startsWith(u"Couldn't move gone two to the Trash: "_s))
+        << result.message->toStdString();
+    EXPECT_EQ(contents(u"repo/tracked"_s), u"base\n"_s);
+}
+
+TEST_F(SourceControlActions, DiscardReportsARestoreFailure)
+{
+    const auto result = SourceControl::discard({change(u"no such file"_s, Case::modified)}, repo);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.message && result.message->contains(u"no such file"_s));
+}
+
+TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)
+{
+    fixture.write(u"repo/tracked"_s, "staged\n");
+    fixture.git(repo, {u"add"_s, u"tracked"_s});
+    EXPECT_TRUE(SourceControl::unstage({u"tracked"_s}, false, repo).succeeded);
+    EXPECT_TRUE(status().staged.isEmpty());
+
+    fixture.init(u"unborn"_s);
+    fixture.write(u"unborn/dir/a"_s, "x");
+    fixture.git(u"unborn"_s, {u"add"_s, u"-A"_s});
+    EXPECT_TRUE(SourceControl::unstage({u"dir"_s}, true, fixture.path(u"unborn"_s)).succeeded);
+    const auto unborn = SourceControl::readStatus(fixture.path(u"unborn"_s));
+    ASSERT_TRUE(unborn);
+    EXPECT_TRUE(unborn->staged.isEmpty());
+    EXPECT_EQ(unborn->unstaged, QList{change(u"dir/a"_s, Case::untracked)});
+}
+
+TEST_F(SourceControlActions, CommitWithAndWithoutStaging)
+{
+    fixture.write(u"repo/tracked"_s, "edited\n");
+    const auto unstaged = SourceControl::commit(u"nothing staged"_s, false, repo);
+    EXPECT_FALSE(unstaged.succeeded);
+    EXPECT_TRUE(unstaged.message);
+
+    EXPECT_TRUE(SourceControl::commit(u"message with \"quotes\" and $HOME"_s, true, repo).succeeded);
+    EXPECT_EQ(fixture.git(repo, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"message with \"quotes\" and $HOME"_s);
+    EXPECT_TRUE(status().unstaged.isEmpty());
+}
+
+TEST_F(SourceControlActions, MergeOfTheRemoteBranchThatStopsOnConflictsSucceeds)
+{
+    const QString clone = divergedClone(true);
+    const auto result = SourceControl::mergeOrigin(u"main"_s, clone);
+    EXPECT_EQ(result, GitCommand::Result::success());
+    const auto state = SourceControl::readStatus(clone);
+    ASSERT_TRUE(state && state->operation);
+    EXPECT_EQ(state->operation->kind, GitOperation::Kind::merge);
+    EXPECT_EQ(state->conflicted.size(), 1);
+
+    // Resolved and continued by committing, without an editor.
+    fixture.write(u"clone/tracked"_s, "resolved\n");
+    fixture.git(clone, {u"add"_s, u"tracked"_s});
+    EXPECT_TRUE(SourceControl::continueOperation(GitOperation::Kind::merge, clone).succeeded);
+    EXPECT_FALSE(SourceControl::readStatus(clone)->operation);
+    EXPECT_EQ(fixture.git(clone, {u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}), u"1"_s);
+}
+
+TEST_F(SourceControlActions, MergeOfTheRemoteBranchBlockedByLocalChangesReportsGit)
+{
+    const QString clone = divergedClone(false);
+    fixture.write(u"clone/tracked"_s, "uncommitted\n");
+    const auto result = SourceControl::mergeOrigin(u"main"_s, clone);
+    EXPECT_FALSE(result.succeeded);
+    ASSERT_TRUE(result.message);
+    EXPECT_TRUE(result.message->contains(u"commit your changes"_s)) << result.message->toStdString();
+}
+
+TEST_F(SourceControlActions, MergeOfAMissingRemoteBranchStopsAtTheFetch)
+{
+    const QString clone = divergedClone(false);
+    const auto result = SourceControl::mergeOrigin(u"no-such-branch"_s, clone);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.message && result.message->contains(u"no-such-branch"_s));
+}
+
+TEST_F(SourceControlActions, AbortEndsTheOperation)
+{
+    const QString clone = divergedClone(true);
+    ASSERT_TRUE(SourceControl::mergeOrigin(u"main"_s, clone).succeeded);
+    EXPECT_TRUE(SourceControl::abort(GitOperation::Kind::merge, clone).succeeded);
+    const auto state = SourceControl::readStatus(clone);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->operation);
+    EXPECT_TRUE(state->conflicted.isEmpty());
+}
+
+TEST_F(SourceControlActions, PullMergesUnlessPullRebaseIsSet)
+{
+    const QString clone = divergedClone(false);
+    EXPECT_TRUE(SourceControl::pull(clone).succeeded);
+    EXPECT_EQ(fixture.git(clone, {u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}), u"1"_s);
+}
+
+TEST_F(SourceControlActions, PullLeavesAConfiguredRebaseToGit)
+{
+    const QString clone = divergedClone(false);
+    fixture.git(clone, {u"config"_s, u"pull.rebase"_s, u"true"_s});
+    EXPECT_TRUE(SourceControl::pull(clone).succeeded);
+    EXPECT_EQ(fixture.git(clone, {u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}), u"0"_s);
+    EXPECT_EQ(fixture.git(clone, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"local"_s);
+}
+
+TEST_F(SourceControlActions, ContinueARebaseWithoutAnEditor)
+{
+    const QString clone = divergedClone(true);
+    fixture.git(clone, {u"fetch"_s, u"-q"_s});
+    EXPECT_NE(fixture.run(clone, {u"rebase"_s, u"origin/main"_s}).status, 0);
+    fixture.write(u"clone/tracked"_s, "resolved\n");
+    fixture.git(clone, {u"add"_s, u"tracked"_s});
+    EXPECT_TRUE(SourceControl::continueOperation(GitOperation::Kind::rebase, clone).succeeded);
+    EXPECT_FALSE(SourceControl::readStatus(clone)->operation);
+}
+
+} // namespace
