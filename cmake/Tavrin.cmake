@@ -1,9 +1,15 @@
 # One static library per source folder. Sources are picked up by glob so a new
-# file only needs to be dropped into its folder.
+# file only needs to be dropped into its folder; a folder's main.cpp is an
+# executable's entry and stays out of the library.
 function(tavrin_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    message(STATUS "tavrin_${name}: no sources yet")
+    return()
+  endif()
   add_library(tavrin_${name} STATIC ${sources})
   target_include_directories(tavrin_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(tavrin_${name} PUBLIC ${ARG_LINKS})
@@ -20,6 +26,9 @@ endfunction()
 function(tavrin_test_folder folder)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavrin_test_support GTest::gtest GTest::gmock)
