@@ -4,8 +4,8 @@
 #include "model/project_task.h"
 #include "model/task_file.h"
 #include "platform/data_folder.h"
-#include "platform/icu_bridge.h"
 #include "platform/log.h"
+#include "platform/name_order.h"
 #include "platform/private_folder.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
@@ -16,13 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-
-#include <unicode/coll.h>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -45,27 +41,11 @@ std::expected<QList<TaskFile*>, StoreError> liveFiles(ModelContext& context,
     return context.fetch<TaskFile>(filter);
 }
 
-// The order a file manager shows: letter case ignored, runs of digits by their
-// value, in the collation of the user's locale.
 void sortByName(QList<TaskFile*>& files)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(QLocale::system().collation().name().toLatin1().constData());
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_SUCCESS(status)) {
-        collator->setStrength(icu::Collator::SECONDARY);
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    }
-    if (U_FAILURE(status)) {
-        std::ranges::stable_sort(files, [](const TaskFile* a, const TaskFile* b) {
-            return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
-        });
-        return;
-    }
-    std::ranges::stable_sort(files, [&collator](const TaskFile* a, const TaskFile* b) {
-        UErrorCode compared = U_ZERO_ERROR;
-        return collator->compare(toIcu(a->name()), toIcu(b->name()), compared) == UCOL_LESS;
-    });
+    const NameOrder byName;
+    std::ranges::stable_sort(files,
+                             [&byName](const TaskFile* a, const TaskFile* b) { return byName(a->name(), b->name()); });
 }
 
 FileError refusal(const QString& path, const QString& sentence, const QString& reason)

@@ -37,4 +37,69 @@ inline constexpr QStringView lastCloudSyncAt = u"lastCloudSyncAt";
 // Date, removed when none: when a broken store was last set aside.
 inline constexpr QStringView storeSetAsideAt = u"storeSetAsideAt";
 
+// The app-wide settings. Each reads as the value beside it when absent or not
+// readable as its stored form.
+
+// String "dark", "light" or "auto": the theme preference.
+inline constexpr QStringView theme = u"theme";
+// String "tavrin" or "graphite": the accent tint.
+inline constexpr QStringView tint = u"tint";
+// Double: the text scale; 0 counts as absent (1.0), other values load clamped
+// to 0.8 ... 1.6.
+inline constexpr QStringView textScale = u"textScale";
+// String "stage", "name", "category" or "touched": sort key of the project list.
+inline constexpr QStringView listSort = u"listSort";
+// Boolean: direction of that sort.
+inline constexpr QStringView listSortAscending = u"listSortAscending";
+inline constexpr bool listSortAscendingAbsent = true;
+// Integer: hours a change request must sit before the gate merges it.
+inline constexpr QStringView coolingHours = u"coolingHours";
+inline constexpr int coolingHoursAbsent = 4;
+// Date, removed when none: when the merge policy was last chosen.
+inline constexpr QStringView gatePolicyChosenAt = u"gatePolicyChosenAt";
+// String, removed when none: e-mail of the hosted account used for sync.
+inline constexpr QStringView syncEmail = u"syncEmail";
+// Boolean: the clock shows in the tray.
+inline constexpr QStringView showsMenuBarClock = u"showsMenuBarClock";
+inline constexpr bool showsMenuBarClockAbsent = true;
+// String, removed when none: login of the signed-in GitHub account.
+inline constexpr QStringView githubLogin = u"githubLogin";
+// Date, removed when none: when an agent last reached the local API.
+inline constexpr QStringView lastAgentContactAt = u"lastAgentContactAt";
+// Date, removed when none: end of the last read of the forges.
+inline constexpr QStringView lastReadAt = u"lastReadAt";
+// String, an https address: the update feed the update check reads. Absent: no
+// feed, so the app never checks.
+inline constexpr QStringView updateFeed = u"updateFeed";
+
+// The window state's remembered choices. Each window keeps its own copy in its
+// record under "benchWindows"; these plain keys hold what any window chose last,
+// and a window without a record of its own starts from them.
+// String "board", "list" or "week": the planning section's view. Absent or
+// another text: the value from isListView.
+inline constexpr QStringView benchView = u"benchView";
+// Boolean, read only: the older form of the view choice (true list, false board).
+inline constexpr QStringView isListView = u"isListView";
+inline constexpr bool isListViewAbsent = false;
+// String holding a UUID: the category the board is filtered to.
+inline constexpr QStringView boardCategoryID = u"boardCategoryID";
+// String "planning", "code" or "dashboard": the section shown. Absent: planning.
+inline constexpr QStringView benchSection = u"benchSection";
+// String "projects", "packages" or "services": the stack's tab. Absent: packages.
+inline constexpr QStringView tavrinTab = u"tavrinTab";
+// Strings holding UUIDs: the open project page, the project whose changes view
+// is open, and the project that was open when the window last left planning.
+inline constexpr QStringView openProjectID = u"openProjectID";
+inline constexpr QStringView changesProjectID = u"changesProjectID";
+inline constexpr QStringView planningProjectID = u"planningProjectID";
+
+// The per-window records: window UUID text to that window's values, each record
+// with "touched" (when it last changed). Kept as JSON data of one object.
+inline constexpr QStringView benchWindows = u"benchWindows";
+inline constexpr QStringView benchWindowTouched = u"touched";
+
+// Date, removed when the clock stops: the last moment the clock was seen running.
+// A run found open at launch (the app did not quit cleanly) ends there.
+inline constexpr QStringView timeHeartbeat = u"timeHeartbeat";
+
 } // namespace DefaultsKeys

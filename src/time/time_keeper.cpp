@@ -1,0 +1,285 @@
+#include "time/time_keeper.h"
+
+#include "model/bench_save.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/store/model_context.h"
+#include "time/sleep_watch.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool sameProject(const Project* a, const Project& b)
+{
+    return a && a->id() == b.id();
+}
+
+} // namespace
+
+TimeKeeper::TimeKeeper(ModelContext& context, Defaults& defaults, Setup setup)
+    : m_context(context), m_defaults(defaults), m_setup(std::move(setup)), m_now(m_setup.currentDate())
+{
+    recoverFromHeartbeat();
+    updateTicker();
+    // The context has one change signal for edits and saves alike; either may
+    // have changed what a fetch returns, so both invalidate the caches.
+    connect(&m_context, &ModelContext::changed, this, [this] { setRevision(m_revision + 1); });
+    if (m_setup.sleepWatch)
+        connect(m_setup.sleepWatch, &SleepWatch::willSleep, this, [this] { pauseForSleep(currentDate()); });
+    if (m_setup.stopsOnQuit)
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TimeKeeper::stopAndSave);
+}
+
+TimeKeeper::TimeKeeper(ModelContext& context, Defaults& defaults) : TimeKeeper(context, defaults, Setup{}) {}
+
+std::unique_ptr<TimeKeeper> TimeKeeper::forApplication(ModelContext& context, Defaults& defaults)
+{
+    auto watch = std::make_unique<SleepWatch>();
+    watch->listenToLogind();
+    auto keeper = std::make_unique<TimeKeeper>(context, defaults,
+                                               Setup{.sleepWatch = watch.get(), .stopsOnQuit = true});
+    watch.release()->setParent(keeper.get());
+    return keeper;
+}
+
+TimeKeeper::~TimeKeeper() = default;
+
+void TimeKeeper::setNow(const QDateTime& now)
+{
+    if (m_now == now)
+        return;
+    m_now = now;
+    Q_EMIT nowChanged();
+}
+
+void TimeKeeper::setRevision(int revision)
+{
+    m_revision = revision;
+    Q_EMIT revisionChanged();
+}
+
+void TimeKeeper::setPausedBySleep(TimeEntry* entry)
+{
+    if (m_pausedBySleep == entry)
+        return;
+    m_pausedBySleep = entry;
+    Q_EMIT pausedBySleepChanged();
+}
+
+template <class T> QList<T*> TimeKeeper::cached(std::optional<Cache<T>>& cache)
+{
+    if (!cache || cache->revision != m_revision) {
+        const auto fetched = m_context.fetch<T>();
+        cache = Cache<T>{m_revision, fetched.value_or(QList<T*>{})};
+        return cache->rows;
+    }
+    QList<T*> rows = cache->rows;
+    rows.removeIf([](const T* row) { return row->isDeleted(); });
+    return rows;
+}
+
+QList<TimeSession*> TimeKeeper::allSessions()
+{
+    return cached(m_cachedSessions);
+}
+
+QList<TimeEntry*> TimeKeeper::allEntries()
+{
+    return cached(m_cachedEntries);
+}
+
+TimeSession* TimeKeeper::runningSession()
+{
+    for (TimeSession* session : allSessions())
+        if (!session->end())
+            return session;
+    return nullptr;
+}
+
+TimeEntry* TimeKeeper::runningEntry()
+{
+    TimeSession* running = runningSession();
+    return running ? running->entry() : nullptr;
+}
+
+bool TimeKeeper::isRunningOn(const ProjectTask& task)
+{
+    const TimeEntry* entry = runningEntry();
+    return entry && entry->taskID() == task.id();
+}
+
+TimeEntry* TimeKeeper::latestEntry(const Project& project)
+{
+    TimeEntry* latest = nullptr;
+    for (TimeEntry* entry : allEntries())
+        if (sameProject(entry->project(), project) && (!latest || entry->startedAt() > latest->startedAt()))
+            latest = entry;
+    return latest;
+}
+
+TimeEntry* TimeKeeper::currentEntry()
+{
+    if (TimeEntry* running = runningEntry())
+        return running;
+    TimeEntry* latest = nullptr;
+    for (TimeEntry* entry : allEntries())
+        if (!latest || entry->startedAt() > latest->startedAt())
+            latest = entry;
+    return latest;
+}
+
+double TimeKeeper::runningSeconds()
+{
+    const TimeEntry* entry = runningEntry();
+    return entry ? entry->seconds(m_now) : 0;
+}
+
+TimeSession* TimeKeeper::addRun(TimeEntry& entry, const QDateTime& start, std::optional<QDateTime> end)
+{
+    auto session = ModelObject::make<TimeSession>(start, std::move(end));
+    session->setEntry(&entry);
+    return m_context.insert(session);
+}
+
+void TimeKeeper::start(Project& project, ProjectTask* task)
+{
+    setPausedBySleep(nullptr);
+    const std::optional<QUuid> taskID = task ? std::optional(task->id()) : std::nullopt;
+    if (const TimeEntry* running = runningEntry();
+        running && sameProject(running->project(), project) && running->taskID() == taskID)
+        return;
+    stop(currentDate());
+    save();
+    updateTicker();
+
+    const QDateTime date = currentDate();
+    auto entry = ModelObject::make<TimeEntry>(&project, QString(), date);
+    entry->setTaskID(taskID);
+    m_context.insert(entry);
+    addRun(*entry, date, std::nullopt);
+    save();
+    updateTicker();
+}
+
+void TimeKeeper::stop(const QDateTime& date)
+{
+    TimeSession* running = runningSession();
+    if (!running)
+        return;
+    TimeEntry* entry = running->entry();
+    running->setEnd(std::max(running->start(), date));
+    if (running->seconds(date) <= shortestRunSeconds)
+        m_context.remove(running);
+    if (entry && entry->liveSessions().isEmpty())
+        m_context.remove(entry);
+}
+
+void TimeKeeper::stopAndSave()
+{
+    setPausedBySleep(nullptr);
+    stop(currentDate());
+    save();
+    updateTicker();
+}
+
+bool TimeKeeper::resume(TimeEntry& entry)
+{
+    if (runningEntry() || entry.isDeleted())
+        return false;
+    QList<TimeSession*> sessions = entry.liveSessions();
+    if (sessions.isEmpty())
+        return false;
+    std::ranges::stable_sort(sessions, {}, &TimeSession::start);
+    TimeSession* last = sessions.constLast();
+    if (!last->end())
+        return false;
+    last->setEnd(std::nullopt);
+    save();
+    updateTicker();
+    return true;
+}
+
+void TimeKeeper::toggle(Project& project)
+{
+    if (const TimeEntry* running = runningEntry(); running && sameProject(running->project(), project))
+        stopAndSave();
+    else
+        start(project);
+}
+
+void TimeKeeper::continueLatest(Project& project)
+{
+    setPausedBySleep(nullptr);
+    const TimeEntry* latest = latestEntry(project);
+    if (!latest || latest->isRunning())
+        return;
+    stop(currentDate());
+    save();
+    updateTicker();
+    // The stop may have deleted the entry that was latest.
+    if (TimeEntry* entry = latestEntry(project)) {
+        addRun(*entry, currentDate(), std::nullopt);
+        save();
+        updateTicker();
+    }
+}
+
+void TimeKeeper::save()
+{
+    (void)saveBench(m_context, currentDate()); // the store health records a failure
+    setRevision(m_revision + 1);
+}
+
+void TimeKeeper::updateTicker()
+{
+    if (runningEntry()) {
+        if (m_ticker)
+            return;
+        setNow(currentDate());
+        m_ticksSinceHeartbeat = 0;
+        m_ticker = std::make_unique<QTimer>();
+        m_ticker->setInterval(1000);
+        m_ticker->setTimerType(Qt::CoarseTimer); // lets the system bundle wake-ups
+        connect(m_ticker.get(), &QTimer::timeout, this, &TimeKeeper::tick);
+        m_ticker->start();
+        return;
+    }
+    m_ticker.reset();
+    m_defaults.remove(DefaultsKeys::timeHeartbeat);
+}
+
+void TimeKeeper::pauseForSleep(const QDateTime& date)
+{
+    TimeSession* running = runningSession();
+    TimeEntry* entry = running ? running->entry() : nullptr;
+    if (!entry)
+        return;
+    stop(date);
+    save();
+    updateTicker();
+    setPausedBySleep(entry->isDeleted() ? nullptr : entry);
+}
+
+void TimeKeeper::tick()
+{
+    setNow(currentDate());
+    if (++m_ticksSinceHeartbeat >= ticksPerHeartbeat) {
+        m_ticksSinceHeartbeat = 0;
+        m_defaults.setDate(DefaultsKeys::timeHeartbeat, currentDate());
+    }
+}
+
+void TimeKeeper::recoverFromHeartbeat()
+{
+    TimeSession* running = runningSession();
+    if (!running)
+        return;
+    const QDateTime heartbeat = m_defaults.dateValue(DefaultsKeys::timeHeartbeat).value_or(running->start());
+    stop(std::max(running->start(), heartbeat));
+    save();
+}

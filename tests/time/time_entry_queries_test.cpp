@@ -1,0 +1,177 @@
+#include "clock_fixture.h"
+
+#include "support/case_name.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class TimeEntryQueriesTest : public ClockTest {
+protected:
+    Project* kiln = addProject(u"Kiln"_s);
+    Project* loom = addProject(u"Loom"_s);
+
+    QList<QString> names(const QList<Project*>& projects)
+    {
+        QList<QString> out;
+        for (const Project* project : projects)
+            out.append(project->name());
+        return out;
+    }
+
+    QList<TimeKeeper::EntrySnapshot::Run> runsOf(const TimeEntry& entry) { return keeper->snapshot(entry).runs; }
+};
+
+TEST_F(TimeEntryQueriesTest, AnIntervalListsEntriesByTheStartOfTheirFirstRunLatestFirst)
+{
+    const DateInterval today = TimeKeeper::workDay(Calendar::Unit::days, clock, calendar).value();
+    // Began yesterday evening and ran past midnight: yesterday's.
+    addEntry(kiln, {{berlin(2026, 3, 4, 23, 0), berlin(2026, 3, 5, 1, 0)}});
+    TimeEntry* morning = addEntry(kiln, {{berlin(2026, 3, 5, 8, 0), berlin(2026, 3, 5, 9, 0)},
+                                         {berlin(2026, 3, 4, 20, 0).addDays(2), std::nullopt}});
+    TimeEntry* atTheEnd = addEntry(loom, {{today.end, today.end.addSecs(600)}});
+    TimeEntry* noon = addEntry(loom, {{berlin(2026, 3, 5, 12, 0), berlin(2026, 3, 5, 13, 0)}});
+    addEntry(loom, {}); // no runs: starts in the distant past
+
+    EXPECT_EQ(keeper->entries(today), (QList<TimeEntry*>{atTheEnd, noon, morning}));
+}
+
+TEST_F(TimeEntryQueriesTest, ClockProjectsPutTheRunningOneFirstThenLatestStartThenNames)
+{
+    Project* ten = addProject(u"Project 10"_s);
+    Project* two = addProject(u"project 2"_s);
+    Project* idle = addProject(u"Anvil"_s);
+    Project* shipped = addProject(u"Shipped"_s, Stage::done);
+    Project* gone = addProject(u"Gone"_s);
+    Project* noRuns = addProject(u"Ledger"_s);
+    addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-3600)}});
+    addEntry(loom, {{clock.addSecs(-600), clock.addSecs(-300)}});
+    addEntry(noRuns, {});
+    context->remove(gone);
+    const QList<Project*> all{ten, two, idle, shipped, gone, kiln, loom, noRuns};
+
+    EXPECT_EQ(names(keeper->clockProjects(all)),
+              (QList<QString>{u"Loom"_s, u"Kiln"_s, u"Ledger"_s, u"Anvil"_s, u"project 2"_s, u"Project 10"_s}));
+
+    keeper->start(*kiln);
+    EXPECT_EQ(names(keeper->clockProjects(all)).constFirst(), u"Kiln"_s);
+    keeper->start(*shipped);
+    EXPECT_FALSE(keeper->clockProjects(all).contains(shipped)) << "done projects are not offered even while running";
+}
+
+TEST_F(TimeEntryQueriesTest, ASnapshotCopiesTheEntryAndItsRunsInOrder)
+{
+    ProjectTask* glaze = addTask(kiln);
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-600), std::nullopt}, {clock.addSecs(-7200), clock.addSecs(-3600)}},
+                                u"glazing"_s);
+    entry->setTaskID(glaze->id());
+
+    const TimeKeeper::EntrySnapshot snapshot = keeper->snapshot(*entry);
+    EXPECT_EQ(snapshot.id, entry->id());
+    EXPECT_EQ(snapshot.projectID, kiln->id());
+    EXPECT_EQ(snapshot.projectName, u"Kiln"_s);
+    EXPECT_EQ(snapshot.note, u"glazing"_s);
+    EXPECT_EQ(snapshot.taskID, glaze->id());
+    EXPECT_EQ(snapshot.createdAt, entry->createdAt());
+    EXPECT_EQ(snapshot.runs, (QList<TimeKeeper::EntrySnapshot::Run>{{clock.addSecs(-7200), clock.addSecs(-3600)},
+                                                                     {clock.addSecs(-600), std::nullopt}}));
+}
+
+TEST_F(TimeEntryQueriesTest, RestoringAChangedEntryRebuildsItInPlace)
+{
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-3600)}}, u"glazing"_s);
+    const TimeKeeper::EntrySnapshot before = keeper->snapshot(*entry);
+    entry->assign(loom);
+    entry->setNote(u"weaving"_s);
+    keeper->update(*entry, clock.addSecs(-600), 300, false);
+
+    EXPECT_EQ(keeper->restore(before), entry);
+    EXPECT_EQ(keeper->snapshot(*entry), before);
+    EXPECT_EQ(storedSessions().size(), 1);
+}
+
+TEST_F(TimeEntryQueriesTest, RestoringADeletedEntryMakesANewOneWithTheSnapshotsContent)
+{
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-3600)}}, u"glazing"_s);
+    entry->setCreatedAt(clock.addDays(-3));
+    const TimeKeeper::EntrySnapshot before = keeper->snapshot(*entry);
+    context->remove(entry);
+    context->remove(kiln);
+    keeper->save();
+
+    TimeEntry* restored = keeper->restore(before);
+    EXPECT_NE(restored->id(), before.id);
+    EXPECT_EQ(restored->project(), nullptr);
+    EXPECT_EQ(restored->projectTitle(), u"Kiln"_s);
+    EXPECT_EQ(restored->note(), u"glazing"_s);
+    EXPECT_EQ(restored->createdAt(), clock.addDays(-3));
+    EXPECT_EQ(runsOf(*restored), before.runs);
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(TimeEntryQueriesTest, RestoringAnOpenRunReopensItOnlyWhenNothingElseRuns)
+{
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-600), std::nullopt}});
+    const TimeKeeper::EntrySnapshot open = keeper->snapshot(*entry);
+
+    keeper->update(*entry, clock.addSecs(-600), 600, false);
+    EXPECT_EQ(keeper->restore(open), entry);
+    EXPECT_EQ(keeper->runningSession()->entry(), entry);
+    EXPECT_TRUE(keeper->isTicking());
+
+    keeper->update(*entry, clock.addSecs(-600), 600, false);
+    keeper->start(*loom);
+    keeper->restore(open);
+    EXPECT_EQ(keeper->runningSession()->entry()->project(), loom);
+    EXPECT_EQ(runsOf(*entry), (QList<TimeKeeper::EntrySnapshot::Run>{{clock.addSecs(-600), clock}}));
+}
+
+// update() rewrites the runs: a closed run of the duration from start, an open
+// run from now when running, and a run of length 0 so the entry keeps one.
+struct UpdateCase {
+    std::string name;
+    double duration;
+    bool running;
+    std::optional<double> closedSeconds;
+};
+
+class UpdateRuns : public TimeEntryQueriesTest, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateRuns, RewritesTheRuns)
+{
+    const UpdateCase& c = GetParam();
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-9000), clock.addSecs(-8000)}, {clock.addSecs(-60), std::nullopt}});
+    const QDateTime start = clock.addSecs(-7200);
+
+    keeper->update(*entry, start, c.duration, c.running);
+
+    QList<TimeKeeper::EntrySnapshot::Run> expected;
+    if (c.closedSeconds)
+        expected.append({start, start.addMSecs(qint64(*c.closedSeconds * 1000))});
+    if (c.running)
+        expected.append({clock, std::nullopt});
+    EXPECT_EQ(runsOf(*entry), expected);
+    EXPECT_EQ(keeper->isTicking(), c.running);
+    EXPECT_FALSE(context->hasChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeEntryQueries, UpdateRuns,
+                         testing::Values(UpdateCase{"ZeroStoppedKeepsARunOfLengthZero", 0, false, 0},
+                                         UpdateCase{"ZeroRunningIsOnlyAnOpenRunFromNow", 0, true, {}},
+                                         UpdateCase{"AnHourRunningAddsAnOpenRun", 3600, true, 3600},
+                                         UpdateCase{"AnHourStopped", 3600, false, 3600},
+                                         UpdateCase{"NegativeCountsAsZero", -30, false, 0},
+                                         UpdateCase{"NotANumberCountsAsZero", std::nan(""), false, 0}),
+                         CaseName());
+
+TEST_F(TimeEntryQueriesTest, UpdateLeavesAnotherEntrysRunningRunAlone)
+{
+    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-9000), clock.addSecs(-8000)}});
+    keeper->start(*loom);
+    TimeSession* other = keeper->runningSession();
+    keeper->update(*entry, clock.addSecs(-600), 300, false);
+    EXPECT_EQ(keeper->runningSession(), other);
+    EXPECT_FALSE(other->end());
+}
+
+} // namespace
