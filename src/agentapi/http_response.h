@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+// One reply of the local agent API: a status and a JSON body. The connection
+// closes after it, so the wire form always says so.
+struct HTTPResponse {
+    int status = 200;
+    QByteArray body;
+
+    // The bytes to send: status line, the three fixed headers, the body.
+    QByteArray wireData() const;
+
+    // The builder of every JSON reply: compact, members sorted, "/" written as
+    // "\/", null members left out. A value that cannot be written (NaN) gives
+    // "{}" with the status unchanged.
+    static HTTPResponse json(const QJsonValue& value, int status = 200);
+
+    // The {"error": message} reply every refusal carries.
+    static HTTPResponse error(const QString& message, int status);
+};

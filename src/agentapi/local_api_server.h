@@ -1,0 +1,59 @@
+#pragma once
+
+#include "agentapi/agent_endpoint.h"
+#include "agentapi/http_request.h"
+#include "agentapi/http_response.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The bench's door for coding agents: a listener on 127.0.0.1 at a port the
+// system picks, one HTTP request per connection. It decides the bearer token,
+// publishes port and token in the endpoint file while it listens, refuses what
+// must be refused before a body is read, and hands each accepted request to the
+// handler on the interface thread, whose reply it sends before closing.
+class LocalAPIServer : public QObject {
+    Q_OBJECT
+
+public:
+    // Called for every accepted request and only for those (refusals never reach
+    // it), synchronously on the interface thread; the app's handler notes the
+    // agent's contact and runs the API's router.
+    using Handler = std::function<HTTPResponse(const HTTPRequest&)>;
+
+    // How long a connection may take to deliver its request before it gets 408.
+    static constexpr std::chrono::milliseconds defaultWatchdog{10'000};
+
+    explicit LocalAPIServer(Handler handler, QObject* parent = nullptr,
+                            std::chrono::milliseconds watchdog = defaultWatchdog);
+    ~LocalAPIServer() override;
+
+    // Chooses the token (the one of a file left by a run that ended without
+    // removing it, else a new one) and listens. Does nothing while listening.
+    void start();
+    // Stops listening and removes the endpoint file.
+    void stop();
+
+    const QString& token() const { return m_token; }
+    // The port and token while the listener is ready; absent otherwise.
+    const std::optional<AgentEndpoint>& endpoint() const { return m_endpoint; }
+
+    // Compares in time that depends only on the lengths.
+    static bool tokenMatches(const std::optional<QString>& presented, const QString& expected);
+
+private:
+    void accept();
+    void listenerFailed(QAbstractSocket::SocketError error);
+
+    Handler m_handler;
+    std::chrono::milliseconds m_watchdog;
+    QPointer<QTcpServer> m_listener;
+    QString m_token;
+    std::optional<AgentEndpoint> m_endpoint;
+    bool m_quitHooked = false;
+};

@@ -1,0 +1,219 @@
+#include "agentapi/http_request.h"
+
+#include "support/case_name.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const HTTPRequest::Authorize acceptsT = [](const std::optional<QString>& token) { return token == QStringLiteral("T"); };
+
+QByteArray headerOfSize(qsizetype size)
+{
+    QByteArray header = "GET /v1/projects HTTP/1.1\r\nX-Fill: ";
+    header += QByteArray(size - header.size(), 'a');
+    return header;
+}
+
+HTTPRequest::Complete complete(const HTTPRequest::Reading& reading)
+{
+    const auto* found = std::get_if<HTTPRequest::Complete>(&reading);
+    EXPECT_NE(found, nullptr) << "the request was not read as complete";
+    return found ? *found : HTTPRequest::Complete{};
+}
+
+// The status and body of a refusal; 0 when the reading is not a refusal.
+std::pair<int, QByteArray> refusal(const HTTPRequest::Reading& reading)
+{
+    const auto* refused = std::get_if<HTTPRequest::Refused>(&reading);
+    return refused ? std::pair{refused->response.status, refused->response.body} : std::pair{0, QByteArray()};
+}
+
+} // namespace
+
+TEST(HTTPRequestRead, HeaderInPiecesStaysIncompleteUntilTheBlankLine)
+{
+    const QByteArray whole = "POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: 2\r\n\r\n{}";
+    for (qsizetype cut = 0; cut < whole.size(); ++cut)
+        EXPECT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(HTTPRequest::read(whole.left(cut), acceptsT)))
+            << cut;
+    const auto read = complete(HTTPRequest::read(whole, acceptsT));
+    EXPECT_EQ(read.request.method, "POST");
+    EXPECT_EQ(read.request.path, "/v1/tasks");
+    EXPECT_EQ(read.request.body, "{}");
+    EXPECT_EQ(read.consumed, whole.size());
+}
+
+TEST(HTTPRequestRead, HeaderLimitIsSixteenKibibytes)
+{
+    EXPECT_EQ(complete(HTTPRequest::read(headerOfSize(16384) + "\r\n\r\n")).request.path, "/v1/projects");
+    EXPECT_EQ(refusal(HTTPRequest::read(headerOfSize(16385) + "\r\n\r\n")),
+              std::pair(431, QByteArray(R"({"error":"Header too large."})")));
+    EXPECT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(HTTPRequest::read(headerOfSize(16384))));
+    EXPECT_EQ(refusal(HTTPRequest::read(headerOfSize(16385))).first, 431);
+}
+
+TEST(HTTPRequestRead, BareLineFeedsNeverEndTheHeader)
+{
+    QByteArray lines = "GET /v1/projects HTTP/1.1\n\n";
+    EXPECT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(HTTPRequest::read(lines)));
+    lines += QByteArray(16385 - lines.size(), '\n');
+    EXPECT_EQ(refusal(HTTPRequest::read(lines)).first, 431);
+}
+
+struct LengthCase {
+    std::string name;
+    QByteArray value;
+    int status; // 0: read
+    qsizetype bodyLength = 0;
+};
+
+class ContentLength : public testing::TestWithParam<LengthCase> {};
+
+TEST_P(ContentLength, IsAPlainDecimalUpToOneMebibyte)
+{
+    const LengthCase& row = GetParam();
+    const QByteArray request = "POST /v1/tasks HTTP/1.1\r\nContent-Length: " + row.value + "\r\n\r\n" +
+                               QByteArray(row.bodyLength, 'x');
+    const auto reading = HTTPRequest::read(request);
+    if (row.status == 0) {
+        EXPECT_EQ(complete(reading).request.body.size(), row.bodyLength);
+    } else {
+        EXPECT_EQ(refusal(reading).first, row.status);
+        if (row.status == 400) {
+            EXPECT_EQ(refusal(reading).second, R"({"error":"Content-Length must be a number of bytes."})");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ContentLength,
+    testing::Values(LengthCase{"OneMebibyte", "1048576", 0, 1048576}, LengthCase{"AboveOneMebibyte", "1048577", 413},
+                    LengthCase{"Letters", "abc", 400}, LengthCase{"Negative", "-1", 400},
+                    LengthCase{"Fraction", "1.5", 400}, LengthCase{"PlusSign", "+5", 0, 5},
+                    LengthCase{"Empty", "", 400}, LengthCase{"BeyondSixtyFourBits", "99999999999999999999", 400}),
+    CaseName());
+
+TEST(HTTPRequestRead, MalformedHeadersAreRefusedOrSkipped)
+{
+    EXPECT_EQ(refusal(HTTPRequest::read("GET\r\n\r\n")),
+              std::pair(400, QByteArray(R"({"error":"Malformed request."})")));
+    EXPECT_EQ(refusal(HTTPRequest::read("GET /\xff HTTP/1.1\r\n\r\n")).first, 400);
+    const auto read =
+        complete(HTTPRequest::read("GET  /v1/week   HTTP/1.1\r\nno colon here\r\nX-A: one\r\n x-a :\t two \r\n\r\n"));
+    EXPECT_EQ(read.request.path, "/v1/week");
+    EXPECT_EQ(read.request.headers.value("x-a"), "two");
+    EXPECT_EQ(read.request.headers.size(), 1);
+}
+
+struct GateCase {
+    std::string name;
+    QByteArray headers;
+    int status; // 0: accepted
+    QByteArray body = {};
+};
+
+class RequestGate : public testing::TestWithParam<GateCase> {};
+
+TEST_P(RequestGate, RefusesForeignCallersBeforeTheBody)
+{
+    const GateCase& row = GetParam();
+    // The declared body never arrives: the verdict must not wait for it.
+    const QByteArray request = "POST /v1/tasks HTTP/1.1\r\n" + row.headers + "Content-Length: 10\r\n\r\n";
+    const auto reading = HTTPRequest::read(request, acceptsT);
+    if (row.status == 0) {
+        EXPECT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(reading));
+        return;
+    }
+    EXPECT_EQ(refusal(reading).first, row.status);
+    if (!row.body.isEmpty()) {
+        EXPECT_EQ(refusal(reading).second, row.body);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestGate,
+    testing::Values(
+        GateCase{"RightToken", "Authorization: Bearer T\r\n", 0},
+        GateCase{"LowerCaseScheme", "Authorization: bearer T\r\n", 0},
+        GateCase{"TwoSpacesKeepTheSecondInTheToken", "Authorization: Bearer  T\r\n", 401},
+        GateCase{"WrongToken", "Authorization: Bearer U\r\n", 401, R"({"error":"Missing or wrong token."})"},
+        GateCase{"NoToken", "", 401},
+        GateCase{"OtherScheme", "Authorization: Basic T\r\n", 401},
+        GateCase{"EmptyOrigin", "Authorization: Bearer T\r\nOrigin:\r\n", 403,
+                 R"({"error":"Requests from web pages are refused."})"},
+        GateCase{"WebOrigin", "Authorization: Bearer T\r\nOrigin: https://example.com\r\n", 403},
+        GateCase{"OriginWithoutToken", "Origin: null\r\n", 403},
+        GateCase{"LoopbackHostWithPort", "Authorization: Bearer T\r\nHost: 127.0.0.1:4711\r\n", 0},
+        GateCase{"LocalhostInCapitals", "Authorization: Bearer T\r\nHost: LOCALHOST:8080\r\n", 0},
+        GateCase{"IPv6LoopbackWithPort", "Authorization: Bearer T\r\nHost: [::1]:9000\r\n", 0},
+        GateCase{"IPv6LoopbackUnclosed", "Authorization: Bearer T\r\nHost: [::1\r\n", 0},
+        GateCase{"AnyAddress", "Authorization: Bearer T\r\nHost: 0.0.0.0\r\n", 403,
+                 R"({"error":"Requests must be addressed to 127.0.0.1."})"},
+        GateCase{"RebindingName", "Authorization: Bearer T\r\nHost: attacker.example:4711\r\n", 403},
+        GateCase{"LoopbackNameAsPrefix", "Authorization: Bearer T\r\nHost: localhost.attacker.example\r\n", 403}),
+    CaseName());
+
+TEST(HTTPRequestRead, BytesAfterTheBodyAreNotPartOfTheRequest)
+{
+    const QByteArray first = "POST /v1/undo HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+    const auto read = complete(HTTPRequest::read(first + "GET /v1/projects HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(read.request.body, "{}");
+    EXPECT_EQ(read.consumed, first.size());
+}
+
+TEST(HTTPRequestParts, SegmentsAndQuery)
+{
+    HTTPRequest request;
+    request.path = "/v1/tasks?task=a%20b&name=x&flag&name=y&plus=a+b&amp=%26";
+    EXPECT_EQ(request.segments(), (QStringList{"v1", "tasks"}));
+    const auto query = request.query();
+    EXPECT_EQ(query.value("task"), "a b");
+    EXPECT_EQ(query.value("name"), "y");
+    EXPECT_TRUE(query.contains("flag"));
+    EXPECT_EQ(query.value("flag"), "");
+    EXPECT_EQ(query.value("plus"), "a+b");
+    EXPECT_EQ(query.value("amp"), "&");
+
+    // A broken escape makes the whole query unreadable rather than half read.
+    request.path = "/v1/time?from=%zz&to=x";
+    EXPECT_TRUE(request.query().isEmpty());
+
+    request.path = "v1//projects/";
+    EXPECT_EQ(request.segments(), (QStringList{"v1", "projects"}));
+    EXPECT_TRUE(request.query().isEmpty());
+    request.path = "";
+    EXPECT_TRUE(request.segments().isEmpty());
+}
+
+TEST(HTTPRequestParts, BearerTokenKeepsCaseAndSpaces)
+{
+    HTTPRequest request;
+    request.headers.insert("authorization", "BEARER AbC ");
+    EXPECT_EQ(request.bearerToken(), "AbC ");
+    request.headers.insert("authorization", "Token AbC");
+    EXPECT_EQ(request.bearerToken(), std::nullopt);
+}
+
+TEST(HTTPResponseWire, StatusLineHeadersAndBody)
+{
+    EXPECT_EQ(HTTPResponse::error("Body too large.", 413).wireData(),
+              "HTTP/1.1 413 Content Too Large\r\nContent-Type: application/json\r\nContent-Length: 27\r\n"
+              "Connection: close\r\n\r\n{\"error\":\"Body too large.\"}");
+    EXPECT_TRUE((HTTPResponse{202, "{}"}).wireData().startsWith("HTTP/1.1 202 Error\r\n"));
+    EXPECT_TRUE((HTTPResponse{431, "{}"}).wireData().startsWith("HTTP/1.1 431 Request Header Fields Too Large\r\n"));
+}
+
+TEST(HTTPResponseJson, SortedCompactEscapedSlashesAndNoNulls)
+{
+    const QJsonObject value{{"zeta", 1}, {"alpha", "a/b"}, {"gone", QJsonValue::Null}, {"list", QJsonArray{true}}};
+    const HTTPResponse response = HTTPResponse::json(value, 201);
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, R"({"alpha":"a\/b","list":[true],"zeta":1})");
+    // NaN has no JSON text: the body falls back, the status stays.
+    EXPECT_EQ(HTTPResponse::json(QJsonObject{{"x", qQNaN()}}, 409).body, "{}");
+    EXPECT_EQ(HTTPResponse::json(QJsonObject{{"x", qQNaN()}}, 409).status, 409);
+}

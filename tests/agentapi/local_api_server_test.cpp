@@ -1,0 +1,352 @@
+#include "agentapi/local_api_server.h"
+
+#include "file_bytes.h"
+#include "support/case_name.h"
+#include "support/scoped_home.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LocalAPIServerTest : public testing::Test {
+protected:
+    LocalAPIServerTest()
+        : server(
+              [this](const HTTPRequest& request) {
+                  handled.push_back(request);
+                  return HTTPResponse::json(QJsonObject{{"path", request.path}}, 200);
+              },
+              nullptr, 500ms)
+    {
+    }
+
+    // Connects to the server, writes `bytes` in the given pieces and collects
+    // everything until the server closes the connection (or `limit` passes).
+    QByteArray exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds limit = 3s,
+                        bool shutDownSending = false)
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.endpoint()->port);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+        for (const QByteArray& piece : pieces) {
+            client.write(piece);
+            client.flush();
+            QTest::qWait(20);
+        }
+        if (shutDownSending)
+            ::shutdown(int(client.socketDescriptor()), SHUT_WR);
+        QByteArray received;
+        (void)QTest::qWaitFor(
+            [&] {
+                received += client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            int(limit.count()));
+        received += client.readAll();
+        closedByServer = client.state() == QAbstractSocket::UnconnectedState;
+        return received;
+    }
+
+    QByteArray authorised(const QByteArray& method, const QByteArray& path, const QByteArray& body = {})
+    {
+        return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+               server.token().toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    ScopedHome home;
+    std::vector<HTTPRequest> handled;
+    LocalAPIServer server;
+    bool closedByServer = false;
+};
+
+QString endpointPath()
+{
+    return AgentEndpoint::filePath();
+}
+
+} // namespace
+
+TEST_F(LocalAPIServerTest, ListeningWritesAnOwnerOnlyEndpointFile)
+{
+    server.start();
+    ASSERT_TRUE(server.endpoint().has_value());
+    EXPECT_EQ(server.endpoint()->token, server.token());
+    EXPECT_TRUE(AgentEndpoint::isWellFormedToken(server.token()));
+    EXPECT_EQ(AgentEndpoint::load(), server.endpoint());
+    EXPECT_EQ(QFileInfo(endpointPath()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                           QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(QFileInfo(endpointPath()).path()).permissions() & 0x0077, 0);
+
+    const AgentEndpoint first = *server.endpoint();
+    server.start();
+    EXPECT_EQ(server.endpoint(), first);
+}
+
+TEST_F(LocalAPIServerTest, ATokenLeftByACrashIsKeptWithTheNewPort)
+{
+    const QString left = AgentEndpoint::newToken();
+    AgentEndpoint::write(1, left);
+    server.start();
+    EXPECT_EQ(server.token(), left);
+    EXPECT_EQ(AgentEndpoint::load(), (AgentEndpoint{server.endpoint()->port, left}));
+    EXPECT_NE(server.endpoint()->port, 1);
+}
+
+struct LeftFileCase {
+    std::string name;
+    QByteArray content;
+};
+
+class LeftEndpointFile : public testing::TestWithParam<LeftFileCase> {};
+
+TEST(LocalAPIServerCrash, TheNextRunKeepsTheTokenOfAKilledOne)
+{
+    ScopedHome home;
+    // A process of its own that listens (it serves the MCP bridge's tests too),
+    // killed without a chance to clean up.
+    QProcess running;
+    running.start(MCP_BRIDGE_PEER, {});
+    ASSERT_TRUE(running.waitForStarted(10'000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return AgentEndpoint::load().has_value(); }, 10'000));
+    const AgentEndpoint left = *AgentEndpoint::load();
+    running.kill();
+    running.waitForFinished(10'000);
+    ASSERT_EQ(AgentEndpoint::load(), left);
+
+    LocalAPIServer server([](const HTTPRequest&) { return HTTPResponse{}; });
+    server.start();
+    EXPECT_EQ(server.token(), left.token);
+    EXPECT_NE(server.endpoint()->port, left.port);
+    EXPECT_EQ(AgentEndpoint::load(), server.endpoint());
+}
+
+TEST_P(LeftEndpointFile, UnusableLeadsToANewToken)
+{
+    ScopedHome home;
+    ASSERT_TRUE(writeFileBytes(endpointPath(), GetParam().content));
+    LocalAPIServer server([](const HTTPRequest&) { return HTTPResponse{}; });
+    server.start();
+    EXPECT_TRUE(AgentEndpoint::isWellFormedToken(server.token()));
+    EXPECT_FALSE(GetParam().content.contains(server.token().toUtf8()));
+    EXPECT_EQ(AgentEndpoint::load()->token, server.token());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LeftEndpointFile,
+    testing::Values(LeftFileCase{"NotJson", "port=1"}, LeftFileCase{"NoToken", R"({"port":4000})"},
+                    LeftFileCase{"PortOutOfRange", R"({"port":70000,"token":"abcdefghijklmnopqrstuvwxyz012345"})"},
+                    LeftFileCase{"PortNotANumber", R"({"port":"4000","token":"abcdefghijklmnopqrstuvwxyz012345"})"},
+                    // A token anyone could guess must not open the API.
+                    LeftFileCase{"EmptyToken", R"({"port":4000,"token":""})"},
+                    LeftFileCase{"ShortToken", R"({"port":4000,"token":"abc"})"}),
+    CaseName());
+
+TEST_F(LocalAPIServerTest, StoppingOrQuittingRemovesTheFile)
+{
+    server.start();
+    ASSERT_TRUE(QFile::exists(endpointPath()));
+    server.stop();
+    EXPECT_FALSE(QFile::exists(endpointPath()));
+    EXPECT_FALSE(server.endpoint().has_value());
+
+    LocalAPIServer running([](const HTTPRequest&) { return HTTPResponse{}; });
+    running.start();
+    ASSERT_TRUE(QFile::exists(endpointPath()));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(QFile::exists(endpointPath()));
+}
+
+TEST(AgentEndpointFile, RewriteMakesItOwnerOnlyAgain)
+{
+    ScopedHome home;
+    ASSERT_TRUE(writeFileBytes(endpointPath(), "{}"));
+    QFile::setPermissions(endpointPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    AgentEndpoint::write(4711, "tok");
+    EXPECT_EQ(QFileInfo(endpointPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(AgentEndpoint::load(), (AgentEndpoint{4711, "tok"}));
+    EXPECT_EQ(readFileBytes(endpointPath()), R"({"port":4711,"token":"tok"})");
+}
+
+TEST(AgentEndpointToken, ThirtyTwoUrlSafeCharacters)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString token = AgentEndpoint::newToken();
+        EXPECT_EQ(token.size(), 32);
+        EXPECT_FALSE(token.contains('+') || token.contains('/') || token.contains('='));
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(AgentEndpointName, DisplayNames)
+{
+    EXPECT_EQ(AgentEndpoint::agentName("Codex-CLI"), "Codex");
+    EXPECT_EQ(AgentEndpoint::agentName("my-codex-claude"), "Codex");
+    EXPECT_EQ(AgentEndpoint::agentName("CLAUDE-CODE"), "Claude Code");
+    EXPECT_EQ(AgentEndpoint::agentName("claude-desktop"), "Claude");
+    EXPECT_EQ(AgentEndpoint::agentName("agent"), "An agent");
+    EXPECT_EQ(AgentEndpoint::agentName(""), "An agent");
+}
+
+TEST(LocalAPIServerToken, MatchesOnlyTheSameBytes)
+{
+    EXPECT_TRUE(LocalAPIServer::tokenMatches(QStringLiteral("abc"), "abc"));
+    EXPECT_FALSE(LocalAPIServer::tokenMatches(QStringLiteral("abd"), "abc"));
+    EXPECT_FALSE(LocalAPIServer::tokenMatches(QStringLiteral("abcd"), "abc"));
+    EXPECT_FALSE(LocalAPIServer::tokenMatches(std::nullopt, "abc"));
+}
+
+TEST_F(LocalAPIServerTest, RequestInChunksIsAnsweredOnceAndClosed)
+{
+    server.start();
+    const QByteArray request = authorised("POST", "/v1/tasks", R"({"title":"a"})");
+    const QByteArray reply = exchange({request.left(10), request.mid(10, 40), request.mid(50)});
+    EXPECT_TRUE(closedByServer);
+    EXPECT_EQ(QString::fromUtf8(reply), "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 22\r\n"
+                                        "Connection: close\r\n\r\n{\"path\":\"\\/v1\\/tasks\"}");
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].body, R"({"title":"a"})");
+}
+
+TEST_F(LocalAPIServerTest, PipelinedRequestsGetOneReplyToTheFirst)
+{
+    server.start();
+    const QByteArray reply = exchange({authorised("GET", "/v1/projects") + authorised("POST", "/v1/undo", "{}")});
+    EXPECT_EQ(reply.count("HTTP/1.1"), 1);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].path, "/v1/projects");
+}
+
+struct RefusalCase {
+    std::string name;
+    QByteArray headers; // {token} stands for the server's token
+    QByteArray statusLine;
+};
+
+class LocalAPIServerRefusal : public LocalAPIServerTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LocalAPIServerRefusal, IsAnsweredBeforeTheBodyAndNeverReachesTheHandler)
+{
+    server.start();
+    QByteArray headers = GetParam().headers;
+    headers.replace("{token}", server.token().toUtf8());
+    // The declared body is never sent.
+    if (!headers.contains("Content-Length"))
+        headers += "Content-Length: 100\r\n";
+    const QByteArray reply = exchange({"POST /v1/tasks HTTP/1.1\r\n" + headers + "\r\n"});
+    EXPECT_TRUE(reply.startsWith(GetParam().statusLine)) << reply.constData();
+    EXPECT_TRUE(closedByServer);
+    EXPECT_TRUE(handled.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalAPIServerRefusal,
+    testing::Values(RefusalCase{"WrongToken", "Authorization: Bearer nope\r\n", "HTTP/1.1 401 Unauthorized"},
+                    RefusalCase{"TokenOffByItsLastCharacter", "Authorization: Bearer {token}x\r\n",
+                                "HTTP/1.1 401 Unauthorized"},
+                    RefusalCase{"NoToken", "Host: 127.0.0.1\r\n", "HTTP/1.1 401 Unauthorized"},
+                    RefusalCase{"Origin", "Authorization: Bearer {token}\r\nOrigin: http://127.0.0.1\r\n",
+                                "HTTP/1.1 403 Forbidden"},
+                    RefusalCase{"ForeignHost", "Authorization: Bearer {token}\r\nHost: evil.example\r\n",
+                                "HTTP/1.1 403 Forbidden"},
+                    RefusalCase{"BodyOverOneMebibyte", "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
+                                "HTTP/1.1 413 Content Too Large"}),
+    CaseName());
+
+TEST_F(LocalAPIServerTest, BodyOfOneMebibyteIsServed)
+{
+    server.start();
+    const QByteArray body(1048576, 'x');
+    const QByteArray reply = exchange({authorised("POST", "/v1/tasks", body)});
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK"));
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].body.size(), 1048576);
+}
+
+TEST_F(LocalAPIServerTest, EndlessHeaderIsRefusedWith431)
+{
+    server.start();
+    const QByteArray reply = exchange({"GET /v1/projects HTTP/1.1\r\nX-Fill: " + QByteArray(40000, 'a')});
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 431 Request Header Fields Too Large")) << reply.left(80).constData();
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(LocalAPIServerTest, SlowSenderGets408AndIsDisconnected)
+{
+    server.start();
+    const QByteArray reply = exchange({"GET /v1/projects HTTP/1.1\r\n"});
+    EXPECT_TRUE(closedByServer);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 408 Request Timeout"));
+    EXPECT_TRUE(reply.endsWith(R"({"error":"Too slow."})"));
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(LocalAPIServerTest, HalfAHeaderThenEndOfSendingClosesWithoutReply)
+{
+    server.start();
+    const QByteArray reply = exchange({"GET /v1/proj"}, 3s, true);
+    EXPECT_TRUE(closedByServer);
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(LocalAPIServerTest, AnAnsweredConnectionGetsNothingFromTheWatchdog)
+{
+    server.start();
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.endpoint()->port);
+    ASSERT_TRUE(client.waitForConnected(3000));
+    client.write(authorised("GET", "/v1/projects"));
+    QByteArray received;
+    (void)QTest::qWaitFor([&] {
+        received += client.readAll();
+        return client.state() == QAbstractSocket::UnconnectedState;
+    }, 3000);
+    QTest::qWait(700); // past the watchdog
+    received += client.readAll();
+    EXPECT_EQ(received.count("HTTP/1.1"), 1);
+}
+
+TEST_F(LocalAPIServerTest, ARequestFollowedByTheEndOfSendingIsStillAnswered)
+{
+    server.start();
+    const QByteArray reply = exchange({authorised("GET", "/v1/projects")}, 3s, true);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK")) << reply.constData();
+    EXPECT_EQ(handled.size(), 1u);
+}
+
+TEST_F(LocalAPIServerTest, CurlIsServedAndRefusedLikeAnyClient)
+{
+    server.start();
+    const QString address = "http://127.0.0.1:" + QString::number(server.endpoint()->port) + "/v1/projects";
+    const auto curl = [&](const QStringList& headers) {
+        QStringList arguments{"-s", "-w", "\n%{http_code}", address};
+        for (const QString& header : headers)
+            arguments += {"-H", header};
+        QProcess process;
+        process.start("curl", arguments);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10'000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString bearer = "Authorization: Bearer " + server.token();
+    EXPECT_EQ(curl({bearer}), "{\"path\":\"\\/v1\\/projects\"}\n200");
+    EXPECT_EQ(curl({bearer, "Origin: https://example.com"}), "{\"error\":\"Requests from web pages are refused.\"}\n403");
+    EXPECT_EQ(curl({bearer, "Host: tavrin.example"}), "{\"error\":\"Requests must be addressed to 127.0.0.1.\"}\n403");
+    EXPECT_EQ(curl({}), "{\"error\":\"Missing or wrong token.\"}\n401");
+    EXPECT_EQ(handled.size(), 1u);
+}
