@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/scroll_geometry.h"
+#include "ui/scroll_handle.h"
+#include "ui/scroll_mark.h"
+
+#include <QColor>
+#include <QList>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <optional>
+
+class ScrollOverlay;
+class ScrollProbe;
+
+// The vertical scroll view of the bench's lists, panels and sheets. It hides
+// the platform's scroll bars and draws a thin thumb over the trailing edge of
+// the content that rests faint, brightens while the pointer is over it and for
+// 0.8 seconds after each scroll, and needs no room of its own. With marks it
+// shows a 14-pixel track of coloured runs instead, which takes clicks and drags.
+class QuietScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    // How long the thumb stays bright after the last scroll.
+    static constexpr int settleMilliseconds = 800;
+    static constexpr double markTrackWidth = 14;
+
+    explicit QuietScroll(QWidget* parent = nullptr);
+    ~QuietScroll() override;
+
+    // The content scrolled; it is stretched to the viewport's width.
+    void setContent(QWidget* content);
+
+    // The thumb's colour; none takes the palette's ink.
+    void setTint(std::optional<QColor> tint);
+    void setThumbWidth(double width);
+    // Present, even empty, gives the mark track; none the plain thumb.
+    void setMarks(std::optional<QList<ScrollMark>> marks);
+
+    std::optional<QColor> tint() const { return tint_; }
+    double thumbWidth() const { return width_; }
+    const std::optional<QList<ScrollMark>>& marks() const { return marks_; }
+    ScrollGeometry scrollGeometry() const { return geometry_; }
+    bool isActive() const { return active_; }
+    bool isHovering() const { return hovering_; }
+
+    // Takes the probe's report; only a change of offset wakes the thumb.
+    void apply(const ScrollGeometry& geometry);
+
+    // A drag on the mark track, in the track's coordinates: each change of the
+    // pointer, and the end of the drag.
+    void drag(double startY, double currentY);
+    void endDrag();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void wake();
+    void placeOverlay();
+
+    std::optional<QColor> tint_;
+    double width_ = 2.4;
+    std::optional<QList<ScrollMark>> marks_;
+    ScrollGeometry geometry_;
+    bool active_ = false;
+    bool hovering_ = false;
+    QTimer settle_;
+    ScrollHandle handle_;
+    std::optional<ScrollGeometry::DragAnchor> dragFrom_;
+    ScrollProbe* probe_;
+    ScrollOverlay* overlay_;
+};

@@ -1,0 +1,110 @@
+#include "ui/section_toggle.h"
+
+#include "ui/kit_painting.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+constexpr double margin = 4;
+constexpr double gap = 3;
+constexpr double horizontalPadding = 18;
+constexpr double verticalPadding = 7;
+constexpr double dotSize = 6;
+
+const QColor track = [] {
+    QColor colour(0x00BDBD);
+    colour.setAlphaF(0.5f);
+    return colour;
+}();
+const QColor cream(0xFFFEF5);
+const QColor selectedInk(0x001F1F);
+const QColor markAmber(0xE8A020);
+
+} // namespace
+
+SectionToggle::SectionToggle(QWidget* parent) : SegmentedControl(margin, gap, parent) {}
+
+void SectionToggle::setSelectedIndex(int index)
+{
+    if (index == selected_)
+        return;
+    selected_ = index;
+    update();
+}
+
+void SectionToggle::setMarkedIndexes(const QList<int>& marked)
+{
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    update();
+}
+
+void SectionToggle::setLabels(const QStringList& labels)
+{
+    if (labels == labels_)
+        return;
+    labels_ = labels;
+    updateGeometry();
+    update();
+}
+
+QString SectionToggle::toolTipFor(int index) const
+{
+    static const QString tips[sectionCount] = {
+        QStringLiteral("What you are making, and what comes next"),
+        QStringLiteral("What was written, beside what it was"),
+        QStringLiteral("What it is built on, and how far behind"),
+    };
+    if (index < 0 || index >= sectionCount)
+        return {};
+    return marked_.contains(index) ? tips[index] + QStringLiteral(" — an agent is waiting on you") : tips[index];
+}
+
+QSizeF SectionToggle::segmentSize(int index) const
+{
+    const QSizeF text = KitPainting::textSize(label(index), styled(GSFont::sectionTab).font());
+    return {text.width() + 2 * horizontalPadding, text.height() + 2 * verticalPadding};
+}
+
+bool SectionToggle::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipFor(segmentAt(help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return SegmentedControl::event(event);
+}
+
+void SectionToggle::paintEvent(QPaintEvent*)
+{
+    const QFont font = styled(GSFont::sectionTab).font();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), track);
+
+    const QList<QRectF> rects = segmentRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const bool selected = i == selected_;
+        if (selected)
+            KitPainting::fillRounded(painter, rects[i], KitPainting::capsuleRadius(rects[i]), cream);
+        const QRectF labelRect = rects[i].adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
+                                                   -verticalPadding);
+        KitPainting::drawText(painter, labelRect, label(i), font, selected ? selectedInk : cream);
+        if (marked_.contains(i)) {
+            // Over the label's top trailing corner, 8 to the right and 2 up.
+            const QRectF dot(labelRect.right() + 8 - dotSize, labelRect.top() - 2, dotSize, dotSize);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(markAmber);
+            painter.drawEllipse(dot);
+        }
+    }
+}

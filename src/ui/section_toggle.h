@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/segmented_control.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The capsule toggle that switches a bench window between its three sections,
+// in the order planning, code, stack; a section where an agent waits for the
+// user carries an amber dot. Its colours are the same in every theme and tint.
+// The labels come from the sections; the selection belongs to the caller: a
+// click reports the section's index.
+class SectionToggle : public SegmentedControl {
+    Q_OBJECT
+public:
+    static constexpr int sectionCount = 3;
+
+    explicit SectionToggle(QWidget* parent = nullptr);
+
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    QList<int> markedIndexes() const { return marked_; }
+    void setMarkedIndexes(const QList<int>& marked);
+
+    QStringList labels() const { return labels_; }
+    void setLabels(const QStringList& labels);
+    QString label(int index) const { return labels_.value(index); }
+    // The segment's tooltip, with the note that an agent waits when it is marked.
+    QString toolTipFor(int index) const;
+
+protected:
+    int segmentCount() const override { return sectionCount; }
+    QSizeF segmentSize(int index) const override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList labels_;
+    int selected_ = 0;
+    QList<int> marked_;
+};

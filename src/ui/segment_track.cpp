@@ -1,0 +1,75 @@
+#include "ui/segment_track.h"
+
+#include "ui/kit_painting.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double margin = 3;
+constexpr double gap = 2;
+constexpr double trackRadius = 6;
+constexpr double horizontalPadding = 11;
+constexpr double verticalPadding = 6;
+constexpr double badgeGap = 6;
+constexpr double pillRadius = 4;
+
+} // namespace
+
+SegmentTrack::SegmentTrack(QWidget* parent) : SegmentedControl(margin, gap, parent) {}
+
+void SegmentTrack::setSegments(const QList<Segment>& segments)
+{
+    if (segments == segments_)
+        return;
+    segments_ = segments;
+    updateGeometry();
+    update();
+}
+
+void SegmentTrack::setSelectedIndex(int index)
+{
+    if (index == selected_)
+        return;
+    selected_ = index;
+    update();
+}
+
+QSizeF SegmentTrack::segmentSize(int index) const
+{
+    const Segment& segment = segments_[index];
+    QSizeF content = KitPainting::textSize(segment.label, styled(GSFont::segmentLabel).font());
+    if (segment.badge) {
+        const QSizeF badge = KitPainting::textSize(*segment.badge, styled(GSFont::monoTiny).font());
+        content = {content.width() + badgeGap + badge.width(), std::max(content.height(), badge.height())};
+    }
+    return {content.width() + 2 * horizontalPadding, content.height() + 2 * verticalPadding};
+}
+
+void SegmentTrack::paintEvent(QPaintEvent*)
+{
+    const Look look = this->look();
+    const QFont labelFont = styled(GSFont::segmentLabel).font();
+    const QFont badgeFont = styled(GSFont::monoTiny).font();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitPainting::fillRounded(painter, rect(), trackRadius, look.palette.sunk);
+
+    const QList<QRectF> rects = segmentRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const Segment& segment = segments_[i];
+        const bool selected = i == selected_;
+        if (selected) {
+            KitPainting::fillRounded(painter, rects[i], pillRadius,
+                                     look.theme == Theme::light ? QColor(Qt::white) : look.palette.chip);
+        }
+        const QRectF content = rects[i].adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+        KitPainting::drawText(painter, content, segment.label, labelFont,
+                              selected ? look.palette.ink : look.palette.dim);
+        if (segment.badge) {
+            const double labelWidth = KitPainting::textSize(segment.label, labelFont).width();
+            KitPainting::drawText(painter, content.adjusted(labelWidth + badgeGap, 0, 0, 0), *segment.badge, badgeFont,
+                                  selected ? look.palette.ink2 : look.palette.dim);
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#include "ui/select_chip.h"
+
+#include "ui/kit_painting.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double horizontalPadding = 7;
+constexpr double verticalPadding = 3;
+constexpr double radius = 4;
+
+} // namespace
+
+SelectChip::SelectChip(QString title, QColor hue, bool isSelected, QWidget* parent)
+    : KitButton(parent), title_(std::move(title)), hue_(std::move(hue)), isSelected_(isSelected)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SelectChip::setSelected(bool selected)
+{
+    if (selected == isSelected_)
+        return;
+    isSelected_ = selected;
+    update();
+}
+
+QSize SelectChip::sizeHint() const
+{
+    const QSizeF text = KitPainting::textSize(title_, styled(GSFont::chipLabel).font());
+    return {int(std::ceil(text.width() + 2 * horizontalPadding)), int(std::ceil(text.height() + 2 * verticalPadding))};
+}
+
+void SelectChip::paintEvent(QPaintEvent*)
+{
+    const Palette palette = look().palette;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isSelected_)
+        KitPainting::fillRounded(painter, rect(), radius, palette.sunk);
+    KitPainting::drawText(painter, QRectF(rect()).adjusted(horizontalPadding, 0, 0, 0), title_,
+                          styled(GSFont::chipLabel).font(), isSelected_ ? hue_ : palette.dim);
+    KitPainting::strokeRoundedInside(painter, rect(), radius, isSelected_ ? hue_ : palette.rule);
+}

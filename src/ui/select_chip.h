@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/kit_button.h"
+
+// A small chip that shows whether an option is selected, tinted by a colour
+// the caller gives. It never toggles itself: the caller decides what a click
+// does and sets the new state.
+class SelectChip : public KitButton {
+    Q_OBJECT
+public:
+    SelectChip(QString title, QColor hue, bool isSelected, QWidget* parent = nullptr);
+
+    bool isSelected() const { return isSelected_; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    QColor hue_;
+    bool isSelected_;
+};
