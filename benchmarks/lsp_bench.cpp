@@ -1,0 +1,265 @@
+// The language server client's hot paths. Framing and parsing: a stream of
+// 10,000 completion replies shaped like a TypeScript server's, written through
+// a real pipe by one thread while another cuts and parses it, in MB/s; then
+// decoding the parsed replies into completion items. Added
+// latency: requests to a scripted server that answers at once, made through the
+// client (transport thread, framing, posting to the event loop, id matching)
+// and made directly with blocking pipe reads on the same server; the
+// difference is what the client adds to every request. Prints both at the end.
+
+#include "lsp/completion_item.h"
+#include "lsp/frame_cutter.h"
+#include "lsp/lsp_connection.h"
+#include "lsp/lsp_frame_reader.h"
+#include "lsp/process_transport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Set by the build when the tests' scripted server is built alongside.
+#ifndef FAKE_LANGUAGE_SERVER
+#define FAKE_LANGUAGE_SERVER ""
+#endif
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int replyCount = 10000;
+constexpr int itemsPerReply = 40;
+
+// One completion reply of the usual shape: items with a kind, a sort text, an
+// insert-or-replace edit and resolve data.
+QByteArray completionReply(int id)
+{
+    JSON::Array items;
+    for (int n = 0; n < itemsPerReply; ++n) {
+        const QString label = u"candidate%1Name%2"_s.arg(id % 97).arg(n);
+        const JSON range = JSON::object(
+            {{u"start"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 8}})},
+             {u"end"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 14}})}});
+        items.append(JSON::object({
+            {u"label"_s, label},
+            {u"kind"_s, 2 + n % 20},
+            {u"sortText"_s, u"11"_s},
+            {u"detail"_s, u"(method) Array<T>.filter(predicate: (value: T) => unknown): T[]"_s},
+            {u"textEdit"_s, JSON::object({{u"insert"_s, range}, {u"replace"_s, range}, {u"newText"_s, label}})},
+            {u"data"_s, JSON::object({{u"cacheId"_s, id * 100 + n}})},
+        }));
+    }
+    const JSON result = JSON::object({{u"isIncomplete"_s, false}, {u"items"_s, JSON(std::move(items))}});
+    return LSPFrameReader::frame(
+        JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"result"_s, result}}).encoded());
+}
+
+const QByteArray& stream()
+{
+    static const QByteArray bytes = [] {
+        QByteArray all;
+        for (int id = 1; id <= replyCount; ++id)
+            all += completionReply(id);
+        return all;
+    }();
+    return bytes;
+}
+
+double framingMBps = 0;
+double decodedPerSecond = 0;
+double clientMicros = 0;
+double directMicros = 0;
+
+void FramingAndParsingOverAPipe(benchmark::State& state)
+{
+    const QByteArray& bytes = stream();
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        std::thread writer([&] {
+            for (qsizetype at = 0; at < bytes.size();) {
+                const ssize_t wrote = ::write(fds[1], bytes.constData() + at, size_t(bytes.size() - at));
+                if (wrote <= 0)
+                    break;
+                at += wrote;
+            }
+            ::close(fds[1]);
+        });
+        int messages = 0;
+        qsizetype items = 0;
+        FrameCutter cutter([&](JSON message) {
+            ++messages;
+            items += message.find({u"result"_s, u"items"_s})->array()->size();
+        });
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        while (true) {
+            const ssize_t got = ::read(fds[0], chunk.data(), size_t(chunk.size()));
+            if (got <= 0)
+                break;
+            cutter.feed(QByteArray(chunk.constData(), got));
+        }
+        writer.join();
+        ::close(fds[0]);
+        if (messages != replyCount || items != qsizetype(replyCount) * itemsPerReply)
+            state.SkipWithError("lost messages");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["replies"] = replyCount;
+}
+
+void DecodingCompletionItems(benchmark::State& state)
+{
+    QList<JSON> replies;
+    FrameCutter cutter([&](JSON message) { replies.append(*message.find(u"result"_s)); });
+    cutter.feed(stream().first(stream().size() / 10));
+    qsizetype items = 0;
+    for (auto _ : state) {
+        for (const JSON& reply : replies)
+            items += CompletionItem::list(reply).items.size();
+    }
+    state.SetItemsProcessed(items);
+}
+
+// The scripted server, answering every request at once with null.
+struct FakeServer {
+    QTemporaryDir folder;
+    QStringList arguments() const { return {folder.filePath(u"script"_s), u"/dev/null"_s}; }
+    FakeServer()
+    {
+        QFile script(folder.filePath(u"script"_s));
+        script.open(QIODevice::WriteOnly);
+    }
+};
+
+QMap<QString, QString> environment()
+{
+    QMap<QString, QString> variables;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : system.keys())
+        variables.insert(name, system.value(name));
+    return variables;
+}
+
+bool haveFakeServer(benchmark::State& state)
+{
+    if (QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty())
+        state.SkipWithError("the scripted server is built with the tests (TAVRIN_BUILD_TESTS)");
+    return !QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty();
+}
+
+void RequestThroughTheClient(benchmark::State& state)
+{
+    if (!haveFakeServer(state))
+        return;
+    FakeServer server;
+    LSPConnection connection(std::make_unique<ProcessTransport>(QStringLiteral(FAKE_LANGUAGE_SERVER),
+                                                                server.arguments(), server.folder.path(),
+                                                                environment()));
+    if (!connection.start()) {
+        state.SkipWithError("the fake server did not start");
+        return;
+    }
+    const JSON params = JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, u"file:///a.ts"_s}})}});
+    for (auto _ : state) {
+        bool answered = false;
+        connection.request(u"ping"_s, params, std::chrono::seconds(5),
+                           [&](const LSPConnection::Reply& reply) { answered = reply.has_value(); });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    connection.transport().stop();
+    connection.end(std::nullopt);
+}
+
+// The same exchange without the client: a frame written and the answer read
+// with blocking calls on the server's pipes.
+void RequestDirectly(benchmark::State& state)
+{
+    if (!haveFakeServer(state))
+        return;
+    FakeServer server;
+    QProcess process;
+    process.start(QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments());
+    if (!process.waitForStarted()) {
+        state.SkipWithError("the fake server did not start");
+        return;
+    }
+    qint64 id = 0;
+    for (auto _ : state) {
+        const QByteArray body = JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, ++id}, {u"method"_s, u"ping"_s},
+                                              {u"params"_s, JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, u"file:///a.ts"_s}})}})}})
+                                    .encoded();
+        process.write(LSPFrameReader::frame(body));
+        LSPFrameReader reader;
+        std::optional<QByteArray> answer;
+        while (!answer) {
+            process.waitForReadyRead(5000);
+            reader.append(process.readAllStandardOutput());
+            answer = reader.next().value_or(std::nullopt);
+        }
+        benchmark::DoNotOptimize(JSON::parse(*answer));
+    }
+    process.closeWriteChannel();
+    process.waitForFinished();
+}
+
+// Keeps each benchmark's mean for the summary.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            const double micros = run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (name.starts_with("FramingAndParsingOverAPipe")) {
+                const auto found = run.counters.find("bytes_per_second");
+                if (found != run.counters.end())
+                    framingMBps = found->second.value / 1e6;
+            } else if (name.starts_with("DecodingCompletionItems")) {
+                const auto found = run.counters.find("items_per_second");
+                if (found != run.counters.end())
+                    decodedPerSecond = found->second.value;
+            } else if (name.starts_with("RequestThroughTheClient")) {
+                clientMicros = micros;
+            } else if (name.starts_with("RequestDirectly")) {
+                directMicros = micros;
+            }
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(FramingAndParsingOverAPipe)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DecodingCompletionItems)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RequestThroughTheClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RequestDirectly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    std::printf("\nFraming and parsing %d completion replies (%.1f MB) over a pipe: %.0f MB/s\n", replyCount,
+                stream().size() / 1e6, framingMBps);
+    std::printf("Decoding completion items: %.2f million items/s\n", decodedPerSecond / 1e6);
+    std::printf("Request round trip through the client: %.1f us; directly on the pipes: %.1f us; the client adds "
+                "%.1f us per request\n",
+                clientMicros, directMicros, clientMicros - directMicros);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "lsp/frame_cutter.h"
+
+void FrameCutter::feed(const QByteArray& chunk)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken)
+        return;
+    m_reader.append(chunk);
+    while (true) {
+        auto body = m_reader.next();
+        if (!body) {
+            m_broken = true;
+            // Let go of what was buffered: nothing will ever be cut from it.
+            m_reader = {};
+            return;
+        }
+        if (!*body)
+            return;
+        if (auto value = JSON::parse(**body))
+            m_deliver(std::move(*value));
+    }
+}
+
+bool FrameCutter::isBroken() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_broken;
+}

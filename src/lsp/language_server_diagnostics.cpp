@@ -1,0 +1,110 @@
+#include "lsp/language_server.h"
+
+#include "lsp/lsp_range.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pullTimeout = 30s;
+
+bool offersPulls(const JSON& capabilities)
+{
+    const JSON* provider = capabilities.find(u"diagnosticProvider"_s);
+    return provider && (provider->boolean() == true || provider->object());
+}
+
+} // namespace
+
+std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic)
+{
+    const auto range = LSPRange::from(diagnostic.find(u"range"_s));
+    const QString* message = diagnostic.stringAt(u"message"_s);
+    if (!range || !message)
+        return std::nullopt;
+    SyntaxIssue::Severity severity = SyntaxIssue::Severity::error;
+    if (const auto level = diagnostic.integerAt(u"severity"_s)) {
+        if (*level == 2)
+            severity = SyntaxIssue::Severity::warning;
+        else if (*level != 1)
+            return std::nullopt;
+    }
+    return SyntaxIssue{
+        .line = int(range->start.line + 1),
+        .column = int(range->start.character + 1),
+        .message = message->trimmed(),
+        .severity = severity,
+        .endLine = int(range->end.line + 1),
+        .endColumn = int(range->end.character + 1),
+    };
+}
+
+QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics)
+{
+    QList<SyntaxIssue> issues;
+    if (!diagnostics || !diagnostics->array())
+        return issues;
+    for (const JSON& diagnostic : *diagnostics->array()) {
+        if (auto issue = LanguageServer::issue(diagnostic))
+            issues.append(std::move(*issue));
+    }
+    std::ranges::stable_sort(issues, [](const SyntaxIssue& a, const SyntaxIssue& b) {
+        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+    });
+    return issues;
+}
+
+void LanguageServer::schedulePull(std::chrono::milliseconds delay)
+{
+    if (!offersPulls(m_capabilities) && m_state.phase != Phase::starting)
+        return;
+    const quint64 generation = ++m_pullGeneration;
+    m_pullRequest.cancel();
+    m_pullTimer.disconnect(this);
+    connect(&m_pullTimer, &QTimer::timeout, this, [this, generation] {
+        ready([self = QPointer(this), generation](LSPResult<void> isReady) {
+            if (!self || !isReady || generation != self->m_pullGeneration || !offersPulls(self->m_capabilities))
+                return;
+            self->pullNext(generation, self->m_documents.keys());
+        });
+    });
+    m_pullTimer.start(delay);
+}
+
+// One document after the other, never two at once. A newer schedule moves the
+// generation on, which ends this pull at its next step.
+void LanguageServer::pullNext(quint64 generation, QStringList keys)
+{
+    while (!keys.isEmpty()) {
+        const auto found = m_documents.constFind(keys.takeFirst());
+        if (found == m_documents.cend())
+            continue;
+        const QUrl url = found->url;
+        m_pullRequest = m_connection->request(
+            u"textDocument/diagnostic"_s,
+            JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}), pullTimeout,
+            [self = QPointer(this), generation, keys, url](LSPConnection::Reply answer) {
+                if (!self || generation != self->m_pullGeneration)
+                    return;
+                if (answer)
+                    self->deliverPull(url, *answer);
+                self->pullNext(generation, keys);
+            });
+        return;
+    }
+}
+
+void LanguageServer::deliverPull(const QUrl& url, const JSON& answer)
+{
+    if (!hasDocument(url))
+        return;
+    if (const QString* kind = answer.stringAt(u"kind"_s); kind && *kind == u"unchanged"_s)
+        return;
+    if (onDiagnostics)
+        onDiagnostics(url, issues(answer.find(u"items"_s)));
+}

@@ -1,0 +1,103 @@
+#include "lsp/language_server.h"
+
+#include "lsp/lsp_position.h"
+#include "lsp/lsp_range.h"
+#include "lsp/text_change.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pullAfterOpen = 50ms;
+constexpr auto pullAfterChange = 300ms;
+
+JSON identifier(const QUrl& url)
+{
+    return JSON::object({{u"uri"_s, LanguageServer::uriText(url)}});
+}
+
+} // namespace
+
+bool LanguageServer::hasDocument(const QUrl& url) const
+{
+    return m_documents.contains(documentKey(url));
+}
+
+const LanguageServer::Document* LanguageServer::document(const QUrl& url) const
+{
+    const auto found = m_documents.constFind(documentKey(url));
+    return found == m_documents.cend() ? nullptr : &found.value();
+}
+
+void LanguageServer::open(const QUrl& url, const QString& languageID, const QString& text)
+{
+    const QString key = documentKey(url);
+    if (const auto open = m_documents.constFind(key); open != m_documents.cend())
+        close(QUrl(open->url)); // a copy: closing removes the entry it lives in
+    m_documents.insert(key, Document{url, languageID, 1, text});
+    notify(u"textDocument/didOpen"_s, JSON::object({{u"textDocument"_s, JSON::object({
+                                                                            {u"uri"_s, uriText(url)},
+                                                                            {u"languageId"_s, languageID},
+                                                                            {u"version"_s, 1},
+                                                                            {u"text"_s, text},
+                                                                        })}}));
+    schedulePull(pullAfterOpen);
+}
+
+void LanguageServer::change(const QUrl& url, const QString& text)
+{
+    const auto found = m_documents.find(documentKey(url));
+    if (found == m_documents.end())
+        return;
+    const auto replacement = TextChange::between(found->text, text);
+    if (!replacement)
+        return;
+    found->version += 1;
+    JSON change;
+    if (syncKind() == 2) {
+        const LSPLineTable lines = LSPLineTable::of(found->text);
+        const LSPRange range{LSPPosition::at(replacement->range.location, lines),
+                             LSPPosition::at(replacement->range.end(), lines)};
+        change = JSON::object({{u"range"_s, range.json()}, {u"text"_s, replacement->text}});
+    } else {
+        change = JSON::object({{u"text"_s, text}});
+    }
+    found->text = text;
+    notify(u"textDocument/didChange"_s,
+           JSON::object({
+               {u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}, {u"version"_s, found->version}})},
+               {u"contentChanges"_s, JSON::array({change})},
+           }));
+    schedulePull(pullAfterChange);
+}
+
+void LanguageServer::save(const QUrl& url)
+{
+    const Document* open = document(url);
+    if (!open)
+        return;
+    JSON::Object params{{u"textDocument"_s, identifier(url)}};
+    if (const JSON* save = m_capabilities.find({u"textDocumentSync"_s, u"save"_s});
+        save && save->isTrueAt(u"includeText"_s))
+        params.insert(u"text"_s, open->text);
+    notify(u"textDocument/didSave"_s, JSON(std::move(params)));
+    schedulePull(0ms);
+}
+
+void LanguageServer::close(const QUrl& url)
+{
+    if (m_documents.remove(documentKey(url)) == 0)
+        return;
+    notify(u"textDocument/didClose"_s, JSON::object({{u"textDocument"_s, identifier(url)}}));
+}
+
+qint64 LanguageServer::syncKind() const
+{
+    const JSON* sync = m_capabilities.find(u"textDocumentSync"_s);
+    if (!sync)
+        return 1;
+    if (const auto kind = sync->integer())
+        return *kind;
+    return sync->integerAt(u"change"_s).value_or(1);
+}

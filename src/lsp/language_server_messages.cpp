@@ -1,0 +1,67 @@
+#include "lsp/language_server.h"
+
+#include "platform/log.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto pullAfterRefresh = 50ms;
+
+// The value of one "workspace/configuration" item: the settings under its
+// dotted section, all of them without one, null where the path leads nowhere.
+JSON configurationValue(const JSON& settings, const JSON& item)
+{
+    const QString* section = item.stringAt(u"section"_s);
+    if (!section)
+        return settings;
+    const QStringList parts = section->split(u'.', Qt::SkipEmptyParts);
+    const JSON* at = &settings;
+    for (const QString& part : parts) {
+        at = at->find(part);
+        if (!at)
+            return JSON();
+    }
+    return *at;
+}
+
+} // namespace
+
+void LanguageServer::handleNotification(const QString& method, const JSON& params)
+{
+    if (method == u"textDocument/publishDiagnostics"_s) {
+        const QString* uri = params.stringAt(u"uri"_s);
+        if (!uri)
+            return;
+        const QUrl url(*uri, QUrl::StrictMode);
+        if (!url.isValid())
+            return;
+        if (onDiagnostics)
+            onDiagnostics(url, issues(params.find(u"diagnostics"_s)));
+        return;
+    }
+    // Nothing is shown to the user: the messages only reach the log.
+    if (method == u"window/logMessage"_s || method == u"window/showMessage"_s) {
+        if (const QString* message = params.stringAt(u"message"_s))
+            qCDebug(lcLsp, "%s: %s", qUtf8Printable(m_command), qUtf8Printable(*message));
+    }
+}
+
+std::optional<JSON> LanguageServer::handleRequest(const QString& method, const JSON& params)
+{
+    if (method == u"workspace/configuration"_s) {
+        JSON::Array values;
+        if (const JSON* items = params.find(u"items"_s); items && items->array()) {
+            for (const JSON& item : *items->array())
+                values.append(configurationValue(m_settings, item));
+        }
+        return JSON(std::move(values));
+    }
+    if (method == u"workspace/workspaceFolders"_s) {
+        return JSON::array({workspaceFolder()});
+    }
+    if (method == u"workspace/diagnostic/refresh"_s)
+        schedulePull(pullAfterRefresh);
+    return std::nullopt;
+}

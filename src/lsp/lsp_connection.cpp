@@ -1,0 +1,172 @@
+#include "lsp/lsp_connection.h"
+
+#include "lsp/frame_cutter.h"
+#include "lsp/lsp_frame_reader.h"
+#include "platform/log.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimerEvent>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+struct LSPConnection::Mailbox {
+    std::mutex lock;
+    QObject* target = nullptr;
+
+    // Runs `job` on the target's thread, unless the target has gone by then
+    // (posted jobs die with their object).
+    template <typename Job> void post(Job job)
+    {
+        const std::lock_guard guard(lock);
+        if (target)
+            QMetaObject::invokeMethod(target, std::move(job), Qt::QueuedConnection);
+    }
+};
+
+LSPConnection::LSPConnection(std::unique_ptr<LSPTransport> transport)
+    : m_transport(std::move(transport)), m_mailbox(std::make_shared<Mailbox>())
+{
+    m_mailbox->target = this;
+}
+
+LSPConnection::~LSPConnection()
+{
+    {
+        const std::lock_guard guard(m_mailbox->lock);
+        m_mailbox->target = nullptr;
+    }
+    // The transport goes first, while the cutter it feeds still exists.
+    m_transport.reset();
+}
+
+std::expected<void, QString> LSPConnection::start()
+{
+    m_cutter = std::make_shared<FrameCutter>([mailbox = m_mailbox, this](JSON message) {
+        mailbox->post([this, message = std::move(message)] { receive(message); });
+    });
+    return m_transport->start([cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
+                              [mailbox = m_mailbox, this](std::optional<QString> explanation) {
+                                  mailbox->post([this, explanation] { end(explanation); });
+                              });
+}
+
+LSPRequest LSPConnection::request(const QString& method, const JSON& params,
+                                  std::optional<std::chrono::milliseconds> timeout, ReplyHandler done)
+{
+    if (m_hasEnded) {
+        done(std::unexpected(Failure::ended()));
+        return {};
+    }
+    const qint64 id = m_nextID++;
+    const JSON message = params.isNull()
+                             ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method}})
+                             : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method},
+                                             {u"params"_s, params}});
+    // Recorded before it is sent, so no answer can come before its entry.
+    Pending& pending = m_pending[id];
+    pending.done = std::move(done);
+    if (timeout) {
+        pending.timer = startTimer(*timeout, Qt::PreciseTimer);
+        m_timers.insert(pending.timer, id);
+    }
+    send(message);
+    return LSPRequest([connection = QPointer(this), id] {
+        if (connection)
+            connection->cancel(id);
+    });
+}
+
+void LSPConnection::notify(const QString& method, const JSON& params)
+{
+    if (m_hasEnded)
+        return;
+    send(params.isNull() ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}})
+                         : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}, {u"params"_s, params}}));
+}
+
+void LSPConnection::end(const std::optional<QString>& reason)
+{
+    if (m_hasEnded)
+        return;
+    m_hasEnded = true;
+    const auto pending = std::exchange(m_pending, {});
+    for (const auto& [timer, id] : m_timers.asKeyValueRange())
+        killTimer(timer);
+    m_timers.clear();
+    for (const Pending& entry : pending)
+        entry.done(std::unexpected(Failure::ended()));
+    if (onEnd)
+        onEnd(reason);
+}
+
+void LSPConnection::timerEvent(QTimerEvent* event)
+{
+    const auto id = m_timers.find(event->timerId());
+    if (id == m_timers.end())
+        return;
+    finish(*id, std::unexpected(Failure::timedOut()));
+}
+
+void LSPConnection::cancel(qint64 id)
+{
+    if (!m_pending.contains(id))
+        return;
+    notify(u"$/cancelRequest"_s, JSON::object({{u"id"_s, id}}));
+    finish(id, std::unexpected(Failure::cancelled()));
+}
+
+void LSPConnection::finish(qint64 id, Reply reply)
+{
+    const auto found = m_pending.find(id);
+    if (found == m_pending.end())
+        return;
+    Pending pending = std::move(*found);
+    m_pending.erase(found);
+    if (pending.timer != 0) {
+        killTimer(pending.timer);
+        m_timers.remove(pending.timer);
+    }
+    pending.done(std::move(reply));
+}
+
+void LSPConnection::receive(const JSON& message)
+{
+    const JSON params = message.find(u"params"_s) ? *message.find(u"params"_s) : JSON();
+    if (const QString* method = message.stringAt(u"method"_s)) {
+        const JSON* id = message.find(u"id"_s);
+        if (!id || id->isNull()) {
+            if (onNotification)
+                onNotification(*method, params);
+            return;
+        }
+        std::optional<JSON> answer = onRequest ? onRequest(*method, params) : std::nullopt;
+        // Answers go out even after the end; they are then lost quietly.
+        send(JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, *id}, {u"result"_s, answer.value_or(JSON())}}));
+        return;
+    }
+    const JSON* id = message.find(u"id"_s);
+    if (!id) {
+        qCDebug(lcLsp, "A message with neither method nor id");
+        return;
+    }
+    const auto number = id->integer();
+    if (!number)
+        return;
+    const JSON* error = message.find(u"error"_s);
+    if (error && !error->isNull()) {
+        const QString* words = error->stringAt(u"message"_s);
+        finish(*number, std::unexpected(Failure::response(error->integerAt(u"code"_s).value_or(0),
+                                                          words ? *words : u"The server refused."_s)));
+        return;
+    }
+    const JSON* result = message.find(u"result"_s);
+    finish(*number, result ? *result : JSON());
+}
+
+void LSPConnection::send(const JSON& message)
+{
+    m_transport->send(LSPFrameReader::frame(message.encoded()));
+}

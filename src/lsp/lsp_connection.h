@@ -1,0 +1,88 @@
+#pragma once
+
+#include "lsp/json.h"
+#include "lsp/lsp_failure.h"
+#include "lsp/lsp_request.h"
+#include "lsp/lsp_transport.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FrameCutter;
+
+// JSON-RPC 2.0 with one language server over a transport: numbered requests
+// (ids 1, 2, 3, ...) each with its own optional time-out, notifications, the
+// server's own notifications and requests handed to the owner, and every
+// waiting request failed with `ended` when the server goes away.
+//
+// Lives on the interface thread: messages are cut and parsed on the transport's
+// thread and posted here one by one, in arrival order, as is the server's end.
+class LSPConnection : public QObject {
+public:
+    using Failure = LSPFailure;
+    using Reply = LSPResult<JSON>;
+    using ReplyHandler = std::function<void(Reply)>;
+
+    explicit LSPConnection(std::unique_ptr<LSPTransport> transport);
+    ~LSPConnection() override;
+
+    // Set by the owner before `start`.
+    std::function<void(const QString& method, const JSON& params)> onNotification;
+    // The answer to a server's request; nothing answers null. The connection
+    // never answers with an error.
+    std::function<std::optional<JSON>(const QString& method, const JSON& params)> onRequest;
+    // Told once that the connection has ended: the transport's explanation,
+    // or nothing for a clean end or an end by the owner.
+    std::function<void(const std::optional<QString>& reason)> onEnd;
+
+    // Starts the transport; fails with the system's words when the server
+    // cannot be launched.
+    std::expected<void, QString> start();
+
+    // Sends a request; `done` is called exactly once with the result (null when
+    // the answer has none) or a failure. A null `params` sends no "params".
+    // After the end, `done` is called at once with `ended` and no id is used.
+    // A time-out fails the request without telling the server; cancelling
+    // through the handle sends one "$/cancelRequest" while it waits.
+    LSPRequest request(const QString& method, const JSON& params, std::optional<std::chrono::milliseconds> timeout,
+                       ReplyHandler done);
+    // Sends a notification; dropped after the end.
+    void notify(const QString& method, const JSON& params);
+    // Ends the connection: fails what waits with `ended` and tells `onEnd`. A
+    // second call does nothing. The owner stops the transport first.
+    void end(const std::optional<QString>& reason);
+
+    bool hasEnded() const { return m_hasEnded; }
+    LSPTransport& transport() { return *m_transport; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct Pending {
+        ReplyHandler done;
+        int timer = 0;
+    };
+
+    void receive(const JSON& message);
+    void cancel(qint64 id);
+    // Takes the request out of the table and calls its handler; nothing when
+    // it is not waiting any more.
+    void finish(qint64 id, Reply reply);
+    void send(const JSON& message);
+
+    std::unique_ptr<LSPTransport> m_transport;
+    std::shared_ptr<FrameCutter> m_cutter;
+    // Lets the transport's thread post to this object only while it exists.
+    struct Mailbox;
+    std::shared_ptr<Mailbox> m_mailbox;
+    qint64 m_nextID = 1;
+    QHash<qint64, Pending> m_pending;
+    QHash<int, qint64> m_timers;
+    bool m_hasEnded = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+// Cuts a language server's output, which arrives in chunks of any size, into
+// message bodies ("Content-Length: n", an empty line, n bytes), and frames
+// outgoing bodies the same way.
+class LSPFrameReader {
+public:
+    // The stream cannot be framed. `header` is the header as read, or the first
+    // 80 bytes when no header end came within 8,192 bytes; for diagnosis only.
+    struct Failure {
+        QString header;
+    };
+
+    // The longest wait for a header's end, and the first declared length that
+    // is refused (512 MiB).
+    static constexpr qsizetype maxHeaderWait = 8192;
+    static constexpr qint64 bodyLimit = qint64(1) << 29;
+
+    void append(const QByteArray& chunk) { m_buffer.append(chunk); }
+
+    // The next complete body, or nothing while more bytes are needed.
+    std::expected<std::optional<QByteArray>, Failure> next();
+
+    // What has been received and not yet cut off.
+    qsizetype buffered() const { return m_buffer.size() - m_start; }
+
+    static QByteArray frame(const QByteArray& body);
+
+private:
+    // Bodies are cut by moving `m_start`; consumed bytes are dropped once a
+    // call leaves the buffer, so it never grows with a long-running stream.
+    void compact();
+
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+};

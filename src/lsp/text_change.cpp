@@ -1,0 +1,49 @@
+#include "lsp/text_change.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Whole files come through here on every edit: compare 256 units at a time
+// while a whole block fits, then unit by unit.
+constexpr qsizetype block = 256;
+
+qsizetype commonPrefix(const QChar* a, const QChar* b, qsizetype limit)
+{
+    qsizetype n = 0;
+    while (n + block <= limit && std::memcmp(a + n, b + n, block * sizeof(QChar)) == 0)
+        n += block;
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+qsizetype commonSuffix(const QChar* aEnd, const QChar* bEnd, qsizetype limit)
+{
+    qsizetype n = 0;
+    while (n + block <= limit && std::memcmp(aEnd - n - block, bEnd - n - block, block * sizeof(QChar)) == 0)
+        n += block;
+    while (n < limit && aEnd[-n - 1] == bEnd[-n - 1])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+std::optional<TextChange> TextChange::between(const QString& old, const QString& now)
+{
+    const qsizetype oldLength = old.size();
+    const qsizetype m = std::min(oldLength, now.size());
+    qsizetype p = commonPrefix(old.constData(), now.constData(), m);
+    qsizetype s = commonSuffix(old.constData() + oldLength, now.constData() + now.size(), m - p);
+    if (p > 0 && p < oldLength && old[p].isLowSurrogate())
+        --p;
+    if (s > 0 && old[oldLength - s].isLowSurrogate() && p < oldLength - s)
+        --s;
+    const TextRange range{p, oldLength - p - s};
+    QString text = now.mid(p, now.size() - p - s);
+    if (range.length == 0 && text.isEmpty())
+        return std::nullopt;
+    return TextChange{range, std::move(text)};
+}

@@ -1,0 +1,390 @@
+#include "lsp/language_server.h"
+
+#include "lsp_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+JSON parsed(const char* text)
+{
+    return JSON::parse(QByteArrayView(text)).value();
+}
+
+// A session with the scripted server, its stops and deliveries recorded.
+class Session {
+public:
+    explicit Session(const QByteArray& script, JSON settings = JSON(), JSON options = JSON())
+        : server(script),
+          session(u"fake"_s, std::move(settings), QUrl::fromLocalFile(server.folder()), server.transport(),
+                  std::move(options))
+    {
+        session.onStop = [this](const std::optional<QString>& reason) { stops.append(reason); };
+        session.onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
+            deliveries.append({url, issues});
+        };
+    }
+
+    void startAndWait()
+    {
+        session.start();
+        EXPECT_TRUE(waitUntil([&] { return session.state().phase != LanguageServer::Phase::starting; }));
+    }
+
+    QUrl file(const QString& name) const { return QUrl::fromLocalFile(server.folder() + u'/' + name); }
+
+    template <typename T> LSPResult<T> wait(const std::function<LSPRequest(LanguageServer::Callback<T>)>& ask)
+    {
+        return resultOf(ask);
+    }
+
+    // The methods the server received, in order.
+    QStringList methods() const
+    {
+        QStringList names;
+        for (const JSON& message : server.received()) {
+            if (const QString* method = message.stringAt(u"method"_s))
+                names.append(*method);
+        }
+        return names;
+    }
+
+    FakeServer server;
+    LanguageServer session;
+    QList<std::optional<QString>> stops;
+    QList<std::pair<QUrl, QList<SyntaxIssue>>> deliveries;
+};
+
+TEST(LanguageServer, HandshakesThenSendsWhatWasHeldBack)
+{
+    Session s("initialize result {\"capabilities\": {\"hoverProvider\": true}}\n", parsed(R"({"fake": {"a": 1}})"));
+    s.session.start();
+    s.session.open(s.file(u"a.ts"_s), u"typescript"_s, u"let a = 1"_s);
+    EXPECT_EQ(s.session.state().phase, LanguageServer::Phase::starting);
+    ASSERT_TRUE(waitUntil([&] { return s.methods().size() >= 4; }));
+    EXPECT_EQ(s.methods(), (QStringList{u"initialize"_s, u"initialized"_s, u"workspace/didChangeConfiguration"_s,
+                                        u"textDocument/didOpen"_s}));
+    EXPECT_EQ(s.session.state().phase, LanguageServer::Phase::running);
+    EXPECT_TRUE(s.session.hasCapability(u"hoverProvider"_s));
+
+    const JSON initialize = s.server.received().first();
+    const JSON* params = initialize.find(u"params"_s);
+    EXPECT_EQ(*params->find(u"rootUri"_s), JSON(LanguageServer::uriText(QUrl::fromLocalFile(s.server.folder()))));
+    EXPECT_EQ(*params->find({u"capabilities"_s, u"general"_s, u"positionEncodings"_s}),
+              JSON::array({u"utf-16"_s}));
+    ASSERT_NE(params->find(u"initializationOptions"_s), nullptr);
+    EXPECT_TRUE(params->find(u"initializationOptions"_s)->isNull());
+    EXPECT_EQ(params->find({u"workspaceFolders"_s})->array()->size(), 1);
+    EXPECT_EQ(*s.server.received().at(2).find({u"params"_s, u"settings"_s}), parsed(R"({"fake": {"a": 1}})"));
+}
+
+TEST(LanguageServer, RunsWithoutCapabilitiesAndSendsNoNullSettings)
+{
+    Session s("initialize result {}\n");
+    s.startAndWait();
+    EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::running, std::nullopt}));
+    EXPECT_TRUE(s.session.capabilities().isNull());
+    EXPECT_FALSE(s.session.hasCapability(u"hoverProvider"_s));
+    ASSERT_TRUE(waitUntil([&] { return s.methods().size() >= 2; }));
+    EXPECT_EQ(s.methods(), (QStringList{u"initialize"_s, u"initialized"_s}));
+}
+
+TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
+{
+    struct Case {
+        QByteArray script;
+        QString reason;
+    } cases[] = {
+        {"initialize exit 1 gone\n", u"fake didn't answer when started (it stopped)."_s},
+        {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n", u"fake didn't answer when started (bad root)."_s},
+    };
+    for (const Case& row : cases) {
+        Session s(row.script);
+        QList<LSPResult<void>> waiters;
+        s.session.ready([&](LSPResult<void> result) { waiters.append(result); });
+        s.session.ready([&](LSPResult<void> result) { waiters.append(result); });
+        s.startAndWait();
+        EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::stopped, row.reason}));
+        EXPECT_EQ(waiters, (QList<LSPResult<void>>{std::unexpected(LSPFailure::ended()),
+                                                   std::unexpected(LSPFailure::ended())}));
+        s.session.stop(u"again"_s);
+        EXPECT_EQ(s.stops, (QList<std::optional<QString>>{row.reason}));
+    }
+
+    LanguageServer missing(u"nothing"_s, JSON(), QUrl::fromLocalFile(QDir::tempPath()),
+                           std::make_unique<ProcessTransport>(u"/nonexistent/nothing"_s, QStringList{},
+                                                              QDir::tempPath(), inheritedEnvironment()),
+                           JSON());
+    missing.start();
+    ASSERT_EQ(missing.state().phase, LanguageServer::Phase::stopped);
+    EXPECT_TRUE(missing.state().reason->startsWith(u"nothing wouldn't start: "_s));
+}
+
+TEST(LanguageServer, FailsRequestsWithEndedWhenTheServerExitsMidRequest)
+{
+    Session s("initialize result {\"capabilities\": {\"hoverProvider\": true}}\n"
+              "textDocument/hover exit 7 segmentation fault\n");
+    s.startAndWait();
+    s.session.open(s.file(u"a.ts"_s), u"typescript"_s, u"x"_s);
+    const auto hover = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
+    EXPECT_EQ(hover, std::unexpected(LSPFailure::ended()));
+    ASSERT_TRUE(waitUntil([&] { return !s.stops.isEmpty(); }));
+    EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::stopped, u"segmentation fault"_s}));
+    EXPECT_FALSE(s.session.hasDocument(s.file(u"a.ts"_s)));
+    const auto after = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
+    EXPECT_EQ(after, std::unexpected(LSPFailure::ended()));
+}
+
+// The didChange notifications the server received, as (version, change).
+QList<std::pair<JSON, JSON>> changes(const Session& s)
+{
+    QList<std::pair<JSON, JSON>> list;
+    for (const JSON& message : s.server.received(u"textDocument/didChange"_s)) {
+        list.append({*message.find({u"params"_s, u"textDocument"_s, u"version"_s}),
+                     message.find({u"params"_s, u"contentChanges"_s})->array()->first()});
+    }
+    return list;
+}
+
+TEST(LanguageServer, SendsIncrementalChangesInUTF16WithoutGaps)
+{
+    Session s("initialize result {\"capabilities\": {\"textDocumentSync\": {\"change\": 2}}}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"emoji.ts"_s);
+    s.session.open(url, u"typescript"_s, u"let a = \"😀\";\nlet b;\n"_s);
+    s.session.change(url, u"let a = \"😁\";\nlet b;\n"_s);  // shares its high surrogate
+    s.session.change(url, u"let a = \"😁\";\nlet bc;\n"_s);
+    s.session.change(url, u"let a = \"😁\";\nlet bc;\n"_s);  // no change: nothing sent
+    // Another spelling of the same file names the same document.
+    s.session.change(QUrl::fromLocalFile(s.server.folder() + u"/sub/../emoji.ts"_s), u"x"_s);
+    ASSERT_TRUE(waitUntil([&] { return changes(s).size() >= 3; }));
+    const auto sent = changes(s);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].first, JSON(2));
+    EXPECT_EQ(sent[0].second,
+              parsed(R"({"range": {"start": {"line": 0, "character": 9}, "end": {"line": 0, "character": 11}},
+                         "text": "😁"})"));
+    EXPECT_EQ(sent[1].first, JSON(3));
+    EXPECT_EQ(sent[1].second,
+              parsed(R"({"range": {"start": {"line": 1, "character": 5}, "end": {"line": 1, "character": 5}},
+                         "text": "c"})"));
+    EXPECT_EQ(sent[2].first, JSON(4));
+    EXPECT_EQ(s.session.document(url)->version, 4);
+    EXPECT_EQ(s.session.document(url)->text, u"x"_s);
+}
+
+TEST(LanguageServer, SendsWholeTextsAndSavedTextAsTheServerAsks)
+{
+    Session s("initialize result {\"capabilities\": {\"textDocumentSync\": {\"save\": {\"includeText\": true}}}}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.css"_s);
+    s.session.open(url, u"css"_s, u"a{}"_s);
+    s.session.change(url, u"a{b:c}"_s);
+    s.session.save(url);
+    s.session.close(url);
+    s.session.close(url);
+    s.session.open(url, u"css"_s, u"z"_s);
+    s.session.open(url, u"css"_s, u"z"_s);
+    ASSERT_TRUE(waitUntil([&] { return s.methods().size() >= 9; }));
+    EXPECT_EQ(s.methods().mid(2), (QStringList{u"textDocument/didOpen"_s, u"textDocument/didChange"_s,
+                                               u"textDocument/didSave"_s, u"textDocument/didClose"_s,
+                                               u"textDocument/didOpen"_s, u"textDocument/didClose"_s,
+                                               u"textDocument/didOpen"_s}));
+    EXPECT_EQ(changes(s).first().second, parsed(R"({"text": "a{b:c}"})"));
+    EXPECT_EQ(*s.server.received(u"textDocument/didSave"_s).first().find({u"params"_s, u"text"_s}),
+              JSON(u"a{b:c}"_s));
+    EXPECT_EQ(*s.server.received(u"textDocument/didOpen"_s).last().find({u"params"_s, u"textDocument"_s, u"version"_s}),
+              JSON(1));
+}
+
+TEST(LanguageServer, MapsPushedDiagnosticsToSortedIssues)
+{
+    Session s("initialize result {\"capabilities\": {}}\n"
+              "textDocument/didOpen send {\"jsonrpc\": \"2.0\", \"method\": \"textDocument/publishDiagnostics\", "
+              "\"params\": {\"uri\": \"file:///tmp/x.ts\", \"diagnostics\": ["
+              "{\"range\": {\"start\": {\"line\": 4, \"character\": 0}, \"end\": {\"line\": 4, \"character\": 2}}, "
+              "\"message\": \"later\", \"severity\": 2},"
+              "{\"range\": {\"start\": {\"line\": 0, \"character\": 4}, \"end\": {\"line\": 1, \"character\": 0}}, "
+              "\"message\": \"  first\\n\"},"
+              "{\"range\": {\"start\": {\"line\": 0, \"character\": 1}, \"end\": {\"line\": 0, \"character\": 1}}, "
+              "\"message\": \"hint\", \"severity\": 4},"
+              "{\"message\": \"no range\"}]}}\n"
+              "textDocument/didClose send {\"jsonrpc\": \"2.0\", \"method\": \"textDocument/publishDiagnostics\", "
+              "\"params\": {\"uri\": \"file:///tmp/x.ts\"}}\n");
+    s.startAndWait();
+    s.session.open(s.file(u"x.ts"_s), u"typescript"_s, u""_s);
+    ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 1; }));
+    EXPECT_EQ(s.deliveries[0].first, QUrl(u"file:///tmp/x.ts"_s));
+    EXPECT_EQ(s.deliveries[0].second,
+              (QList<SyntaxIssue>{{1, 5, u"first"_s, SyntaxIssue::Severity::error, 2, 1},
+                                  {5, 1, u"later"_s, SyntaxIssue::Severity::warning, 5, 3}}));
+    s.session.close(s.file(u"x.ts"_s));
+    ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 2; }));
+    EXPECT_TRUE(s.deliveries[1].second.isEmpty());
+}
+
+TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)
+{
+    Session s("initialize result {\"capabilities\": {\"diagnosticProvider\": {}, \"textDocumentSync\": 2}}\n"
+              "textDocument/diagnostic result {\"kind\": \"full\", \"items\": [{\"range\": {\"start\": {\"line\": 2, "
+              "\"character\": 0}, \"end\": {\"line\": 2, \"character\": 1}}, \"message\": \"x\"}]}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.ts"_s);
+    s.session.open(url, u"typescript"_s, u"a"_s);
+    for (const QString& text : {u"ab"_s, u"abc"_s, u"abcd"_s}) {
+        s.session.change(url, text);
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 1; }));
+    QTest::qWait(500);
+    EXPECT_EQ(s.server.received(u"textDocument/diagnostic"_s).size(), 1);
+    EXPECT_EQ(s.deliveries[0].first, url);
+    EXPECT_EQ(s.deliveries[0].second, (QList<SyntaxIssue>{{3, 1, u"x"_s, SyntaxIssue::Severity::error, 3, 2}}));
+}
+
+TEST(LanguageServer, NeverPullsFromAServerWithoutPulls)
+{
+    Session s("initialize result {\"capabilities\": {}}\n");
+    s.session.start();
+    s.session.open(s.file(u"a.ts"_s), u"typescript"_s, u"a"_s);
+    ASSERT_TRUE(waitUntil([&] { return s.session.state().phase == LanguageServer::Phase::running; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(s.server.received(u"textDocument/diagnostic"_s).isEmpty());
+}
+
+TEST(LanguageServer, AnswersTheServersRequests)
+{
+    const JSON settings = parsed(R"({"css": {"validate": true}, "flag": 3})");
+    Session s("initialize result {\"capabilities\": {\"diagnosticProvider\": true}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"id\": 1, \"method\": \"workspace/configuration\", \"params\": "
+              "{\"items\": [{\"section\": \"css\"}, {}, {\"section\": \"css.validate.\"}, {\"section\": \"flag.x\"}, "
+              "{\"section\": \"..\"}]}}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"id\": 2, \"method\": \"workspace/workspaceFolders\"}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"id\": 3, \"method\": \"workspace/diagnostic/refresh\"}\n"
+              "initialized send {\"jsonrpc\": \"2.0\", \"id\": 4, \"method\": \"client/registerCapability\"}\n",
+              settings);
+    s.startAndWait();
+    s.session.open(s.file(u"a.css"_s), u"css"_s, u"a{}"_s);
+    ASSERT_TRUE(waitUntil([&] { return !s.server.received(u"textDocument/diagnostic"_s).isEmpty(); }));
+    QHash<qint64, JSON> answers;
+    for (const JSON& message : s.server.received()) {
+        if (!message.find(u"method"_s))
+            answers.insert(*message.integerAt(u"id"_s), *message.find(u"result"_s));
+    }
+    EXPECT_EQ(answers.value(1),
+              JSON::array({*settings.find(u"css"_s), settings, JSON(true), JSON(), settings}));
+    EXPECT_EQ(answers.value(2), JSON::array({JSON::object({{u"uri"_s, LanguageServer::uriText(s.session.root())},
+                                                           {u"name"_s, QDir(s.server.folder()).dirName()}})}));
+    EXPECT_TRUE(answers.value(3, JSON(0)).isNull());
+    EXPECT_TRUE(answers.value(4, JSON(0)).isNull());
+}
+
+TEST(LanguageServer, AsksOnlyWhatTheServerOffersAboutOpenDocuments)
+{
+    Session s("initialize result {\"capabilities\": {\"completionProvider\": true, \"signatureHelpProvider\": "
+              "{\"triggerCharacters\": [\"(\", 5, \"=>\"], \"retriggerCharacters\": [\",\"]}, \"hoverProvider\": {}}}\n"
+              "textDocument/signatureHelp echo\n"
+              "textDocument/hover result {\"contents\": {\"kind\": \"plaintext\", \"value\": \"a: number\"}}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.ts"_s);
+    s.session.open(url, u"typescript"_s, u"f(a)\nb"_s);
+    const auto completion =
+        s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 1, std::nullopt, done); });
+    EXPECT_TRUE(completion->items.isEmpty());
+    const auto resolved = s.wait<CompletionItem>(
+        [&](auto done) { return s.session.resolveCompletion(*CompletionItem::from(parsed(R"({"label":"q"})")), done); });
+    EXPECT_EQ(resolved->label, u"q"_s);
+    const auto hover = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(url, 99, done); });
+    EXPECT_EQ(*hover, u"a: number"_s);
+    const auto notOpen =
+        s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"b.ts"_s), 0, done); });
+    EXPECT_EQ(*notOpen, std::nullopt);
+    const auto definition = s.wait<QList<LSPLocation>>([&](auto done) { return s.session.definition(url, 0, done); });
+    EXPECT_TRUE(definition->isEmpty());
+    // The echoed params come back as an answer that is no signature help.
+    const auto help = s.wait<std::optional<SignatureHelp>>(
+        [&](auto done) { return s.session.signatureHelp(url, 2, std::nullopt, true, done); });
+    EXPECT_EQ(*help, std::nullopt);
+    EXPECT_EQ(s.session.signatureTriggers(), (QSet<QString>{u"("_s, u"=>"_s}));
+    EXPECT_EQ(s.session.signatureRetriggers(), (QSet<QString>{u","_s}));
+    EXPECT_TRUE(s.session.completionTriggers().isEmpty());
+
+    const QStringList asked = s.methods();
+    EXPECT_FALSE(asked.contains(u"textDocument/completion"_s));
+    EXPECT_FALSE(asked.contains(u"completionItem/resolve"_s));
+    EXPECT_FALSE(asked.contains(u"textDocument/definition"_s));
+    const JSON hoverParams = *s.server.received(u"textDocument/hover"_s).first().find(u"params"_s);
+    EXPECT_EQ(*hoverParams.find(u"position"_s), parsed(R"({"line": 1, "character": 1})"));
+    EXPECT_EQ(*s.server.received(u"textDocument/signatureHelp"_s).first().find({u"params"_s, u"context"_s}),
+              parsed(R"({"triggerKind": 3, "isRetrigger": true})"));
+}
+
+TEST(LanguageServer, SendsCompletionContextAndCollectsSymbolsInOrder)
+{
+    Session s("initialize result {\"capabilities\": {\"completionProvider\": {\"triggerCharacters\": [\".\"]}, "
+              "\"documentSymbolProvider\": true}}\n"
+              "textDocument/completion result {\"isIncomplete\": true, \"items\": [{\"label\": \"log\"}], "
+              "\"itemDefaults\": {\"editRange\": {\"start\": {\"line\": 0, \"character\": 8}, \"end\": "
+              "{\"line\": 0, \"character\": 8}}}}\n"
+              "textDocument/documentSymbol result ["
+              "{\"name\": \"Later\", \"kind\": 5, \"range\": {\"start\": {\"line\": 8, \"character\": 0}, \"end\": "
+              "{\"line\": 12, \"character\": 1}}, \"selectionRange\": {\"start\": {\"line\": 8, \"character\": 10}, "
+              "\"end\": {\"line\": 8, \"character\": 15}}, \"children\": ["
+              "{\"name\": \"member\", \"kind\": 22, \"range\": {\"start\": {\"line\": 2, \"character\": 2}, \"end\": "
+              "{\"line\": 4, \"character\": 0}}, \"selectionRange\": {\"start\": {\"line\": 2}}}]},"
+              "{\"name\": \"early\", \"kind\": 12, \"location\": {\"uri\": \"file:///a\", \"range\": {\"start\": "
+              "{\"line\": 2, \"character\": 10}, \"end\": {\"line\": 2, \"character\": 15}}}},"
+              "{\"name\": 5}, {\"name\": \"file\", \"kind\": 1}]\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.ts"_s);
+    s.session.open(url, u"typescript"_s, u"console."_s);
+    const auto list = s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 8, u"."_s, done); });
+    ASSERT_EQ(list->items.size(), 1);
+    EXPECT_TRUE(list->isIncomplete);
+    EXPECT_EQ(list->items[0].textEdit, (LSPTextEdit{{{0, 8}, {0, 8}}, u"log"_s}));
+    EXPECT_EQ(*s.server.received(u"textDocument/completion"_s).first().find({u"params"_s, u"context"_s}),
+              parsed(R"({"triggerKind": 2, "triggerCharacter": "."})"));
+    EXPECT_EQ(s.session.completionTriggers(), (QSet<QString>{u"."_s}));
+
+    const auto symbols =
+        s.wait<QList<SymbolOutline::Symbol>>([&](auto done) { return s.session.documentSymbols(url, done); });
+    EXPECT_EQ(*symbols, (QList<SymbolOutline::Symbol>{
+                            {u"member"_s, SyntaxKind::constant, 3, {2, 6}},
+                            {u"early"_s, SyntaxKind::function, 3, {10, 5}},
+                            {u"Later"_s, SyntaxKind::type, 9, {10, 5}},
+                        }));
+}
+
+TEST(LanguageServer, CancelsARequestOnTheServer)
+{
+    Session s("initialize result {\"capabilities\": {\"hoverProvider\": true}}\ntextDocument/hover silent\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.ts"_s);
+    s.session.open(url, u"typescript"_s, u"x"_s);
+    std::optional<LSPResult<std::optional<QString>>> result;
+    const LSPRequest request = s.session.hover(url, 0, [&](auto answer) { result = answer; });
+    ASSERT_TRUE(waitUntil([&] { return !s.server.received(u"textDocument/hover"_s).isEmpty(); }));
+    request.cancel();
+    EXPECT_EQ(result, std::unexpected(LSPFailure::cancelled()));
+    ASSERT_TRUE(waitUntil([&] { return !s.server.received(u"$/cancelRequest"_s).isEmpty(); }));
+    EXPECT_EQ(s.server.received(u"$/cancelRequest"_s).size(), 1);
+}
+
+TEST(LanguageServer, ShutsDownPolitelyEvenWhenTheServerIgnoresIt)
+{
+    Session s("initialize result {}\nshutdown silent\n");
+    s.startAndWait();
+    bool done = false;
+    LanguageServer::shutdown(s.session.connection(), [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(s.methods().mid(2), (QStringList{u"shutdown"_s, u"exit"_s}));
+    EXPECT_TRUE(s.session.connection()->hasEnded());
+    EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::stopped, std::nullopt}));
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "lsp/lsp_connection.h"
+
+#include "lsp_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A connection to the scripted server, started.
+class Connected {
+public:
+    explicit Connected(const QByteArray& script) : server(script), connection(server.transport())
+    {
+        connection.onEnd = [this](const std::optional<QString>& reason) { ends.append(reason); };
+        EXPECT_TRUE(connection.start().has_value());
+    }
+
+    // Sends a request; the reply lands in the returned slot.
+    std::shared_ptr<std::optional<LSPConnection::Reply>> send(const QString& method, const JSON& params = JSON(),
+                                                              std::optional<std::chrono::milliseconds> timeout = {},
+                                                              LSPRequest* handle = nullptr)
+    {
+        auto slot = std::make_shared<std::optional<LSPConnection::Reply>>();
+        const LSPRequest request =
+            connection.request(method, params, timeout, [slot](LSPConnection::Reply reply) {
+                EXPECT_FALSE(slot->has_value()) << "answered twice";
+                *slot = std::move(reply);
+            });
+        if (handle)
+            *handle = request;
+        return slot;
+    }
+
+    LSPConnection::Reply call(const QString& method, const JSON& params = JSON(),
+                              std::optional<std::chrono::milliseconds> timeout = {})
+    {
+        const auto slot = send(method, params, timeout);
+        EXPECT_TRUE(waitUntil([&] { return slot->has_value(); }));
+        return slot->value_or(std::unexpected(LSPFailure::cancelled()));
+    }
+
+    FakeServer server;
+    LSPConnection connection;
+    QList<std::optional<QString>> ends;
+};
+
+TEST(LSPConnection, NumbersRequestsFromOneAndWritesParamsOnlyWhenGiven)
+{
+    Connected c("");
+    EXPECT_EQ(c.call(u"first"_s), JSON());
+    EXPECT_EQ(c.call(u"second"_s, JSON(JSON::Object())), JSON());
+    const QList<JSON> sent = c.server.received();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(*sent[0].find(u"id"_s), JSON(1));
+    EXPECT_EQ(sent[0].find(u"params"_s), nullptr);
+    EXPECT_EQ(*sent[1].find(u"id"_s), JSON(2));
+    EXPECT_EQ(*sent[1].find(u"params"_s), JSON(JSON::Object()));
+    EXPECT_EQ(*sent[1].find(u"jsonrpc"_s), JSON(u"2.0"_s));
+}
+
+TEST(LSPConnection, MatchesAnswersThatComeOutOfOrder)
+{
+    Connected c("a hold\nb hold\nc release\n");
+    const auto a = c.send(u"a"_s);
+    const auto b = c.send(u"b"_s);
+    EXPECT_EQ(c.call(u"c"_s), JSON());
+    ASSERT_TRUE(waitUntil([&] { return a->has_value() && b->has_value(); }));
+    EXPECT_EQ(**a, JSON(1));
+    EXPECT_EQ(**b, JSON(2));
+}
+
+TEST(LSPConnection, ReadsErrorAnswersAndMissingResults)
+{
+    Connected c("refused error {\"code\": -32601}\n"
+                "worded error {\"code\": 5, \"message\": \"No such thing\"}\n"
+                "nullError send {\"jsonrpc\": \"2.0\", \"id\": 3, \"error\": null, \"result\": 5}\n"
+                "nullError silent\n"
+                "noResult send {\"jsonrpc\": \"2.0\", \"id\": 4}\n"
+                "noResult silent\n");
+    EXPECT_EQ(c.call(u"refused"_s), std::unexpected(LSPFailure::response(-32601, u"The server refused."_s)));
+    EXPECT_EQ(c.call(u"worded"_s), std::unexpected(LSPFailure::response(5, u"No such thing"_s)));
+    EXPECT_EQ(c.call(u"nullError"_s), JSON(5));
+    EXPECT_EQ(c.call(u"noResult"_s), JSON());
+}
+
+TEST(LSPConnection, DropsAnswersToUnknownOrMalformedIds)
+{
+    // Before the real answer come one for an id nobody waits for, a string id,
+    // a fractional one, a batch and a body that is no JSON; 1.0 is the id 1.
+    Connected c("ask send {\"jsonrpc\": \"2.0\", \"id\": 99, \"result\": \"stray\"}\n"
+                "ask send {\"jsonrpc\": \"2.0\", \"id\": \"1\", \"result\": \"string\"}\n"
+                "ask send {\"jsonrpc\": \"2.0\", \"id\": 1.5, \"result\": \"fraction\"}\n"
+                "ask raw Content-Length: 2\\r\\n\\r\\n[]\n"
+                "ask raw Content-Length: 3\\r\\n\\r\\nabc\n"
+                "ask raw Content-Length: 37\\r\\n\\r\\n{\"jsonrpc\":\"2.0\",\"id\":1.0,\"result\":7}\n");
+    EXPECT_EQ(c.call(u"ask"_s), JSON(7));
+    EXPECT_TRUE(c.ends.isEmpty());
+}
+
+TEST(LSPConnection, TimesOutWithoutTellingTheServerAndDropsTheLateAnswer)
+{
+    Connected c("slow hold\nlater release\n");
+    EXPECT_EQ(c.call(u"slow"_s, JSON(), 200ms), std::unexpected(LSPFailure::timedOut()));
+    // The held answer now arrives and finds nobody; the next request is fine.
+    EXPECT_EQ(c.call(u"later"_s), JSON());
+    EXPECT_TRUE(c.server.received(u"$/cancelRequest"_s).isEmpty());
+}
+
+TEST(LSPConnection, SendsOneCancelNoticeForAGivenUpRequest)
+{
+    Connected c("slow silent\n");
+    LSPRequest handle;
+    const auto slot = c.send(u"slow"_s, JSON(), {}, &handle);
+    handle.cancel();
+    handle.cancel();
+    EXPECT_EQ(*slot, std::unexpected(LSPFailure::cancelled()));
+    EXPECT_EQ(c.call(u"after"_s), JSON());
+    const QList<JSON> notices = c.server.received(u"$/cancelRequest"_s);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(*notices[0].find({u"params"_s, u"id"_s}), JSON(1));
+
+    // Given up after its answer: nothing more is sent.
+    LSPRequest answered;
+    const auto done = c.send(u"quick"_s, JSON(), {}, &answered);
+    ASSERT_TRUE(waitUntil([&] { return done->has_value(); }));
+    answered.cancel();
+    EXPECT_EQ(c.call(u"last"_s), JSON());
+    EXPECT_EQ(c.server.received(u"$/cancelRequest"_s).size(), 1);
+}
+
+TEST(LSPConnection, FailsEveryWaitingRequestWhenTheServerExitsMidRequest)
+{
+    Connected c("one silent\ntwo exit 4 it fell over\n");
+    const auto one = c.send(u"one"_s);
+    const auto two = c.send(u"two"_s);
+    ASSERT_TRUE(waitUntil([&] { return one->has_value() && two->has_value(); }));
+    EXPECT_EQ(*one, std::unexpected(LSPFailure::ended()));
+    EXPECT_EQ(*two, std::unexpected(LSPFailure::ended()));
+    ASSERT_TRUE(waitUntil([&] { return !c.ends.isEmpty(); }));
+    EXPECT_EQ(c.ends, (QList<std::optional<QString>>{u"it fell over"_s}));
+    // After the end: requests fail at once without an id, notices go nowhere.
+    EXPECT_EQ(c.call(u"three"_s), std::unexpected(LSPFailure::ended()));
+    c.connection.notify(u"late"_s, JSON());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ends.size(), 1);
+}
+
+TEST(LSPConnection, OutlastsAServerThatWritesErrorsWithoutEnd)
+{
+    Connected c("ask flood\n");
+    EXPECT_EQ(c.call(u"ask"_s, JSON(), 500ms), std::unexpected(LSPFailure::timedOut()));
+    const auto waiting = c.send(u"again"_s);
+    c.connection.transport().stop();
+    ASSERT_TRUE(waitUntil([&] { return !c.ends.isEmpty(); }));
+    EXPECT_EQ(*waiting, std::unexpected(LSPFailure::ended()));
+    // The explanation is the last line of the flood's bounded tail.
+    EXPECT_EQ(c.ends, (QList<std::optional<QString>>{QString(1000, u'x')}));
+}
+
+TEST(LSPConnection, EndedByItsOwnerFailsWaitingRequestsWithoutAReason)
+{
+    Connected c("slow silent\n");
+    const auto slot = c.send(u"slow"_s);
+    c.connection.transport().stop();
+    c.connection.end(std::nullopt);
+    EXPECT_EQ(*slot, std::unexpected(LSPFailure::ended()));
+    // The process's own end comes later and changes nothing.
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ends, (QList<std::optional<QString>>{std::nullopt}));
+}
+
+TEST(LSPConnection, AnswersTheServersRequestsWithTheirOwnIds)
+{
+    Connected c("ask send {\"jsonrpc\": \"2.0\", \"id\": \"s-1\", \"method\": \"workspace/configuration\"}\n"
+                "ask send {\"jsonrpc\": \"2.0\", \"id\": null, \"method\": \"note\", \"params\": 3}\n");
+    QList<std::pair<QString, JSON>> notes;
+    c.connection.onNotification = [&](const QString& method, const JSON& params) { notes.append({method, params}); };
+    c.connection.onRequest = [](const QString& method, const JSON&) -> std::optional<JSON> {
+        return JSON(method);
+    };
+    EXPECT_EQ(c.call(u"ask"_s), JSON());
+    ASSERT_TRUE(waitUntil([&] { return c.server.received().size() >= 2; }));
+    const JSON reply = c.server.received().at(1);
+    EXPECT_EQ(*reply.find(u"id"_s), JSON(u"s-1"_s));
+    EXPECT_EQ(*reply.find(u"result"_s), JSON(u"workspace/configuration"_s));
+    EXPECT_EQ(notes, (QList<std::pair<QString, JSON>>{{u"note"_s, JSON(3)}}));
+}
+
+TEST(LSPConnection, AnswersNullWithoutARequestHandler)
+{
+    Connected c("ask send {\"jsonrpc\": \"2.0\", \"id\": 8, \"method\": \"window/workDoneProgress/create\"}\n");
+    EXPECT_EQ(c.call(u"ask"_s), JSON());
+    ASSERT_TRUE(waitUntil([&] { return c.server.received().size() >= 2; }));
+    const JSON reply = c.server.received().at(1);
+    EXPECT_EQ(*reply.find(u"id"_s), JSON(8));
+    ASSERT_NE(reply.find(u"result"_s), nullptr);
+    EXPECT_TRUE(reply.find(u"result"_s)->isNull());
+}
+
+// Streams that cannot be framed stop all further messages without ending the
+// connection: waiting requests end by their time-outs.
+TEST(LSPConnection, OutlivesABrokenStreamUntilItsRequestsTimeOut)
+{
+    const QByteArray noHeaderEnd = "ask raw " + QByteArray(9000, 'x') + "\n";
+    const QByteArray hugeLength = "ask raw Content-Length: 536870912\\r\\n\\r\\n{}\n";
+    for (const QByteArray& script : {noHeaderEnd, hugeLength}) {
+        Connected c(script);
+        EXPECT_EQ(c.call(u"ask"_s, JSON(), 300ms), std::unexpected(LSPFailure::timedOut()));
+        EXPECT_FALSE(c.connection.hasEnded());
+        EXPECT_EQ(c.call(u"again"_s, JSON(), 300ms), std::unexpected(LSPFailure::timedOut()));
+    }
+}
+
+} // namespace

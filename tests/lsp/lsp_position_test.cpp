@@ -1,0 +1,115 @@
+#include "lsp/lsp_hover.h"
+#include "lsp/lsp_location.h"
+#include "lsp/lsp_position.h"
+#include "lsp/lsp_range.h"
+#include "lsp/lsp_text_edit.h"
+#include "lsp/text_change.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JSON parsed(const char* text)
+{
+    return JSON::parse(QByteArrayView(text)).value();
+}
+
+TEST(LSPLineTable, StartsAfterEveryLineFeed)
+{
+    EXPECT_EQ(LSPLineTable::of(u""_s), (LSPLineTable{{0}, 0}));
+    EXPECT_EQ(LSPLineTable::of(u"\nx"_s), (LSPLineTable{{0, 1}, 2}));
+    EXPECT_EQ(LSPLineTable::of(u"a\r\nb\rc\n"_s), (LSPLineTable{{0, 3, 7}, 7}));
+}
+
+TEST(LSPPosition, ConvertsOffsetsBothWaysWithClamping)
+{
+    const LSPLineTable lines = LSPLineTable::of(u"ab\ncd"_s);
+    EXPECT_EQ(LSPPosition::at(4, lines), (LSPPosition{1, 1}));
+    EXPECT_EQ(LSPPosition::at(-3, lines), (LSPPosition{0, 0}));
+    EXPECT_EQ(LSPPosition::at(99, lines), (LSPPosition{1, 2}));
+    EXPECT_EQ((LSPPosition{0, 10}).offset(lines), 2);
+    EXPECT_EQ((LSPPosition{7, 0}).offset(lines), 5);
+    EXPECT_EQ((LSPPosition{-1, 4}).offset(lines), 0);
+    EXPECT_EQ((LSPRange{{1, 1}, {0, 0}}).textRange(lines), (TextRange{4, 0}));
+}
+
+TEST(LSPPosition, DecodesOnlyIntegralMembers)
+{
+    const QByteArray written = (LSPPosition{2, 3}).json().encoded();
+    EXPECT_FALSE(written.contains('.'));
+    EXPECT_EQ(JSON::parse(written).value(), parsed(R"({"line": 2, "character": 3})"));
+    const JSON good = parsed(R"({"line": 2.0, "character": -1})");
+    EXPECT_EQ(LSPPosition::from(&good), (LSPPosition{2, -1}));
+    for (const char* bad : {R"({"line": 2.5, "character": 0})", R"({"line": 2})", "[2, 0]"}) {
+        const JSON json = parsed(bad);
+        EXPECT_FALSE(LSPPosition::from(&json).has_value()) << bad;
+    }
+}
+
+TEST(LSPTextEdit, TakesRangeThenReplaceThenInsert)
+{
+    const char* range = R"("range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}})";
+    const char* replace = R"("replace":{"start":{"line":1,"character":0},"end":{"line":1,"character":1}})";
+    const char* insert = R"("insert":{"start":{"line":2,"character":0},"end":{"line":2,"character":0}})";
+    auto edit = [](const QString& members) {
+        const JSON json = JSON::parse((u"{\"newText\":\"x\","_s + members + u"}"_s).toUtf8()).value();
+        return LSPTextEdit::from(&json);
+    };
+    EXPECT_EQ(edit(QString::fromLatin1(range) + u',' + replace + u',' + insert)->range.start.line, 0);
+    EXPECT_EQ(edit(QString::fromLatin1(insert) + u',' + replace)->range.start.line, 1);
+    EXPECT_EQ(edit(QString::fromLatin1(insert))->range.start.line, 2);
+    const JSON noText = parsed(R"({"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}}})");
+    EXPECT_FALSE(LSPTextEdit::from(&noText).has_value());
+}
+
+TEST(LSPLocation, DecodesLocationsAndLinksOfFilesOnly)
+{
+    const JSON answer = parsed(R"([
+        {"uri": "file:///a.ts", "range": {"start":{"line":1,"character":2},"end":{"line":1,"character":4}}},
+        {"targetUri": "file:///b.ts",
+         "targetRange": {"start":{"line":0,"character":0},"end":{"line":9,"character":0}},
+         "targetSelectionRange": {"start":{"line":3,"character":6},"end":{"line":3,"character":9}}},
+        {"uri": "untitled:Untitled-1", "range": {"start":{"line":0,"character":0},"end":{"line":0,"character":0}}}
+    ])");
+    const QList<LSPLocation> locations = LSPLocation::list(answer);
+    ASSERT_EQ(locations.size(), 2);
+    EXPECT_EQ(locations[0], (LSPLocation{QUrl(u"file:///a.ts"_s), {{1, 2}, {1, 4}}}));
+    EXPECT_EQ(locations[1], (LSPLocation{QUrl(u"file:///b.ts"_s), {{3, 6}, {3, 9}}}));
+    EXPECT_EQ(LSPLocation::list(answer.array()->first()).size(), 1);
+    EXPECT_TRUE(LSPLocation::list(JSON()).isEmpty());
+}
+
+TEST(TextChange, FindsTheOneReplacement)
+{
+    EXPECT_EQ(TextChange::between(u"abc"_s, u"abc"_s), std::nullopt);
+    EXPECT_EQ(TextChange::between(u"abc"_s, u"abXc"_s), (TextChange{{2, 0}, u"X"_s}));
+    EXPECT_EQ(TextChange::between(u"abc"_s, u""_s), (TextChange{{0, 3}, u""_s}));
+    const QString longText = QString(1000, u'a') + u"middle"_s + QString(1000, u'z');
+    QString changed = longText;
+    changed.replace(1000, 6, u"centre!"_s);
+    EXPECT_EQ(TextChange::between(longText, changed), (TextChange{{1000, 6}, u"centre!"_s}));
+}
+
+TEST(TextChange, NeverSplitsASurrogatePair)
+{
+    // 😀 is D83D DE00 and 😁 is D83D DE01: they share their high surrogate.
+    EXPECT_EQ(TextChange::between(u"a😀b"_s, u"a😁b"_s), (TextChange{{1, 2}, u"😁"_s}));
+    // Inserting an emoji right after an equal one keeps the old one whole.
+    EXPECT_EQ(TextChange::between(u"x😀"_s, u"x😀😀"_s), (TextChange{{3, 0}, u"😀"_s}));
+}
+
+TEST(LSPHover, GivesPlainTextOfEveryForm)
+{
+    const JSON marked = parsed(R"({"language": "ts", "value": "let x"})");
+    EXPECT_EQ(LSPHover::text(&marked), u"```ts\nlet x\n```"_s);
+    const JSON list = parsed(R"(["plain", {"language": "ts", "value": "let x"}])");
+    EXPECT_EQ(LSPHover::text(&list), u"plain\n\n```ts\nlet x\n```"_s);
+    const JSON markup = parsed(R"({"kind": "markdown", "value": "  **x**\n"})");
+    EXPECT_EQ(LSPHover::text(&markup), u"**x**"_s);
+    const JSON blank = parsed(R"(" \n ")");
+    EXPECT_EQ(LSPHover::text(&blank), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "lsp/language_server.h"
+
+#include "lsp_test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One of the npm language servers of the test peers, on a temporary folder.
+class NpmServer : public testing::Test {
+protected:
+    void launch(const QString& program, const JSON& settings)
+    {
+        const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/"_s + program;
+        if (!QFileInfo(executable).isExecutable())
+            GTEST_SKIP() << program.toStdString() << " is not installed in " << TAVRIN_TEST_PEERS
+                         << "; scripts/test installs the test peers";
+        root = QFileInfo(folder.path()).canonicalFilePath();
+        server = std::make_unique<LanguageServer>(
+            program, settings, QUrl::fromLocalFile(root),
+            std::make_unique<ProcessTransport>(executable, QStringList{u"--stdio"_s}, root, inheritedEnvironment()),
+            JSON());
+        server->onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
+            diagnostics.insert(url, issues);
+        };
+        server->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
+        ASSERT_EQ(server->state().phase, LanguageServer::Phase::running) << server->state().reason->toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        shutDown(*server);
+    }
+
+    QUrl write(const QString& name, const QString& text) const
+    {
+        QFile file(root + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return QUrl::fromLocalFile(root + u'/' + name);
+    }
+
+    template <typename T> T ask(const std::function<LSPRequest(LanguageServer::Callback<T>)>& request)
+    {
+        return answerOf(request);
+    }
+
+    static const CompletionItem* find(const CompletionItem::List& list, const QString& label)
+    {
+        const auto found = std::ranges::find(list.items, label, &CompletionItem::label);
+        return found == list.items.end() ? nullptr : &*found;
+    }
+
+    QTemporaryDir folder;
+    QString root;
+    std::unique_ptr<LanguageServer> server;
+    QHash<QUrl, QList<SyntaxIssue>> diagnostics;
+};
+
+TEST_F(NpmServer, TypeScriptCompletesWithAnImportAndHelpsWithSignatures)
+{
+    write(u"tsconfig.json"_s, u"{\"compilerOptions\": {\"strict\": true}, \"include\": [\"*.ts\"]}"_s);
+    const QUrl helper = write(u"helper.ts"_s, u"export function formatDistance(meters: number, unit: string): string {\n"
+                                              u"  return meters + unit;\n}\n"_s);
+    const QString text = u"const total: number = \"many\";\nformatDist\nMath.max(\n"_s;
+    const QUrl main = write(u"main.ts"_s, text);
+    launch(u"typescript-language-server"_s, JSON());
+    server->open(helper, u"typescript"_s, u"export function formatDistance(meters: number, unit: string): string {\n"
+                                          u"  return meters + unit;\n}\n"_s);
+    server->open(main, u"typescript"_s, text);
+
+    // The syntax error of the unfinished call may come first; the type error
+    // follows with the semantic check.
+    const SyntaxIssue typeError{1, 7, {}, SyntaxIssue::Severity::error, 1, 12};
+    EXPECT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(diagnostics.value(main), [&](SyntaxIssue issue) {
+            issue.message.clear();
+            return issue == typeError;
+        });
+    }, realServerWait)) << "issues: " << diagnostics.value(main).size();
+
+    const qsizetype afterWord = text.indexOf(u"formatDist"_s) + 10;
+    const auto list =
+        ask<CompletionItem::List>([&](auto done) { return server->completion(main, afterWord, std::nullopt, done); });
+    const CompletionItem* item = find(list, u"formatDistance"_s);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->textEdit.has_value());
+    EXPECT_EQ(item->textEdit->range.start, (LSPPosition{1, 0}));
+    const CompletionItem resolved = ask<CompletionItem>([&](auto done) { return server->resolveCompletion(*item, done); });
+    ASSERT_FALSE(resolved.additionalEdits.isEmpty());
+    EXPECT_TRUE(resolved.additionalEdits.first().newText.contains(u"import { formatDistance } from \"./helper\""_s))
+        << resolved.additionalEdits.first().newText.toStdString();
+
+    const auto help = ask<std::optional<SignatureHelp>>([&](auto done) {
+        return server->signatureHelp(main, text.indexOf(u"max("_s) + 4, u"("_s, false, done);
+    });
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(help->label.startsWith(u"max("_s)) << help->label.toStdString();
+    ASSERT_FALSE(help->parameters.isEmpty());
+    EXPECT_EQ(help->label.mid(help->parameters[0].location, help->parameters[0].length), u"...values: number[]"_s);
+    EXPECT_TRUE(server->signatureTriggers().contains(u"("_s));
+}
+
+TEST_F(NpmServer, CssValidatesAndCompletesWithItemDefaults)
+{
+    const QString text = u"a {\n  colr: red;\n  col\n}\n"_s;
+    const QUrl sheet = write(u"style.css"_s, text);
+    launch(u"vscode-css-language-server"_s, JSON::object({{u"css"_s, JSON::object({{u"validate"_s, true}})}}));
+    server->open(sheet, u"css"_s, text);
+
+    ASSERT_TRUE(waitUntil([&] { return !diagnostics.value(sheet).isEmpty(); }, realServerWait));
+    const SyntaxIssue issue = diagnostics.value(sheet).first();
+    EXPECT_EQ(issue.line, 2);
+    EXPECT_EQ(issue.column, 3);
+    EXPECT_EQ(issue.severity, SyntaxIssue::Severity::warning);
+
+    const auto list = ask<CompletionItem::List>(
+        [&](auto done) { return server->completion(sheet, text.indexOf(u"col\n"_s) + 3, std::nullopt, done); });
+    const CompletionItem* color = find(list, u"color"_s);
+    ASSERT_NE(color, nullptr);
+    // The edit replaces the typed word, wherever the server put its range.
+    ASSERT_TRUE(color->textEdit.has_value());
+    EXPECT_EQ(color->textEdit->range, (LSPRange{{2, 2}, {2, 5}}));
+    EXPECT_TRUE(color->textEdit->newText.startsWith(u"color"_s));
+}
+
+TEST_F(NpmServer, HtmlCompletesTags)
+{
+    const QString text = u"<!DOCTYPE html>\n<html><body>\n<di\n</body></html>\n"_s;
+    const QUrl page = write(u"index.html"_s, text);
+    launch(u"vscode-html-language-server"_s, JSON());
+    server->open(page, u"html"_s, text);
+    const auto list = ask<CompletionItem::List>(
+        [&](auto done) { return server->completion(page, text.indexOf(u"<di"_s) + 3, std::nullopt, done); });
+    EXPECT_NE(find(list, u"div"_s), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "lsp/process_transport.h"
+
+#include "lsp_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a transport reported, gathered from its threads.
+struct Reports {
+    std::mutex lock;
+    QByteArray output;
+    std::optional<std::optional<QString>> end;
+
+    bool ended()
+    {
+        const std::lock_guard guard(lock);
+        return end.has_value();
+    }
+
+    // Starts the transport with handlers that record here.
+    bool start(ProcessTransport& transport)
+    {
+        return transport
+            .start(
+                [this](const QByteArray& chunk) {
+                    const std::lock_guard guard(lock);
+                    output += chunk;
+                },
+                [this](std::optional<QString> explanation) {
+                    const std::lock_guard guard(lock);
+                    end = explanation;
+                })
+            .has_value();
+    }
+};
+
+std::unique_ptr<ProcessTransport> shell(const QString& script)
+{
+    return std::make_unique<ProcessTransport>(u"/bin/sh"_s, QStringList{u"-c"_s, script}, QDir::tempPath(),
+                                              inheritedEnvironment());
+}
+
+std::optional<QString> endOf(ProcessTransport& transport, Reports& reports)
+{
+    EXPECT_TRUE(reports.start(transport));
+    EXPECT_TRUE(waitUntil([&] { return reports.ended(); }));
+    return reports.end.value_or(u"never ended"_s);
+}
+
+TEST(ProcessTransport, ExplainsAnEndByTheLastErrorLineOrTheStatus)
+{
+    struct Case {
+        QString script;
+        std::optional<QString> explanation;
+    } cases[] = {
+        {u"echo warning >&2; exit 0"_s, std::nullopt},
+        {u"printf 'first\\nsecond\\n\\n  ' >&2; exit 1"_s, u"second"_s},
+        {u"exit 3"_s, u"It stopped with status 3."_s},
+        {u"kill -9 $$"_s, u"It stopped with status 9."_s},
+    };
+    for (const Case& row : cases) {
+        Reports reports;
+        auto transport = shell(row.script);
+        EXPECT_EQ(endOf(*transport, reports), row.explanation) << row.script.toStdString();
+    }
+}
+
+TEST(ProcessTransport, KeepsOnlyTheLast4096BytesOfErrorOutput)
+{
+    EXPECT_EQ(ProcessTransport::explanation(1, QByteArray(10000, 'a') + "\nlast line\n"), u"last line"_s);
+    Reports reports;
+    // Ten thousand bytes, then a line that is whole in the tail.
+    auto transport = shell(u"head -c 10000 /dev/zero | tr '\\0' a >&2; echo >&2; echo tail >&2; exit 2"_s);
+    EXPECT_EQ(endOf(*transport, reports), u"tail"_s);
+}
+
+TEST(ProcessTransport, SurvivesAServerThatWritesErrorsWithoutEnd)
+{
+    // The tail stays bounded while megabytes go by; the stop then ends it.
+    Reports reports;
+    auto transport = shell(u"exec yes error-line >&2"_s);
+    ASSERT_TRUE(reports.start(*transport));
+    QThread::msleep(300);
+    transport->stop();
+    ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
+    EXPECT_EQ(reports.end->value_or(QString()), u"error-line"_s);
+}
+
+TEST(ProcessTransport, StopsWithTheTerminateSignal)
+{
+    Reports reports;
+    auto transport = shell(u"exec sleep 60"_s);
+    ASSERT_TRUE(reports.start(*transport));
+    transport->stop();
+    ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
+    EXPECT_EQ(*reports.end, u"It stopped with status 15."_s);
+}
+
+TEST(ProcessTransport, KillsAServerThatIgnoresTheTerminateSignal)
+{
+    Reports reports;
+    auto transport = shell(u"trap '' TERM; while :; do sleep 0.05; done"_s);
+    ASSERT_TRUE(reports.start(*transport));
+    QThread::msleep(100);
+    transport->stop();
+    ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
+    EXPECT_EQ(*reports.end, u"It stopped with status 9."_s);
+}
+
+TEST(ProcessTransport, WritesFramesInOrderAndClosesInputAfterThem)
+{
+    Reports reports;
+    auto transport = shell(u"cat"_s);
+    ASSERT_TRUE(reports.start(*transport));
+    QByteArray expected;
+    for (int n = 0; n < 200; ++n) {
+        const QByteArray frame = "frame " + QByteArray::number(n) + "\n";
+        expected += frame;
+        transport->send(frame);
+    }
+    transport->stop();
+    ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
+    // cat ends on the closed input before the terminate request reaches it, or
+    // is terminated; either way what it echoed is in order.
+    EXPECT_TRUE(expected.startsWith(reports.output));
+}
+
+TEST(ProcessTransport, FailsToStartAMissingProgramAndReportsNothing)
+{
+    std::atomic<int> calls = 0;
+    ProcessTransport transport(u"/nonexistent/server"_s, {}, QDir::tempPath(), inheritedEnvironment());
+    const auto started = transport.start([&](const QByteArray&) { ++calls; }, [&](std::optional<QString>) { ++calls; });
+    ASSERT_FALSE(started.has_value());
+    EXPECT_FALSE(started.error().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(ProcessTransport, GivesTheServerExactlyItsEnvironmentAndFolder)
+{
+    QTemporaryDir folder;
+    Reports reports;
+    ProcessTransport transport(u"/bin/sh"_s, {u"-c"_s, u"echo \"$ONLY:$HOME:$(pwd)\""_s}, folder.path(),
+                               {{u"ONLY"_s, u"this"_s}});
+    endOf(transport, reports);
+    EXPECT_EQ(reports.output, "this::" + QDir(folder.path()).canonicalPath().toUtf8() + "\n");
+}
+
+} // namespace
