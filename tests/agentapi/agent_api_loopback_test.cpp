@@ -1,0 +1,81 @@
+#include "agentapi/agent_api.h"
+#include "agentapi/agent_changes.h"
+#include "agentapi/local_api_server.h"
+#include "model/bench_fixture.h"
+#include "model/project.h"
+#include "support/scoped_home.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The router behind the real listener, over a bench store in a file.
+class LoopbackTest : public testing::Test {
+protected:
+    LoopbackTest()
+    {
+        AgentAPI services;
+        services.context = context.get();
+        services.changes = &changes;
+        server = std::make_unique<LocalAPIServer>(AgentAPI::requestHandler(services));
+        server->start();
+    }
+
+    // The reply's body after the status line and headers.
+    std::pair<QByteArray, QByteArray> exchange(const QByteArray& method, const QByteArray& path,
+                                                const QByteArray& body = {}, const QByteArray& extra = {})
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->endpoint()->port);
+        EXPECT_TRUE(client.waitForConnected(3000));
+        client.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+                     + server->token().toUtf8() + "\r\n" + extra + "Content-Length: " + QByteArray::number(body.size())
+                     + "\r\n\r\n" + body);
+        QByteArray received;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                received += client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000));
+        received += client.readAll();
+        const qsizetype split = received.indexOf("\r\n\r\n");
+        return {received.left(received.indexOf("\r\n")), split < 0 ? QByteArray() : received.mid(split + 4)};
+    }
+
+    ScopedHome home;
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContext> context = openBench(folder.filePath(QStringLiteral("bench.sqlite")));
+    AgentChanges changes;
+    std::unique_ptr<LocalAPIServer> server;
+};
+
+TEST_F(LoopbackTest, CreatesListsAndUndoesOverTheWire)
+{
+    const auto [created, project] =
+        exchange("POST", "/v1/projects", R"({"name":"Site"})", "X-Tavrin-Client: claude\r\n");
+    EXPECT_EQ(created, QByteArray("HTTP/1.1 201 Created"));
+    EXPECT_EQ(QJsonDocument::fromJson(project)[QStringLiteral("name")].toString(), QStringLiteral("Site"));
+
+    const auto [listed, projects] = exchange("GET", "/v1/projects");
+    EXPECT_EQ(listed, QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(QJsonDocument::fromJson(projects).array().size(), 1);
+
+    // The header's name is matched in any spelling.
+    const auto [undone, summary] = exchange("POST", "/v1/undo", {}, "x-tavrin-client: claude\r\n");
+    EXPECT_EQ(undone, QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(summary, QByteArray("{\"undone\":\"added the project \xE2\x80\x9CSite\xE2\x80\x9D\"}"));
+    EXPECT_TRUE(context->fetch<Project>()->isEmpty());
+
+    const auto [missing, reply] = exchange("DELETE", "/v1/projects?x=1");
+    EXPECT_EQ(missing, QByteArray("HTTP/1.1 404 Not Found"));
+    EXPECT_EQ(reply, QByteArray(R"({"error":"No route for DELETE \/v1\/projects?x=1."})"));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "agentapi/agent_api.h"
+#include "agentapi/agent_changes.h"
+#include "agentapi/write_limiter.h"
+#include "model/bench_fixture.h"
+#include "model/bench_save.h"
+#include "model/category.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "support/local_time.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+// A bench in memory behind the router, in Berlin, at a fixed moment that the
+// tests move by hand.
+class ApiFixture : public testing::Test {
+protected:
+    AgentAPI api()
+    {
+        AgentAPI made;
+        made.context = context.get();
+        made.limiter = &limiter;
+        made.changes = withLog ? &changes : nullptr;
+        made.now = now;
+        made.calendar = calendar;
+        return made;
+    }
+
+    HTTPResponse send(const QString& method, const QString& path, const QByteArray& body = {},
+                      const QString& client = {})
+    {
+        HTTPRequest request;
+        request.method = method;
+        request.path = path;
+        request.body = body;
+        if (!client.isNull())
+            request.headers.insert(QStringLiteral("x-tavrin-client"), client);
+        return api().handle(request);
+    }
+
+    static QJsonValue json(const HTTPResponse& response)
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    static QString error(const HTTPResponse& response) { return json(response)[QStringLiteral("error")].toString(); }
+
+    Project* addProject(const QString& name, Stage stage = Stage::building, Category* category = nullptr)
+    {
+        return context->insert(
+            ModelObject::make<Project>(name, category, stage, QString(), now.addDays(-30), std::nullopt, QString()));
+    }
+    ProjectTask* addTask(Project& project, const QString& title, TaskColumn column = TaskColumn::todo,
+                         std::optional<double> sortIndex = std::nullopt)
+    {
+        auto task = ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt,
+                                                   std::nullopt, now.addDays(-1),
+                                                   sortIndex.value_or(project.nextSortIndex(column)));
+        task->setProject(&project);
+        return task.get();
+    }
+    Category* addCategory(const QString& name, int sortIndex)
+    {
+        return context->insert(ModelObject::make<Category>(name, 0, sortIndex, false));
+    }
+    void plan(ProjectTask& task, const QDateTime& day, double index)
+    {
+        auto planned = ModelObject::make<PlannedDay>(day, calendar, index);
+        planned->setTask(&task);
+        context->insert(planned);
+    }
+
+    template <class T> QList<T*> all() const { return context->fetch<T>().value_or(QList<T*>{}); }
+
+    std::unique_ptr<ModelContext> context = openBench();
+    QDateTime now = localTime(zones::berlin, 2025, 6, 10, 9, 30).toUTC();
+    Calendar calendar{QString::fromLatin1(zones::berlin), QStringLiteral("en_US")};
+    WriteLimiter limiter;
+    bool withLog = true;
+    AgentChanges changes{[this] { return now; }};
+};
