@@ -2,16 +2,12 @@
 // the same rows with plain SQLite, and saving one edited task in a large bench
 // against a small one. Prints the ratios at the end.
 
+#include "bench_builder.h"
 #include "model/bench_save.h"
 #include "model/bench_schema.h"
-#include "model/category.h"
-#include "model/planned_day.h"
-#include "model/project.h"
 #include "model/project_task.h"
-#include "model/time_entry.h"
-#include "model/time_session.h"
-#include "platform/calendar.h"
 #include "platform/store/model_context.h"
+#include "run_collector.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,46 +20,6 @@
 #include <map>
 
 namespace {
-
-struct Size {
-    int projects, tasks, days, entries;
-};
-
-constexpr Size large{200, 20'000, 2'000, 100'000};
-constexpr Size small{2, 20, 10, 50};
-
-QString buildBench(const QTemporaryDir& dir, const QString& name, Size size)
-{
-    const QString path = dir.filePath(name);
-    auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
-    if (!context)
-        qFatal("%s", qPrintable(context.error().message()));
-    const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
-    const Calendar calendar(QStringLiteral("UTC"), QStringLiteral("en_US"));
-    auto* category = (*context)->insert(ModelObject::make<Category>(QStringLiteral("Work"), 1, 0, true));
-    QList<Project*> projects;
-    for (int p = 0; p < size.projects; ++p)
-        projects.append((*context)->insert(
-            ModelObject::make<Project>(QStringLiteral("Project %1").arg(p), category, Stage::building,
-                                       QStringLiteral("What done looks like"), start, std::nullopt, QString())));
-    QList<ProjectTask*> tasks;
-    for (int t = 0; t < size.tasks; ++t) {
-        auto task =
-            ModelObject::make<ProjectTask>(QStringLiteral("Task %1").arg(t), QStringLiteral("A note"), TaskColumn::todo,
-                                           Priority::medium, NextKind::doIt, std::nullopt, start.addSecs(t), double(t));
-        task->setProject(projects[t % projects.size()]);
-        tasks.append(task.get());
-    }
-    for (int d = 0; d < size.days; ++d)
-        ModelObject::make<PlannedDay>(start.addDays(d % 365), calendar, double(d))->setTask(tasks[d % tasks.size()]);
-    for (int e = 0; e < size.entries; ++e) {
-        auto entry = ModelObject::make<TimeEntry>(projects[e % projects.size()], QStringLiteral("work"), start);
-        ModelObject::make<TimeSession>(start.addSecs(e * 60), start.addSecs(e * 60 + 1800))->setEntry(entry.get());
-    }
-    if (!saveBench(**context))
-        qFatal("could not save the bench");
-    return path;
-}
 
 // What it costs SQLite alone to hand over the same rows and columns.
 void readPlain(const QString& path)
@@ -122,17 +78,6 @@ void saveOneTask(benchmark::State& state, const QString& path)
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,8 +85,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::fprintf(stderr, "Building the benches...\n");
-    largePath = buildBench(dir, QStringLiteral("large.store"), large);
-    smallPath = buildBench(dir, QStringLiteral("small.store"), small);
+    largePath = buildBench(dir.filePath(QStringLiteral("large.store")), largeBench);
+    smallPath = buildBench(dir.filePath(QStringLiteral("small.store")), smallBench);
 
     benchmark::RegisterBenchmark("open/context", openBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open/plain_sqlite", plainRead)->Unit(benchmark::kMillisecond);
@@ -152,7 +97,7 @@ int main(int argc, char** argv)
         saveOneTask(s, smallPath);
     })->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
@@ -162,7 +107,8 @@ int main(int argc, char** argv)
     };
     std::printf("\nopening a bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
                 "  context / plain SQLite read = %.2f\n",
-                large.projects, large.tasks, large.days, large.entries, ratio("open/context", "open/plain_sqlite"));
+                largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
+                ratio("open/context", "open/plain_sqlite"));
     std::printf("saving one edited task: large bench / small bench = %.2f\n",
                 ratio("save_one_task/large", "save_one_task/small"));
     return 0;

@@ -1,0 +1,198 @@
+// Starting the app off screen until its first window is shown: on the demo
+// bench and on a large bench (200 projects, 20,000 tasks, 100,000 time entries).
+// Reports the time to the first window and the child's peak resident memory;
+// the aim is 300 ms and 150 MB on the large bench.
+
+#include "bench_builder.h"
+#include "run_collector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Start {
+    double seconds = 0; // to "first window shown"
+    double peakMB = 0;  // maximum resident set of the child
+    bool shown = false;
+};
+
+// A home of its own for the app: data, settings and runtime folders.
+class AppHome {
+public:
+    AppHome()
+    {
+        for (const char* folder : {"data/com.brindlecove.Tavrin", "config", "cache", "runtime"})
+            QDir(dir_.path()).mkpath(QString::fromLatin1(folder));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path(const char* relative) const { return dir_.filePath(QString::fromLatin1(relative)); }
+    QString storePath() const { return path("data/com.brindlecove.Tavrin/default.store"); }
+
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text(*entry);
+            if (!text.starts_with("TAVRIN_TEST_HOST=") && !text.starts_with("DBUS_SESSION_BUS_ADDRESS="))
+                env.push_back(text);
+        }
+        auto set = [&env](const std::string& name, const QString& value) {
+            env.push_back(name + "=" + value.toStdString());
+        };
+        set("HOME", dir_.path());
+        set("XDG_DATA_HOME", path("data"));
+        set("XDG_CONFIG_HOME", path("config"));
+        set("XDG_CACHE_HOME", path("cache"));
+        set("XDG_RUNTIME_DIR", path("runtime"));
+        set("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+        set("TAVRIN_EXIT_AFTER_FIRST_WINDOW", QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Linux counts the resident memory of the process that spawns a child into the
+// child's peak, so this program stays small: the large bench is built by a
+// copy of it started for that alone.
+constexpr char buildArgument[] = "--build-large-bench";
+
+pid_t spawn(std::string program, std::vector<std::string> arguments, std::vector<std::string> env,
+            const posix_spawn_file_actions_t* actions)
+{
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+        qFatal("could not start %s", program.c_str());
+    return pid;
+}
+
+void buildLargeBenchApart(const QString& storePath, const char* self)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        env.emplace_back(*entry);
+    const pid_t pid = spawn(self, {buildArgument, storePath.toStdString()}, env, nullptr);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("could not build the large bench");
+}
+
+Start startApp(const AppHome& home)
+{
+
+    int out[2];
+    if (pipe(out) != 0)
+        qFatal("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(TAVRIN_EXECUTABLE, {}, home.environment(), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    Start start;
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while (!start.shown && (got = read(out[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, size_t(got));
+        if (output.find("first window shown") != std::string::npos) {
+            start.shown = true;
+            start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    start.peakMB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return start;
+}
+
+std::map<std::string, double> peaks;
+
+void startup(benchmark::State& state, const AppHome* home, const char* name)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const Start start = startApp(*home);
+        if (!start.shown) {
+            state.SkipWithError("the app ended before showing a window");
+            return;
+        }
+        state.SetIterationTime(start.seconds);
+        peak = std::max(peak, start.peakMB);
+    }
+    state.counters["peak_MB"] = peak;
+    peaks[name] = peak;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == buildArgument) {
+        QCoreApplication app(argc, argv);
+        buildBench(QString::fromLocal8Bit(argv[2]), largeBench);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    std::fprintf(stderr, "Building the benches...\n");
+    AppHome demo;
+    startApp(demo); // the first start seeds the demo bench; the measured ones start on it
+    AppHome large;
+    buildLargeBenchApart(large.storePath(), argv[0]);
+    startApp(large); // the same first-start work (categories, flags) as the demo's
+
+    benchmark::RegisterBenchmark("first_window/demo", [&](benchmark::State& s) { startup(s, &demo, "demo"); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("first_window/large", [&](benchmark::State& s) { startup(s, &large, "large"); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    std::printf("\nfirst window, demo bench:  %.0f ms, peak %.0f MB\n",
+                collector.seconds["first_window/demo/iterations:10/manual_time"], peaks["demo"]);
+    std::printf("first window, large bench: %.0f ms, peak %.0f MB (aim: under 300 ms and 150 MB)\n",
+                collector.seconds["first_window/large/iterations:10/manual_time"], peaks["large"]);
+    return 0;
+}

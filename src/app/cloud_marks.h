@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Where the cloud sync resumes: the newest row time received per table, the
+// time pushing last started from, and the account the cursors belong to.
+namespace CloudStore {
+
+struct Marks {
+    QMap<QString, QDateTime> received;
+    std::optional<QDateTime> pushedFrom;
+    std::optional<QUuid> user;
+
+    friend bool operator==(const Marks&, const Marks&) = default;
+
+    // JSON with "received", "pushedFrom" and "user", the optional ones left out
+    // when none; dates as seconds since 2001-01-01 UTC.
+    QByteArray encoded() const;
+    // None when the bytes are not such JSON.
+    static std::optional<Marks> decode(const QByteArray& json);
+};
+
+} // namespace CloudStore

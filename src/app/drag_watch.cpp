@@ -1,0 +1,36 @@
+#include "app/drag_watch.h"
+
+#include "app/app_state.h"
+
+DragWatch::DragWatch(AppState& state, std::function<void(AppState&)> end, std::function<bool()> anyButtonPressed,
+                     std::chrono::milliseconds interval)
+    : QObject(&state),
+      m_state(&state),
+      m_end(std::move(end)),
+      m_anyButtonPressed(std::move(anyButtonPressed)),
+      m_interval(interval)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &DragWatch::check);
+    m_timer.start(0);
+}
+
+void DragWatch::cancel()
+{
+    m_timer.stop();
+    deleteLater();
+}
+
+void DragWatch::check()
+{
+    if (m_anyButtonPressed()) {
+        m_timer.start(m_interval);
+        return;
+    }
+    // The end routine cancels this watch itself; hold the routine so that
+    // running it does not depend on the watch.
+    const std::function<void(AppState&)> end = m_end;
+    cancel();
+    if (m_state)
+        end(*m_state);
+}

@@ -1,0 +1,40 @@
+#include "app/single_instance_guard.h"
+#include "app/tavrin_app.h"
+#include "app/tavrin_app_delegate.h"
+#include "platform/data_folder.h"
+#include "platform/log_ring.h"
+#include "platform/test_host.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    LogRing::install();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QApplication::setDesktopFileName(QStringLiteral("com.brindlecove.Tavrin"));
+
+    // A second start hands its links and files to the running app and ends.
+    const QStringList requests = TavrinAppDelegate::outsideRequests(QApplication::arguments());
+    SingleInstanceGuard guard;
+    if (guard.forwardToRunning(requests))
+        return 0;
+
+    // Earlier builds kept their data in the same data folder, so there is
+    // nothing to bring across; the folder is made here, before the store opens.
+    // Under the test host nothing of the user's is touched.
+    if (!TestHost::isRunning())
+        (void)dataFolder();
+
+    // Another start that won the race takes the requests instead.
+    if (!guard.listen() && guard.forwardToRunning(requests))
+        return 0;
+
+    TavrinApp tavrin;
+    QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
+                     [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });
+    tavrin.showFirstWindow();
+    if (!requests.isEmpty())
+        tavrin.open(requests);
+    return QApplication::exec();
+}

@@ -1,0 +1,107 @@
+#include "app/menu_commands.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/diagnostics.h"
+#include "ui/text_scale.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+
+namespace MenuCommands {
+namespace {
+
+constexpr double diagnosticsSeconds = 7200;
+
+QAction* addItem(QMenu* menu, const QString& title, const QList<QKeySequence>& keys, QObject* context,
+                 std::function<void()> action)
+{
+    QAction* item = menu->addAction(title);
+    item->setShortcuts(keys);
+    QObject::connect(item, &QAction::triggered, context, std::move(action));
+    return item;
+}
+
+void copyDiagnostics(QWidget* parent)
+{
+    const QString text = Diagnostics::report(diagnosticsSeconds);
+    QGuiApplication::clipboard()->setText(text);
+    const qsizetype lines = text.split(u'\n', Qt::SkipEmptyParts).size();
+    QMessageBox::information(parent, QStringLiteral("Diagnostics copied"),
+                             QStringLiteral("This run's log and the versions it ran on are on the clipboard \u2014 %1 "
+                                            "lines, with nothing from your projects in them beyond what the log "
+                                            "already says.")
+                                 .arg(lines));
+}
+
+} // namespace
+
+bool canGoBack(const AppState& state)
+{
+    return state.isOnProjectPage() || !state.history().isEmpty();
+}
+
+bool goBack(AppState& state)
+{
+    if (state.isOnProjectPage()) {
+        state.closeProject();
+        return true;
+    }
+    const std::optional<AppState::Location> newest = state.popHistory();
+    if (!newest)
+        return false;
+    state.restore(*newest);
+    return true;
+}
+
+void install(QMainWindow& window, AppState& state, const Actions& actions)
+{
+    QMenuBar* bar = window.menuBar();
+    AppWide& wide = state.wide();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    QAction* back = addItem(view, QStringLiteral("Back"), {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)}, &window,
+                            [&state] { goBack(state); });
+    view->addSeparator();
+    // Ctrl+= takes the same step through the app-wide key monitor.
+    QAction* bigger = addItem(view, QStringLiteral("Bigger"), {QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &window,
+                              [&wide] { wide.stepTextScale(TextScale::step); });
+    QAction* smaller = addItem(view, QStringLiteral("Smaller"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &window,
+                               [&wide] { wide.stepTextScale(-TextScale::step); });
+    QAction* actual = addItem(view, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &window,
+                              [&wide] { wide.setTextScale(TextScale::actualSize); });
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("Copy Diagnostics"), {}, &window, [&window] { copyDiagnostics(&window); });
+    QAction* updates = nullptr;
+    if (actions.checkForUpdates) {
+        help->addSeparator();
+        updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
+    }
+
+    auto refresh = [&state, &wide, back, bigger, smaller, actual, updates, actions] {
+        back->setEnabled(canGoBack(state));
+        bigger->setEnabled(TextScale::canGrow(wide.textScale()));
+        smaller->setEnabled(TextScale::canShrink(wide.textScale()));
+        actual->setEnabled(wide.textScale() != TextScale::actualSize);
+        if (updates)
+            updates->setEnabled(!actions.canCheckForUpdates || actions.canCheckForUpdates());
+    };
+    QObject::connect(&wide, &AppWide::changed, &window, refresh);
+    QObject::connect(&state, &AppState::historyChanged, &window, refresh);
+    QObject::connect(&state, &AppState::locationChanged, &window, refresh);
+    for (QMenu* menu : {file, view, help})
+        QObject::connect(menu, &QMenu::aboutToShow, &window, refresh);
+    refresh();
+}
+
+} // namespace MenuCommands

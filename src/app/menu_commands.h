@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+class AppState;
+class QMainWindow;
+
+// The window's menu bar: closing and quitting, Back, the text scale, and the
+// diagnostics. Items are disabled while they could do nothing, and follow the
+// window state and the text scale as they change.
+namespace MenuCommands {
+
+struct Actions {
+    // Quits after the quit questions; does nothing when they say no.
+    std::function<void()> quit;
+    // Present only while an update check can be offered.
+    std::function<bool()> canCheckForUpdates;
+    std::function<void()> checkForUpdates;
+};
+
+void install(QMainWindow& window, AppState& state, const Actions& actions);
+
+// The "Back" command: closes an open project page, else restores the newest
+// place of the history; false when there was nothing to go back to.
+bool goBack(AppState& state);
+bool canGoBack(const AppState& state);
+
+} // namespace MenuCommands

@@ -1,0 +1,46 @@
+#include "app/save_before_quit.h"
+
+#include <QFileInfo>
+
+SavePrompt SaveBeforeQuit::promptFor(const UnsavedEdit& edit)
+{
+    const QString message = QStringLiteral("Save your changes to ") + QFileInfo(edit.path).fileName() + u'?';
+    switch (edit.place) {
+    case UnsavedEdit::Place::codeTab:
+        return {message, QStringLiteral("They are in the Code tab and not yet on disk.")};
+    case UnsavedEdit::Place::fileWindow:
+        return {message, QStringLiteral("They are only in this window until you do.")};
+    }
+    return {message, {}};
+}
+
+bool saveBeforeQuit(const QList<UnsavedEdit>& edits, const SaveQuestion& ask)
+{
+    for (const UnsavedEdit& edit : edits) {
+        if (edit.reveal)
+            edit.reveal();
+        switch (ask(SaveBeforeQuit::promptFor(edit))) {
+        case SaveAnswer::save:
+            if (!edit.save || !edit.save())
+                return false;
+            break;
+        case SaveAnswer::dontSave:
+            if (edit.keepDraft)
+                edit.keepDraft();
+            break;
+        case SaveAnswer::cancel:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool saveBeforeQuit(const SaveQuestion& ask)
+{
+    // Asked in turn, so a Cancel on a code tab never reaches the windows' edits.
+    for (const auto& source : {SaveBeforeQuit::codeTabs, SaveBeforeQuit::fileWindows}) {
+        if (source && !saveBeforeQuit(source(), ask))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+#include "app/tavrin_app.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/menu_commands.h"
+#include "app/prepare_bench.h"
+#include "app/shell_window.h"
+#include "app/store_container.h"
+#include "app/tavrin_app_delegate.h"
+#include "app/tavrin_scene_root.h"
+#include "app/updates.h"
+#include "app/window_memory.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "platform/test_host.h"
+#include "time/time_keeper.h"
+#include "ui/font_faces.h"
+#include "ui/navigation_controls.h"
+#include "ui/text_scale.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// A modal warning with its buttons in order, the first one the default;
+// Escape, or closing the alert, counts as the button at `escape`. Gives the
+// index of the button chosen.
+qsizetype ask(QWidget* parent, const QString& message, const QString& informativeText,
+              const QList<std::pair<QString, QMessageBox::ButtonRole>>& buttons, qsizetype escape)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    QList<QPushButton*> added;
+    for (const auto& [title, role] : buttons)
+        added.append(box.addButton(title, role));
+    box.setDefaultButton(added.first());
+    box.setEscapeButton(added[escape]);
+    box.exec();
+    const qsizetype chosen = added.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? escape : chosen;
+}
+
+SaveAnswer askToSave(QWidget* parent, const SavePrompt& prompt)
+{
+    constexpr SaveAnswer answers[] = {SaveAnswer::save, SaveAnswer::cancel, SaveAnswer::dontSave};
+    return answers[ask(parent, prompt.message, prompt.informativeText,
+                       {{QStringLiteral("Save"), QMessageBox::AcceptRole},
+                        {QStringLiteral("Cancel"), QMessageBox::RejectRole},
+                        {QStringLiteral("Don't Save"), QMessageBox::DestructiveRole}},
+                       1)];
+}
+
+bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& prompt)
+{
+    return ask(parent, prompt.message, prompt.informativeText,
+               {{QStringLiteral("Quit"), QMessageBox::AcceptRole}, {QStringLiteral("Cancel"), QMessageBox::RejectRole}},
+               1) == 0;
+}
+
+} // namespace
+
+TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
+{
+    registerBundledFonts();
+    context_ = StoreContainer::makeContainer();
+    // Under the test host this is a private suite that starts empty.
+    Defaults& defaults = Defaults::standard();
+    wide_ = std::make_unique<AppWide>(defaults);
+    appState_ = std::make_unique<AppState>(*wide_, std::nullopt, std::nullopt);
+    if (!underTestHost_)
+        WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
+    clock_ = TimeKeeper::forApplication(*context_, defaults);
+    prepareBench(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app);
+    // Ctrl+= grows the text in every window, as "Bigger" does.
+    NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
+    updates_ = std::make_unique<Updates>(defaults, underTestHost_);
+}
+
+TavrinApp::~TavrinApp() = default;
+
+void TavrinApp::showFirstWindow()
+{
+    window_ = std::make_unique<ShellWindow>(
+        *appState_, *context_, underTestHost_ ? ShellWindow::Content::testHost : ShellWindow::Content::bench);
+    new TavrinSceneRoot(*window_, *wide_);
+    MenuCommands::Actions actions{.quit = [this] { window_->close(); }};
+    if (updates_->hasFeed()) {
+        actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
+        actions.checkForUpdates = [this] {
+            updateAsked_ = true;
+            updates_->check();
+        };
+    }
+    MenuCommands::install(*window_, *appState_, actions);
+    // A newer version is always told; "up to date" only when the user asked.
+    connect(updates_.get(), &Updates::checked, window_.get(), [this](const Updates::Found& found) {
+        if (found.outcome == Updates::Outcome::newer)
+            wide_->showReadStatus(QStringLiteral("Tavrin %1 is out. Install it with your system's package manager.")
+                                      .arg(found.version.toString()));
+        else if (updateAsked_)
+            wide_->showReadStatus(QStringLiteral("Tavrin is up to date."));
+        updateAsked_ = false;
+    });
+    window_->setCloseCheck([this] { return confirmQuit(); });
+    window_->show();
+
+    if (qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW")) {
+        QTimer::singleShot(0, this, [] {
+            std::fputs("first window shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+}
+
+void TavrinApp::open(const QStringList& requests)
+{
+    TavrinAppDelegate::openURLs(requests, *appState_);
+    if (window_) {
+        if (window_->isMinimized())
+            window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+    }
+}
+
+bool TavrinApp::confirmQuit()
+{
+    QWidget* parent = window_.get();
+    return TavrinAppDelegate::confirmQuit({
+        .askToSave = [parent](const SavePrompt& prompt) { return askToSave(parent, prompt); },
+        .confirmAgents =
+            [parent](const TavrinAppDelegate::AgentsPrompt& prompt) { return confirmAgents(parent, prompt); },
+    });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+// A link of the app's own scheme: "tavrin://project/<UUID>",
+// "tavrin://task/<UUID>" or "tavrin://code/<owner>/<name>?branch=<branch>".
+// Links arrive from any web page or program, so parsing trusts no part of one:
+// a link only ever names something; what it names is shown, never started.
+class TavrinLink {
+public:
+    enum class Kind { project, task, code };
+
+    static constexpr auto scheme = "tavrin";
+
+    static TavrinLink project(const QUuid& id) { return TavrinLink(Kind::project, id, {}, {}); }
+    static TavrinLink task(const QUuid& id) { return TavrinLink(Kind::task, id, {}, {}); }
+    static TavrinLink code(QString remotePath, std::optional<QString> branch = std::nullopt)
+    {
+        return TavrinLink(Kind::code, {}, std::move(remotePath), std::move(branch));
+    }
+
+    // The link a URL stands for, or why it is not one of ours: a sentence for
+    // the log.
+    static std::expected<TavrinLink, QString> parse(const QUrl& url);
+
+    QUrl url() const;
+
+    Kind kind() const { return kind_; }
+    // The project's or task's id; null for a code link.
+    QUuid id() const { return id_; }
+    // owner/name; empty unless a code link.
+    QString remotePath() const { return remotePath_; }
+    std::optional<QString> branch() const { return branch_; }
+
+    friend bool operator==(const TavrinLink&, const TavrinLink&) = default;
+
+private:
+    TavrinLink(Kind kind, QUuid id, QString remotePath, std::optional<QString> branch)
+        : kind_(kind), id_(id), remotePath_(std::move(remotePath)), branch_(std::move(branch))
+    {}
+
+    Kind kind_;
+    QUuid id_;
+    QString remotePath_;
+    std::optional<QString> branch_;
+};

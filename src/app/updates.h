@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <expected>
+#include <optional>
+
+class Defaults;
+
+// Tells the user when a newer Tavrin is out. It reads a small JSON feed,
+// {"version": "1.2.3"}, from the https address kept under "updateFeed";
+// installing is left to the system's package manager. Without a feed, and
+// under the test host, there is nothing to check and no menu item.
+class Updates : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome { upToDate, newer };
+
+    struct Found {
+        Outcome outcome;
+        QVersionNumber version;
+    };
+
+    // Checks once at start when there is a feed.
+    Updates(Defaults& defaults, bool underTestHost, QObject* parent = nullptr);
+
+    // Whether there is a feed to read at all.
+    bool hasFeed() const { return feed_.has_value(); }
+    // Whether a check can start now (a feed, and no check running).
+    bool canCheck() const { return canCheck_; }
+
+    // Starts a check; `checked` reports it.
+    void check();
+
+    // The feed's verdict for the running version, or why the feed is unreadable.
+    static std::expected<Found, QString> read(const QByteArray& feed, const QVersionNumber& running);
+    // The feed address in a setting: only an https address counts.
+    static std::optional<QUrl> feedAddress(const QString& setting);
+
+Q_SIGNALS:
+    void canCheckChanged();
+    void checked(const Updates::Found& found);
+
+private:
+    void setCanCheck(bool value);
+
+    std::optional<QUrl> feed_;
+    bool canCheck_ = false;
+    QNetworkAccessManager network_;
+};

@@ -1,0 +1,299 @@
+#include "app_state_fixture.h"
+
+#include "model/task_attachments.h"
+#include "model/task_file.h"
+#include "platform/log_ring.h"
+#include "support/case_name.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class RequestsTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        LogRing::install();
+        project = makeProject(u"Tide Clock"_s, u"me"_s, u"tide"_s);
+        project->remote()->setCachedDefaultBranch(u"main"_s);
+    }
+
+    void TearDown() override { AgentHandoff::setBranchNamer({}); }
+
+    // A namer that answers `name` on the next turn of the event loop, as the
+    // agent command line would, and notes what it was asked.
+    void installNamer(const QString& name)
+    {
+        AgentHandoff::setBranchNamer([this, name](const QString& title, const std::optional<QString>& issue,
+                                                  BranchPrefix prefix, std::function<void(const QString&)> done) {
+            asked = {title, issue, prefix};
+            QTimer::singleShot(0, &receiver, [done, name] { done(name); });
+        });
+    }
+
+    bool logged(const QString& text) const
+    {
+        return std::ranges::any_of(LogRing::lines(), [&](const LogRing::Line& line) {
+            return line.category == u"handoff" && line.message.contains(text);
+        });
+    }
+
+    struct Asked {
+        QString title;
+        std::optional<QString> issue;
+        BranchPrefix prefix = BranchPrefix::none;
+    };
+
+    QObject receiver;
+    std::optional<Asked> asked;
+    Project* project = nullptr;
+    std::unique_ptr<AppState> state = makeState();
+};
+
+TEST_F(RequestsTest, OpeningInCodeAsksForTheRepositoryAndSwitchesToCode)
+{
+    state->setCreating(AppState::Creating::task);
+    state->openInCode(*project, u"feature/glaze"_s, u"Address the notes"_s);
+    ASSERT_TRUE(state->codeRequest());
+    EXPECT_EQ(state->codeRequest()->remotePath, u"me/tide"_s);
+    EXPECT_EQ(state->codeRequest()->branch, u"feature/glaze"_s);
+    EXPECT_EQ(state->codeRequest()->draft, u"Address the notes"_s);
+    EXPECT_FALSE(state->codeRequest()->terminalCommand);
+    EXPECT_EQ(state->benchSection(), BenchSection::code);
+    EXPECT_FALSE(state->creating());
+}
+
+TEST_F(RequestsTest, OpeningInCodeDoesNothingWithoutARepositoryOrWithABadBranch)
+{
+    Project* loose = makeProject(u"Notes"_s);
+    state->openInCode(*loose);
+    state->openInCode(*project, u"--upload-pack=evil"_s);
+    EXPECT_FALSE(state->codeRequest());
+    EXPECT_EQ(state->benchSection(), BenchSection::planning);
+    EXPECT_TRUE(logged(u"--upload-pack=evil"_s));
+}
+
+TEST_F(RequestsTest, HandingOverATaskWithABranchBuildsTheBriefAtOnce)
+{
+    ProjectTask* task = makeTask(project, u"Glaze the bowls"_s, TaskColumn::review);
+    task->setNote(u"Two coats"_s);
+    task->setIssueRef(u"#12"_s);
+    task->setBranchName(u"feature/glaze"_s);
+    state->startHandover(*project, *task, true, false);
+
+    EXPECT_EQ(task->column(), TaskColumn::doing);
+    EXPECT_EQ(state->handingOver()->title, u"Glaze the bowls"_s);
+    EXPECT_FALSE(wide.readStatus()); // nothing to name
+    ASSERT_TRUE(state->codeRequest());
+    EXPECT_EQ(state->codeRequest()->remotePath, u"me/tide"_s);
+    EXPECT_FALSE(state->codeRequest()->branch);
+    const AgentHandoff::Brief expected{.title = u"Glaze the bowls"_s,
+                                       .note = u"Two coats"_s,
+                                       .issue = u"#12"_s,
+                                       .branch = u"feature/glaze"_s,
+                                       .base = u"main"_s,
+                                       .remotePath = u"me/tide"_s};
+    EXPECT_EQ(state->codeRequest()->handoff, expected);
+    EXPECT_EQ(state->benchSection(), BenchSection::code);
+    EXPECT_TRUE(logged(u"Handing “Glaze the bowls” to an agent, on feature/glaze in me/tide"_s));
+}
+
+struct ColumnCase {
+    std::string name;
+    TaskColumn from;
+    TaskColumn to;
+    bool movesLast;
+};
+
+class HandoverColumn : public RequestsTest, public testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(HandoverColumn, MovesToDoAndReviewTasksLastIntoDoing)
+{
+    const ColumnCase& c = GetParam();
+    makeTask(project, u"Already doing"_s, TaskColumn::doing, 7);
+    ProjectTask* task = makeTask(project, u"Glaze"_s, c.from, 3);
+    task->setBranchName(u"glaze"_s);
+    state->startHandover(*project, *task, true, false);
+    EXPECT_EQ(task->column(), c.to);
+    EXPECT_EQ(task->sortIndex(), c.movesLast ? 8 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowState, HandoverColumn,
+                         testing::Values(ColumnCase{"ToDo", TaskColumn::todo, TaskColumn::doing, true},
+                                         ColumnCase{"Review", TaskColumn::review, TaskColumn::doing, true},
+                                         ColumnCase{"Backlog", TaskColumn::backlog, TaskColumn::backlog, false},
+                                         ColumnCase{"Doing", TaskColumn::doing, TaskColumn::doing, false},
+                                         ColumnCase{"Done", TaskColumn::done, TaskColumn::done, false}),
+                         CaseName());
+
+TEST_F(RequestsTest, AProjectWithoutRepositoryHandsNothingOver)
+{
+    Project* loose = makeProject(u"Notes"_s);
+    ProjectTask* task = makeTask(loose, u"Write"_s, TaskColumn::todo);
+    state->startHandover(*loose, *task, true, false);
+    EXPECT_FALSE(state->handingOver());
+    EXPECT_EQ(task->column(), TaskColumn::todo);
+    state->setHandingOver(AppState::Handover{u"Write"_s});
+    state->handOverTask(*loose, *task, std::nullopt, false);
+    EXPECT_FALSE(state->handingOver());
+    EXPECT_FALSE(state->codeRequest());
+}
+
+TEST_F(RequestsTest, ATaskWithoutABranchGetsOneNamedSavedAndHandedOver)
+{
+    wide.setBranchPrefix(BranchPrefix::feature);
+    installNamer(u"feature/12-glaze"_s);
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
+    task->setIssueRef(u"#12"_s);
+    state->startHandover(*project, *task, true, true);
+    EXPECT_EQ(wide.readStatus(), u"Asking Claude to name the branch…"_s);
+    EXPECT_FALSE(state->codeRequest());
+
+    ASSERT_TRUE(waitFor([&] { return state->codeRequest().has_value(); }));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, u"Glaze"_s);
+    EXPECT_EQ(asked->issue, u"#12"_s);
+    EXPECT_EQ(asked->prefix, BranchPrefix::feature);
+    EXPECT_EQ(task->branchName(), u"feature/12-glaze"_s);
+    EXPECT_FALSE(bench->hasChanges()); // the name and the move to doing were saved
+    EXPECT_EQ(state->codeRequest()->handoff->branch, u"feature/12-glaze"_s);
+    EXPECT_TRUE(state->codeRequest()->handoff->inChat);
+    EXPECT_TRUE(state->handingOver());
+}
+
+TEST_F(RequestsTest, ABranchTheTaskGotWhileNamingIsKept)
+{
+    installNamer(u"named-by-agent"_s);
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
+    state->startHandover(*project, *task, true, false);
+    task->setBranchName(u"set-meanwhile"_s);
+    ASSERT_TRUE(waitFor([&] { return state->codeRequest().has_value(); }));
+    EXPECT_EQ(task->branchName(), u"set-meanwhile"_s);
+    EXPECT_EQ(state->codeRequest()->handoff->branch, u"set-meanwhile"_s);
+}
+
+// Names that come back empty, or that git would refuse, end the hand-over: no
+// branch is kept, no request is placed and the notice goes.
+struct RefusedNameCase {
+    std::string name;
+    QString branch;
+};
+
+class RefusedName : public RequestsTest, public testing::WithParamInterface<RefusedNameCase> {};
+
+TEST_P(RefusedName, EndsTheHandoverWithoutKeepingIt)
+{
+    installNamer(GetParam().branch);
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
+    state->startHandover(*project, *task, true, false);
+    ASSERT_TRUE(state->handingOver());
+    ASSERT_TRUE(waitFor([&] { return !state->handingOver(); }));
+    EXPECT_FALSE(task->branchName());
+    EXPECT_FALSE(state->codeRequest());
+    EXPECT_EQ(state->benchSection(), BenchSection::planning);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowState, RefusedName,
+                         testing::Values(RefusedNameCase{"Empty", u""_s},
+                                         RefusedNameCase{"LeadingDash", u"-f"_s},
+                                         RefusedNameCase{"OptionLike", u"--exec=sh"_s},
+                                         RefusedNameCase{"DoubleDot", u"feature/../main"_s},
+                                         RefusedNameCase{"Space", u"feature/two words"_s},
+                                         RefusedNameCase{"LockSuffix", u"glaze.lock"_s},
+                                         RefusedNameCase{"ReflogSyntax", u"glaze@{1}"_s}),
+                         CaseName());
+
+TEST_F(RequestsTest, AStoredBranchGitWouldRefuseIsNotHandedOver)
+{
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
+    task->setBranchName(u"-rf"_s);
+    state->startHandover(*project, *task, true, false);
+    EXPECT_FALSE(state->handingOver());
+    EXPECT_FALSE(state->codeRequest());
+    EXPECT_TRUE(logged(u"Refused the branch “-rf”"_s));
+}
+
+TEST_F(RequestsTest, WithoutANamerTheHandoverOfAnUnnamedTaskEnds)
+{
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
+    state->startHandover(*project, *task, true, false);
+    EXPECT_FALSE(state->handingOver());
+    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(task->branchName());
+    EXPECT_FALSE(wide.readStatus()); // nobody was asked
+}
+
+TEST_F(RequestsTest, AWindowClosedWhileNamingStillLeavesTheTaskItsName)
+{
+    installNamer(u"glaze"_s);
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
+    state->startHandover(*project, *task, true, false);
+    state.reset();
+    ASSERT_TRUE(waitFor([&] { return task->branchName().has_value(); }));
+    EXPECT_EQ(task->branchName(), u"glaze"_s);
+}
+
+TEST_F(RequestsTest, AnEmptyDefaultBranchGivesABriefWithNoBase)
+{
+    project->remote()->setCachedDefaultBranch(QString());
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
+    task->setBranchName(u"glaze"_s);
+    state->handOverTask(*project, *task, u"the upgrade brief"_s, false);
+    ASSERT_TRUE(state->codeRequest());
+    EXPECT_FALSE(state->codeRequest()->handoff->base);
+    EXPECT_EQ(state->codeRequest()->handoff->work, u"the upgrade brief"_s);
+}
+
+TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
+{
+    ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
+    task->setBranchName(u"glaze"_s);
+    QTemporaryDir sources;
+    QStringList paths;
+    for (const QString& name : {u"a.txt"_s, u"b.png"_s, u"c.pdf"_s}) {
+        QFile file(sources.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bytes");
+        paths << file.fileName();
+    }
+    auto added = TaskAttachments::add(paths, task->id(), *bench);
+    ASSERT_TRUE(added.has_value());
+    ASSERT_EQ(added->size(), 3);
+    ASSERT_TRUE(QFile::remove(*TaskAttachments::location(*added->at(1))));
+
+    state->handOverTask(*project, *task, std::nullopt, false);
+    ASSERT_TRUE(state->codeRequest());
+    const QList<QUrl> attachments = state->codeRequest()->handoff->attachments;
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_EQ(QFileInfo(attachments[0].toLocalFile()).fileName(), u"a.txt"_s);
+    EXPECT_EQ(QFileInfo(attachments[1].toLocalFile()).fileName(), u"c.pdf"_s);
+}
+
+TEST_F(RequestsTest, ANewerNoticeOutlivesTheClearingOfAnOlderOne)
+{
+    state->setHandoverNoticeLifetime(std::chrono::milliseconds(20));
+    state->showHandover(u"First"_s);
+    state->setHandoverNoticeLifetime(std::chrono::seconds(60));
+    state->showHandover(u"Second"_s);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(state->handingOver());
+    EXPECT_EQ(state->handingOver()->title, u"Second"_s);
+}
+
+TEST_F(RequestsTest, ANoticeClearsItselfAfterItsLifetime)
+{
+    state->setHandoverNoticeLifetime(std::chrono::milliseconds(20));
+    state->showHandover(u"Glaze"_s);
+    EXPECT_TRUE(state->handingOver());
+    EXPECT_TRUE(waitFor([&] { return !state->handingOver(); }));
+}
+
+} // namespace

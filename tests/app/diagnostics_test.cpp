@@ -1,0 +1,61 @@
+#include "app/diagnostics.h"
+#include "app/updates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+
+LogRing::Line line(int secondsAgo, const QString& message, LogRing::Level level = LogRing::Level::Notice)
+{
+    return {now.addSecs(-secondsAgo), level, QStringLiteral("store"), message};
+}
+
+TEST(Diagnostics, TheLogKeepsTheNewest2000LinesOfTheWindowOldestFirst)
+{
+    QList<LogRing::Line> lines{line(7201, QStringLiteral("too old"))};
+    for (int i = 0; i < 2001; ++i)
+        lines.append(line(3600, QStringLiteral("message %1").arg(i)));
+    const QStringList log = Diagnostics::recentLog(lines, 7200, now);
+    ASSERT_EQ(log.size(), 2000);
+    EXPECT_TRUE(log.first().endsWith(QStringLiteral("] notice message 1"))) << qPrintable(log.first());
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral("message 2000")));
+}
+
+TEST(Diagnostics, NothingInTheWindowSaysSo)
+{
+    EXPECT_EQ(Diagnostics::recentLog({line(7300, QStringLiteral("old"))}, 7200, now),
+              QStringList{QStringLiteral("Nothing logged in this run yet.")});
+}
+
+TEST(Diagnostics, ALogLineCarriesCategoryLevelAndMessage)
+{
+    const QString text = Diagnostics::logLine(line(0, QStringLiteral("refused"), LogRing::Level::Error));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" [store] ERROR refused"))) << qPrintable(text);
+}
+
+TEST(Diagnostics, TheSystemNameComesFromOsRelease)
+{
+    EXPECT_EQ(Diagnostics::systemName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+              QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(Diagnostics::systemName("NAME='Arch'\nVERSION=rolling\n"), QStringLiteral("Arch rolling"));
+    EXPECT_FALSE(Diagnostics::systemName("garbage\n\x01"));
+    EXPECT_TRUE(Diagnostics::versionLine().startsWith(QStringLiteral("Tavrin ")));
+}
+
+TEST(Updates, TheFeedIsReadOnlyFromHttpsAndNamesAVersion)
+{
+    EXPECT_TRUE(Updates::feedAddress(QStringLiteral("https://example.com/tavrin.json")));
+    EXPECT_FALSE(Updates::feedAddress(QStringLiteral("http://example.com/tavrin.json")));
+    EXPECT_FALSE(Updates::feedAddress(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(Updates::feedAddress(QString()));
+
+    const QVersionNumber running(0, 2, 0);
+    EXPECT_EQ(Updates::read(R"({"version":"0.10.0"})", running)->outcome, Updates::Outcome::newer);
+    EXPECT_EQ(Updates::read(R"({"version":"0.2.0"})", running)->outcome, Updates::Outcome::upToDate);
+    EXPECT_FALSE(Updates::read(R"({"version":7})", running));
+    EXPECT_FALSE(Updates::read("<html>", running));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "app/save_before_quit.h"
+#include "app/tavrin_app_delegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Edits over real files: saving writes the edited text, a draft goes into a
+// drafts folder, as the code workspace and the single-file windows will do.
+class QuitWithUnsavedWork : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("drafts"))); }
+    void TearDown() override
+    {
+        SaveBeforeQuit::codeTabs = nullptr;
+        SaveBeforeQuit::fileWindows = nullptr;
+        TavrinAppDelegate::runningTerminalAgents = nullptr;
+        TavrinAppDelegate::runningHeadlessAgents = nullptr;
+    }
+
+    UnsavedEdit edit(const QString& name, UnsavedEdit::Place place, bool saveWorks = true)
+    {
+        const QString path = dir.filePath(name);
+        write(path, "on disk");
+        return {.place = place,
+                .path = path,
+                .reveal = [this, name] { revealed.append(name); },
+                .save = [path, saveWorks] { return saveWorks && write(path, "edited"); },
+                .keepDraft = [this, name] { write(dir.filePath(QStringLiteral("drafts/") + name), "edited"); }};
+    }
+
+    static bool write(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+    QByteArray read(const QString& relative) const
+    {
+        QFile file(dir.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Answers in order and records what was asked; a question beyond the
+    // answers given is a cancel.
+    SaveQuestion answering(QList<SaveAnswer> answers)
+    {
+        return [this, answers](const SavePrompt& prompt) mutable {
+            asked.append(prompt);
+            return answers.isEmpty() ? SaveAnswer::cancel : answers.takeFirst();
+        };
+    }
+
+    QTemporaryDir dir;
+    QStringList revealed;
+    QList<SavePrompt> asked;
+};
+
+TEST_F(QuitWithUnsavedWork, NothingUnsavedQuitsWithoutAQuestion)
+{
+    EXPECT_TRUE(saveBeforeQuit(answering({})));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(QuitWithUnsavedWork, DontSaveSaveDontSaveKeepsADraftSavesOneAndQuits)
+{
+    const QList<UnsavedEdit> tabs{edit(QStringLiteral("a.txt"), UnsavedEdit::Place::codeTab),
+                                  edit(QStringLiteral("b.txt"), UnsavedEdit::Place::codeTab)};
+    const QList<UnsavedEdit> windows{edit(QStringLiteral("c.txt"), UnsavedEdit::Place::fileWindow)};
+    SaveBeforeQuit::codeTabs = [tabs] { return tabs; };
+    SaveBeforeQuit::fileWindows = [windows] { return windows; };
+
+    EXPECT_TRUE(saveBeforeQuit(answering({SaveAnswer::dontSave, SaveAnswer::save, SaveAnswer::dontSave})));
+    EXPECT_EQ(read(QStringLiteral("a.txt")), "on disk");
+    EXPECT_EQ(read(QStringLiteral("drafts/a.txt")), "edited");
+    EXPECT_EQ(read(QStringLiteral("b.txt")), "edited");
+    EXPECT_EQ(read(QStringLiteral("c.txt")), "on disk");
+    EXPECT_EQ(revealed, (QStringList{"a.txt", "b.txt", "c.txt"}));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].message, QStringLiteral("Save your changes to a.txt?"));
+    EXPECT_EQ(asked[0].informativeText, QStringLiteral("They are in the Code tab and not yet on disk."));
+    EXPECT_EQ(asked[2].informativeText, QStringLiteral("They are only in this window until you do."));
+}
+
+TEST_F(QuitWithUnsavedWork, CancelOnTheFirstStopsWithNothingWrittenAndNoFurtherQuestion)
+{
+    const QList<UnsavedEdit> tabs{edit(QStringLiteral("a.txt"), UnsavedEdit::Place::codeTab),
+                                  edit(QStringLiteral("b.txt"), UnsavedEdit::Place::codeTab)};
+    const QList<UnsavedEdit> windows{edit(QStringLiteral("c.txt"), UnsavedEdit::Place::fileWindow)};
+    SaveBeforeQuit::codeTabs = [tabs] { return tabs; };
+    SaveBeforeQuit::fileWindows = [windows] { return windows; };
+    TavrinAppDelegate::runningTerminalAgents = [] { return 1; };
+    bool agentsAsked = false;
+
+    EXPECT_FALSE(TavrinAppDelegate::confirmQuit({.askToSave = answering({SaveAnswer::cancel}),
+                                                 .confirmAgents = [&](const auto&) { return agentsAsked = true; }}));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(agentsAsked);
+    EXPECT_EQ(read(QStringLiteral("a.txt")), "on disk");
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("drafts"))).isEmpty());
+}
+
+TEST_F(QuitWithUnsavedWork, AFailedSaveStopsTheQuit)
+{
+    const QList<UnsavedEdit> tabs{edit(QStringLiteral("a.txt"), UnsavedEdit::Place::codeTab, false),
+                                  edit(QStringLiteral("b.txt"), UnsavedEdit::Place::codeTab)};
+    EXPECT_FALSE(saveBeforeQuit(tabs, answering({SaveAnswer::save, SaveAnswer::save})));
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(QuitWithUnsavedWork, RunningAgentsAreCountedAndConfirmedAfterTheEdits)
+{
+    TavrinAppDelegate::runningTerminalAgents = [] { return 1; };
+    TavrinAppDelegate::runningHeadlessAgents = [] { return 1; };
+    QList<TavrinAppDelegate::AgentsPrompt> prompts;
+    auto confirm = [&](bool answer) {
+        return TavrinAppDelegate::Questions{.askToSave = answering({}),
+                                            .confirmAgents = [&prompts, answer](const auto& prompt) {
+                                                prompts.append(prompt);
+                                                return answer;
+                                            }};
+    };
+    EXPECT_FALSE(TavrinAppDelegate::confirmQuit(confirm(false)));
+    EXPECT_TRUE(TavrinAppDelegate::confirmQuit(confirm(true)));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(prompts[0].message, QStringLiteral("Coding agents are running in 2 checkouts"));
+    EXPECT_EQ(prompts[0].informativeText,
+              QStringLiteral("Quitting Tavrin ends them wherever they are. Files already saved stay as they are."));
+    const auto one = TavrinAppDelegate::agentsPrompt(1);
+    EXPECT_EQ(one.message, QStringLiteral("A coding agent is still running"));
+    EXPECT_EQ(one.informativeText,
+              QStringLiteral("Quitting Tavrin ends it wherever it is. Files already saved stay as they are."));
+}
+
+} // namespace
