@@ -16,6 +16,10 @@ function(tavrin_library name)
   target_compile_definitions(tavrin_${name} PUBLIC QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
   tavrin_warnings(tavrin_${name})
   target_precompile_headers(tavrin_${name} PRIVATE <QString> <QList> <QHash> <QDateTime> <QUuid> <QObject>)
+  # Compiling a folder's small files in batches parses the Qt headers once per
+  # batch instead of once per file, which cuts the build's time several-fold.
+  # Helpers in anonymous namespaces therefore need names unique in their folder.
+  set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 function(tavrin_warnings target)
@@ -34,6 +38,9 @@ function(tavrin_test_folder folder)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavrin_test_support GTest::gtest GTest::gmock)
   tavrin_warnings(${target})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QList> <QDateTime> <QUuid> <QObject>)
+  # Test code is compiled without optimisation: it is mostly macros and
+  # fixtures, and the code under test keeps its optimised build.
+  target_compile_options(${target} PRIVATE -O0)
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_HOST=1"

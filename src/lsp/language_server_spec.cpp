@@ -1,5 +1,7 @@
 #include "lsp/language_server_spec.h"
 
+#include "text/tool_lookup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,18 +15,17 @@ using Tool = LanguageToolInstaller::Tool;
 
 // The PHP server's stubs: the standard extensions, then WordPress.
 const QStringList phpStandardStubs{
-    u"apache"_s,   u"bcmath"_s,    u"bz2"_s,        u"calendar"_s,     u"com_dotnet"_s,   u"Core"_s,
-    u"ctype"_s,    u"curl"_s,      u"date"_s,       u"dba"_s,          u"dom"_s,          u"enchant"_s,
-    u"exif"_s,     u"FFI"_s,       u"fileinfo"_s,   u"filter"_s,       u"fpm"_s,          u"ftp"_s,
-    u"gd"_s,       u"gettext"_s,   u"gmp"_s,        u"hash"_s,         u"iconv"_s,        u"imap"_s,
-    u"intl"_s,     u"json"_s,      u"ldap"_s,       u"libxml"_s,       u"mbstring"_s,     u"meta"_s,
-    u"mysqli"_s,   u"oci8"_s,      u"odbc"_s,       u"openssl"_s,      u"pcntl"_s,        u"pcre"_s,
-    u"PDO"_s,      u"pdo_ibm"_s,   u"pdo_mysql"_s,  u"pdo_pgsql"_s,    u"pdo_sqlite"_s,   u"pgsql"_s,
-    u"Phar"_s,     u"posix"_s,     u"pspell"_s,     u"readline"_s,     u"Reflection"_s,   u"session"_s,
-    u"shmop"_s,    u"SimpleXML"_s, u"snmp"_s,       u"soap"_s,         u"sockets"_s,      u"sodium"_s,
-    u"SPL"_s,      u"sqlite3"_s,   u"standard"_s,   u"superglobals"_s, u"sysvmsg"_s,      u"sysvsem"_s,
-    u"sysvshm"_s,  u"tidy"_s,      u"tokenizer"_s,  u"xml"_s,          u"xmlreader"_s,    u"xmlrpc"_s,
-    u"xmlwriter"_s, u"xsl"_s,      u"Zend OPcache"_s, u"zip"_s,        u"zlib"_s};
+    u"apache"_s,    u"bcmath"_s,       u"bz2"_s,     u"calendar"_s,  u"com_dotnet"_s, u"Core"_s,         u"ctype"_s,
+    u"curl"_s,      u"date"_s,         u"dba"_s,     u"dom"_s,       u"enchant"_s,    u"exif"_s,         u"FFI"_s,
+    u"fileinfo"_s,  u"filter"_s,       u"fpm"_s,     u"ftp"_s,       u"gd"_s,         u"gettext"_s,      u"gmp"_s,
+    u"hash"_s,      u"iconv"_s,        u"imap"_s,    u"intl"_s,      u"json"_s,       u"ldap"_s,         u"libxml"_s,
+    u"mbstring"_s,  u"meta"_s,         u"mysqli"_s,  u"oci8"_s,      u"odbc"_s,       u"openssl"_s,      u"pcntl"_s,
+    u"pcre"_s,      u"PDO"_s,          u"pdo_ibm"_s, u"pdo_mysql"_s, u"pdo_pgsql"_s,  u"pdo_sqlite"_s,   u"pgsql"_s,
+    u"Phar"_s,      u"posix"_s,        u"pspell"_s,  u"readline"_s,  u"Reflection"_s, u"session"_s,      u"shmop"_s,
+    u"SimpleXML"_s, u"snmp"_s,         u"soap"_s,    u"sockets"_s,   u"sodium"_s,     u"SPL"_s,          u"sqlite3"_s,
+    u"standard"_s,  u"superglobals"_s, u"sysvmsg"_s, u"sysvsem"_s,   u"sysvshm"_s,    u"tidy"_s,         u"tokenizer"_s,
+    u"xml"_s,       u"xmlreader"_s,    u"xmlrpc"_s,  u"xmlwriter"_s, u"xsl"_s,        u"Zend OPcache"_s, u"zip"_s,
+    u"zlib"_s};
 
 JSON stringArray(const QStringList& texts)
 {
@@ -45,18 +46,23 @@ QList<LanguageServerSpec> makeAll()
         .command = u"tsc"_s,
         .arguments = {u"--lsp"_s, u"--stdio"_s},
         .tool = Tool::typescript,
-        .languages = {{u"ts"_s, u"typescript"_s}, {u"mts"_s, u"typescript"_s}, {u"cts"_s, u"typescript"_s},
-                      {u"tsx"_s, u"typescriptreact"_s}, {u"js"_s, u"javascript"_s}, {u"mjs"_s, u"javascript"_s},
-                      {u"cjs"_s, u"javascript"_s}, {u"jsx"_s, u"javascriptreact"_s}},
-        .initializationOptions = JSON::object(
-            {{u"preferences"_s, JSON::object({{u"includeCompletionsForModuleExports"_s, true},
-                                              {u"includeCompletionsWithInsertText"_s, true},
-                                              {u"includeAutomaticOptionalChainCompletions"_s, true},
-                                              {u"allowIncompleteCompletions"_s, true}})}}),
+        .languages = {{u"ts"_s, u"typescript"_s},
+                      {u"mts"_s, u"typescript"_s},
+                      {u"cts"_s, u"typescript"_s},
+                      {u"tsx"_s, u"typescriptreact"_s},
+                      {u"js"_s, u"javascript"_s},
+                      {u"mjs"_s, u"javascript"_s},
+                      {u"cjs"_s, u"javascript"_s},
+                      {u"jsx"_s, u"javascriptreact"_s}},
+        .initializationOptions =
+            JSON::object({{u"preferences"_s, JSON::object({{u"includeCompletionsForModuleExports"_s, true},
+                                                           {u"includeCompletionsWithInsertText"_s, true},
+                                                           {u"includeAutomaticOptionalChainCompletions"_s, true},
+                                                           {u"allowIncompleteCompletions"_s, true}})}}),
         .settings = JSON::object(
-            {{u"js/ts"_s, JSON::object({{u"suggest"_s,
-                                         JSON::object({{u"autoImports"_s, true},
-                                                       {u"includeAutomaticOptionalChainCompletions"_s, true}})}})},
+            {{u"js/ts"_s,
+              JSON::object({{u"suggest"_s, JSON::object({{u"autoImports"_s, true},
+                                                         {u"includeAutomaticOptionalChainCompletions"_s, true}})}})},
              {u"typescript"_s, suggestAutoImports},
              {u"javascript"_s, suggestAutoImports}}),
         .hyphenatedWords = false,
@@ -73,10 +79,10 @@ QList<LanguageServerSpec> makeAll()
         .initializationOptions =
             JSON::object({{u"storagePath"_s, LanguageServerSpec::cachesPath(u"intelephense"_s)},
                           {u"globalStoragePath"_s, LanguageServerSpec::cachesPath(u"intelephense-global"_s)}}),
-        .settings = JSON::object(
-            {{u"intelephense"_s,
-              JSON::object({{u"stubs"_s, stringArray(phpStandardStubs + QStringList{u"wordpress"_s})},
-                            {u"files"_s, JSON::object({{u"maxSize"_s, 5000000}})}})}}),
+        .settings =
+            JSON::object({{u"intelephense"_s,
+                           JSON::object({{u"stubs"_s, stringArray(phpStandardStubs + QStringList{u"wordpress"_s})},
+                                         {u"files"_s, JSON::object({{u"maxSize"_s, 5000000}})}})}}),
         .hyphenatedWords = false,
         .completesCalls = true,
     };
@@ -116,12 +122,6 @@ QList<LanguageServerSpec> makeAll()
     return {typescript, php, css, html};
 }
 
-bool isExecutableFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 } // namespace
 
 const QList<LanguageServerSpec>& LanguageServerSpec::all()
@@ -153,7 +153,7 @@ std::optional<LanguageServerSpec::ProjectTypeScript> LanguageServerSpec::project
         return std::nullopt;
     for (const QString& compiler :
          {root + u"/node_modules/@typescript/typescript-linux-x64/lib/tsc"_s, package + u"/bin/tsc"_s}) {
-        if (isExecutableFile(compiler))
+        if (Tools::isExecutableFile(compiler))
             return ProjectTypeScript{ProjectTypeScript::Kind::native, compiler};
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/private_folder.h"
 #include "platform/uuid_text.h"
+#include "text/tool_lookup.h"
 #include "text/tools.h"
 
 #include <QCryptographicHash>
@@ -51,12 +52,6 @@ constexpr std::array npmVersions = {NpmVersion{Tool::intelephense, u"1.18.5"}, N
 constexpr auto downloadIdleLimit = 60s;
 constexpr auto tarLimit = 120s;
 constexpr auto npmLimit = 600s;
-
-bool isExecutableFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 std::optional<QByteArray> readWhole(const QString& path)
 {
@@ -192,7 +187,7 @@ QString LanguageToolInstaller::executable(Tool tool, const QString& command) con
 QFuture<LanguageToolInstaller::Result<QString>> LanguageToolInstaller::ensure(Tool tool, const QString& command)
 {
     const QString path = executable(tool, command);
-    if (isExecutableFile(path))
+    if (Tools::isExecutableFile(path))
         return QtFuture::makeReadyFuture(Result<QString>(path));
 
     auto promise = std::make_shared<QPromise<Result<QString>>>();
@@ -219,7 +214,7 @@ QFuture<LanguageToolInstaller::Result<QString>> LanguageToolInstaller::ensure(To
         for (const Waiter& waiter : waiters) {
             if (!installed)
                 waiter.promise->addResult(std::unexpected(installed.error()));
-            else if (!isExecutableFile(waiter.executable))
+            else if (!Tools::isExecutableFile(waiter.executable))
                 waiter.promise->addResult(std::unexpected(
                     Failure::install(waiter.command + QStringLiteral(" isn't where it should be afterwards"))));
             else
@@ -234,8 +229,8 @@ LanguageToolInstaller::Result<QString> LanguageToolInstaller::install(Tool tool)
 {
     if (!makePrivateFolder(m_folder))
         return std::unexpected(Failure::fileSystem(QStringLiteral("The folder %1 couldn't be made").arg(m_folder)));
-    const QString temporary = m_folder + QStringLiteral("/.fetching-") + rawValue(tool) + u'-' +
-                              uuidText(QUuid::createUuid());
+    const QString temporary =
+        m_folder + QStringLiteral("/.fetching-") + rawValue(tool) + u'-' + uuidText(QUuid::createUuid());
     if (!QDir().mkdir(temporary))
         return std::unexpected(Failure::fileSystem(QStringLiteral("The folder %1 couldn't be made").arg(temporary)));
     const RemovedAtEnd cleanup(temporary);
@@ -262,9 +257,9 @@ LanguageToolInstaller::Result<QString> LanguageToolInstaller::install(Tool tool)
     const QString destination = installFolder(tool);
     QDir(destination).removeRecursively();
     if (::rename(QFile::encodeName(prepared).constData(), QFile::encodeName(destination).constData()) != 0)
-        return std::unexpected(Failure::fileSystem(
-            QStringLiteral("%1 couldn't be moved to %2 (%3)")
-                .arg(prepared, destination, QString::fromLocal8Bit(std::strerror(errno)))));
+        return std::unexpected(
+            Failure::fileSystem(QStringLiteral("%1 couldn't be moved to %2 (%3)")
+                                    .arg(prepared, destination, QString::fromLocal8Bit(std::strerror(errno)))));
     removeOlderInstalls(tool, destination);
     qCWarning(lcLsp).noquote() << QStringLiteral("Fetched %1 into %2").arg(rawValue(tool), destination);
     return destination;
@@ -287,9 +282,9 @@ LanguageToolInstaller::Result<QString> LanguageToolInstaller::fetchTypeScript(co
     const QString tarball = temporary + QStringLiteral("/package.tgz");
     if (Result<void> written = writeFile(tarball, *bytes); !written)
         return std::unexpected(written.error());
-    const auto unpacked = Tools::run(QStringLiteral("/usr/bin/tar"),
-                                     {.arguments = {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), temporary},
-                                      .limit = tarLimit});
+    const auto unpacked = Tools::run(
+        QStringLiteral("/usr/bin/tar"),
+        {.arguments = {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), temporary}, .limit = tarLimit});
     if (!unpacked || unpacked->status != 0)
         return std::unexpected(Failure::install(QStringLiteral("its archive wouldn't open")));
 
@@ -311,7 +306,8 @@ void LanguageToolInstaller::removeOlderInstalls(Tool tool, const QString& destin
     const QString legacyPrefix = rawValue(Tool::typescriptLegacy) + u'-';
     const QString kept = QFileInfo(destination).fileName();
     const QDir folder(m_folder);
-    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (!name.startsWith(prefix) || name == kept)
             continue;
         if (tool == Tool::typescript && name.startsWith(legacyPrefix))
@@ -356,11 +352,11 @@ LanguageToolInstaller::Result<void> LanguageToolInstaller::npmInstall(const QStr
 LanguageToolInstaller::Result<void> LanguageToolInstaller::npmCi(const QString& npm, const QString& folder)
 {
     const auto ran = Tools::run(npm, {.arguments = {QStringLiteral("ci"), QStringLiteral("--ignore-scripts"),
-                                                     QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
-                                                     QStringLiteral("--omit=dev"), QStringLiteral("--loglevel=error")},
-                                       .environment = toolEnvironment(npm),
-                                       .folder = folder,
-                                       .limit = npmLimit});
+                                                    QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
+                                                    QStringLiteral("--omit=dev"), QStringLiteral("--loglevel=error")},
+                                      .environment = toolEnvironment(npm),
+                                      .folder = folder,
+                                      .limit = npmLimit});
     if (!ran) {
         if (ran.error().kind() == Tools::RunError::Kind::timedOut)
             return std::unexpected(Failure::install(QStringLiteral("it took more than ten minutes")));

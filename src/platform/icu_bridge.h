@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
@@ -30,4 +31,15 @@ inline UDate toUDate(const QDateTime& instant)
 inline QDateTime fromUDate(UDate instant)
 {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(instant)), Qt::UTC);
+}
+
+// ICU's NFC normalizer, made once; null when ICU cannot give one.
+inline const icu::Normalizer2* nfcNormalizer()
+{
+    static const icu::Normalizer2* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+        return U_SUCCESS(status) ? normalizer : nullptr;
+    }();
+    return instance;
 }

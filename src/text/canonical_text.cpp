@@ -17,23 +17,13 @@ bool belowCombiningMarks(QStringView text)
     return true;
 }
 
-const icu::Normalizer2* nfc()
-{
-    static const icu::Normalizer2* const instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-        return U_SUCCESS(status) ? normalizer : nullptr;
-    }();
-    return instance;
-}
-
 } // namespace
 
 namespace CanonicalText {
 
 std::optional<QString> recomposed(QStringView text)
 {
-    const icu::Normalizer2* normalizer = nfc();
+    const icu::Normalizer2* normalizer = nfcNormalizer();
     if (normalizer == nullptr || belowCombiningMarks(text))
         return std::nullopt;
     const icu::UnicodeString source = toIcu(text);

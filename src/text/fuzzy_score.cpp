@@ -25,23 +25,15 @@ bool isWordSeparator(char16_t unit)
     return unit == u'/' || unit == u'-' || unit == u'_' || unit == u'.' || unit == u' ';
 }
 
-const icu::Normalizer2& nfc()
-{
-    static const icu::Normalizer2* const instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return icu::Normalizer2::getNFCInstance(status);
-    }();
-    return *instance;
-}
-
 // Appends `text` to `out` in NFC.
 void appendNfc(const icu::UnicodeString& text, icu::UnicodeString& out)
 {
+    const icu::Normalizer2* nfc = nfcNormalizer();
     UErrorCode status = U_ZERO_ERROR;
-    if (nfc().isNormalized(text, status))
+    if (nfc == nullptr || nfc->isNormalized(text, status))
         out.append(text);
     else
-        out.append(nfc().normalize(text, status));
+        out.append(nfc->normalize(text, status));
 }
 
 std::unique_ptr<icu::BreakIterator> graphemeBreaker()
@@ -331,7 +323,7 @@ private:
     Query m_query;
 };
 
-bool isBlank(QStringView text)
+bool isBlankQuery(QStringView text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c == u'\t' || u_charType(c.unicode()) == U_SPACE_SEPARATOR; });
@@ -360,7 +352,7 @@ QStringList fuzzyRank(QStringView query, const QStringList& paths, qsizetype lim
 {
     if (limit <= 0)
         return {};
-    if (isBlank(query))
+    if (isBlankQuery(query))
         return paths.first(std::min(limit, paths.size()));
 
     PathScorer score(query);

@@ -46,7 +46,7 @@ bool isLineEnd(QStringView grapheme)
     return grapheme == u"\n" || grapheme == u"\r\n";
 }
 
-bool isBlank(QStringView grapheme)
+bool isBlankGrapheme(QStringView grapheme)
 {
     return grapheme.trimmed().isEmpty();
 }
@@ -107,7 +107,7 @@ Blanked blank(const QString& text)
             i = std::min(i + 2, count);
         } else if (c == u",") {
             qsizetype next = i + 1;
-            while (next < count && isBlank(at(next)))
+            while (next < count && isBlankGrapheme(at(next)))
                 ++next;
             if (at(next) == u"}" || at(next) == u"]")
                 space(bounds[i]);

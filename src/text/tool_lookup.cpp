@@ -53,13 +53,6 @@ Cache& cache()
     return instance;
 }
 
-bool isExecutableFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(name.constData(), X_OK) == 0;
-}
-
 // The name goes into shell text, so only plain command names pass: they need
 // no more than single quotes to stay one literal word, and none reads as an
 // option or a path.
@@ -181,6 +174,13 @@ QString missingToolMessage(const QString& tool, const QString& ending)
 {
     return tool + QStringLiteral(" wasn't found on your ") + loginShellName() +
            QStringLiteral(" PATH or in the usual folders") + ending;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(name.constData(), X_OK) == 0;
 }
 
 } // namespace Tools

@@ -13,4 +13,7 @@ namespace Tools {
 // aliases and functions print around it is passed over.
 std::optional<QString> lastExecutablePath(const QString& output);
 
+// Whether `path` names a regular file this user may run.
+bool isExecutableFile(const QString& path);
+
 } // namespace Tools

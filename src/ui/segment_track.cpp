@@ -6,17 +6,17 @@
 
 namespace {
 
-constexpr double margin = 3;
-constexpr double gap = 2;
+constexpr double trackMargin = 3;
+constexpr double trackGap = 2;
 constexpr double trackRadius = 6;
-constexpr double horizontalPadding = 11;
-constexpr double verticalPadding = 6;
-constexpr double badgeGap = 6;
+constexpr double trackHorizontalPadding = 11;
+constexpr double trackVerticalPadding = 6;
+constexpr double trackBadgeGap = 6;
 constexpr double pillRadius = 4;
 
 } // namespace
 
-SegmentTrack::SegmentTrack(QWidget* parent) : SegmentedControl(margin, gap, parent) {}
+SegmentTrack::SegmentTrack(QWidget* parent) : SegmentedControl(trackMargin, trackGap, parent) {}
 
 void SegmentTrack::setSegments(const QList<Segment>& segments)
 {
@@ -41,9 +41,9 @@ QSizeF SegmentTrack::segmentSize(int index) const
     QSizeF content = KitPainting::textSize(segment.label, styled(GSFont::segmentLabel).font());
     if (segment.badge) {
         const QSizeF badge = KitPainting::textSize(*segment.badge, styled(GSFont::monoTiny).font());
-        content = {content.width() + badgeGap + badge.width(), std::max(content.height(), badge.height())};
+        content = {content.width() + trackBadgeGap + badge.width(), std::max(content.height(), badge.height())};
     }
-    return {content.width() + 2 * horizontalPadding, content.height() + 2 * verticalPadding};
+    return {content.width() + 2 * trackHorizontalPadding, content.height() + 2 * trackVerticalPadding};
 }
 
 void SegmentTrack::paintEvent(QPaintEvent*)
@@ -63,13 +63,13 @@ void SegmentTrack::paintEvent(QPaintEvent*)
             KitPainting::fillRounded(painter, rects[i], pillRadius,
                                      look.theme == Theme::light ? QColor(Qt::white) : look.palette.chip);
         }
-        const QRectF content = rects[i].adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+        const QRectF content = rects[i].adjusted(trackHorizontalPadding, 0, -trackHorizontalPadding, 0);
         KitPainting::drawText(painter, content, segment.label, labelFont,
                               selected ? look.palette.ink : look.palette.dim);
         if (segment.badge) {
             const double labelWidth = KitPainting::textSize(segment.label, labelFont).width();
-            KitPainting::drawText(painter, content.adjusted(labelWidth + badgeGap, 0, 0, 0), *segment.badge, badgeFont,
-                                  selected ? look.palette.ink2 : look.palette.dim);
+            KitPainting::drawText(painter, content.adjusted(labelWidth + trackBadgeGap, 0, 0, 0), *segment.badge,
+                                  badgeFont, selected ? look.palette.ink2 : look.palette.dim);
         }
     }
 }

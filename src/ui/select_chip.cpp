@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double horizontalPadding = 7;
-constexpr double verticalPadding = 3;
+constexpr double chipHorizontalPadding = 7;
+constexpr double chipVerticalPadding = 3;
 constexpr double radius = 4;
 
 } // namespace
@@ -31,7 +31,8 @@ void SelectChip::setSelected(bool selected)
 QSize SelectChip::sizeHint() const
 {
     const QSizeF text = KitPainting::textSize(title_, styled(GSFont::chipLabel).font());
-    return {int(std::ceil(text.width() + 2 * horizontalPadding)), int(std::ceil(text.height() + 2 * verticalPadding))};
+    return {int(std::ceil(text.width() + 2 * chipHorizontalPadding)),
+            int(std::ceil(text.height() + 2 * chipVerticalPadding))};
 }
 
 void SelectChip::paintEvent(QPaintEvent*)
@@ -41,7 +42,7 @@ void SelectChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isSelected_)
         KitPainting::fillRounded(painter, rect(), radius, palette.sunk);
-    KitPainting::drawText(painter, QRectF(rect()).adjusted(horizontalPadding, 0, 0, 0), title_,
+    KitPainting::drawText(painter, QRectF(rect()).adjusted(chipHorizontalPadding, 0, 0, 0), title_,
                           styled(GSFont::chipLabel).font(), isSelected_ ? hue_ : palette.dim);
     KitPainting::strokeRoundedInside(painter, rect(), radius, isSelected_ ? hue_ : palette.rule);
 }
