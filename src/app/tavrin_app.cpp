@@ -1,5 +1,7 @@
 #include "app/tavrin_app.h"
 
+#include "agentapi/agent_api.h"
+#include "agentapi/local_api_server.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/menu_commands.h"
@@ -80,6 +82,18 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     prepareBench(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
+    if (!underTestHost_) {
+        // Every request the server accepts counts as the agent's contact, whatever the router answers.
+        apiServer_ = std::make_unique<LocalAPIServer>(
+            [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
+                                                                  .clock = clock_.get(),
+                                                                  .changes = &wide_->agentChanges()})](
+                const HTTPRequest& request) {
+                wide->setLastAgentContactAt(QDateTime::currentDateTimeUtc());
+                return route(request);
+            });
+        apiServer_->start();
+    }
     updates_ = std::make_unique<Updates>(defaults, underTestHost_);
 }
 

@@ -7,6 +7,7 @@
 
 class AppState;
 class AppWide;
+class LocalAPIServer;
 class ModelContext;
 class ShellWindow;
 class TimeKeeper;
@@ -14,8 +15,9 @@ class Updates;
 
 // The application object: made once per process, it wires the app together in
 // a fixed order (fonts, store, app-wide settings, the app's own window state,
-// the window memory pruned, the clock, the start-up work on the store, then the
-// update check, which stays idle under the test host) and owns all of it until the process ends.
+// the window memory pruned, the clock, the start-up work on the store, the
+// agents' local API outside the test host, then the update check, which stays
+// idle under the test host) and owns all of it until the process ends.
 class TavrinApp : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ private:
     std::unique_ptr<AppWide> wide_;
     std::unique_ptr<AppState> appState_;
     std::unique_ptr<TimeKeeper> clock_;
+    // Outside the test host only; answers over the store, the clock and the app-wide state.
+    std::unique_ptr<LocalAPIServer> apiServer_;
     std::unique_ptr<Updates> updates_;
     std::unique_ptr<ShellWindow> window_;
 };

@@ -203,8 +203,11 @@ TEST(HTTPResponseWire, StatusLineHeadersAndBody)
     EXPECT_EQ(HTTPResponse::error("Body too large.", 413).wireData(),
               "HTTP/1.1 413 Content Too Large\r\nContent-Type: application/json\r\nContent-Length: 27\r\n"
               "Connection: close\r\n\r\n{\"error\":\"Body too large.\"}");
-    EXPECT_TRUE((HTTPResponse{202, "{}"}).wireData().startsWith("HTTP/1.1 202 Error\r\n"));
-    EXPECT_TRUE((HTTPResponse{431, "{}"}).wireData().startsWith("HTTP/1.1 431 Request Header Fields Too Large\r\n"));
+    for (const auto& [status, line] : {std::pair{409, "HTTP/1.1 409 Conflict\r\n"},
+                                       std::pair{431, "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+                                       std::pair{500, "HTTP/1.1 500 Internal Server Error\r\n"},
+                                       std::pair{503, "HTTP/1.1 503 Service Unavailable\r\n"}})
+        EXPECT_TRUE((HTTPResponse{status, "{}"}).wireData().startsWith(line)) << status;
 }
 
 TEST(HTTPResponseJson, SortedCompactEscapedSlashesAndNoNulls)

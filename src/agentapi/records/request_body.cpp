@@ -15,28 +15,42 @@ std::optional<RequestBody> RequestBody::parse(const QByteArray& bytes)
     return RequestBody(document.object());
 }
 
-std::optional<QString> RequestBody::text(const QString& key)
+std::optional<QJsonValue> RequestBody::member(const QString& key, bool (QJsonValue::*fits)() const)
 {
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (!value.isString()) {
+    if (!(value.*fits)()) {
         m_readable = false;
         return std::nullopt;
     }
-    return value.toString();
+    return value;
+}
+
+std::optional<QString> RequestBody::text(const QString& key)
+{
+    return member(key, &QJsonValue::isString).transform([](const QJsonValue& value) { return value.toString(); });
 }
 
 std::optional<int> RequestBody::integer(const QString& key)
 {
-    const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
+    const std::optional<double> value = number(key);
+    if (!value)
         return std::nullopt;
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max()) {
+    if (std::trunc(*value) != *value || *value < std::numeric_limits<int>::min()
+        || *value > std::numeric_limits<int>::max()) {
         m_readable = false;
         return std::nullopt;
     }
-    return int(number);
+    return int(*value);
+}
+
+std::optional<double> RequestBody::number(const QString& key)
+{
+    return member(key, &QJsonValue::isDouble).transform([](const QJsonValue& value) { return value.toDouble(); });
+}
+
+std::optional<bool> RequestBody::flag(const QString& key)
+{
+    return member(key, &QJsonValue::isBool).transform([](const QJsonValue& value) { return value.toBool(); });
 }

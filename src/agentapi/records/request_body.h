@@ -18,11 +18,18 @@ public:
     std::optional<QString> text(const QString& key);
     // A whole number within the range of an int; 2.5 or "2" make the body unreadable.
     std::optional<int> integer(const QString& key);
+    // Any JSON number, fractions included.
+    std::optional<double> number(const QString& key);
+    std::optional<bool> flag(const QString& key);
 
     bool readable() const { return m_readable; }
 
 private:
     explicit RequestBody(QJsonObject object) : m_object(std::move(object)) {}
+
+    // The member at `key` when present and of the kind `fits` accepts; a
+    // present member that does not fit makes the body unreadable.
+    std::optional<QJsonValue> member(const QString& key, bool (QJsonValue::*fits)() const);
 
     QJsonObject m_object;
     bool m_readable = true;

@@ -1,17 +1,15 @@
 #include "agentapi/records/time_log.h"
 
 #include "agentapi/records/request_body.h"
-#include "agentapi/records/request_scalars.h"
 
 using namespace Qt::StringLiterals;
 
 std::optional<TimeLog> TimeLog::decode(const QByteArray& body)
 {
     std::optional<RequestBody> read = RequestBody::parse(body);
-    std::optional<RequestScalars> scalars = RequestScalars::parse(body);
-    if (!read || !scalars)
+    if (!read)
         return std::nullopt;
-    const std::optional<double> minutes = scalars->number(u"minutes"_s);
+    const std::optional<double> minutes = read->number(u"minutes"_s);
     TimeLog log{
         .project = read->text(u"project"_s),
         .task = read->text(u"task"_s),
@@ -20,7 +18,7 @@ std::optional<TimeLog> TimeLog::decode(const QByteArray& body)
         .at = read->text(u"at"_s),
         .note = read->text(u"note"_s),
     };
-    if (!minutes || !read->readable() || !scalars->readable())
+    if (!minutes || !read->readable())
         return std::nullopt;
     return log;
 }

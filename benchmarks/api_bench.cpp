@@ -1,0 +1,251 @@
+// The agent API's speed over loopback on a large bench: reads per second and
+// their latency, a create-then-undo pair, and what the MCP bridge adds to a tool
+// call. The server runs on this process's interface thread as in the app; the
+// clients run on threads of their own with plain blocking sockets, one request
+// per connection as the server wants.
+
+#include "bench_builder.h"
+
+#include "agentapi/agent_api.h"
+#include "agentapi/agent_changes.h"
+#include "agentapi/agent_endpoint.h"
+#include "agentapi/local_api_server.h"
+#include "agentapi/mcp/mcp_bridge.h"
+#include "platform/defaults.h"
+#include "time/time_keeper.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr int connections = 8;
+constexpr int readsPerConnection = 500;
+constexpr int pairsPerConnection = 100;
+constexpr int bridgeCalls = 300;
+
+// One request on a fresh connection; the reply's status, 0 when there was no
+// HTTP reply.
+int exchange(quint16 port, const QByteArray& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int status = 0;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t written = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (written <= 0)
+                break;
+            sent += written;
+        }
+        // The server closes after its reply, so the reply is everything up to the end.
+        QByteArray reply;
+        char chunk[65536];
+        for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+            reply.append(chunk, got);
+        if (reply.startsWith("HTTP/1.1 "))
+            status = reply.mid(9, 3).toInt();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return status;
+}
+
+QByteArray requestBytes(const QByteArray& method, const QByteArray& path, const AgentEndpoint& endpoint,
+                        const QByteArray& client, const QByteArray& body = {})
+{
+    QByteArray bytes = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    bytes += "Authorization: Bearer " + endpoint.token.toLatin1() + "\r\n";
+    bytes += "X-Tavrin-Client: " + client + "\r\n";
+    if (!body.isEmpty())
+        bytes += "Content-Type: application/json\r\n";
+    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return bytes;
+}
+
+struct Figures {
+    double perSecond = 0;
+    double medianMs = 0;
+    int failures = 0;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+// Runs `rounds` rounds on each of `clients` threads at once; a round answers
+// whether it went right. Rate is rounds per second of wall time.
+Figures load(int clients, int rounds, const std::function<bool(int client)>& round)
+{
+    std::mutex mutex;
+    std::vector<double> latencies;
+    int failures = 0;
+    const auto start = steady_clock::now();
+    std::vector<std::jthread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            std::vector<double> mine;
+            int failed = 0;
+            for (int r = 0; r < rounds; ++r) {
+                const auto began = steady_clock::now();
+                failed += round(c) ? 0 : 1;
+                mine.push_back(duration<double, std::milli>(steady_clock::now() - began).count());
+            }
+            std::scoped_lock lock(mutex);
+            latencies.insert(latencies.end(), mine.begin(), mine.end());
+            failures += failed;
+        });
+    }
+    threads.clear();
+    const double seconds = duration<double>(steady_clock::now() - start).count();
+    return {double(clients) * rounds / seconds, median(std::move(latencies)), failures};
+}
+
+// The bridge's median time for one list_projects call, run through its line
+// loop over in-memory devices.
+double bridgeMedianMs()
+{
+    BridgeClient::Settings settings = BridgeClient::Settings::standard();
+    settings.launchProgram.clear(); // never start anything: the app is this process
+    MCPBridge bridge(settings);
+    const auto line = [](const QJsonObject& message) {
+        return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const auto run = [&](const QByteArray& input) {
+        QByteArray inBytes = input;
+        QByteArray outBytes;
+        QBuffer in(&inBytes);
+        QBuffer out(&outBytes);
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        bridge.run(in, out);
+        return outBytes;
+    };
+    run(line({{"jsonrpc", "2.0"},
+              {"id", 0},
+              {"method", "initialize"},
+              {"params", QJsonObject{{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "bench"}}}}}}));
+    const QByteArray call = line({{"jsonrpc", "2.0"},
+                                  {"id", 1},
+                                  {"method", "tools/call"},
+                                  {"params", QJsonObject{{"name", "list_projects"}, {"arguments", QJsonObject{}}}}});
+    std::vector<double> latencies;
+    for (int i = 0; i < bridgeCalls; ++i) {
+        const auto began = steady_clock::now();
+        const QByteArray reply = run(call);
+        latencies.push_back(duration<double, std::milli>(steady_clock::now() - began).count());
+        if (!reply.contains("\"isError\":false"))
+            qFatal("the bridge's call failed: %s", reply.left(300).constData());
+    }
+    return median(std::move(latencies));
+}
+
+// Keeps everything the bench writes away from the user's folders.
+void pinFolders(const QTemporaryDir& home)
+{
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        ::setenv(name, qPrintable(home.path()), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder");
+    pinFolders(home);
+    QCoreApplication app(argc, argv);
+
+    auto context = ModelContext::open({StoreConfiguration{
+        QStringLiteral("bench"), buildBench(home.filePath(QStringLiteral("bench.store")), largeBench), benchSchema()}});
+    if (!context)
+        qFatal("%s", qPrintable(context.error().message()));
+    const std::unique_ptr<TimeKeeper> clock = TimeKeeper::forApplication(**context, Defaults::standard());
+    AgentChanges changes;
+    const AgentAPI services{.context = context->get(), .clock = clock.get(), .changes = &changes};
+
+    // Reads go through the app's handler. Creations would meet its limit of 30
+    // a minute, so the create-then-undo pairs go through the router without a
+    // write limiter.
+    const auto limited = AgentAPI::requestHandler(services);
+    const auto unlimited = [services](const HTTPRequest& request) {
+        AgentAPI api = services;
+        api.now = QDateTime::currentDateTimeUtc();
+        api.calendar = Calendar::current();
+        return api.handle(request);
+    };
+    bool withoutLimiter = false;
+    LocalAPIServer server([&](const HTTPRequest& request) {
+        return withoutLimiter ? unlimited(request) : limited(request);
+    });
+    server.start();
+    const std::optional<AgentEndpoint> endpoint = AgentEndpoint::load();
+    if (!endpoint)
+        qFatal("the server wrote no endpoint file");
+
+    std::jthread driver([&] {
+        const QByteArray read = requestBytes("GET", "/v1/projects", *endpoint, "bench");
+        const Figures reads = load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
+        // A route that does little, for what the server itself costs.
+        const QByteArray small = requestBytes("GET", "/v1/categories", *endpoint, "bench");
+        const Figures smallReads =
+            load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, small) == 200; });
+
+        QMetaObject::invokeMethod(&app, [&] { withoutLimiter = true; }, Qt::BlockingQueuedConnection);
+        const QByteArray task = R"({"project":"Project 0","title":"Bench task"})";
+        const Figures pairs = load(connections, pairsPerConnection, [&](int client) {
+            const QByteArray name = "bench-" + QByteArray::number(client);
+            return exchange(endpoint->port, requestBytes("POST", "/v1/tasks", *endpoint, name, task)) == 201
+                && exchange(endpoint->port, requestBytes("POST", "/v1/undo", *endpoint, name, "{}")) == 200;
+        });
+        QMetaObject::invokeMethod(&app, [&] { withoutLimiter = false; }, Qt::BlockingQueuedConnection);
+
+        const Figures direct = load(1, bridgeCalls, [&](int) { return exchange(endpoint->port, read) == 200; });
+        const double bridged = bridgeMedianMs();
+
+        std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n",
+                    largeBench.projects, largeBench.tasks, connections);
+        std::printf("GET /v1/projects:            %8.0f requests/s, median %6.2f ms, %d failed\n", reads.perSecond,
+                    reads.medianMs, reads.failures);
+        std::printf("GET /v1/categories:          %8.0f requests/s, median %6.2f ms, %d failed\n", smallReads.perSecond,
+                    smallReads.medianMs, smallReads.failures);
+        std::printf("POST /v1/tasks + /v1/undo:   %8.0f pairs/s,    median %6.2f ms, %d failed"
+                    " (write limiter absent)\n",
+                    pairs.perSecond, pairs.medianMs, pairs.failures);
+        std::printf("list_projects one at a time: direct median %6.2f ms, through the bridge %6.2f ms,"
+                    " added %6.2f ms\n",
+                    direct.medianMs, bridged, bridged - direct.medianMs);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    const int status = app.exec();
+    server.stop();
+    return status;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <memory>
+
+// The session's request to end the app: SIGTERM, as a logout, a shutdown or
+// `kill` sends it. The signal only wakes the event loop, which then ends the
+// app the ordinary way, so everything hooked to the quit still runs (the clock
+// closes its run, the agent endpoint file goes). One per process.
+class TerminationSignal : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignal(QObject* parent = nullptr);
+    // Puts the default handling back and closes the wake-up pipe.
+    ~TerminationSignal() override;
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
