@@ -83,19 +83,35 @@ QList<TimeEntry*> Project::liveTimeEntries() const
     return live(timeEntries_);
 }
 
+namespace {
+
+// Board order within a column: sort index, then creation time.
+bool boardLess(const ProjectTask* a, const ProjectTask* b)
+{
+    if (a->sortIndex() != b->sortIndex())
+        return a->sortIndex() < b->sortIndex();
+    return a->createdAt() < b->createdAt();
+}
+
+} // namespace
+
 QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 {
-    QList<ProjectTask*> tasks = liveTasks();
-    std::stable_sort(tasks.begin(), tasks.end(), [](const ProjectTask* a, const ProjectTask* b) {
-        if (a->sortIndex() != b->sortIndex())
-            return a->sortIndex() < b->sortIndex();
-        return a->createdAt() < b->createdAt();
-    });
     QList<ProjectTask*> out;
-    for (ProjectTask* task : tasks)
-        if (task->column() == column)
+    for (ProjectTask* task : tasks_)
+        if (!task->isDeleted() && task->column() == column)
             out.append(task);
+    std::stable_sort(out.begin(), out.end(), boardLess);
     return out;
+}
+
+ProjectTask* Project::firstInColumn(TaskColumn column) const
+{
+    ProjectTask* first = nullptr;
+    for (ProjectTask* task : tasks_)
+        if (!task->isDeleted() && task->column() == column && (!first || boardLess(task, first)))
+            first = task;
+    return first;
 }
 
 double Project::nextSortIndex(TaskColumn column) const

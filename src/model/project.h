@@ -75,6 +75,8 @@ public:
 
     // Live tasks of one column in board order (sortIndex, then createdAt).
     QList<ProjectTask*> tasksInColumn(TaskColumn column) const;
+    // The first live task of a column in board order; null when it has none.
+    ProjectTask* firstInColumn(TaskColumn column) const;
     // The sortIndex for a task appended to the end of the column.
     double nextSortIndex(TaskColumn column) const;
     int doneTaskCount() const;

@@ -122,9 +122,8 @@ QueueLine Project::queueLine() const
         return QueueLine::step(NextKind::review, readingStepText(queue));
 
     for (TaskColumn column : {TaskColumn::doing, TaskColumn::todo}) {
-        const QList<ProjectTask*> tasks = tasksInColumn(column);
-        if (!tasks.isEmpty())
-            return QueueLine::step(tasks.first()->nextKind(), tasks.first()->title());
+        if (const ProjectTask* first = firstInColumn(column))
+            return QueueLine::step(first->nextKind(), first->title());
     }
 
     const QList<ProjectTask*> tasks = liveTasks();
