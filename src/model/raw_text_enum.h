@@ -35,11 +35,16 @@ template <RawTextEnum E> QString rawText(E value)
     return {};
 }
 
-// Compares the whole text, exactly and case-sensitively.
+// Compares the whole text, exactly and case-sensitively. Model getters read
+// their enumerations through this on every call, so it compares unit by unit
+// and leaves a case at its first difference.
 template <RawTextEnum E> std::optional<E> fromRawText(QStringView text)
 {
     for (const RawTextCase<E>& entry : RawTexts<E>::cases) {
-        if (text == QLatin1StringView(entry.raw))
+        qsizetype i = 0;
+        while (i < text.size() && entry.raw[i] != '\0' && text[i].unicode() == char16_t(uchar(entry.raw[i])))
+            ++i;
+        if (i == text.size() && entry.raw[i] == '\0')
             return entry.value;
     }
     return std::nullopt;
