@@ -7,7 +7,7 @@ namespace {
 
 // Results are reserved up front only to this size; larger ones grow as they go,
 // so a lying size field cannot make us allocate wildly.
-constexpr std::uint64_t reserveLimit = 64 * 1024 * 1024;
+constexpr std::uint64_t deltaReserveLimit = 64 * 1024 * 1024;
 
 struct Reader {
     QByteArrayView bytes;
@@ -59,7 +59,7 @@ std::expected<QByteArray, GitError> apply(QByteArrayView delta, QByteArrayView b
         return std::unexpected(GitError::corrupt(QStringLiteral("delta base size")));
 
     QByteArray result;
-    result.reserve(qsizetype(std::min(*resultSize, reserveLimit)));
+    result.reserve(qsizetype(std::min(*resultSize, deltaReserveLimit)));
     while (!reader.atEnd()) {
         const std::uint8_t instruction = reader.next();
         if (instruction & 0x80) {

@@ -2,19 +2,36 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The time of an "author " line: its second-to-last field, in seconds since
-// 1970, fractions accepted.
+// The time of an "author " line: its second-to-last field (fields are
+// separated by runs of spaces), in seconds since 1970, fractions accepted.
 std::optional<QDateTime> authorTime(QStringView rest)
 {
-    const QList<QStringView> fields = rest.split(u' ', Qt::SkipEmptyParts);
-    if (fields.size() < 2)
+    const auto withoutTrailingSpaces = [](QStringView text) {
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text;
+    };
+    const QStringView fields = withoutTrailingSpaces(rest);
+    const QStringView beforeLast = withoutTrailingSpaces(fields.left(std::max<qsizetype>(fields.lastIndexOf(u' '), 0)));
+    if (beforeLast.isEmpty())
         return std::nullopt;
+    const QStringView field = beforeLast.sliced(beforeLast.lastIndexOf(u' ') + 1);
+    // Whole seconds of up to 12 digits, the usual case, are exact in the
+    // floating-point reading too (even times 1,000), so they skip it.
+    if (field.size() <= 12 &&
+        std::all_of(field.begin(), field.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; })) {
+        qint64 seconds = 0;
+        for (const QChar c : field)
+            seconds = seconds * 10 + (c.unicode() - u'0');
+        return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
+    }
     bool ok = false;
-    const double seconds = fields[fields.size() - 2].toDouble(&ok);
+    const double seconds = field.toDouble(&ok);
     if (!ok || !std::isfinite(seconds))
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000), Qt::UTC);

@@ -1,5 +1,6 @@
 #include "git/git_ref_name.h"
 
+#include <QList>
 #include <QString>
 
 namespace GitRefName {

@@ -26,6 +26,26 @@ std::expected<QByteArray, GitError> contentOfKind(const GitRepository& repositor
     return std::move(object->content);
 }
 
+// Adds the files under a tree to `files` (one table for the whole walk, so
+// no entry is copied on the way up); the first error ends the walk.
+std::optional<GitError> addTreeFiles(const GitRepository& repository, const ObjectID& tree, const QString& prefix,
+                                     QHash<QString, ObjectID>& files)
+{
+    const auto entries = repository.treeEntries(tree);
+    if (!entries)
+        return entries.error();
+    for (const GitTreeEntry& entry : *entries) {
+        const QString path = prefix + entry.name;
+        if (entry.mode == u"40000") {
+            if (auto failed = addTreeFiles(repository, entry.id, path + u'/', files))
+                return failed;
+        } else if (entry.mode != u"160000") {
+            files.insert(path, entry.id);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::expected<GitCommitHeader, GitError> GitRepository::commitTree(const ObjectID& commit) const
@@ -47,21 +67,9 @@ std::expected<QList<GitRepository::TreeEntry>, GitError> GitRepository::treeEntr
 std::expected<QHash<QString, ObjectID>, GitError> GitRepository::treeFiles(const ObjectID& tree,
                                                                            const QString& prefix) const
 {
-    const auto entries = treeEntries(tree);
-    if (!entries)
-        return std::unexpected(entries.error());
     QHash<QString, ObjectID> files;
-    for (const TreeEntry& entry : *entries) {
-        const QString path = prefix + entry.name;
-        if (entry.mode == u"40000") {
-            const auto nested = treeFiles(entry.id, path + u'/');
-            if (!nested)
-                return std::unexpected(nested.error());
-            files.insert(*nested);
-        } else if (entry.mode != u"160000") {
-            files.insert(path, entry.id);
-        }
-    }
+    if (auto failed = addTreeFiles(*this, tree, prefix, files))
+        return std::unexpected(std::move(*failed));
     return files;
 }
 

@@ -2,11 +2,14 @@
 
 #include "git/loose_object.h"
 #include "git/pack_file.h"
+#include "git/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <vector>
+
+#include <fcntl.h>
 
 // The packs of one repository, in the order the folder listing gave them.
 struct PackSet {
@@ -54,13 +57,12 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
 std::expected<std::optional<GitObject>, GitError> GitRepository::looseObject(const ObjectID& id) const
 {
     const QString hex = id.hex();
-    QFile file(m_commonDir + QStringLiteral("/objects/") + hex.first(2) + u'/' + hex.sliced(2));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> compressed = readWholeFile(
+        AT_FDCWD, QFile::encodeName(m_commonDir + QStringLiteral("/objects/") + hex.first(2) + u'/' + hex.sliced(2)),
+        true);
+    if (!compressed)
         return std::nullopt;
-    const QByteArray compressed = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    const auto inflated = LooseObject::inflate(compressed);
+    const auto inflated = LooseObject::inflate(*compressed);
     if (!inflated)
         return std::unexpected(inflated.error());
     return LooseObject::parse(*inflated, id);

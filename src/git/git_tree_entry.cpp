@@ -3,6 +3,9 @@
 std::expected<QList<GitTreeEntry>, GitError> GitTreeEntry::parseTree(const ObjectID& id, QByteArrayView content)
 {
     QList<GitTreeEntry> entries;
+    // An entry takes at least 28 bytes ("mode name\0" and the id); most take
+    // a few more.
+    entries.reserve(content.size() / 40);
     qsizetype at = 0;
     while (at < content.size()) {
         const qsizetype space = content.indexOf(' ', at);

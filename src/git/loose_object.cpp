@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t reserveLimit = 64 * 1024 * 1024;
+constexpr std::int64_t inflateReserveLimit = 64 * 1024 * 1024;
 constexpr std::int64_t chunkWithoutSize = 65600;
 
 GitError corrupt(const char* detail)
@@ -50,10 +50,22 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
     const std::int64_t chunkSize =
         expectedSize ? std::min<std::int64_t>(std::max<std::int64_t>(*expectedSize, 4032), 1048576) + 64
                      : chunkWithoutSize;
+    // Each step decodes into the next `chunkSize` bytes of the output itself;
+    // room a small object did not need is given back before it is returned,
+    // since objects are kept in caches.
     QByteArray output;
-    if (expectedSize)
-        output.reserve(qsizetype(std::clamp<std::int64_t>(*expectedSize, 0, reserveLimit)));
-    QByteArray chunk(qsizetype(chunkSize), Qt::Uninitialized);
+    if (expectedSize) {
+        // The whole object, and past one chunk room for the last step's chunk.
+        const std::int64_t wanted = std::clamp<std::int64_t>(*expectedSize, 0, inflateReserveLimit);
+        output.reserve(qsizetype(wanted > chunkSize ? wanted + chunkSize : chunkSize));
+    }
+    qsizetype filled = 0;
+    const auto finished = [&] {
+        output.resize(filled);
+        if (output.capacity() - output.size() > 1024)
+            output.squeeze();
+        return output;
+    };
 
     z_stream& stream = inflater.stream();
     QByteArrayView input = compressed.sliced(2);
@@ -66,17 +78,18 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
             stream.avail_in = uInt(slice);
             input = input.sliced(slice);
         }
-        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        stream.avail_out = uInt(chunk.size());
+        output.resize(filled + qsizetype(chunkSize));
+        stream.next_out = reinterpret_cast<Bytef*>(output.data() + filled);
+        stream.avail_out = uInt(chunkSize);
         const int status = ::inflate(&stream, Z_NO_FLUSH);
-        const qsizetype produced = chunk.size() - qsizetype(stream.avail_out);
-        output.append(chunk.constData(), produced);
+        const qsizetype produced = qsizetype(chunkSize) - qsizetype(stream.avail_out);
+        filled += produced;
         if (status == Z_STREAM_END)
-            return output;
+            return finished();
         if (status != Z_OK && status != Z_BUF_ERROR)
             return std::unexpected(corrupt("inflate"));
-        if (expectedSize && output.size() >= *expectedSize)
-            return output;
+        if (expectedSize && filled >= *expectedSize)
+            return finished();
         if (stream.avail_in == 0 && input.isEmpty() && produced == 0)
             return std::unexpected(corrupt("truncated zlib stream"));
     }

@@ -11,7 +11,7 @@ constexpr std::uint64_t firstEntry = 12;
 
 enum EntryType : std::uint8_t { commitType = 1, treeType = 2, blobType = 3, tagType = 4, ofsDelta = 6, refDelta = 7 };
 
-GitError corrupt(const char* detail)
+GitError packCorrupt(const char* detail)
 {
     return GitError::corrupt(QString::fromLatin1(detail));
 }
@@ -59,14 +59,59 @@ std::expected<std::optional<std::uint64_t>, GitError> Pack::find(const ObjectID&
 std::expected<std::uint8_t, GitError> Pack::readByte(std::uint64_t at) const
 {
     if (at >= std::uint64_t(m_data.size()))
-        return std::unexpected(corrupt("read past the end of a pack"));
+        return std::unexpected(packCorrupt("read past the end of a pack"));
     return std::uint8_t(m_data[qsizetype(at)]);
 }
 
+namespace {
+
+// The bytes of remembered delta bases (as much as git keeps by default);
+// past it, the oldest are dropped until there is room again.
+constexpr qsizetype basesLimit = 96 * 1024 * 1024;
+
+} // namespace
+
 std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseLookup& refBase, int depth) const
 {
+    auto resolved = resolve(offset, refBase, depth);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+    return std::move(resolved->object);
+}
+
+std::optional<Pack::Resolved> Pack::cachedBase(std::uint64_t offset, int depth) const
+{
+    const std::lock_guard guard(m_basesLock);
+    const auto found = m_bases.constFind(offset);
+    if (found == m_bases.cend() || depth + found->below > maximumDepth)
+        return std::nullopt;
+    return *found;
+}
+
+void Pack::rememberBase(std::uint64_t offset, const Resolved& base) const
+{
+    const qsizetype size = base.object.content.size();
+    if (base.below < 0 || size > basesLimit / 4)
+        return;
+    const std::lock_guard guard(m_basesLock);
+    if (m_bases.contains(offset))
+        return;
+    // The oldest go first.
+    while (m_basesSize + size > basesLimit && !m_basesOrder.empty()) {
+        const auto oldest = m_bases.find(m_basesOrder.front());
+        m_basesOrder.pop_front();
+        m_basesSize -= oldest->object.content.size();
+        m_bases.erase(oldest);
+    }
+    m_bases.insert(offset, base);
+    m_basesOrder.push_back(offset);
+    m_basesSize += size;
+}
+
+std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, const BaseLookup& refBase, int depth) const
+{
     if (depth > maximumDepth)
-        return std::unexpected(corrupt("delta chain too deep"));
+        return std::unexpected(packCorrupt("delta chain too deep"));
 
     // Header: type and the low four size bits, then seven size bits per byte.
     std::uint64_t at = offset;
@@ -81,7 +126,7 @@ std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseL
             return std::unexpected(byte.error());
         size |= std::uint64_t(*byte & 0x7f) << shift;
         if (shift == 53 && (*byte & 0x80))
-            return std::unexpected(corrupt("pack entry size"));
+            return std::unexpected(packCorrupt("pack entry size"));
     }
     const std::uint64_t packSize = std::uint64_t(m_data.size());
     const auto inflateFrom = [&](std::uint64_t start) {
@@ -94,20 +139,20 @@ std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseL
     case blobType:
     case tagType: {
         if (at >= packSize)
-            return std::unexpected(corrupt("pack entry cut short"));
+            return std::unexpected(packCorrupt("pack entry cut short"));
         auto content = inflateFrom(at);
         if (!content)
             return std::unexpected(content.error());
         static constexpr GitObjectKind kinds[] = {GitObjectKind::commit, GitObjectKind::tree, GitObjectKind::blob,
                                                   GitObjectKind::tag};
-        return GitObject{kinds[type - 1], std::move(*content)};
+        return Resolved{GitObject{kinds[type - 1], std::move(*content)}, 0};
     }
     case refDelta: {
         if (at + ObjectID::size >= packSize)
-            return std::unexpected(corrupt("ref delta"));
+            return std::unexpected(packCorrupt("ref delta"));
         const auto baseID = ObjectID::fromRaw(m_data.sliced(qsizetype(at), ObjectID::size));
         if (!baseID)
-            return std::unexpected(corrupt("ref delta"));
+            return std::unexpected(packCorrupt("ref delta"));
         const auto delta = inflateFrom(at + ObjectID::size);
         if (!delta)
             return std::unexpected(delta.error());
@@ -117,7 +162,7 @@ std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseL
         auto content = GitDelta::apply(*delta, base->content);
         if (!content)
             return std::unexpected(content.error());
-        return GitObject{base->kind, std::move(*content)};
+        return Resolved{GitObject{base->kind, std::move(*content)}, -1};
     }
     case ofsDelta: {
         // Big-endian seven-bit groups where every continuation adds one, so no
@@ -128,26 +173,32 @@ std::expected<GitObject, GitError> Pack::entry(std::uint64_t offset, const BaseL
         std::uint64_t distance = *byte & 0x7f;
         for (int count = 1; *byte & 0x80; ++count) {
             if (count == 9)
-                return std::unexpected(corrupt("delta base distance"));
+                return std::unexpected(packCorrupt("delta base distance"));
             byte = readByte(at++);
             if (!byte)
                 return std::unexpected(byte.error());
             distance = ((distance + 1) << 7) | (*byte & 0x7f);
         }
         if (distance == 0 || distance > offset || offset - distance < firstEntry)
-            return std::unexpected(corrupt("delta base out of range"));
+            return std::unexpected(packCorrupt("delta base out of range"));
         if (at >= packSize)
-            return std::unexpected(corrupt("pack entry cut short"));
+            return std::unexpected(packCorrupt("pack entry cut short"));
         const auto delta = inflateFrom(at);
         if (!delta)
             return std::unexpected(delta.error());
-        const auto base = entry(offset - distance, refBase, depth + 1);
-        if (!base)
-            return std::unexpected(base.error());
-        auto content = GitDelta::apply(*delta, base->content);
+        const std::uint64_t baseOffset = offset - distance;
+        std::optional<Resolved> base = cachedBase(baseOffset, depth + 1);
+        if (!base) {
+            auto read = resolve(baseOffset, refBase, depth + 1);
+            if (!read)
+                return std::unexpected(read.error());
+            base = std::move(*read);
+            rememberBase(baseOffset, *base);
+        }
+        auto content = GitDelta::apply(*delta, base->object.content);
         if (!content)
             return std::unexpected(content.error());
-        return GitObject{base->kind, std::move(*content)};
+        return Resolved{GitObject{base->object.kind, std::move(*content)}, base->below < 0 ? -1 : base->below + 1};
     }
     default:
         return std::unexpected(GitError::corrupt(QStringLiteral("pack entry of type ") + QString::number(type)));

@@ -7,12 +7,15 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One pack of a repository: its index and its data, both mapped read-only for
@@ -41,6 +44,20 @@ public:
     std::expected<GitObject, GitError> entry(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
 
 private:
+    // A resolved entry and how many offset deltas lie under it before a
+    // whole object; -1 when a reference delta's base took part.
+    struct Resolved {
+        GitObject object;
+        int below = 0;
+    };
+
+    std::expected<Resolved, GitError> resolve(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
+    // A remembered base that may stand in at `depth`: only when reading it
+    // afresh would stay within the depth limit too, so the cache never turns
+    // a chain that is too deep into a success.
+    std::optional<Resolved> cachedBase(std::uint64_t offset, int depth) const;
+    void rememberBase(std::uint64_t offset, const Resolved& base) const;
+
     Pack(std::unique_ptr<QFile> indexFile, std::unique_ptr<QFile> packFile, QByteArrayView data, PackIndex index)
         : m_indexFile(std::move(indexFile)), m_packFile(std::move(packFile)), m_data(data), m_index(index)
     {}
@@ -51,4 +68,13 @@ private:
     std::unique_ptr<QFile> m_packFile;
     QByteArrayView m_data;
     PackIndex m_index;
+
+    // Recently resolved delta bases by pack offset. Objects read one after
+    // another often share the bases of their delta chains, and rebuilding a
+    // base means inflating and applying its whole chain again.
+    mutable std::mutex m_basesLock;
+    mutable QHash<std::uint64_t, Resolved> m_bases;
+    // Their offsets, oldest first.
+    mutable std::deque<std::uint64_t> m_basesOrder;
+    mutable qsizetype m_basesSize = 0;
 };

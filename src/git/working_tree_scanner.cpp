@@ -1,17 +1,48 @@
 #include "git/working_tree_scanner.h"
 
 #include "git/git_repository.h"
+#include "git/whole_file.h"
+#include "git/working_tree_walk.h"
 
 #include <QCollator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+qint64 modifiedNanoseconds(const struct stat& info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// The blob id of a file's content, or of a link's own target text (the link
+// is not followed); nothing when it cannot be read. `file` is taken relative
+// to the open folder `folder` (AT_FDCWD for a full path).
+std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLink)
+{
+    if (isLink) {
+        char target[4096];
+        const ssize_t length = ::readlinkat(folder, file.constData(), target, sizeof target);
+        if (length < 0)
+            return std::nullopt;
+        return ObjectID::forBlob(QByteArrayView(target, length));
+    }
+    const std::optional<QByteArray> bytes = readWholeFile(folder, file, false);
+    if (!bytes)
+        return std::nullopt;
+    return ObjectID::forBlob(*bytes);
+}
+
+} // namespace
 
 WorkingTreeScanner::WorkingTreeScanner(const QString& root) : m_root(QDir::cleanPath(root)) {}
 
@@ -70,15 +101,15 @@ QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, ObjectID>& fi
 {
     QSet<QString> folders;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QStringList parts = it.key().split(u'/', Qt::SkipEmptyParts);
-        if (!parts.isEmpty())
-            parts.removeLast();
+        QString path = it.key();
+        if (path.startsWith(u'/') || path.endsWith(u'/') || path.contains(QStringLiteral("//")))
+            path = path.split(u'/', Qt::SkipEmptyParts).join(u'/');
         // Longest prefix first: once one is present, its ancestors are too.
-        for (qsizetype count = parts.size(); count > 0; --count) {
-            const QString folder = parts.first(count).join(u'/');
+        for (qsizetype cut = path.lastIndexOf(u'/'); cut > 0; cut = path.lastIndexOf(u'/', cut - 1)) {
+            QString folder = path.first(cut);
             if (folders.contains(folder))
                 break;
-            folders.insert(folder);
+            folders.insert(std::move(folder));
         }
     }
     return folders;
@@ -113,26 +144,28 @@ std::optional<WorkingTreeScanner::LFSPointer> WorkingTreeScanner::LFSPointer::pa
     return LFSPointer{*sha256, size};
 }
 
-QList<CodeFile> WorkingTreeScanner::pairRenames(const QList<CodeFile>& entries)
+QList<CodeFile> WorkingTreeScanner::pairRenames(QList<CodeFile> entries)
 {
-    QList<CodeFile> others;
-    QList<CodeFile> deleted;
-    for (const CodeFile& entry : entries)
-        (entry.status == FileStatus::deleted ? deleted : others).append(entry);
+    // Positions of the deleted entries, in order; they pair up by position so
+    // that no entry is copied.
+    QList<qsizetype> deleted;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].status == FileStatus::deleted)
+            deleted.append(i);
     if (deleted.isEmpty())
         return entries;
 
-    const auto renameFrom = [](CodeFile& added, const CodeFile& gone) {
+    const auto renameFrom = [&](CodeFile& added, qsizetype gone) {
         added.status = FileStatus::renamed;
-        added.baseID = gone.baseID;
-        added.origin = gone.path;
+        added.baseID = entries[gone].baseID;
+        added.origin = entries[gone].path;
     };
 
-    for (CodeFile& entry : others) {
+    for (CodeFile& entry : entries) {
         if (entry.status != FileStatus::added || !entry.workID)
             continue;
         const auto same = std::find_if(deleted.begin(), deleted.end(),
-                                       [&](const CodeFile& gone) { return gone.baseID == entry.workID; });
+                                       [&](qsizetype gone) { return entries[gone].baseID == entry.workID; });
         if (same == deleted.end())
             continue;
         renameFrom(entry, *same);
@@ -141,23 +174,28 @@ QList<CodeFile> WorkingTreeScanner::pairRenames(const QList<CodeFile>& entries)
 
     // Per file name: the positions of the added and the deleted candidates.
     std::map<QString, std::pair<QList<qsizetype>, QList<qsizetype>>> byName;
-    for (qsizetype i = 0; i < others.size(); ++i)
-        if (others[i].status == FileStatus::added)
-            byName[others[i].name()].first.append(i);
-    for (qsizetype i = 0; i < deleted.size(); ++i)
-        byName[deleted[i].name()].second.append(i);
-    QList<bool> used(deleted.size(), false);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].status == FileStatus::added)
+            byName[entries[i].name()].first.append(i);
+    for (const qsizetype gone : deleted)
+        byName[entries[gone].name()].second.append(gone);
+    QSet<qsizetype> used;
     for (const auto& [name, candidates] : byName) {
         if (candidates.first.size() != 1 || candidates.second.size() != 1)
             continue;
-        renameFrom(others[candidates.first.front()], deleted[candidates.second.front()]);
-        used[candidates.second.front()] = true;
+        renameFrom(entries[candidates.first.front()], candidates.second.front());
+        used.insert(candidates.second.front());
     }
 
-    for (qsizetype i = 0; i < deleted.size(); ++i)
-        if (!used[i])
-            others.append(deleted[i]);
-    return others;
+    QList<CodeFile> result;
+    result.reserve(entries.size());
+    for (CodeFile& entry : entries)
+        if (entry.status != FileStatus::deleted)
+            result.append(std::move(entry));
+    for (const qsizetype gone : deleted)
+        if (!used.contains(gone))
+            result.append(std::move(entries[gone]));
+    return result;
 }
 
 std::optional<WorkingTreeScanner::LFSPointer> WorkingTreeScanner::pointer(const ObjectID& blob,
@@ -185,10 +223,10 @@ QList<CodeFile> WorkingTreeScanner::checkLFS(QList<CodeFile> entries, const GitR
         if (!lfs)
             continue;
         const QString file = m_root + u'/' + entry.path;
-        const QFileInfo info(file);
-        if (!info.exists() || info.size() != lfs->size)
+        struct stat info;
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0 || info.st_size != lfs->size)
             continue;
-        const Stamp stamp{info.lastModified(), lfs->size};
+        const Stamp stamp{modifiedNanoseconds(info), lfs->size};
         if (const auto hex = lfsHash(file, entry.path, stamp); hex && *hex == lfs->sha256)
             entry.status = FileStatus::unchanged;
     }
@@ -217,15 +255,6 @@ std::optional<QString> WorkingTreeScanner::lfsHash(const QString& file, const QS
     m_lfsHashes.insert(path, {stamp, hex});
     return hex;
 }
-
-namespace {
-
-bool isSkippedName(const QString& name)
-{
-    return name == u".git" || name == u".DS_Store";
-}
-
-} // namespace
 
 std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
 {
@@ -267,10 +296,35 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         auto more = GitIgnore::parseRules(*text, {});
         rules.insert(rules.end(), more.begin(), more.end());
     }
+    // Files the cache lacks are read as soon as the gathering threads find
+    // them, so the walk in order mostly finds them in the cache.
+    const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
+        const Stamp stamp{file.modified, file.size};
+        if (cachedID(file.path, stamp))
+            return;
+        if (const auto id = readBlobID(folder, file.name, file.isLink))
+            remember(file.path, stamp, *id);
+    };
     Walk walked;
-    walk(m_root, QString(), std::move(rules), files, walked);
+    const auto full = [&] { return walked.found.size() >= fileLimit; };
+    const auto take = [&](const WorkingTreeWalk::File& file) {
+        if (file.ignored)
+            walked.ignored.insert(file.path);
+        const Stamp stamp{file.modified, file.size};
+        std::optional<ObjectID> id = cachedID(file.path, stamp);
+        if (!id) {
+            id = readBlobID(AT_FDCWD, file.folder + '/' + file.name, file.isLink);
+            if (id)
+                remember(file.path, stamp, *id);
+        }
+        if (id)
+            walked.found.insert(file.path, *id);
+    };
+    walked.truncated = WorkingTreeWalk::run(QFile::encodeName(m_root), std::move(rules), {files.files, files.folders},
+                                            fileLimit, look, full, take);
 
     QList<CodeFile> entries;
+    entries.reserve(files.files.size() + walked.found.size());
     for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
         if (const auto found = walked.found.constFind(it.key()); found != walked.found.cend())
             entries.append({it.key(), *found == *it ? FileStatus::unchanged : FileStatus::modified, *it, *found, {}});
@@ -283,81 +337,37 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         const FileStatus status = walked.ignored.contains(it.key()) ? FileStatus::ignored : FileStatus::added;
         entries.append({it.key(), status, std::nullopt, *it, std::nullopt});
     }
-    entries = checkLFS(pairRenames(entries), repository);
+    entries = checkLFS(pairRenames(std::move(entries)), repository);
 
+    // The order of a file browser: case ignored, runs of digits by value.
+    // Sort keys are made once per path, which is far cheaper than collating
+    // every comparison.
     QCollator finder;
     finder.setNumericMode(true);
     finder.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const CodeFile& a, const CodeFile& b) { return finder.compare(a.path, b.path) < 0; });
-    result.files = std::move(entries);
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        keys.emplace_back(finder.sortKey(entries[i].path), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    result.files.reserve(entries.size());
+    for (const auto& key : keys)
+        result.files.append(std::move(entries[key.second]));
     result.truncated = walked.truncated;
     return result;
 }
 
-void WorkingTreeScanner::walk(const QString& folder, const QString& relative, std::vector<GitIgnore::Rule> rules,
-                              const BaseFiles& base, Walk& into)
+std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)
 {
-    if (const auto text = GitIgnore::readText(folder + QStringLiteral("/.gitignore"))) {
-        auto more = GitIgnore::parseRules(*text, relative.isEmpty() ? QString() : relative + u'/');
-        rules.insert(rules.end(), more.begin(), more.end());
-    }
-    QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
-    for (const QFileInfo& entry : entries) {
-        if (into.truncated || into.found.size() >= fileLimit) {
-            into.truncated = true;
-            return;
-        }
-        const QString name = entry.fileName();
-        const QString path = relative.isEmpty() ? name : relative + u'/' + name;
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (isSkippedName(name) || QFileInfo::exists(entry.filePath() + QStringLiteral("/.git")))
-                continue;
-            if (GitIgnore::isIgnored(path, name, true, rules) && !base.folders.contains(path))
-                continue;
-            walk(entry.filePath(), path, rules, base, into);
-            continue;
-        }
-        if (!base.files.contains(path) && (isSkippedName(name) || GitIgnore::isIgnored(path, name, false, rules))) {
-            if (!name.startsWith(u'.') || isSkippedName(name))
-                continue;
-            into.ignored.insert(path);
-        }
-        const Stamp stamp{entry.lastModified(), entry.isSymLink() ? 0 : entry.size()};
-        if (const auto id = blobID(entry.filePath(), path, stamp, entry.isSymLink()))
-            into.found.insert(path, *id);
-    }
+    std::lock_guard guard(m_lock);
+    if (const auto cached = m_hashes.constFind(path); cached != m_hashes.cend() && cached->first == stamp)
+        return cached->second;
+    return std::nullopt;
 }
 
-std::optional<ObjectID> WorkingTreeScanner::blobID(const QString& file, const QString& path, const Stamp& stamp,
-                                                   bool isLink)
+void WorkingTreeScanner::remember(const QString& path, const Stamp& stamp, const ObjectID& id)
 {
-    {
-        std::lock_guard guard(m_lock);
-        if (const auto cached = m_hashes.constFind(path); cached != m_hashes.cend() && cached->first == stamp)
-            return cached->second;
-    }
-    QByteArray bytes;
-    if (isLink) {
-        // The link's own target text, not the file it points to.
-        char target[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(file).constData(), target, sizeof target);
-        if (length < 0)
-            return std::nullopt;
-        bytes = QByteArray(target, length);
-    } else {
-        QFile source(file);
-        if (!source.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError)
-            return std::nullopt;
-    }
-    const ObjectID id = ObjectID::forBlob(bytes);
     std::lock_guard guard(m_lock);
     m_hashes.insert(path, {stamp, id});
-    return id;
 }

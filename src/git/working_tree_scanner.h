@@ -8,7 +8,6 @@
 #include "git/tree_scan.h"
 
 #include <QByteArrayView>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -16,6 +15,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -29,8 +29,10 @@ class WorkingTreeScanner {
 public:
     // What a file looked like when its content was last hashed.
     struct Stamp {
-        QDateTime modified; // invalid stands for "no date"
+        // Nanoseconds since 1970; `noDate` when the system gave none.
+        qint64 modified = noDate;
         qint64 size = 0;
+        static constexpr qint64 noDate = std::numeric_limits<qint64>::min();
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
 
@@ -79,7 +81,7 @@ public:
     // Turns a deleted and an added entry into one renamed entry when their
     // content is the same, or when they alone share a file name. The changed
     // entries keep their order; unused deleted entries follow them.
-    static QList<CodeFile> pairRenames(const QList<CodeFile>& entries);
+    static QList<CodeFile> pairRenames(QList<CodeFile> entries);
 
     // Marks modified files stored through Git LFS as unchanged when their
     // working content has the size and SHA-256 their base pointer names.
@@ -96,9 +98,8 @@ private:
         QSet<QString> ignored;
         bool truncated = false;
     };
-    void walk(const QString& folder, const QString& relative, std::vector<GitIgnore::Rule> rules, const BaseFiles& base,
-              Walk& into);
-    std::optional<ObjectID> blobID(const QString& file, const QString& path, const Stamp& stamp, bool isLink);
+    std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
+    void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
 
     const QString m_root;

@@ -133,12 +133,14 @@ public:
         write(QStringLiteral("objects/pack/") + stem + QStringLiteral(".pack"), pack);
         write(QStringLiteral("objects/pack/") + stem + QStringLiteral(".idx"), index);
     }
-    std::expected<GitObject, GitError> object(const ObjectID& id) const
+    std::unique_ptr<GitRepository> open() const
     {
         auto repository = GitRepository::open(m_dir.path());
         EXPECT_TRUE(repository.has_value());
-        return (*repository)->object(id);
+        return repository ? std::move(*repository) : nullptr;
     }
+    // Read through a repository opened for this read alone.
+    std::expected<GitObject, GitError> object(const ObjectID& id) const { return open()->object(id); }
 
 private:
     QTemporaryDir m_dir;
@@ -385,6 +387,19 @@ TEST(GitObjects, OffsetDeltaChainsStopBelowDepth64)
     Repository sixtyFour;
     writeOffsetChain(sixtyFour, 64);
     EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+}
+
+// One repository reads a shorter chain of the pack first, so the bases of the
+// longer chain are remembered; they must not let it resolve past the limit.
+TEST(GitObjects, RememberedDeltaBasesKeepTheDepthLimit)
+{
+    Repository sixtyFour;
+    writeOffsetChain(sixtyFour, 64);
+    const auto repository = sixtyFour.open();
+    const auto middle = repository->object(idOf('\x02', char(40)));
+    ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
+    EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
+    EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
 }
 
 struct DeltaCase {

@@ -43,36 +43,47 @@ QString kindName(GitObjectKind kind)
 }
 
 // Text, binary content, renames, a file edited many times over (long delta
-// chains once packed) and an annotated tag.
+// chains once packed) and an annotated tag, all as loose objects. Written with
+// one `git fast-import` run, whose pack is then unpacked into loose files.
 void makeHistory(const GitFixture& fixture)
 {
-    const QString repo = QStringLiteral("repo");
-    fixture.init(repo);
+    fixture.init(QStringLiteral("repo"));
     QByteArray binary;
     quint32 state = 12345;
     for (int i = 0; i < 20000; ++i) {
         state = state * 1103515245u + 12345u;
         binary.append(char(state >> 24));
     }
-    fixture.write(QStringLiteral("repo/image.bin"), binary);
     QByteArray story;
     for (int line = 0; line < 400; ++line)
         story += "line " + QByteArray::number(line) + " of a long and fairly repetitive story\n";
+    const auto data = [](const QByteArray& bytes) { return "data " + QByteArray::number(bytes.size()) + '\n' + bytes; };
+    const QByteArray who = "Test Author <author@example.com> 1704164645 +0000\n";
+    QByteArray stream;
     for (int version = 0; version < 90; ++version) {
         story.replace(QByteArray("line ") + QByteArray::number(version * 4) + ' ',
                       "changed " + QByteArray::number(version) + ' ');
-        fixture.write(QStringLiteral("repo/story.txt"), story);
         binary[version * 100] = char(version);
-        fixture.write(QStringLiteral("repo/image.bin"), binary);
+        stream += "commit refs/heads/main\nmark :" + QByteArray::number(version + 1) + "\nauthor " + who +
+                  "committer " + who + data("version " + QByteArray::number(version) + '\n');
+        stream += "M 100644 inline story.txt\n" + data(story) + '\n';
         if (version == 40)
-            fixture.git(repo, {QStringLiteral("mv"), QStringLiteral("image.bin"), QStringLiteral("moved.bin")});
-        if (version >= 40)
-            fixture.write(QStringLiteral("repo/moved.bin"), binary);
-        fixture.commit(repo, QStringLiteral("version %1").arg(version));
+            stream += "D image.bin\n";
+        stream += (version >= 40 ? "M 100644 inline moved.bin\n" : "M 100644 inline image.bin\n") + data(binary) + '\n';
     }
-    QFile::remove(fixture.path(QStringLiteral("repo/image.bin")));
-    fixture.git(repo, {QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v1"), QStringLiteral("-m"),
-                       QStringLiteral("first release")});
+    stream += "tag v1\nfrom :90\ntagger " + who + data("first release\n");
+    gitBytes(fixture, {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream);
+
+    const QDir packs(fixture.path(QStringLiteral("repo/.git/objects/pack")));
+    for (const QFileInfo& pack : packs.entryInfoList({QStringLiteral("*.pack")})) {
+        QFile file(pack.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        ASSERT_TRUE(QFile::remove(pack.filePath()));
+        ASSERT_TRUE(QFile::remove(pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".idx")));
+        gitBytes(fixture, {QStringLiteral("unpack-objects"), QStringLiteral("-q")}, bytes);
+    }
 }
 
 // Every object git lists reads back with git's own kind and bytes.

@@ -161,11 +161,11 @@ TEST(WorkingTreeScannerLFS, HashIsCachedWhileStampHolds)
     GitFixture fixture;
     fixture.write("f.bin", "one");
     WorkingTreeScanner scanner(fixture.root());
-    const WorkingTreeScanner::Stamp stamp{QDateTime::fromSecsSinceEpoch(1000), 3};
+    const WorkingTreeScanner::Stamp stamp{1'000'000'000'000, 3};
     const auto first = scanner.lfsHash(fixture.path("f.bin"), "f.bin", stamp);
     fixture.write("f.bin", "two");
     EXPECT_EQ(scanner.lfsHash(fixture.path("f.bin"), "f.bin", stamp), first);
-    const auto fresh = scanner.lfsHash(fixture.path("f.bin"), "f.bin", {stamp.modified.addSecs(1), 3});
+    const auto fresh = scanner.lfsHash(fixture.path("f.bin"), "f.bin", {stamp.modified + 1'000'000'000, 3});
     EXPECT_EQ(fresh, QString::fromLatin1(QCryptographicHash::hash("two", QCryptographicHash::Sha256).toHex()));
     EXPECT_FALSE(scanner.lfsHash(fixture.path("none.bin"), "none.bin", stamp));
 }

@@ -1,0 +1,431 @@
+// The repository reader and the working-tree scanner against the git command
+// line doing the same work, measured in the same run on repositories made at
+// start-up in a private temporary folder:
+//   - a history of 50,000 commits over a few thousand files, written with
+//     `git fast-import` and packed with `git repack -adf`: reading every object,
+//     walking the first-parent log and finding the merge base of two branches
+//     that parted long ago;
+//   - a checkout of about 25,000 files with a few changes: scanning it with a
+//     cold scanner and a warm one against `git status --porcelain=v2`.
+// Both sides run under Google Benchmark, each case ours first and git right
+// after, five times each, and the medians are compared; a git command is timed
+// end to end around its process. Prints a table of the ratios at the end.
+// `--commits=N` makes a smaller history (for profiling).
+
+#include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
+#include "run_collector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::string_literals;
+
+QString git;
+QProcessEnvironment gitEnvironment;
+
+// Runs git in `folder` to its end; fails the whole run when git fails.
+QByteArray runGit(const QString& folder, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(gitEnvironment);
+    process.setWorkingDirectory(folder);
+    process.start(git, arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("git %s failed: %s", qPrintable(arguments.join(u' ')), process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("could not write %s", qPrintable(path));
+}
+
+// A fixed seed, so every run builds the same repositories.
+class Dice {
+public:
+    explicit Dice(unsigned seed) : m_engine(seed) {}
+    int below(int bound) { return int(m_engine() % unsigned(bound)); }
+    QByteArray line()
+    {
+        static constexpr const char* words[] = {"value",  "count", "index", "result", "buffer", "total",
+                                                "offset", "name",  "items", "state",  "limit",  "step"};
+        QByteArray text = "    ";
+        const int count = 3 + below(6);
+        for (int i = 0; i < count; ++i)
+            text += QByteArray(words[below(12)]) + (i + 1 < count ? " " : ";\n");
+        return text;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+// Writes a `git fast-import` stream of `commits` commits over `fileCount`
+// files: a main line with a two-commit topic merged back every 25 commits, and
+// a branch "far" that leaves main early and goes its own way for 2,000 commits.
+class HistoryWriter {
+public:
+    HistoryWriter(int fileCount, int commits) : m_dice(11), m_target(commits)
+    {
+        for (int n = 0; n < fileCount; ++n) {
+            const QByteArray path = "src/module" + QByteArray::number(n / 50) + "/file" + QByteArray::number(n) + ".c";
+            QList<QByteArray> lines;
+            for (int l = 0; l < 30; ++l)
+                lines << m_dice.line();
+            m_files.push_back({path, lines});
+        }
+    }
+
+    QByteArray stream()
+    {
+        std::vector<int> all(m_files.size());
+        for (int i = 0; i < int(all.size()); ++i)
+            all[i] = i;
+        commit("refs/heads/main", {}, {}, all);
+        const int forkAt = std::min(1000, m_target / 10);
+        const int farLength = std::min(2000, m_target / 10);
+        int mainCount = 1;
+        while (m_count < m_target) {
+            if (mainCount == forkAt && !m_farDone) {
+                const Files saved = m_files;
+                const int from = m_mark;
+                for (int i = 0; i < farLength && m_count < m_target; ++i)
+                    commit("refs/heads/far", i == 0 ? from : 0, {}, {edit()});
+                m_files = saved;
+                m_farDone = true;
+            } else if (mainCount % 25 == 0 && m_count + 3 <= m_target) {
+                const int from = m_mainTip;
+                std::vector<int> touched;
+                for (int i = 0; i < 2; ++i) {
+                    touched.push_back(edit());
+                    commit("refs/heads/topic", i == 0 ? from : 0, {}, {touched.back()});
+                }
+                m_mainTip = from;
+                commit("refs/heads/main", from, m_mark, touched);
+            } else {
+                commit("refs/heads/main", m_mainTip, {}, {edit()});
+            }
+            ++mainCount;
+        }
+        return std::move(m_out);
+    }
+
+private:
+    struct File {
+        QByteArray path;
+        QList<QByteArray> lines;
+    };
+    using Files = std::vector<File>;
+
+    // Changes one line of a file (now and then adds one) and returns its number.
+    int edit()
+    {
+        const int n = m_dice.below(int(m_files.size()));
+        File& file = m_files[n];
+        if (m_dice.below(5) == 0)
+            file.lines.insert(m_dice.below(int(file.lines.size()) + 1), m_dice.line());
+        else
+            file.lines[m_dice.below(int(file.lines.size()))] = m_dice.line();
+        return n;
+    }
+
+    // One commit on `ref`, from `from` (0: the ref's own tip) and merging
+    // `merge` (0: none), writing the current content of the `changed` files.
+    void commit(const QByteArray& ref, int from, int merge, const std::vector<int>& changed)
+    {
+        ++m_count;
+        ++m_mark;
+        const QByteArray when = QByteArray::number(1'600'000'000 + m_count * 60) + " +0000";
+        const QByteArray message = "Change " + QByteArray::number(m_count) + "\n";
+        m_out += "commit " + ref + "\nmark :" + QByteArray::number(m_mark) + "\n";
+        m_out += "author A U Thor <author@example.com> " + when + "\n";
+        m_out += "committer C O Mitter <committer@example.com> " + when + "\n";
+        m_out += "data " + QByteArray::number(message.size()) + "\n" + message;
+        if (from)
+            m_out += "from :" + QByteArray::number(from) + "\n";
+        if (merge)
+            m_out += "merge :" + QByteArray::number(merge) + "\n";
+        for (const int n : changed) {
+            const QByteArray content = m_files[n].lines.join();
+            m_out += "M 100644 inline " + m_files[n].path + "\ndata " + QByteArray::number(content.size()) + "\n" +
+                     content + "\n";
+        }
+        m_out += "\n";
+        if (ref == "refs/heads/main")
+            m_mainTip = m_mark;
+    }
+
+    Dice m_dice;
+    Files m_files;
+    QByteArray m_out;
+    const int m_target;
+    int m_count = 0;
+    int m_mark = 0;
+    int m_mainTip = 0;
+    bool m_farDone = false;
+};
+
+// The measured repositories and what the cases need of them.
+QString historyFolder;
+std::vector<ObjectID> allObjects;
+ObjectID mainTip;
+ObjectID farTip;
+QString checkoutFolder;
+
+std::unique_ptr<GitRepository> openRepository(const QString& folder)
+{
+    auto opened = GitRepository::open(folder);
+    if (!opened)
+        qFatal("cannot open %s: %s", qPrintable(folder), qPrintable(opened.error().message()));
+    return std::move(*opened);
+}
+
+ObjectID revParse(const QString& folder, const QString& name)
+{
+    const QByteArray hex = runGit(folder, {u"rev-parse"_s, name}).trimmed();
+    return *ObjectID::fromHex(QByteArrayView(hex));
+}
+
+void makeHistory(const QString& folder, int commits)
+{
+    std::fprintf(stderr, "Writing %d commits with git fast-import...\n", commits);
+    QDir().mkpath(folder);
+    runGit(folder, {u"init"_s, u"--quiet"_s});
+    runGit(folder, {u"fast-import"_s, u"--quiet"_s}, HistoryWriter(3000, commits).stream());
+    std::fprintf(stderr, "Packing with git repack -adf...\n");
+    runGit(folder, {u"repack"_s, u"-adf"_s, u"--quiet"_s});
+    runGit(folder, {u"prune-packed"_s});
+    const QByteArray ids = runGit(folder, {u"cat-file"_s, u"--batch-all-objects"_s, u"--batch-check=%(objectname)"_s});
+    for (const QByteArray& hex : ids.split('\n'))
+        if (const auto id = ObjectID::fromHex(QByteArrayView(hex)))
+            allObjects.push_back(*id);
+    mainTip = revParse(folder, u"refs/heads/main"_s);
+    farTip = revParse(folder, u"refs/heads/far"_s);
+    std::fprintf(stderr, "%zu objects\n", allObjects.size());
+}
+
+// About 25,000 files in 250 folders, committed, then a few changed, deleted
+// and added, with an ignored build folder beside them.
+void makeCheckout(const QString& folder)
+{
+    std::fprintf(stderr, "Writing a checkout of 24,800 files...\n");
+    Dice dice(5);
+    QDir().mkpath(folder);
+    runGit(folder, {u"init"_s, u"--quiet"_s});
+    writeFile(folder + u"/.gitignore"_s, "build/\n*.o\n*.tmp\n");
+    for (int d = 0; d < 248; ++d) {
+        const QString sub = folder + u"/pkg%1/part%2"_s.arg(d / 16).arg(d % 16);
+        QDir().mkpath(sub);
+        for (int n = 0; n < 100; ++n)
+            writeFile(sub + u"/source%1.c"_s.arg(n), dice.line() + dice.line());
+    }
+    runGit(folder, {u"add"_s, u"--all"_s});
+    runGit(folder, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
+    for (int n = 0; n < 50; ++n)
+        writeFile(folder + u"/pkg%1/part3/source%2.c"_s.arg(n % 15).arg(n), "changed\n");
+    for (int n = 0; n < 20; ++n)
+        QFile::remove(folder + u"/pkg7/part%1/source9%2.c"_s.arg(n % 16).arg(n % 10));
+    for (int n = 0; n < 40; ++n)
+        writeFile(folder + u"/pkg2/part1/new%1.c"_s.arg(n), dice.line());
+    QDir().mkpath(folder + u"/build"_s);
+    for (int n = 0; n < 500; ++n)
+        writeFile(folder + u"/build/out%1.o"_s.arg(n), "object");
+    runGit(folder, {u"status"_s, u"--porcelain=v2"_s});
+}
+
+void readEveryObject(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto repository = openRepository(historyFolder);
+        for (const ObjectID& id : allObjects) {
+            auto object = repository->object(id);
+            if (!object)
+                state.SkipWithError("an object did not read");
+            benchmark::DoNotOptimize(object);
+        }
+    }
+}
+
+void firstParentLog(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto repository = openRepository(historyFolder);
+        benchmark::DoNotOptimize(repository->log(mainTip, std::numeric_limits<int>::max()).size());
+    }
+}
+
+void mergeBase(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto repository = openRepository(historyFolder);
+        if (!repository->mergeBase(mainTip, farTip))
+            state.SkipWithError("no merge base");
+    }
+}
+
+void scanCold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        WorkingTreeScanner scanner(checkoutFolder);
+        benchmark::DoNotOptimize(scanner.scan(CodeBase::lastCommit()));
+    }
+}
+
+void scanWarm(benchmark::State& state)
+{
+    WorkingTreeScanner scanner(checkoutFolder);
+    (void)scanner.scan(CodeBase::lastCommit());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanner.scan(CodeBase::lastCommit()));
+}
+
+// git run to its end with its output thrown away, timed around the process.
+void gitCommand(benchmark::State& state, const QString& folder, const QStringList& arguments)
+{
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(gitEnvironment);
+        process.setWorkingDirectory(folder);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(git, arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            state.SkipWithError("git failed");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+// The median of a case's repetitions in milliseconds (the unit every case is
+// registered with), from the runs kept under names like
+// "scan_warm/ours/iterations:1/repeats:5/real_time_median".
+std::optional<double> medianMilliseconds(const RunCollector& collector, const std::string& name)
+{
+    for (const auto& [run, time] : collector.seconds)
+        if (run.starts_with(name + '/') && run.ends_with("_median"))
+            return time;
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int commits = 50'000;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith("--commits="))
+            commits = std::max(100, argument.mid(10).toInt());
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+
+    git = QStandardPaths::findExecutable(u"git"_s);
+    if (git.isEmpty()) {
+        std::fprintf(stderr, "git is missing: nothing to compare with\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("no temporary folder");
+    gitEnvironment = QProcessEnvironment::systemEnvironment();
+    gitEnvironment.insert(u"HOME"_s, dir.path());
+    gitEnvironment.insert(u"GIT_CONFIG_GLOBAL"_s, u"/dev/null"_s);
+    gitEnvironment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
+    gitEnvironment.insert(u"GIT_AUTHOR_NAME"_s, u"Bench"_s);
+    gitEnvironment.insert(u"GIT_AUTHOR_EMAIL"_s, u"bench@example.com"_s);
+    gitEnvironment.insert(u"GIT_COMMITTER_NAME"_s, u"Bench"_s);
+    gitEnvironment.insert(u"GIT_COMMITTER_EMAIL"_s, u"bench@example.com"_s);
+    // The scanner reads the same (empty) global excludes as git.
+    qputenv("HOME", dir.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+
+    historyFolder = dir.filePath(u"history"_s);
+    checkoutFolder = dir.filePath(u"checkout"_s);
+    makeHistory(historyFolder, commits);
+    makeCheckout(checkoutFolder);
+
+    // Each case is measured on our side and then with git, one right after
+    // the other, so both see the same load on the machine.
+    struct Case {
+        const char* name;
+        void (*ours)(benchmark::State&);
+        QString folder;
+        QStringList gitArguments;
+    };
+    const QStringList status{u"status"_s, u"--porcelain=v2"_s};
+    const std::vector<Case> cases{
+        {"read_every_object", readEveryObject, historyFolder, {u"cat-file"_s, u"--batch-all-objects"_s, u"--batch"_s}},
+        {"first_parent_log",
+         firstParentLog,
+         historyFolder,
+         {u"log"_s, u"--first-parent"_s, u"--format=%H"_s, u"refs/heads/main"_s}},
+        {"merge_base", mergeBase, historyFolder, {u"merge-base"_s, u"refs/heads/main"_s, u"refs/heads/far"_s}},
+        {"scan_cold", scanCold, checkoutFolder, status},
+        {"scan_warm", scanWarm, checkoutFolder, status},
+    };
+    for (const Case& each : cases) {
+        benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((each.name + "/git"s).c_str(), gitCommand, each.folder, each.gitArguments)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+
+    benchmark::Initialize(&restCount, rest.data());
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    std::printf("\nhistory: %d commits, %zu objects; checkout: 24,800 files committed, 50 changed, 20 deleted, "
+                "40 added, 500 ignored; medians of 5 runs\n",
+                commits, allObjects.size());
+    std::printf("%-20s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
+    for (const Case& each : cases) {
+        const auto ours = medianMilliseconds(collector, each.name + "/ours"s);
+        const auto theirs = medianMilliseconds(collector, each.name + "/git"s);
+        const std::string command = "git " + each.gitArguments.join(u' ').toStdString();
+        if (!ours || !theirs)
+            std::printf("%-20s %10s %10s %7s   %s\n", each.name, "-", "-", "-", command.c_str());
+        else
+            std::printf("%-20s %10.1f %10.1f %7.2f   %s\n", each.name, *ours, *theirs, *ours / *theirs,
+                        command.c_str());
+    }
+    return 0;
+}

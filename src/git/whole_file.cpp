@@ -1,0 +1,39 @@
+#include "git/whole_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<QByteArray> readWholeFile(int folder, const QByteArray& path, bool followLink)
+{
+    const int fd = ::openat(folder, path.constData(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+    // One byte more than the size, so a file that grew meanwhile is noticed
+    // and read to its end; a file gives fewer bytes than asked only at its end.
+    QByteArray bytes(qsizetype(std::max<qint64>(size, 0)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    std::optional<QByteArray> result;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        filled += got;
+        if (filled < bytes.size()) {
+            bytes.truncate(filled);
+            result = std::move(bytes);
+            break;
+        }
+    }
+    ::close(fd);
+    return result;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "git/git_ignore.h"
+#include "git/object_id.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The files of a working tree that a scan looks at, in walk order: each
+// folder's entries by name in plain string order, subfolders where they fall.
+// A folder's ".gitignore" rules reach it and its subfolders after all the
+// rules it inherits. Folders named ".git" or ".DS_Store", folders holding a
+// ".git" entry (nested repositories, submodules, linked worktrees) and ignored
+// folders that hold no base files are not walked; links are never followed.
+//
+// On large trees the time goes into the system calls, so the folders are
+// listed and their entries looked at on several threads first; the files are
+// then handed over in order on the calling thread, which decides when to stop.
+class WorkingTreeWalk {
+public:
+    struct File {
+        // Relative to the root, components joined by "/".
+        QString path;
+        // The folder holding it and its name, in the file system's encoding.
+        QByteArray folder;
+        QByteArray name;
+        // Nanoseconds since 1970, and bytes (for a link, of its target text).
+        qint64 modified = 0;
+        qint64 size = 0;
+        bool isLink = false;
+        // Matched by the rules, yet taken because it is a dot-file (local
+        // settings, say), to be listed as ignored.
+        bool ignored = false;
+    };
+
+    // What the base commit holds: its files and every folder above them.
+    struct Base {
+        const QHash<QString, ObjectID>& files;
+        const QSet<QString>& folders;
+    };
+
+    // Walks the folder `root` (in the file system's encoding) with the rules
+    // it starts from. Before every entry of every folder `full` is asked; once
+    // it answers true the walk ends and `run` returns true (the walk was cut
+    // short). Otherwise `take` gets each file, in order, and `run` returns
+    // false. `look` sees each file earlier, on the gathering threads in no
+    // particular order, with the open folder's descriptor to read it by name;
+    // it may see files the walk stops before. At most about `ahead` files are
+    // gathered before being taken, so a huge tree is not listed in full when
+    // only its first files are wanted.
+    static bool run(const QByteArray& root, std::vector<GitIgnore::Rule> rules, const Base& base, qsizetype ahead,
+                    const std::function<void(int folder, const File&)>& look, const std::function<bool()>& full,
+                    const std::function<void(const File&)>& take);
+};

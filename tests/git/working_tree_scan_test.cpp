@@ -1,0 +1,307 @@
+#include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
+
+#include "git/git_fixture.h"
+#include "support/scoped_home.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+QString statusWord(FileStatus status)
+{
+    switch (status) {
+    case FileStatus::unchanged:
+        return QStringLiteral("unchanged");
+    case FileStatus::modified:
+        return QStringLiteral("modified");
+    case FileStatus::added:
+        return QStringLiteral("added");
+    case FileStatus::deleted:
+        return QStringLiteral("deleted");
+    case FileStatus::renamed:
+        return QStringLiteral("renamed");
+    case FileStatus::ignored:
+        return QStringLiteral("ignored");
+    }
+    return {};
+}
+
+// One line per changed file, "status path" with " <- origin" for renames and
+// the base and work ids when known, so both sides print the same way.
+QString describe(const QString& status, const QString& path, const QString& origin, const QString& base,
+                 const QString& work)
+{
+    QString line = status + u' ' + path;
+    if (!origin.isEmpty())
+        line += QStringLiteral(" <- ") + origin;
+    if (!base.isEmpty())
+        line += QStringLiteral(" base ") + base;
+    if (!work.isEmpty())
+        line += QStringLiteral(" work ") + work;
+    return line;
+}
+
+// The scanner's changed files (unchanged and ignored ones left out), sorted.
+QStringList scannerChanges(const TreeScan& scan)
+{
+    QStringList lines;
+    for (const CodeFile& file : scan.files) {
+        if (file.status == FileStatus::unchanged || file.status == FileStatus::ignored)
+            continue;
+        lines << describe(statusWord(file.status), file.path, file.origin.value_or(QString()),
+                          file.baseID ? file.baseID->hex() : QString(), file.workID ? file.workID->hex() : QString());
+    }
+    lines.sort();
+    return lines;
+}
+
+// git's changes against HEAD from porcelain v2 (NUL-separated), described like
+// the scanner's. The index column wins over the work-tree column; ids are
+// known only where the work tree matches the index. Untracked folders (git's
+// view of a nested repository) are returned apart.
+struct GitChanges {
+    QStringList lines;
+    QStringList untrackedFolders;
+};
+
+GitChanges gitChanges(const GitFixture& fixture)
+{
+    const QString out = fixture.git(fixture.root(), {"status", "--porcelain=v2", "-z", "--untracked-files=all"});
+    const QStringList records = out.split(u'\0', Qt::SkipEmptyParts);
+    const QString zero(40, u'0');
+    GitChanges changes;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& record = records[i];
+        if (record.startsWith(u"? ")) {
+            const QString path = record.mid(2);
+            if (path.endsWith(u'/'))
+                changes.untrackedFolders << path;
+            else
+                changes.lines << describe(QStringLiteral("added"), path, {}, {}, {});
+            continue;
+        }
+        const bool renamed = record.startsWith(u"2 ");
+        // Fields before the path: 8 for ordinary entries, 9 for renames.
+        const qsizetype fields = renamed ? 9 : 8;
+        const QStringList parts = record.split(u' ');
+        const QString path = record.section(u' ', int(fields));
+        const QChar index = parts[1][0];
+        const QChar work = parts[1][1];
+        const QChar code = index != u'.' ? index : work;
+        const QString status = code == u'M'   ? QStringLiteral("modified")
+                               : code == u'A' ? QStringLiteral("added")
+                               : code == u'D' ? QStringLiteral("deleted")
+                               : code == u'R' ? QStringLiteral("renamed")
+                                              : QStringLiteral("unknown ") + code;
+        const bool idsKnown = work == u'.';
+        const QString base = idsKnown && parts[6] != zero ? parts[6] : QString();
+        const QString workId = idsKnown && code != u'D' ? parts[7] : QString();
+        const QString origin = renamed ? records[++i] : QString();
+        changes.lines << describe(status, path, origin, base, workId);
+    }
+    changes.lines.sort();
+    return changes;
+}
+
+// Drops the ids from lines whose counterpart on the other side lacks them, so
+// entries git cannot give ids for compare by status and path alone.
+QStringList withoutIds(QStringList lines)
+{
+    for (QString& line : lines) {
+        const qsizetype at = line.indexOf(QStringLiteral(" base "));
+        const qsizetype workAt = line.indexOf(QStringLiteral(" work "));
+        const qsizetype cut = at >= 0 ? at : workAt;
+        if (cut >= 0)
+            line.truncate(cut);
+    }
+    return lines;
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+class WorkingTreeScanTest : public testing::Test {
+protected:
+    TreeScan scan()
+    {
+        auto result = scanner.scan(CodeBase::lastCommit());
+        EXPECT_TRUE(result) << result.error().message().toStdString();
+        return result ? *result : TreeScan{};
+    }
+    const CodeFile* find(const TreeScan& scan, const QString& path)
+    {
+        for (const CodeFile& file : scan.files)
+            if (file.path == path)
+                return &file;
+        return nullptr;
+    }
+    void link(const QByteArray& target, const QString& name)
+    {
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(fixture.path(name)).constData()), 0);
+    }
+
+    ScopedHome home;
+    GitFixture fixture;
+    WorkingTreeScanner scanner{fixture.root()};
+};
+
+TEST_F(WorkingTreeScanTest, StatusesAgreeWithGit)
+{
+    const QByteArray story = "line one\nline two\nline three\nline four\nline five\nline six\n";
+    fixture.init(fixture.root());
+    fixture.write(".gitignore", "*.log\ntmp/\n");
+    fixture.write("keep.txt", "keep\n");
+    fixture.write("edit.txt", "old\n");
+    fixture.write("staged edit.txt", "old\n");
+    fixture.write("gone.txt", "gone\n");
+    fixture.write("docs/moved.txt", "moved unchanged\n");
+    fixture.write("docs/story.txt", story);
+    fixture.write("deep/a/b/c.txt", "deep\n");
+    fixture.commit(fixture.root(), "base");
+
+    fixture.write("edit.txt", "new\n");
+    fixture.write("staged edit.txt", "staged new\n");
+    QFile::remove(fixture.path("gone.txt"));
+    QFile::remove(fixture.path("deep/a/b/c.txt"));
+    QDir().mkpath(fixture.path("notes"));
+    QFile::rename(fixture.path("docs/moved.txt"), fixture.path("notes/moved.txt"));
+    QFile::remove(fixture.path("docs/story.txt"));
+    fixture.write("notes/story.txt", story + "line seven\n");
+    fixture.write("new file.txt", "new\n");
+    link("keep.txt", "link to file");
+    link("docs", "link to folder");
+    fixture.write("build.log", "ignored\n");
+    fixture.write("tmp/scratch.txt", "ignored\n");
+    fixture.init(fixture.path("nested"));
+    fixture.write("nested/inner.txt", "inner\n");
+    // Stage all but a few, so git reports renames and ids as the scanner does.
+    fixture.git(fixture.root(), {"add", "--all", "--", ".", ":(exclude)nested"});
+    fixture.write("edit.txt", "newer\n");
+    fixture.write("untracked.txt", "untracked\n");
+
+    const TreeScan result = scan();
+    const GitChanges git = gitChanges(fixture);
+    const QStringList ours = scannerChanges(result);
+
+    // Every kind of change is present, so the comparison means something.
+    for (const char* kind : {"modified ", "added ", "deleted ", "renamed "})
+        EXPECT_TRUE(std::ranges::any_of(git.lines, [&](const QString& line) { return line.startsWith(kind); })) << kind;
+    EXPECT_EQ(git.lines.filter(QStringLiteral(" <- ")).size(), 2);
+    EXPECT_EQ(withoutIds(ours), withoutIds(git.lines)) << ours.join(u'\n').toStdString() << "\n--- git:\n"
+                                                       << git.lines.join(u'\n').toStdString();
+    // Where git knows the ids (the work tree matches its index), they agree.
+    for (const QString& line : git.lines) {
+        if (line.contains(QStringLiteral(" work ")) || line.contains(QStringLiteral(" base "))) {
+            EXPECT_TRUE(ours.contains(line)) << line.toStdString();
+        }
+    }
+    // git shows the nested repository as one untracked folder; it is not walked.
+    EXPECT_EQ(git.untrackedFolders, QStringList{"nested/"});
+    for (const CodeFile& file : result.files)
+        EXPECT_FALSE(file.path.startsWith(u"nested/") || file.path.startsWith(u"tmp/") || file.path.endsWith(u".log"))
+            << file.path.toStdString();
+    EXPECT_EQ(result.branch, QStringLiteral("main"));
+    EXPECT_FALSE(result.truncated);
+}
+
+TEST_F(WorkingTreeScanTest, BrokenLinksAreLeftOutUnlessTracked)
+{
+    fixture.init(fixture.root());
+    link("missing-before", "tracked broken");
+    fixture.commit(fixture.root(), "base");
+    link("missing", "untracked broken");
+    link("tracked broken", "link to link");
+    QDir().mkpath(fixture.path("folder"));
+    link("folder", "link to folder");
+
+    const TreeScan result = scan();
+    QStringList listed;
+    for (const CodeFile& file : result.files)
+        listed << file.path + u' ' + statusWord(file.status);
+    // The tracked link is what git stores, its target text, so it stays
+    // unchanged even though nothing is at the end of it.
+    EXPECT_EQ(listed, (QStringList{"link to folder added", "tracked broken unchanged"}))
+        << listed.join(u", ").toStdString();
+    const CodeFile* folderLink = find(result, "link to folder");
+    ASSERT_TRUE(folderLink);
+    EXPECT_EQ(folderLink->workID, ObjectID::forBlob("folder"));
+}
+
+TEST_F(WorkingTreeScanTest, ChangeHiddenFromStampKeepsCachedIdUntilStampChanges)
+{
+    fixture.init(fixture.root());
+    fixture.write("same.txt", "aaaa");
+    fixture.commit(fixture.root(), "base");
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    setModified(fixture.path("same.txt"), when);
+    EXPECT_EQ(find(scan(), "same.txt")->status, FileStatus::unchanged);
+
+    // Same size and modification date: the warm scan does not read the file.
+    fixture.write("same.txt", "bbbb");
+    setModified(fixture.path("same.txt"), when);
+    const TreeScan warm = scan();
+    EXPECT_EQ(find(warm, "same.txt")->status, FileStatus::unchanged);
+    EXPECT_EQ(find(warm, "same.txt")->workID, ObjectID::forBlob("aaaa"));
+
+    setModified(fixture.path("same.txt"), when.addSecs(1));
+    const TreeScan touched = scan();
+    EXPECT_EQ(find(touched, "same.txt")->status, FileStatus::modified);
+    EXPECT_EQ(find(touched, "same.txt")->workID, ObjectID::forBlob("bbbb"));
+
+    // A fresh scanner has no cache and reads the content.
+    WorkingTreeScanner fresh(fixture.root());
+    setModified(fixture.path("same.txt"), when);
+    EXPECT_EQ(find(*fresh.scan(CodeBase::lastCommit()), "same.txt")->status, FileStatus::modified);
+}
+
+TEST_F(WorkingTreeScanTest, WalkStopsAtFileLimitWithoutReportingUnreachedFilesDeleted)
+{
+    fixture.init(fixture.root());
+    fixture.write("z-last.txt", "tracked\n");
+    fixture.commit(fixture.root(), "base");
+    // Five folders sorted before "z-last.txt", so the limit is reached before
+    // it; the last file of the last folder is added later.
+    constexpr int folders = 5;
+    constexpr int perFolder = int(WorkingTreeScanner::fileLimit) / folders;
+    const auto makeFile = [&](int folder, int n) {
+        QFile file(fixture.path(QStringLiteral("d%1/%2").arg(folder).arg(n, 4, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(n));
+    };
+    for (int folder = 0; folder < folders; ++folder) {
+        QDir().mkpath(fixture.path(QStringLiteral("d%1").arg(folder)));
+        for (int n = 0; n < perFolder - (folder == folders - 1 ? 1 : 0); ++n)
+            makeFile(folder, n);
+    }
+
+    // Exactly at the limit, with the tracked file: complete.
+    const TreeScan full = scan();
+    EXPECT_FALSE(full.truncated);
+    EXPECT_EQ(full.files.size(), WorkingTreeScanner::fileLimit);
+    ASSERT_TRUE(find(full, "z-last.txt"));
+    EXPECT_EQ(find(full, "z-last.txt")->status, FileStatus::unchanged);
+
+    makeFile(folders - 1, perFolder - 1);
+    const TreeScan over = scan();
+    EXPECT_TRUE(over.truncated);
+    EXPECT_EQ(over.files.size(), WorkingTreeScanner::fileLimit);
+    EXPECT_FALSE(find(over, "z-last.txt"));
+    for (const CodeFile& file : over.files) {
+        EXPECT_EQ(file.status, FileStatus::added) << file.path.toStdString();
+        EXPECT_TRUE(file.path.startsWith(u'd')) << file.path.toStdString();
+    }
+}
+
+} // namespace
