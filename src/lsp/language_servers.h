@@ -21,7 +21,7 @@
 
 // The language servers that work on one root folder: a checkout of a code
 // workspace, or the language root of a file in a window of its own. Starts the
-// server of a spec on first need and never twice at a time, says while a tool is
+// server for a table entry on first need and never twice at a time, says while a tool is
 // being fetched, keeps a short note when a server could not be had or stopped by
 // itself, stops restarting one that stopped three times, hands diagnostics on
 // with paths relative to the root, and stops everything when asked or at quit.
@@ -31,17 +31,17 @@
 // made, so an answer that changed while a tool was being fetched still holds.
 //
 // Interface thread only. A path argument is a file's path relative to the root;
-// only its extension chooses the spec. Dropping the object without stopAll()
+// only its extension chooses the server entry. Dropping the object without stopAll()
 // ends its servers' processes at once.
 class LanguageServers : public QObject {
 public:
     using Launch = LanguageServerLaunch;
     using Failure = LanguageToolInstaller::Failure;
-    // Finds or installs the program of a spec; runs off the interface thread and
+    // Finds or installs the program of a server entry; runs off the interface thread and
     // may call `onFetch` from there.
-    using Locate = std::function<std::expected<Launch, Failure>(
-        const LanguageServerSpec& spec, const QString& root, const std::function<void()>& onFetch,
-        RepositoryTrust trust)>;
+    using Locate =
+        std::function<std::expected<Launch, Failure>(const LanguageServerSpec& spec, const QString& root,
+                                                     const std::function<void()>& onFetch, RepositoryTrust trust)>;
     using MakeTransport = std::function<std::unique_ptr<LSPTransport>(const Launch& launch, const QString& root)>;
 
     static constexpr int stopsBeforeBlocking = 3;
@@ -63,19 +63,19 @@ public:
     MakeTransport makeTransport;
 
     // Gives `done` the server for a path, starting it when needed, or nullptr
-    // when the path has no spec, the repository is not trusted, its program
+    // when the path has no server entry, the repository is not trusted, its program
     // could not be had, its server stopped three times, the start failed or was
     // cancelled. Answers known at
     // once are given before this returns; a start in flight is shared by every
-    // caller of the same spec.
+    // caller of the same server entry.
     void server(const QString& path, std::function<void(LanguageServer*)> done);
-    // The spec's server only when it is running; never starts one.
+    // The path's server only when it is running; never starts one.
     LanguageServer* readyServer(const QString& path) const;
-    // Why the spec's server is not serving, in the user's words.
+    // Why the path's server is not serving, in the user's words.
     std::optional<QString> note(const QString& path) const;
-    // The spec ids whose tool a start in flight is fetching.
+    // The server-table ids whose tool a start in flight is fetching.
     const QSet<QString>& fetching() const { return m_fetching; }
-    // Forgets the failures of the path's spec; the next server() tries again.
+    // Forgets the failures of the path's server entry; the next server() tries again.
     void allowRestart(const QString& path);
     // The document's path relative to the root; none outside it or for the
     // root itself.
@@ -87,7 +87,8 @@ private:
     struct Start;
 
     void start(const LanguageServerSpec& spec, const std::shared_ptr<Start>& start);
-    void located(const LanguageServerSpec& spec, const std::shared_ptr<Start>& start, std::expected<Launch, Failure> launch);
+    void located(const LanguageServerSpec& spec, const std::shared_ptr<Start>& start,
+                 std::expected<Launch, Failure> launch);
     // Ends a start: answers its callers and forgets it.
     void finish(const QString& id, const std::shared_ptr<Start>& start, LanguageServer* server);
     void serverStopped(const LanguageServerSpec& spec, const LanguageServer* server,
