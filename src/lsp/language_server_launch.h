@@ -20,7 +20,7 @@ struct LanguageServerLaunch {
     Tools::Environment environment;
     JSON initializationOptions;
 
-    // Finds or installs the program of the server entry `spec` for `root`. For TypeScript a
+    // Finds or installs the server entry's program for `root`. For TypeScript a
     // trusted repository's own compiler comes first (its native compiler, or
     // the separate server that drives its JavaScript implementation, falling
     // back to the installed compiler when that server cannot be had); a
