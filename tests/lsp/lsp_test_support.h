@@ -3,6 +3,7 @@
 #include "lsp/json.h"
 #include "lsp/language_server.h"
 #include "lsp/process_transport.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,19 +16,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-
-// Runs the event loop until `condition` holds or `limit` passes; says whether
-// it holds. Waits are generous: they bound a hang, they do not time anything.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Makes one request of a session and waits for its outcome.
 template <typename T>
