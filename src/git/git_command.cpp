@@ -37,12 +37,11 @@ std::optional<Tools::Output> run(const QStringList& arguments, const QString& ch
 
     // Through env so that the settings reach git whatever else the environment
     // holds: no credential prompt on a terminal, no editor for messages.
-    QStringList all{QStringLiteral("GIT_TERMINAL_PROMPT=0"),
-                    QStringLiteral("GIT_EDITOR=true"),
-                    QStringLiteral("GIT_MERGE_AUTOEDIT=no"),
-                    *git,
-                    QStringLiteral("-C"),
-                    checkout};
+    QStringList all{QStringLiteral("GIT_TERMINAL_PROMPT=0"), QStringLiteral("GIT_EDITOR=true"),
+                    QStringLiteral("GIT_MERGE_AUTOEDIT=no"), *git,
+                    // Paths are names, never patterns: "f[1].txt" must not
+                    // also reach "f1.txt".
+                    QStringLiteral("--literal-pathspecs"), QStringLiteral("-C"), checkout};
     all += arguments;
     const auto limit =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(limitSeconds));

@@ -1,5 +1,7 @@
 #include "git/source_control.h"
 
+#include "git/git_ref_name.h"
+
 #include "platform/trash.h"
 
 #include <QDir>
@@ -97,12 +99,17 @@ GitCommand::Result SourceControl::pull(const QString& checkout)
 
 GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QString& checkout)
 {
-    const auto fetched = git({QStringLiteral("fetch"), QStringLiteral("origin"), branch}, checkout, fetchLimit);
+    if (!GitRefName::isValidBranch(branch))
+        return GitCommand::Result::failure(QStringLiteral("Couldn't merge origin's ") + branch + QStringLiteral(": ") +
+                                           GitRefName::invalidBranchReason());
+    const auto fetched =
+        git({QStringLiteral("fetch"), QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch}, checkout,
+            fetchLimit);
     if (!fetched.succeeded)
         return fetched;
-    const auto merged =
-        GitCommand::run({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("origin/") + branch},
-                        checkout, mergeLimit);
+    const auto merged = GitCommand::run({QStringLiteral("merge"), QStringLiteral("--no-edit"),
+                                         QStringLiteral("--end-of-options"), QStringLiteral("origin/") + branch},
+                                        checkout, mergeLimit);
     // Stopping on conflicts is the expected end: the status read that follows
     // shows the conflicts and the merge under way.
     if (merged && merged->status != 0 && merged->stdout.contains(QStringLiteral("CONFLICT")))

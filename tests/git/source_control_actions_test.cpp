@@ -94,6 +94,30 @@ TEST_F(SourceControlActions, DiscardReportsARestoreFailure)
     EXPECT_TRUE(result.message && result.message->contains(u"no such file"_s));
 }
 
+TEST_F(SourceControlActions, DiscardAndUnstageTakeNamesLiterallyNotAsPatterns)
+{
+    // Read as patterns, "d[1]" and "d*" match "d1" too.
+    const QStringList names{u"d[1]"_s, u"d*"_s, u"d1"_s, u"s[1]"_s, u"s*"_s, u"s1"_s};
+    for (const QString& name : names)
+        fixture.write(u"repo/"_s + name, "base\n");
+    fixture.commit(repo, u"names"_s);
+    for (const QString& name : names)
+        fixture.write(u"repo/"_s + name, "edited\n");
+    fixture.git(repo, {u"add"_s, u"--"_s, u"s[1]"_s, u"s*"_s, u"s1"_s});
+
+    EXPECT_TRUE(
+        SourceControl::discard({change(u"d[1]"_s, Case::modified), change(u"d*"_s, Case::modified)}, repo).succeeded);
+    EXPECT_TRUE(SourceControl::unstage({u"s[1]"_s, u"s*"_s}, false, repo).succeeded);
+
+    EXPECT_EQ(contents(u"repo/d[1]"_s).toStdString(), "base\n");
+    EXPECT_EQ(contents(u"repo/d*"_s).toStdString(), "base\n");
+    EXPECT_EQ(contents(u"repo/d1"_s).toStdString(), "edited\n");
+    QStringList staged;
+    for (const GitChange& entry : status().staged)
+        staged.append(entry.path);
+    EXPECT_EQ(staged.join(u' ').toStdString(), "s1");
+}
+
 TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)
 {
     fixture.write(u"repo/tracked"_s, "staged\n");
@@ -157,6 +181,17 @@ TEST_F(SourceControlActions, MergeOfAMissingRemoteBranchStopsAtTheFetch)
     const auto result = SourceControl::mergeOrigin(u"no-such-branch"_s, clone);
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(result.message && result.message->contains(u"no-such-branch"_s));
+}
+
+TEST_F(SourceControlActions, MergeRefusesABranchNameThatGitWouldReadAsAnOption)
+{
+    const QString clone = divergedClone(false);
+    const QString marker = fixture.path(u"marker"_s);
+    const auto result = SourceControl::mergeOrigin(u"--upload-pack=touch "_s + marker, clone);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.message && result.message->contains(u"isn't a valid branch name"_s));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(fixture.git(clone, {u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}), u"0"_s);
 }
 
 TEST_F(SourceControlActions, AbortEndsTheOperation)
