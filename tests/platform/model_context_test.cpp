@@ -1,6 +1,8 @@
 #include "store_test_entities.h"
 
 #include "platform/store/model_context.h"
+#include "platform/store/sqlite_database.h"
+#include "support/store_fault.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +25,20 @@ std::unique_ptr<ModelContext> openAt(const QString& path)
     auto context = ModelContext::open(shelfStore(path));
     EXPECT_TRUE(context.has_value()) << (context ? "" : qPrintable(context.error().message()));
     return context ? std::move(*context) : nullptr;
+}
+
+// One value read straight from the file, as another program would read it.
+QVariant storedValue(const QString& path, const QString& sql)
+{
+    auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+    if (!db)
+        return db.error().message();
+    auto select = (*db)->prepare(sql);
+    if (!select)
+        return select.error().message();
+    if (!select->step().value_or(false))
+        return QStringLiteral("no row");
+    return select->column(0);
 }
 
 class ModelContextTest : public testing::Test {
@@ -196,6 +212,175 @@ TEST_F(ModelContextTest, AnObjectThatNeverJoinsLeavesNoDanglingReference)
         note->setShelf(nullptr);
     }
     EXPECT_TRUE(shelf->notes().isEmpty());
+}
+
+TEST_F(ModelContextTest, DeletingTheTargetOfAnyToOneClearsItsStoredReference)
+{
+    auto opened =
+        ModelContext::open({StoreConfiguration{QStringLiteral("ledgers"), path(), {&Ledger::entityDescription()}}});
+    ASSERT_TRUE(opened);
+    ModelContext& context = **opened;
+    Ledger* holder = context.insert(ModelObject::make<Ledger>());
+    QList<Ledger*> targets;
+    for (int i = 0; i < Ledger::referenceCount; ++i) {
+        targets.append(context.insert(ModelObject::make<Ledger>()));
+        holder->setReference(i, targets.last());
+    }
+    ASSERT_TRUE(context.save());
+    for (Ledger* target : targets)
+        context.remove(target);
+    ASSERT_TRUE(context.save());
+    for (int i = 0; i < Ledger::referenceCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(holder->reference(i), nullptr);
+        EXPECT_TRUE(
+            storedValue(
+                path(),
+                QStringLiteral("SELECT reference%1 FROM Ledger WHERE rowid = %2").arg(i).arg(holder->persistentId()))
+                .isNull());
+    }
+}
+
+// Two files, with a relationship from the second to the first, and the second's
+// commit refused once after the first has committed.
+TEST_F(ModelContextTest, ACommitRefusedAfterAnotherLeavesOnlyItsOwnChangesPending)
+{
+    const QString tagsPath = dir.filePath(QStringLiteral("tags.store"));
+    const QList<StoreConfiguration> stores{
+        StoreConfiguration{QStringLiteral("shelves"),
+                           path(),
+                           {&Shelf::entityDescription(), &Note::entityDescription(), &Badge::entityDescription()}},
+        StoreConfiguration{QStringLiteral("tags"), tagsPath, {&Tag::entityDescription()}},
+    };
+    StoreFault fault(QStringLiteral("tags.store"));
+    auto opened = ModelContext::open(stores);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(fault.isWatching());
+    ModelContext& context = **opened;
+
+    Shelf* shelf = context.insert(ModelObject::make<Shelf>(QStringLiteral("s")));
+    context.insert(ModelObject::make<Note>(QStringLiteral("n")))->setShelf(shelf);
+    Tag* tag = context.insert(ModelObject::make<Tag>());
+    tag->setShelf(shelf);
+    fault.refuseCommits(1);
+    ASSERT_FALSE(context.save());
+    EXPECT_EQ(context.insertedObjects(), QList<ModelObject*>{tag});
+    ASSERT_TRUE(context.save());
+    EXPECT_FALSE(context.hasChanges());
+
+    // The deletion commits in the first file; the second still holds the reference.
+    context.remove(shelf);
+    fault.refuseCommits(1);
+    ASSERT_FALSE(context.save());
+    EXPECT_EQ(context.changedObjects(), QList<ModelObject*>{tag});
+    ASSERT_TRUE(context.save());
+    opened->reset();
+
+    auto reopened = ModelContext::open(stores);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ((*reopened)->count<Shelf>().value(), 0);
+    EXPECT_EQ((*reopened)->count<Note>().value(), 0);
+    ASSERT_EQ((*reopened)->count<Tag>().value(), 1);
+    EXPECT_TRUE(storedValue(tagsPath, QStringLiteral("SELECT shelf FROM Tag")).isNull());
+}
+
+TEST_F(ModelContextTest, RollbackPutsBackWhatTheStoreHolds)
+{
+    auto context = openAt(path());
+    Shelf* kitchen = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+    Shelf* hall = context->insert(ModelObject::make<Shelf>(QStringLiteral("Hall")));
+    Note* note = context->insert(ModelObject::make<Note>(QStringLiteral("n")));
+    note->setShelf(kitchen);
+    Tag* tag = context->insert(ModelObject::make<Tag>());
+    tag->setShelf(kitchen);
+    Badge* badge = context->insert(ModelObject::make<Badge>());
+    badge->setShelf(kitchen);
+    ASSERT_TRUE(context->save());
+
+    kitchen->setName(QStringLiteral("Pantry"));
+    note->setWeight(3.0); // stored as absent
+    note->setShelf(hall);
+    context->remove(tag);
+    Badge* newBadge = context->insert(ModelObject::make<Badge>());
+    kitchen->setBadge(newBadge);
+    Note* added = context->insert(ModelObject::make<Note>(QStringLiteral("added")));
+    added->setShelf(kitchen);
+    context->remove(hall); // cascades to the note that moved there
+
+    ASSERT_TRUE(context->rollback());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(kitchen->name(), QStringLiteral("Kitchen"));
+    EXPECT_EQ(note->weight(), std::nullopt);
+    EXPECT_FALSE(note->isDeleted());
+    EXPECT_FALSE(hall->isDeleted());
+    EXPECT_EQ(note->shelf(), kitchen);
+    EXPECT_EQ(kitchen->notes(), QList<Note*>{note});
+    EXPECT_TRUE(hall->notes().isEmpty());
+    EXPECT_FALSE(tag->isDeleted());
+    EXPECT_EQ(kitchen->tags(), QList<Tag*>{tag});
+    EXPECT_EQ(kitchen->badge(), badge);
+    EXPECT_EQ(badge->shelf(), kitchen);
+    // What was inserted is out of the context, and still safe to read.
+    EXPECT_TRUE(added->isDeleted());
+    EXPECT_EQ(added->modelContext(), nullptr);
+    EXPECT_EQ(added->text(), QStringLiteral("added"));
+    EXPECT_EQ(newBadge->shelf(), nullptr);
+    EXPECT_EQ(context->count<Note>().value(), 1);
+    EXPECT_EQ(context->count<Badge>().value(), 1);
+    EXPECT_EQ(context->count<Shelf>().value(), 2);
+
+    // The next change saves as if the rolled-back ones never happened.
+    kitchen->setName(QStringLiteral("Larder"));
+    ASSERT_TRUE(context->save());
+    context.reset();
+    auto reopened = openAt(path());
+    EXPECT_EQ(reopened->count<Note>().value(), 1);
+    EXPECT_EQ(reopened->count<Badge>().value(), 1);
+    EXPECT_EQ(reopened->count<Tag>().value(), 1);
+    auto names = reopened->fetch<Shelf>();
+    ASSERT_EQ(names->size(), 2);
+    EXPECT_EQ(names->first()->name(), QStringLiteral("Larder"));
+    EXPECT_EQ(names->first()->notes().size(), 1);
+}
+
+// A full disk and a store that refuses writes: the save says why, nothing of
+// it reaches the file, and the file stays whole.
+TEST_F(ModelContextTest, ASaveTheDiskRefusesLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StoreFault&)> fault;
+        StoreError::Kind expected;
+    };
+    const std::vector<Case> cases{
+        {"full disk", [](StoreFault& f) { f.fillDisk(); }, StoreError::Kind::full},
+        {"read-only store", [](StoreFault& f) { f.setReadOnly(true); }, StoreError::Kind::permission},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("test.store"));
+        StoreFault fault(QStringLiteral("test.store"));
+        auto context = openAt(file);
+        ASSERT_TRUE(fault.isWatching());
+        Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("kept")));
+        ASSERT_TRUE(context->save());
+
+        c.fault(fault);
+        shelf->setName(QString(200'000, QLatin1Char('x')));
+        context->insert(ModelObject::make<Note>(QString(1'000'000, QLatin1Char('n'))))->setShelf(shelf);
+        auto saved = context->save();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().kind(), c.expected) << qPrintable(saved.error().message());
+        EXPECT_TRUE(context->hasChanges()); // nothing is taken as saved
+        context.reset();
+
+        EXPECT_EQ(storedValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        auto reopened = openAt(file);
+        EXPECT_EQ(reopened->count<Note>().value(), 0);
+        ASSERT_EQ(reopened->count<Shelf>().value(), 1);
+        EXPECT_EQ(reopened->fetch<Shelf>()->first()->name(), QStringLiteral("kept"));
+    }
 }
 
 } // namespace

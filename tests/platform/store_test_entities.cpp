@@ -45,3 +45,55 @@ const EntityDescription& Badge::entityDescription()
                                      {toOne("shelf", &Badge::shelf_, "Shelf", "badge")});
     return d;
 }
+
+void Ledger::setReference(int index, Ledger* target)
+{
+    const auto i = size_t(index);
+    if (references_[i] == target)
+        return;
+    if (Ledger* old = references_[i]) {
+        old->referrers_[i].removeAll(this);
+        old->noteChanged();
+    }
+    references_[i] = target;
+    if (target) {
+        target->referrers_[i].append(this);
+        target->noteChanged();
+    }
+    noteChanged();
+}
+
+const EntityDescription& Ledger::entityDescription()
+{
+    static const EntityDescription d = [] {
+        QList<ToOneDescription> toOnes;
+        QList<InverseDescription> inverses;
+        for (size_t i = 0; i < size_t(referenceCount); ++i) {
+            const QString toOneName = QStringLiteral("reference%1").arg(i);
+            const QString inverseName = QStringLiteral("referrers%1").arg(i);
+            toOnes.append(ToOneDescription{
+                toOneName, QStringLiteral("Ledger"), inverseName,
+                [i](const ModelObject& o) -> ModelObject* { return static_cast<const Ledger&>(o).references_[i]; },
+                [i](ModelObject& o, ModelObject* target) {
+                    static_cast<Ledger&>(o).references_[i] = static_cast<Ledger*>(target);
+                }});
+            inverses.append(InverseDescription{
+                inverseName, QStringLiteral("Ledger"), toOneName, DeleteRule::nullify,
+                [i](const ModelObject& o) {
+                    QList<ModelObject*> out;
+                    for (Ledger* referrer : static_cast<const Ledger&>(o).referrers_[i])
+                        out.append(referrer);
+                    return out;
+                },
+                [i](ModelObject& parent, ModelObject& child) {
+                    static_cast<Ledger&>(parent).referrers_[i].append(static_cast<Ledger*>(&child));
+                },
+                [i](ModelObject& parent, ModelObject& child) {
+                    static_cast<Ledger&>(parent).referrers_[i].removeAll(static_cast<Ledger*>(&child));
+                }});
+        }
+        return EntityDescription(
+            QStringLiteral("Ledger"), [] { return ModelObject::make<Ledger>(LoadingTag{}); }, {}, toOnes, inverses);
+    }();
+    return d;
+}

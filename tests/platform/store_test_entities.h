@@ -1,12 +1,15 @@
 #pragma once
 
-// Three small model types that exercise every relationship shape the store
-// supports: a to-many with cascade, a to-many with nullify, and a one-to-one.
+// Small model types that exercise every relationship shape the store supports:
+// a to-many with cascade, a to-many with nullify, a one-to-one, and a type with
+// more to-ones than a store usually sees.
 
 #include "platform/store/model_object.h"
 
 #include <QDateTime>
 #include <QUuid>
+
+#include <array>
 
 class Note;
 class Tag;
@@ -94,4 +97,21 @@ public:
 private:
     friend class Shelf;
     Shelf* shelf_ = nullptr;
+};
+
+// Refers to other ledgers through many to-ones at once, each with a nullify inverse.
+class Ledger : public ModelObject {
+public:
+    static constexpr int referenceCount = 12;
+
+    Ledger() = default;
+    explicit Ledger(LoadingTag) {}
+    static const EntityDescription& entityDescription();
+    const EntityDescription& entity() const override { return entityDescription(); }
+    Ledger* reference(int index) const { return references_[size_t(index)]; }
+    void setReference(int index, Ledger* target);
+
+private:
+    std::array<Ledger*, referenceCount> references_{};
+    std::array<QList<Ledger*>, referenceCount> referrers_;
 };

@@ -23,6 +23,7 @@ struct AttributeDescription {
     QString sqlType;
     std::function<QVariant(const ModelObject&)> write;
     std::function<void(ModelObject&, const QVariant&)> read; // never given a null value
+    std::function<void(ModelObject& to, const ModelObject& from)> copy;
 };
 
 // The side of a relationship that holds the reference (a to-one), stored as a
@@ -84,6 +85,9 @@ template <class Object, class T> AttributeDescription attribute(const char* name
         QString::fromLatin1(StoreValue<T>::sqlType),
         [member](const ModelObject& o) { return StoreValue<T>::write(static_cast<const Object&>(o).*member); },
         [member](ModelObject& o, const QVariant& v) { static_cast<Object&>(o).*member = StoreValue<T>::read(v); },
+        [member](ModelObject& to, const ModelObject& from) {
+            static_cast<Object&>(to).*member = static_cast<const Object&>(from).*member;
+        },
     };
 }
 

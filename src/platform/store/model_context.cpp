@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -15,6 +17,11 @@ constexpr int schemaVersion = 1;
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+qint64 rowAfter(qint64 row)
+{
+    return row < std::numeric_limits<qint64>::max() ? row + 1 : row;
 }
 
 QStringList columnNames(const EntityDescription& description)
@@ -40,11 +47,16 @@ struct EntityState {
     // Ascending row numbers: stored rows load in order and new rows take ever
     // higher numbers, so a row is found by binary search.
     std::vector<std::shared_ptr<ModelObject>> objects;
+    // Stops at the largest row number: a store whose rows reach it (only
+    // another program writes such rows) refuses new ones instead of wrapping
+    // around to numbers below the rest.
     qint64 nextRowId = 1;
     std::optional<SqliteStatement> insert;
     std::optional<SqliteStatement> update;
     std::optional<SqliteStatement> remove;
-    std::optional<SqliteStatement> clearReference[8];
+    std::optional<SqliteStatement> reread;
+    // One per to-one, in the description's order.
+    std::vector<std::optional<SqliteStatement>> clearReference;
 };
 
 std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QList<StoreConfiguration>& stores)
@@ -100,6 +112,7 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         auto* state = new EntityState;
         state->description = description;
         state->store = store.get();
+        state->clearReference.resize(size_t(description->toOnes().size()));
         entities_.insert(description->name(), state);
     }
     if (auto loaded = load(*store, *existing); !loaded)
@@ -224,7 +237,7 @@ std::expected<void, StoreError> ModelContext::load(Store& store, const QHash<QSt
                 const int column = int(1 + attributes.size() + r);
                 references[size_t(r)].push_back(select->columnIsNull(column) ? 0 : select->columnInt64(column));
             }
-            state->nextRowId = std::max(state->nextRowId, object->rowId_ + 1);
+            state->nextRowId = std::max(state->nextRowId, rowAfter(object->rowId_));
             state->objects.push_back(std::move(object));
         }
         pending.emplace_back(state, std::move(references));
@@ -298,7 +311,8 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
     object->inserted_ = true;
     inserted_.push_back(object.get());
     if (EntityState* state = stateOf(*object)) {
-        object->rowId_ = state->nextRowId++;
+        object->rowId_ = state->nextRowId;
+        state->nextRowId = rowAfter(state->nextRowId);
         state->objects.push_back(object);
     } else {
         homeless_.push_back(object);
@@ -489,10 +503,9 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
                 for (qsizetype i = 0; i < toOnes.size(); ++i)
                     if (toOnes[i].name == inverse.toOneName)
                         index = i;
-                if (index < 0 || index >= qsizetype(std::size(state->clearReference)) ||
-                    toOnes[index].get(*child) != object)
+                if (index < 0 || toOnes[index].get(*child) != object)
                     continue;
-                auto statement = statementFor(state->clearReference[index],
+                auto statement = statementFor(state->clearReference[size_t(index)],
                                               QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
                                                   .arg(quoted(state->description->name()), quoted(inverse.toOneName)));
                 if (!statement)
@@ -515,35 +528,52 @@ std::expected<void, StoreError> ModelContext::save()
             return std::unexpected(StoreError(StoreError::Kind::unknownEntity, object->entity().name()));
 
     std::vector<Store*> begun;
-    auto rollBack = [&begun] {
-        for (Store* store : begun)
-            (void)store->db->exec(QStringLiteral("ROLLBACK"));
+    auto rollBack = [&begun](size_t from) {
+        for (size_t i = from; i < begun.size(); ++i)
+            (void)begun[i]->db->exec(QStringLiteral("ROLLBACK"));
     };
+    // Every store writes before any commits, so a refused write leaves them all untouched.
     for (auto& store : stores_) {
         if (auto started = store->db->exec(QStringLiteral("BEGIN IMMEDIATE")); !started) {
-            rollBack();
+            rollBack(0);
             return started;
         }
         begun.push_back(store.get());
         if (auto written = write(*store); !written) {
-            rollBack();
+            rollBack(0);
             return written;
         }
     }
     for (size_t i = 0; i < begun.size(); ++i) {
         if (auto committed = begun[i]->db->exec(QStringLiteral("COMMIT")); !committed) {
-            for (size_t j = i; j < begun.size(); ++j)
-                (void)begun[j]->db->exec(QStringLiteral("ROLLBACK"));
+            rollBack(i);
             return committed;
         }
+        applySaved(*begun[i], std::span(begun).subspan(i + 1));
     }
-    applySaved();
     return {};
 }
 
-void ModelContext::applySaved()
+void ModelContext::applySaved(const Store& store, std::span<Store* const> uncommitted)
 {
-    for (ModelObject* object : deleted_) {
+    // Objects of no store can only be inserted-then-deleted ones; any commit settles them.
+    auto isHere = [&store, this](const ModelObject* object) {
+        const EntityState* state = stateOf(*object);
+        return !state || state->store == &store;
+    };
+    auto isUncommitted = [uncommitted, this](const ModelObject& object) {
+        const EntityState* state = stateOf(object);
+        return state && std::ranges::find(uncommitted, state->store) != uncommitted.end();
+    };
+    std::vector<ModelObject*> deleted, inserted, changed;
+    std::ranges::copy_if(deleted_, std::back_inserter(deleted), isHere);
+    std::ranges::copy_if(inserted_, std::back_inserter(inserted), isHere);
+    std::ranges::copy_if(changed_, std::back_inserter(changed), isHere);
+    std::erase_if(deleted_, isHere);
+    std::erase_if(inserted_, isHere);
+    std::erase_if(changed_, isHere);
+
+    for (ModelObject* object : deleted) {
         // Gone for good: out of every relationship that still holds it.
         const EntityDescription& description = object->entity();
         for (const ToOneDescription& toOne : description.toOnes()) {
@@ -557,14 +587,19 @@ void ModelContext::applySaved()
             for (ModelObject* child : inverse.children(*object)) {
                 if (child->deleted_)
                     continue;
-                if (const ToOneDescription* toOne = child->entity().toOne(inverse.toOneName))
-                    if (toOne->get(*child) == object)
-                        toOne->setRaw(*child, nullptr);
+                const ToOneDescription* toOne = child->entity().toOne(inverse.toOneName);
+                if (!toOne || toOne->get(*child) != object)
+                    continue;
+                toOne->setRaw(*child, nullptr);
+                // A store that has yet to commit still holds the reference: its
+                // next save clears it.
+                if (child->stored_ && isUncommitted(*child))
+                    objectChanged(*child);
             }
         }
     }
     QSet<ModelObject*> gone;
-    for (ModelObject* object : deleted_)
+    for (ModelObject* object : deleted)
         gone.insert(object);
     for (EntityState* state : std::as_const(entities_)) {
         if (gone.isEmpty())
@@ -582,22 +617,124 @@ void ModelContext::applySaved()
         graveyard_.push_back(o);
         return true;
     });
-    for (ModelObject* object : deleted_) {
+    for (ModelObject* object : deleted) {
         object->context_ = nullptr;
         object->stored_ = false;
         object->inserted_ = false;
         object->changed_ = false;
     }
-    for (ModelObject* object : inserted_) {
+    for (ModelObject* object : inserted) {
         if (object->deleted_)
             continue;
         object->inserted_ = false;
         object->stored_ = true;
     }
+    for (ModelObject* object : changed)
+        object->changed_ = false;
+    scheduleChanged();
+}
+
+std::expected<void, StoreError> ModelContext::rollback()
+{
+    // Inserted objects let go of everything first, so the rows read below find
+    // their relationships as they were.
+    for (ModelObject* object : inserted_) {
+        object->detachAll();
+        // Held elsewhere, it points at nothing it is no longer part of.
+        const EntityDescription& description = object->entity();
+        for (const ToOneDescription& toOne : description.toOnes())
+            toOne.setRaw(*object, nullptr);
+        for (const InverseDescription& inverse : description.inverses())
+            for (ModelObject* child : inverse.children(*object))
+                inverse.detachRaw(*object, *child);
+    }
+    for (ModelObject* object : changed_)
+        if (object->stored_)
+            if (auto read = reread(*object); !read)
+                return read;
+    for (ModelObject* object : deleted_)
+        if (object->stored_)
+            object->deleted_ = false;
+
+    QSet<ModelObject*> leaving;
+    for (ModelObject* object : inserted_)
+        leaving.insert(object);
+    auto leave = [&leaving, this](const std::shared_ptr<ModelObject>& object) {
+        if (!leaving.contains(object.get()))
+            return false;
+        object->context_ = nullptr;
+        object->inserted_ = false;
+        object->deleted_ = true;
+        graveyard_.push_back(object);
+        return true;
+    };
+    for (EntityState* state : std::as_const(entities_))
+        std::erase_if(state->objects, leave);
+    std::erase_if(homeless_, leave);
     for (ModelObject* object : changed_)
         object->changed_ = false;
     inserted_.clear();
     changed_.clear();
     deleted_.clear();
     scheduleChanged();
+    return {};
+}
+
+std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
+{
+    EntityState* state = stateOf(object);
+    const EntityDescription& description = *state->description;
+    SqliteDatabase& db = *state->store->db;
+    if (!state->reread) {
+        QStringList columns;
+        for (const QString& name : columnNames(description))
+            columns << quoted(name);
+        auto prepared = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                       .arg(columns.join(QStringLiteral(", ")), quoted(description.name())));
+        if (!prepared)
+            return std::unexpected(prepared.error());
+        state->reread.emplace(std::move(*prepared));
+    }
+    SqliteStatement& select = *state->reread;
+    select.bind(1, QVariant(object.rowId_));
+    auto row = select.step();
+    if (!row)
+        return std::unexpected(row.error());
+    if (!*row) {
+        select.reset();
+        return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a stored row is missing")));
+    }
+    // Read as a load would, into a fresh object, so absent values get the defaults a load gives.
+    std::shared_ptr<ModelObject> stored = description.makeForLoading();
+    const auto& attributes = description.attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (!select.columnIsNull(int(i)))
+            attributes[i].read(*stored, select.column(int(i)));
+        attributes[i].copy(object, *stored);
+    }
+    const auto& toOnes = description.toOnes();
+    for (qsizetype r = 0; r < toOnes.size(); ++r) {
+        const int column = int(attributes.size() + r);
+        const qint64 rowId = select.columnIsNull(column) ? 0 : select.columnInt64(column);
+        ModelObject* target = nullptr;
+        if (EntityState* targetState = entities_.value(toOnes[r].targetEntity); targetState && rowId != 0) {
+            auto found =
+                std::lower_bound(targetState->objects.begin(), targetState->objects.end(), rowId,
+                                 [](const auto& candidate, qint64 wanted) { return candidate->rowId_ < wanted; });
+            if (found != targetState->objects.end() && (*found)->rowId_ == rowId)
+                target = found->get();
+        }
+        ModelObject* current = toOnes[r].get(object);
+        if (current == target)
+            continue;
+        if (current)
+            if (const InverseDescription* inverse = current->entity().inverse(toOnes[r].inverseName))
+                inverse->detachRaw(*current, object);
+        toOnes[r].setRaw(object, target);
+        if (target)
+            if (const InverseDescription* inverse = target->entity().inverse(toOnes[r].inverseName))
+                inverse->attachRaw(*target, object);
+    }
+    select.reset();
+    return {};
 }

@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class SqliteDatabase;
@@ -28,6 +29,11 @@ struct StoreConfiguration {
 // since the last save, applies delete rules, and writes each save as one SQLite
 // transaction per store. Every change, whoever makes it, ends in one `changed`
 // signal per turn of the event loop.
+//
+// SQLite cannot commit several write-ahead-logged files as one, so a save
+// writes every store before it commits any, and when a commit fails after
+// others succeeded, what those stores committed counts as saved: only the rest
+// stays pending for the next save.
 class ModelContext : public QObject {
     Q_OBJECT
 
@@ -80,6 +86,10 @@ public:
     bool hasChanges() const;
 
     std::expected<void, StoreError> save();
+    // Drops every pending change: inserted objects leave the context (pointers to
+    // them stay valid, marked deleted), deleted ones come back and changed ones
+    // read their stored values again, so memory holds what the stores hold.
+    std::expected<void, StoreError> rollback();
 
     bool isInMemory(const QString& entityName) const;
 
@@ -106,7 +116,10 @@ private:
     EntityState* stateOf(const ModelObject& object) const;
 
     std::expected<void, StoreError> write(Store& store);
-    void applySaved();
+    // Takes the store's pending objects as saved; `uncommitted` are the stores of
+    // this save that have not committed yet.
+    void applySaved(const Store& store, std::span<Store* const> uncommitted);
+    std::expected<void, StoreError> reread(ModelObject& object);
 
     std::vector<std::unique_ptr<Store>> stores_;
     QHash<QString, EntityState*> entities_;

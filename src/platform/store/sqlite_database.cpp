@@ -132,6 +132,12 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
         return std::unexpected(error);
     }
     sqlite3_extended_result_codes(db, 1);
+    // SQLite quietly opens a file it may not write for reading only; every save
+    // would then fail, so such a store is refused as a whole.
+    if (!path.isEmpty() && sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        return std::unexpected(StoreError(StoreError::Kind::permission, QStringLiteral("the store file is read-only")));
+    }
     // SQLite deletes a write-ahead log it finds unusable when the last connection
     // closes; for a damaged store that log is part of what gets set aside whole.
     int persistWal = 1;
