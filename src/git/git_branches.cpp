@@ -1,5 +1,6 @@
 #include "git/git_branches.h"
 
+#include "git/git_command.h"
 #include "git/git_output_text.h"
 #include "git/git_ref_name.h"
 
@@ -46,7 +47,7 @@ QString refusal(const QString& leadIn, const QString& branch)
 
 List list(const QString& checkout)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return {};
     List result{.local = refNames(QStringLiteral("refs/heads"), *git, checkout), .remoteOnly = {}};
@@ -62,11 +63,12 @@ List list(const QString& checkout)
 
 QStringList refNames(const QString& prefix, const QString& git, const QString& folder)
 {
-    const auto output = gitValue(
-        runGit(git,
-               {QStringLiteral("-C"), folder, QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-                QStringLiteral("--format=%(refname:short)"), QStringLiteral("--end-of-options"), prefix},
-               10s));
+    const auto output = gitValue(GitCommand::run(
+        {.arguments = {QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
+                       QStringLiteral("--format=%(refname:short)"), QStringLiteral("--end-of-options"), prefix},
+         .folder = folder,
+         .limit = 10s,
+         .program = git}));
     if (!output)
         return {};
     return output->split(u'\n', Qt::SkipEmptyParts);
@@ -90,31 +92,32 @@ QString refSignature(const QString& commonDir)
 
 void fetch(const QString& checkout)
 {
-    if (const auto git = locateGit()) {
-        runGit(*git,
-               {QStringLiteral("-C"), checkout, QStringLiteral("fetch"), QStringLiteral("--prune"),
-                QStringLiteral("--quiet"), QStringLiteral("origin")},
-               30s);
+    if (const auto git = GitCommand::locate()) {
+        GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--quiet"),
+                                       QStringLiteral("origin")},
+                         .folder = checkout,
+                         .limit = 30s,
+                         .program = *git});
     }
 }
 
 std::optional<QString> switchTo(const QString& branch, bool create, const QString& checkout)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
-        return missingGitMessage(QStringLiteral("."));
+        return GitCommand::missingMessage(QStringLiteral("."));
     const QString leadIn = QStringLiteral("Couldn't switch to ");
     if (!GitRefName::isValidBranch(branch))
         return refusal(leadIn, branch);
 
-    QStringList arguments{QStringLiteral("-C"), checkout, QStringLiteral("switch")};
+    QStringList arguments{QStringLiteral("switch")};
     if (create)
         arguments << QStringLiteral("-c") << branch;
     else
         arguments << QStringLiteral("--end-of-options") << branch;
-    const auto output = runGit(*git, arguments, 60s);
+    const auto output = GitCommand::run({.arguments = arguments, .folder = checkout, .limit = 60s, .program = *git});
     if (!output)
-        return QStringLiteral("git switch took longer than a minute and was stopped.");
+        return leadIn + branch + QStringLiteral(": ") + output.error().message();
     if (output->status == 0)
         return std::nullopt;
     const QString lines = gitLastLines(output->stderr, GitHints::drop);
@@ -125,19 +128,21 @@ std::optional<QString> switchTo(const QString& branch, bool create, const QStrin
 
 Deletion deleteBranch(const QString& branch, bool force, const QString& checkout)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
-        return Deletion::failed(missingGitMessage(QStringLiteral(".")));
+        return Deletion::failed(GitCommand::missingMessage(QStringLiteral(".")));
     const QString leadIn = QStringLiteral("Couldn't delete ");
     if (!GitRefName::isValidBranch(branch))
         return Deletion::failed(refusal(leadIn, branch));
 
-    const auto output = runGit(*git,
-                               {QStringLiteral("-C"), checkout, QStringLiteral("branch"),
-                                force ? QStringLiteral("-D") : QStringLiteral("-d"), QStringLiteral("--"), branch},
-                               10s);
+    const auto output =
+        GitCommand::run({.arguments = {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
+                                       QStringLiteral("--"), branch},
+                         .folder = checkout,
+                         .limit = 10s,
+                         .program = *git});
     if (!output)
-        return Deletion::failed(QStringLiteral("git branch took longer than ten seconds and was stopped."));
+        return Deletion::failed(leadIn + branch + QStringLiteral(": ") + output.error().message());
     if (output->status == 0)
         return Deletion::deleted();
     if (!force && output->stderr.contains(u"not fully merged"))
@@ -150,7 +155,7 @@ Deletion deleteBranch(const QString& branch, bool force, const QString& checkout
 
 std::optional<qint64> commitsAhead(const QString& branch, const QString& folder, const QString& base)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return std::nullopt;
     if (const auto count = countCommits(base, *git, folder, branch))
@@ -163,23 +168,25 @@ std::optional<qint64> countCommits(const QString& base, const QString& git, cons
 {
     if (!GitRefName::isValidBranch(branch))
         return std::nullopt;
-    const auto output =
-        gitValue(runGit(git,
-                        {QStringLiteral("-C"), folder, QStringLiteral("rev-list"), QStringLiteral("--count"),
-                         QStringLiteral("--end-of-options"), base + QStringLiteral("..refs/heads/") + branch},
-                        10s));
+    const auto output = gitValue(GitCommand::run(
+        {.arguments = {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("--end-of-options"),
+                       base + QStringLiteral("..refs/heads/") + branch},
+         .folder = folder,
+         .limit = 10s,
+         .program = git}));
     return output ? decimal(*output) : std::nullopt;
 }
 
 QString lastCommitLine(const QString& folder)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return {};
-    return gitValue(runGit(*git,
-                           {QStringLiteral("-C"), folder, QStringLiteral("log"), QStringLiteral("-1"),
-                            QStringLiteral("--format=%s")},
-                           10s))
+    return gitValue(GitCommand::run(
+                        {.arguments = {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")},
+                         .folder = folder,
+                         .limit = 10s,
+                         .program = *git}))
         .value_or(QString());
 }
 

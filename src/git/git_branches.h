@@ -8,10 +8,10 @@
 #include <chrono>
 #include <optional>
 
-// Branch work through the git command line: the one way git is started for
-// writes and remote traffic, the branch list and its change signature, fetching,
-// switching, deleting, counting commits and pushing. Every call blocks until git
-// ends or its limit passes, so callers run them on background threads.
+// Branch work through the git command line: the branch list and its change
+// signature, fetching, switching, deleting, counting commits and pushing. Every
+// call blocks until git ends or its limit passes, so callers run them on
+// background threads.
 namespace GitBranches {
 
 // Local branches, and origin's branches without a local one of the same name,
@@ -42,18 +42,6 @@ struct Deletion {
 
     friend bool operator==(const Deletion&, const Deletion&) = default;
 };
-
-// Runs `git` through "/usr/bin/env" with GIT_TERMINAL_PROMPT=0 and with hooks
-// and the file-system monitor switched off, in the temporary folder (so every
-// caller names its folder with "-C"). Nothing when the limit passed; a failed
-// start gives status -1 with the reason on standard error.
-std::optional<Tools::Output> runGit(const QString& git, const QStringList& arguments, std::chrono::milliseconds limit);
-
-// The git program, or nothing when it can't be found.
-std::optional<QString> locateGit();
-
-// The sentence shown when git can't be found, followed by `ending`.
-QString missingGitMessage(const QString& ending);
 
 List list(const QString& checkout);
 // The short names of the refs under `prefix` ("refs/heads"), newest first.

@@ -1,16 +1,12 @@
 #include "git/git_command.h"
 
-#include "git/git_output_text.h"
 #include <QDateTime>
-
-#include <chrono>
+#include <QProcessEnvironment>
 
 namespace GitCommand {
 
 namespace {
 
-// The status a shell gives for a command it cannot find.
-constexpr int notFoundStatus = 127;
 // How many of git's last lines make the message.
 constexpr qsizetype messageLines = 3;
 
@@ -26,32 +22,86 @@ QString trimmedLine(QStringView line)
     return line.sliced(start, end - start).toString();
 }
 
-} // namespace
-
-std::optional<Tools::Output> run(const QStringList& arguments, const QString& checkout, double limitSeconds)
+// Settings git takes from its environment that would aim it at another
+// repository, work tree or index than the folder it is given, or copy what it
+// does (credentials included) to a trace file.
+bool isInheritedRepositorySetting(const QString& name)
 {
-    const auto git = Tools::locate(QStringLiteral("git"), QDateTime::currentDateTimeUtc());
-    if (!git)
-        return Tools::Output{.stderr = Tools::missingToolMessage(QStringLiteral("git"), QStringLiteral(".")),
-                             .status = notFoundStatus};
-
-    // Through env so that the settings reach git whatever else the environment
-    // holds: no credential prompt on a terminal, no editor for messages.
-    QStringList all{QStringLiteral("GIT_TERMINAL_PROMPT=0"), QStringLiteral("GIT_EDITOR=true"),
-                    QStringLiteral("GIT_MERGE_AUTOEDIT=no"), *git,
-                    // Paths are names, never patterns: "f[1].txt" must not
-                    // also reach "f1.txt".
-                    QStringLiteral("--literal-pathspecs"), QStringLiteral("-C"), checkout};
-    all += arguments;
-    const auto limit =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(limitSeconds));
-    return gitRunOutput(Tools::run(QStringLiteral("/usr/bin/env"), {.arguments = all, .limit = limit}));
+    return name == u"GIT_DIR" || name == u"GIT_WORK_TREE" || name == u"GIT_INDEX_FILE" || name.startsWith(u"GIT_TRACE");
 }
 
-Result result(const std::optional<Tools::Output>& output)
+Tools::Environment environment(const Options& options)
+{
+    Tools::Environment result;
+    if (options.environment) {
+        result = *options.environment;
+    } else {
+        const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : inherited.keys())
+            result.insert(name, inherited.value(name));
+    }
+    result.removeIf([](const auto& entry) { return isInheritedRepositorySetting(entry.key()); });
+    // No credential prompt on a terminal, no editor for messages.
+    result.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    result.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
+    result.insert(QStringLiteral("GIT_MERGE_AUTOEDIT"), QStringLiteral("no"));
+    return result;
+}
+
+// "git fetch" for a time-out's message: the first argument that is no option.
+QString commandName(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(u'-'))
+            return QStringLiteral("git ") + argument;
+    }
+    return QStringLiteral("git");
+}
+
+} // namespace
+
+std::optional<QString> locate()
+{
+    return Tools::locate(QStringLiteral("git"), QDateTime::currentDateTimeUtc());
+}
+
+QString missingMessage(const QString& ending)
+{
+    return Tools::missingToolMessage(QStringLiteral("git"), ending);
+}
+
+std::expected<Tools::Output, GitError> run(const Options& options)
+{
+    QString program = options.program;
+    if (program.isEmpty()) {
+        const auto found = locate();
+        if (!found)
+            return std::unexpected(GitError::gitMissing());
+        program = *found;
+    }
+
+    QStringList arguments{QStringLiteral("-c"), QStringLiteral("core.hooksPath=/dev/null"), QStringLiteral("-c"),
+                          QStringLiteral("core.fsmonitor=false"),
+                          // Paths are names, never patterns: "f[1].txt" must
+                          // not also reach "f1.txt".
+                          QStringLiteral("--literal-pathspecs")};
+    if (!options.folder.isEmpty())
+        arguments << QStringLiteral("-C") << options.folder;
+    arguments += options.arguments;
+
+    auto ran =
+        Tools::run(program, {.arguments = arguments, .environment = environment(options), .limit = options.limit});
+    if (ran)
+        return *std::move(ran);
+    if (ran.error().kind() == Tools::RunError::Kind::timedOut)
+        return std::unexpected(GitError::timedOut(commandName(options.arguments)));
+    return std::unexpected(GitError::runFailed(ran.error().message()));
+}
+
+Result result(const std::expected<Tools::Output, GitError>& output)
 {
     if (!output)
-        return Result::failure(QStringLiteral("git took too long and was stopped."));
+        return Result::failure(output.error().message());
     if (output->status == 0)
         return Result::success();
 

@@ -1,16 +1,36 @@
 #pragma once
 
+#include "git/git_error.h"
 #include "text/tools.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <expected>
 #include <optional>
 
-// The one way source control and the checkout views run the git command line:
-// never waiting on a terminal prompt or an editor, pointed at the checkout with
-// "-C", and bounded by the caller's time limit.
+// The one way this code runs the git command line. Every run starts the same:
+// the repository's hooks and file-system monitor switched off (a repository's
+// own config must not make opening it run a program), paths taken as names and
+// never as patterns, no terminal prompt and no editor, and none of the
+// inherited settings that would point git at another repository, index or
+// trace file. Each run is bounded by its caller's time limit.
 namespace GitCommand {
+
+// How to run git. Built with designated initializers:
+//   GitCommand::run({.arguments = {u"status"_s}, .folder = checkout, .limit = 20s});
+struct Options {
+    // After the fixed start; passed one by one as they are.
+    QStringList arguments;
+    // Given to git with "-C"; empty: none.
+    QString folder;
+    std::chrono::milliseconds limit{};
+    // The environment to start from instead of this process's own.
+    std::optional<Tools::Environment> environment;
+    // The git program; empty: the one `locate` finds.
+    QString program;
+};
 
 // A run condensed for the user: success, or one short message.
 struct Result {
@@ -24,13 +44,18 @@ struct Result {
     static Result failure(QString text) { return {.succeeded = false, .message = std::move(text)}; }
 };
 
-// Runs git with `arguments` (without the program name) in `checkout` and waits
-// for it for at most `limitSeconds`. Nothing when the run timed out. A missing
-// git or a failed launch gives an output carrying the reason on standard error.
-// Blocks: call it off the interface thread.
-std::optional<Tools::Output> run(const QStringList& arguments, const QString& checkout, double limitSeconds);
+// The git program, or nothing when it can't be found.
+std::optional<QString> locate();
+
+// The sentence shown when git can't be found, followed by `ending`.
+QString missingMessage(const QString& ending);
+
+// Runs git and waits for it to end, whatever its exit status. Fails when git
+// can't be found or started, ran out of time, or wrote too much. Blocks: call
+// it off the interface thread.
+std::expected<Tools::Output, GitError> run(const Options& options);
 
 // Success for exit status 0, otherwise the last few meaningful lines git wrote.
-Result result(const std::optional<Tools::Output>& output);
+Result result(const std::expected<Tools::Output, GitError>& output);
 
 } // namespace GitCommand

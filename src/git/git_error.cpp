@@ -1,5 +1,7 @@
 #include "git/git_error.h"
 
+#include "text/tools.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -28,6 +30,12 @@ QString GitError::message() const
         return QStringLiteral("Could not read the repository: ") + m_detail + u'.';
     case Kind::unresolved:
         return m_detail + QStringLiteral(" does not name a commit here.");
+    case Kind::gitMissing:
+        return Tools::missingToolMessage(QStringLiteral("git"), QStringLiteral("."));
+    case Kind::timedOut:
+        return m_detail + QStringLiteral(" took too long and was stopped.");
+    case Kind::runFailed:
+        return m_detail;
     }
     Q_UNREACHABLE();
     return {};

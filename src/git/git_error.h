@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// Why reading a repository from disk failed. Each case carries its detail and
-// `message()` gives the sentence the user sees.
+// Why reading a repository from disk, or running git on it, failed. Each case
+// carries its detail and `message()` gives the sentence the user sees.
 class GitError {
 public:
     enum class Kind {
@@ -20,6 +20,14 @@ public:
         corrupt,
         // A name that does not resolve to a commit. Detail: the name.
         unresolved,
+        // git is neither on the user's PATH nor in the usual folders.
+        gitMissing,
+        // git ran past its time limit and was stopped. Detail: the command
+        // ("git fetch").
+        timedOut,
+        // git could not be started or run to its end. Detail: the reason, one
+        // sentence.
+        runFailed,
     };
 
     static GitError notARepository(QString folder) { return {Kind::notARepository, std::move(folder), {}}; }
@@ -30,9 +38,13 @@ public:
     static GitError missingObject(const ObjectID& id) { return {Kind::missingObject, {}, id}; }
     static GitError corrupt(QString problem) { return {Kind::corrupt, std::move(problem), {}}; }
     static GitError unresolved(QString name) { return {Kind::unresolved, std::move(name), {}}; }
+    static GitError gitMissing() { return {Kind::gitMissing, {}, {}}; }
+    static GitError timedOut(QString command) { return {Kind::timedOut, std::move(command), {}}; }
+    static GitError runFailed(QString reason) { return {Kind::runFailed, std::move(reason), {}}; }
 
     Kind kind() const { return m_kind; }
-    // The path, problem or name the case carries; empty for `missingObject`.
+    // The path, problem, name, command or reason the case carries; empty for
+    // `missingObject` and `gitMissing`.
     const QString& detail() const { return m_detail; }
     // The id of `missingObject`; the zero id for other cases.
     const ObjectID& object() const { return m_object; }

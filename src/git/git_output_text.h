@@ -1,6 +1,9 @@
 #pragma once
 
+#include "git/git_error.h"
 #include "text/tools.h"
+
+#include <expected>
 
 #include <QString>
 
@@ -17,10 +20,6 @@ enum class GitHints { drop, keep };
 // lines that begin with "hint:" itself count as hints.
 QString gitLastLines(const QString& stderrText, GitHints hints);
 
-// A finished run as git's callers read it: nothing when it ran out of time, and
-// status -1 with the reason on standard error when git could not be started.
-std::optional<Tools::Output> gitRunOutput(std::expected<Tools::Output, Tools::RunError> run);
-
 // Standard output trimmed of whitespace and line breaks, for a run that ended
 // in time with status 0; nothing otherwise.
-std::optional<QString> gitValue(const std::optional<Tools::Output>& output);
+std::optional<QString> gitValue(const std::expected<Tools::Output, GitError>& output);

@@ -1,5 +1,6 @@
 #include "git/git_branches.h"
 
+#include "git/git_command.h"
 #include "git/git_output_text.h"
 #include "git/git_ref_name.h"
 #include "git/git_repository.h"
@@ -53,9 +54,9 @@ bool isUnsafeForToken(const QString& name)
 
 std::optional<QString> push(const QString& branch, const QString& folder, const QStringList& tokens)
 {
-    const auto git = locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
-        return missingGitMessage(QStringLiteral(", so the branch can't be pushed."));
+        return GitCommand::missingMessage(QStringLiteral(", so the branch can't be pushed."));
     if (!GitRefName::isValidBranch(branch))
         return QStringLiteral("Couldn't push ") + branch + QStringLiteral(": ") + GitRefName::invalidBranchReason();
 
@@ -66,12 +67,14 @@ std::optional<QString> push(const QString& branch, const QString& folder, const 
         }
     }
 
-    const auto output = runGit(*git,
-                               {QStringLiteral("-C"), folder, QStringLiteral("push"), QStringLiteral("--set-upstream"),
-                                QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
-                               120s);
+    const auto output =
+        GitCommand::run({.arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"),
+                                       QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
+                         .folder = folder,
+                         .limit = 120s,
+                         .program = *git});
     if (!output)
-        return QStringLiteral("git push took longer than two minutes and was stopped.");
+        return output.error().message();
     if (output->status == 0)
         return std::nullopt;
     if (auto refusal = sshKeyRefusal(output->stderr))
@@ -84,11 +87,11 @@ std::optional<QString> push(const QString& branch, const QString& folder, const 
 
 std::optional<QString> pushURL(const QString& folder, const QString& git)
 {
-    const auto address =
-        gitValue(runGit(git,
-                        {QStringLiteral("-C"), folder, QStringLiteral("remote"), QStringLiteral("get-url"),
-                         QStringLiteral("--push"), QStringLiteral("origin")},
-                        10s));
+    const auto address = gitValue(GitCommand::run({.arguments = {QStringLiteral("remote"), QStringLiteral("get-url"),
+                                                                 QStringLiteral("--push"), QStringLiteral("origin")},
+                                                   .folder = folder,
+                                                   .limit = 10s,
+                                                   .program = git}));
     return address ? githubURL(*address) : std::nullopt;
 }
 
@@ -169,49 +172,54 @@ bool pushWithToken(const QString& token, const QString& url, const QString& bran
         !isPlausibleToken(token))
         return false;
 
-    const auto commit = gitValue(
-        runGit(git,
-               {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/") + branch},
-               10s));
+    const auto commit = gitValue(GitCommand::run(
+        {.arguments = {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                       QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/") + branch},
+         .folder = folder,
+         .limit = 10s,
+         .program = git}));
     if (!commit || commit->isEmpty())
         return false;
     const auto commonDir =
-        gitValue(runGit(git,
-                        {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"),
-                         QStringLiteral("--path-format=absolute"), QStringLiteral("--git-common-dir")},
-                        10s));
+        gitValue(GitCommand::run({.arguments = {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+                                                QStringLiteral("--git-common-dir")},
+                                  .folder = folder,
+                                  .limit = 10s,
+                                  .program = git}));
     if (!commonDir)
         return false;
     const auto scratch = makeScratchRepository(*commonDir, git);
     if (!scratch)
         return false;
 
-    const auto output =
-        Tools::run(git, {.arguments = {QStringLiteral("--git-dir=") + *scratch, QStringLiteral("push"),
-                                       QStringLiteral("--no-verify"), QStringLiteral("--end-of-options"), url,
-                                       *commit + QStringLiteral(":refs/heads/") + branch},
-                         .environment = tokenPushEnvironment(token),
-                         .limit = 120s});
+    const auto output = GitCommand::run(
+        {.arguments = {QStringLiteral("--git-dir=") + *scratch, QStringLiteral("push"), QStringLiteral("--no-verify"),
+                       QStringLiteral("--end-of-options"), url, *commit + QStringLiteral(":refs/heads/") + branch},
+         .limit = 120s,
+         .environment = tokenPushEnvironment(token),
+         .program = git});
     removeScratchRepository(*scratch);
     if (!output || output->status != 0)
         return false;
 
     // The push is done; recording it locally is a courtesy whose failure
     // changes nothing.
-    runGit(git,
-           {QStringLiteral("-C"), folder, QStringLiteral("update-ref"), QStringLiteral("--end-of-options"),
-            QStringLiteral("refs/remotes/origin/") + branch, *commit},
-           10s);
+    GitCommand::run({.arguments = {QStringLiteral("update-ref"), QStringLiteral("--end-of-options"),
+                                   QStringLiteral("refs/remotes/origin/") + branch, *commit},
+                     .folder = folder,
+                     .limit = 10s,
+                     .program = git});
     const QString section = QStringLiteral("branch.") + branch;
-    runGit(git,
-           {QStringLiteral("-C"), folder, QStringLiteral("config"), section + QStringLiteral(".remote"),
-            QStringLiteral("origin")},
-           10s);
-    runGit(git,
-           {QStringLiteral("-C"), folder, QStringLiteral("config"), section + QStringLiteral(".merge"),
-            QStringLiteral("refs/heads/") + branch},
-           10s);
+    GitCommand::run(
+        {.arguments = {QStringLiteral("config"), section + QStringLiteral(".remote"), QStringLiteral("origin")},
+         .folder = folder,
+         .limit = 10s,
+         .program = git});
+    GitCommand::run({.arguments = {QStringLiteral("config"), section + QStringLiteral(".merge"),
+                                   QStringLiteral("refs/heads/") + branch},
+                     .folder = folder,
+                     .limit = 10s,
+                     .program = git});
     return true;
 }
 
@@ -229,8 +237,6 @@ Tools::Environment tokenPushEnvironment(const QString& token)
         // no other helper is asked, or told, about the token.
         {QStringLiteral("credential.helper"), QString()},
         {QStringLiteral("credential.helper"), credentialHelper()},
-        {QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")},
-        {QStringLiteral("core.fsmonitor"), QStringLiteral("false")},
         {QStringLiteral("http.proxy"), QString()},
         {QStringLiteral("http.sslVerify"), QStringLiteral("true")},
     };
@@ -255,8 +261,10 @@ std::optional<QString> makeScratchRepository(const QString& commonDir, const QSt
         return std::nullopt;
     const QString folder = QFile::decodeName(pattern);
 
-    const auto made =
-        runGit(git, {QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("--bare"), folder}, 10s);
+    const auto made = GitCommand::run(
+        {.arguments = {QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("--bare"), folder},
+         .limit = 10s,
+         .program = git});
     const QDir scratch(folder);
     const QDir common(commonDir);
     const bool ready = [&] {

@@ -1,6 +1,6 @@
 #include "git/git_worktrees.h"
 
-#include "git/git_branches.h"
+#include "git/git_command.h"
 #include "git/git_output_text.h"
 #include "git/git_ref_name.h"
 #include "git/git_repository.h"
@@ -16,14 +16,14 @@ namespace {
 
 QString missingGit()
 {
-    return GitBranches::missingGitMessage(QStringLiteral("."));
+    return GitCommand::missingMessage(QStringLiteral("."));
 }
 
 } // namespace
 
 std::expected<QString, WorktreeError> add(const QString& branch, const QString& mainFolder)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return std::unexpected(WorktreeError{missingGit()});
     if (!GitRefName::isValidBranch(branch))
@@ -39,17 +39,18 @@ std::expected<QString, WorktreeError> add(const QString& branch, const QString& 
 
     // Makes a branch that only origin has known here; a branch origin lacks is
     // left to "worktree add" to judge.
-    GitBranches::runGit(*git,
-                        {QStringLiteral("-C"), mainFolder, QStringLiteral("fetch"), QStringLiteral("--quiet"),
-                         QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
-                        60s);
-    const auto output = GitBranches::runGit(*git,
-                                            {QStringLiteral("-C"), mainFolder, QStringLiteral("worktree"),
-                                             QStringLiteral("add"), QStringLiteral("--end-of-options"), folder, branch},
-                                            120s);
+    GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--quiet"),
+                                   QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
+                     .folder = mainFolder,
+                     .limit = 60s,
+                     .program = *git});
+    const auto output = GitCommand::run({.arguments = {QStringLiteral("worktree"), QStringLiteral("add"),
+                                                       QStringLiteral("--end-of-options"), folder, branch},
+                                         .folder = mainFolder,
+                                         .limit = 120s,
+                                         .program = *git});
     if (!output)
-        return std::unexpected(
-            WorktreeError{QStringLiteral("git worktree add took longer than two minutes and was stopped.")});
+        return std::unexpected(WorktreeError{output.error().message()});
     if (output->status != 0)
         return std::unexpected(WorktreeError{failureText(output->stderr, QStringLiteral("git worktree add failed."))});
     return folder;
@@ -57,17 +58,17 @@ std::expected<QString, WorktreeError> add(const QString& branch, const QString& 
 
 Deletion remove(const QString& worktree, bool force, const QString& repository)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return Deletion::failed(missingGit());
 
-    QStringList arguments{QStringLiteral("-C"), repository, QStringLiteral("worktree"), QStringLiteral("remove")};
+    QStringList arguments{QStringLiteral("worktree"), QStringLiteral("remove")};
     if (force)
         arguments << QStringLiteral("--force");
     arguments << QStringLiteral("--end-of-options") << worktree;
-    const auto output = GitBranches::runGit(*git, arguments, 60s);
+    const auto output = GitCommand::run({.arguments = arguments, .folder = repository, .limit = 60s, .program = *git});
     if (!output)
-        return Deletion::failed(QStringLiteral("git worktree remove took longer than a minute and was stopped."));
+        return Deletion::failed(output.error().message());
     if (output->status == 0)
         return Deletion::deleted();
     if (!force && output->stderr.contains(u"modified or untracked files"))
@@ -78,11 +79,14 @@ Deletion remove(const QString& worktree, bool force, const QString& repository)
 
 bool hasChanges(const QString& worktree)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return false;
-    const auto status = gitValue(GitBranches::runGit(
-        *git, {QStringLiteral("-C"), worktree, QStringLiteral("status"), QStringLiteral("--porcelain")}, 30s));
+    const auto status =
+        gitValue(GitCommand::run({.arguments = {QStringLiteral("status"), QStringLiteral("--porcelain")},
+                                  .folder = worktree,
+                                  .limit = 30s,
+                                  .program = *git}));
     return status && !status->isEmpty();
 }
 
@@ -103,22 +107,22 @@ std::optional<QString> removeMerged(const QString& worktree, const QString& bran
         break;
     }
 
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     if (!git || !mergedCommit)
         return std::nullopt;
     // A branch that moved since the merge holds work the merge didn't take.
     if (revParse(QStringLiteral("refs/heads/") + branch, *git, repository) != mergedCommit)
         return std::nullopt;
-    GitBranches::runGit(*git,
-                        {QStringLiteral("-C"), repository, QStringLiteral("branch"), QStringLiteral("-D"),
-                         QStringLiteral("--"), branch},
-                        10s);
+    GitCommand::run({.arguments = {QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("--"), branch},
+                     .folder = repository,
+                     .limit = 10s,
+                     .program = *git});
     return std::nullopt;
 }
 
 CatchUp catchUp(const QString& branch, const QString& repository)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     if (!git)
         return CatchUp::stayed(missingGit());
     if (!GitRefName::isValidBranch(branch))
@@ -129,14 +133,14 @@ CatchUp catchUp(const QString& branch, const QString& repository)
         return CatchUp::nothingToDo();
 
     const QString remoteRef = QStringLiteral("refs/remotes/origin/") + branch;
-    const auto fetched =
-        GitBranches::runGit(*git,
-                            {QStringLiteral("-C"), repository, QStringLiteral("fetch"), QStringLiteral("--quiet"),
-                             QStringLiteral("--end-of-options"), QStringLiteral("origin"),
-                             QStringLiteral("+refs/heads/") + branch + u':' + remoteRef},
-                            60s);
+    const auto fetched = GitCommand::run(
+        {.arguments = {QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("--end-of-options"),
+                       QStringLiteral("origin"), QStringLiteral("+refs/heads/") + branch + u':' + remoteRef},
+         .folder = repository,
+         .limit = 60s,
+         .program = *git});
     if (!fetched)
-        return CatchUp::stayed(QStringLiteral("git fetch took longer than a minute and was stopped."));
+        return CatchUp::stayed(fetched.error().message());
     if (fetched->status != 0)
         return CatchUp::stayed(failureText(fetched->stderr, QStringLiteral("git fetch failed.")));
 
@@ -144,11 +148,11 @@ CatchUp catchUp(const QString& branch, const QString& repository)
     if (!remote || remote == local)
         return CatchUp::nothingToDo();
 
-    const auto ancestor =
-        GitBranches::runGit(*git,
-                            {QStringLiteral("-C"), repository, QStringLiteral("merge-base"),
-                             QStringLiteral("--is-ancestor"), QStringLiteral("--end-of-options"), *local, *remote},
-                            10s);
+    const auto ancestor = GitCommand::run({.arguments = {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"),
+                                                         QStringLiteral("--end-of-options"), *local, *remote},
+                                           .folder = repository,
+                                           .limit = 10s,
+                                           .program = *git});
     if (!ancestor || ancestor->status != 0)
         return CatchUp::stayed(QStringLiteral("it has commits that origin's ") + branch + QStringLiteral(" doesn't."));
 
@@ -165,12 +169,13 @@ CatchUp catchUp(const QString& branch, const QString& repository)
     if (checkout) {
         // Checked out there, so its files have to move with the branch.
         const auto merged =
-            GitBranches::runGit(*git,
-                                {QStringLiteral("-C"), *checkout, QStringLiteral("merge"), QStringLiteral("--ff-only"),
-                                 QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), *remote},
-                                120s);
+            GitCommand::run({.arguments = {QStringLiteral("merge"), QStringLiteral("--ff-only"),
+                                           QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), *remote},
+                             .folder = *checkout,
+                             .limit = 120s,
+                             .program = *git});
         if (!merged)
-            return CatchUp::stayed(QStringLiteral("git merge took longer than two minutes and was stopped."));
+            return CatchUp::stayed(merged.error().message());
         if (merged->status != 0)
             return CatchUp::stayed(failureText(merged->stderr, QStringLiteral("git merge --ff-only failed.")));
         return CatchUp::updated();
@@ -178,11 +183,11 @@ CatchUp catchUp(const QString& branch, const QString& repository)
 
     // Checked out nowhere: move the ref alone, and only if it still holds
     // `local`, so a commit made meanwhile is never lost.
-    const auto moved = GitBranches::runGit(*git,
-                                           {QStringLiteral("-C"), repository, QStringLiteral("update-ref"),
-                                            QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/") + branch,
-                                            *remote, *local},
-                                           10s);
+    const auto moved = GitCommand::run({.arguments = {QStringLiteral("update-ref"), QStringLiteral("--end-of-options"),
+                                                      QStringLiteral("refs/heads/") + branch, *remote, *local},
+                                        .folder = repository,
+                                        .limit = 10s,
+                                        .program = *git});
     if (!moved || moved->status != 0)
         return CatchUp::stayed(QStringLiteral("it moved while it was being brought up to date."));
     return CatchUp::updated();
@@ -190,11 +195,12 @@ CatchUp catchUp(const QString& branch, const QString& repository)
 
 std::optional<QString> revParse(const QString& ref, const QString& git, const QString& folder)
 {
-    const auto output = gitValue(
-        GitBranches::runGit(git,
-                            {QStringLiteral("-C"), folder, QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                             QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), ref},
-                            10s));
+    const auto output =
+        gitValue(GitCommand::run({.arguments = {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                                QStringLiteral("--quiet"), QStringLiteral("--end-of-options"), ref},
+                                  .folder = folder,
+                                  .limit = 10s,
+                                  .program = git}));
     if (!output || output->isEmpty())
         return std::nullopt;
     return output;

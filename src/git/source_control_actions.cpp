@@ -6,18 +6,20 @@
 
 #include <QDir>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// Time limits in seconds, by how long git may reasonably need.
-constexpr double quickLimit = 30;
-constexpr double fetchLimit = 60;
-constexpr double mergeLimit = 120;
-constexpr double pullLimit = 180;
-constexpr double commitLimit = 300;
+// Time limits, by how long git may reasonably need.
+constexpr auto quickLimit = 30s;
+constexpr auto fetchLimit = 60s;
+constexpr auto mergeLimit = 120s;
+constexpr auto pullLimit = 180s;
+constexpr auto commitLimit = 300s;
 
-GitCommand::Result git(const QStringList& arguments, const QString& checkout, double limit)
+GitCommand::Result git(const QStringList& arguments, const QString& checkout, std::chrono::milliseconds limit)
 {
-    return GitCommand::result(GitCommand::run(arguments, checkout, limit));
+    return GitCommand::result(GitCommand::run({.arguments = arguments, .folder = checkout, .limit = limit}));
 }
 
 QStringList withPaths(QStringList arguments, const QStringList& paths)
@@ -88,7 +90,9 @@ GitCommand::Result SourceControl::continueOperation(GitOperation::Kind kind, con
 GitCommand::Result SourceControl::pull(const QString& checkout)
 {
     const auto setting = GitCommand::run(
-        {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("pull.rebase")}, checkout, quickLimit);
+        {.arguments = {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("pull.rebase")},
+         .folder = checkout,
+         .limit = quickLimit});
     QStringList arguments{QStringLiteral("pull"), QStringLiteral("--no-edit")};
     // Without a setting of its own git would refuse to choose between merge
     // and rebase for diverged branches; a configured setting is left to decide.
@@ -107,9 +111,11 @@ GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QStri
             fetchLimit);
     if (!fetched.succeeded)
         return fetched;
-    const auto merged = GitCommand::run({QStringLiteral("merge"), QStringLiteral("--no-edit"),
-                                         QStringLiteral("--end-of-options"), QStringLiteral("origin/") + branch},
-                                        checkout, mergeLimit);
+    const auto merged =
+        GitCommand::run({.arguments = {QStringLiteral("merge"), QStringLiteral("--no-edit"),
+                                       QStringLiteral("--end-of-options"), QStringLiteral("origin/") + branch},
+                         .folder = checkout,
+                         .limit = mergeLimit});
     // Stopping on conflicts is the expected end: the status read that follows
     // shows the conflicts and the merge under way.
     if (merged && merged->status != 0 && merged->stdout.contains(QStringLiteral("CONFLICT")))

@@ -1,4 +1,5 @@
 #include "git/git_branches.h"
+#include "git/git_command.h"
 
 #include "git_origin_fixture.h"
 
@@ -107,7 +108,7 @@ TEST_F(GitBranchesTest, UnsafeBranchNamesAreRefusedBeforeGitRuns)
 TEST_F(GitBranchesTest, CountsCommitsAheadFallingBackToOriginsBranch)
 {
     commitOnBranch(QStringLiteral("topic"), QStringLiteral("a"));
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     ASSERT_TRUE(git);
     EXPECT_EQ(GitBranches::countCommits(QStringLiteral("main"), *git, repo(), QStringLiteral("topic")), 1);
     EXPECT_EQ(GitBranches::commitsAhead(QStringLiteral("topic"), repo(), QStringLiteral("main")), 1);

@@ -1,4 +1,5 @@
 #include "git/git_branches.h"
+#include "git/git_command.h"
 
 #include "git_origin_fixture.h"
 
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         GitOriginTest::SetUp();
-        const auto real = GitBranches::locateGit();
+        const auto real = GitCommand::locate();
         ASSERT_TRUE(real);
         fakeGit = fixture.path(QStringLiteral("fake-git"));
         log = fixture.path(QStringLiteral("calls.log"));
@@ -160,7 +161,7 @@ TEST_F(GitTokenPushTest, RefusesOtherHostsPlainHttpAndUnsafeInputsBeforeGitRuns)
 // The helper itself, asked by the real git the way a push would ask it.
 TEST(GitTokenHelperTest, AnswersOnlyForGitHubOverHttps)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     ASSERT_TRUE(git);
     const Tools::Environment environment = GitBranches::tokenPushEnvironment(QStringLiteral("tok123"));
     const auto fill = [&](const QByteArray& request) {
@@ -177,7 +178,7 @@ TEST(GitTokenHelperTest, AnswersOnlyForGitHubOverHttps)
 
 TEST_F(GitPushTest, ScratchRepositoryIsPrivateBorrowsObjectsAndKeepsShallow)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     ASSERT_TRUE(git);
     const QString common = repo() + QStringLiteral("/.git");
     fixture.write(common + QStringLiteral("/shallow"), first.toUtf8() + "\n");

@@ -1,9 +1,7 @@
 #include "git/git_branches.h"
+#include "git/git_command.h"
 #include "git/git_ref_name.h"
 #include "git/git_worktrees.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GitRefNameTest, AgreesWithGitCheckRefFormat)
 {
-    const auto git = GitBranches::locateGit();
+    const auto git = GitCommand::locate();
     ASSERT_TRUE(git);
     for (const QString& name :
          {QStringLiteral("main"), QStringLiteral("-x"), QStringLiteral("a..b"), QStringLiteral("a/.b"),
@@ -86,33 +84,6 @@ TEST(GitRefNameTest, AgreesWithGitCheckRefFormat)
         ASSERT_TRUE(output);
         EXPECT_EQ(GitRefName::isValidBranch(name), output->status == 0) << name.toStdString();
     }
-}
-
-TEST(GitRunTest, StartsGitThroughEnvWithoutPromptsHooksOrMonitor)
-{
-    // A stand-in for git that prints its arguments and the prompt setting.
-    QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("fake-git"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$GIT_TERMINAL_PROMPT\" \"$@\"\necho warning >&2\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    const auto output = GitBranches::runGit(
-        script, {QStringLiteral("-C"), QStringLiteral("/some/folder"), QStringLiteral("status")}, 10s);
-    ASSERT_TRUE(output);
-    EXPECT_EQ(output->status, 0);
-    EXPECT_EQ(output->stdout, QStringLiteral("0\n-c\ncore.hooksPath=/dev/null\n-c\ncore.fsmonitor=false\n-C\n"
-                                             "/some/folder\nstatus\n"));
-}
-
-TEST(GitRunTest, AProgramThatCannotStartIsAFailureWithItsReason)
-{
-    const auto output = GitBranches::runGit(QStringLiteral("/nonexistent/git"), {QStringLiteral("status")}, 10s);
-    ASSERT_TRUE(output);
-    EXPECT_NE(output->status, 0);
-    EXPECT_FALSE(output->stderr.isEmpty());
 }
 
 } // namespace

@@ -17,7 +17,8 @@ public:
         }
     }
 
-    const ScopedHome& home() const { return m_home; }
+    // Sets one more variable for the test (see `ScopedHome::set`).
+    void set(const char* name, const QString& value) { m_home.set(name, value); }
 
 private:
     ScopedHome m_home;
