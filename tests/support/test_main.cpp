@@ -1,12 +1,11 @@
-#include <QCoreApplication>
+#include "support/run_tests.h"
 
-#include <gtest/gtest.h>
+#include <QCoreApplication>
 
 // Every test executable gets a Qt application object, so queued signals, timers
 // and settings behave as they do in the running app.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runTests(argc, argv);
 }

@@ -1,0 +1,48 @@
+#include "support/run_tests.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The self-probe children: each runs only when its parent test starts this
+// executable again, so a whole run always skips them.
+constexpr std::array<std::string_view, 5> mayBeSkipped = {
+    "Probe.StandardDefaults",
+    "Probe.LogRingChains",
+    "Probe.TestHostAnswer",
+    "Probe.KeychainService",
+    "Probe.SignedGrantsWithoutKeychain",
+};
+
+// Under CI a test that skips because a peer (a program, a package, a daemon)
+// is missing fails instead, so a machine without the peer cannot pass quietly.
+class SkipsFailUnderCi : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        if (!test.result()->Skipped())
+            return;
+        const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
+        if (std::ranges::find(mayBeSkipped, name) != mayBeSkipped.end())
+            return;
+        ADD_FAILURE() << name << " was skipped, and under TAVRIN_REQUIRE_PEERS=1 only the self-probe children may be";
+    }
+};
+
+} // namespace
+
+int runTests(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (qgetenv("TAVRIN_REQUIRE_PEERS") == "1") {
+        // Appended after the default printer, so the printer sees the failure
+        // this adds and reports the test as failed.
+        testing::UnitTest::GetInstance()->listeners().Append(new SkipsFailUnderCi);
+    }
+    return RUN_ALL_TESTS();
+}
