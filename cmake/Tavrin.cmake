@@ -20,6 +20,8 @@ function(tavrin_library name)
   # batch instead of once per file, which cuts the build's time several-fold.
   # Helpers in anonymous namespaces therefore need names unique in their folder.
   set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # For the test that keeps those names unique (tests/CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
 endfunction()
 
 function(tavrin_warnings target)

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-file-local-names over pairs of small source files."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-file-local-names"
+
+# (name, first file, second file, the names that must be reported)
+CASES = [
+    ("anonymous functions", "namespace {\nint helper(int a) { return a; }\n}\n",
+     "namespace {\nQString helper(const QString& a) { return a; }\n}\n", {"helper"}),
+    ("static variables and functions", "static const int limit = 3;\nstatic void tidy() {}\n",
+     "static constexpr double limit{4};\nstatic int tidy(int) { return 0; }\n", {"limit", "tidy"}),
+    ("types and their unscoped values",
+     "namespace {\nenum Kind : int { blob = 1, tree };\nstruct Row { int a; };\n}\n",
+     "namespace {\nenum class Other { blob };\nclass Row {};\nconstexpr int tree = 2;\n}\n", {"Row", "tree"}),
+    ("lambdas and templates", "namespace {\nconst auto pick = [](int a) { return a; };\n"
+     "template <typename T = int> T twice(T a) { return a * 2; }\n}\n",
+     "namespace {\nstd::function<int(int)> pick;\ntemplate <typename T> T twice(T a, T b);\n}\n", {"pick", "twice"}),
+    ("the same alias for the same type", "namespace {\nusing Tool = Installer::Tool;\n}\n",
+     "namespace {\nusing Tool = Installer :: Tool;\n}\n", set()),
+    ("one alias for different types", "namespace {\nusing Result = std::expected<int, A>;\n}\n",
+     "namespace {\nusing Result = std::expected<int, B>;\n}\n", {"Result"}),
+    ("names that are not file-local",
+     "namespace tavrin {\nint shared();\n}\nclass Box {\n  static int count;\n};\n"
+     "void run()\n{\n  static int calls = 0;\n  auto local = 1;\n}\n",
+     "namespace tavrin {\nint shared() { return 1; }\n}\nint Box::count = 0;\n"
+     "void walk()\n{\n  static int calls = 1;\n  int local = 2;\n}\n", set()),
+    ("braces and semicolons in comments and literals",
+     "// namespace { int hidden; }\nconst char* text = \"namespace { int hidden;\";\n"
+     "const char16_t open = u'{';\nconst char* raw = R\"x(} int hidden; {)x\";\n"
+     "const long big = 1'000;\nnamespace {\nint visible = 1;\n}\n",
+     "/* static int hidden; { */\nnamespace {\nint visible = 2;\n}\n", {"visible"}),
+    ("a macro call without a semicolon", "namespace {\nQ_LOGGING_CATEGORY(lc, \"a\")\nint after() { return 1; }\n}\n",
+     "namespace {\nQ_LOGGING_CATEGORY(lc2, \"b\")\nint after(int) { return 2; }\n}\n", {"after"}),
+]
+
+
+class CheckFileLocalNames(unittest.TestCase):
+    def test_cases(self):
+        for name, first, second, clashes in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                paths = []
+                for index, text in enumerate((first, second)):
+                    path = pathlib.Path(folder) / f"file{index}.cpp"
+                    path.write_text(text)
+                    paths.append(str(path))
+                run = subprocess.run([sys.executable, str(CHECK), "library", *paths], capture_output=True, text=True)
+                reported = {line.split("'")[1] for line in run.stderr.splitlines() if "file-local name" in line}
+                self.assertEqual(reported, clashes, run.stderr)
+                self.assertEqual(run.returncode, 1 if clashes else 0, run.stderr)
+
+    def test_a_header_is_not_read(self):
+        with tempfile.TemporaryDirectory() as folder:
+            header = pathlib.Path(folder) / "one.h"
+            source = pathlib.Path(folder) / "one.cpp"
+            header.write_text("namespace {\nint helper();\n}\n")
+            source.write_text("namespace {\nint helper() { return 1; }\n}\n")
+            run = subprocess.run([sys.executable, str(CHECK), "library", str(header), str(source)],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
