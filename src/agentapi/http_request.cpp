@@ -1,5 +1,7 @@
 #include "agentapi/http_request.h"
 
+#include "agentapi/strict_json.h"
+
 #include <QStringDecoder>
 #include <QUrl>
 #include <QUrlQuery>
@@ -106,7 +108,7 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
         if (!parsed || *parsed < 0)
             return refuse(QStringLiteral("Content-Length must be a number of bytes."), 400);
         if (*parsed > maxBodyBytes)
-            return refuse(QStringLiteral("Body too large."), 413);
+            return Refused{bodyTooLarge()};
         length = *parsed;
     }
 
@@ -121,6 +123,10 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
     if (buffer.size() - bodyStart < length)
         return Incomplete{};
     request.body = buffer.sliced(bodyStart, length).toByteArray();
+    // Every route reads its body as JSON; one check here keeps text that Qt's
+    // parser would quietly alter from reaching any of them.
+    if (!request.body.isEmpty() && !StrictJSON::isValid(request.body))
+        return refuse(QStringLiteral("The body must be JSON in UTF-8."), 400);
     return Complete{std::move(request), bodyStart + length};
 }
 
@@ -144,6 +150,11 @@ std::optional<HTTPResponse> HTTPRequest::refusal(const QHash<QString, QString>& 
     if (loopbackNames.contains(host))
         return std::nullopt;
     return HTTPResponse::error(QStringLiteral("Requests must be addressed to 127.0.0.1."), 403);
+}
+
+HTTPResponse HTTPRequest::bodyTooLarge()
+{
+    return HTTPResponse::error(QStringLiteral("Body too large."), 413);
 }
 
 std::optional<QString> HTTPRequest::bearerToken() const

@@ -16,8 +16,8 @@
 // received so far. Only the narrow subset the API needs: one request per
 // connection, a body by Content-Length only, no chunked transfer.
 struct HTTPRequest {
-    QString method; // first word of the request line, as sent
-    QString path;   // second word, query included, not percent-decoded
+    QString method;                  // first word of the request line, as sent
+    QString path;                    // second word, query included, not percent-decoded
     QHash<QString, QString> headers; // lowercased names; the last of a repeated name wins
     QByteArray body;
 
@@ -35,12 +35,16 @@ struct HTTPRequest {
 
     // Reads the whole buffer afresh on every call. With a check, the origin, host
     // and token are judged as soon as the header is in, before any body arrives;
-    // without one those steps are skipped.
+    // without one those steps are skipped. A body that is not strict JSON in
+    // UTF-8 is refused with 400.
     static Reading read(QByteArrayView buffer, const Authorize& authorize = {});
 
     // 403 for a request from a web page (any "origin" header) or addressed to a
     // host other than the loopback names.
     static std::optional<HTTPResponse> refusal(const QHash<QString, QString>& headers);
+
+    // The 413 a body over maxBodyBytes gets, whoever notices it first.
+    static HTTPResponse bodyTooLarge();
 
     std::optional<QString> bearerToken() const;
     // The path's segments without the query; empty pieces are dropped.

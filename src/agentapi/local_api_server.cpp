@@ -10,8 +10,7 @@
 
 LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent, std::chrono::milliseconds watchdog)
     : QObject(parent), m_handler(std::move(handler)), m_watchdog(watchdog)
-{
-}
+{}
 
 LocalAPIServer::~LocalAPIServer() = default;
 
@@ -63,8 +62,16 @@ void LocalAPIServer::accept()
     const HTTPRequest::Authorize authorize = [expected](const std::optional<QString>& presented) {
         return tokenMatches(presented, expected);
     };
-    while (QTcpSocket* socket = m_listener->nextPendingConnection())
-        new APIConnection(socket, authorize, m_handler, m_watchdog, this);
+    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        if (m_openConnections >= maxConnections) {
+            socket->abort();
+            delete socket;
+            continue;
+        }
+        ++m_openConnections;
+        auto* connection = new APIConnection(socket, authorize, m_handler, m_watchdog, this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_openConnections; });
+    }
 }
 
 void LocalAPIServer::listenerFailed(QAbstractSocket::SocketError)

@@ -28,6 +28,10 @@ public:
 
     // How long a connection may take to deliver its request before it gets 408.
     static constexpr std::chrono::milliseconds defaultWatchdog{10'000};
+    // Connections open at once. Each may hold a descriptor for the whole watchdog
+    // before its token is checked, so without a cap any local user could use up
+    // the app's descriptors; connections beyond it are closed at once.
+    static constexpr int maxConnections = 32;
 
     explicit LocalAPIServer(Handler handler, QObject* parent = nullptr,
                             std::chrono::milliseconds watchdog = defaultWatchdog);
@@ -55,5 +59,6 @@ private:
     QPointer<QTcpServer> m_listener;
     QString m_token;
     std::optional<AgentEndpoint> m_endpoint;
+    int m_openConnections = 0;
     bool m_quitHooked = false;
 };

@@ -4,12 +4,12 @@
 #include "model/bench_fixture.h"
 #include "model/project.h"
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,21 +29,21 @@ protected:
 
     // The reply's body after the status line and headers.
     std::pair<QByteArray, QByteArray> exchange(const QByteArray& method, const QByteArray& path,
-                                                const QByteArray& body = {}, const QByteArray& extra = {})
+                                               const QByteArray& body = {}, const QByteArray& extra = {})
     {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->endpoint()->port);
         EXPECT_TRUE(client.waitForConnected(3000));
-        client.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
-                     + server->token().toUtf8() + "\r\n" + extra + "Content-Length: " + QByteArray::number(body.size())
-                     + "\r\n\r\n" + body);
+        client.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                     server->token().toUtf8() + "\r\n" + extra + "Content-Length: " + QByteArray::number(body.size()) +
+                     "\r\n\r\n" + body);
         QByteArray received;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 received += client.readAll();
                 return client.state() == QAbstractSocket::UnconnectedState;
             },
-            5000));
+            std::chrono::seconds(5)));
         received += client.readAll();
         const qsizetype split = received.indexOf("\r\n\r\n");
         return {received.left(received.indexOf("\r\n")), split < 0 ? QByteArray() : received.mid(split + 4)};
@@ -76,6 +76,18 @@ TEST_F(LoopbackTest, CreatesListsAndUndoesOverTheWire)
     const auto [missing, reply] = exchange("DELETE", "/v1/projects?x=1");
     EXPECT_EQ(missing, QByteArray("HTTP/1.1 404 Not Found"));
     EXPECT_EQ(reply, QByteArray(R"({"error":"No route for DELETE \/v1\/projects?x=1."})"));
+}
+
+TEST_F(LoopbackTest, BodiesThatAreNotStrictJSONStoreNothing)
+{
+    const QList<QByteArray> bodies{QByteArray("{\"name\":\"a\0b\"}", 14), R"({"name":"\ud800x"})",
+                                   "{\"name\":\"\xC0\xAF\"}"};
+    for (const QByteArray& body : bodies) {
+        const auto [status, reply] = exchange("POST", "/v1/projects", body);
+        EXPECT_EQ(status, QByteArray("HTTP/1.1 400 Bad Request")) << body.toHex().constData();
+        EXPECT_EQ(reply, QByteArray(R"({"error":"The body must be JSON in UTF-8."})"));
+    }
+    EXPECT_TRUE(context->fetch<Project>()->isEmpty());
 }
 
 } // namespace

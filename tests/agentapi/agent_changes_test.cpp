@@ -1,8 +1,10 @@
 #include "agentapi/agent_changes.h"
 
+#include "support/wait_until.h"
+
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -122,11 +124,14 @@ TEST(AgentChangesTimer, StripHidesAfterTheQuietPeriodAndEachChangeRestartsIt)
     AgentChanges log([] { return QDateTime::currentDateTimeUtc(); }, 150ms);
     QSignalSpy shown(&log, &AgentChanges::shownIDChanged);
     log.record("a", "one", {});
-    QTest::qWait(100);
-    log.record("a", "two", {});
-    QTest::qWait(100);
-    EXPECT_TRUE(log.shownID());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !log.shownID(); }, 2000));
+    // A second change before the strip hides restarts the quiet period, so the
+    // strip is still shown when the first period would long have ended. Timers
+    // fire in the order they fall due, however late the loop runs.
+    QTimer::singleShot(100ms, Qt::PreciseTimer, &log, [&] { log.record("a", "two", {}); });
+    std::optional<bool> shownAfterTheFirstPeriod;
+    QTimer::singleShot(200ms, Qt::PreciseTimer, &log, [&] { shownAfterTheFirstPeriod = log.shownID().has_value(); });
+    ASSERT_TRUE(waitUntil([&] { return shownAfterTheFirstPeriod && !log.shownID(); }));
+    EXPECT_TRUE(*shownAfterTheFirstPeriod);
     EXPECT_TRUE(log.burst().isEmpty());
     log.record("a", "three", {});
     log.show(std::nullopt);

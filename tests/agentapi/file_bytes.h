@@ -20,3 +20,9 @@ inline bool writeFileBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// A JSON text of exactly `length` bytes (two at least): one string of x's.
+inline QByteArray jsonOfLength(qsizetype length)
+{
+    return '"' + QByteArray(length - 2, 'x') + '"';
+}

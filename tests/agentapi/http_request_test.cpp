@@ -1,5 +1,6 @@
 #include "agentapi/http_request.h"
 
+#include "file_bytes.h"
 #include "support/case_name.h"
 
 #include <QJsonArray>
@@ -9,7 +10,9 @@
 
 namespace {
 
-const HTTPRequest::Authorize acceptsT = [](const std::optional<QString>& token) { return token == QStringLiteral("T"); };
+const HTTPRequest::Authorize acceptsT = [](const std::optional<QString>& token) {
+    return token == QStringLiteral("T");
+};
 
 QByteArray headerOfSize(qsizetype size)
 {
@@ -77,7 +80,7 @@ TEST_P(ContentLength, IsAPlainDecimalUpToOneMebibyte)
 {
     const LengthCase& row = GetParam();
     const QByteArray request = "POST /v1/tasks HTTP/1.1\r\nContent-Length: " + row.value + "\r\n\r\n" +
-                               QByteArray(row.bodyLength, 'x');
+                               (row.bodyLength > 0 ? jsonOfLength(row.bodyLength) : QByteArray());
     const auto reading = HTTPRequest::read(request);
     if (row.status == 0) {
         EXPECT_EQ(complete(reading).request.body.size(), row.bodyLength);
@@ -89,13 +92,14 @@ TEST_P(ContentLength, IsAPlainDecimalUpToOneMebibyte)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ContentLength,
-    testing::Values(LengthCase{"OneMebibyte", "1048576", 0, 1048576}, LengthCase{"AboveOneMebibyte", "1048577", 413},
-                    LengthCase{"Letters", "abc", 400}, LengthCase{"Negative", "-1", 400},
-                    LengthCase{"Fraction", "1.5", 400}, LengthCase{"PlusSign", "+5", 0, 5},
-                    LengthCase{"Empty", "", 400}, LengthCase{"BeyondSixtyFourBits", "99999999999999999999", 400}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Values, ContentLength,
+                         testing::Values(LengthCase{"OneMebibyte", "1048576", 0, 1048576},
+                                         LengthCase{"AboveOneMebibyte", "1048577", 413},
+                                         LengthCase{"Letters", "abc", 400}, LengthCase{"Negative", "-1", 400},
+                                         LengthCase{"Fraction", "1.5", 400}, LengthCase{"PlusSign", "+5", 0, 5},
+                                         LengthCase{"Empty", "", 400},
+                                         LengthCase{"BeyondSixtyFourBits", "99999999999999999999", 400}),
+                         CaseName());
 
 TEST(HTTPRequestRead, MalformedHeadersAreRefusedOrSkipped)
 {
@@ -141,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"LowerCaseScheme", "Authorization: bearer T\r\n", 0},
         GateCase{"TwoSpacesKeepTheSecondInTheToken", "Authorization: Bearer  T\r\n", 401},
         GateCase{"WrongToken", "Authorization: Bearer U\r\n", 401, R"({"error":"Missing or wrong token."})"},
-        GateCase{"NoToken", "", 401},
-        GateCase{"OtherScheme", "Authorization: Basic T\r\n", 401},
+        GateCase{"NoToken", "", 401}, GateCase{"OtherScheme", "Authorization: Basic T\r\n", 401},
         GateCase{"EmptyOrigin", "Authorization: Bearer T\r\nOrigin:\r\n", 403,
                  R"({"error":"Requests from web pages are refused."})"},
         GateCase{"WebOrigin", "Authorization: Bearer T\r\nOrigin: https://example.com\r\n", 403},
@@ -164,6 +167,54 @@ TEST(HTTPRequestRead, BytesAfterTheBodyAreNotPartOfTheRequest)
     EXPECT_EQ(read.request.body, "{}");
     EXPECT_EQ(read.consumed, first.size());
 }
+
+struct BodyCase {
+    std::string name;
+    QByteArray body;
+    bool accepted;
+};
+
+class RequestBodyText : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(RequestBodyText, OnlyStrictJSONInUTF8IsRead)
+{
+    const BodyCase& row = GetParam();
+    const auto reading = HTTPRequest::read(
+        "POST /v1/projects HTTP/1.1\r\nContent-Length: " + QByteArray::number(row.body.size()) + "\r\n\r\n" + row.body);
+    if (row.accepted)
+        EXPECT_EQ(complete(reading).request.body, row.body);
+    else
+        EXPECT_EQ(refusal(reading), std::pair(400, QByteArray(R"({"error":"The body must be JSON in UTF-8."})")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestBodyText,
+    testing::Values(BodyCase{"EveryKindOfValue",
+                             R"( {"a":[0,-12.5e+3,1E2,true,false,null,{}],"b":"\"\\\/\b\f\n\r\t\u00e9"} )", true},
+                    BodyCase{"SurrogatePairEscape", R"({"name":"\ud83d\ude00"})", true},
+                    BodyCase{"EscapedNul", R"({"name":"a\u0000b"})", true},
+                    BodyCase{"FourByteCharacter", "{\"name\":\"\xF0\x9F\x98\x80\"}", true},
+                    BodyCase{"NestedAHundredDeep", QByteArray(100, '[') + QByteArray(100, ']'), true},
+                    BodyCase{"RawNul", QByteArray("{\"name\":\"a\0b\"}", 14), false},
+                    BodyCase{"RawLineFeed", "{\"name\":\"a\nb\"}", false},
+                    BodyCase{"LoneHighSurrogateBeforeALetter", R"({"name":"\ud800x"})", false},
+                    BodyCase{"LoneLowSurrogate", R"({"name":"\udc00"})", false},
+                    BodyCase{"TwoHighSurrogates", R"({"name":"\ud800\ud800"})", false},
+                    BodyCase{"HighSurrogateAtTheEnd", R"({"name":"\ud800"})", false},
+                    BodyCase{"UnknownEscape", R"({"name":"\x41"})", false},
+                    BodyCase{"ShortUnicodeEscape", R"({"name":"\u12"})", false},
+                    BodyCase{"InvalidByte", "{\"name\":\"\xFF\"}", false},
+                    BodyCase{"OverlongSlash", "{\"name\":\"\xC0\xAF\"}", false},
+                    BodyCase{"EncodedSurrogate", "{\"name\":\"\xED\xA0\x80\"}", false},
+                    BodyCase{"CutSequence", "{\"name\":\"\xE2\x82\"}", false},
+                    BodyCase{"AboveTheLastCharacter", "{\"name\":\"\xF4\x90\x80\x80\"}", false},
+                    BodyCase{"ByteOrderMark", "\xEF\xBB\xBF{}", false},
+                    BodyCase{"TrailingComma", R"({"name":"a",})", false}, BodyCase{"SecondValue", "{} {}", false},
+                    BodyCase{"UnclosedString", R"({"name":"a)", false}, BodyCase{"SingleQuotes", "{'name':'a'}", false},
+                    BodyCase{"LeadingZero", R"({"n":01})", false}, BodyCase{"BareFraction", R"({"n":.5})", false},
+                    BodyCase{"EmptyExponent", R"({"n":1e})", false}, BodyCase{"NotJSON", "name=a", false},
+                    BodyCase{"NestedBeyondTheLimit", QByteArray(600, '[') + QByteArray(600, ']'), false}),
+    CaseName());
 
 TEST(HTTPRequestParts, SegmentsAndQuery)
 {

@@ -3,6 +3,7 @@
 #include "file_bytes.h"
 #include "support/case_name.h"
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,16 +11,24 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpSocket>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// Bytes the kernel has sent on the socket but the peer has not yet received.
+int unacknowledged(const QTcpSocket& socket)
+{
+    int queued = 0;
+    return ::ioctl(int(socket.socketDescriptor()), SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
 
 class LocalAPIServerTest : public testing::Test {
 protected:
@@ -30,8 +39,7 @@ protected:
                   return HTTPResponse::json(QJsonObject{{"path", request.path}}, 200);
               },
               nullptr, 500ms)
-    {
-    }
+    {}
 
     // Connects to the server, writes `bytes` in the given pieces and collects
     // everything until the server closes the connection (or `limit` passes).
@@ -40,21 +48,29 @@ protected:
     {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server.endpoint()->port);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3s));
         for (const QByteArray& piece : pieces) {
             client.write(piece);
-            client.flush();
-            QTest::qWait(20);
+            // A server that has already answered may have closed the connection.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    return client.state() != QAbstractSocket::ConnectedState ||
+                           (client.bytesToWrite() == 0 && unacknowledged(client) == 0);
+                },
+                3s));
+            // The piece is in the server's receive queue, so one turn of the
+            // event loop hands it to the server before the next is sent.
+            QCoreApplication::processEvents();
         }
         if (shutDownSending)
             ::shutdown(int(client.socketDescriptor()), SHUT_WR);
         QByteArray received;
-        (void)QTest::qWaitFor(
+        (void)waitUntil(
             [&] {
                 received += client.readAll();
                 return client.state() == QAbstractSocket::UnconnectedState;
             },
-            int(limit.count()));
+            limit);
         received += client.readAll();
         closedByServer = client.state() == QAbstractSocket::UnconnectedState;
         return received;
@@ -86,8 +102,8 @@ TEST_F(LocalAPIServerTest, ListeningWritesAnOwnerOnlyEndpointFile)
     EXPECT_EQ(server.endpoint()->token, server.token());
     EXPECT_TRUE(AgentEndpoint::isWellFormedToken(server.token()));
     EXPECT_EQ(AgentEndpoint::load(), server.endpoint());
-    EXPECT_EQ(QFileInfo(endpointPath()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                           QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(endpointPath()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(QFileInfo(QFileInfo(endpointPath()).path()).permissions() & 0x0077, 0);
 
     const AgentEndpoint first = *server.endpoint();
@@ -120,7 +136,7 @@ TEST(LocalAPIServerCrash, TheNextRunKeepsTheTokenOfAKilledOne)
     QProcess running;
     running.start(MCP_BRIDGE_PEER, {});
     ASSERT_TRUE(running.waitForStarted(10'000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return AgentEndpoint::load().has_value(); }, 10'000));
+    ASSERT_TRUE(waitUntil([] { return AgentEndpoint::load().has_value(); }, 10s));
     const AgentEndpoint left = *AgentEndpoint::load();
     running.kill();
     running.waitForFinished(10'000);
@@ -256,22 +272,21 @@ TEST_P(LocalAPIServerRefusal, IsAnsweredBeforeTheBodyAndNeverReachesTheHandler)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalAPIServerRefusal,
-    testing::Values(RefusalCase{"WrongToken", "Authorization: Bearer nope\r\n", "HTTP/1.1 401 Unauthorized"},
-                    RefusalCase{"TokenOffByItsLastCharacter", "Authorization: Bearer {token}x\r\n",
-                                "HTTP/1.1 401 Unauthorized"},
-                    RefusalCase{"NoToken", "Host: 127.0.0.1\r\n", "HTTP/1.1 401 Unauthorized"},
-                    RefusalCase{"Origin", "Authorization: Bearer {token}\r\nOrigin: http://127.0.0.1\r\n",
-                                "HTTP/1.1 403 Forbidden"},
-                    RefusalCase{"ForeignHost", "Authorization: Bearer {token}\r\nHost: evil.example\r\n",
-                                "HTTP/1.1 403 Forbidden"},
-                    RefusalCase{"BodyOverOneMebibyte", "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
-                                "HTTP/1.1 413 Content Too Large"}),
+    testing::Values(
+        RefusalCase{"WrongToken", "Authorization: Bearer nope\r\n", "HTTP/1.1 401 Unauthorized"},
+        RefusalCase{"TokenOffByItsLastCharacter", "Authorization: Bearer {token}x\r\n", "HTTP/1.1 401 Unauthorized"},
+        RefusalCase{"NoToken", "Host: 127.0.0.1\r\n", "HTTP/1.1 401 Unauthorized"},
+        RefusalCase{"Origin", "Authorization: Bearer {token}\r\nOrigin: http://127.0.0.1\r\n",
+                    "HTTP/1.1 403 Forbidden"},
+        RefusalCase{"ForeignHost", "Authorization: Bearer {token}\r\nHost: evil.example\r\n", "HTTP/1.1 403 Forbidden"},
+        RefusalCase{"BodyOverOneMebibyte", "Authorization: Bearer {token}\r\nContent-Length: 1048577\r\n",
+                    "HTTP/1.1 413 Content Too Large"}),
     CaseName());
 
 TEST_F(LocalAPIServerTest, BodyOfOneMebibyteIsServed)
 {
     server.start();
-    const QByteArray body(1048576, 'x');
+    const QByteArray body = jsonOfLength(1048576);
     const QByteArray reply = exchange({authorised("POST", "/v1/tasks", body)});
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK"));
     ASSERT_EQ(handled.size(), 1u);
@@ -313,13 +328,65 @@ TEST_F(LocalAPIServerTest, AnAnsweredConnectionGetsNothingFromTheWatchdog)
     ASSERT_TRUE(client.waitForConnected(3000));
     client.write(authorised("GET", "/v1/projects"));
     QByteArray received;
-    (void)QTest::qWaitFor([&] {
-        received += client.readAll();
-        return client.state() == QAbstractSocket::UnconnectedState;
-    }, 3000);
-    QTest::qWait(700); // past the watchdog
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            received += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        },
+        3s));
+    // A silent connection made afterwards gets its 408 only once the answered
+    // one's watchdog would have fired too.
+    EXPECT_TRUE(exchange({}).startsWith("HTTP/1.1 408"));
     received += client.readAll();
     EXPECT_EQ(received.count("HTTP/1.1"), 1);
+}
+
+TEST_F(LocalAPIServerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+{
+    // A watchdog long enough that no idle connection is closed by it here.
+    LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); });
+    patient.start();
+    const auto open = [&] {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, patient.endpoint()->port);
+        // Connected, or already closed by the server.
+        (void)waitUntil(
+            [&] {
+                return client->state() == QAbstractSocket::ConnectedState ||
+                       client->state() == QAbstractSocket::UnconnectedState;
+            },
+            3s);
+        return client;
+    };
+    const auto served = [&](QTcpSocket& client) {
+        client.write("GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n");
+        QByteArray received;
+        (void)waitUntil(
+            [&] {
+                received += client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            3s);
+        return received.startsWith("HTTP/1.1 200 OK");
+    };
+
+    // Connections queue in the order they were made, so the last one is the extra.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < LocalAPIServer::maxConnections; ++i) {
+        idle.push_back(open());
+        ASSERT_EQ(idle.back()->state(), QAbstractSocket::ConnectedState) << i;
+    }
+    idle.push_back(open());
+    QTcpSocket& extra = *idle.back();
+    ASSERT_TRUE(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }, 3s));
+
+    // The ones within the cap are still open and served, and closing one makes
+    // room for another.
+    EXPECT_TRUE(served(*idle.front()));
+    for (int i = 1; i < LocalAPIServer::maxConnections; ++i)
+        EXPECT_EQ(idle[size_t(i)]->state(), QAbstractSocket::ConnectedState) << i;
+    // The slot is free once the server has let go of the closed connection.
+    EXPECT_TRUE(waitUntil([&] { return served(*open()); }, 5s));
 }
 
 TEST_F(LocalAPIServerTest, ARequestFollowedByTheEndOfSendingIsStillAnswered)
@@ -340,12 +407,13 @@ TEST_F(LocalAPIServerTest, CurlIsServedAndRefusedLikeAnyClient)
             arguments += {"-H", header};
         QProcess process;
         process.start("curl", arguments);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10'000));
+        EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10s));
         return QString::fromUtf8(process.readAllStandardOutput());
     };
     const QString bearer = "Authorization: Bearer " + server.token();
     EXPECT_EQ(curl({bearer}), "{\"path\":\"\\/v1\\/projects\"}\n200");
-    EXPECT_EQ(curl({bearer, "Origin: https://example.com"}), "{\"error\":\"Requests from web pages are refused.\"}\n403");
+    EXPECT_EQ(curl({bearer, "Origin: https://example.com"}),
+              "{\"error\":\"Requests from web pages are refused.\"}\n403");
     EXPECT_EQ(curl({bearer, "Host: tavrin.example"}), "{\"error\":\"Requests must be addressed to 127.0.0.1.\"}\n403");
     EXPECT_EQ(curl({}), "{\"error\":\"Missing or wrong token.\"}\n401");
     EXPECT_EQ(handled.size(), 1u);
