@@ -4,13 +4,15 @@
 #include "stand_in_app.h"
 #include "support/case_name.h"
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QSemaphore>
 #include <QTcpServer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,14 @@ HTTPResponse echo(const HTTPRequest& request)
     return HTTPResponse::json(QJsonObject{{"seen", request.method + u' ' + request.path}}, 200);
 }
 
+// Starts "touch" the way the bridge starts the app and waits for its file: a
+// start the bridge made before this one has had the same time to land.
+void launchBarrier(const QString& path)
+{
+    ASSERT_TRUE(QProcess::startDetached("/usr/bin/touch", {path}));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, std::chrono::seconds(5)));
+}
+
 // A port on which nothing listens.
 quint16 closedPort()
 {
@@ -104,7 +114,8 @@ TEST_P(BridgeInitialize, AnswersTheVersionItSpeaks)
     QJsonObject params{{"clientInfo", QJsonObject{{"name", "probe"}}}};
     if (!GetParam().asked.isUndefined())
         params.insert("protocolVersion", GetParam().asked);
-    const QJsonObject reply = converseOnce(bridge, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", params}});
+    const QJsonObject reply =
+        converseOnce(bridge, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", params}});
     const QJsonObject result = reply["result"].toObject();
     EXPECT_EQ(result["protocolVersion"].toString(), GetParam().answered);
     EXPECT_EQ(result["capabilities"].toObject(), (QJsonObject{{"tools", QJsonObject{}}}));
@@ -121,22 +132,19 @@ INSTANTIATE_TEST_SUITE_P(Versions, BridgeInitialize,
                                          VersionCase{"None", QJsonValue(QJsonValue::Undefined), "2025-06-18"}),
                          CaseName());
 
-TEST(BridgeLoop, AnswersOnlyRequestsAndEchoesTheirIds)
+TEST(BridgeLoop, AnswersEveryRequestWithItsIdAndNoNotification)
 {
     MCPBridge bridge(quickSettings());
     const auto replies = converse(bridge, {
-        R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-        "{}",
-        "[1,2]",
-        R"("ping")",
-        "not json",
-        "",
-        R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
-        R"({"jsonrpc":"2.0","id":"abc","method":"ping"})",
-        "{\"jsonrpc\":\"2.0\",\"id\":42,\"method\":\"ping\"}\r",
-        R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})",
-        R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":[1]})",
-    });
+                                              R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+                                              "{}",
+                                              "",
+                                              R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+                                              R"({"jsonrpc":"2.0","id":"abc","method":"ping"})",
+                                              "{\"jsonrpc\":\"2.0\",\"id\":42,\"method\":\"ping\"}\r",
+                                              R"({"jsonrpc":"2.0","id":3,"method":"resources/list"})",
+                                              R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":[1]})",
+                                          });
     ASSERT_EQ(replies.size(), 5);
     EXPECT_TRUE(replies[0].contains("id") && replies[0]["id"].isNull());
     EXPECT_EQ(replies[0]["result"].toObject(), QJsonObject{});
@@ -147,10 +155,49 @@ TEST(BridgeLoop, AnswersOnlyRequestsAndEchoesTheirIds)
     EXPECT_EQ(errorOf(replies[4]), (QJsonObject{{"code", -32602}, {"message", "Unknown tool "}}));
 }
 
+struct BadLineCase {
+    std::string name;
+    QByteArray line;
+    QJsonValue id;
+    int code;
+};
+
+class BridgeBadLine : public testing::TestWithParam<BadLineCase> {};
+
+// A client waits for the answer to every request it sent, so a line the bridge
+// cannot serve still gets one, with the request's id when it can be read.
+TEST_P(BridgeBadLine, GetsAnErrorReply)
+{
+    MCPBridge bridge(quickSettings());
+    const BadLineCase& row = GetParam();
+    const auto replies = converse(bridge, {row.line, R"({"jsonrpc":"2.0","id":9,"method":"ping"})"});
+    ASSERT_EQ(replies.size(), 2);
+    EXPECT_EQ(replies[0]["jsonrpc"], QJsonValue("2.0"));
+    EXPECT_TRUE(replies[0].contains("id"));
+    EXPECT_EQ(replies[0]["id"], row.id);
+    EXPECT_EQ(errorOf(replies[0])["code"], QJsonValue(row.code));
+    EXPECT_EQ(replies[1]["id"], QJsonValue(9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BridgeBadLine,
+    testing::Values(
+        BadLineCase{"NotJSON", "not json", QJsonValue::Null, -32700},
+        BadLineCase{"CutOff", R"({"jsonrpc":"2.0","id":5,"method":"pi)", QJsonValue::Null, -32700},
+        BadLineCase{"LoneSurrogate", R"({"jsonrpc":"2.0","id":5,"method":"\ud800x"})", QJsonValue::Null, -32700},
+        BadLineCase{"RawControlCharacter", "{\"id\":5,\"method\":\"a\tb\"}", QJsonValue::Null, -32700},
+        BadLineCase{"Array", "[1,2]", QJsonValue::Null, -32600},
+        BadLineCase{"String", R"("ping")", QJsonValue::Null, -32600},
+        BadLineCase{"IdOfTheWrongType", R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", QJsonValue::Null, -32600},
+        BadLineCase{"NoMethod", R"({"jsonrpc":"2.0","id":5})", 5, -32600},
+        BadLineCase{"MethodNotAString", R"({"jsonrpc":"2.0","id":"x","method":7})", "x", -32600}),
+    CaseName());
+
 TEST(BridgeTools, ListsTheTwentyNineToolsInOrder)
 {
     MCPBridge bridge(quickSettings());
-    const QJsonObject reply = converseOnce(bridge, {{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}, {"params", "x"}});
+    const QJsonObject reply =
+        converseOnce(bridge, {{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}, {"params", "x"}});
     const QJsonArray tools = reply["result"]["tools"].toArray();
     QStringList names;
     for (const QJsonValue& tool : tools) {
@@ -162,18 +209,21 @@ TEST(BridgeTools, ListsTheTwentyNineToolsInOrder)
         EXPECT_EQ(tool["annotations"].toObject().contains("destructiveHint"), changes) << names.back().toStdString();
         EXPECT_EQ(tool["annotations"].toObject().contains("idempotentHint"), changes) << names.back().toStdString();
     }
-    EXPECT_EQ(names, (QStringList{"list_projects", "list_categories", "list_tasks", "read_attachment", "list_week",
-                                  "list_upgrades", "timer_status", "create_project", "create_task", "update_task",
-                                  "move_task", "plan_task", "unplan_task", "start_timer", "stop_timer", "log_time",
-                                  "list_changes", "list_services", "list_time", "show_in_tavrin", "update_project",
-                                  "complete_project", "delete_task", "delete_project", "update_time_entry",
-                                  "delete_time_entry", "hand_to_agent", "undo_last", "hand_in"}));
+    EXPECT_EQ(
+        names,
+        (QStringList{"list_projects",     "list_categories",  "list_tasks",     "read_attachment", "list_week",
+                     "list_upgrades",     "timer_status",     "create_project", "create_task",     "update_task",
+                     "move_task",         "plan_task",        "unplan_task",    "start_timer",     "stop_timer",
+                     "log_time",          "list_changes",     "list_services",  "list_time",       "show_in_tavrin",
+                     "update_project",    "complete_project", "delete_task",    "delete_project",  "update_time_entry",
+                     "delete_time_entry", "hand_to_agent",    "undo_last",      "hand_in"}));
 
     const QJsonObject createTask = tools[8].toObject();
-    EXPECT_EQ(createTask["description"].toString(),
-              QString::fromUtf8("Add a task to a project. It goes in To Do unless you give a column \xE2\x80\x94 give one "
-                                "when the person says where it goes (\"start it now\"). It is marked on the board until "
-                                "the person looks."));
+    EXPECT_EQ(
+        createTask["description"].toString(),
+        QString::fromUtf8("Add a task to a project. It goes in To Do unless you give a column \xE2\x80\x94 give one "
+                          "when the person says where it goes (\"start it now\"). It is marked on the board until "
+                          "the person looks."));
     EXPECT_EQ(createTask["inputSchema"]["required"].toArray(), (QJsonArray{"project", "title"}));
     EXPECT_EQ(createTask["inputSchema"]["properties"]["column"].toObject(),
               (QJsonObject{{"type", "string"},
@@ -181,9 +231,11 @@ TEST(BridgeTools, ListsTheTwentyNineToolsInOrder)
                            {"description", "todo (queued), doing (in progress), review (waiting on the person's "
                                            "review) or done."}}));
     EXPECT_EQ(createTask["inputSchema"]["properties"]["note"].toObject(), (QJsonObject{{"type", "string"}}));
-    EXPECT_EQ(tools[27]["annotations"].toObject(),
-              (QJsonObject{{"title", "Undo"}, {"readOnlyHint", false}, {"openWorldHint", false},
-                           {"destructiveHint", true}, {"idempotentHint", false}}));
+    EXPECT_EQ(tools[27]["annotations"].toObject(), (QJsonObject{{"title", "Undo"},
+                                                                {"readOnlyHint", false},
+                                                                {"openWorldHint", false},
+                                                                {"destructiveHint", true},
+                                                                {"idempotentHint", false}}));
     EXPECT_EQ(tools[0]["inputSchema"].toObject(),
               (QJsonObject{{"type", "object"}, {"properties", QJsonObject{}}, {"required", QJsonArray{}}}));
 }
@@ -223,22 +275,46 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"WeekWithoutDay", "list_week", {{"from", ""}}, "GET", "/v1/week", {}},
         MappingCase{"TimeWithOnlyTo", "list_time", {{"to", "2025-03-02"}}, "GET", "/v1/time?to=2025-03-02", {}},
         MappingCase{"TimeWithNeither", "list_time", {}, "GET", "/v1/time", {}},
-        MappingCase{"TimeKeepsQuerySigns", "list_time", {{"from", "a&b c"}, {"to", "x"}}, "GET",
-                    "/v1/time?from=a&b%20c&to=x", {}},
-        MappingCase{"AttachmentEncodesItemSigns", "read_attachment", {{"task", "Fix & ship"}, {"name", "a=b+c.png"}},
-                    "GET", "/v1/tasks/attachment?task=Fix%20%26%20ship&name=a%3Db%2Bc.png", {}},
-        MappingCase{"CreateTask", "create_task", {{"project", "x"}, {"title", "T"}}, "POST", "/v1/tasks",
+        MappingCase{"TimeKeepsQuerySigns",
+                    "list_time",
+                    {{"from", "a&b c"}, {"to", "x"}},
+                    "GET",
+                    "/v1/time?from=a&b%20c&to=x",
+                    {}},
+        MappingCase{"AttachmentEncodesItemSigns",
+                    "read_attachment",
+                    {{"task", "Fix & ship"}, {"name", "a=b+c.png"}},
+                    "GET",
+                    "/v1/tasks/attachment?task=Fix%20%26%20ship&name=a%3Db%2Bc.png",
+                    {}},
+        MappingCase{"CreateTask",
+                    "create_task",
+                    {{"project", "x"}, {"title", "T"}},
+                    "POST",
+                    "/v1/tasks",
                     QJsonObject{{"project", "x"}, {"title", "T"}}},
-        MappingCase{"UpdateTaskNoteBecomesNewNote", "update_task", {{"task", "t"}, {"note", ""}, {"addToNote", "a"}},
-                    "POST", "/v1/tasks/update", QJsonObject{{"task", "t"}, {"newNote", ""}, {"addToNote", "a"}}},
+        MappingCase{"UpdateTaskNoteBecomesNewNote",
+                    "update_task",
+                    {{"task", "t"}, {"note", ""}, {"addToNote", "a"}},
+                    "POST",
+                    "/v1/tasks/update",
+                    QJsonObject{{"task", "t"}, {"newNote", ""}, {"addToNote", "a"}}},
         MappingCase{"StopTimerSendsAnEmptyObject", "stop_timer", {{"x", 1}}, "POST", "/v1/timer/stop", QJsonObject{}},
         MappingCase{"UndoSendsAnEmptyObject", "undo_last", {{"x", 1}}, "POST", "/v1/undo", QJsonObject{}},
-        MappingCase{"HandInNamesTheBridgesFolder", "hand_in", {{"branch", "b"}, {"checkout", "/elsewhere"}}, "POST",
-                    "/v1/handins", QJsonObject{{"branch", "b"}, {"checkout", "/work/here"}}},
-        MappingCase{"TimeEntryUpdate", "update_time_entry", {{"entry", "e"}}, "POST", "/v1/time/update",
+        MappingCase{"HandInNamesTheBridgesFolder",
+                    "hand_in",
+                    {{"branch", "b"}, {"checkout", "/elsewhere"}},
+                    "POST",
+                    "/v1/handins",
+                    QJsonObject{{"branch", "b"}, {"checkout", "/work/here"}}},
+        MappingCase{"TimeEntryUpdate",
+                    "update_time_entry",
+                    {{"entry", "e"}},
+                    "POST",
+                    "/v1/time/update",
                     QJsonObject{{"entry", "e"}}},
-        MappingCase{"HandToAgent", "hand_to_agent", {{"task", "t"}}, "POST", "/v1/tasks/handoff",
-                    QJsonObject{{"task", "t"}}}),
+        MappingCase{
+            "HandToAgent", "hand_to_agent", {{"task", "t"}}, "POST", "/v1/tasks/handoff", QJsonObject{{"task", "t"}}}),
     CaseName());
 
 TEST(ToolMappingErrors, UnknownToolsAndMissingProjects)
@@ -274,14 +350,16 @@ TEST_F(BridgeWithApp, ToolCallIsForwardedWithTokenAndClientName)
     });
     MCPBridge bridge(quickSettings());
     const auto replies = converse(
-        bridge, {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"claude-code"}}})",
-                 R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"create_task","arguments":{"project":"0A0B0C0D-0000-4000-8000-000000000001","title":"Ship it"}}})",
-                 R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})",
-                 R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"timer_status"}})"});
+        bridge,
+        {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"claude-code"}}})",
+         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"create_task","arguments":{"project":"0A0B0C0D-0000-4000-8000-000000000001","title":"Ship it"}}})",
+         R"({"jsonrpc":"2.0","id":3,"method":"initialize","params":{}})",
+         R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"timer_status"}})"});
     ASSERT_EQ(replies.size(), 4);
-    EXPECT_EQ(replies[1]["result"].toObject(),
-              (QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", R"({"seen":"POST \/v1\/tasks"})"}}}},
-                           {"isError", false}}));
+    EXPECT_EQ(
+        replies[1]["result"].toObject(),
+        (QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", R"({"seen":"POST \/v1\/tasks"})"}}}},
+                     {"isError", false}}));
     EXPECT_EQ(replies[3]["result"]["isError"], QJsonValue(true));
     EXPECT_EQ(firstText(replies[3]), R"({"error":"No clock."})");
 
@@ -301,8 +379,9 @@ TEST_F(BridgeWithApp, AClientNameCannotAddHeaders)
     StandInApp app(echo);
     MCPBridge bridge(quickSettings());
     const auto replies = converse(
-        bridge, {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"x\r\nOrigin: evil"}}})",
-                 R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_projects"}})"});
+        bridge,
+        {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"x\r\nOrigin: evil"}}})",
+         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_projects"}})"});
     ASSERT_EQ(replies.size(), 2);
     EXPECT_EQ(replies[1]["result"]["isError"], QJsonValue(false));
     ASSERT_EQ(app.requests().size(), 1u);
@@ -342,10 +421,17 @@ TEST_F(BridgeWithApp, AProjectListThatIsNotAListFails)
 
 TEST_F(BridgeWithApp, ASentRequestThatTimesOutIsNeverSentAgain)
 {
-    StandInApp app([](const HTTPRequest& request) {
-        QThread::msleep(900); // longer than the bridge waits
+    // The app takes the request and answers only once the test lets it, long
+    // after the bridge has stopped waiting.
+    QSemaphore answerNow;
+    StandInApp app([&answerNow](const HTTPRequest& request) {
+        answerNow.acquire();
         return echo(request);
     });
+    const struct Release {
+        QSemaphore& semaphore;
+        ~Release() { semaphore.release(); }
+    } release{answerNow};
     const QString marker = home.path("launched");
     BridgeClient::Settings settings = quickSettings();
     settings.launchProgram = "/usr/bin/touch";
@@ -353,8 +439,8 @@ TEST_F(BridgeWithApp, ASentRequestThatTimesOutIsNeverSentAgain)
     MCPBridge bridge(settings);
     const QJsonObject reply = converseOnce(bridge, toolCall("log_time", {{"minutes", 30}}));
     EXPECT_EQ(errorOf(reply), (QJsonObject{{"code", -32001}, {"message", "Tavrin did not answer in time."}}));
-    QTest::qWait(1200);
     EXPECT_EQ(app.calls(), QStringList{"POST /v1/time"});
+    launchBarrier(home.path("barrier"));
     EXPECT_FALSE(QFile::exists(marker));
 }
 
@@ -390,6 +476,19 @@ TEST_F(BridgeWithApp, AStaleTokenIsAnAnswerNotAReasonToStart)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
+TEST_F(BridgeWithApp, ABodyOverTheAppsLimitGetsTheAppsOwnReply)
+{
+    StandInApp app(echo);
+    MCPBridge bridge(quickSettings());
+    // Far enough over the limit that the app closes while the body is still on
+    // its way.
+    const QJsonObject reply =
+        converseOnce(bridge, toolCall("create_project", {{"name", QString(int(8 * HTTPRequest::maxBodyBytes), u'x')}}));
+    EXPECT_EQ(reply["result"]["isError"], QJsonValue(true)) << QJsonDocument(reply).toJson().constData();
+    EXPECT_EQ(firstText(reply), R"({"error":"Body too large."})");
+    EXPECT_TRUE(app.calls().isEmpty());
+}
+
 TEST_F(BridgeWithApp, NoAppAndNoWayToStartIt)
 {
     MCPBridge bridge(quickSettings());
@@ -409,10 +508,10 @@ TEST_F(BridgeWithApp, AStartedAppThatNeverAnswersIsStartedOnlyOnceWithinFiveSeco
     MCPBridge bridge(settings);
     const QString notAnswering = "Tavrin was started but is not answering yet. Try again in a moment.";
     EXPECT_EQ(errorOf(converseOnce(bridge, toolCall("list_projects")))["message"].toString(), notAnswering);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker); }, 3s));
     QFile::remove(marker);
     EXPECT_EQ(errorOf(converseOnce(bridge, toolCall("list_projects")))["message"].toString(), notAnswering);
-    QTest::qWait(300);
+    launchBarrier(home.path("barrier"));
     EXPECT_FALSE(QFile::exists(marker));
 }
 
@@ -424,8 +523,8 @@ TEST(BridgeContent, PicturesBecomeImageItems)
                                  QJsonObject{{"type", "image"}, {"data", "AAA"}, {"mimeType", "image/png"}},
                                  QJsonObject{{"type", "image"}, {"data", "CCC"}, {"mimeType", "image/jpeg"}}}));
 
-    for (const QString& body : {QStringLiteral(R"({"inner":{"images":[{"mimeType":"a","base64":"b"}]}})"),
-                               QStringLiteral(R"({"images":"none"})"), QStringLiteral(R"(["images"])"),
-                               QStringLiteral("plain text")})
+    for (const QString& body :
+         {QStringLiteral(R"({"inner":{"images":[{"mimeType":"a","base64":"b"}]}})"),
+          QStringLiteral(R"({"images":"none"})"), QStringLiteral(R"(["images"])"), QStringLiteral("plain text")})
         EXPECT_EQ(BridgeClient::content(body), (QJsonArray{QJsonObject{{"type", "text"}, {"text", body}}}));
 }

@@ -1,5 +1,7 @@
 #include "agentapi/mcp/bridge_client.h"
 
+#include "agentapi/http_request.h"
+#include "agentapi/mcp/listener_owner.h"
 #include "platform/json_writer.h"
 #include "platform/uuid_text.h"
 
@@ -14,6 +16,7 @@
 namespace {
 
 const QString notInTime = QStringLiteral("Tavrin did not answer in time.");
+const QString notOurs = QStringLiteral("The program on Tavrin's port belongs to another user.");
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -99,8 +102,8 @@ BridgeClient::Settings BridgeClient::Settings::standard()
 
 BridgeClient::BridgeClient(Settings settings) : m_settings(std::move(settings)) {}
 
-QByteArray BridgeClient::requestBytes(const QString& method, const QString& path,
-                                     const std::optional<QByteArray>& body, const AgentEndpoint& endpoint) const
+QByteArray BridgeClient::requestBytes(const QString& method, const QString& path, const std::optional<QByteArray>& body,
+                                      const AgentEndpoint& endpoint) const
 {
     QByteArray request = method.toUtf8() + ' ' + path.toUtf8() + " HTTP/1.1\r\n";
     request += "Host: 127.0.0.1:" + QByteArray::number(endpoint.port) + "\r\n";
@@ -112,9 +115,10 @@ QByteArray BridgeClient::requestBytes(const QString& method, const QString& path
     return request + "Connection: close\r\n\r\n" + body.value_or(QByteArray());
 }
 
-std::expected<BridgeClient::Reply, BridgeClient::SendFailure>
-BridgeClient::send(const QString& method, const QString& path, const std::optional<QByteArray>& body,
-                   const AgentEndpoint& endpoint)
+std::expected<BridgeClient::Reply, BridgeClient::SendFailure> BridgeClient::send(const QString& method,
+                                                                                 const QString& path,
+                                                                                 const std::optional<QByteArray>& body,
+                                                                                 const AgentEndpoint& endpoint)
 {
     const QByteArray request = requestBytes(method, path, body, endpoint);
     const QDeadlineTimer deadline(m_settings.replyWait);
@@ -125,6 +129,10 @@ BridgeClient::send(const QString& method, const QString& path, const std::option
         const bool timedOut = socket.error() == QAbstractSocket::SocketTimeoutError;
         return std::unexpected(SendFailure{unreachable(timedOut ? notInTime : socket.errorString()), false});
     }
+    // A port left by a crashed app may now be anyone's: the token goes only to a
+    // listener of our own user, and any other is treated like no listener.
+    if (!ListenerOwner::isOurs(endpoint.port))
+        return std::unexpected(SendFailure{unreachable(notOurs), false});
     // From here on the app may have the request, so a failure must not lead to
     // sending it again.
     const auto failure = [&] {
@@ -181,6 +189,13 @@ std::expected<BridgeClient::Reply, BridgeError> BridgeClient::call(const QString
         if (!written)
             return std::unexpected(BridgeError{BridgeError::internalError, written.error().message()});
         body = *written;
+        // The app answers a body over its limit before reading it and closes,
+        // which would reach the bridge as a broken connection; its own reply is
+        // given here instead.
+        if (body->size() > HTTPRequest::maxBodyBytes) {
+            const HTTPResponse refused = HTTPRequest::bodyTooLarge();
+            return Reply{refused.status, QString::fromUtf8(refused.body)};
+        }
     }
     if (const auto endpoint = AgentEndpoint::load(m_settings.endpointFile)) {
         auto reply = send(method, path, body, *endpoint);
@@ -214,7 +229,8 @@ std::expected<QString, BridgeError> BridgeClient::projectID(const QJsonValue& re
 {
     const QString value = reference.toString();
     if (value.isEmpty())
-        return std::unexpected(BridgeError{BridgeError::invalidParams, QStringLiteral("A project id or name is required.")});
+        return std::unexpected(
+            BridgeError{BridgeError::invalidParams, QStringLiteral("A project id or name is required.")});
     if (parseUuid(value))
         return value;
 
@@ -236,10 +252,11 @@ std::expected<QString, BridgeError> BridgeClient::projectID(const QJsonValue& re
     if (matches.size() == 1)
         return matches.front();
     if (matches.isEmpty())
-        return std::unexpected(BridgeError{BridgeError::invalidParams, QStringLiteral("No project called '") + value +
-                                                                           QStringLiteral("'. Call list_projects to see them.")});
-    return std::unexpected(BridgeError{BridgeError::invalidParams,
-                                       QStringLiteral("More than one project is called '") + value + QStringLiteral("'. Use its id.")});
+        return std::unexpected(
+            BridgeError{BridgeError::invalidParams, QStringLiteral("No project called '") + value +
+                                                        QStringLiteral("'. Call list_projects to see them.")});
+    return std::unexpected(BridgeError{BridgeError::invalidParams, QStringLiteral("More than one project is called '") +
+                                                                       value + QStringLiteral("'. Use its id.")});
 }
 
 QJsonArray BridgeClient::content(const QString& body)

@@ -8,6 +8,8 @@ struct BridgeError {
     int code = 0;
     QString message;
 
+    static constexpr int parseError = -32700;
+    static constexpr int invalidRequest = -32600;
     static constexpr int unknownMethod = -32601;
     static constexpr int invalidParams = -32602;
     static constexpr int internalError = -32603;

@@ -1,12 +1,14 @@
 #include "agentapi/mcp/mcp_bridge.h"
 
 #include "agentapi/mcp/mcp_tool_table.h"
+#include "agentapi/strict_json.h"
 #include "platform/json_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <unistd.h>
 
 const QStringList MCPBridge::protocolVersions{QStringLiteral("2025-06-18"), QStringLiteral("2025-03-26"),
@@ -14,55 +16,124 @@ const QStringList MCPBridge::protocolVersions{QStringLiteral("2025-06-18"), QStr
 
 MCPBridge::MCPBridge(BridgeClient::Settings settings) : m_client(std::move(settings)) {}
 
+namespace {
+
+// The most taken from the input at once.
+constexpr qint64 inputChunkBytes = 65536;
+
+// Standard input as it comes: one read(2) of whatever the client has sent so
+// far. QFile on a pipe keeps reading until it has all it asked for, which would
+// hold back the answer to a short request, and unbuffered it reads a line one
+// byte per call.
+class StandardInput : public QIODevice {
+public:
+    StandardInput() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        while (true) {
+            const ssize_t got = ::read(STDIN_FILENO, data, size_t(maxSize));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+BridgeError invalidRequest()
+{
+    return {BridgeError::invalidRequest, QStringLiteral("Invalid Request")};
+}
+
+std::optional<QByteArray> replyLine(const QJsonObject& reply)
+{
+    const auto bytes =
+        JsonWriter::write(reply, {.slashes = JsonWriter::Slashes::Plain, .nullMembers = JsonWriter::NullMembers::Keep});
+    if (!bytes)
+        return std::nullopt;
+    return *bytes + '\n';
+}
+
+std::optional<QByteArray> errorReply(const QJsonValue& id, const BridgeError& error)
+{
+    return replyLine(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                 {QStringLiteral("id"), id},
+                                 {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), error.code},
+                                                                       {QStringLiteral("message"), error.message}}}});
+}
+
+void sendLine(QIODevice& output, const QByteArray& line)
+{
+    output.write(line);
+    if (auto* file = qobject_cast<QFileDevice*>(&output))
+        file->flush();
+}
+
+} // namespace
+
 void MCPBridge::run(QIODevice& input, QIODevice& output)
 {
+    QByteArray pending;
+    qsizetype start = 0;   // where the current line begins
+    qsizetype scanned = 0; // bytes known to hold no line feed
     while (true) {
-        // Every line but the end of input holds at least its line feed.
-        QByteArray line = input.readLine();
-        if (line.isEmpty())
+        const qsizetype newline = pending.indexOf('\n', scanned);
+        if (newline < 0) {
+            pending.remove(0, start);
+            start = 0;
+            scanned = pending.size();
+            const QByteArray chunk = input.read(inputChunkBytes);
+            if (!chunk.isEmpty()) {
+                pending += chunk;
+                continue;
+            }
+            // The end of input: a last line without its line feed counts too.
+            if (const auto reply = answer(pending))
+                sendLine(output, *reply);
             return;
-        if (line.endsWith('\n'))
-            line.chop(1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject())
-            continue;
-        const QJsonObject message = document.object();
-        // Without an id it is a notification: neither answered nor acted on.
-        if (!message.contains(QStringLiteral("id")))
-            continue;
-        const QJsonValue method = message.value(QStringLiteral("method"));
-        const auto result = handle(method.isString() ? method.toString() : QString(),
-                                   message.value(QStringLiteral("params")).toObject());
-
-        QJsonObject reply{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                          {QStringLiteral("id"), message.value(QStringLiteral("id"))}};
-        if (result)
-            reply.insert(QStringLiteral("result"), *result);
-        else
-            reply.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), result.error().code},
-                                                              {QStringLiteral("message"), result.error().message}});
-        const auto bytes = JsonWriter::write(reply, {.slashes = JsonWriter::Slashes::Plain,
-                                                     .nullMembers = JsonWriter::NullMembers::Keep});
-        if (!bytes)
-            continue;
-        output.write(*bytes + '\n');
-        if (auto* file = qobject_cast<QFileDevice*>(&output))
-            file->flush();
+        }
+        if (const auto reply = answer(QByteArrayView(pending).sliced(start, newline - start)))
+            sendLine(output, *reply);
+        start = scanned = newline + 1;
     }
+}
+
+std::optional<QByteArray> MCPBridge::answer(QByteArrayView line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return std::nullopt;
+    if (!StrictJSON::isValid(line))
+        return errorReply(QJsonValue::Null, {BridgeError::parseError, QStringLiteral("Parse error")});
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+    if (!document.isObject())
+        return errorReply(QJsonValue::Null, invalidRequest());
+    const QJsonObject message = document.object();
+    // Without an id it is a notification: neither answered nor acted on.
+    if (!message.contains(QStringLiteral("id")))
+        return std::nullopt;
+    const QJsonValue id = message.value(QStringLiteral("id"));
+    if (!id.isString() && !id.isDouble() && !id.isNull())
+        return errorReply(QJsonValue::Null, invalidRequest());
+    const QJsonValue method = message.value(QStringLiteral("method"));
+    if (!method.isString())
+        return errorReply(id, invalidRequest());
+    const auto result = handle(method.toString(), message.value(QStringLiteral("params")).toObject());
+    if (!result)
+        return errorReply(id, result.error());
+    return replyLine(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                 {QStringLiteral("id"), id},
+                                 {QStringLiteral("result"), *result}});
 }
 
 void MCPBridge::runOnStandardStreams()
 {
-    // Unbuffered on the descriptors themselves: a buffered read could wait for
-    // more input than the client has sent before the bridge answers it.
-    QFile input;
+    StandardInput input;
     QFile output;
-    if (!input.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     MCPBridge().run(input, output);
 }
@@ -74,13 +145,14 @@ std::expected<QJsonObject, BridgeError> MCPBridge::handle(const QString& method,
         if (name.isString())
             m_client.setClientName(name.toString());
         const QJsonValue asked = params.value(QStringLiteral("protocolVersion"));
-        const QString version = asked.isString() && protocolVersions.contains(asked.toString()) ? asked.toString()
-                                                                                                 : protocolVersions.front();
+        const QString version = asked.isString() && protocolVersions.contains(asked.toString())
+                                    ? asked.toString()
+                                    : protocolVersions.front();
         return QJsonObject{
             {QStringLiteral("protocolVersion"), version},
             {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("tools"), QJsonObject{}}}},
-            {QStringLiteral("serverInfo"),
-             QJsonObject{{QStringLiteral("name"), QStringLiteral("tavrin")}, {QStringLiteral("version"), QStringLiteral("4.0")}}}};
+            {QStringLiteral("serverInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("tavrin")},
+                                                       {QStringLiteral("version"), QStringLiteral("4.0")}}}};
     }
     if (method == QLatin1String("tools/list"))
         return QJsonObject{{QStringLiteral("tools"), MCPToolTable::tools()}};
@@ -96,8 +168,7 @@ std::expected<QJsonObject, BridgeError> MCPBridge::callTool(const QJsonObject& p
     const QJsonValue name = params.value(QStringLiteral("name"));
     const auto request = MCPToolTable::request(
         name.isString() ? name.toString() : QString(), params.value(QStringLiteral("arguments")).toObject(),
-        [this](const QJsonValue& reference) { return m_client.projectID(reference); },
-        QDir::currentPath());
+        [this](const QJsonValue& reference) { return m_client.projectID(reference); }, QDir::currentPath());
     if (!request)
         return std::unexpected(request.error());
     const auto reply = m_client.call(request->method, request->path, request->body);

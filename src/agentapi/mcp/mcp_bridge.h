@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <optional>
 
 class QIODevice;
 
@@ -24,9 +25,15 @@ public:
 
     explicit MCPBridge(BridgeClient::Settings settings = BridgeClient::Settings::standard());
 
-    // Reads `input` until it ends, writing one reply line per request to
-    // `output`. Lines that are not JSON objects with an "id" get no reply.
+    // Reads `input` in chunks until it ends, writing the answer to each line
+    // (see answer()) to `output` as one line.
     void run(QIODevice& input, QIODevice& output);
+
+    // The reply to one line without its line feed: nothing for a blank line or
+    // a notification (an object without "id"); a parse error with a null id for
+    // a line that is not strict JSON; an invalid-request error for JSON that is
+    // no request, with the request's id whenever it has a usable one.
+    std::optional<QByteArray> answer(QByteArrayView line);
 
     // Runs on standard input and output; the caller ends the process with status
     // 0 afterwards. Needs a QCoreApplication (not a GUI one) to exist.
