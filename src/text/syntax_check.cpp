@@ -1,7 +1,7 @@
 #include "text/syntax_check.h"
 
 #include "platform/icu_bridge.h"
-#include "platform/uuid_text.h"
+#include "text/scratch_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 #include <unicode/regex.h>
 
@@ -18,8 +17,6 @@
 #include <limits>
 #include <memory>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace SyntaxCheck {
 
@@ -48,16 +45,19 @@ QStringList captures(icu::RegexMatcher& matcher)
     return texts;
 }
 
-// Makes a new folder only this user can enter; an existing one is never reused.
-std::optional<QString> makeScratchFolder()
+// Runs a check's tool under the checks' limit, in a fresh private folder of
+// its own: a tool that looks in its working folder for code or settings (a
+// Python "-c" program imports from it) finds nothing there.
+std::expected<Tools::Output, Tools::RunError> runChecker(const QString& executable, Tools::RunOptions options)
 {
-    const QString parent = QDir::tempPath();
-    if (!QDir().mkpath(parent))
-        return std::nullopt;
-    const QString folder = parent + QStringLiteral("/tavrin-check-") + uuidText(QUuid::createUuid());
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-        return std::nullopt;
-    return folder;
+    const auto scratch = ScratchFolder::create();
+    if (!scratch)
+        return std::unexpected(
+            Tools::RunError(Tools::RunError::Kind::failedToStart, executable,
+                            QStringLiteral("its private working folder couldn't be made: ") + scratch.error()));
+    options.folder = scratch->path();
+    options.limit = limit;
+    return Tools::run(executable, options);
 }
 
 bool isPlainFileName(const QString& name)
@@ -80,25 +80,36 @@ SyntaxCheckResult stdinRun(const QString& command, const QStringList& arguments,
     const auto executable = locate(command, command, anyFileEnding);
     if (!executable)
         return executable.error();
-    const auto output = Tools::run(*executable, {.arguments = arguments, .input = text.toUtf8(), .limit = limit});
+    const auto output = runChecker(*executable, {.arguments = arguments, .input = text.toUtf8()});
     if (output)
         return SyntaxCheckResult::issues(read(*output));
-    if (output.error().kind() == Tools::RunError::Kind::failedToStart)
+    switch (output.error().kind()) {
+    case Tools::RunError::Kind::timedOut:
+        return SyntaxCheckResult::unavailable(didNotFinish.toString());
+    case Tools::RunError::Kind::failedToStart:
         return SyntaxCheckResult::unavailable(
             command + QStringLiteral(" is installed but won't run on this computer — ") + output.error().description());
+    case Tools::RunError::Kind::outputTooLarge:
+        return SyntaxCheckResult::unavailable(output.error().message());
+    }
     return SyntaxCheckResult::unavailable(didNotFinish.toString());
 }
 
 std::expected<Tools::Output, SyntaxCheckResult> ownRun(const QString& executable, Tools::RunOptions options,
                                                        QStringView unfinished)
 {
-    options.limit = limit;
-    auto output = Tools::run(executable, options);
+    auto output = runChecker(executable, std::move(options));
     if (output)
         return *std::move(output);
-    if (output.error().kind() == Tools::RunError::Kind::timedOut)
+    switch (output.error().kind()) {
+    case Tools::RunError::Kind::timedOut:
         return std::unexpected(SyntaxCheckResult::unavailable(unfinished.toString()));
-    return Tools::Output{.stderr = output.error().description(), .status = -1};
+    case Tools::RunError::Kind::failedToStart:
+        return Tools::Output{.stderr = output.error().description(), .status = -1};
+    case Tools::RunError::Kind::outputTooLarge:
+        return std::unexpected(SyntaxCheckResult::unavailable(output.error().message()));
+    }
+    return std::unexpected(SyntaxCheckResult::unavailable(unfinished.toString()));
 }
 
 SyntaxCheckResult withScratchCopy(const QString& text, const QString& fileName,
@@ -107,17 +118,15 @@ SyntaxCheckResult withScratchCopy(const QString& text, const QString& fileName,
     const auto failed = SyntaxCheckResult::unavailable(QStringLiteral("Couldn't make a scratch copy to check."));
     if (!isPlainFileName(fileName))
         return failed;
-    const auto folder = makeScratchFolder();
+    const auto folder = ScratchFolder::create();
     if (!folder)
         return failed;
-    const QString copy = *folder + u'/' + fileName;
+    const QString copy = folder->path() + u'/' + fileName;
     QFile file(copy);
     const QByteArray bytes = text.toUtf8();
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size();
     file.close();
-    const SyntaxCheckResult result = written ? body(copy) : failed;
-    QDir(*folder).removeRecursively();
-    return result;
+    return written ? body(copy) : failed;
 }
 
 SyntaxIssue issueFrom(const QStringList& captures, const Groups& groups)

@@ -36,6 +36,10 @@ std::expected<QString, SyntaxCheckResult> locate(const QString& command, const Q
 // What a check finds in the output of a run that ended.
 using Reader = std::function<QList<SyntaxIssue>(const Tools::Output&)>;
 
+// Every tool of a check runs in a fresh private scratch folder of its own (see
+// ScratchFolder), never in the shared temporary folder, under `limit`; too
+// much output gives the runner's own sentence as `unavailable`.
+
 // Runs `command` with `text` on its standard input and reads its output with
 // `read`. A missing tool, a run past the limit and a tool that cannot start
 // each give their `unavailable` sentence; the command's own name stands for
@@ -47,13 +51,12 @@ SyntaxCheckResult stdinRun(const QString& command, const QStringList& arguments,
 // its own: a run past the limit gives the result `unfinished`; a tool that
 // cannot start gives an output with status -1 and the system's description
 // of the failure as standard error, which no reader takes for a finding. The
-// limit of `options` is set here.
+// limit and folder of `options` are set here.
 std::expected<Tools::Output, SyntaxCheckResult> ownRun(const QString& executable, Tools::RunOptions options,
                                                        QStringView unfinished);
 
-// Writes `text` as `fileName` into a fresh private folder
-// "tavrin-check-<UUID>" in the temporary folder, hands the copy's path to
-// `body` and removes the folder again, whatever `body` gives.
+// Writes `text` as `fileName` into a fresh scratch folder, hands the copy's
+// path to `body` and removes the folder again, whatever `body` gives.
 SyntaxCheckResult withScratchCopy(const QString& text, const QString& fileName,
                                   const std::function<SyntaxCheckResult(const QString& copy)>& body);
 

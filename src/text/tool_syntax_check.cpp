@@ -94,9 +94,14 @@ SyntaxCheckResult python(const QString& text)
         SyntaxCheck::locate(QStringLiteral("python3"), QStringLiteral("Python 3"), u", so Python isn't checked.");
     if (!python3)
         return python3.error();
-    return ownRun(*python3, {.arguments = {QStringLiteral("-c"), pythonProgram.toString()}, .input = text.toUtf8()},
-                  u"The Python check didn't finish.",
-                  [](const Tools::Output& output) { return SyntaxCheck::readJsonIssues(output.stdout); });
+    // Isolated: no user site packages, no PYTHON* variables, and neither the
+    // working folder nor the program's folder on the import path, so only the
+    // standard library answers "import ast".
+    return ownRun(
+        *python3,
+        {.arguments = {QStringLiteral("-I"), QStringLiteral("-c"), pythonProgram.toString()}, .input = text.toUtf8()},
+        u"The Python check didn't finish.",
+        [](const Tools::Output& output) { return SyntaxCheck::readJsonIssues(output.stdout); });
 }
 
 SyntaxCheckResult ruby(const QString& text)

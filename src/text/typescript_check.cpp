@@ -68,9 +68,9 @@ std::optional<QString> permissionFlagOf(const QString& node)
         if (const auto known = cache.flags.constFind(node); known != cache.flags.cend())
             return *known;
     }
-    const auto output = Tools::run(
-        node,
-        {.arguments = {QStringLiteral("--version")}, .environment = nodeEnvironment(), .limit = SyntaxCheck::limit});
+    const auto output =
+        SyntaxCheck::ownRun(node, {.arguments = {QStringLiteral("--version")}, .environment = nodeEnvironment()},
+                            SyntaxCheck::didNotFinish);
     const std::optional<QString> flag = permissionFlag(output ? output->stdout : QString());
     std::lock_guard guard(cache.lock);
     cache.flags.insert(node, flag);

@@ -1,3 +1,4 @@
+#include "text/scratch_folder.h"
 #include "text/syntax_check.h"
 #include "text/syntax_check_result.h"
 
@@ -6,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,22 @@ SyntaxIssue issue(int line, std::optional<int> column, const char* message)
 
 QStringList scratchFolders()
 {
-    return QDir::temp().entryList({QStringLiteral("tavrin-check-*")}, QDir::Dirs | QDir::Hidden);
+    return QDir(ScratchFolder::parentPath()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The permission bits of a file or folder.
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 0777;
+}
+
+// Whether `path` (which may be gone) lies inside `folder`, links resolved.
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return (real.isEmpty() ? path : real).startsWith(QFileInfo(folder).canonicalFilePath() + u'/');
 }
 
 TEST(SyntaxCheckLineReader, ReadsOneIssuePerMatchingLineInOrder)
@@ -96,15 +112,12 @@ TEST(SyntaxCheckScratchCopy, HandsAPrivateCopyToTheCheckAndRemovesItAfterwards)
             QFile file(copy);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), text.toUtf8());
-            const QFileInfo folder(QFileInfo(copy).path());
-            EXPECT_EQ(folder.dir().canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^tavrin-check-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
-                            .match(folder.fileName())
-                            .hasMatch())
-                << folder.fileName().toStdString();
-            struct stat info {};
-            EXPECT_EQ(::stat(QFile::encodeName(folder.filePath()).constData(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            // A folder of its own that only this user can enter, away from the
+            // shared temporary folder.
+            const QString folder = QFileInfo(copy).path();
+            EXPECT_FALSE(isInside(folder, QDir::tempPath())) << folder.toStdString();
+            EXPECT_EQ(modeOf(folder), 0700u);
+            EXPECT_EQ(modeOf(QFileInfo(folder).path()), 0700u);
             return SyntaxCheckResult::unavailable(QStringLiteral("The check didn't finish."));
         });
     EXPECT_EQ(result, SyntaxCheckResult::unavailable(QStringLiteral("The check didn't finish.")));
@@ -125,6 +138,34 @@ TEST(SyntaxCheckScratchCopy, TwoChecksOfTheSameNameAtOnceGetFoldersOfTheirOwn)
                                             });
     });
     EXPECT_NE(QFileInfo(outer).path(), QFileInfo(inner).path());
+}
+
+// A tool that reads its working folder (Python's "-c" imports from it) finds
+// nothing planted in the shared temporary folder: every run gets a fresh
+// private folder, gone afterwards.
+TEST(SyntaxCheckRun, RunsEachToolInAFreshPrivateFolderOfItsOwn)
+{
+    QStringList folders;
+    const SyntaxCheck::Reader where = [&](const Tools::Output& output) {
+        folders.append(output.stdout.trimmed());
+        return QList<SyntaxIssue>();
+    };
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(SyntaxCheck::stdinRun(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pwd -P")},
+                                        QString(), where),
+                  SyntaxCheckResult::issues({}));
+    }
+    const auto own = SyntaxCheck::ownRun(QStringLiteral("/bin/pwd"), {.arguments = {QStringLiteral("-P")}},
+                                         SyntaxCheck::didNotFinish);
+    ASSERT_TRUE(own.has_value());
+    folders.append(own->stdout.trimmed());
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), 3);
+    for (const QString& folder : folders) {
+        EXPECT_TRUE(isInside(folder, ScratchFolder::parentPath())) << folder.toStdString();
+        EXPECT_FALSE(isInside(folder, QDir::tempPath())) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
 }
 
 TEST(SyntaxCheckScratchCopy, NameThatIsNotAPlainFileNameMakesNoCopy)

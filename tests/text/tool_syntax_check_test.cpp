@@ -1,7 +1,10 @@
+#include "text/scratch_folder.h"
 #include "text/syntax_check_result.h"
+#include "text/tool_syntax_check.h"
 #include "text/tools.h"
 
 #include "support/case_name.h"
+#include "support/scoped_home.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -80,13 +83,35 @@ TEST(ToolSyntaxCheck, SwiftWithoutSwiftcSaysSoAndLeavesNoScratchFolder)
 {
     ASSERT_EQ(Tools::locate(QStringLiteral("swiftc"), QDateTime::currentDateTimeUtc()), std::nullopt)
         << "this test needs a machine without swiftc";
-    const QStringList before = QDir::temp().entryList({QStringLiteral("tavrin-check-*")}, QDir::Dirs);
+    const QDir scratch(ScratchFolder::parentPath());
+    const QStringList before = scratch.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const QTemporaryDir root;
     const SyntaxCheckResult result = SyntaxCheckResult::check(
         QStringLiteral("let x = 1\n"), QStringLiteral("App.swift"), root.path(), RepositoryTrust::notTrusted);
     EXPECT_EQ(result, SyntaxCheckResult::unavailable(Tools::missingToolMessage(
                           QStringLiteral("The Swift compiler"), QStringLiteral(", so Swift isn't checked."))));
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("tavrin-check-*")}, QDir::Dirs), before);
+    EXPECT_EQ(scratch.entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+}
+
+// An "ast.py" that another user plants where Python might look for it leaves
+// a mark when it is imported instead of the standard library's.
+TEST(ToolSyntaxCheck, PythonImportsOnlyTheStandardLibrarysParser)
+{
+    for (const char* variable : {"TMPDIR", "PYTHONPATH"}) {
+        const QTemporaryDir planted;
+        const QString mark = planted.filePath(QStringLiteral("imported"));
+        QFile ast(planted.filePath(QStringLiteral("ast.py")));
+        ASSERT_TRUE(ast.open(QIODevice::WriteOnly));
+        ast.write("open(" + QFile::encodeName(mark).replace('\\', "\\\\").prepend('"').append('"') +
+                  ", 'w').close()\nraise SystemExit(3)\n");
+        ast.close();
+        ScopedHome home;
+        home.set(variable, planted.path());
+        const SyntaxCheckResult result = ::ToolSyntaxCheck::python(QStringLiteral("x = 1\ns = 'abc\n"));
+        EXPECT_FALSE(QFileInfo::exists(mark)) << variable;
+        ASSERT_EQ(result.kind(), SyntaxCheckResult::Kind::issues) << variable;
+        EXPECT_EQ(result.issueList().size(), 1) << variable;
+    }
 }
 
 TEST(ToolSyntaxCheck, HeaderWithAnIncludeClangCannotFindIsNotChecked)
