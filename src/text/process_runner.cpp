@@ -264,6 +264,16 @@ public:
 
     QString text(int stream) const { return QString::fromUtf8(m_ends[stream].bytes); }
 
+    // The name of an output that has passed the limit, if one has.
+    std::optional<QString> overflow() const
+    {
+        if (m_ends[0].bytes.size() > outputLimit)
+            return QStringLiteral("standard output");
+        if (m_ends[1].bytes.size() > outputLimit)
+            return QStringLiteral("standard error");
+        return std::nullopt;
+    }
+
 private:
     struct End {
         Fd fd;
@@ -386,6 +396,11 @@ QString RunError::message() const
         return QStringLiteral("%1 didn't finish in time and was stopped.").arg(m_program);
     case Kind::failedToStart:
         return QStringLiteral("%1 couldn't be started: %2.").arg(m_program, m_description);
+    case Kind::outputTooLarge:
+        return QStringLiteral("%1 wrote more than %2 MiB to its %3 and was stopped.")
+            .arg(m_program)
+            .arg(outputLimit >> 20)
+            .arg(m_description);
     }
     return {};
 }
@@ -435,6 +450,14 @@ std::expected<Output, RunError> run(const QString& executable, const RunOptions&
     OutputReader reader(std::move(output->read), std::move(error->read));
     InputWriter writer(std::move(input->write), options.input);
 
+    // Stops the program and whatever it started, and drops what it wrote.
+    const auto abandon = [&](RunError::Kind kind, QString description) {
+        reader.drop();
+        writer.stop();
+        stop(child);
+        return std::unexpected(RunError(kind, executable, std::move(description)));
+    };
+
     // Until the input is closed this bounds the writing; from then on it is the
     // program's own limit.
     auto deadline = Clock::now() + options.limit;
@@ -445,19 +468,20 @@ std::expected<Output, RunError> run(const QString& executable, const RunOptions&
             inputClosed = true;
             deadline = now + options.limit;
         }
-        if (now >= deadline) {
-            reader.drop();
-            writer.stop();
-            stop(child);
-            return std::unexpected(RunError(RunError::Kind::timedOut, executable, {}));
-        }
+        if (now >= deadline)
+            return abandon(RunError::Kind::timedOut, {});
         reader.pump(std::min<Clock::duration>(pollStep, deadline - now));
+        if (const auto stream = reader.overflow())
+            return abandon(RunError::Kind::outputTooLarge, *stream);
     }
 
     writer.stop();
     const auto drainEnd = Clock::now() + drainWindow;
-    for (auto now = Clock::now(); !reader.ended() && now < drainEnd; now = Clock::now())
+    for (auto now = Clock::now(); !reader.ended() && now < drainEnd; now = Clock::now()) {
         reader.pump(drainEnd - now);
+        if (const auto stream = reader.overflow())
+            return abandon(RunError::Kind::outputTooLarge, *stream);
+    }
     return finished(reader, child.reap());
 }
 

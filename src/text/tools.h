@@ -53,6 +53,11 @@ struct Output {
     int signal = 0;
 };
 
+// The most a program may write to either of its outputs (64 MiB). No tool the
+// app runs comes near it; one that goes on writing would otherwise fill this
+// process's memory.
+inline constexpr qsizetype outputLimit = qsizetype(64) << 20;
+
 // Why a run has no output.
 class RunError {
 public:
@@ -63,6 +68,9 @@ public:
         // The program could not be started: no such file, not executable, no
         // such working folder, or the system refused.
         failedToStart,
+        // The program wrote more than `outputLimit` to one of its outputs. It
+        // has been stopped and reaped like a program that timed out.
+        outputTooLarge,
     };
 
     RunError(Kind kind, QString program, QString description);
@@ -71,7 +79,8 @@ public:
     // The program file that was run.
     const QString& program() const { return m_program; }
     // For a failed start, the system's description of the failure ("No such
-    // file or directory"); empty for a time-out.
+    // file or directory"); for too much output, the output's name ("standard
+    // output"); empty for a time-out.
     const QString& description() const { return m_description; }
     // One sentence for the log or the user.
     QString message() const;
@@ -85,8 +94,9 @@ private:
 // Runs `executable` (a path to the program file itself, never searched for)
 // and waits for it to end. The program starts in a session and process group
 // of its own, with every signal at its default action; on a time-out the whole
-// group gets SIGTERM, then SIGKILL after a grace of two seconds, and the
-// program is always reaped before this returns. When the program has ended,
+// group gets SIGTERM, then SIGKILL after a grace of two seconds, as it does
+// when an output passes `outputLimit`, and the program is always reaped
+// before this returns. When the program has ended,
 // output still arriving from a grandchild that holds the pipes is awaited for
 // half a second at most.
 std::expected<Output, RunError> run(const QString& executable, const RunOptions& options);

@@ -1,6 +1,7 @@
 #include "text/tools.h"
 
 #include "support/case_name.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +60,7 @@ bool isGone(pid_t pid)
 // A killed process dies soon after the signal, not during the call that sent it.
 bool diesSoon(pid_t pid)
 {
-    for (int look = 0; look < 500; ++look) {
-        if (isGone(pid))
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return waitUntil([pid] { return isGone(pid); }, 5s);
 }
 
 pid_t readPid(const QString& path)
@@ -156,6 +152,42 @@ TEST(Runner, CollectsSeveralMegabytesOnBothStreamsWhateverTheOrder)
     EXPECT_EQ(result->stdout, QString(size, u'o'));
     EXPECT_EQ(result->stderr, QString(size, u'e') + QString(size, u'E'));
     EXPECT_EQ(result->status, 0);
+}
+
+struct FloodCase {
+    std::string name;
+    QString script;
+    QString stream;
+};
+
+class RunnerFlood : public testing::TestWithParam<FloodCase> {};
+
+// A program that writes without end is stopped at the limit instead of filling
+// this process's memory, and the run says why.
+TEST_P(RunnerFlood, StopsAProgramThatWritesMoreThanTheLimitToAnOutput)
+{
+    const FloodCase& row = GetParam();
+    const auto result = sh(row.script);
+    ASSERT_FALSE(result) << "finished";
+    EXPECT_EQ(result.error().kind(), Tools::RunError::Kind::outputTooLarge);
+    EXPECT_EQ(result.error().description(), row.stream);
+    EXPECT_EQ(result.error().message(),
+              QStringLiteral("/bin/sh wrote more than 64 MiB to its %1 and was stopped.").arg(row.stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerFlood,
+    testing::Values(FloodCase{"EndlessOutput", QStringLiteral("exec yes"), QStringLiteral("standard output")},
+                    FloodCase{"EndlessErrors", QStringLiteral("exec yes >&2"), QStringLiteral("standard error")},
+                    FloodCase{"OneByteTooManyThenExit", QStringLiteral("head -c 67108865 /dev/zero"),
+                              QStringLiteral("standard output")}),
+    CaseName());
+
+TEST(Runner, KeepsOutputOfExactlyTheLimit)
+{
+    const auto result = sh(QStringLiteral("head -c 67108864 /dev/zero | tr '\\0' x"));
+    ASSERT_TRUE(result) << describe(result);
+    EXPECT_EQ(result->stdout.size(), Tools::outputLimit);
 }
 
 QByteArray largeInput(int lines)
