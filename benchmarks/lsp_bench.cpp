@@ -12,6 +12,7 @@
 #include "lsp/lsp_connection.h"
 #include "lsp/lsp_frame_reader.h"
 #include "lsp/process_transport.h"
+#include "run_collector.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -46,9 +47,8 @@ QByteArray completionReply(int id)
     JSON::Array items;
     for (int n = 0; n < itemsPerReply; ++n) {
         const QString label = u"candidate%1Name%2"_s.arg(id % 97).arg(n);
-        const JSON range = JSON::object(
-            {{u"start"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 8}})},
-             {u"end"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 14}})}});
+        const JSON range = JSON::object({{u"start"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 8}})},
+                                         {u"end"_s, JSON::object({{u"line"_s, 120}, {u"character"_s, 14}})}});
         items.append(JSON::object({
             {u"label"_s, label},
             {u"kind"_s, 2 + n % 20},
@@ -74,10 +74,8 @@ const QByteArray& stream()
     return bytes;
 }
 
-double framingMBps = 0;
-double decodedPerSecond = 0;
-double clientMicros = 0;
-double directMicros = 0;
+// The completion items one run of DecodingCompletionItems decodes.
+qsizetype itemsPerDecoding = 0;
 
 void FramingAndParsingOverAPipe(benchmark::State& state)
 {
@@ -99,10 +97,13 @@ void FramingAndParsingOverAPipe(benchmark::State& state)
         });
         int messages = 0;
         qsizetype items = 0;
-        FrameCutter cutter([&](JSON message) {
-            ++messages;
-            items += message.find({u"result"_s, u"items"_s})->array()->size();
-        });
+        bool broken = false;
+        FrameCutter cutter(
+            [&](JSON message) {
+                ++messages;
+                items += message.find({u"result"_s, u"items"_s})->array()->size();
+            },
+            [&](const LSPFrameReader::Failure&) { broken = true; });
         QByteArray chunk(64 * 1024, Qt::Uninitialized);
         while (true) {
             const ssize_t got = ::read(fds[0], chunk.data(), size_t(chunk.size()));
@@ -112,8 +113,10 @@ void FramingAndParsingOverAPipe(benchmark::State& state)
         }
         writer.join();
         ::close(fds[0]);
-        if (messages != replyCount || items != qsizetype(replyCount) * itemsPerReply)
+        if (broken || messages != replyCount || items != qsizetype(replyCount) * itemsPerReply) {
             state.SkipWithError("lost messages");
+            return;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
     state.counters["replies"] = replyCount;
@@ -122,14 +125,25 @@ void FramingAndParsingOverAPipe(benchmark::State& state)
 void DecodingCompletionItems(benchmark::State& state)
 {
     QList<JSON> replies;
-    FrameCutter cutter([&](JSON message) { replies.append(*message.find(u"result"_s)); });
+    FrameCutter cutter([&](JSON message) { replies.append(*message.find(u"result"_s)); },
+                       [&](const LSPFrameReader::Failure&) { replies.clear(); });
     cutter.feed(stream().first(stream().size() / 10));
-    qsizetype items = 0;
+    if (replies.isEmpty()) {
+        state.SkipWithError("no replies were cut");
+        return;
+    }
+    itemsPerDecoding = 0;
     for (auto _ : state) {
+        qsizetype items = 0;
         for (const JSON& reply : replies)
             items += CompletionItem::list(reply).items.size();
+        if (items != qsizetype(replies.size()) * itemsPerReply) {
+            state.SkipWithError("items were lost in decoding");
+            return;
+        }
+        itemsPerDecoding = items;
     }
-    state.SetItemsProcessed(items);
+    state.SetItemsProcessed(int64_t(state.iterations()) * itemsPerDecoding);
 }
 
 // The scripted server, answering every request at once with null.
@@ -164,20 +178,23 @@ void RequestThroughTheClient(benchmark::State& state)
     if (!haveFakeServer(state))
         return;
     FakeServer server;
-    LSPConnection connection(std::make_unique<ProcessTransport>(QStringLiteral(FAKE_LANGUAGE_SERVER),
-                                                                server.arguments(), server.folder.path(),
-                                                                environment()));
+    LSPConnection connection(std::make_unique<ProcessTransport>(
+        QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments(), server.folder.path(), environment()));
     if (!connection.start()) {
         state.SkipWithError("the fake server did not start");
         return;
     }
     const JSON params = JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, u"file:///a.ts"_s}})}});
     for (auto _ : state) {
-        bool answered = false;
+        std::optional<bool> answered;
         connection.request(u"ping"_s, params, std::chrono::seconds(5),
                            [&](const LSPConnection::Reply& reply) { answered = reply.has_value(); });
         while (!answered)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!*answered) {
+            state.SkipWithError("a request failed");
+            break;
+        }
     }
     connection.transport().stop();
     connection.end(std::nullopt);
@@ -198,48 +215,29 @@ void RequestDirectly(benchmark::State& state)
     }
     qint64 id = 0;
     for (auto _ : state) {
-        const QByteArray body = JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, ++id}, {u"method"_s, u"ping"_s},
-                                              {u"params"_s, JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, u"file:///a.ts"_s}})}})}})
-                                    .encoded();
+        const QByteArray body =
+            JSON::object(
+                {{u"jsonrpc"_s, u"2.0"_s},
+                 {u"id"_s, ++id},
+                 {u"method"_s, u"ping"_s},
+                 {u"params"_s, JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, u"file:///a.ts"_s}})}})}})
+                .encoded();
         process.write(LSPFrameReader::frame(body));
         LSPFrameReader reader;
-        std::optional<QByteArray> answer;
-        while (!answer) {
-            process.waitForReadyRead(5000);
+        std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> answer;
+        while (answer && !*answer && process.waitForReadyRead(5000)) {
             reader.append(process.readAllStandardOutput());
-            answer = reader.next().value_or(std::nullopt);
+            answer = reader.next();
         }
-        benchmark::DoNotOptimize(JSON::parse(*answer));
+        if (!answer || !*answer) {
+            state.SkipWithError("no answer came");
+            break;
+        }
+        benchmark::DoNotOptimize(JSON::parse(**answer));
     }
     process.closeWriteChannel();
     process.waitForFinished();
 }
-
-// Keeps each benchmark's mean for the summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const double micros = run.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (name.starts_with("FramingAndParsingOverAPipe")) {
-                const auto found = run.counters.find("bytes_per_second");
-                if (found != run.counters.end())
-                    framingMBps = found->second.value / 1e6;
-            } else if (name.starts_with("DecodingCompletionItems")) {
-                const auto found = run.counters.find("items_per_second");
-                if (found != run.counters.end())
-                    decodedPerSecond = found->second.value;
-            } else if (name.starts_with("RequestThroughTheClient")) {
-                clientMicros = micros;
-            } else if (name.starts_with("RequestDirectly")) {
-                directMicros = micros;
-            }
-        }
-    }
-};
 
 } // namespace
 
@@ -252,14 +250,30 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Summary summary;
-    benchmark::RunSpecifiedBenchmarks(&summary);
-    std::printf("\nFraming and parsing %d completion replies (%.1f MB) over a pipe: %.0f MB/s\n", replyCount,
-                stream().size() / 1e6, framingMBps);
-    std::printf("Decoding completion items: %.2f million items/s\n", decodedPerSecond / 1e6);
-    std::printf("Request round trip through the client: %.1f us; directly on the pipes: %.1f us; the client adds "
-                "%.1f us per request\n",
-                clientMicros, directMicros, clientMicros - directMicros);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
-    return 0;
+
+    // Per second from a time per run in milliseconds; nothing for a failed run.
+    const auto perSecond = [](double amount, std::optional<double> milliseconds) -> std::optional<double> {
+        if (!milliseconds || *milliseconds <= 0)
+            return std::nullopt;
+        return amount / (*milliseconds / 1e3);
+    };
+    const auto client = collector.time("RequestThroughTheClient");
+    const auto direct = collector.time("RequestDirectly");
+    std::printf(
+        "\nFraming and parsing %d completion replies (%.1f MB) over a pipe: %s MB/s\n", replyCount,
+        stream().size() / 1e6,
+        RunCollector::figure(perSecond(stream().size() / 1e6, collector.time("FramingAndParsingOverAPipe")), "%.0f")
+            .c_str());
+    std::printf(
+        "Decoding completion items: %s million items/s\n",
+        RunCollector::figure(perSecond(itemsPerDecoding / 1e6, collector.time("DecodingCompletionItems"))).c_str());
+    std::printf(
+        "Request round trip through the client (transport thread, framing, event loop): %s us; directly "
+        "with blocking reads on the same server's pipes: %s us; the client adds %s us per request\n",
+        RunCollector::figure(client, "%.1f").c_str(), RunCollector::figure(direct, "%.1f").c_str(),
+        RunCollector::figure(client && direct ? std::optional(*client - *direct) : std::nullopt, "%.1f").c_str());
+    return collector.anyFailed() ? 1 : 0;
 }

@@ -12,6 +12,7 @@ void FrameCutter::feed(const QByteArray& chunk)
             m_broken = true;
             // Let go of what was buffered: nothing will ever be cut from it.
             m_reader = {};
+            m_break(body.error());
             return;
         }
         if (!*body)

@@ -13,15 +13,16 @@
 // arrival order. Fed on the transport's reading thread.
 //
 // A body that is not JSON is dropped alone (its length was known). A stream
-// that cannot be framed breaks the cutter for good: everything after it is
-// ignored, and waiting requests end by their time-outs or the process's end.
+// that cannot be framed breaks the cutter for good: it says why once, and
+// everything after it is ignored.
 class FrameCutter {
 public:
-    // Called with the lock held, on the feeding thread: it must only hand the
-    // value on, never block or feed again.
+    // Both are called with the lock held, on the feeding thread: they must only
+    // hand the value on, never block or feed again.
     using Deliver = std::function<void(JSON)>;
+    using Break = std::function<void(const LSPFrameReader::Failure&)>;
 
-    explicit FrameCutter(Deliver deliver) : m_deliver(std::move(deliver)) {}
+    FrameCutter(Deliver deliver, Break broke) : m_deliver(std::move(deliver)), m_break(std::move(broke)) {}
 
     void feed(const QByteArray& chunk);
 
@@ -31,5 +32,6 @@ private:
     mutable std::mutex m_lock;
     LSPFrameReader m_reader;
     Deliver m_deliver;
+    Break m_break;
     bool m_broken = false;
 };

@@ -44,9 +44,18 @@ LSPConnection::~LSPConnection()
 
 std::expected<void, QString> LSPConnection::start()
 {
-    m_cutter = std::make_shared<FrameCutter>([mailbox = m_mailbox, this](JSON message) {
-        mailbox->post([this, message = std::move(message)] { receive(message); });
-    });
+    m_cutter = std::make_shared<FrameCutter>(
+        [mailbox = m_mailbox, this](JSON message) {
+            mailbox->post([this, message = std::move(message)] { receive(message); });
+        },
+        // Nothing more can be read from this server, so it is stopped and what
+        // waits fails now rather than by its time-out.
+        [mailbox = m_mailbox, this](const LSPFrameReader::Failure& failure) {
+            mailbox->post([this, reason = failure.message()] {
+                m_transport->stop();
+                end(reason);
+            });
+        });
     return m_transport->start([cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
                               [mailbox = m_mailbox, this](std::optional<QString> explanation) {
                                   mailbox->post([this, explanation] { end(explanation); });
@@ -61,10 +70,10 @@ LSPRequest LSPConnection::request(const QString& method, const JSON& params,
         return {};
     }
     const qint64 id = m_nextID++;
-    const JSON message = params.isNull()
-                             ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method}})
-                             : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method},
-                                             {u"params"_s, params}});
+    const JSON message =
+        params.isNull()
+            ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method}})
+            : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"method"_s, method}, {u"params"_s, params}});
     // Recorded before it is sent, so no answer can come before its entry.
     Pending& pending = m_pending[id];
     pending.done = std::move(done);

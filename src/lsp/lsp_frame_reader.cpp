@@ -65,18 +65,22 @@ std::optional<qint64> declaredLength(QByteArrayView header)
 std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> LSPFrameReader::next()
 {
     const QByteArrayView pending = QByteArrayView(m_buffer).sliced(m_start);
+    // A header whose end is complete only past the wait fails as if its bytes
+    // had come one by one, whatever chunks they came in.
     const qsizetype end = pending.indexOf(headerEnd);
+    const qsizetype endCompleteAt = end < 0 ? pending.size() + 1 : end + headerEnd.size();
+    if (endCompleteAt > maxHeaderWait + 1)
+        return std::unexpected(Failure{Failure::Kind::unframed, QString::fromUtf8(pending.first(excerptLength))});
     if (end < 0) {
-        if (pending.size() <= maxHeaderWait) {
-            compact();
-            return std::nullopt;
-        }
-        return std::unexpected(Failure{QString::fromUtf8(pending.first(excerptLength))});
+        compact();
+        return std::nullopt;
     }
     const QByteArrayView header = pending.first(end);
     const auto length = declaredLength(header);
-    if (!length || *length < 0 || *length >= bodyLimit)
-        return std::unexpected(Failure{QString::fromUtf8(header)});
+    if (!length || *length < 0)
+        return std::unexpected(Failure{Failure::Kind::unframed, QString::fromUtf8(header)});
+    if (*length >= bodyLimit)
+        return std::unexpected(Failure{Failure::Kind::tooLarge, QString::fromUtf8(header)});
     const qsizetype bodyStart = end + headerEnd.size();
     if (pending.size() - bodyStart < *length) {
         compact();
@@ -97,6 +101,19 @@ void LSPFrameReader::compact()
         return;
     m_buffer = m_buffer.sliced(m_start);
     m_start = 0;
+}
+
+QString LSPFrameReader::Failure::message() const
+{
+    switch (kind) {
+    case Kind::unframed:
+        return QStringLiteral("The server's output isn't framed as messages (it read \u201c%1\u201d).").arg(header);
+    case Kind::tooLarge:
+        return QStringLiteral("The server announced a message of %1 MiB or more (\u201c%2\u201d), which isn't read.")
+            .arg(bodyLimit >> 20)
+            .arg(header);
+    }
+    return {};
 }
 
 QByteArray LSPFrameReader::frame(const QByteArray& body)

@@ -14,13 +14,24 @@ public:
     // The stream cannot be framed. `header` is the header as read, or the first
     // 80 bytes when no header end came within 8,192 bytes; for diagnosis only.
     struct Failure {
+        enum class Kind {
+            // No readable length, or no header end in time.
+            unframed,
+            // A declared length of `bodyLimit` or more.
+            tooLarge,
+        };
+        Kind kind = Kind::unframed;
         QString header;
+
+        // One sentence for the log and the user.
+        QString message() const;
     };
 
     // The longest wait for a header's end, and the first declared length that
-    // is refused (512 MiB).
+    // is refused (64 MiB): no message of the protocol comes near it, and a
+    // server that declares more would have the client buffer it whole.
     static constexpr qsizetype maxHeaderWait = 8192;
-    static constexpr qint64 bodyLimit = qint64(1) << 29;
+    static constexpr qint64 bodyLimit = qint64(64) << 20;
 
     void append(const QByteArray& chunk) { m_buffer.append(chunk); }
 

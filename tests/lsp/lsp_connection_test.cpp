@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -24,11 +26,10 @@ public:
                                                               LSPRequest* handle = nullptr)
     {
         auto slot = std::make_shared<std::optional<LSPConnection::Reply>>();
-        const LSPRequest request =
-            connection.request(method, params, timeout, [slot](LSPConnection::Reply reply) {
-                EXPECT_FALSE(slot->has_value()) << "answered twice";
-                *slot = std::move(reply);
-            });
+        const LSPRequest request = connection.request(method, params, timeout, [slot](LSPConnection::Reply reply) {
+            EXPECT_FALSE(slot->has_value()) << "answered twice";
+            *slot = std::move(reply);
+        });
         if (handle)
             *handle = request;
         return slot;
@@ -160,17 +161,48 @@ TEST(LSPConnection, OutlastsAServerThatWritesErrorsWithoutEnd)
     EXPECT_EQ(c.ends, (QList<std::optional<QString>>{QString(1000, u'x')}));
 }
 
+// Hands everything to a process transport and notes when the process's end
+// has been passed on to the connection.
+class ObservedTransport : public LSPTransport {
+public:
+    explicit ObservedTransport(std::unique_ptr<LSPTransport> inner) : m_inner(std::move(inner)) {}
+
+    std::expected<void, QString> start(DataHandler onData, EndHandler onEnd) override
+    {
+        return m_inner->start(std::move(onData), [this, onEnd = std::move(onEnd)](std::optional<QString> reason) {
+            onEnd(std::move(reason));
+            m_endPassedOn = true;
+        });
+    }
+    void send(const QByteArray& bytes) override { m_inner->send(bytes); }
+    void stop() override { m_inner->stop(); }
+
+    bool endPassedOn() const { return m_endPassedOn; }
+
+private:
+    std::unique_ptr<LSPTransport> m_inner;
+    std::atomic<bool> m_endPassedOn = false;
+};
+
 TEST(LSPConnection, EndedByItsOwnerFailsWaitingRequestsWithoutAReason)
 {
-    Connected c("slow silent\n");
-    const auto slot = c.send(u"slow"_s);
-    c.connection.transport().stop();
-    c.connection.end(std::nullopt);
-    EXPECT_EQ(*slot, std::unexpected(LSPFailure::ended()));
-    // The process's own end comes later and changes nothing.
-    QThread::msleep(200);
+    FakeServer server("slow silent\n");
+    auto observed = std::make_unique<ObservedTransport>(server.transport());
+    const ObservedTransport& transport = *observed;
+    LSPConnection connection(std::move(observed));
+    QList<std::optional<QString>> ends;
+    connection.onEnd = [&](const std::optional<QString>& reason) { ends.append(reason); };
+    ASSERT_TRUE(connection.start().has_value());
+    std::optional<LSPConnection::Reply> reply;
+    connection.request(u"slow"_s, JSON(), {}, [&](LSPConnection::Reply answer) { reply = std::move(answer); });
+    connection.transport().stop();
+    connection.end(std::nullopt);
+    EXPECT_EQ(reply, std::unexpected(LSPFailure::ended()));
+    // The process's own end comes later and changes nothing: once it has been
+    // posted, one more turn of the event loop delivers it.
+    ASSERT_TRUE(waitUntil([&] { return transport.endPassedOn(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(c.ends, (QList<std::optional<QString>>{std::nullopt}));
+    EXPECT_EQ(ends, (QList<std::optional<QString>>{std::nullopt}));
 }
 
 TEST(LSPConnection, AnswersTheServersRequestsWithTheirOwnIds)
@@ -179,9 +211,7 @@ TEST(LSPConnection, AnswersTheServersRequestsWithTheirOwnIds)
                 "ask send {\"jsonrpc\": \"2.0\", \"id\": null, \"method\": \"note\", \"params\": 3}\n");
     QList<std::pair<QString, JSON>> notes;
     c.connection.onNotification = [&](const QString& method, const JSON& params) { notes.append({method, params}); };
-    c.connection.onRequest = [](const QString& method, const JSON&) -> std::optional<JSON> {
-        return JSON(method);
-    };
+    c.connection.onRequest = [](const QString& method, const JSON&) -> std::optional<JSON> { return JSON(method); };
     EXPECT_EQ(c.call(u"ask"_s), JSON());
     ASSERT_TRUE(waitUntil([&] { return c.server.received().size() >= 2; }));
     const JSON reply = c.server.received().at(1);
@@ -201,17 +231,24 @@ TEST(LSPConnection, AnswersNullWithoutARequestHandler)
     EXPECT_TRUE(reply.find(u"result"_s)->isNull());
 }
 
-// Streams that cannot be framed stop all further messages without ending the
-// connection: waiting requests end by their time-outs.
-TEST(LSPConnection, OutlivesABrokenStreamUntilItsRequestsTimeOut)
+// A stream that cannot be framed ends the connection at once with the reason:
+// nothing more can be read, so waiting requests fail now, not at their time-outs.
+TEST(LSPConnection, EndsWithTheReasonWhenItsStreamCannotBeRead)
 {
-    const QByteArray noHeaderEnd = "ask raw " + QByteArray(9000, 'x') + "\n";
-    const QByteArray hugeLength = "ask raw Content-Length: 536870912\\r\\n\\r\\n{}\n";
-    for (const QByteArray& script : {noHeaderEnd, hugeLength}) {
-        Connected c(script);
-        EXPECT_EQ(c.call(u"ask"_s, JSON(), 300ms), std::unexpected(LSPFailure::timedOut()));
-        EXPECT_FALSE(c.connection.hasEnded());
-        EXPECT_EQ(c.call(u"again"_s, JSON(), 300ms), std::unexpected(LSPFailure::timedOut()));
+    struct Case {
+        QByteArray script;
+        QString reason;
+    } cases[] = {
+        {"ask raw " + QByteArray(9000, 'x') + "\n",
+         u"The server's output isn't framed as messages (it read \u201c"_s + QString(80, u'x') + u"\u201d)."_s},
+        {"ask raw Content-Length: 67108864\\r\\n\\r\\n{}\n",
+         u"The server announced a message of 64 MiB or more (\u201cContent-Length: 67108864\u201d), which isn't read."_s},
+    };
+    for (const Case& row : cases) {
+        Connected c(row.script);
+        EXPECT_EQ(c.call(u"ask"_s), std::unexpected(LSPFailure::ended()));
+        EXPECT_TRUE(c.connection.hasEnded());
+        EXPECT_EQ(c.ends, (QList<std::optional<QString>>{row.reason}));
     }
 }
 

@@ -9,17 +9,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a whole stream fed at once gives: the messages cut from it and whether
-// the cutter broke.
+using Kind = LSPFrameReader::Failure::Kind;
+
+// What a whole stream fed at once gives: the messages cut from it and why the
+// cutter broke, if it did.
 struct FramingCase {
     std::string name;
     QByteArray stream;
     QList<JSON> messages;
-    bool broken = false;
+    std::optional<Kind> broken;
 };
 
 struct Cut {
     QList<JSON> messages;
+    // Every failure the cutter reported, in order.
+    QList<Kind> failures;
     bool broken = false;
 };
 
@@ -27,7 +31,8 @@ struct Cut {
 Cut cut(const QByteArray& stream, qsizetype size)
 {
     Cut result;
-    FrameCutter cutter([&](JSON message) { result.messages.append(std::move(message)); });
+    FrameCutter cutter([&](JSON message) { result.messages.append(std::move(message)); },
+                       [&](const LSPFrameReader::Failure& failure) { result.failures.append(failure.kind); });
     for (qsizetype at = 0; at < stream.size(); at += size)
         cutter.feed(stream.mid(at, size));
     result.broken = cutter.isBroken();
@@ -50,7 +55,8 @@ TEST_P(Framing, GivesTheSameMessagesUnderAnyChunking)
                                  row.stream.size() > 0 ? row.stream.size() : 1}) {
         const Cut result = cut(row.stream, size);
         EXPECT_EQ(result.messages, row.messages) << "chunks of " << size;
-        EXPECT_EQ(result.broken, row.broken) << "chunks of " << size;
+        EXPECT_EQ(result.broken, row.broken.has_value()) << "chunks of " << size;
+        EXPECT_EQ(result.failures, row.broken ? QList{*row.broken} : QList<Kind>()) << "chunks of " << size;
     }
 }
 
@@ -72,17 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"HeaderWithoutEnd", "Content-Length: 2\r\n", {}},
         FramingCase{"BodyNotYetComplete", "Content-Length: 10\r\n\r\n{\"a\"", {}},
         FramingCase{"OneAndAHalfFrames", frame("1") + "Content-Length: 5\r\n\r\n[1,", {JSON(1)}},
-        FramingCase{"LargestLengthWaits", "Content-Length: 536870911\r\n\r\n{}", {}},
+        FramingCase{"LargestLengthWaits", "Content-Length: 67108863\r\n\r\n{}", {}},
         FramingCase{"JustWithinTheHeaderWait", QByteArray(8192, 'x'), {}},
+        FramingCase{"HeaderEndCompleteAtTheWait", QByteArray(8170, 'x') + "\r\nContent-Length: 2\r\n\r\n{}", {empty}},
         // garbage
         FramingCase{"BodyNotJSONIsDroppedAlone", frame("abc") + frame("5"), {JSON(5)}},
-        FramingCase{"NoLength", "Content-Type: x\r\n\r\n{}" + frame("1"), {}, true},
-        FramingCase{"UnreadableLastLength", "Content-Length: 2\r\nContent-Length: 3x\r\n\r\n{}", {}, true},
-        FramingCase{"NegativeLength", "Content-Length: -1\r\n\r\n{}", {}, true},
-        FramingCase{"LengthOfHalfAGibibyte", "Content-Length: 536870912\r\n\r\n{}", {}, true},
-        FramingCase{"NoHeaderEndWithin8192Bytes", QByteArray(8193, 'x') + frame("1"), {}, true},
-        FramingCase{"GoodFramesBeforeABadOneCount", frame("1") + "Content-Length: x\r\n\r\n" + frame("2"), {JSON(1)},
-                    true}),
+        FramingCase{"NoLength", "Content-Type: x\r\n\r\n{}" + frame("1"), {}, Kind::unframed},
+        FramingCase{"UnreadableLastLength", "Content-Length: 2\r\nContent-Length: 3x\r\n\r\n{}", {}, Kind::unframed},
+        FramingCase{"NegativeLength", "Content-Length: -1\r\n\r\n{}", {}, Kind::unframed},
+        FramingCase{"LengthOf64MiB", "Content-Length: 67108864\r\n\r\n{}", {}, Kind::tooLarge},
+        FramingCase{"NoHeaderEndWithin8192Bytes", QByteArray(8193, 'x') + frame("1"), {}, Kind::unframed},
+        FramingCase{"HeaderEndCompleteJustPastTheWait",
+                    QByteArray(8171, 'x') + "\r\nContent-Length: 2\r\n\r\n{}",
+                    {},
+                    Kind::unframed},
+        FramingCase{"GoodFramesBeforeABadOneCount",
+                    frame("1") + "Content-Length: x\r\n\r\n" + frame("2"),
+                    {JSON(1)},
+                    Kind::unframed}),
     CaseName());
 
 TEST(LSPFrameReader, CarriesTheFirst80BytesWhenNoHeaderEndComes)
@@ -99,10 +112,10 @@ TEST(LSPFrameReader, CarriesTheFirst80BytesWhenNoHeaderEndComes)
 TEST(LSPFrameReader, CarriesTheHeaderOfABadLength)
 {
     LSPFrameReader reader;
-    reader.append("Content-Length: 536870912\r\n\r\n");
+    reader.append("Content-Length: 67108864\r\n\r\n");
     const auto failure = reader.next();
     ASSERT_FALSE(failure.has_value());
-    EXPECT_EQ(failure.error().header, u"Content-Length: 536870912"_s);
+    EXPECT_EQ(failure.error().header, u"Content-Length: 67108864"_s);
 }
 
 TEST(LSPFrameReader, KeepsNoConsumedBytes)
@@ -124,11 +137,14 @@ TEST(LSPFrameReader, FramesABodyWithItsByteLength)
 TEST(FrameCutter, IgnoresEverythingAfterBreaking)
 {
     Cut result;
-    FrameCutter cutter([&](JSON message) { result.messages.append(std::move(message)); });
+    FrameCutter cutter([&](JSON message) { result.messages.append(std::move(message)); },
+                       [&](const LSPFrameReader::Failure& failure) { result.failures.append(failure.kind); });
     cutter.feed("Content-Length: nope\r\n\r\n");
     cutter.feed(frame("{}"));
+    cutter.feed("Content-Length: nope\r\n\r\n");
     EXPECT_TRUE(cutter.isBroken());
     EXPECT_TRUE(result.messages.isEmpty());
+    EXPECT_EQ(result.failures, QList{Kind::unframed});
 }
 
 } // namespace
