@@ -1,7 +1,9 @@
 #include "lsp/language_server.h"
 
 #include "lsp_test_support.h"
+#include "text/tools.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,8 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString clangd = u"/usr/bin/clangd"_s;
 
 // A small C++ project with its compile_commands.json in a temporary folder.
 class ClangdProject {
@@ -55,11 +55,13 @@ class Clangd : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(clangd).isExecutable())
-            GTEST_SKIP() << "clangd is not installed at /usr/bin/clangd";
+        // Found the way the app finds its tools, wherever it is installed.
+        const std::optional<QString> clangd = Tools::locate(u"clangd"_s, QDateTime::currentDateTimeUtc());
+        if (!clangd)
+            GTEST_SKIP() << "clangd isn't on the PATH or in the usual folders";
         server = std::make_unique<LanguageServer>(
             u"clangd"_s, JSON(), QUrl::fromLocalFile(project.root()),
-            std::make_unique<ProcessTransport>(clangd, QStringList{u"--background-index=false"_s, u"--log=error"_s},
+            std::make_unique<ProcessTransport>(*clangd, QStringList{u"--background-index=false"_s, u"--log=error"_s},
                                                project.root(), inheritedEnvironment()),
             JSON());
         server->onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
@@ -133,13 +135,14 @@ TEST_F(Clangd, AnswersTheEditorsQuestions)
     ASSERT_TRUE(hover.has_value());
     EXPECT_TRUE(hover->contains(u"area"_s)) << hover->toStdString();
 
-    const auto definition = ask<QList<LSPLocation>>(
-        [&](auto done) { return server->definition(main, offsetOf(u"Square sq"_s, 2), done); });
+    const auto definition =
+        ask<QList<LSPLocation>>([&](auto done) { return server->definition(main, offsetOf(u"Square sq"_s, 2), done); });
     ASSERT_EQ(definition.size(), 1);
     EXPECT_EQ(definition[0].url, project.url(u"shapes.h"_s));
     EXPECT_EQ(definition[0].range.start.line, 1);
 
-    const auto symbols = ask<QList<SymbolOutline::Symbol>>([&](auto done) { return server->documentSymbols(main, done); });
+    const auto symbols =
+        ask<QList<SymbolOutline::Symbol>>([&](auto done) { return server->documentSymbols(main, done); });
     QStringList names;
     for (const auto& symbol : symbols)
         names.append(symbol.name);

@@ -17,6 +17,12 @@ struct Reports {
     QByteArray output;
     std::optional<std::optional<QString>> end;
 
+    bool saw(QByteArrayView text)
+    {
+        const std::lock_guard guard(lock);
+        return output.contains(text);
+    }
+
     bool ended()
     {
         const std::lock_guard guard(lock);
@@ -82,11 +88,14 @@ TEST(ProcessTransport, KeepsOnlyTheLast4096BytesOfErrorOutput)
 
 TEST(ProcessTransport, SurvivesAServerThatWritesErrorsWithoutEnd)
 {
-    // The tail stays bounded while megabytes go by; the stop then ends it.
+    // The tail stays bounded while megabytes go by (a full pipe would hold the
+    // writer, so "ready" comes only once they have been read); the stop then
+    // ends it.
     Reports reports;
-    auto transport = shell(u"exec yes error-line >&2"_s);
+    auto transport = shell(u"{ head -c 4000000 /dev/zero | tr '\\0' x; echo; yes error-line | head -n 1000; } >&2; "
+                           u"echo ready; exec yes error-line >&2"_s);
     ASSERT_TRUE(reports.start(*transport));
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return reports.saw("ready"); }));
     transport->stop();
     ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
     EXPECT_EQ(reports.end->value_or(QString()), u"error-line"_s);
@@ -105,9 +114,9 @@ TEST(ProcessTransport, StopsWithTheTerminateSignal)
 TEST(ProcessTransport, KillsAServerThatIgnoresTheTerminateSignal)
 {
     Reports reports;
-    auto transport = shell(u"trap '' TERM; while :; do sleep 0.05; done"_s);
+    auto transport = shell(u"trap '' TERM; echo ready; while :; do sleep 0.05; done"_s);
     ASSERT_TRUE(reports.start(*transport));
-    QThread::msleep(100);
+    ASSERT_TRUE(waitUntil([&] { return reports.saw("ready"); }));
     transport->stop();
     ASSERT_TRUE(waitUntil([&] { return reports.ended(); }));
     EXPECT_EQ(*reports.end, u"It stopped with status 9."_s);
