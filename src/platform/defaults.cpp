@@ -166,6 +166,11 @@ void Defaults::setData(QAnyStringView key, const QByteArray& value)
     store(key, value);
 }
 
+void Defaults::sync()
+{
+    m_settings.sync();
+}
+
 void Defaults::store(QAnyStringView key, const QVariant& value)
 {
     const QVariant before = m_settings.value(key);

@@ -49,6 +49,10 @@ public:
     void setDate(QAnyStringView key, const QDateTime& value);
     void setData(QAnyStringView key, const QByteArray& value);
 
+    // Writes pending changes to the file now. Writes otherwise reach the file
+    // when control returns to the event loop, which a crash may never do.
+    void sync();
+
 Q_SIGNALS:
     void changed(const QString& key);
 

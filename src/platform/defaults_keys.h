@@ -98,6 +98,10 @@ inline constexpr QStringView planningProjectID = u"planningProjectID";
 inline constexpr QStringView benchWindows = u"benchWindows";
 inline constexpr QStringView benchWindowTouched = u"touched";
 
+// String holding a UUID: this computer's identity, made on first use (see
+// device_id.h). The clock tags the runs it opens with it.
+inline constexpr QStringView deviceID = u"deviceID";
+
 // Date, removed when the clock stops: the last moment the clock was seen running.
 // A run found open at launch (the app did not quit cleanly) ends there.
 inline constexpr QStringView timeHeartbeat = u"timeHeartbeat";
