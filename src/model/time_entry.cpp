@@ -85,7 +85,7 @@ const EntityDescription& TimeEntry::entityDescription()
         QStringLiteral("TimeEntry"), [] { return ModelObject::make<TimeEntry>(LoadingTag{}); },
         {updatedAtAttribute(), idAttribute(), attribute("note", &TimeEntry::note_),
          attribute("createdAt", &TimeEntry::createdAt_), attribute("projectName", &TimeEntry::projectName_),
-         attribute("taskID", &TimeEntry::taskID_)},
+         attribute("taskID", &TimeEntry::taskID_), attribute("deviceID", &TimeEntry::deviceID_)},
         {toOne("project", &TimeEntry::project_, "Project", "timeEntries")},
         {toMany("sessions", &TimeEntry::sessions_, "TimeSession", "entry", DeleteRule::cascade)});
     return description;

@@ -30,6 +30,11 @@ public:
     void setProjectName(QString v) { assign(projectName_, std::move(v)); }
     std::optional<QUuid> taskID() const { return taskID_; }
     void setTaskID(std::optional<QUuid> v) { assign(taskID_, v); }
+    // The computer whose clock opened the entry's latest run. Entries made
+    // before computers were told apart have none, and every computer takes
+    // them for its own.
+    std::optional<QUuid> deviceID() const { return deviceID_; }
+    void setDeviceID(std::optional<QUuid> v) { assign(deviceID_, v); }
     QList<TimeSession*> sessions() const { return sessions_; }
     void setSessions(QList<TimeSession*> sessions);
 
@@ -54,5 +59,6 @@ private:
     Project* project_ = nullptr;
     QString projectName_;
     std::optional<QUuid> taskID_;
+    std::optional<QUuid> deviceID_;
     QList<TimeSession*> sessions_;
 };

@@ -5,7 +5,10 @@
 #include "model/project_task.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "platform/store/sqlite_database.h"
 #include "support/case_name.h"
+
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -228,6 +231,38 @@ TEST_F(TimeEntryTest, ATaskMovedToAnotherProjectIsNotFound)
     entry->setTaskID(task->id());
     task->setProject(addProject(u"Wheel"_s));
     EXPECT_EQ(entry->linkedTask(), nullptr);
+}
+
+// Stores written before entries carried a device have no column for it: it is
+// added on opening, their entries read as untagged, and a tag set later is kept.
+TEST(TimeEntryStore, AnOlderStoreGainsTheDeviceColumn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"default.store"_s);
+    {
+        std::unique_ptr<ModelContext> context = openBench(path);
+        context->insert(ModelObject::make<TimeEntry>(nullptr, u"glazing"_s, now));
+        ASSERT_TRUE(saveBench(*context, now));
+    }
+    {
+        auto older = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+        ASSERT_TRUE(older);
+        ASSERT_TRUE((*older)->exec(u"ALTER TABLE \"TimeEntry\" DROP COLUMN \"deviceID\""_s));
+    }
+    const QUuid computer = QUuid::createUuid();
+    {
+        std::unique_ptr<ModelContext> context = openBench(path);
+        const QList<TimeEntry*> entries = context->fetch<TimeEntry>().value_or(QList<TimeEntry*>{});
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.constFirst()->note(), u"glazing"_s);
+        EXPECT_EQ(entries.constFirst()->deviceID(), std::nullopt);
+        entries.constFirst()->setDeviceID(computer);
+        ASSERT_TRUE(saveBench(*context, now));
+    }
+    std::unique_ptr<ModelContext> context = openBench(path);
+    const QList<TimeEntry*> entries = context->fetch<TimeEntry>().value_or(QList<TimeEntry*>{});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.constFirst()->deviceID(), computer);
 }
 
 } // namespace
