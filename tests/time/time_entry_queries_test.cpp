@@ -29,11 +29,12 @@ TEST_F(TimeEntryQueriesTest, AnIntervalListsEntriesByTheStartOfTheirFirstRunLate
     addEntry(kiln, {{berlin(2026, 3, 4, 23, 0), berlin(2026, 3, 5, 1, 0)}});
     TimeEntry* morning = addEntry(kiln, {{berlin(2026, 3, 5, 8, 0), berlin(2026, 3, 5, 9, 0)},
                                          {berlin(2026, 3, 4, 20, 0).addDays(2), std::nullopt}});
-    TimeEntry* atTheEnd = addEntry(loom, {{today.end, today.end.addSecs(600)}});
+    TimeEntry* atTheStart = addEntry(loom, {{today.start, today.start.addSecs(600)}});
+    addEntry(loom, {{today.end, today.end.addSecs(600)}}); // the next work day's
     TimeEntry* noon = addEntry(loom, {{berlin(2026, 3, 5, 12, 0), berlin(2026, 3, 5, 13, 0)}});
     addEntry(loom, {}); // no runs: starts in the distant past
 
-    EXPECT_EQ(keeper->entries(today), (QList<TimeEntry*>{atTheEnd, noon, morning}));
+    EXPECT_EQ(keeper->entries(today), (QList<TimeEntry*>{noon, morning, atTheStart}));
 }
 
 TEST_F(TimeEntryQueriesTest, ClockProjectsPutTheRunningOneFirstThenLatestStartThenNames)
@@ -62,8 +63,8 @@ TEST_F(TimeEntryQueriesTest, ClockProjectsPutTheRunningOneFirstThenLatestStartTh
 TEST_F(TimeEntryQueriesTest, ASnapshotCopiesTheEntryAndItsRunsInOrder)
 {
     ProjectTask* glaze = addTask(kiln);
-    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-600), std::nullopt}, {clock.addSecs(-7200), clock.addSecs(-3600)}},
-                                u"glazing"_s);
+    TimeEntry* entry = addEntry(
+        kiln, {{clock.addSecs(-600), std::nullopt}, {clock.addSecs(-7200), clock.addSecs(-3600)}}, u"glazing"_s);
     entry->setTaskID(glaze->id());
 
     const TimeKeeper::EntrySnapshot snapshot = keeper->snapshot(*entry);
@@ -74,7 +75,7 @@ TEST_F(TimeEntryQueriesTest, ASnapshotCopiesTheEntryAndItsRunsInOrder)
     EXPECT_EQ(snapshot.taskID, glaze->id());
     EXPECT_EQ(snapshot.createdAt, entry->createdAt());
     EXPECT_EQ(snapshot.runs, (QList<TimeKeeper::EntrySnapshot::Run>{{clock.addSecs(-7200), clock.addSecs(-3600)},
-                                                                     {clock.addSecs(-600), std::nullopt}}));
+                                                                    {clock.addSecs(-600), std::nullopt}}));
 }
 
 TEST_F(TimeEntryQueriesTest, RestoringAChangedEntryRebuildsItInPlace)
@@ -140,7 +141,8 @@ class UpdateRuns : public TimeEntryQueriesTest, public testing::WithParamInterfa
 TEST_P(UpdateRuns, RewritesTheRuns)
 {
     const UpdateCase& c = GetParam();
-    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-9000), clock.addSecs(-8000)}, {clock.addSecs(-60), std::nullopt}});
+    TimeEntry* entry =
+        addEntry(kiln, {{clock.addSecs(-9000), clock.addSecs(-8000)}, {clock.addSecs(-60), std::nullopt}});
     const QDateTime start = clock.addSecs(-7200);
 
     keeper->update(*entry, start, c.duration, c.running);

@@ -91,13 +91,34 @@ TEST_F(WorkDayTotalsTest, ARunPastMidnightCountsWholeInTheWorkDayItStarted)
     EXPECT_DOUBLE_EQ(keeper->total(today, kiln), 3600);
 }
 
-TEST_F(WorkDayTotalsTest, AnEntryStartingExactlyAtTheBoundaryCountsInBothDays)
+// Periods run from their start up to their end, so neighbours share no instant:
+// an entry that starts exactly at the boundary belongs to the period that
+// begins there, one that starts a millisecond earlier to the one that ends there.
+struct BoundaryCase {
+    std::string name;
+    Calendar::Unit unit;
+};
+
+class PeriodBoundary : public WorkDayTotalsTest, public testing::WithParamInterface<BoundaryCase> {};
+
+TEST_P(PeriodBoundary, AnEntryCountsOnlyInThePeriodItStartsIn)
 {
-    addEntry(kiln, {{today.end, today.end.addSecs(600)}});
-    const DateInterval tomorrow = TimeKeeper::workDay(Calendar::Unit::days, today.end, calendar).value();
-    EXPECT_DOUBLE_EQ(keeper->total(today), 600);
-    EXPECT_DOUBLE_EQ(keeper->total(tomorrow), 600);
+    const DateInterval period = TimeKeeper::workPeriod(clock, GetParam().unit, calendar);
+    const DateInterval next = TimeKeeper::workPeriod(period.end, GetParam().unit, calendar);
+    ASSERT_EQ(next.start, period.end);
+    TimeEntry* atTheBoundary = addEntry(kiln, {{period.end, period.end.addSecs(600)}});
+    TimeEntry* justBefore = addEntry(loom, {{period.end.addMSecs(-1), period.end.addMSecs(59'999)}});
+
+    EXPECT_DOUBLE_EQ(keeper->total(period), 60);
+    EXPECT_DOUBLE_EQ(keeper->total(next), 600);
+    EXPECT_EQ(keeper->entries(period), QList<TimeEntry*>{justBefore});
+    EXPECT_EQ(keeper->entries(next), QList<TimeEntry*>{atTheBoundary});
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkDays, PeriodBoundary,
+                         testing::Values(BoundaryCase{"Days", day}, BoundaryCase{"Weeks", week},
+                                         BoundaryCase{"Months", month}),
+                         CaseName());
 
 TEST_F(WorkDayTotalsTest, ProjectTotalsLeaveOutEntriesOfDeletedProjectsAndRunlessEntries)
 {
