@@ -1,12 +1,11 @@
 #include "clock_fixture.h"
 
+#include "support/wait_until.h"
 #include "time/sleep_watch.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -54,15 +53,6 @@ public Q_SLOTS:
     }
 };
 
-// Waits on the event loop for something the bus delivers.
-bool waitFor(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 class SleepWatchTest : public ClockTest {
 protected:
     QProcess daemon;
@@ -104,7 +94,7 @@ TEST_F(SleepWatchTest, LogindsSleepNoticePausesTheClockUnderADelayLock)
     SleepWatch watch;
     ASSERT_TRUE(watch.listenToLogind());
     keeper = makeKeeper(&watch);
-    ASSERT_TRUE(waitFor([&] { return logind.inhibitCalls.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return logind.inhibitCalls.size() == 1; }));
     EXPECT_EQ(logind.inhibitCalls.constFirst().constFirst(), u"sleep"_s);
     EXPECT_EQ(logind.inhibitCalls.constFirst().constLast(), u"delay"_s);
     EXPECT_TRUE(logind.lockHeld(0));
@@ -112,14 +102,14 @@ TEST_F(SleepWatchTest, LogindsSleepNoticePausesTheClockUnderADelayLock)
     keeper->start(*addProject(u"Kiln"_s));
     advance(600);
     announce(true);
-    ASSERT_TRUE(waitFor([&] { return keeper->pausedBySleep() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return keeper->pausedBySleep() != nullptr; }));
     EXPECT_EQ(keeper->runningSession(), nullptr);
     EXPECT_FALSE(context->hasChanges()) << "the closed run is saved before the system may sleep";
-    EXPECT_TRUE(waitFor([&] { return !logind.lockHeld(0); })) << "the lock is let go once the clock has stopped";
+    EXPECT_TRUE(waitUntil([&] { return !logind.lockHeld(0); })) << "the lock is let go once the clock has stopped";
 
     announce(false);
-    ASSERT_TRUE(waitFor([&] { return logind.inhibitCalls.size() == 2; })) << "waking takes the lock again";
-    EXPECT_TRUE(waitFor([&] { return logind.lockHeld(1); }));
+    ASSERT_TRUE(waitUntil([&] { return logind.inhibitCalls.size() == 2; })) << "waking takes the lock again";
+    EXPECT_TRUE(waitUntil([&] { return logind.lockHeld(1); }));
     EXPECT_EQ(keeper->runningSession(), nullptr) << "waking starts nothing";
 }
 
