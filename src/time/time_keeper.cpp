@@ -7,10 +7,12 @@
 #include "model/time_session.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/device_id.h"
 #include "platform/store/model_context.h"
 #include "time/sleep_watch.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 
@@ -22,7 +24,8 @@ bool sameProject(const Project* a, const Project& b)
 } // namespace
 
 TimeKeeper::TimeKeeper(ModelContext& context, Defaults& defaults, Setup setup)
-    : m_context(context), m_defaults(defaults), m_setup(std::move(setup)), m_now(m_setup.currentDate())
+    : m_context(context), m_defaults(defaults), m_setup(std::move(setup)), m_deviceID(deviceID(defaults)),
+      m_now(m_setup.currentDate())
 {
     recoverFromHeartbeat();
     updateTicker();
@@ -41,13 +44,23 @@ std::unique_ptr<TimeKeeper> TimeKeeper::forApplication(ModelContext& context, De
 {
     auto watch = std::make_unique<SleepWatch>();
     watch->listenToLogind();
-    auto keeper = std::make_unique<TimeKeeper>(context, defaults,
-                                               Setup{.sleepWatch = watch.get(), .stopsOnQuit = true});
+    auto keeper =
+        std::make_unique<TimeKeeper>(context, defaults, Setup{.sleepWatch = watch.get(), .stopsOnQuit = true});
     watch.release()->setParent(keeper.get());
     return keeper;
 }
 
 TimeKeeper::~TimeKeeper() = default;
+
+std::unique_ptr<QObject> TimeKeeper::secondTimer(std::function<void()> onTick)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(1000);
+    timer->setTimerType(Qt::CoarseTimer); // lets the system bundle wake-ups
+    connect(timer.get(), &QTimer::timeout, timer.get(), std::move(onTick));
+    timer->start();
+    return timer;
+}
 
 void TimeKeeper::setNow(const QDateTime& now)
 {
@@ -93,10 +106,17 @@ QList<TimeEntry*> TimeKeeper::allEntries()
     return cached(m_cachedEntries);
 }
 
+bool TimeKeeper::isThisComputers(const TimeSession& session) const
+{
+    const TimeEntry* entry = session.entry();
+    const std::optional<QUuid> device = entry ? entry->deviceID() : std::nullopt;
+    return !device || *device == m_deviceID;
+}
+
 TimeSession* TimeKeeper::runningSession()
 {
     for (TimeSession* session : allSessions())
-        if (!session->end())
+        if (!session->end() && isThisComputers(*session))
             return session;
     return nullptr;
 }
@@ -141,6 +161,8 @@ double TimeKeeper::runningSeconds()
 
 TimeSession* TimeKeeper::addRun(TimeEntry& entry, const QDateTime& start, std::optional<QDateTime> end)
 {
+    if (!end)
+        entry.setDeviceID(m_deviceID);
     auto session = ModelObject::make<TimeSession>(start, std::move(end));
     session->setEntry(&entry);
     return m_context.insert(session);
@@ -199,6 +221,7 @@ bool TimeKeeper::resume(TimeEntry& entry)
     if (!last->end())
         return false;
     last->setEnd(std::nullopt);
+    entry.setDeviceID(m_deviceID);
     save();
     updateTicker();
     return true;
@@ -242,11 +265,7 @@ void TimeKeeper::updateTicker()
             return;
         setNow(currentDate());
         m_ticksSinceHeartbeat = 0;
-        m_ticker = std::make_unique<QTimer>();
-        m_ticker->setInterval(1000);
-        m_ticker->setTimerType(Qt::CoarseTimer); // lets the system bundle wake-ups
-        connect(m_ticker.get(), &QTimer::timeout, this, &TimeKeeper::tick);
-        m_ticker->start();
+        m_ticker = m_setup.startTicker([this] { tick(); });
         return;
     }
     m_ticker.reset();
@@ -271,6 +290,7 @@ void TimeKeeper::tick()
     if (++m_ticksSinceHeartbeat >= ticksPerHeartbeat) {
         m_ticksSinceHeartbeat = 0;
         m_defaults.setDate(DefaultsKeys::timeHeartbeat, currentDate());
+        m_defaults.sync(); // recovery after a crash reads it from the file
     }
 }
 

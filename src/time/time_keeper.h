@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -26,10 +25,17 @@ class TimeSession;
 // The bench's one clock. It records time against projects and their tasks as
 // time entries made of runs (sessions), and it is the only code that opens and
 // closes runs. While a run is open a one-second ticker advances `now` and every
-// 30 ticks writes a heartbeat to the defaults, so a run left open by a crash is
-// closed at the last heartbeat on the next launch. Sleep and quitting close the
-// running run. All entries and sessions are fetched once per store revision, so
-// views that redraw every second do not read the store every second.
+// 30 ticks writes a heartbeat through to the settings file, so a run left open
+// by a crash is closed at the last heartbeat on the next launch. Sleep and
+// quitting close the running run. All entries and sessions are fetched once per
+// store revision, so views that redraw every second do not read the store every
+// second.
+//
+// Several computers may share the bench, each with its clock running. An entry
+// carries the device that opened its latest run (platform/device_id.h), and
+// this clock sees as running, stops and recovers only this computer's runs:
+// those of entries with its tag or with none (made before computers were told
+// apart).
 //
 // A run of 5 seconds or less does not survive being stopped, and neither does an
 // entry that a stop leaves without runs.
@@ -48,9 +54,13 @@ public:
     static constexpr double shortestRunSeconds = 5;
     static constexpr int ticksPerHeartbeat = 30;
 
-    // What the clock takes from the system. The defaults are the real clock and
-    // the user's calendar with no system notices observed; tests pin the time
-    // and the calendar and drive sleep through their own SleepWatch.
+    // Calls `onTick` about once a second for as long as the returned object lives.
+    using TickerStart = std::function<std::unique_ptr<QObject>(std::function<void()> onTick)>;
+
+    // What the clock takes from the system. The defaults are the real clock, the
+    // user's calendar and a one-second timer with no system notices observed;
+    // tests pin the time and the calendar, tick by hand and drive sleep through
+    // their own SleepWatch.
     struct Setup {
         std::function<QDateTime()> currentDate = [] { return QDateTime::currentDateTimeUtc(); };
         std::function<Calendar()> currentCalendar = [] { return Calendar::current(); };
@@ -58,6 +68,7 @@ public:
         QPointer<SleepWatch> sleepWatch;
         // The application's quit closes the running run (stopAndSave).
         bool stopsOnQuit = false;
+        TickerStart startTicker = &TimeKeeper::secondTimer;
     };
 
     // A copy of one entry and its runs, kept in memory to rebuild the entry after
@@ -78,8 +89,9 @@ public:
         friend bool operator==(const EntrySnapshot&, const EntrySnapshot&) = default;
     };
 
-    // Closes a run found open (a crash) at its last heartbeat, then removes a
-    // stale heartbeat.
+    // Closes a run of this computer found open (a crash) at its last heartbeat,
+    // then removes a stale heartbeat. Makes this computer's device id when the
+    // settings have none.
     TimeKeeper(ModelContext& context, Defaults& defaults, Setup setup);
     TimeKeeper(ModelContext& context, Defaults& defaults);
     // The application's clock: real time, the user's calendar, sleep notices from
@@ -109,7 +121,8 @@ public:
     // ones left out, inserted ones seen after the next save.
     QList<TimeSession*> allSessions();
     QList<TimeEntry*> allEntries();
-    // The first open session of allSessions().
+    // The first open session of allSessions() that is this computer's; an open
+    // run of another computer's clock is not.
     TimeSession* runningSession();
     // Whether the running entry is on this task (the project is not compared).
     bool isRunningOn(const ProjectTask& task);
@@ -145,8 +158,6 @@ public:
     void updateTicker();
     // Stops at the date and remembers the entry in pausedBySleep.
     void pauseForSleep(const QDateTime& date);
-    // The ticker's body: advances `now`, writes the heartbeat every 30th call.
-    void tick();
 
     // -- Queries and corrections -------------------------------------------
 
@@ -207,19 +218,26 @@ private:
     };
     template <class T> QList<T*> cached(std::optional<Cache<T>>& cache);
 
+    static std::unique_ptr<QObject> secondTimer(std::function<void()> onTick);
+
+    // The ticker's body: advances `now`, writes the heartbeat every 30th call.
+    void tick();
     void recoverFromHeartbeat();
+    bool isThisComputers(const TimeSession& session) const;
     void setRevision(int revision);
     void setPausedBySleep(TimeEntry* entry);
     // The running session's entry, when a session runs and has one.
     TimeEntry* runningEntry();
+    // An open run (no end) tags the entry with this computer.
     TimeSession* addRun(TimeEntry& entry, const QDateTime& start, std::optional<QDateTime> end);
 
     ModelContext& m_context;
     Defaults& m_defaults;
     Setup m_setup;
+    QUuid m_deviceID;
     QDateTime m_now;
     int m_revision = 0;
-    std::unique_ptr<QTimer> m_ticker;
+    std::unique_ptr<QObject> m_ticker;
     int m_ticksSinceHeartbeat = 0;
     TimeEntry* m_pausedBySleep = nullptr;
     std::optional<Cache<TimeEntry>> m_cachedEntries;

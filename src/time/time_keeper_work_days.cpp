@@ -31,8 +31,8 @@ std::optional<DateInterval> calendarInterval(Calendar::Unit unit, const QDateTim
         break;
     case Unit::months: {
         const std::optional<int> dayOfMonth = calendar.dayOfMonth(day);
-        const std::optional<QDateTime> first = dayOfMonth ? calendar.adding(Unit::days, 1 - *dayOfMonth, day)
-                                                          : std::nullopt;
+        const std::optional<QDateTime> first =
+            dayOfMonth ? calendar.adding(Unit::days, 1 - *dayOfMonth, day) : std::nullopt;
         if (!first)
             return std::nullopt;
         start = calendar.startOfDay(*first);
@@ -149,8 +149,11 @@ TimeEntry* TimeKeeper::combine(const QList<TimeEntry*>& entries, const std::opti
     for (TimeEntry* other : ordered.sliced(1)) {
         if (other == survivor) // listed twice: it must not delete itself
             continue;
-        for (TimeSession* session : other->liveSessions())
+        for (TimeSession* session : other->liveSessions()) {
+            if (!session->end()) // an open run stays with the computer whose clock runs it
+                survivor->setDeviceID(other->deviceID());
             session->setEntry(survivor);
+        }
         m_context.remove(other);
     }
     save();

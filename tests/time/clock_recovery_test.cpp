@@ -19,7 +19,7 @@ protected:
         started = clock;
         for (int i = 0; i < seconds; ++i) {
             advance(1);
-            keeper->tick();
+            tick();
         }
     }
 };
@@ -27,7 +27,7 @@ protected:
 TEST_F(ClockRecoveryTest, ARunLeftOpenByACrashEndsAtTheLastHeartbeat)
 {
     runFor(20 * 60 + 10);
-    ASSERT_EQ(defaults.dateValue(DefaultsKeys::timeHeartbeat), started.addSecs(20 * 60));
+    ASSERT_EQ(defaults->dateValue(DefaultsKeys::timeHeartbeat), started.addSecs(20 * 60));
     advance(3 * 3600); // the app stays down for a while
 
     crashAndRelaunch();
@@ -38,7 +38,7 @@ TEST_F(ClockRecoveryTest, ARunLeftOpenByACrashEndsAtTheLastHeartbeat)
     EXPECT_EQ(sessions.constFirst()->end(), started.addSecs(20 * 60));
     EXPECT_EQ(keeper->runningSession(), nullptr);
     EXPECT_FALSE(keeper->isTicking());
-    EXPECT_FALSE(defaults.contains(DefaultsKeys::timeHeartbeat));
+    EXPECT_FALSE(defaults->contains(DefaultsKeys::timeHeartbeat));
 
     crashAndRelaunch();
     EXPECT_EQ(storedSessions().constFirst()->end(), started.addSecs(20 * 60)) << "the closed run was saved";
@@ -56,32 +56,35 @@ class UnusableHeartbeat : public ClockRecoveryTest, public testing::WithParamInt
 TEST_P(UnusableHeartbeat, TheOpenRunAndItsLoneEntryDisappear)
 {
     runFor(10);
-    GetParam().write(defaults, started);
+    GetParam().write(*defaults, started);
+    defaults->sync();
     advance(3600);
 
     crashAndRelaunch();
 
     EXPECT_TRUE(storedSessions().isEmpty());
     EXPECT_TRUE(storedEntries().isEmpty());
-    EXPECT_FALSE(defaults.contains(DefaultsKeys::timeHeartbeat));
+    EXPECT_FALSE(defaults->contains(DefaultsKeys::timeHeartbeat));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ClockRecovery, UnusableHeartbeat,
-    testing::Values(LostHeartbeat{"Missing", [](Defaults& d, const QDateTime&) { d.remove(DefaultsKeys::timeHeartbeat); }},
-                    LostHeartbeat{"NotADate",
-                                  [](Defaults& d, const QDateTime&) { d.setString(DefaultsKeys::timeHeartbeat, u"soon"_s); }},
-                    LostHeartbeat{"OlderThanTheRun",
-                                  [](Defaults& d, const QDateTime& started) {
-                                      d.setDate(DefaultsKeys::timeHeartbeat, started.addSecs(-600));
-                                  }}),
+    testing::Values(
+        LostHeartbeat{"Missing", [](Defaults& d, const QDateTime&) { d.remove(DefaultsKeys::timeHeartbeat); }},
+        LostHeartbeat{"NotADate",
+                      [](Defaults& d, const QDateTime&) { d.setString(DefaultsKeys::timeHeartbeat, u"soon"_s); }},
+        LostHeartbeat{"OlderThanTheRun",
+                      [](Defaults& d, const QDateTime& started) {
+                          d.setDate(DefaultsKeys::timeHeartbeat, started.addSecs(-600));
+                      }}),
     CaseName());
 
 TEST_F(ClockRecoveryTest, ALaunchWithNothingOpenRemovesAStaleHeartbeat)
 {
-    defaults.setDate(DefaultsKeys::timeHeartbeat, clock.addSecs(-60));
+    defaults->setDate(DefaultsKeys::timeHeartbeat, clock.addSecs(-60));
+    defaults->sync();
     crashAndRelaunch();
-    EXPECT_FALSE(defaults.contains(DefaultsKeys::timeHeartbeat));
+    EXPECT_FALSE(defaults->contains(DefaultsKeys::timeHeartbeat));
 }
 
 TEST_F(ClockRecoveryTest, QuittingClosesTheRunAtTheQuitAndLeavesNoHeartbeat)
@@ -92,7 +95,7 @@ TEST_F(ClockRecoveryTest, QuittingClosesTheRunAtTheQuitAndLeavesNoHeartbeat)
 
     ASSERT_EQ(storedSessions().size(), 1);
     EXPECT_EQ(storedSessions().constFirst()->end(), started.addSecs(45));
-    EXPECT_FALSE(defaults.contains(DefaultsKeys::timeHeartbeat));
+    EXPECT_FALSE(defaults->contains(DefaultsKeys::timeHeartbeat));
 }
 
 class SleepPauseTest : public ClockRecoveryTest {
@@ -112,7 +115,7 @@ TEST_F(SleepPauseTest, SleepClosesTheRunAndRemembersTheEntry)
     EXPECT_EQ(keeper->pausedBySleep(), entry);
     EXPECT_EQ(entry->liveSessions().constFirst()->end(), clock);
     EXPECT_FALSE(keeper->isTicking());
-    EXPECT_FALSE(defaults.contains(DefaultsKeys::timeHeartbeat));
+    EXPECT_FALSE(defaults->contains(DefaultsKeys::timeHeartbeat));
     EXPECT_FALSE(context->hasChanges());
 
     advance(8 * 3600); // asleep: nothing counts, and waking starts nothing

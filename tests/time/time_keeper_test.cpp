@@ -2,8 +2,7 @@
 
 #include "platform/defaults_keys.h"
 #include "support/case_name.h"
-
-#include <QCoreApplication>
+#include "support/wait_until.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ protected:
 
     TimeSession* running() { return keeper->runningSession(); }
     TimeEntry* runningEntry() { return running() ? running()->entry() : nullptr; }
-    bool hasHeartbeat() const { return defaults.contains(DefaultsKeys::timeHeartbeat); }
+    bool hasHeartbeat() const { return defaults->contains(DefaultsKeys::timeHeartbeat); }
 };
 
 TEST_F(TimeKeeperTest, StartOpensOneEntryWithOneRunAndTicks)
@@ -39,7 +38,7 @@ TEST_F(TimeKeeperTest, StartOpensOneEntryWithOneRunAndTicks)
     EXPECT_TRUE(keeper->isTicking());
 
     advance(90);
-    keeper->tick();
+    tick();
     EXPECT_EQ(keeper->now(), clock);
     EXPECT_DOUBLE_EQ(keeper->runningSeconds(), 90);
 }
@@ -72,8 +71,7 @@ TEST_P(StopRule, ShortRunsAndTheirEmptyEntriesAreDeleted)
 INSTANTIATE_TEST_SUITE_P(TimeKeeper, StopRule,
                          testing::Values(StopCase{"BeforeItsStartEndsAtStart", -60, false},
                                          StopCase{"AtOnce", 0, false}, StopCase{"ExactlyFiveSeconds", 5, false},
-                                         StopCase{"FiveAndAHalfSeconds", 5.5, true},
-                                         StopCase{"AnHour", 3600, true}),
+                                         StopCase{"FiveAndAHalfSeconds", 5.5, true}, StopCase{"AnHour", 3600, true}),
                          CaseName());
 
 TEST_F(TimeKeeperTest, AShortRunIsDroppedButItsEntryStaysWhenItHasOtherRuns)
@@ -181,8 +179,8 @@ TEST_F(TimeKeeperTest, ToggleStopsTheRunningProjectWhateverItsTaskAndStartsAnyOt
 
 TEST_F(TimeKeeperTest, ResumeReopensTheLastRunSoThePauseCounts)
 {
-    TimeEntry* entry = addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-5400)},
-                                       {clock.addSecs(-3600), clock.addSecs(-1800)}});
+    TimeEntry* entry =
+        addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-5400)}, {clock.addSecs(-3600), clock.addSecs(-1800)}});
     EXPECT_TRUE(keeper->resume(*entry));
     EXPECT_EQ(runningEntry(), entry);
     EXPECT_TRUE(keeper->isTicking());
@@ -256,31 +254,41 @@ TEST_F(TimeKeeperTest, TheHeartbeatIsWrittenOnEveryThirtiethTick)
     keeper->start(*kiln);
     for (int i = 1; i < 30; ++i) {
         advance(1);
-        keeper->tick();
+        tick();
     }
     EXPECT_FALSE(hasHeartbeat());
     advance(1);
-    keeper->tick();
-    EXPECT_EQ(defaults.dateValue(DefaultsKeys::timeHeartbeat), clock);
+    tick();
+    EXPECT_EQ(defaults->dateValue(DefaultsKeys::timeHeartbeat), clock);
     for (int i = 0; i < 30; ++i) {
         advance(1);
-        keeper->tick();
+        tick();
     }
-    EXPECT_EQ(defaults.dateValue(DefaultsKeys::timeHeartbeat), clock);
+    EXPECT_EQ(defaults->dateValue(DefaultsKeys::timeHeartbeat), clock);
+}
+
+TEST_F(TimeKeeperTest, TheApplicationsTickerAdvancesTheClockOnItsOwn)
+{
+    keeper = std::make_unique<TimeKeeper>(
+        *context, *defaults,
+        TimeKeeper::Setup{.currentDate = [this] { return clock; }, .currentCalendar = [this] { return calendar; }});
+    keeper->start(*kiln);
+    advance(1);
+    EXPECT_TRUE(waitUntil([&] { return keeper->now() == clock; }));
 }
 
 TEST_F(TimeKeeperTest, StartingOtherWorkRestartsTheTickerAndItsHeartbeatCount)
 {
     keeper->start(*kiln);
     for (int i = 0; i < 29; ++i)
-        keeper->tick();
+        tick();
     advance(60);
     keeper->start(*loom);
     EXPECT_TRUE(keeper->isTicking());
     for (int i = 0; i < 29; ++i)
-        keeper->tick();
+        tick();
     EXPECT_FALSE(hasHeartbeat());
-    keeper->tick();
+    tick();
     EXPECT_TRUE(hasHeartbeat());
 }
 
@@ -288,7 +296,7 @@ TEST_F(TimeKeeperTest, StoppingRemovesTheHeartbeatAndTheTicker)
 {
     keeper->start(*kiln);
     for (int i = 0; i < 30; ++i)
-        keeper->tick();
+        tick();
     ASSERT_TRUE(hasHeartbeat());
     advance(600);
     keeper->stopAndSave();
@@ -317,8 +325,7 @@ TEST_F(TimeKeeperTest, ASaveAnywhereOnTheContextRefreshesTheCachedLists)
     auto entry = ModelObject::make<TimeEntry>(kiln, QString(), clock);
     context->insert(entry);
     ASSERT_TRUE(context->save());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(keeper->allEntries(), QList<TimeEntry*>{entry.get()});
+    EXPECT_TRUE(waitUntil([&] { return keeper->allEntries() == QList<TimeEntry*>{entry.get()}; }));
 }
 
 TEST_F(TimeKeeperTest, AnEntryDeletedAfterTheFetchIsLeftOutAtOnce)

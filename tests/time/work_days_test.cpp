@@ -138,7 +138,7 @@ TEST_F(WorkDayTotalsTest, TodaysTotalGrowsWithEveryTick)
     addEntry(kiln, {{clock.addSecs(-3600), clock.addSecs(-1800)}});
     keeper->start(*loom);
     advance(120);
-    keeper->tick();
+    tick();
 
     EXPECT_DOUBLE_EQ(keeper->todayTotal(), 1800 + 120);
     EXPECT_DOUBLE_EQ(keeper->todayTotal(loom), 120);
