@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// Why the keychain did not read, write or remove an item. The detail is the
+// keychain's own explanation; no secret ever goes into it.
+class KeychainError {
+public:
+    enum class Kind {
+        notFound,    // the service holds no item under that name
+        unreachable, // no keychain answered: no session bus, no backend, or no answer in time
+        denied,      // the keychain refused, or the user declined to unlock it
+        failed,      // anything else the keychain reported
+    };
+
+    KeychainError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+
+    Kind kind() const { return m_kind; }
+    const QString& detail() const { return m_detail; }
+
+    // A full sentence for the log and the user.
+    QString message() const;
+
+private:
+    Kind m_kind;
+    QString m_detail;
+};

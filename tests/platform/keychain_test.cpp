@@ -1,0 +1,84 @@
+#include "platform/keychain.h"
+
+#include "self_probe.h"
+#include "support/secret_service_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using KeychainTest = SecretServiceTest;
+
+TEST_F(KeychainTest, ASecretReadsBackAsWrittenUntilItIsRemoved)
+{
+    const QByteArray secret("\0\xff key\n\x80", 9);
+    ASSERT_TRUE(keychain.write(u"token"_s, "first"));
+    ASSERT_TRUE(keychain.write(u"token"_s, secret));
+    EXPECT_EQ(keychain.read(u"token"_s).value_or(QByteArray()), secret);
+
+    ASSERT_TRUE(keychain.remove(u"token"_s));
+    const std::expected<QByteArray, KeychainError> gone = keychain.read(u"token"_s);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind(), KeychainError::Kind::notFound) << gone.error().message().toStdString();
+    EXPECT_TRUE(keychain.remove(u"token"_s)) << "nothing left to remove";
+}
+
+TEST_F(KeychainTest, EachServiceSeesOnlyItsOwnItems)
+{
+    const Keychain other = freshKeychain();
+    ASSERT_TRUE(keychain.write(u"token"_s, "mine"));
+    const std::expected<QByteArray, KeychainError> unseen = other.read(u"token"_s);
+    ASSERT_FALSE(unseen);
+    EXPECT_EQ(unseen.error().kind(), KeychainError::Kind::notFound);
+
+    ASSERT_TRUE(other.write(u"token"_s, "theirs"));
+    EXPECT_EQ(keychain.read(u"token"_s).value_or(QByteArray()), "mine");
+    EXPECT_EQ(other.read(u"token"_s).value_or(QByteArray()), "theirs");
+}
+
+// Prints the standard service and what a read gives on this process's bus.
+TEST(Probe, KeychainService)
+{
+    if (!runningAsProbe())
+        GTEST_SKIP() << "runs only as a child of KeychainServiceTest";
+    std::printf("service=%s\n", qPrintable(Keychain::standardService()));
+    const std::expected<QByteArray, KeychainError> read = Keychain(u"com.brindlecove.Tavrin.probe"_s).read(u"any"_s);
+    std::printf("unreachable=%d\nmessage=%s\n", int(!read && read.error().kind() == KeychainError::Kind::unreachable),
+                read ? "" : qPrintable(read.error().message()));
+}
+
+// The probe's environment: a bus address where no bus is, with or without the test host.
+QProcessEnvironment withoutABus(bool testHost)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
+    environment.remove(u"TAVRIN_TEST_HOST"_s);
+    if (testHost)
+        environment.insert(u"TAVRIN_TEST_HOST"_s, u"1"_s);
+    return environment;
+}
+
+TEST(KeychainServiceTest, TheServiceIsTheBundleIdentifierWithTestsAppendedUnderTheTestHost)
+{
+    const ProbeResult testHost = runProbe(u"KeychainService"_s, withoutABus(true));
+    const ProbeResult app = runProbe(u"KeychainService"_s, withoutABus(false));
+    ASSERT_EQ(testHost.exitCode, 0) << testHost.err.toStdString();
+    ASSERT_EQ(app.exitCode, 0) << app.err.toStdString();
+    EXPECT_TRUE(testHost.out.contains(u"service=com.brindlecove.Tavrin.tests\n"_s)) << testHost.out.toStdString();
+    EXPECT_TRUE(app.out.contains(u"service=com.brindlecove.Tavrin\n"_s)) << app.out.toStdString();
+}
+
+TEST(KeychainServiceTest, WithoutASessionBusACallFailsAsUnreachableAndSaysWhy)
+{
+    const ProbeResult probe = runProbe(u"KeychainService"_s, withoutABus(true));
+    ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    EXPECT_TRUE(probe.out.contains(u"unreachable=1\n"_s)) << probe.out.toStdString();
+    EXPECT_TRUE(probe.out.contains(u"message=No keychain answered. There is no session bus: "_s))
+        << probe.out.toStdString();
+}
+
+} // namespace
