@@ -3,6 +3,7 @@
 #include "lsp/language_trust_changes.h"
 #include "platform/defaults.h"
 #include "platform/json_writer.h"
+#include "platform/signed_grants.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,10 +12,11 @@
 
 namespace {
 
-// The stored answers, or nothing when the value is missing or of another shape.
-std::optional<QJsonObject> storedAnswers(const Defaults& defaults)
+// The stored answers, or nothing when the value is missing, not signed or of
+// another shape.
+std::optional<QJsonObject> storedAnswers(const Defaults& defaults, SignedGrants& grants)
 {
-    const std::optional<QByteArray> data = defaults.dataValue(LanguageTrust::key);
+    const std::optional<QByteArray> data = grants.read(defaults, LanguageTrust::key, LanguageTrust::signatureKey);
     if (!data)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*data);
@@ -32,7 +34,7 @@ std::optional<QJsonObject> storedAnswers(const Defaults& defaults)
 
 LanguageTrust::Answer LanguageTrust::answer(const QString& repository) const
 {
-    const std::optional<QJsonObject> answers = storedAnswers(*m_defaults);
+    const std::optional<QJsonObject> answers = storedAnswers(*m_defaults, *m_grants);
     if (!answers || !answers->contains(repository))
         return Answer::undecided;
     return answers->value(repository).toBool() ? Answer::allowed : Answer::refused;
@@ -45,7 +47,7 @@ RepositoryTrust LanguageTrust::trust(const QString& repository) const
 
 void LanguageTrust::set(Answer answer, const QString& repository) const
 {
-    QJsonObject answers = storedAnswers(*m_defaults).value_or(QJsonObject());
+    QJsonObject answers = storedAnswers(*m_defaults, *m_grants).value_or(QJsonObject());
     switch (answer) {
     case Answer::undecided:
         answers.remove(repository);
@@ -57,7 +59,8 @@ void LanguageTrust::set(Answer answer, const QString& repository) const
         answers.insert(repository, false);
         break;
     }
-    // An object of booleans always has a JSON text.
-    m_defaults->setData(key, JsonWriter::write(answers).value_or(QByteArray("{}")));
+    // An object of booleans always has a JSON text. A failure to sign is logged
+    // and leaves every repository undecided, which is what the windows show.
+    (void)m_grants->write(*m_defaults, key, signatureKey, JsonWriter::write(answers).value_or(QByteArray("{}")));
     Q_EMIT LanguageTrustChanges::shared().changed(m_defaults, repository);
 }

@@ -2,6 +2,9 @@
 #include "lsp/language_trust_changes.h"
 
 #include "platform/defaults.h"
+#include "platform/log_ring.h"
+#include "platform/signed_grants.h"
+#include "support/secret_service_test.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +19,7 @@ using Answer = LanguageTrust::Answer;
 
 namespace {
 
-class LanguageTrustTest : public testing::Test {
+class LanguageTrustTest : public SecretServiceTest {
 protected:
     QJsonObject stored() const
     {
@@ -25,7 +28,8 @@ protected:
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};
-    LanguageTrust trust{defaults};
+    SignedGrants grants{keychain};
+    LanguageTrust trust{defaults, grants};
 };
 
 TEST_F(LanguageTrustTest, ARepositoryNeverAskedAboutIsUndecidedAndNotTrusted)
@@ -38,14 +42,15 @@ TEST_F(LanguageTrustTest, AStoredAnswerReadsTheSameInEveryWindowAndAfterARelaunc
 {
     trust.set(Answer::allowed, u"/src/app"_s);
     trust.set(Answer::refused, u"/src/other"_s);
-    const LanguageTrust otherWindow(defaults);
+    const LanguageTrust otherWindow(defaults, grants);
     EXPECT_EQ(otherWindow.answer(u"/src/app"_s), Answer::allowed);
     EXPECT_EQ(otherWindow.trust(u"/src/app"_s), RepositoryTrust::trusted);
     EXPECT_EQ(otherWindow.answer(u"/src/other"_s), Answer::refused);
     EXPECT_EQ(otherWindow.trust(u"/src/other"_s), RepositoryTrust::notTrusted);
 
     Defaults relaunched(defaults.filePath());
-    EXPECT_EQ(LanguageTrust(relaunched).answer(u"/src/app"_s), Answer::allowed);
+    SignedGrants relaunchedGrants(keychain);
+    EXPECT_EQ(LanguageTrust(relaunched, relaunchedGrants).answer(u"/src/app"_s), Answer::allowed);
     EXPECT_EQ(stored(), (QJsonObject{{u"/src/app"_s, true}, {u"/src/other"_s, false}}));
 }
 
@@ -68,7 +73,7 @@ TEST_F(LanguageTrustTest, PathsThatDifferInLetterCaseAreTwoRepositories)
 TEST_F(LanguageTrustTest, AValueOfAnotherShapeReadsUndecidedAndIsReplacedAtTheNextStore)
 {
     for (const QByteArray& value : {QByteArray("[true]"), QByteArray("{\"/src/app\": 1}"), QByteArray("not json")}) {
-        defaults.setData(LanguageTrust::key, value);
+        ASSERT_TRUE(grants.write(defaults, LanguageTrust::key, LanguageTrust::signatureKey, value));
         EXPECT_EQ(trust.answer(u"/src/app"_s), Answer::undecided) << value.toStdString();
     }
     defaults.setString(LanguageTrust::key, u"{\"/src/app\": true}"_s);
@@ -76,6 +81,42 @@ TEST_F(LanguageTrustTest, AValueOfAnotherShapeReadsUndecidedAndIsReplacedAtTheNe
 
     trust.set(Answer::refused, u"/src/other"_s);
     EXPECT_EQ(stored(), (QJsonObject{{u"/src/other"_s, false}}));
+}
+
+// What an agent that can write the settings file might do to get its way.
+TEST_F(LanguageTrustTest, AnswersWrittenBehindOurBackAreUndecidedAndNeverSignedAfterwards)
+{
+    LogRing::install();
+    const QByteArray forged = R"({"/src/agent":true,"/src/app":true})";
+    const struct {
+        const char* name;
+        QString signature; // empty: keep the stored one
+    } edits[] = {
+        {"the value changed under the old signature", {}},
+        {"a signature of its own making", u"q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA="_s},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        trust.set(Answer::refused, u"/src/app"_s);
+        defaults.setData(LanguageTrust::key, forged);
+        if (!edit.signature.isEmpty())
+            defaults.setString(LanguageTrust::signatureKey, edit.signature);
+
+        EXPECT_EQ(trust.answer(u"/src/agent"_s), Answer::undecided);
+        EXPECT_EQ(trust.trust(u"/src/agent"_s), RepositoryTrust::notTrusted);
+        EXPECT_EQ(trust.answer(u"/src/app"_s), Answer::undecided) << "so the user is asked again";
+        const QList<LogRing::Line> lines = LogRing::lines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last().category, u"keychain"_s);
+        EXPECT_EQ(lines.last().message,
+                  u"The stored codeLanguageTools is not trusted: it does not match its signature."_s);
+
+        // The next answer starts afresh: the forged entries are not signed with it.
+        trust.set(Answer::allowed, u"/src/other"_s);
+        EXPECT_EQ(stored(), (QJsonObject{{u"/src/other"_s, true}}));
+        EXPECT_EQ(trust.answer(u"/src/agent"_s), Answer::undecided);
+        EXPECT_EQ(trust.answer(u"/src/other"_s), Answer::allowed);
+    }
 }
 
 TEST_F(LanguageTrustTest, EveryStoreTellsTheWindowsWithItsStoreAndRepository)
