@@ -22,6 +22,21 @@ GitCommand::Result git(const QStringList& arguments, const QString& checkout, st
     return GitCommand::result(GitCommand::run({.arguments = arguments, .folder = checkout, .limit = limit}));
 }
 
+// A name that isn't UTF-8 reads back with U+FFFD in place of its stray bytes,
+// so such a path may stand for a different file than the one of that name:
+// acting on it could discard or unstage the wrong file. Gives the refusal for
+// the first such path, if any.
+std::optional<GitCommand::Result> inexactPath(const QString& verb, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (path.contains(QChar::ReplacementCharacter))
+            return GitCommand::Result::failure(QStringLiteral("Couldn't %1 %2: its name isn't valid UTF-8, so it can't "
+                                                              "be told apart from other files.")
+                                                   .arg(verb, path));
+    }
+    return std::nullopt;
+}
+
 QStringList withPaths(QStringList arguments, const QStringList& paths)
 {
     arguments.append(QStringLiteral("--"));
@@ -33,6 +48,12 @@ QStringList withPaths(QStringList arguments, const QStringList& paths)
 
 GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const QString& checkout)
 {
+    QStringList paths;
+    for (const GitChange& change : changes)
+        paths.append(change.path);
+    if (auto refusal = inexactPath(QStringLiteral("discard"), paths))
+        return *refusal;
+
     std::optional<QString> trashProblem;
     QStringList tracked;
     for (const GitChange& change : changes) {
@@ -57,6 +78,8 @@ GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const
 
 GitCommand::Result SourceControl::unstage(const QStringList& paths, bool isUnborn, const QString& checkout)
 {
+    if (auto refusal = inexactPath(QStringLiteral("unstage"), paths))
+        return *refusal;
     // Before the first commit there is no HEAD to restore the index from.
     const QStringList command = isUnborn ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"),
                                                        QStringLiteral("-r"), QStringLiteral("-q")}
