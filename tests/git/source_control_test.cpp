@@ -2,18 +2,21 @@
 
 #include "git_fixture.h"
 #include "source_control_environment.h"
+#include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int wait = 30000;
+constexpr auto wait = 30s;
 
 // Two repositories told apart by their branch names.
 class SourceControlTest : public testing::Test {
@@ -29,12 +32,25 @@ protected:
 
     bool waitForBranch(const QString& branch)
     {
-        return QTest::qWaitFor([&] { return control.state() && control.state()->branch == branch; }, wait);
+        return waitUntil([&] { return control.state() && control.state()->branch == branch; }, wait);
     }
 
     bool waitUntilIdle()
     {
-        return QTest::qWaitFor([&] { return !control.busy(); }, wait);
+        return waitUntil([&] { return !control.busy(); }, wait);
+    }
+
+    // Waits until nothing is left running on the pool and every result has
+    // been applied here, including any work those results started.
+    static bool settle()
+    {
+        return waitUntil(
+            [] {
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::sendPostedEvents();
+                return QThreadPool::globalInstance()->activeThreadCount() == 0;
+            },
+            wait);
     }
 
     SourceControlEnvironment environment;
@@ -62,7 +78,7 @@ TEST_F(SourceControlTest, RepeatReadsFoldIntoOneMorePass)
     control.read(first);
     // The pass that started before the file existed may or may not see it; the
     // one repeat afterwards must.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control.state() && control.state()->unstaged.size() == 1; }, wait));
+    EXPECT_TRUE(waitUntil([&] { return control.state() && control.state()->unstaged.size() == 1; }, wait));
     EXPECT_LE(stateChanges.count(), 2);
 }
 
@@ -76,7 +92,7 @@ TEST_F(SourceControlTest, ARepeatReadReadsTheCheckoutCurrentThen)
     EXPECT_EQ(control.checkout(), second);
     EXPECT_FALSE(control.state());
     EXPECT_TRUE(waitForBranch(u"second-branch"_s));
-    QTest::qWait(200);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(control.state()->branch, u"second-branch"_s);
 }
 
@@ -107,7 +123,7 @@ TEST_F(SourceControlTest, AnOperationRunsItsFollowUpBeforeTheStatusIsReadAgain)
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(seenByFollowUp);
     EXPECT_TRUE(seenByFollowUp->unstaged.isEmpty()) << "the state read before the file was written";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return control.state() && control.state()->unstaged.isEmpty(); }, wait));
+    EXPECT_TRUE(waitUntil([&] { return control.state() && control.state()->unstaged.isEmpty(); }, wait));
     EXPECT_EQ(fixture.git(first, {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"add new"_s);
 }
 
@@ -155,7 +171,7 @@ TEST_F(SourceControlTest, WithoutACheckoutNothingIsPerformed)
         return GitCommand::Result::success();
     });
     EXPECT_FALSE(control.busy());
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(ran);
 }
 
@@ -206,7 +222,7 @@ TEST_F(SourceControlTest, ConflictedPathsAreLookedUpExactly)
     fixture.run(first, {u"merge"_s, u"topic"_s});
 
     control.read(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control.state().has_value(); }, wait));
+    ASSERT_TRUE(waitUntil([&] { return control.state().has_value(); }, wait));
     EXPECT_TRUE(control.isConflicted(u"shared"_s));
     EXPECT_FALSE(control.isConflicted(u"share"_s));
 }
