@@ -1,7 +1,7 @@
 #pragma once
 
 #include "git_fixture.h"
-#include "git_write_environment.h"
+#include "source_control_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,6 @@ protected:
     }
 
     GitFixture fixture;
-    ScopedGitEnvironment environment;
+    SourceControlEnvironment environment;
     QString first;
 };
