@@ -94,7 +94,7 @@ protected:
         hour(2026, 3, 29, 12, u"day of the change"_s);
         hour(2026, 3, 30, 4, u"night after the change"_s);
         hour(2026, 3, 30, 6, u"after the change"_s);
-        // Starts exactly where the span of 1 March ends.
+        // Starts exactly where the span of 1 March ends: it belongs to 2 March.
         addEntry(kiln, {{berlin(2026, 3, 2, 5, 0), berlin(2026, 3, 2, 5, 30)}}, u"on the edge"_s);
     }
 };
@@ -106,21 +106,20 @@ TEST_P(ListedSpan, ListsTheEntriesThatStartInsideIt)
 
 INSTANTIATE_TEST_SUITE_P(
     TimeEntryRoutes, ListedSpan,
-    testing::Values(SpanCase{"FromAloneIsOneDay",
-                             u"?from=2026-03-01"_s,
-                             {u"on the edge"_s, u"night after the first"_s, u"first of march"_s}},
-                    // A work day begins five hours after midnight has passed: on 29 March,
-                    // when the clocks skip an hour, that is 06:00 summer time.
-                    SpanCase{"AShortDay", u"?from=2026-03-29"_s, {u"night after the change"_s, u"day of the change"_s}},
-                    SpanCase{"YesterdayInCapitals", u"?from=Yesterday&to=today"_s, {}},
-                    SpanCase{"FromTo",
-                             u"?from=2026-03-29&to=2026-03-30"_s,
-                             {u"after the change"_s, u"night after the change"_s, u"day of the change"_s}},
-                    SpanCase{"NinetyTwoDays",
-                             u"?from=2026-01-01&to=2026-04-02"_s,
-                             {u"after the change"_s, u"night after the change"_s, u"day of the change"_s,
-                              u"early on the change"_s, u"night of the change"_s, u"on the edge"_s,
-                              u"night after the first"_s, u"first of march"_s, u"new year"_s}}),
+    testing::Values(
+        SpanCase{"FromAloneIsOneDay", u"?from=2026-03-01"_s, {u"night after the first"_s, u"first of march"_s}},
+        // A work day begins five hours after midnight has passed: on 29 March,
+        // when the clocks skip an hour, that is 06:00 summer time.
+        SpanCase{"AShortDay", u"?from=2026-03-29"_s, {u"night after the change"_s, u"day of the change"_s}},
+        SpanCase{"YesterdayInCapitals", u"?from=Yesterday&to=today"_s, {}},
+        SpanCase{"FromTo",
+                 u"?from=2026-03-29&to=2026-03-30"_s,
+                 {u"after the change"_s, u"night after the change"_s, u"day of the change"_s}},
+        SpanCase{"NinetyTwoDays",
+                 u"?from=2026-01-01&to=2026-04-02"_s,
+                 {u"after the change"_s, u"night after the change"_s, u"day of the change"_s, u"early on the change"_s,
+                  u"night of the change"_s, u"on the edge"_s, u"night after the first"_s, u"first of march"_s,
+                  u"new year"_s}}),
     CaseName());
 
 struct BadSpan {
