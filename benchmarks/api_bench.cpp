@@ -1,8 +1,10 @@
 // The agent API's speed over loopback on a large bench: reads per second and
 // their latency, a create-then-undo pair, and what the MCP bridge adds to a tool
-// call. The server runs on this process's interface thread as in the app; the
-// clients run on threads of their own with plain blocking sockets, one request
-// per connection as the server wants.
+// call, through the real "tavrin --mcp" process. The server runs on this
+// process's interface thread as in the app; the clients run on threads of their
+// own with plain blocking sockets, one request per connection as the server
+// wants. Failed requests are counted apart, and a measurement with any failure
+// prints no figure.
 
 #include "bench_builder.h"
 
@@ -10,15 +12,15 @@
 #include "agentapi/agent_changes.h"
 #include "agentapi/agent_endpoint.h"
 #include "agentapi/local_api_server.h"
-#include "agentapi/mcp/mcp_bridge.h"
 #include "platform/defaults.h"
 #include "time/time_keeper.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -43,6 +45,8 @@ constexpr int connections = 8;
 constexpr int readsPerConnection = 500;
 constexpr int pairsPerConnection = 100;
 constexpr int bridgeCalls = 300;
+// A line far over the API's body limit, which the bridge must read and answer.
+constexpr qsizetype bigLineBytes = 10 * 1024 * 1024;
 
 // One request on a fresh connection; the reply's status, 0 when there was no
 // HTTP reply.
@@ -86,9 +90,11 @@ QByteArray requestBytes(const QByteArray& method, const QByteArray& path, const 
     return bytes;
 }
 
+// Rate and median cover the rounds that went right; failures are counted apart.
 struct Figures {
     double perSecond = 0;
     double medianMs = 0;
+    int rounds = 0;
     int failures = 0;
 };
 
@@ -101,7 +107,7 @@ double median(std::vector<double> values)
 }
 
 // Runs `rounds` rounds on each of `clients` threads at once; a round answers
-// whether it went right. Rate is rounds per second of wall time.
+// whether it went right. Rate is good rounds per second of wall time.
 Figures load(int clients, int rounds, const std::function<bool(int client)>& round)
 {
     std::mutex mutex;
@@ -115,8 +121,10 @@ Figures load(int clients, int rounds, const std::function<bool(int client)>& rou
             int failed = 0;
             for (int r = 0; r < rounds; ++r) {
                 const auto began = steady_clock::now();
-                failed += round(c) ? 0 : 1;
-                mine.push_back(duration<double, std::milli>(steady_clock::now() - began).count());
+                if (round(c))
+                    mine.push_back(duration<double, std::milli>(steady_clock::now() - began).count());
+                else
+                    ++failed;
             }
             std::scoped_lock lock(mutex);
             latencies.insert(latencies.end(), mine.begin(), mine.end());
@@ -125,46 +133,82 @@ Figures load(int clients, int rounds, const std::function<bool(int client)>& rou
     }
     threads.clear();
     const double seconds = duration<double>(steady_clock::now() - start).count();
-    return {double(clients) * rounds / seconds, median(std::move(latencies)), failures};
+    const double good = double(latencies.size());
+    return {good / seconds, median(std::move(latencies)), clients * rounds, failures};
 }
 
-// The bridge's median time for one list_projects call, run through its line
-// loop over in-memory devices.
-double bridgeMedianMs()
+// One line to the bridge and its one reply line; empty when none came in time.
+QByteArray roundTrip(QProcess& bridge, const QByteArray& line)
 {
-    BridgeClient::Settings settings = BridgeClient::Settings::standard();
-    settings.launchProgram.clear(); // never start anything: the app is this process
-    MCPBridge bridge(settings);
-    const auto line = [](const QJsonObject& message) {
-        return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-    };
-    const auto run = [&](const QByteArray& input) {
-        QByteArray inBytes = input;
-        QByteArray outBytes;
-        QBuffer in(&inBytes);
-        QBuffer out(&outBytes);
-        in.open(QIODevice::ReadOnly);
-        out.open(QIODevice::WriteOnly);
-        bridge.run(in, out);
-        return outBytes;
-    };
-    run(line({{"jsonrpc", "2.0"},
-              {"id", 0},
-              {"method", "initialize"},
-              {"params", QJsonObject{{"protocolVersion", "2025-06-18"}, {"clientInfo", QJsonObject{{"name", "bench"}}}}}}));
-    const QByteArray call = line({{"jsonrpc", "2.0"},
-                                  {"id", 1},
-                                  {"method", "tools/call"},
-                                  {"params", QJsonObject{{"name", "list_projects"}, {"arguments", QJsonObject{}}}}});
-    std::vector<double> latencies;
-    for (int i = 0; i < bridgeCalls; ++i) {
-        const auto began = steady_clock::now();
-        const QByteArray reply = run(call);
-        latencies.push_back(duration<double, std::milli>(steady_clock::now() - began).count());
-        if (!reply.contains("\"isError\":false"))
-            qFatal("the bridge's call failed: %s", reply.left(300).constData());
+    bridge.write(line);
+    const QDeadlineTimer deadline(60s);
+    while (!bridge.canReadLine()) {
+        if (deadline.hasExpired() || bridge.state() != QProcess::Running ||
+            !bridge.waitForReadyRead(int(deadline.remainingTime())))
+            return {};
     }
-    return median(std::move(latencies));
+    return bridge.readLine();
+}
+
+QByteArray messageLine(const QJsonObject& message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray toolCallLine(int id, const QString& tool, const QJsonObject& arguments)
+{
+    return messageLine({{"jsonrpc", "2.0"},
+                        {"id", id},
+                        {"method", "tools/call"},
+                        {"params", QJsonObject{{"name", tool}, {"arguments", arguments}}}});
+}
+
+struct BridgeFigures {
+    Figures calls;   // list_projects one at a time
+    Figures bigLine; // one line of bigLineBytes, refused with the API's 413
+};
+
+// list_projects through "tavrin --mcp" as an agent starts it, one call at a
+// time, and one oversize line; the process finds this process's server through
+// the endpoint file in the shared data folder.
+BridgeFigures bridgeFigures()
+{
+    QProcess bridge;
+    bridge.setProgram(QStringLiteral(TAVRIN_EXECUTABLE));
+    bridge.setArguments({QStringLiteral("--mcp")});
+    bridge.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bridge.start();
+    BridgeFigures figures{.calls = {.rounds = bridgeCalls, .failures = bridgeCalls},
+                          .bigLine = {.rounds = 1, .failures = 1}};
+    if (!bridge.waitForStarted(10'000))
+        return figures;
+    const QByteArray initialized =
+        roundTrip(bridge, messageLine({{"jsonrpc", "2.0"},
+                                       {"id", 0},
+                                       {"method", "initialize"},
+                                       {"params", QJsonObject{{"protocolVersion", "2025-06-18"},
+                                                              {"clientInfo", QJsonObject{{"name", "bench"}}}}}}));
+    if (initialized.contains("\"result\"")) {
+        bridge.write(messageLine({{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}}));
+        const QByteArray call = toolCallLine(1, "list_projects", {});
+        figures.calls =
+            load(1, bridgeCalls, [&](int) { return roundTrip(bridge, call).contains("\"isError\":false"); });
+        const QByteArray big = toolCallLine(2, "create_project", {{"name", QString(bigLineBytes, u'x')}});
+        figures.bigLine = load(1, 1, [&](int) { return roundTrip(bridge, big).contains("Body too large."); });
+    }
+    bridge.closeWriteChannel();
+    if (!bridge.waitForFinished(10'000))
+        bridge.kill();
+    return figures;
+}
+
+// One line of the summary: the figure, or how many requests failed instead.
+void report(const char* label, const Figures& figures, const char* unit)
+{
+    if (figures.failures > 0)
+        std::printf("%-29s failed: %d of %d, no figure\n", label, figures.failures, figures.rounds);
+    else
+        std::printf("%-29s %8.0f %s/s, median %7.2f ms\n", label, figures.perSecond, unit, figures.medianMs);
 }
 
 // Keeps everything the bench writes away from the user's folders.
@@ -203,49 +247,55 @@ int main(int argc, char** argv)
         return api.handle(request);
     };
     bool withoutLimiter = false;
-    LocalAPIServer server([&](const HTTPRequest& request) {
-        return withoutLimiter ? unlimited(request) : limited(request);
-    });
+    LocalAPIServer server(
+        [&](const HTTPRequest& request) { return withoutLimiter ? unlimited(request) : limited(request); });
     server.start();
     const std::optional<AgentEndpoint> endpoint = AgentEndpoint::load();
     if (!endpoint)
         qFatal("the server wrote no endpoint file");
 
+    bool failed = false;
     std::jthread driver([&] {
         const QByteArray read = requestBytes("GET", "/v1/projects", *endpoint, "bench");
-        const Figures reads = load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
+        const Figures reads =
+            load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
         // A route that does little, for what the server itself costs.
         const QByteArray small = requestBytes("GET", "/v1/categories", *endpoint, "bench");
         const Figures smallReads =
             load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, small) == 200; });
 
-        QMetaObject::invokeMethod(&app, [&] { withoutLimiter = true; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [&] { withoutLimiter = true; }, Qt::BlockingQueuedConnection);
         const QByteArray task = R"({"project":"Project 0","title":"Bench task"})";
         const Figures pairs = load(connections, pairsPerConnection, [&](int client) {
             const QByteArray name = "bench-" + QByteArray::number(client);
-            return exchange(endpoint->port, requestBytes("POST", "/v1/tasks", *endpoint, name, task)) == 201
-                && exchange(endpoint->port, requestBytes("POST", "/v1/undo", *endpoint, name, "{}")) == 200;
+            return exchange(endpoint->port, requestBytes("POST", "/v1/tasks", *endpoint, name, task)) == 201 &&
+                   exchange(endpoint->port, requestBytes("POST", "/v1/undo", *endpoint, name, "{}")) == 200;
         });
-        QMetaObject::invokeMethod(&app, [&] { withoutLimiter = false; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [&] { withoutLimiter = false; }, Qt::BlockingQueuedConnection);
 
         const Figures direct = load(1, bridgeCalls, [&](int) { return exchange(endpoint->port, read) == 200; });
-        const double bridged = bridgeMedianMs();
+        const BridgeFigures bridged = bridgeFigures();
 
-        std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n",
-                    largeBench.projects, largeBench.tasks, connections);
-        std::printf("GET /v1/projects:            %8.0f requests/s, median %6.2f ms, %d failed\n", reads.perSecond,
-                    reads.medianMs, reads.failures);
-        std::printf("GET /v1/categories:          %8.0f requests/s, median %6.2f ms, %d failed\n", smallReads.perSecond,
-                    smallReads.medianMs, smallReads.failures);
-        std::printf("POST /v1/tasks + /v1/undo:   %8.0f pairs/s,    median %6.2f ms, %d failed"
-                    " (write limiter absent)\n",
-                    pairs.perSecond, pairs.medianMs, pairs.failures);
-        std::printf("list_projects one at a time: direct median %6.2f ms, through the bridge %6.2f ms,"
-                    " added %6.2f ms\n",
-                    direct.medianMs, bridged, bridged - direct.medianMs);
+        std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n", largeBench.projects,
+                    largeBench.tasks, connections);
+        report("GET /v1/projects:", reads, "requests");
+        report("GET /v1/categories:", smallReads, "requests");
+        report("POST /v1/tasks + /v1/undo:", pairs, "pairs");
+        std::printf("(the create-then-undo pairs bypass the write limiter)\n");
+        report("list_projects directly:", direct, "calls");
+        report("list_projects via tavrin --mcp:", bridged.calls, "calls");
+        if (direct.failures == 0 && bridged.calls.failures == 0)
+            std::printf("the bridge adds %.2f ms to a call\n", bridged.calls.medianMs - direct.medianMs);
+        report("10 MiB line via tavrin --mcp:", bridged.bigLine, "lines");
+        failed = reads.failures + smallReads.failures + pairs.failures + direct.failures + bridged.calls.failures +
+                     bridged.bigLine.failures >
+                 0;
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     const int status = app.exec();
+    driver.join();
     server.stop();
-    return status;
+    return status != 0 || failed ? 1 : 0;
 }
