@@ -13,12 +13,19 @@ QString hex(const QColor& colour)
     return colour.name(QColor::HexRgb).toUpper();
 }
 
-TEST(Palette, EachThemeAndTintHasItsOwnTableEntry)
+TEST(Palette, OfGivesEachThemeAndTintItsOwnPalette)
 {
-    EXPECT_EQ(&Palette::of(Theme::dark, Tint::tavrin), &Palette::darkTavrin());
-    EXPECT_EQ(&Palette::of(Theme::dark, Tint::graphite), &Palette::darkGraphite());
-    EXPECT_EQ(&Palette::of(Theme::light, Tint::tavrin), &Palette::lightTavrin());
-    EXPECT_EQ(&Palette::of(Theme::light, Tint::graphite), &Palette::lightGraphite());
+    QList<Palette> seen;
+    for (Theme theme : allCases<Theme>()) {
+        for (Tint tint : allCases<Tint>()) {
+            const Palette& palette = Palette::of(theme, tint);
+            EXPECT_EQ(palette.tint, tint);
+            // Dark themes draw light ink on a dark ground, light themes the reverse.
+            EXPECT_EQ(palette.bg.lightnessF() < palette.ink.lightnessF(), theme == Theme::dark);
+            EXPECT_FALSE(seen.contains(palette));
+            seen.append(palette);
+        }
+    }
     EXPECT_EQ(hex(Palette::darkTavrin().bg), "#001F1F");
     EXPECT_EQ(hex(Palette::darkGraphite().panel), "#0F1011");
     EXPECT_EQ(Palette::lightGraphite().tint, Tint::graphite);
