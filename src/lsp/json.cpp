@@ -179,14 +179,30 @@ private:
             if (++m_p == m_end)
                 return std::nullopt;
             switch (*m_p++) {
-            case '"': text += u'"'; break;
-            case '\\': text += u'\\'; break;
-            case '/': text += u'/'; break;
-            case 'b': text += u'\b'; break;
-            case 'f': text += u'\f'; break;
-            case 'n': text += u'\n'; break;
-            case 'r': text += u'\r'; break;
-            case 't': text += u'\t'; break;
+            case '"':
+                text += u'"';
+                break;
+            case '\\':
+                text += u'\\';
+                break;
+            case '/':
+                text += u'/';
+                break;
+            case 'b':
+                text += u'\b';
+                break;
+            case 'f':
+                text += u'\f';
+                break;
+            case 'n':
+                text += u'\n';
+                break;
+            case 'r':
+                text += u'\r';
+                break;
+            case 't':
+                text += u'\t';
+                break;
             case 'u': {
                 const auto unit = hex4();
                 if (!unit)
@@ -331,13 +347,34 @@ private:
         return true;
     }
 
+    // A surrogate without its partner has no UTF-8 form, so it is written as
+    // its escape: the text reads back exactly as it was.
     void string(const QString& text)
     {
-        static constexpr char hex[] = "0123456789abcdef";
         m_out += '"';
-        const QByteArray utf8 = text.toUtf8();
-        const char* run = utf8.constData();
-        const char* end = run + utf8.size();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar unit = text.at(i);
+            if (!unit.isSurrogate())
+                continue;
+            if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            utf8(QStringView(text).sliced(run, i - run));
+            escape(unit.unicode());
+            run = i + 1;
+        }
+        utf8(QStringView(text).sliced(run));
+        m_out += '"';
+    }
+
+    // Text without lone surrogates, with the characters JSON requires escaped.
+    void utf8(QStringView text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        const char* run = bytes.constData();
+        const char* end = run + bytes.size();
         for (const char* p = run; p < end; ++p) {
             const auto c = static_cast<unsigned char>(*p);
             if (c >= 0x20 && c != '"' && c != '\\')
@@ -345,21 +382,40 @@ private:
             m_out.append(run, p - run);
             run = p + 1;
             switch (c) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case '\n': m_out += "\\n"; break;
-            case '\r': m_out += "\\r"; break;
-            case '\t': m_out += "\\t"; break;
-            case '\b': m_out += "\\b"; break;
-            case '\f': m_out += "\\f"; break;
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
             default:
-                m_out += "\\u00";
-                m_out += hex[c >> 4];
-                m_out += hex[c & 15];
+                escape(c);
             }
         }
         m_out.append(run, end - run);
-        m_out += '"';
+    }
+
+    void escape(char16_t unit)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        m_out += "\\u";
+        for (const int shift : {12, 8, 4, 0})
+            m_out += hex[(unit >> shift) & 15];
     }
 
     QByteArray m_out;

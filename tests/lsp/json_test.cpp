@@ -69,6 +69,19 @@ TEST(JSON, RoundTripsThroughText)
     EXPECT_EQ(parsed(R"("\ud83d\ude00")"), JSON(u"😀"_s));
 }
 
+// A surrogate without its partner has no UTF-8 form; it must still read back
+// as the same unit, not as a replacement character.
+TEST(JSON, RoundTripsLoneSurrogatesAsEscapes)
+{
+    for (const char* text :
+         {R"("a\ude00b")", R"("\ud83d")", R"("\ude83\ud83d")", R"(["\ud83dx","\ud83d\ude00\ude00"])"}) {
+        const JSON value = parsed(text);
+        const QByteArray encoded = value.encoded();
+        EXPECT_EQ(JSON::parse(encoded).value(), value) << text << " became " << encoded.constData();
+    }
+    EXPECT_EQ(JSON(QString(QChar(0xDE00)) + u"é"_s).encoded(), R"("\ude00é")");
+}
+
 TEST(JSON, ComparesObjectsRegardlessOfOrderAndArraysByOrder)
 {
     EXPECT_EQ(parsed(R"({"a":1,"b":2})"), parsed(R"({"b":2,"a":1})"));
