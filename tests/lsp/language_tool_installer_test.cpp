@@ -3,7 +3,6 @@
 
 #include "support/scoped_home.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +11,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "npm_registry_stand_in.h"
 #include "scratch_file.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,6 @@ std::string text(const QString& value)
     return value.toStdString();
 }
 
-QString integrityOf(const QByteArray& bytes)
-{
-    return u"sha512-"_s + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toBase64());
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -46,7 +42,8 @@ protected:
     QString tools() const { return m_scratch.filePath(u"LanguageServers"_s); }
     QString scratch(const QString& name) const { return m_scratch.filePath(name); }
 
-    // A gzipped tarball of `files`, paths relative to the archive's root.
+    // A gzipped tarball of `files`, paths relative to the archive's root and
+    // stored without a leading "./", as npm packs them.
     QByteArray tarball(const QMap<QString, QByteArray>& files) const
     {
         QTemporaryDir content;
@@ -54,7 +51,8 @@ protected:
             EXPECT_TRUE(writeScratchFile(content.filePath(file.key()), file.value()));
         const QString archive = scratch(u"made.tgz"_s);
         QProcess tar;
-        tar.start(u"/usr/bin/tar"_s, {u"-czf"_s, archive, u"-C"_s, content.path(), u"."_s});
+        tar.start(u"/usr/bin/tar"_s, QStringList{u"-czf"_s, archive, u"-C"_s, content.path()} +
+                                         QDir(content.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
         EXPECT_TRUE(tar.waitForFinished(30000));
         EXPECT_EQ(tar.exitCode(), 0);
         QFile made(archive);
@@ -69,7 +67,7 @@ protected:
     std::unique_ptr<Installer> typeScriptInstaller(const QByteArray& pinned, const QByteArray& served)
     {
         Installer::Pins pins = Installer::Pins::fromResources();
-        pins.typescript.integrity = integrityOf(pinned);
+        pins.typescript.integrity = NpmRegistryStandIn::integrity(pinned);
         return std::make_unique<Installer>(
             tools(), pins,
             [this, served](const QUrl&) {
@@ -156,7 +154,8 @@ TEST_F(LanguageToolInstallerTest, AGenuineTarballIsUnpackedAndReplacesOlderCompi
     const QByteArray genuine = tarball(compilerPackage);
     auto installer = typeScriptInstaller(genuine, genuine);
     ASSERT_TRUE(writeScratchFile(tools() + u"/typescript-6.0.0/lib/tsc"_s, "old", true));
-    ASSERT_TRUE(writeScratchFile(tools() + u"/typescript-legacy-6.0.2/node_modules/.bin/typescript-language-server"_s, "", true));
+    ASSERT_TRUE(writeScratchFile(tools() + u"/typescript-legacy-6.0.2/node_modules/.bin/typescript-language-server"_s,
+                                 "", true));
     ASSERT_TRUE(QDir().mkpath(tools() + u"/.fetching-typescript-LEFT-BEHIND"_s));
 
     const auto ensured = installer->ensure(Tool::typescript, u"tsc"_s).result();
@@ -188,12 +187,13 @@ TEST_P(LanguageToolInstallerBrokenTarball, FailsInsideTheInstallFrameAndLeavesNo
     EXPECT_TRUE(entries(tools()).isEmpty()) << text(entries(tools()).join(u' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LanguageToolInstallerBrokenTarball,
-                         testing::Values(BrokenTarballCase{"NoCompiler",
-                                                           {{u"package/bin/tsc"_s, "x"}},
-                                                           "npm couldn't install it (its archive has no tsc in it)."},
-                                         BrokenTarballCase{"NotAnArchive", {}, "npm couldn't install it (its archive wouldn't open)."}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageToolInstallerBrokenTarball,
+    testing::Values(BrokenTarballCase{"NoCompiler",
+                                      {{u"package/bin/tsc"_s, "x"}},
+                                      "npm couldn't install it (its archive has no tsc in it)."},
+                    BrokenTarballCase{"NotAnArchive", {}, "npm couldn't install it (its archive wouldn't open)."}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(LanguageToolInstallerTest, TwoRequestsForOneToolShareOneInstall)
 {
@@ -298,11 +298,12 @@ TEST_P(LanguageToolInstallerNpm, ReportsHowNpmFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageToolInstallerNpm,
-    testing::Values(NpmCase{"LastNonBlankErrorLine",
-                            u"#!/bin/sh\nprintf 'npm error code E404\\n  npm error 404 Not Found  \\n \\t \\n\\n' >&2\nexit 1\n"_s,
-                            "npm couldn't install it (  npm error 404 Not Found  )."},
-                    NpmCase{"SilentFailureGivesItsStatus", u"#!/bin/sh\nexit 1\n"_s,
-                            "npm couldn't install it (it stopped with status 1)."}),
+    testing::Values(
+        NpmCase{"LastNonBlankErrorLine",
+                u"#!/bin/sh\nprintf 'npm error code E404\\n  npm error 404 Not Found  \\n \\t \\n\\n' >&2\nexit 1\n"_s,
+                "npm couldn't install it (  npm error 404 Not Found  )."},
+        NpmCase{"SilentFailureGivesItsStatus", u"#!/bin/sh\nexit 1\n"_s,
+                "npm couldn't install it (it stopped with status 1)."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(LanguageToolInstallerTest, NpmRunsCiWithoutScriptsInTheFolder)
@@ -352,29 +353,82 @@ TEST(ToolEnvironment, PutsTheProgramNodeAndTheUsualFoldersFirstEachOnce)
     EXPECT_EQ(environment.value(u"HOME"_s), home.root());
 }
 
-// Talks to the public registry: the pinned compiler must match its published
-// digest, and npm must install the shipped lock file as it stands.
-TEST(LanguageToolInstallerRegistry, InstallsThePinnedToolsFromTheRegistry)
+// Installs the compiler and the legacy TypeScript tools through the real
+// download and the real `npm ci`, with npm's cache in `scratch`, and checks
+// that the compiler says `version` and the legacy install holds `file`.
+void installBoth(Installer& installer, ScopedHome& home, const QTemporaryDir& scratch, const char* version,
+                 const QString& legacyCommand, const QString& file)
 {
-    QTemporaryDir scratch;
-    ScopedHome home;
     home.set("npm_config_cache", scratch.filePath(u"npm-cache"_s));
-    Installer installer(scratch.filePath(u"LanguageServers"_s), Installer::Pins::fromResources(), &Installer::fetch,
-                        &Installer::npmInstall);
+    home.set("npm_config_update_notifier", u"false"_s);
+    // The installer works on its own threads; the stand-in answers on this one.
+    const auto finished = [](const QFuture<Installer::Result<QString>>& future) {
+        EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }, std::chrono::minutes(10)));
+        return future.result();
+    };
 
-    const auto compiler = installer.ensure(Tool::typescript, u"tsc"_s).result();
-    if (!compiler && compiler.error().kind() == Failure::Kind::download)
-        GTEST_SKIP() << "The npm registry can't be reached: " << text(compiler.error().message());
+    const auto compiler = finished(installer.ensure(Tool::typescript, u"tsc"_s));
     ASSERT_TRUE(compiler) << text(compiler.error().message());
     QProcess tsc;
     tsc.start(*compiler, {u"--version"_s});
     ASSERT_TRUE(tsc.waitForFinished(30000));
-    EXPECT_TRUE(tsc.readAllStandardOutput().contains("7.0.2"));
+    EXPECT_TRUE(tsc.readAllStandardOutput().contains(version));
 
-    const auto server = installer.ensure(Tool::typescriptLegacy, u"typescript-language-server"_s).result();
+    const auto server = finished(installer.ensure(Tool::typescriptLegacy, legacyCommand));
     ASSERT_TRUE(server) << text(server.error().message());
-    EXPECT_TRUE(QFileInfo::exists(installer.installFolder(Tool::typescriptLegacy) +
-                                  u"/node_modules/typescript/lib/tsserver.js"_s));
+    EXPECT_TRUE(QFileInfo(*server).isExecutable()) << text(*server);
+    EXPECT_TRUE(QFileInfo::exists(installer.installFolder(Tool::typescriptLegacy) + file)) << text(file);
+}
+
+// npm's registry stands in on a loopback port: the compiler tarball comes by
+// the real download, the legacy tools by the real `npm ci` from a lock file
+// that names the stand-in's tarball, and nothing reaches the network.
+TEST_F(LanguageToolInstallerTest, InstallsFromAStandInOfTheRegistry)
+{
+    NpmRegistryStandIn registry;
+    ASSERT_TRUE(registry.isListening());
+    const QByteArray compiler = tarball(compilerPackage);
+    registry.publish(u"typescript-linux-x64"_s, u"7.0.2"_s, compiler);
+    const QByteArray server = tarball(
+        {{u"package/package.json"_s, R"({"name":"tiny-server","version":"1.0.0","bin":{"tiny-server":"cli.js"}})"},
+         {u"package/cli.js"_s, "#!/usr/bin/env node\nconsole.log('tiny');\n"}});
+    registry.publish(u"tiny-server"_s, u"1.0.0"_s, server);
+
+    Installer::Pins pins;
+    pins.typescript = {registry.tarballURL(u"typescript-linux-x64"_s, u"7.0.2"_s),
+                       NpmRegistryStandIn::integrity(compiler), u"7.0.2"_s};
+    const QByteArray lock =
+        QStringLiteral(R"({"name":"tools","version":"1.0.0","lockfileVersion":3,"requires":true,
+"packages":{"":{"name":"tools","version":"1.0.0","dependencies":{"tiny-server":"1.0.0"}},
+"node_modules/tiny-server":{"version":"1.0.0","resolved":"%1","integrity":"%2","bin":{"tiny-server":"cli.js"}}}})")
+            .arg(registry.tarballURL(u"tiny-server"_s, u"1.0.0"_s).toString(), NpmRegistryStandIn::integrity(server))
+            .toUtf8();
+    pins.npm.insert(Tool::typescriptLegacy,
+                    {R"({"name":"tools","version":"1.0.0","private":true,"dependencies":{"tiny-server":"1.0.0"}})",
+                     lock, u"1.0.0"_s});
+
+    ScopedHome home;
+    home.set("npm_config_registry", registry.url().toString());
+    QTemporaryDir npmScratch;
+    Installer installer(tools(), pins, &Installer::fetch, &Installer::npmInstall);
+    installBoth(installer, home, npmScratch, "7.0.2", u"tiny-server"_s, u"/node_modules/tiny-server/cli.js"_s);
+    EXPECT_TRUE(registry.requested().contains(u"/typescript-linux-x64/-/typescript-linux-x64-7.0.2.tgz"_s));
+    EXPECT_TRUE(registry.requested().contains(u"/tiny-server/-/tiny-server-1.0.0.tgz"_s));
+}
+
+// Talks to the public registry, only when TAVRIN_REAL_NPM_REGISTRY=1: the
+// pinned compiler must match its published digest, and npm must install the
+// shipped lock file as it stands.
+TEST(LanguageToolInstallerRegistry, InstallsThePinnedToolsFromTheRegistry)
+{
+    if (qgetenv("TAVRIN_REAL_NPM_REGISTRY") != "1")
+        GTEST_SKIP() << "set TAVRIN_REAL_NPM_REGISTRY=1 to install from the public npm registry";
+    QTemporaryDir scratch;
+    ScopedHome home;
+    Installer installer(scratch.filePath(u"LanguageServers"_s), Installer::Pins::fromResources(), &Installer::fetch,
+                        &Installer::npmInstall);
+    installBoth(installer, home, scratch, "7.0.2", u"typescript-language-server"_s,
+                u"/node_modules/typescript/lib/tsserver.js"_s);
 }
 
 } // namespace
