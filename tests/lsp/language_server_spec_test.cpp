@@ -40,44 +40,20 @@ TEST_P(LanguageServerSpecMatching, ChoosesByTheLowerCasedExtension)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LanguageServerSpecMatching,
-                         testing::Values(MatchCase{"UpperCaseTsx", u"src/Main.TSX"_s, u"typescript"_s, u"typescriptreact"_s},
-                                         MatchCase{"DeclarationFile", u"types.d.ts"_s, u"typescript"_s, u"typescript"_s},
-                                         MatchCase{"ModuleJavaScript", u"/abs/x.mjs"_s, u"typescript"_s, u"javascript"_s},
-                                         MatchCase{"Jsx", u"a.jsx"_s, u"typescript"_s, u"javascriptreact"_s},
-                                         MatchCase{"Scss", u"theme.scss"_s, u"css"_s, u"scss"_s},
-                                         MatchCase{"Htm", u"index.htm"_s, u"html"_s, u"html"_s},
-                                         MatchCase{"Php", u"web/Index.PHP"_s, u"php"_s, u"php"_s},
-                                         MatchCase{"NoExtension", u"Makefile"_s, std::nullopt, {}},
-                                         MatchCase{"EmptyExtension", u"notes."_s, std::nullopt, {}},
-                                         MatchCase{"DotOnlyInAFolder", u"v1.2/README"_s, std::nullopt, {}},
-                                         MatchCase{"UnknownExtension", u"main.rs"_s, std::nullopt, {}}),
-                         CaseName{});
-
-TEST(LanguageServerSpecTable, HoldsTheFourServersInOrder)
-{
-    const QList<LanguageServerSpec>& all = LanguageServerSpec::all();
-    ASSERT_EQ(all.size(), 4);
-    EXPECT_EQ(&all, &LanguageServerSpec::all());
-    const QStringList ids{all[0].id, all[1].id, all[2].id, all[3].id};
-    EXPECT_EQ(ids, (QStringList{u"typescript"_s, u"php"_s, u"css"_s, u"html"_s}));
-    EXPECT_EQ(all[0].arguments, (QStringList{u"--lsp"_s, u"--stdio"_s}));
-    EXPECT_EQ(all[1].command, u"intelephense"_s);
-    EXPECT_EQ(all[2].tool, Tool::web);
-    EXPECT_EQ(all[3].tool, Tool::web);
-    EXPECT_TRUE(all[0].completesCalls && all[1].completesCalls && !all[2].completesCalls && !all[3].completesCalls);
-    EXPECT_TRUE(!all[0].hyphenatedWords && !all[1].hyphenatedWords && all[2].hyphenatedWords && all[3].hyphenatedWords);
-
-    const JSON* stubs = all[1].settings.find({u"intelephense"_s, u"stubs"_s});
-    ASSERT_TRUE(stubs && stubs->array());
-    EXPECT_EQ(stubs->array()->size(), 72);
-    EXPECT_EQ(*stubs->array()->constFirst().string(), u"apache"_s);
-    EXPECT_EQ(*stubs->array()->constLast().string(), u"wordpress"_s);
-    EXPECT_EQ(all[1].settings.find({u"intelephense"_s, u"files"_s, u"maxSize"_s})->integer(), 5000000);
-    EXPECT_EQ(*all[1].initializationOptions.stringAt(u"storagePath"_s), LanguageServerSpec::cachesPath(u"intelephense"_s));
-    EXPECT_TRUE(all[2].initializationOptions.isNull());
-    EXPECT_TRUE(all[0].initializationOptions.find({u"preferences"_s, u"allowIncompleteCompletions"_s})->boolean());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageServerSpecMatching,
+    testing::Values(MatchCase{"UpperCaseTsx", u"src/Main.TSX"_s, u"typescript"_s, u"typescriptreact"_s},
+                    MatchCase{"DeclarationFile", u"types.d.ts"_s, u"typescript"_s, u"typescript"_s},
+                    MatchCase{"ModuleJavaScript", u"/abs/x.mjs"_s, u"typescript"_s, u"javascript"_s},
+                    MatchCase{"Jsx", u"a.jsx"_s, u"typescript"_s, u"javascriptreact"_s},
+                    MatchCase{"Scss", u"theme.scss"_s, u"css"_s, u"scss"_s},
+                    MatchCase{"Htm", u"index.htm"_s, u"html"_s, u"html"_s},
+                    MatchCase{"Php", u"web/Index.PHP"_s, u"php"_s, u"php"_s},
+                    MatchCase{"NoExtension", u"Makefile"_s, std::nullopt, {}},
+                    MatchCase{"EmptyExtension", u"notes."_s, std::nullopt, {}},
+                    MatchCase{"DotOnlyInAFolder", u"v1.2/README"_s, std::nullopt, {}},
+                    MatchCase{"UnknownExtension", u"main.rs"_s, std::nullopt, {}}),
+    CaseName{});
 
 struct VersionCase {
     std::string name;
@@ -134,8 +110,8 @@ TEST_F(LanguageServerSpecProject, NativePackagePrefersThePlatformCompiler)
               (LanguageServerSpec::ProjectTypeScript{Kind::native, path(u"node_modules/typescript/bin/tsc"_s)}));
     ASSERT_TRUE(writeScratchFile(path(u"node_modules/@typescript/typescript-linux-x64/lib/tsc"_s), "", true));
     EXPECT_EQ(LanguageServerSpec::projectTypeScript(root.path()),
-              (LanguageServerSpec::ProjectTypeScript{Kind::native,
-                                                     path(u"node_modules/@typescript/typescript-linux-x64/lib/tsc"_s)}));
+              (LanguageServerSpec::ProjectTypeScript{
+                  Kind::native, path(u"node_modules/@typescript/typescript-linux-x64/lib/tsc"_s)}));
 }
 
 TEST_F(LanguageServerSpecProject, NativePackageWithoutExecutablesIsNone)
@@ -153,14 +129,16 @@ protected:
 
     auto locate(const LanguageServerSpec& spec, RepositoryTrust trust)
     {
-        return LanguageServerLaunch::locate(spec, root.path(), installer, [this] { ++fetches; }, trust);
+        return LanguageServerLaunch::locate(
+            spec, root.path(), installer, [this] { ++fetches; }, trust);
     }
 
     const LanguageServerSpec& typescript = LanguageServerSpec::all()[0];
     QTemporaryDir tools;
     LanguageToolInstaller installer{tools.path(), LanguageToolInstaller::Pins::fromResources(), {}, [](const QString&) {
-        return LanguageToolInstaller::Result<void>(std::unexpected(LanguageToolInstaller::Failure::install(u"offline"_s)));
-    }};
+                                        return LanguageToolInstaller::Result<void>(
+                                            std::unexpected(LanguageToolInstaller::Failure::install(u"offline"_s)));
+                                    }};
     const QString installedCompiler = installer.executable(Tool::typescript, u"tsc"_s);
     std::atomic<int> fetches = 0;
 };

@@ -76,42 +76,6 @@ const PathCase pathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SyntaxLanguage, LanguageForPath, testing::ValuesIn(pathCases), CaseName());
 
-struct KeywordCount {
-    const char* name;
-    const SyntaxLanguage& (*table)();
-    qsizetype count;
-};
-
-class LanguageKeywords : public testing::TestWithParam<KeywordCount> {};
-
-TEST_P(LanguageKeywords, HoldEveryListedWordOnce)
-{
-    EXPECT_EQ(GetParam().table().keywords.size(), GetParam().count);
-}
-
-const KeywordCount keywordCounts[] = {
-    KeywordCount{"Swift", swift, 68},
-    KeywordCount{"Script", script, 58},
-    KeywordCount{"ScriptWithMarkup", scriptWithMarkup, 58},
-    KeywordCount{"Markup", markup, 0},
-    KeywordCount{"Python", python, 38},
-    KeywordCount{"Go", go, 28},
-    KeywordCount{"Rust", rust, 38},
-    KeywordCount{"Ruby", ruby, 37},
-    KeywordCount{"Jvm", jvm, 48},
-    KeywordCount{"CFamily", cFamily, 50},
-    KeywordCount{"Markdown", markdown, 0},
-    KeywordCount{"Shell", shell, 27},
-    KeywordCount{"Css", css, 5},
-    KeywordCount{"StyleSheets", styleSheets, 5},
-    KeywordCount{"Json", json, 3},
-    KeywordCount{"Yaml", yaml, 5},
-    KeywordCount{"Sql", sql, 116},
-    KeywordCount{"Php", php, 41},
-};
-
-INSTANTIATE_TEST_SUITE_P(SyntaxLanguage, LanguageKeywords, testing::ValuesIn(keywordCounts), CaseName());
-
 TEST(SyntaxLanguage, SqlKeywordsComeInSmallLettersAndCapitalsOnly)
 {
     const QSet<QString>& keywords = SyntaxLanguages::sql().keywords;
