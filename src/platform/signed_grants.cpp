@@ -38,12 +38,6 @@ bool signatureMatches(const QByteArray& given, const QByteArray& wanted)
 
 SignedGrants::SignedGrants(Keychain keychain) : m_keychain(std::move(keychain)) {}
 
-SignedGrants& SignedGrants::standard()
-{
-    static SignedGrants grants{Keychain()};
-    return grants;
-}
-
 std::optional<QByteArray> SignedGrants::read(const Defaults& defaults, QStringView key, QStringView signatureKey)
 {
     const std::optional<QByteArray> value = defaults.dataValue(key);

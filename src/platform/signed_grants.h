@@ -19,16 +19,14 @@ class Defaults;
 // user is asked again.
 //
 // The signing key is made on the first write and kept for the life of the
-// object once read. Use on the interface thread.
+// object once read, so the app holds one object for the process. Use on the
+// interface thread.
 class SignedGrants {
 public:
     // The keychain item that holds the signing key.
     static constexpr QStringView signingKeyName = u"grantSigningKey";
 
     explicit SignedGrants(Keychain keychain);
-
-    // The grants of the app's standard keychain service.
-    static SignedGrants& standard();
 
     // The data stored under `key` when `signatureKey` holds its signature.
     // Nothing when there is none, when the signature does not match, or when
