@@ -1,9 +1,16 @@
 // The text algorithms against the command-line tools that do the same work,
-// each measured in the same run: the line diff against `git diff --minimal`
-// (the git process timed end to end on files written once), the fuzzy ranking
-// of repository paths against `fzf --filter` reading the same list on stdin,
-// and the syntax tokenizer's throughput on a large source file. A case whose
-// tool is missing says so and is skipped. Prints the ratios at the end.
+// each measured in the same run, and the syntax tokenizer's throughput on a
+// large source file. Who does what:
+//   - line diff: ours diffs two texts already in memory; `git diff --no-index
+//     --minimal` is timed end to end: starting, reading both files (written
+//     once), diffing and writing the patch to /dev/null;
+//   - ranking: ours ranks a list already in memory; `fzf --filter` is timed
+//     end to end: starting, reading the same list from a file on stdin,
+//     matching, sorting and writing the matches to /dev/null.
+// The tools run without the user's settings: git with no system or global
+// config, fzf with FZF_DEFAULT_OPTS and FZF_DEFAULT_OPTS_FILE cleared. A case
+// whose tool is missing says so and is skipped; a failed run gives no figure,
+// prints "failed" in the summary and makes the program exit with 1.
 
 #include "text/fuzzy_score.h"
 #include "text/syntax_language.h"
@@ -11,9 +18,12 @@
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
 
+#include "run_collector.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,7 +31,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <set>
 
@@ -172,18 +181,35 @@ void writeFile(const QString& path, const QString& text)
         qFatal("could not write %s", qPrintable(path));
 }
 
+// The environment of the reference tools: the user's own settings would
+// change what they do and how fast.
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
+    environment.insert(u"GIT_CONFIG_GLOBAL"_s, u"/dev/null"_s);
+    environment.remove(u"FZF_DEFAULT_OPTS"_s);
+    environment.remove(u"FZF_DEFAULT_OPTS_FILE"_s);
+    return environment;
+}
+
 // Runs a tool to its end with its output thrown away; stdin from `input` when
-// given.
-void runTool(benchmark::State& state, const QString& program, const QStringList& arguments,
+// given. Status 1 is an answer for both tools ("the files differ", "nothing
+// matched"); anything above, a signal or no start fails the run.
+bool runTool(benchmark::State& state, const QString& program, const QStringList& arguments,
              const QString& input = QString())
 {
     QProcess process;
+    process.setProcessEnvironment(toolEnvironment());
     process.setStandardOutputFile(QProcess::nullDevice());
     if (!input.isEmpty())
         process.setStandardInputFile(input);
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        state.SkipWithError("the tool did not finish");
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1) {
+        state.SkipWithError(("the tool failed: " + process.readAllStandardError().trimmed()).constData());
+        return false;
+    }
+    return true;
 }
 
 struct DiffCase {
@@ -203,10 +229,12 @@ void lineDiff(benchmark::State& state, const DiffCase& diffCase)
 
 void gitDiff(benchmark::State& state, const QString& git, const DiffCase& diffCase)
 {
-    for (auto _ : state)
-        runTool(state, git,
-                {u"diff"_s, u"--no-index"_s, u"--minimal"_s, u"--no-color"_s, u"--no-ext-diff"_s, u"--"_s,
-                 diffCase.oldFile, diffCase.newFile});
+    for (auto _ : state) {
+        if (!runTool(state, git,
+                     {u"diff"_s, u"--no-index"_s, u"--minimal"_s, u"--no-color"_s, u"--no-ext-diff"_s, u"--"_s,
+                      diffCase.oldFile, diffCase.newFile}))
+            break;
+    }
 }
 
 QStringList paths;
@@ -220,8 +248,10 @@ void rank(benchmark::State& state, const QString& query)
 
 void fzfFilter(benchmark::State& state, const QString& fzf, const QString& query)
 {
-    for (auto _ : state)
-        runTool(state, fzf, {u"--filter"_s, query}, pathsFile);
+    for (auto _ : state) {
+        if (!runTool(state, fzf, {u"--filter"_s, query}, pathsFile))
+            break;
+    }
 }
 
 QString sourceText;
@@ -232,34 +262,6 @@ void tokenize(benchmark::State& state, const SyntaxLanguage& language)
         benchmark::DoNotOptimize(Syntax::tokenize(sourceText, language).size());
     state.SetBytesProcessed(state.iterations() * sourceText.size()); // ASCII: a unit is a byte
 }
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    static double multiplier(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-9;
-        case benchmark::kMicrosecond:
-            return 1e-6;
-        case benchmark::kMillisecond:
-            return 1e-3;
-        case benchmark::kSecond:
-            return 1;
-        }
-        return 1;
-    }
-};
 
 } // namespace
 
@@ -319,31 +321,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no syntax table for .cpp files: tokenize is skipped\n");
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
     auto report = [&](const std::string& what, const std::string& ours, const std::string& theirs, const char* tool) {
-        const auto a = collector.seconds.find(ours), b = collector.seconds.find(theirs);
-        if (a == collector.seconds.end() || b == collector.seconds.end())
-            std::printf("  %-44s not measured\n", what.c_str());
-        else
-            std::printf("  %-44s ours / %s = %.2f\n", what.c_str(), tool, a->second / b->second);
+        std::printf("  %-44s ours / %s = %s\n", what.c_str(), tool,
+                    RunCollector::figure(collector.ratio(ours, theirs)).c_str());
     };
-    std::printf("\nline diff (ours without reading files, git end to end):\n");
+    std::printf("\nline diff (ours on texts in memory; git end to end: start, read both files, diff, write):\n");
     for (const DiffCase& diffCase : diffCases) {
         const std::string name = diffCase.name;
         report(name, "diff/" + name + "/ours", "diff/" + name + "/git", "git diff --minimal");
     }
-    std::printf("ranking %lld paths, every match in order (fzf end to end):\n", static_cast<long long>(paths.size()));
+    std::printf("ranking %lld paths, every match in order (ours on a list in memory; fzf end to end: start, read "
+                "the list on stdin, match, sort, write):\n",
+                static_cast<long long>(paths.size()));
     for (const QString& query : queries) {
         const std::string name = query.toStdString();
         const auto matches = fuzzyRank(query, paths, paths.size()).size();
         report("query \"" + name + "\", " + std::to_string(matches) + " matches", "rank/" + name + "/ours",
                "rank/" + name + "/fzf", "fzf --filter");
     }
-    if (const auto t = collector.seconds.find("tokenize/cpp_4MiB"); t != collector.seconds.end())
-        std::printf("tokenizing %.1f MiB of C++: %.0f MB/s\n", sourceText.size() / 1048576.0,
-                    sourceText.size() / 1e6 / t->second);
-    return 0;
+    if (cpp) {
+        const auto milliseconds = collector.time("tokenize/cpp_4MiB");
+        std::printf("tokenizing %.1f MiB of C++: %s MB/s\n", sourceText.size() / 1048576.0,
+                    RunCollector::figure(milliseconds ? std::optional(sourceText.size() / 1e6 / (*milliseconds / 1e3))
+                                                      : std::nullopt,
+                                         "%.0f")
+                        .c_str());
+    }
+    return collector.anyFailed() ? 1 : 0;
 }
