@@ -1,4 +1,6 @@
 #include "agentapi/mcp/mcp_bridge.h"
+#include "app/open_file_limit.h"
+#include "app/shell_log.h"
 #include "app/single_instance_guard.h"
 #include "app/tavrin_app.h"
 #include "app/tavrin_app_delegate.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <span>
@@ -26,25 +29,31 @@ int main(int argc, char** argv)
     }
 
     LogRing::install();
+    raiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setDesktopFileName(QStringLiteral("com.brindlecove.Tavrin"));
 
-    // A second start hands its links and files to the running app and ends.
+    // A second start hands its links and files to the running app and ends;
+    // nothing of the store is touched before this is settled.
     const QStringList requests = TavrinAppDelegate::outsideRequests(QApplication::arguments());
     SingleInstanceGuard guard;
-    if (guard.forwardToRunning(requests))
+    switch (guard.claim(requests)) {
+    case SingleInstanceGuard::Role::running:
+        break;
+    case SingleInstanceGuard::Role::forwarded:
         return 0;
+    case SingleInstanceGuard::Role::refused:
+        qCCritical(lcShell, "%s", qPrintable(guard.refusal()));
+        QMessageBox::critical(nullptr, QStringLiteral("Tavrin"), guard.refusal());
+        return 1;
+    }
 
     // Earlier builds kept their data in the same data folder, so there is
     // nothing to bring across; the folder is made here, before the store opens.
     // Under the test host nothing of the user's is touched.
     if (!TestHost::isRunning())
         (void)dataFolder();
-
-    // Another start that won the race takes the requests instead.
-    if (!guard.listen() && guard.forwardToRunning(requests))
-        return 0;
 
     TerminationSignal termination;
     TavrinApp tavrin;

@@ -4,13 +4,28 @@
 #include "platform/private_folder.h"
 #include "platform/test_host.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 constexpr int connectMilliseconds = 1000;
+constexpr std::chrono::milliseconds retryPause{50};
+
+QString guardSystemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
 
@@ -23,17 +38,99 @@ QString SingleInstanceGuard::defaultSocketPath()
 }
 
 SingleInstanceGuard::SingleInstanceGuard(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath))
+    : QObject(parent), m_socketPath(std::move(socketPath))
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.setMaxPendingConnections(8);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstanceGuard::accept);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(8);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::accept);
 }
 
-bool SingleInstanceGuard::forwardToRunning(const QStringList& arguments) const
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    // The socket goes first, so that whoever takes the lock next finds no
+    // socket of this process.
+    m_server.close();
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
+}
+
+SingleInstanceGuard::Role SingleInstanceGuard::claim(const QStringList& arguments,
+                                                     std::chrono::milliseconds forwardLimit)
+{
+    const QString folder = QFileInfo(m_socketPath).path();
+    if (!makePrivateFolder(folder)) {
+        m_refusal = QStringLiteral("Tavrin could not make the folder %1, where it checks that it is not running "
+                                   "already, so it does not open your bench.")
+                        .arg(folder);
+        return Role::refused;
+    }
+    // The running app may be between taking the lock and listening, or ending
+    // after closing its socket: both settle within the limit.
+    const QDeadlineTimer deadline(forwardLimit);
+    while (true) {
+        switch (takeLock()) {
+        case Lock::taken:
+            if (!listen())
+                qCCritical(lcShell, "Could not listen for other starts of Tavrin: %s",
+                           qPrintable(m_server.errorString()));
+            return Role::running;
+        case Lock::failed:
+            return Role::refused;
+        case Lock::heldElsewhere:
+            if (forward(arguments))
+                return Role::forwarded;
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+        std::this_thread::sleep_for(retryPause);
+    }
+    m_refusal = QStringLiteral("Another Tavrin is running but does not answer, so this one does not open your bench. "
+                               "Quit the other Tavrin, or end it if it does not respond, and start Tavrin again.");
+    return Role::refused;
+}
+
+SingleInstanceGuard::Lock SingleInstanceGuard::takeLock()
+{
+    if (m_lockFile < 0) {
+        const QByteArray path = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+        // Close-on-exec, so that programs the app starts never hold the lock
+        // after the app has ended.
+        m_lockFile = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFile < 0) {
+            const int error = errno;
+            m_refusal = QStringLiteral("Tavrin could not open %1 (%2), which tells whether it is running already, "
+                                       "so it does not open your bench.")
+                            .arg(QFile::decodeName(path), guardSystemError(error));
+            return Lock::failed;
+        }
+    }
+    while (::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EWOULDBLOCK)
+            return Lock::heldElsewhere;
+        m_refusal = QStringLiteral("Tavrin could not lock %1.lock (%2), which tells whether it is running already, "
+                                   "so it does not open your bench.")
+                        .arg(m_socketPath, guardSystemError(error));
+        return Lock::failed;
+    }
+    return Lock::taken;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    // Only the holder of the lock ever listens, so a socket file found here was
+    // left by a run that has ended.
+    QLocalServer::removeServer(m_socketPath);
+    return m_server.listen(m_socketPath);
+}
+
+bool SingleInstanceGuard::forward(const QStringList& arguments) const
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath_);
+    socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(connectMilliseconds))
         return false;
     QByteArray message;
@@ -46,34 +143,9 @@ bool SingleInstanceGuard::forwardToRunning(const QStringList& arguments) const
     return true;
 }
 
-bool SingleInstanceGuard::listen()
-{
-    if (!makePrivateFolder(QFileInfo(socketPath_).path())) {
-        qCCritical(lcShell, "Could not make the folder for %s", qPrintable(socketPath_));
-        return false;
-    }
-    if (server_.listen(socketPath_))
-        return true;
-    // No instance answered before this was called, so a socket file left
-    // there belongs to one that ended without removing it.
-    if (server_.serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(socketPath_);
-        if (probe.waitForConnected(connectMilliseconds)) {
-            qCWarning(lcShell, "Another Tavrin started at the same moment; this one gives way");
-            return false;
-        }
-        QLocalServer::removeServer(socketPath_);
-        if (server_.listen(socketPath_))
-            return true;
-    }
-    qCCritical(lcShell, "Could not listen for other starts of Tavrin: %s", qPrintable(server_.errorString()));
-    return false;
-}
-
 void SingleInstanceGuard::accept()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() <= maxMessageBytes)
