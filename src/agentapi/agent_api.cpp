@@ -9,6 +9,9 @@
 #include "agentapi/records/task_dto.h"
 #include "agentapi/write_limiter.h"
 #include "model/bench_save.h"
+#include "platform/log.h"
+#include "platform/store/model_context.h"
+#include "time/time_keeper.h"
 
 #include <QStringList>
 
@@ -132,16 +135,32 @@ HTTPResponse AgentAPI::handle(const HTTPRequest& request)
         return HTTPResponse::error(u"Unknown path. Routes live under /v1."_s, 404);
     segments.removeFirst();
 
-    if (limiter && request.method == u"POST"_s && segments.size() == 1
-        && std::ranges::find(limitedPaths, segments.first()) != limitedPaths.end() && !limiter->allow(now))
+    const bool counted = limiter && request.method == u"POST"_s && segments.size() == 1 &&
+                         std::ranges::find(limitedPaths, segments.first()) != limitedPaths.end();
+    if (counted && !limiter->allow(now))
         return HTTPResponse::error(
             u"Too many new projects, tasks and time entries in the last minute. Wait, then add what is left."_s, 429);
+
+    // A write rolls back whatever is pending when its save fails, so edits an
+    // earlier save could not keep must be saved first, or left alone.
+    if (request.method != u"GET"_s && context && context->hasChanges()) {
+        if (auto saved = saveBench(*context, now); !saved) {
+            if (counted)
+                limiter->release(now);
+            return notSaved(saved.error());
+        }
+    }
 
     const QString caller = client(request);
     for (const Route& route : routes) {
         QString id;
-        if (request.method == route.method && matches(route.path, segments, id))
-            return route.handler(*this, Call{request, caller, id});
+        if (request.method == route.method && matches(route.path, segments, id)) {
+            HTTPResponse response = route.handler(*this, Call{request, caller, id});
+            // Nothing was created when the server failed to create it.
+            if (counted && response.status >= 500)
+                limiter->release(now);
+            return response;
+        }
     }
     return HTTPResponse::error(u"No route for "_s + request.method + u' ' + request.path + u'.', 404);
 }
@@ -171,14 +190,29 @@ const HTTPResponse& AgentAPI::noClock()
 
 const HTTPResponse& AgentAPI::badColumn()
 {
-    static const HTTPResponse reply =
-        HTTPResponse::error(u"Column must be one of todo, doing, review, done."_s, 400);
+    static const HTTPResponse reply = HTTPResponse::error(u"Column must be one of todo, doing, review, done."_s, 400);
     return reply;
 }
 
-void AgentAPI::saveWrite() const
+std::expected<void, HTTPResponse> AgentAPI::saveWrite() const
 {
-    (void)saveBench(*context, now);
+    auto saved = saveBench(*context, now);
+    if (saved)
+        return {};
+    if (auto rolledBack = context->rollback(); !rolledBack)
+        qCCritical(lcStore, "Could not roll back a write the store refused: %s",
+                   qPrintable(rolledBack.error().message()));
+    if (clock) {
+        // Its lists and its ticker follow the bench back.
+        clock->save();
+        clock->updateTicker();
+    }
+    return std::unexpected(notSaved(saved.error()));
+}
+
+HTTPResponse AgentAPI::notSaved(const StoreError& error)
+{
+    return HTTPResponse::error(u"The change was not saved, so nothing changed. "_s + error.message(), 503);
 }
 
 std::function<HTTPResponse(const HTTPRequest&)> AgentAPI::requestHandler(AgentAPI services)

@@ -7,6 +7,7 @@
 #include "model/task_column.h"
 #include "model/task_placement.h"
 #include "platform/calendar.h"
+#include "platform/store/store_error.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -131,7 +132,10 @@ public:
     HTTPResponse createTask(const QByteArray& body, const QString& client);
     HTTPResponse undo(const QString& client);
 
-    // Saves the bench after a write: the pre-save stamp, the save, the store
-    // health. The reply never depends on the outcome.
-    void saveWrite() const;
+    // Saves what a write left pending: the pre-save stamp, the save, the store
+    // health. When the store refuses, the write is rolled back, so the bench
+    // shows only what a restart would find, and the 503 reply says why; the
+    // route then records nothing.
+    std::expected<void, HTTPResponse> saveWrite() const;
+    static HTTPResponse notSaved(const StoreError& error);
 };

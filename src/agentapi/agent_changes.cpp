@@ -89,6 +89,15 @@ std::optional<AgentChanges::Undo> AgentChanges::undo(const QUuid& id)
     return outcome;
 }
 
+void AgentChanges::reinstate(const QUuid& id)
+{
+    const auto logged = std::ranges::find(m_changes, id, &Change::id);
+    if (logged == m_changes.end() || !logged->isUndone)
+        return;
+    logged->isUndone = false;
+    Q_EMIT changesChanged();
+}
+
 std::optional<AgentChanges::Undo> AgentChanges::undoLast(const QString& client)
 {
     for (const Change& change : m_changes | std::views::reverse) {

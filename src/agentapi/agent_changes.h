@@ -51,8 +51,9 @@ public:
     // Changes of one client at most this far apart belong to one burst.
     static constexpr qint64 burstGapMillis = 10'000;
 
-    explicit AgentChanges(std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); },
-                          std::chrono::milliseconds hideAfter = defaultHideAfter, QObject* parent = nullptr);
+    explicit AgentChanges(
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); },
+        std::chrono::milliseconds hideAfter = defaultHideAfter, QObject* parent = nullptr);
 
     const QList<Change>& changes() const { return m_changes; }
     std::optional<QUuid> shownID() const { return m_shownID; }
@@ -75,6 +76,9 @@ public:
     std::optional<Undo> undo(const QUuid& id);
     // Undoes the newest undoable change of the client.
     std::optional<Undo> undoLast(const QString& client);
+    // An undo the store could not keep was rolled back: the change stands again
+    // and can be undone later.
+    void reinstate(const QUuid& id);
 
 Q_SIGNALS:
     void changesChanged();

@@ -14,7 +14,8 @@ HTTPResponse TaskChange::finish(AgentAPI& api, ProjectTask& task, TaskState befo
                                 const QString& summary)
 {
     task.setIsUnseen(true);
-    api.saveWrite();
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(client, summary, TaskState::revert(std::move(before), task, *api.context, api.calendar));
     return reply(api, task);

@@ -9,3 +9,9 @@ bool WriteLimiter::allow(const QDateTime& now)
     m_recent.append(now);
     return true;
 }
+
+void WriteLimiter::release(const QDateTime& at)
+{
+    if (const qsizetype found = m_recent.lastIndexOf(at); found >= 0)
+        m_recent.removeAt(found);
+}

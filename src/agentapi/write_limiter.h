@@ -14,6 +14,9 @@ public:
     // A creation exactly 60 seconds old still counts.
     bool allow(const QDateTime& now);
 
+    // Frees the slot a creation allowed at `at` took, when it did not happen.
+    void release(const QDateTime& at);
+
     const QList<QDateTime>& recent() const { return m_recent; }
 
 private:

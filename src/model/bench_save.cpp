@@ -7,6 +7,9 @@
 std::expected<void, StoreError> saveBench(ModelContext& context, const QDateTime& now)
 {
     Tombstone::stampPendingChanges(context, now);
+    // Only a save that wrote something shows the store takes writes again.
+    if (!context.hasChanges())
+        return {};
     auto saved = context.save();
     if (saved)
         StoreHealth::shared().clear();

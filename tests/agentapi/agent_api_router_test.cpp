@@ -2,6 +2,8 @@
 
 #include "support/case_name.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 class RouterTest : public ApiFixture {};
@@ -26,31 +28,31 @@ TEST_P(RouterPaths, AnswersWithTheExactReply)
 
 const QByteArray unknown = R"({"error":"Unknown path. Routes live under \/v1."})";
 
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, RouterPaths,
-    testing::Values(PathCase{"Root", "GET", "/", 404, unknown},
-                    PathCase{"NotUnderV1", "GET", "/api/projects", 404, unknown},
-                    PathCase{"UpperCaseV1", "GET", "/V1/projects", 404, unknown},
-                    PathCase{"OtherVersion", "GET", "/v2/projects", 404, unknown},
-                    PathCase{"V1Alone", "GET", "/v1", 404, R"({"error":"No route for GET \/v1."})"},
-                    PathCase{"TrailingSlash", "GET", "/v1/projects/", 200, "[]"},
-                    PathCase{"DoubledSlashes", "GET", "//v1//projects", 200, "[]"},
-                    PathCase{"WithQuery", "GET", "/v1/projects?x=1", 200, "[]"},
-                    PathCase{"LowerCaseMethod", "get", "/v1/projects", 404,
-                             R"({"error":"No route for get \/v1\/projects."})"},
-                    PathCase{"UnknownMethodKeepsQuery", "DELETE", "/v1/tasks/42?x=1", 404,
-                             R"({"error":"No route for DELETE \/v1\/tasks\/42?x=1."})"},
-                    PathCase{"PostUnderAProject", "POST", "/v1/projects/abc/tasks", 404,
-                             R"({"error":"No route for POST \/v1\/projects\/abc\/tasks."})"},
-                    PathCase{"TasksOfNoProject", "GET", "/v1/projects/not-an-id/tasks", 404,
-                             R"({"error":"No project with that id."})"},
-                    PathCase{"EmptyWeekStart", "GET", "/v1/week?from=", 400,
-                             R"({"error":"from must be YYYY-MM-DD, today or tomorrow."})"},
-                    PathCase{"WeekStartOutsideTheCalendar", "GET", "/v1/week?from=2025-02-30", 400,
-                             R"({"error":"from must be YYYY-MM-DD, today or tomorrow."})"},
-                    PathCase{"UndoWithNothingDone", "POST", "/v1/undo", 404,
-                             R"({"error":"Nothing of yours to undo since Tavrin started."})"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Dispatch, RouterPaths,
+                         testing::Values(PathCase{"Root", "GET", "/", 404, unknown},
+                                         PathCase{"NotUnderV1", "GET", "/api/projects", 404, unknown},
+                                         PathCase{"UpperCaseV1", "GET", "/V1/projects", 404, unknown},
+                                         PathCase{"OtherVersion", "GET", "/v2/projects", 404, unknown},
+                                         PathCase{"V1Alone", "GET", "/v1", 404,
+                                                  R"({"error":"No route for GET \/v1."})"},
+                                         PathCase{"TrailingSlash", "GET", "/v1/projects/", 200, "[]"},
+                                         PathCase{"DoubledSlashes", "GET", "//v1//projects", 200, "[]"},
+                                         PathCase{"WithQuery", "GET", "/v1/projects?x=1", 200, "[]"},
+                                         PathCase{"LowerCaseMethod", "get", "/v1/projects", 404,
+                                                  R"({"error":"No route for get \/v1\/projects."})"},
+                                         PathCase{"UnknownMethodKeepsQuery", "DELETE", "/v1/tasks/42?x=1", 404,
+                                                  R"({"error":"No route for DELETE \/v1\/tasks\/42?x=1."})"},
+                                         PathCase{"PostUnderAProject", "POST", "/v1/projects/abc/tasks", 404,
+                                                  R"({"error":"No route for POST \/v1\/projects\/abc\/tasks."})"},
+                                         PathCase{"TasksOfNoProject", "GET", "/v1/projects/not-an-id/tasks", 404,
+                                                  R"({"error":"No project with that id."})"},
+                                         PathCase{"EmptyWeekStart", "GET", "/v1/week?from=", 400,
+                                                  R"({"error":"from must be YYYY-MM-DD, today or tomorrow."})"},
+                                         PathCase{"WeekStartOutsideTheCalendar", "GET", "/v1/week?from=2025-02-30", 400,
+                                                  R"({"error":"from must be YYYY-MM-DD, today or tomorrow."})"},
+                                         PathCase{"UndoWithNothingDone", "POST", "/v1/undo", 404,
+                                                  R"({"error":"Nothing of yours to undo since Tavrin started."})"}),
+                         CaseName());
 
 TEST_F(RouterTest, ClientNameIsTrimmedCutToSixtyCharactersOrAgent)
 {
@@ -113,9 +115,9 @@ TEST_F(RouterTest, ThirtyFirstCreationOfAnyClientIsRefusedBeforeItsChecks)
     Project* site = addProject(QStringLiteral("Site"));
     for (int i = 0; i < 29; ++i) {
         const QString client = QStringLiteral("client %1").arg(i % 3);
-        ASSERT_EQ(send("POST", "/v1/tasks", R"({"project":"Site","title":"T)" + QByteArray::number(i) + "\"}", client)
-                      .status,
-                  201);
+        ASSERT_EQ(
+            send("POST", "/v1/tasks", R"({"project":"Site","title":"T)" + QByteArray::number(i) + "\"}", client).status,
+            201);
     }
     // A body that cannot be read still uses up one creation.
     EXPECT_EQ(send("POST", "/v1/tasks", "not json").status, 400);
@@ -147,6 +149,82 @@ TEST_F(RouterTest, RequestHandlerKeepsOneLimiterAcrossRequests)
     for (int i = 0; i < 30; ++i)
         ASSERT_EQ(handler(request).status, 400);
     EXPECT_EQ(handler(request).status, 429);
+}
+
+// A creation the store refused did not happen, so it takes no slot of the limit.
+TEST_F(RouterTest, CreationsTheStoreRefusedLeaveTheLimitUntouched)
+{
+    addProject(QStringLiteral("Site"));
+    ASSERT_TRUE(context->save());
+    storeFault.setReadOnly(true);
+    for (int i = 0; i < WriteLimiter::perMinute; ++i)
+        ASSERT_EQ(send("POST", "/v1/tasks", R"({"project":"Site","title":"T"})").status, 503);
+    EXPECT_TRUE(limiter.recent().isEmpty());
+    storeFault.setReadOnly(false);
+    EXPECT_EQ(send("POST", "/v1/tasks", R"({"project":"Site","title":"T"})").status, 201);
+    EXPECT_EQ(limiter.recent().size(), 1);
+}
+
+// An edit of the window that the store could not keep stays pending: a write
+// of an agent neither takes it back nor goes through before it is saved.
+TEST_F(RouterTest, AnEditTheStoreCouldNotKeepIsSavedBeforeAnAgentsWrite)
+{
+    Project* site = addProject(QStringLiteral("Site"));
+    ASSERT_TRUE(context->save());
+    storeFault.setReadOnly(true);
+    site->setName(QStringLiteral("Site two"));
+    ASSERT_FALSE(saveBench(*context, now));
+
+    const HTTPResponse refused = send("POST", "/v1/projects", R"({"name":"Mill"})");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(site->name(), QStringLiteral("Site two"));
+    EXPECT_TRUE(context->hasChanges());
+    EXPECT_EQ(all<Project>().size(), 1);
+
+    storeFault.setReadOnly(false);
+    EXPECT_EQ(send("POST", "/v1/projects", R"({"name":"Mill"})").status, 201);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(all<Project>().size(), 2);
+}
+
+// On a full disk, every creation that was answered 201 is there after a
+// restart and none that was refused is.
+TEST_F(RouterTest, EveryAcknowledgedCreationOnAFullDiskSurvivesARestart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.store"));
+    context = openBench(path);
+    addProject(QStringLiteral("Site"));
+    ASSERT_TRUE(context->save());
+    storeFault.fillDisk();
+
+    QStringList acknowledged, refused;
+    for (int i = 0; i < 20; ++i) {
+        const QString title = QStringLiteral("Task %1").arg(i);
+        // Every other one carries a note that needs pages of its own.
+        const QString note = i % 2 ? QString(16'000, QLatin1Char('n')) : QString();
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("project"), QStringLiteral("Site")},
+                                                          {QStringLiteral("title"), title},
+                                                          {QStringLiteral("note"), note}})
+                                    .toJson(QJsonDocument::Compact);
+        const HTTPResponse response = send("POST", "/v1/tasks", body);
+        ASSERT_TRUE(response.status == 201 || response.status == 503) << response.body.constData();
+        (response.status == 201 ? acknowledged : refused) << title;
+    }
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(error(send("POST", "/v1/projects",
+                           QByteArray(R"({"name":"Mill","detail":")") + QByteArray(16'000, 'd') + "\"}"))
+                    .contains(StoreError(StoreError::Kind::full, QString()).message()));
+
+    context.reset();
+    auto reopened = openBench(path);
+    QStringList stored;
+    const QList<ProjectTask*> tasks = reopened->fetch<ProjectTask>().value();
+    for (const ProjectTask* task : tasks)
+        stored << task->title();
+    stored.sort();
+    acknowledged.sort();
+    EXPECT_EQ(stored, acknowledged);
 }
 
 } // namespace

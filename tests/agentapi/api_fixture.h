@@ -10,6 +10,7 @@
 #include "model/project.h"
 #include "model/project_task.h"
 #include "support/local_time.h"
+#include "support/store_fault.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,9 +60,9 @@ protected:
     ProjectTask* addTask(Project& project, const QString& title, TaskColumn column = TaskColumn::todo,
                          std::optional<double> sortIndex = std::nullopt)
     {
-        auto task = ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt,
-                                                   std::nullopt, now.addDays(-1),
-                                                   sortIndex.value_or(project.nextSortIndex(column)));
+        auto task =
+            ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt, std::nullopt,
+                                           now.addDays(-1), sortIndex.value_or(project.nextSortIndex(column)));
         task->setProject(&project);
         return task.get();
     }
@@ -78,6 +79,8 @@ protected:
 
     template <class T> QList<T*> all() const { return context->fetch<T>().value_or(QList<T*>{}); }
 
+    // Watches the bench's store from its opening, so a test can make it refuse writes.
+    StoreFault storeFault{QString()};
     std::unique_ptr<ModelContext> context = openBench();
     QDateTime now = localTime(zones::berlin, 2025, 6, 10, 9, 30).toUTC();
     Calendar calendar{QString::fromLatin1(zones::berlin), QStringLiteral("en_US")};

@@ -5,6 +5,7 @@
 
 #include "bench_routes.h"
 
+#include "platform/store/store_health.h"
 #include "support/case_name.h"
 
 namespace {
@@ -272,14 +273,19 @@ struct Write {
     QString summary;
 };
 
-class RevertedWrite : public BenchRoutes, public testing::WithParamInterface<Write> {};
+class RevertedWrite : public BenchRoutes, public testing::WithParamInterface<Write> {
+protected:
+    HTTPResponse sendWrite()
+    {
+        return send(GetParam().path.startsWith(u"PATCH "_s) ? u"PATCH"_s : u"POST"_s,
+                    withIds(GetParam().path.section(u' ', -1)), withIds(GetParam().body).toUtf8(), u"claude"_s);
+    }
+};
 
 TEST_P(RevertedWrite, UndoPutsTheBenchBackExactly)
 {
     const QStringList before = dump();
-    const HTTPResponse response =
-        send(GetParam().path.startsWith(u"PATCH "_s) ? u"PATCH"_s : u"POST"_s,
-             withIds(GetParam().path.section(u' ', -1)), withIds(GetParam().body).toUtf8(), u"claude"_s);
+    const HTTPResponse response = sendWrite();
     ASSERT_EQ(response.status, 200) << response.body.constData();
     EXPECT_FALSE(context->hasChanges()) << "the write is saved";
     ASSERT_EQ(changes.changes().size(), 1);
@@ -294,6 +300,49 @@ TEST_P(RevertedWrite, UndoPutsTheBenchBackExactly)
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(context->hasChanges()) << "the undo is saved";
     EXPECT_EQ(undo(u"claude"_s).status, 404);
+}
+
+// A write the store cannot keep is refused: the bench, the clock and the log
+// stay as the store holds them, so the same write goes through unchanged once
+// the store takes writes again.
+TEST_P(RevertedWrite, AWriteTheStoreRefusesAnswers503AndChangesNothing)
+{
+    const QStringList before = dump();
+    storeFault.setReadOnly(true);
+    const HTTPResponse refused = sendWrite();
+    EXPECT_EQ(refused.status, 503) << refused.body.constData();
+    EXPECT_TRUE(error(refused).startsWith(u"The change was not saved, so nothing changed. "_s +
+                                          StoreError(StoreError::Kind::permission, QString()).message()))
+        << error(refused).toStdString();
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_TRUE(changes.changes().isEmpty());
+    EXPECT_EQ(undo(u"claude"_s).status, 404);
+    EXPECT_TRUE(StoreHealth::shared().failure());
+
+    storeFault.setReadOnly(false);
+    const HTTPResponse kept = sendWrite();
+    ASSERT_EQ(kept.status, 200) << kept.body.constData();
+    ASSERT_EQ(changes.changes().size(), 1);
+    EXPECT_EQ(changes.changes().constFirst().summary.toStdString(), GetParam().summary.toStdString());
+    EXPECT_FALSE(StoreHealth::shared().failure());
+}
+
+TEST_P(RevertedWrite, AnUndoTheStoreRefusesLeavesTheChangeToUndoLater)
+{
+    const QStringList before = dump();
+    ASSERT_EQ(sendWrite().status, 200);
+    const QStringList written = dump();
+    storeFault.setReadOnly(true);
+    const HTTPResponse refused = undo(u"claude"_s);
+    EXPECT_EQ(refused.status, 503) << refused.body.constData();
+    EXPECT_EQ(dump(), written);
+    EXPECT_FALSE(context->hasChanges());
+
+    storeFault.setReadOnly(false);
+    const HTTPResponse undone = undo(u"claude"_s);
+    EXPECT_EQ(undone.status, 200) << undone.body.constData();
+    EXPECT_EQ(dump(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

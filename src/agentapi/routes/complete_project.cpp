@@ -38,7 +38,8 @@ HTTPResponse AgentRoutes::completeProject(AgentAPI& api, const AgentAPI::Call& c
         project.setIsUnseen(true);
         summary = u"finished "_s + AgentText::quoted(project.name());
     }
-    api.saveWrite();
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(call.client, summary, ProjectReverts::toState(std::move(before), project, *api.context));
     return HTTPResponse::json(record());

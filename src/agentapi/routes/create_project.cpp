@@ -20,9 +20,9 @@ namespace {
 bool sameAsCreated(const ProjectState& created, const Project& project)
 {
     const ProjectState now(project);
-    return now.name == created.name && now.detail == created.detail && now.categoryID == created.categoryID
-        && now.stage == created.stage && now.completedAt == created.completedAt
-        && now.closingNote == created.closingNote;
+    return now.name == created.name && now.detail == created.detail && now.categoryID == created.categoryID &&
+           now.stage == created.stage && now.completedAt == created.completedAt &&
+           now.closingNote == created.closingNote;
 }
 
 // Takes a created project away again, with its tasks, while all of them are
@@ -34,8 +34,8 @@ AgentChanges::Revert removeCreated(const Project& project, ModelContext& context
         if (!project)
             return std::nullopt;
         const QList<ProjectTask*> tasks = project->liveTasks();
-        const bool onlyAgentWork = std::ranges::all_of(
-            tasks, [](const ProjectTask* task) { return task->source() && task->isUnseen(); });
+        const bool onlyAgentWork =
+            std::ranges::all_of(tasks, [](const ProjectTask* task) { return task->source() && task->isUnseen(); });
         if (!onlyAgentWork || !sameAsCreated(created, *project))
             return AgentChanges::editedSince(project->name());
         context.remove(project);
@@ -64,16 +64,15 @@ HTTPResponse AgentAPI::createProject(const QByteArray& body, const QString& clie
     // only finishing it gives.
     if (stage == Stage::done)
         return HTTPResponse::error(
-            u"A project can't start as done. Create it in another stage, then finish it with complete_project."_s,
-            400);
+            u"A project can't start as done. Create it in another stage, then finish it with complete_project."_s, 400);
 
-    Project* project = context->insert(ModelObject::make<Project>(name, category, stage, request->detail.value_or(QString()),
-                                                                  now, std::nullopt, QString()));
+    Project* project = context->insert(ModelObject::make<Project>(
+        name, category, stage, request->detail.value_or(QString()), now, std::nullopt, QString()));
     project->setIsUnseen(true);
     project->setSource(client);
-    saveWrite();
+    if (auto saved = saveWrite(); !saved)
+        return saved.error();
     if (changes)
-        changes->record(client, u"added the project "_s + AgentText::quoted(name),
-                        removeCreated(*project, *context));
+        changes->record(client, u"added the project "_s + AgentText::quoted(name), removeCreated(*project, *context));
     return HTTPResponse::json(ProjectDTO(*project, {}, calendar).toJson(), 201);
 }

@@ -60,15 +60,16 @@ HTTPResponse AgentAPI::createTask(const QByteArray& body, const QString& client)
     }
     const Priority priority =
         request->priority ? fromRawText<Priority>(*request->priority).value_or(Priority::medium) : Priority::medium;
-    const NextKind kind = request->kind ? fromRawText<NextKind>(*request->kind).value_or(NextKind::doIt) : NextKind::doIt;
+    const NextKind kind =
+        request->kind ? fromRawText<NextKind>(*request->kind).value_or(NextKind::doIt) : NextKind::doIt;
     std::optional<QDateTime> due;
     if (request->due) {
         const std::expected<QDateTime, DayError> day = readDayWord(*request->due, now, calendar);
         // A word that names no day is dropped, but a date the calendar lacks is
         // a mistake the agent should hear about rather than a silent other day.
         if (!day && day.error() == DayError::outsideCalendar)
-            return HTTPResponse::error(u"There is no day "_s + *request->due
-                                           + u" in the calendar. Give due as YYYY-MM-DD, today or tomorrow."_s,
+            return HTTPResponse::error(u"There is no day "_s + *request->due +
+                                           u" in the calendar. Give due as YYYY-MM-DD, today or tomorrow."_s,
                                        400);
         if (day)
             due = *day;
@@ -83,7 +84,8 @@ HTTPResponse AgentAPI::createTask(const QByteArray& body, const QString& client)
     task->setSource(client);
     // Joining the project brings the task into the project's context.
     task->setProject(project);
-    saveWrite();
+    if (auto saved = saveWrite(); !saved)
+        return saved.error();
     if (changes) {
         QString summary = u"added "_s + AgentText::quoted(title) + u" to "_s + project->name();
         if (column != TaskColumn::todo)

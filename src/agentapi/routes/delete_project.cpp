@@ -30,6 +30,8 @@ HTTPResponse AgentRoutes::deleteProject(AgentAPI& api, const AgentAPI::Call& cal
     const QString name = project.name();
     const qsizetype tasks = project.liveTasks().size();
     ProjectDeletion::Snapshot snapshot = ProjectDeletion::remove(project, *api.context);
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes) {
         QString summary = u"deleted the project "_s + AgentText::quoted(name);
         if (tasks == 1)

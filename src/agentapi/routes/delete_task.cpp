@@ -26,6 +26,8 @@ HTTPResponse AgentRoutes::deleteTask(AgentAPI& api, const AgentAPI::Call& call)
     // The task lookup finds only tasks that belong to a project.
     const QString projectName = task.project()->name();
     TaskDeletion::remove(task, *api.context, nullptr);
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(call.client, u"deleted "_s + AgentText::quoted(title) + u" from "_s + projectName,
                             ProjectReverts::undelete(std::move(snapshot), *api.context));

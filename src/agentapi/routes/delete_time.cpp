@@ -33,6 +33,8 @@ HTTPResponse AgentRoutes::deleteTime(AgentAPI& api, const AgentAPI::Call& call)
     clock.context().remove(&entry);
     clock.save();
     clock.updateTicker();
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(call.client, u"deleted the "_s + label + u" from the time log"_s,
                             EntryReverts::restore(clock, before));

@@ -68,6 +68,8 @@ HTTPResponse AgentRoutes::logTime(AgentAPI& api, const AgentAPI::Call& call)
     entry->setTaskID(target->task ? std::optional(target->task->id()) : std::nullopt);
     // One closed run from the start; the running session, if any, is left alone.
     clock.update(*entry, start, length, false);
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
 
     if (api.changes) {
         QString summary = u"logged "_s + SummaryWords::durationText(length) + u" on "_s + project.name();

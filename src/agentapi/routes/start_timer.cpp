@@ -44,6 +44,8 @@ HTTPResponse AgentRoutes::startTimer(AgentAPI& api, const AgentAPI::Call& call)
     const QString previousProject = previous ? previous->projectTitle() : QString();
 
     clock.start(project, target->task);
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     const TimeEntry* started = runningEntry(clock);
     if (!started)
         return HTTPResponse::error(u"The clock did not start."_s, 500);

@@ -25,6 +25,8 @@ HTTPResponse AgentRoutes::stopTimer(AgentAPI& api, const AgentAPI::Call& call)
     // Clears the sleep pause, stops now, saves and settles the ticker; a run of
     // five seconds or less is dropped, with its entry when it was the only run.
     clock.stopAndSave();
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(call.client, summary, EntryReverts::resumeStopped(clock, *entry));
     return HTTPResponse::json(TimerDTO(clock).toJson());

@@ -13,5 +13,9 @@ HTTPResponse AgentAPI::undo(const QString& client)
         return HTTPResponse::error(u"Nothing of yours to undo since Tavrin started."_s, 404);
     if (outcome->refusal)
         return HTTPResponse::error(*outcome->refusal, 409);
+    if (auto saved = saveWrite(); !saved) {
+        changes->reinstate(outcome->change.id);
+        return saved.error();
+    }
     return HTTPResponse::json(QJsonObject{{u"undone"_s, outcome->change.summary}});
 }

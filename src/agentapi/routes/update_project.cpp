@@ -82,7 +82,8 @@ HTTPResponse AgentRoutes::updateProject(AgentAPI& api, const AgentAPI::Call& cal
     if (stage)
         BenchActions::setStage(project, *stage, BenchActions::projectsInStage(*stage, *api.context), api.now);
     project.setIsUnseen(true);
-    api.saveWrite();
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (api.changes)
         api.changes->record(call.client, pieces.join(u", "_s) + u" on "_s + AgentText::quoted(project.name()),
                             ProjectReverts::toState(std::move(before), project, *api.context));

@@ -119,6 +119,8 @@ HTTPResponse AgentRoutes::updateTime(AgentAPI& api, const AgentAPI::Call& call)
             clock.save();
         }
     }
+    if (auto saved = api.saveWrite(); !saved)
+        return saved.error();
     if (!pieces.isEmpty() && api.changes)
         api.changes->record(call.client, pieces.join(u", "_s) + u" \u2014 the "_s + label,
                             EntryReverts::restore(clock, before, clock.snapshot(entry)));
