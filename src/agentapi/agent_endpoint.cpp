@@ -23,6 +23,10 @@ namespace {
 constexpr auto fileName = "agent-endpoint.json";
 constexpr qsizetype tokenBytes = 24;
 
+// What this process last put in the file: only the run that wrote the file
+// takes it away, so a run that ends never hides another's endpoint.
+std::optional<AgentEndpoint> writtenHere;
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -66,22 +70,23 @@ bool AgentEndpoint::isWellFormedToken(const QString& token)
     if (token.size() != 32)
         return false;
     for (QChar c : token) {
-        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                             c == u'-' || c == u'_';
+        const bool allowed =
+            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
         if (!allowed)
             return false;
     }
     return true;
 }
 
-void AgentEndpoint::write(quint16 port, const QString& token)
+std::expected<void, FileError> AgentEndpoint::write(quint16 port, const QString& token)
 {
     const QString path = filePath();
-    const auto fail = [](const QString& why) {
+    const auto fail = [&path](const QString& why) -> std::expected<void, FileError> {
         qCCritical(lcAgent).noquote() << "Could not write the agent endpoint:" << why;
+        return std::unexpected(FileError(path, QStringLiteral("Tavrin could not write %1: %2.").arg(path, why)));
     };
-    const auto bytes = JsonWriter::write(QJsonObject{{QStringLiteral("port"), int(port)},
-                                                     {QStringLiteral("token"), token}});
+    const auto bytes =
+        JsonWriter::write(QJsonObject{{QStringLiteral("port"), int(port)}, {QStringLiteral("token"), token}});
     if (!bytes)
         return fail(bytes.error().message());
 
@@ -100,11 +105,16 @@ void AgentEndpoint::write(quint16 port, const QString& token)
         ::unlink(temporary.constData());
         return fail(why);
     }
+    writtenHere = AgentEndpoint{port, token};
+    return {};
 }
 
 void AgentEndpoint::remove()
 {
+    if (!writtenHere || load() != writtenHere)
+        return;
     ::unlink(QFile::encodeName(filePath()).constData());
+    writtenHere.reset();
 }
 
 std::optional<AgentEndpoint> AgentEndpoint::decode(const QByteArray& bytes)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
+#include <expected>
 #include <optional>
 
 // Where the running agent API listens and the bearer token it expects, as kept in
@@ -25,9 +28,11 @@ struct AgentEndpoint {
     static bool isWellFormedToken(const QString& token);
 
     // Replaces the file in one step. The file is owner-only (0600) from the moment
-    // it exists, so the token is never readable by others. Failures are logged.
-    static void write(quint16 port, const QString& token);
-    // Deletes the file; a missing file is fine.
+    // it exists, so the token is never readable by others. Failures are logged
+    // and returned.
+    static std::expected<void, FileError> write(quint16 port, const QString& token);
+    // Deletes the file when it still holds what this process wrote last; a
+    // missing file, or one that another run of the app wrote since, is left.
     static void remove();
 
     // Reads a file's bytes: an object with a "port" from 0 to 65535 and a string

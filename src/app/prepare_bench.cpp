@@ -10,7 +10,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/log.h"
 
-void prepareBench(ModelContext& context, Defaults& defaults, StartupHost host)
+void prepareBench(ModelContext& context, Defaults& defaults, StartupHost host, StoreContainer::Origin origin)
 {
     if (host == StartupHost::testHost)
         return;
@@ -32,5 +32,6 @@ void prepareBench(ModelContext& context, Defaults& defaults, StartupHost host)
         defaults.setBool(DefaultsKeys::didCarryPlannedDays, true);
     }
 
-    TaskAttachments::clearOrphans(context, TaskAttachments::root());
+    if (origin == StoreContainer::Origin::kept)
+        TaskAttachments::clearOrphans(context, TaskAttachments::root());
 }

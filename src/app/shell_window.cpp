@@ -94,6 +94,10 @@ QWidget* ShellWindow::benchBody()
     banner_->setObjectName(QStringLiteral("inMemoryBanner"));
     failure_ = new QLabel;
     failure_->setWordWrap(true);
+    agentProblem_ = new QLabel;
+    agentProblem_->setWordWrap(true);
+    agentProblem_->setObjectName(QStringLiteral("agentProblem"));
+    agentProblem_->hide();
     heading_ = new QLabel;
     auto* missing = new QLabel(QStringLiteral("The bench window with its boards is not built yet. "
                                               "This list shows the projects in your bench."));
@@ -104,6 +108,7 @@ QWidget* ShellWindow::benchBody()
 
     layout->addWidget(banner_);
     layout->addWidget(failure_);
+    layout->addWidget(agentProblem_);
     layout->addWidget(heading_);
     layout->addWidget(missing);
     layout->addWidget(projects_, 1);
@@ -127,6 +132,13 @@ void ShellWindow::showStoreHealth()
             QStringLiteral("The last save failed at %1: %2")
                 .arg(QLocale::system().toString(failure->at.toLocalTime(), QLocale::ShortFormat), failure->message));
     failure_->setStyleSheet(warning);
+    agentProblem_->setStyleSheet(warning);
+}
+
+void ShellWindow::showAgentProblem(const std::optional<QString>& problem)
+{
+    agentProblem_->setVisible(problem.has_value());
+    agentProblem_->setText(problem.value_or(QString()));
 }
 
 void ShellWindow::showProjects()

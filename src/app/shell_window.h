@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class AppState;
 class AppWide;
@@ -20,6 +21,9 @@ public:
     enum class Content { bench, testHost };
 
     ShellWindow(AppState& state, ModelContext& context, Content content);
+
+    // Why coding agents cannot reach the app, shown until it is absent.
+    void showAgentProblem(const std::optional<QString>& problem);
 
     // Asked when the window is closed; the window closes only when it answers yes.
     void setCloseCheck(std::function<bool()> check) { closeCheck_ = std::move(check); }
@@ -39,6 +43,7 @@ private:
     ModelContext& context_;
     QLabel* banner_ = nullptr;
     QLabel* failure_ = nullptr;
+    QLabel* agentProblem_ = nullptr;
     QLabel* heading_ = nullptr;
     QListWidget* projects_ = nullptr;
     std::function<bool()> closeCheck_;

@@ -64,11 +64,11 @@ void setStoreAside(const QString& dataFolder, Defaults& defaults, const QDateTim
     }
 }
 
-std::unique_ptr<ModelContext> openIn(const QString& dataFolder, Defaults& defaults)
+Opened openIn(const QString& dataFolder, Defaults& defaults)
 {
     auto opened = openOnDisk(dataFolder);
     if (opened)
-        return std::move(*opened);
+        return {std::move(*opened), Origin::kept};
     qCCritical(lcStore, "Could not open the store: %s", qPrintable(opened.error().message()));
 
     StoreError reason = opened.error();
@@ -78,18 +78,18 @@ std::unique_ptr<ModelContext> openIn(const QString& dataFolder, Defaults& defaul
         setStoreAside(dataFolder, defaults, QDateTime::currentDateTimeUtc());
         auto fresh = openOnDisk(dataFolder);
         if (fresh)
-            return std::move(*fresh);
+            return {std::move(*fresh), Origin::replacedDamaged};
         reason = fresh.error();
     }
     StoreHealth::shared().setInMemoryReason(
         reason.message() + QStringLiteral(" Tavrin is using a temporary bench that will not be kept after you quit."));
-    return inMemory();
+    return {inMemory(), Origin::inMemory};
 }
 
-std::unique_ptr<ModelContext> makeContainer()
+Opened makeContainer()
 {
     if (TestHost::isRunning())
-        return inMemory();
+        return {inMemory(), Origin::inMemory};
     return openIn(dataFolder(), Defaults::standard());
 }
 

@@ -14,16 +14,32 @@ namespace StoreContainer {
 
 inline constexpr auto storeFileName = "default.store";
 
+// Where this launch's bench came from. Only a store that was on disk before
+// this launch knows what the data folder holds for it.
+enum class Origin {
+    // The store file as the last launch left it, or a first launch's new one.
+    kept,
+    // A new file in place of a damaged one set aside in this launch.
+    replacedDamaged,
+    // A store in memory, kept nowhere.
+    inMemory,
+};
+
+struct Opened {
+    std::unique_ptr<ModelContext> context;
+    Origin origin;
+};
+
 // Never fails to give a context. Under the test host everything is in memory.
 // A damaged store file is set aside and a fresh one made; a store that cannot
 // be used for any other reason (busy, locked, unreadable, from a newer version)
 // is left alone and the bench runs in memory for this launch, which
 // StoreHealth reports.
-std::unique_ptr<ModelContext> makeContainer();
+Opened makeContainer();
 
 // The same, over a given data folder and settings (what makeContainer uses
 // outside the test host).
-std::unique_ptr<ModelContext> openIn(const QString& dataFolder, Defaults& defaults);
+Opened openIn(const QString& dataFolder, Defaults& defaults);
 
 // Moves "default.store" and its companion files aside under one dated ".bak"
 // name and resets the settings that describe the old store's history.

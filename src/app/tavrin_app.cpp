@@ -4,6 +4,7 @@
 #include "agentapi/local_api_server.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "app/endpoint_file_keeper.h"
 #include "app/menu_commands.h"
 #include "app/prepare_bench.h"
 #include "app/shell_window.h"
@@ -71,7 +72,8 @@ bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& promp
 TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
 {
     registerBundledFonts();
-    context_ = StoreContainer::makeContainer();
+    StoreContainer::Opened store = StoreContainer::makeContainer();
+    context_ = std::move(store.context);
     // Under the test host this is a private suite that starts empty.
     Defaults& defaults = Defaults::standard();
     wide_ = std::make_unique<AppWide>(defaults);
@@ -79,20 +81,22 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     if (!underTestHost_)
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
     clock_ = TimeKeeper::forApplication(*context_, defaults);
-    prepareBench(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app);
+    prepareBench(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app, store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
     if (!underTestHost_) {
         // Every request the server accepts counts as the agent's contact, whatever the router answers.
         apiServer_ = std::make_unique<LocalAPIServer>(
-            [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
-                                                                  .clock = clock_.get(),
-                                                                  .changes = &wide_->agentChanges()})](
+            [wide = wide_.get(),
+             route = AgentAPI::requestHandler(
+                 {.context = context_.get(), .clock = clock_.get(), .changes = &wide_->agentChanges()})](
                 const HTTPRequest& request) {
                 wide->setLastAgentContactAt(QDateTime::currentDateTimeUtc());
                 return route(request);
             });
         apiServer_->start();
+        if (const auto& endpoint = apiServer_->endpoint())
+            endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
     updates_ = std::make_unique<Updates>(defaults, underTestHost_);
 }
@@ -122,6 +126,11 @@ void TavrinApp::showFirstWindow()
             wide_->showReadStatus(QStringLiteral("Tavrin is up to date."));
         updateAsked_ = false;
     });
+    if (endpointFile_) {
+        window_->showAgentProblem(endpointFile_->problem());
+        connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, window_.get(),
+                [this] { window_->showAgentProblem(endpointFile_->problem()); });
+    }
     window_->setCloseCheck([this] { return confirmQuit(); });
     window_->show();
 

@@ -7,6 +7,7 @@
 
 class AppState;
 class AppWide;
+class EndpointFileKeeper;
 class LocalAPIServer;
 class ModelContext;
 class ShellWindow;
@@ -48,6 +49,8 @@ private:
     std::unique_ptr<TimeKeeper> clock_;
     // Outside the test host only; answers over the store, the clock and the app-wide state.
     std::unique_ptr<LocalAPIServer> apiServer_;
+    // While the API listens; the window shows its problem.
+    std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
     std::unique_ptr<ShellWindow> window_;
 };

@@ -6,12 +6,18 @@
 #include "model/planned_day.h"
 #include "model/project.h"
 #include "model/project_task.h"
+#include "model/task_attachments.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
+#include "platform/uuid_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +28,7 @@ class StartupWork : public testing::Test {
 protected:
     void SetUp() override { StoreHealth::shared().setInMemoryReason(std::nullopt); }
 
-    std::unique_ptr<ModelContext> open() { return StoreContainer::openIn(dir.path(), defaults); }
+    std::unique_ptr<ModelContext> open() { return StoreContainer::openIn(dir.path(), defaults).context; }
 
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
@@ -32,7 +38,7 @@ TEST_F(StartupWork, AFirstLaunchSeedsOnceAndSetsBothOnceOnlyFlags)
 {
     {
         auto context = open();
-        prepareBench(*context, defaults, StartupHost::app);
+        prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
         EXPECT_EQ(context->count<Category>().value(), SeedData::categories().size());
         EXPECT_EQ(context->count<Project>().value(), SeedData::projects().size());
         EXPECT_FALSE(context->hasChanges()); // everything was saved
@@ -54,7 +60,7 @@ TEST_F(StartupWork, AFirstLaunchSeedsOnceAndSetsBothOnceOnlyFlags)
         ASSERT_TRUE(context->save());
     }
     auto context = open();
-    prepareBench(*context, defaults, StartupHost::app);
+    prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
     EXPECT_EQ(context->count<Project>().value(), 0);
     EXPECT_EQ(context->count<Category>().value(), SeedData::categories().size());
 }
@@ -75,7 +81,7 @@ TEST_F(StartupWork, BacklogIsFoldedAtEveryLaunchButPlansAreCarriedOnlyOnce)
     }
     defaults.setBool(DefaultsKeys::didCarryPlannedDays, true);
     auto context = open();
-    prepareBench(*context, defaults, StartupHost::app);
+    prepareBench(*context, defaults, StartupHost::app, StoreContainer::Origin::kept);
     const QList<ProjectTask*> tasks = context->fetch<ProjectTask>().value();
     ASSERT_EQ(tasks.size(), 1);
     EXPECT_EQ(tasks[0]->column(), TaskColumn::todo);
@@ -86,11 +92,37 @@ TEST_F(StartupWork, BacklogIsFoldedAtEveryLaunchButPlansAreCarriedOnlyOnce)
 TEST_F(StartupWork, UnderTheTestHostTheStoreAndSettingsStayAsTheyAre)
 {
     auto context = open();
-    prepareBench(*context, defaults, StartupHost::testHost);
+    prepareBench(*context, defaults, StartupHost::testHost, StoreContainer::Origin::kept);
     EXPECT_EQ(context->count<Category>().value(), 0);
     EXPECT_EQ(context->count<Project>().value(), 0);
     EXPECT_FALSE(defaults.contains(DefaultsKeys::didSeedStore));
     EXPECT_FALSE(defaults.contains(DefaultsKeys::didCarryPlannedDays));
+}
+
+// An attachment folder the store in use knows nothing of: the old store's,
+// when a damaged file was set aside or the bench runs in memory.
+TEST_F(StartupWork, AttachmentFoldersAreSweptOnlyFromAStoreThatWasKept)
+{
+    const QString folder = QDir(TaskAttachments::root()).filePath(uuidText(QUuid::createUuid()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile damaged(dir.filePath(QString::fromLatin1(StoreContainer::storeFileName)));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("this is not a database\n").repeated(300));
+    damaged.close();
+
+    auto [replaced, origin] = StoreContainer::openIn(dir.path(), defaults);
+    ASSERT_EQ(origin, StoreContainer::Origin::replacedDamaged);
+    prepareBench(*replaced, defaults, StartupHost::app, origin);
+    ASSERT_GT(replaced->count<ProjectTask>().value(), 0); // the demo bench, whose tasks own no folder
+    EXPECT_TRUE(QFileInfo::exists(folder));
+
+    prepareBench(*replaced, defaults, StartupHost::app, StoreContainer::Origin::inMemory);
+    EXPECT_TRUE(QFileInfo::exists(folder));
+
+    // The next launch keeps the new store and clears what it does not know.
+    auto kept = open();
+    prepareBench(*kept, defaults, StartupHost::app, StoreContainer::Origin::kept);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 } // namespace

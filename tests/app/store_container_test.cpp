@@ -31,7 +31,7 @@ protected:
     // A store with one saved category, so a later open shows whether it was kept.
     void makeStoreWithACategory()
     {
-        auto context = StoreContainer::openIn(dir.path(), defaults);
+        auto context = StoreContainer::openIn(dir.path(), defaults).context;
         context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
         ASSERT_TRUE(context->save());
     }
@@ -41,7 +41,8 @@ TEST_F(StoreContainerTest, AHealthyStoreOpensWithoutSideEffects)
 {
     makeStoreWithACategory();
     defaults.setBool(DefaultsKeys::didSeedStore, true);
-    auto context = StoreContainer::openIn(dir.path(), defaults);
+    auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
+    EXPECT_EQ(origin, StoreContainer::Origin::kept);
     EXPECT_EQ(context->count<Category>().value(), 1);
     EXPECT_FALSE(context->isInMemory(QStringLiteral("Category")));
     EXPECT_TRUE(context->isInMemory(QStringLiteral("TavrinPackage"))); // the stack caches never touch the disk
@@ -65,8 +66,9 @@ TEST_F(StoreContainerTest, ADamagedStoreIsSetAsideWithItsCompanionsAndAFreshOneM
     defaults.setString(DefaultsKeys::cloudMarks, QStringLiteral("{}"));
     defaults.setDate(DefaultsKeys::lastCloudSyncAt, QDateTime::currentDateTimeUtc());
 
-    auto context = StoreContainer::openIn(dir.path(), defaults);
+    auto [context, origin] = StoreContainer::openIn(dir.path(), defaults);
     ASSERT_TRUE(context);
+    EXPECT_EQ(origin, StoreContainer::Origin::replacedDamaged);
     EXPECT_FALSE(context->isInMemory(QStringLiteral("Category")));
     EXPECT_EQ(context->count<Category>().value(), 0);
 
@@ -106,7 +108,7 @@ TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)
         QTemporaryDir caseDir;
         Defaults caseDefaults(caseDir.filePath(QStringLiteral("settings.ini")));
         {
-            auto context = StoreContainer::openIn(caseDir.path(), caseDefaults);
+            auto context = StoreContainer::openIn(caseDir.path(), caseDefaults).context;
             context->insert(ModelObject::make<Category>(QStringLiteral("Kept"), 1, 0, false));
             ASSERT_TRUE(context->save());
         }
@@ -117,10 +119,11 @@ TEST_F(StoreContainerTest, AStoreThatIsOnlyUnavailableIsNeverSetAside)
         holder.write(c.holderScript);
         ASSERT_TRUE(holder.waitForReadyRead(5000));
 
-        auto context = StoreContainer::openIn(caseDir.path(), caseDefaults);
+        auto [context, origin] = StoreContainer::openIn(caseDir.path(), caseDefaults);
         holder.write(".quit\n");
         holder.waitForFinished(5000);
 
+        EXPECT_EQ(origin, StoreContainer::Origin::inMemory);
         EXPECT_TRUE(context->isInMemory(QStringLiteral("Category")));
         EXPECT_EQ(context->count<Category>().value(), 0);
         EXPECT_TRUE(StoreHealth::shared().inMemoryReason().has_value());
