@@ -1,7 +1,5 @@
 #include "app_state_fixture.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -12,17 +10,21 @@ class DragTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        state->setMouseButtonsProbe([this] { return held; });
+        state->setMouseButtonsProbe([this] {
+            ++looks;
+            return held;
+        });
     }
 
-    // Lets the watch look at the buttons several times.
-    static void runFor(int ms)
+    // Waits until the watch has looked at the buttons `times` more times.
+    bool letWatchLook(int times)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const int target = looks + times;
+        return waitFor([&] { return looks >= target; });
     }
+
+    // The barrier before checking that a watch that has gone did nothing.
+    static bool passPolls(int times) { return passTimersDueWithin(times * AppState::dragPollInterval); }
 
     // An end routine that counts its calls and then ends the drag as the
     // project board's would.
@@ -35,6 +37,7 @@ protected:
     }
 
     bool held = true;
+    int looks = 0;
     std::unique_ptr<AppState> state = makeState();
 };
 
@@ -43,7 +46,7 @@ TEST_F(DragTest, ADragReleasedOverNoTargetIsClearedOnceTheButtonIsUp)
     state->setDraggingProjectID(dragged);
     state->setOverStage(Stage::ongoing);
     state->watchDrag(&AppState::endProjectDrag);
-    runFor(3 * AppState::dragPollInterval.count());
+    ASSERT_TRUE(letWatchLook(3));
     EXPECT_EQ(state->draggingProjectID(), dragged);
     EXPECT_TRUE(state->isWatchingDrag());
 
@@ -62,7 +65,7 @@ TEST_F(DragTest, ADropHandlerEndsTheDragAndTheWatchNeverCallsItsRoutine)
     state->setOverPlannedDay(QDateTime::currentDateTimeUtc());
     state->setIsOverPlanPool(true);
     state->watchDrag(counting(calls));
-    runFor(AppState::dragPollInterval.count());
+    ASSERT_TRUE(letWatchLook(1));
 
     state->endTaskDrag(); // the column's drop handler
     EXPECT_FALSE(state->draggingTaskID());
@@ -71,7 +74,7 @@ TEST_F(DragTest, ADropHandlerEndsTheDragAndTheWatchNeverCallsItsRoutine)
     EXPECT_FALSE(state->overPlannedDay());
     EXPECT_FALSE(state->isOverPlanPool());
     held = false;
-    runFor(3 * AppState::dragPollInterval.count());
+    ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(calls, 0);
 }
 
@@ -80,11 +83,11 @@ TEST_F(DragTest, ASecondDragReplacesTheFirstWatch)
     int first = 0;
     int second = 0;
     state->watchDrag(counting(first));
-    runFor(AppState::dragPollInterval.count());
+    ASSERT_TRUE(letWatchLook(1));
     state->watchDrag(counting(second));
     held = false;
     ASSERT_TRUE(waitFor([&] { return second == 1; }));
-    runFor(2 * AppState::dragPollInterval.count());
+    ASSERT_TRUE(passPolls(2));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
 }
@@ -105,10 +108,10 @@ TEST_F(DragTest, AWindowClosedDuringADragEndsTheWatchSilently)
 {
     int calls = 0;
     state->watchDrag(counting(calls));
-    runFor(AppState::dragPollInterval.count());
+    ASSERT_TRUE(letWatchLook(1));
     state.reset();
     held = false;
-    runFor(3 * AppState::dragPollInterval.count());
+    ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(calls, 0);
 }
 

@@ -13,9 +13,11 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 // Settings in a file of their own, the app-wide state over them, and window
@@ -39,6 +41,16 @@ protected:
         return done();
     }
 
+    // Runs the event loop until a timer started now for `delay` has fired, and
+    // with it every timer that was due earlier: the barrier before checking
+    // that a timer did nothing.
+    static bool passTimersDueWithin(std::chrono::milliseconds delay)
+    {
+        bool passed = false;
+        QTimer::singleShot(delay, QCoreApplication::instance(), [&passed] { passed = true; });
+        return waitFor([&passed] { return passed; }, int(delay.count()) + 5000);
+    }
+
     // Lets posted work (zero-delay timers) run.
     static void settle()
     {
@@ -49,19 +61,19 @@ protected:
     // A project on the bench, connected to "owner/repo" when both are given.
     Project* makeProject(const QString& name, const QString& owner = {}, const QString& repo = {})
     {
-        Project* project = bench->insert(ModelObject::make<Project>(name, nullptr, Stage::building, QString(),
-                                                                    QDateTime::currentDateTimeUtc(), std::nullopt,
-                                                                    QString()));
+        Project* project = bench->insert(ModelObject::make<Project>(
+            name, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         if (!owner.isEmpty())
-            project->setRemote(bench->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
+            project->setRemote(
+                bench->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
         return project;
     }
 
     ProjectTask* makeTask(Project* project, const QString& title, TaskColumn column, double sortIndex = 1)
     {
-        ProjectTask* task = bench->insert(ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium,
-                                                                         NextKind::doIt, std::nullopt,
-                                                                         QDateTime::currentDateTimeUtc(), sortIndex));
+        ProjectTask* task =
+            bench->insert(ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt,
+                                                         std::nullopt, QDateTime::currentDateTimeUtc(), sortIndex));
         task->setProject(project);
         return task;
     }

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -199,8 +198,7 @@ TEST_P(RefusedName, EndsTheHandoverWithoutKeepingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowState, RefusedName,
-                         testing::Values(RefusedNameCase{"Empty", u""_s},
-                                         RefusedNameCase{"LeadingDash", u"-f"_s},
+                         testing::Values(RefusedNameCase{"Empty", u""_s}, RefusedNameCase{"LeadingDash", u"-f"_s},
                                          RefusedNameCase{"OptionLike", u"--exec=sh"_s},
                                          RefusedNameCase{"DoubleDot", u"feature/../main"_s},
                                          RefusedNameCase{"Space", u"feature/two words"_s},
@@ -280,10 +278,7 @@ TEST_F(RequestsTest, ANewerNoticeOutlivesTheClearingOfAnOlderOne)
     state->showHandover(u"First"_s);
     state->setHandoverNoticeLifetime(std::chrono::seconds(60));
     state->showHandover(u"Second"_s);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(passTimersDueWithin(std::chrono::milliseconds(200)));
     ASSERT_TRUE(state->handingOver());
     EXPECT_EQ(state->handingOver()->title, u"Second"_s);
 }

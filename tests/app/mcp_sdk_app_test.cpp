@@ -3,13 +3,12 @@
 // user's app (no test host, so it listens), in a home of its own.
 
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +46,7 @@ TEST_F(AgentRoad, AnAgentsDayOfToolCallsThroughTheSdkReachesTheAppAndQuittingRem
     app.start(QStringLiteral(TAVRIN_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10'000));
     const QString endpoint = dataFile(QStringLiteral("agent-endpoint.json"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(endpoint) && app.state() == QProcess::Running && waited.elapsed() < 30'000)
-        QThread::msleep(20);
+    waitUntil([&] { return QFileInfo::exists(endpoint) || app.state() != QProcess::Running; });
     ASSERT_TRUE(QFileInfo::exists(endpoint)) << "the app wrote no endpoint file";
 
     QProcess node;

@@ -1,0 +1,234 @@
+// The real app under the faults a user's machine brings: killed outright while
+// it works, and started twice at the same moment. Writes reach it the way
+// coding agents send them, over loopback through the endpoint file.
+
+#include "tavrin_process.h"
+
+#include "app/store_container.h"
+#include "model/project_task.h"
+#include "model/time_session.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+
+#include <array>
+#include <csignal>
+#include <sched.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+};
+
+QByteArray requestBytes(const AgentEndpoint& endpoint, const QByteArray& method, const QByteArray& path,
+                        const QByteArray& body)
+{
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                         endpoint.token.toUtf8() + "\r\nConnection: close\r\n";
+    if (!body.isEmpty())
+        request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return request + "\r\n" + body;
+}
+
+// One request on a connection of its own; the server closes it after replying.
+std::optional<Reply> call(const AgentEndpoint& endpoint, const QByteArray& method, const QByteArray& path,
+                          const QByteArray& body = {})
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, endpoint.port);
+    if (!socket.waitForConnected(10'000))
+        return std::nullopt;
+    socket.write(requestBytes(endpoint, method, path, body));
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30'000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
+    if (headEnd < 0 || statusLine.size() < 2)
+        return std::nullopt;
+    return Reply{statusLine[1].toInt(), reply.mid(headEnd + 4)};
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+class AppReliability : public TavrinProcess {
+protected:
+    // Waits for a run's own endpoint, not one a killed run left behind.
+    std::optional<AgentEndpoint> waitForNewEndpoint(const QProcess& app, std::optional<quint16> leftPort) const
+    {
+        std::optional<AgentEndpoint> endpoint;
+        waitUntil([&] {
+            endpoint = AgentEndpoint::load(endpointPath());
+            return (endpoint && endpoint->port != leftPort) || app.state() == QProcess::NotRunning;
+        });
+        return endpoint && endpoint->port != leftPort ? endpoint : std::nullopt;
+    }
+
+    std::optional<QDateTime> heartbeat() const
+    {
+        return Defaults(settingsPath()).dateValue(DefaultsKeys::timeHeartbeat);
+    }
+};
+
+TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnsweredWrite)
+{
+    // The demo bench may bring runs of its own, all of them earlier.
+    const QDateTime testStart = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const auto app = start(Host::user);
+    const auto endpoint = waitForNewEndpoint(*app, std::nullopt);
+    ASSERT_TRUE(endpoint) << "the app published no endpoint";
+
+    const QString project = QStringLiteral("Crash bench");
+    const auto created = call(*endpoint, "POST", "/v1/projects", json({{"name", project}}));
+    ASSERT_TRUE(created);
+    ASSERT_EQ(created->status, 201) << created->body.constData();
+    const auto started = call(*endpoint, "POST", "/v1/timer/start", json({{"project", project}}));
+    ASSERT_TRUE(started);
+    ASSERT_LT(started->status, 300) << started->body.constData();
+    ASSERT_TRUE(waitUntil([&] { return heartbeat().has_value(); }, 60s)) << "no heartbeat came";
+
+    // A burst of writes, each answered; the last one is still on its way when
+    // the app dies.
+    QStringList answered;
+    for (int i = 0; i < 8; ++i) {
+        const QString title = QStringLiteral("Answered %1").arg(i);
+        const auto reply = call(*endpoint, "POST", "/v1/tasks", json({{"project", project}, {"title", title}}));
+        ASSERT_TRUE(reply);
+        ASSERT_LT(reply->status, 300) << reply->body.constData();
+        answered.append(title);
+    }
+    QTcpSocket pending;
+    pending.connectToHost(QHostAddress::LocalHost, endpoint->port);
+    ASSERT_TRUE(pending.waitForConnected(10'000));
+    pending.write(requestBytes(*endpoint, "POST", "/v1/tasks",
+                               json({{"project", project}, {"title", QStringLiteral("In flight")}})));
+    ASSERT_TRUE(pending.waitForBytesWritten(10'000));
+    ::kill(pid_t(app->processId()), SIGKILL);
+    ASSERT_TRUE(app->waitForFinished(10'000));
+    const std::optional<QDateTime> lastHeartbeat = heartbeat();
+    ASSERT_TRUE(lastHeartbeat);
+
+    // The next start finds the run open and closes it at the last heartbeat.
+    const auto restarted = start(Host::user);
+    const auto again = waitForNewEndpoint(*restarted, endpoint->port);
+    ASSERT_TRUE(again) << "the restarted app published no endpoint";
+    const auto timer = call(*again, "GET", "/v1/timer");
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(QJsonDocument::fromJson(timer->body).object().value("running"), QJsonValue(false))
+        << timer->body.constData();
+    restarted->terminate();
+    ASSERT_TRUE(restarted->waitForFinished(30'000));
+
+    Defaults defaults(settingsPath());
+    auto [context, origin] = StoreContainer::openIn(dataFolder(), defaults);
+    ASSERT_EQ(origin, StoreContainer::Origin::kept);
+    QStringList titles;
+    const QList<ProjectTask*> tasks = context->fetch<ProjectTask>().value();
+    for (const ProjectTask* task : tasks)
+        titles.append(task->title());
+    for (const QString& title : answered)
+        EXPECT_TRUE(titles.contains(title)) << qPrintable(title);
+    QList<TimeSession*> runs = context->fetch<TimeSession>().value();
+    runs.removeIf([&](const TimeSession* run) { return run->start() < testStart; });
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_TRUE(runs[0]->end());
+    EXPECT_LE(std::abs(runs[0]->end()->msecsTo(*lastHeartbeat)), 1000)
+        << qPrintable(runs[0]->end()->toString(Qt::ISODateWithMs)) << " "
+        << qPrintable(lastHeartbeat->toString(Qt::ISODateWithMs));
+}
+
+// One processor of those this test may use, for starts that must interleave.
+int sharedProcessor()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                return cpu;
+    return 0;
+}
+
+// Each pair finds what a crash leaves (the socket and the endpoint file of a
+// killed run), with fresh data folders in every other trial. Both starts share
+// one processor, as on a busy machine, so that their starts interleave. One
+// start runs the app on the store on disk; the other hands it its link (or
+// refuses) and ends; the endpoint file that stays is the running one's.
+TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
+{
+    const QString link = QStringLiteral("tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    const int processor = sharedProcessor();
+    std::optional<quint16> leftPort;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        if (trial % 2 == 0) {
+            ASSERT_TRUE(QDir(home.path(QStringLiteral("data"))).removeRecursively());
+            ASSERT_TRUE(QDir(home.path(QStringLiteral("config"))).removeRecursively());
+            leftPort.reset();
+        }
+        std::array<std::unique_ptr<QProcess>, 2> starts;
+        for (auto& app : starts) {
+            app = std::make_unique<QProcess>();
+            app->setProcessEnvironment(environment(Host::user));
+            app->setChildProcessModifier([processor] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(processor, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            });
+        }
+        for (auto& app : starts)
+            app->start(QStringLiteral(TAVRIN_EXECUTABLE), {link});
+
+        std::array<QByteArray, 2> logs;
+        const auto gaveWay = [&](int i) {
+            logs[i] += starts[i]->readAllStandardError();
+            return starts[i]->state() == QProcess::NotRunning || logs[i].contains("does not open your bench");
+        };
+        ASSERT_TRUE(waitUntil([&] { return gaveWay(0) || gaveWay(1); }));
+        const int loser = gaveWay(0) ? 0 : 1;
+        QProcess& winner = *starts[1 - loser];
+        QByteArray& winnerLog = logs[1 - loser];
+        const auto endpoint = waitForNewEndpoint(winner, leftPort);
+        ASSERT_TRUE(endpoint) << winnerLog.constData();
+        ASSERT_EQ(winner.state(), QProcess::Running);
+        EXPECT_FALSE(gaveWay(1 - loser)) << winnerLog.constData();
+
+        // A start that forwarded ends at once with status 0, and its link
+        // reaches the running app beside the running app's own.
+        if (starts[loser]->state() == QProcess::NotRunning) {
+            EXPECT_EQ(starts[loser]->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(starts[loser]->exitCode(), 0) << logs[loser].constData();
+            EXPECT_TRUE(waitUntil([&] {
+                winnerLog += winner.readAllStandardError();
+                return winnerLog.count("Opening " + link.toUtf8()) == 2;
+            })) << winnerLog.constData();
+        }
+
+        // The endpoint is the winner's, and its store is the one on disk.
+        const auto projects = call(*endpoint, "GET", "/v1/projects");
+        ASSERT_TRUE(projects);
+        EXPECT_EQ(projects->status, 200);
+        winnerLog += winner.readAllStandardError();
+        EXPECT_FALSE(winnerLog.contains("Could not open the store")) << winnerLog.constData();
+        for (auto& app : starts) {
+            app->kill();
+            app->waitForFinished(10'000);
+        }
+        leftPort = endpoint->port;
+    }
+}
+
+} // namespace
