@@ -2,8 +2,6 @@
 
 #include "lsp_test_support.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -20,9 +18,8 @@ JSON parsed(const char* text)
 class Session {
 public:
     explicit Session(const QByteArray& script, JSON settings = JSON(), JSON options = JSON())
-        : server(script),
-          session(u"fake"_s, std::move(settings), QUrl::fromLocalFile(server.folder()), server.transport(),
-                  std::move(options))
+        : server(script), session(u"fake"_s, std::move(settings), QUrl::fromLocalFile(server.folder()),
+                                  server.transport(), std::move(options))
     {
         session.onStop = [this](const std::optional<QString>& reason) { stops.append(reason); };
         session.onDiagnostics = [this](const QUrl& url, const QList<SyntaxIssue>& issues) {
@@ -75,8 +72,7 @@ TEST(LanguageServer, HandshakesThenSendsWhatWasHeldBack)
     const JSON initialize = s.server.received().first();
     const JSON* params = initialize.find(u"params"_s);
     EXPECT_EQ(*params->find(u"rootUri"_s), JSON(LanguageServer::uriText(QUrl::fromLocalFile(s.server.folder()))));
-    EXPECT_EQ(*params->find({u"capabilities"_s, u"general"_s, u"positionEncodings"_s}),
-              JSON::array({u"utf-16"_s}));
+    EXPECT_EQ(*params->find({u"capabilities"_s, u"general"_s, u"positionEncodings"_s}), JSON::array({u"utf-16"_s}));
     ASSERT_NE(params->find(u"initializationOptions"_s), nullptr);
     EXPECT_TRUE(params->find(u"initializationOptions"_s)->isNull());
     EXPECT_EQ(params->find({u"workspaceFolders"_s})->array()->size(), 1);
@@ -101,7 +97,8 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         QString reason;
     } cases[] = {
         {"initialize exit 1 gone\n", u"fake didn't answer when started (it stopped)."_s},
-        {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n", u"fake didn't answer when started (bad root)."_s},
+        {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n",
+         u"fake didn't answer when started (bad root)."_s},
     };
     for (const Case& row : cases) {
         Session s(row.script);
@@ -110,8 +107,8 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         s.session.ready([&](LSPResult<void> result) { waiters.append(result); });
         s.startAndWait();
         EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::stopped, row.reason}));
-        EXPECT_EQ(waiters, (QList<LSPResult<void>>{std::unexpected(LSPFailure::ended()),
-                                                   std::unexpected(LSPFailure::ended())}));
+        EXPECT_EQ(waiters,
+                  (QList<LSPResult<void>>{std::unexpected(LSPFailure::ended()), std::unexpected(LSPFailure::ended())}));
         s.session.stop(u"again"_s);
         EXPECT_EQ(s.stops, (QList<std::optional<QString>>{row.reason}));
     }
@@ -131,12 +128,14 @@ TEST(LanguageServer, FailsRequestsWithEndedWhenTheServerExitsMidRequest)
               "textDocument/hover exit 7 segmentation fault\n");
     s.startAndWait();
     s.session.open(s.file(u"a.ts"_s), u"typescript"_s, u"x"_s);
-    const auto hover = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
+    const auto hover =
+        s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
     EXPECT_EQ(hover, std::unexpected(LSPFailure::ended()));
     ASSERT_TRUE(waitUntil([&] { return !s.stops.isEmpty(); }));
     EXPECT_EQ(s.session.state(), (LanguageServer::State{LanguageServer::Phase::stopped, u"segmentation fault"_s}));
     EXPECT_FALSE(s.session.hasDocument(s.file(u"a.ts"_s)));
-    const auto after = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
+    const auto after =
+        s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
     EXPECT_EQ(after, std::unexpected(LSPFailure::ended()));
 }
 
@@ -157,9 +156,9 @@ TEST(LanguageServer, SendsIncrementalChangesInUTF16WithoutGaps)
     s.startAndWait();
     const QUrl url = s.file(u"emoji.ts"_s);
     s.session.open(url, u"typescript"_s, u"let a = \"😀\";\nlet b;\n"_s);
-    s.session.change(url, u"let a = \"😁\";\nlet b;\n"_s);  // shares its high surrogate
+    s.session.change(url, u"let a = \"😁\";\nlet b;\n"_s); // shares its high surrogate
     s.session.change(url, u"let a = \"😁\";\nlet bc;\n"_s);
-    s.session.change(url, u"let a = \"😁\";\nlet bc;\n"_s);  // no change: nothing sent
+    s.session.change(url, u"let a = \"😁\";\nlet bc;\n"_s); // no change: nothing sent
     // Another spelling of the same file names the same document.
     s.session.change(QUrl::fromLocalFile(s.server.folder() + u"/sub/../emoji.ts"_s), u"x"_s);
     ASSERT_TRUE(waitUntil([&] { return changes(s).size() >= 3; }));
@@ -191,13 +190,12 @@ TEST(LanguageServer, SendsWholeTextsAndSavedTextAsTheServerAsks)
     s.session.open(url, u"css"_s, u"z"_s);
     s.session.open(url, u"css"_s, u"z"_s);
     ASSERT_TRUE(waitUntil([&] { return s.methods().size() >= 9; }));
-    EXPECT_EQ(s.methods().mid(2), (QStringList{u"textDocument/didOpen"_s, u"textDocument/didChange"_s,
-                                               u"textDocument/didSave"_s, u"textDocument/didClose"_s,
-                                               u"textDocument/didOpen"_s, u"textDocument/didClose"_s,
-                                               u"textDocument/didOpen"_s}));
+    EXPECT_EQ(s.methods().mid(2),
+              (QStringList{u"textDocument/didOpen"_s, u"textDocument/didChange"_s, u"textDocument/didSave"_s,
+                           u"textDocument/didClose"_s, u"textDocument/didOpen"_s, u"textDocument/didClose"_s,
+                           u"textDocument/didOpen"_s}));
     EXPECT_EQ(changes(s).first().second, parsed(R"({"text": "a{b:c}"})"));
-    EXPECT_EQ(*s.server.received(u"textDocument/didSave"_s).first().find({u"params"_s, u"text"_s}),
-              JSON(u"a{b:c}"_s));
+    EXPECT_EQ(*s.server.received(u"textDocument/didSave"_s).first().find({u"params"_s, u"text"_s}), JSON(u"a{b:c}"_s));
     EXPECT_EQ(*s.server.received(u"textDocument/didOpen"_s).last().find({u"params"_s, u"textDocument"_s, u"version"_s}),
               JSON(1));
 }
@@ -220,9 +218,8 @@ TEST(LanguageServer, MapsPushedDiagnosticsToSortedIssues)
     s.session.open(s.file(u"x.ts"_s), u"typescript"_s, u""_s);
     ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 1; }));
     EXPECT_EQ(s.deliveries[0].first, QUrl(u"file:///tmp/x.ts"_s));
-    EXPECT_EQ(s.deliveries[0].second,
-              (QList<SyntaxIssue>{{1, 5, u"first"_s, SyntaxIssue::Severity::error, 2, 1},
-                                  {5, 1, u"later"_s, SyntaxIssue::Severity::warning, 5, 3}}));
+    EXPECT_EQ(s.deliveries[0].second, (QList<SyntaxIssue>{{1, 5, u"first"_s, SyntaxIssue::Severity::error, 2, 1},
+                                                          {5, 1, u"later"_s, SyntaxIssue::Severity::warning, 5, 3}}));
     s.session.close(s.file(u"x.ts"_s));
     ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 2; }));
     EXPECT_TRUE(s.deliveries[1].second.isEmpty());
@@ -236,24 +233,29 @@ TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)
     s.startAndWait();
     const QUrl url = s.file(u"a.ts"_s);
     s.session.open(url, u"typescript"_s, u"a"_s);
-    for (const QString& text : {u"ab"_s, u"abc"_s, u"abcd"_s}) {
+    for (const QString& text : {u"ab"_s, u"abc"_s, u"abcd"_s})
         s.session.change(url, text);
-        QTest::qWait(100);
-    }
     ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 1; }));
-    QTest::qWait(500);
-    EXPECT_EQ(s.server.received(u"textDocument/diagnostic"_s).size(), 1);
     EXPECT_EQ(s.deliveries[0].first, url);
     EXPECT_EQ(s.deliveries[0].second, (QList<SyntaxIssue>{{3, 1, u"x"_s, SyntaxIssue::Severity::error, 3, 2}}));
+    // A save pulls at once: its answer comes after anything the burst started.
+    s.session.save(url);
+    ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 2; }));
+    EXPECT_EQ(s.server.received(u"textDocument/diagnostic"_s).size(), 2);
 }
 
 TEST(LanguageServer, NeverPullsFromAServerWithoutPulls)
 {
-    Session s("initialize result {\"capabilities\": {}}\n");
+    Session s("initialize result {\"capabilities\": {\"hoverProvider\": true}}\n");
     s.session.start();
     s.session.open(s.file(u"a.ts"_s), u"typescript"_s, u"a"_s);
     ASSERT_TRUE(waitUntil([&] { return s.session.state().phase == LanguageServer::Phase::running; }));
-    QTest::qWait(300);
+    // A save would pull at once; two answered requests after it show that
+    // the server has seen everything sent before them.
+    s.session.save(s.file(u"a.ts"_s));
+    for (int round = 0; round < 2; ++round)
+        s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(s.file(u"a.ts"_s), 0, done); });
+    ASSERT_EQ(s.server.received(u"textDocument/hover"_s).size(), 2);
     EXPECT_TRUE(s.server.received(u"textDocument/diagnostic"_s).isEmpty());
 }
 
@@ -276,8 +278,7 @@ TEST(LanguageServer, AnswersTheServersRequests)
         if (!message.find(u"method"_s))
             answers.insert(*message.integerAt(u"id"_s), *message.find(u"result"_s));
     }
-    EXPECT_EQ(answers.value(1),
-              JSON::array({*settings.find(u"css"_s), settings, JSON(true), JSON(), settings}));
+    EXPECT_EQ(answers.value(1), JSON::array({*settings.find(u"css"_s), settings, JSON(true), JSON(), settings}));
     EXPECT_EQ(answers.value(2), JSON::array({JSON::object({{u"uri"_s, LanguageServer::uriText(s.session.root())},
                                                            {u"name"_s, QDir(s.server.folder()).dirName()}})}));
     EXPECT_TRUE(answers.value(3, JSON(0)).isNull());
@@ -296,8 +297,9 @@ TEST(LanguageServer, AsksOnlyWhatTheServerOffersAboutOpenDocuments)
     const auto completion =
         s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 1, std::nullopt, done); });
     EXPECT_TRUE(completion->items.isEmpty());
-    const auto resolved = s.wait<CompletionItem>(
-        [&](auto done) { return s.session.resolveCompletion(*CompletionItem::from(parsed(R"({"label":"q"})")), done); });
+    const auto resolved = s.wait<CompletionItem>([&](auto done) {
+        return s.session.resolveCompletion(*CompletionItem::from(parsed(R"({"label":"q"})")), done);
+    });
     EXPECT_EQ(resolved->label, u"q"_s);
     const auto hover = s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(url, 99, done); });
     EXPECT_EQ(*hover, u"a: number"_s);
@@ -343,7 +345,8 @@ TEST(LanguageServer, SendsCompletionContextAndCollectsSymbolsInOrder)
     s.startAndWait();
     const QUrl url = s.file(u"a.ts"_s);
     s.session.open(url, u"typescript"_s, u"console."_s);
-    const auto list = s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 8, u"."_s, done); });
+    const auto list =
+        s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 8, u"."_s, done); });
     ASSERT_EQ(list->items.size(), 1);
     EXPECT_TRUE(list->isIncomplete);
     EXPECT_EQ(list->items[0].textEdit, (LSPTextEdit{{{0, 8}, {0, 8}}, u"log"_s}));
