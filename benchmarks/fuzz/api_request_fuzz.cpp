@@ -1,0 +1,71 @@
+// libFuzzer target over the local agent API's request reader. The first byte of
+// an input picks the reader, the rest is its input:
+//   0  the bytes a connection received, read with the token check (token "T");
+//      a complete request is taken apart into segments, query and token;
+//   1  the same without the check;
+//   2  a request body through the strict JSON check; an object or array that
+//      passes must parse in Qt too, or the check let through what no route
+//      reads (Qt takes no scalar at the top and no number beyond a double's
+//      range; routes refuse both with their own 400).
+// Built and run by run-api-fuzz beside this file, not by the project's build.
+
+#include "agentapi/http_request.h"
+#include "agentapi/strict_json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void request(QByteArrayView input, const HTTPRequest::Authorize& authorize)
+{
+    const auto reading = HTTPRequest::read(input, authorize);
+    const auto* complete = std::get_if<HTTPRequest::Complete>(&reading);
+    if (!complete)
+        return;
+    if (complete->consumed > input.size())
+        __builtin_trap();
+    (void)complete->request.segments();
+    (void)complete->request.query();
+    (void)complete->request.bearerToken();
+}
+
+void body(QByteArrayView input)
+{
+    if (!StrictJSON::isValid(input))
+        return;
+    const QByteArray text = input.toByteArray().trimmed();
+    if (!text.startsWith('{') && !text.startsWith('['))
+        return;
+    QJsonParseError error;
+    (void)QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError && error.error != QJsonParseError::IllegalNumber)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArrayView input(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
+    static const HTTPRequest::Authorize acceptsT = [](const std::optional<QString>& token) {
+        return token == QStringLiteral("T");
+    };
+    switch (data[0] % 3) {
+    case 0:
+        request(input, acceptsT);
+        break;
+    case 1:
+        request(input, {});
+        break;
+    default:
+        body(input);
+        break;
+    }
+    return 0;
+}
