@@ -265,8 +265,10 @@ void readEveryObject(benchmark::State& state)
         const auto repository = openRepository(historyFolder);
         for (const ObjectID& id : allObjects) {
             auto object = repository->object(id);
-            if (!object)
+            if (!object) {
                 state.SkipWithError("an object did not read");
+                return;
+            }
             benchmark::DoNotOptimize(object);
         }
     }
@@ -276,7 +278,9 @@ void firstParentLog(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto repository = openRepository(historyFolder);
-        benchmark::DoNotOptimize(repository->log(mainTip, std::numeric_limits<int>::max()).size());
+        // The log reports a broken history by ending early: an empty one read nothing.
+        if (repository->log(mainTip, std::numeric_limits<int>::max()).isEmpty())
+            state.SkipWithError("the log is empty");
     }
 }
 
@@ -289,20 +293,35 @@ void mergeBase(benchmark::State& state)
     }
 }
 
+void scanChecked(benchmark::State& state, WorkingTreeScanner& scanner)
+{
+    auto scan = scanner.scan(CodeBase::lastCommit());
+    if (!scan)
+        state.SkipWithError(qPrintable(scan.error().message()));
+    benchmark::DoNotOptimize(scan);
+}
+
 void scanCold(benchmark::State& state)
 {
     for (auto _ : state) {
         WorkingTreeScanner scanner(checkoutFolder);
-        benchmark::DoNotOptimize(scanner.scan(CodeBase::lastCommit()));
+        scanChecked(state, scanner);
     }
 }
 
 void scanWarm(benchmark::State& state)
 {
     WorkingTreeScanner scanner(checkoutFolder);
-    (void)scanner.scan(CodeBase::lastCommit());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scanner.scan(CodeBase::lastCommit()));
+    const bool warmed = scanner.scan(CodeBase::lastCommit()).has_value();
+    // Failing inside the loop keeps the repetitions' iteration counts equal,
+    // which the benchmark library checks before it sets failed ones aside.
+    for (auto _ : state) {
+        if (!warmed) {
+            state.SkipWithError("the first scan failed");
+            break;
+        }
+        scanChecked(state, scanner);
+    }
 }
 
 // git run to its end with its output thrown away, timed around the process.
@@ -320,17 +339,6 @@ void gitCommand(benchmark::State& state, const QString& folder, const QStringLis
             state.SkipWithError("git failed");
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
-}
-
-// The median of a case's repetitions in milliseconds (the unit every case is
-// registered with), from the runs kept under names like
-// "scan_warm/ours/iterations:1/repeats:5/real_time_median".
-std::optional<double> medianMilliseconds(const RunCollector& collector, const std::string& name)
-{
-    for (const auto& [run, time] : collector.seconds)
-        if (run.starts_with(name + '/') && run.ends_with("_median"))
-            return time;
-    return std::nullopt;
 }
 
 } // namespace
@@ -398,14 +406,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            ->Repetitions(5);
         benchmark::RegisterBenchmark((each.name + "/git"s).c_str(), gitCommand, each.folder, each.gitArguments)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            ->Repetitions(5);
     }
 
     benchmark::Initialize(&restCount, rest.data());
@@ -417,15 +423,14 @@ int main(int argc, char** argv)
                 "40 added, 500 ignored; medians of 5 runs\n",
                 commits, allObjects.size());
     std::printf("%-20s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
+    // Medians in milliseconds, the unit every case is registered with.
     for (const Case& each : cases) {
-        const auto ours = medianMilliseconds(collector, each.name + "/ours"s);
-        const auto theirs = medianMilliseconds(collector, each.name + "/git"s);
-        const std::string command = "git " + each.gitArguments.join(u' ').toStdString();
-        if (!ours || !theirs)
-            std::printf("%-20s %10s %10s %7s   %s\n", each.name, "-", "-", "-", command.c_str());
-        else
-            std::printf("%-20s %10.1f %10.1f %7.2f   %s\n", each.name, *ours, *theirs, *ours / *theirs,
-                        command.c_str());
+        const std::string ours = each.name + "/ours"s, theirs = each.name + "/git"s;
+        std::printf("%-20s %10s %10s %7s   git %s\n", each.name,
+                    RunCollector::figure(collector.time(ours, "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.time(theirs, "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(ours, theirs, "median")).c_str(),
+                    qPrintable(each.gitArguments.join(u' ')));
     }
-    return 0;
+    return collector.anyFailed() ? 1 : 0;
 }

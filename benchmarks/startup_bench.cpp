@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,18 +24,24 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
+// One start of the app: its figures, or why it gave none.
 struct Start {
     double seconds = 0; // to "first window shown"
     double peakMB = 0;  // maximum resident set of the child
-    bool shown = false;
+    std::string failure;
 };
+
+// A start that takes longer than this has hung; it is ended and counts as failed.
+constexpr auto startLimit = std::chrono::seconds(60);
 
 // A home of its own for the app: data, settings and runtime folders.
 class AppHome {
@@ -108,7 +116,6 @@ void buildLargeBenchApart(const QString& storePath, const char* self)
 
 Start startApp(const AppHome& home)
 {
-
     int out[2];
     if (pipe(out) != 0)
         qFatal("no pipe");
@@ -124,13 +131,26 @@ Start startApp(const AppHome& home)
     close(out[1]);
 
     Start start;
+    bool shown = false;
     std::string output;
     char buffer[256];
-    ssize_t got = 0;
-    while (!start.shown && (got = read(out[0], buffer, sizeof buffer)) > 0) {
+    while (!shown) {
+        const auto left = startLimit - (std::chrono::steady_clock::now() - begin);
+        pollfd ready{out[0], POLLIN, 0};
+        if (left <= left.zero() ||
+            poll(&ready, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count())) == 0) {
+            kill(pid, SIGKILL);
+            start.failure = "the app showed no window within a minute";
+            break;
+        }
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            start.failure = "the app ended before showing a window";
+            break;
+        }
         output.append(buffer, size_t(got));
         if (output.find("first window shown") != std::string::npos) {
-            start.shown = true;
+            shown = true;
             start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         }
     }
@@ -139,6 +159,8 @@ Start startApp(const AppHome& home)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     start.peakMB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    if (shown && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        start.failure = "the app failed after showing its window";
     return start;
 }
 
@@ -149,8 +171,8 @@ void startup(benchmark::State& state, const AppHome* home, const char* name)
     double peak = 0;
     for (auto _ : state) {
         const Start start = startApp(*home);
-        if (!start.shown) {
-            state.SkipWithError("the app ended before showing a window");
+        if (!start.failure.empty()) {
+            state.SkipWithError(start.failure.c_str());
             return;
         }
         state.SetIterationTime(start.seconds);
@@ -171,11 +193,17 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     std::fprintf(stderr, "Building the benches...\n");
+    // The first start seeds the demo bench, and does the same first-start work
+    // (categories, flags) on the large one; the measured ones start on them.
     AppHome demo;
-    startApp(demo); // the first start seeds the demo bench; the measured ones start on it
     AppHome large;
     buildLargeBenchApart(large.storePath(), argv[0]);
-    startApp(large); // the same first-start work (categories, flags) as the demo's
+    for (const AppHome* home : {&demo, &large}) {
+        if (const Start first = startApp(*home); !first.failure.empty()) {
+            std::fprintf(stderr, "The first start failed: %s\n", first.failure.c_str());
+            return 1;
+        }
+    }
 
     benchmark::RegisterBenchmark("first_window/demo", [&](benchmark::State& s) { startup(s, &demo, "demo"); })
         ->UseManualTime()
@@ -190,9 +218,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    std::printf("\nfirst window, demo bench:  %.0f ms, peak %.0f MB\n",
-                collector.seconds["first_window/demo/iterations:10/manual_time"], peaks["demo"]);
-    std::printf("first window, large bench: %.0f ms, peak %.0f MB (aim: under 300 ms and 150 MB)\n",
-                collector.seconds["first_window/large/iterations:10/manual_time"], peaks["large"]);
-    return 0;
+    std::printf("\n");
+    for (const auto& [name, aim] : {std::pair{"demo", ""}, std::pair{"large", " (aim: under 300 ms and 150 MB)"}}) {
+        const auto peak = peaks.find(name);
+        std::printf(
+            "first window, %-5s bench: %s ms, peak %s MB%s\n", name,
+            RunCollector::figure(collector.time(std::string("first_window/") + name), "%.0f").c_str(),
+            RunCollector::figure(peak == peaks.end() ? std::nullopt : std::optional(peak->second), "%.0f").c_str(),
+            aim);
+    }
+    return collector.anyFailed() ? 1 : 0;
 }

@@ -21,17 +21,24 @@
 
 namespace {
 
-// What it costs SQLite alone to hand over the same rows and columns.
-void readPlain(const QString& path)
+// What it costs SQLite alone to hand over the same rows and columns; false when
+// any table could not be read to its end.
+bool readPlain(const QString& path)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    bool complete = opened;
     for (const EntityDescription* entity : benchSchema()) {
+        if (!complete)
+            break;
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(entity->name()).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            continue;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            complete = false;
+            break;
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
             const int columns = sqlite3_column_count(stmt);
             for (int c = 0; c < columns; ++c) {
                 if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
@@ -42,9 +49,11 @@ void readPlain(const QString& path)
                     benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c));
             }
         }
+        complete = step == SQLITE_DONE;
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
+    return complete;
 }
 
 QString largePath, smallPath;
@@ -53,6 +62,10 @@ void openBench(benchmark::State& state)
 {
     for (auto _ : state) {
         auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), largePath, benchSchema()}});
+        if (!context) {
+            state.SkipWithError(qPrintable(context.error().message()));
+            break;
+        }
         benchmark::DoNotOptimize(context);
         state.PauseTiming(); // letting go of the objects is not part of opening
         context->reset();
@@ -62,19 +75,34 @@ void openBench(benchmark::State& state)
 
 void plainRead(benchmark::State& state)
 {
-    for (auto _ : state)
-        readPlain(largePath);
+    for (auto _ : state) {
+        if (!readPlain(largePath)) {
+            state.SkipWithError("SQLite could not read the bench");
+            break;
+        }
+    }
 }
 
 void saveOneTask(benchmark::State& state, const QString& path)
 {
     auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
-    ProjectTask* task = (*context)->fetch<ProjectTask>().value().first();
+    if (!context) {
+        state.SkipWithError(qPrintable(context.error().message()));
+        return;
+    }
+    const auto tasks = (*context)->fetch<ProjectTask>();
+    if (!tasks || tasks->isEmpty()) {
+        state.SkipWithError("the bench has no task to edit");
+        return;
+    }
+    ProjectTask* task = tasks->first();
     int round = 0;
     for (auto _ : state) {
         task->setTitle(QStringLiteral("Edited %1").arg(++round));
-        if (!saveBench(**context))
+        if (!saveBench(**context)) {
             state.SkipWithError("save failed");
+            break;
+        }
     }
 }
 
@@ -101,15 +129,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    auto ratio = [&](const char* a, const char* b) {
-        const double x = collector.seconds[a], y = collector.seconds[b];
-        return y > 0 ? x / y : 0.0;
-    };
     std::printf("\nopening a bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
-                "  context / plain SQLite read = %.2f\n",
+                "  context / plain SQLite read = %s\n",
                 largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
-                ratio("open/context", "open/plain_sqlite"));
-    std::printf("saving one edited task: large bench / small bench = %.2f\n",
-                ratio("save_one_task/large", "save_one_task/small"));
-    return 0;
+                RunCollector::figure(collector.ratio("open/context", "open/plain_sqlite")).c_str());
+    std::printf("saving one edited task: large bench / small bench = %s\n",
+                RunCollector::figure(collector.ratio("save_one_task/large", "save_one_task/small")).c_str());
+    return collector.anyFailed() ? 1 : 0;
 }
