@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -487,6 +493,40 @@ TEST_F(BridgeWithApp, ABodyOverTheAppsLimitGetsTheAppsOwnReply)
     EXPECT_EQ(reply["result"]["isError"], QJsonValue(true)) << QJsonDocument(reply).toJson().constData();
     EXPECT_EQ(firstText(reply), R"({"error":"Body too large."})");
     EXPECT_TRUE(app.calls().isEmpty());
+}
+
+// What another local user can do once the app's port is free: listen on it.
+// The socket is made under another file-system user id, which only root may
+// take on, so that /proc/net/tcp lists it as that user's.
+TEST_F(BridgeWithApp, AListenerOfAnotherUserNeverGetsTheToken)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    ::setfsuid(65534);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ::setfsuid(0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    AgentEndpoint::write(ntohs(address.sin_port), AgentEndpoint::newToken());
+
+    MCPBridge bridge(quickSettings());
+    const QJsonObject reply = converseOnce(bridge, toolCall("list_projects"));
+    EXPECT_EQ(errorOf(reply)["message"],
+              QJsonValue("Tavrin is not running and could not be started. Open it and try again."));
+    // The bridge connected, found the listener foreign and sent nothing: the
+    // connection waits in the queue without a byte.
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+    char byte = 0;
+    EXPECT_LE(::recv(accepted, &byte, 1, 0), 0);
+    ::close(accepted);
+    ::close(listener);
 }
 
 TEST_F(BridgeWithApp, NoAppAndNoWayToStartIt)
