@@ -131,13 +131,6 @@ void looseObject(QByteArrayView input)
 
 } // namespace
 
-#if defined(__GNUC__) && !defined(__clang__)
-// gcc also reports comparisons of floating-point values, which libFuzzer's
-// engine does not take; they carry nothing the readers branch on.
-extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
-#endif
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
