@@ -94,6 +94,7 @@ QWidget* ShellWindow::benchBody()
     banner_->setObjectName(QStringLiteral("inMemoryBanner"));
     failure_ = new QLabel;
     failure_->setWordWrap(true);
+    failure_->setObjectName(QStringLiteral("saveFailure"));
     agentProblem_ = new QLabel;
     agentProblem_->setWordWrap(true);
     agentProblem_->setObjectName(QStringLiteral("agentProblem"));
@@ -129,7 +130,7 @@ void ShellWindow::showStoreHealth()
     failure_->setVisible(failure.has_value());
     if (failure)
         failure_->setText(
-            QStringLiteral("The last save failed at %1: %2")
+            QStringLiteral("Your edits are not being kept: the last save failed at %1. %2")
                 .arg(QLocale::system().toString(failure->at.toLocalTime(), QLocale::ShortFormat), failure->message));
     failure_->setStyleSheet(warning);
     agentProblem_->setStyleSheet(warning);

@@ -71,6 +71,25 @@ TEST_F(ShellWindowTest, ABenchInMemoryIsAnnouncedForAsLongAsTheWindowIsOpen)
     EXPECT_TRUE(banner(window)->isVisible());
 }
 
+TEST_F(ShellWindowTest, AFailedSaveSaysEditsAreNotKeptUntilASaveSucceeds)
+{
+    StoreHealth::shared().clear();
+    ShellWindow window(state, *context, ShellWindow::Content::bench);
+    window.show();
+    auto* failure = window.findChild<QLabel*>(QStringLiteral("saveFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+
+    const StoreError full(StoreError::Kind::full, QStringLiteral("database or disk is full"));
+    StoreHealth::shared().record(full, QStringLiteral("saving"));
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Your edits are not being kept")));
+    EXPECT_TRUE(failure->text().contains(full.message()));
+
+    StoreHealth::shared().clear();
+    EXPECT_FALSE(failure->isVisible());
+}
+
 TEST_F(ShellWindowTest, TheBodyListsTheProjectsAndFollowsTheStore)
 {
     ShellWindow window(state, *context, ShellWindow::Content::bench);
