@@ -36,8 +36,8 @@ HTTPResponse ambiguousTask(const QString& title, const QList<ProjectTask*>& matc
             projects.append(task->project()->name());
     }
     std::ranges::sort(projects);
-    return HTTPResponse::error(u"More than one task is called '"_s + title + u"' (on "_s + projects.join(u", "_s)
-                                   + u"). Use its id from list_tasks."_s,
+    return HTTPResponse::error(u"More than one task is called '"_s + title + u"' (on "_s + projects.join(u", "_s) +
+                                   u"). Use its id from list_tasks."_s,
                                409);
 }
 
@@ -59,7 +59,8 @@ AgentAPI::Found<ProjectTask*> AgentAPI::findTask(const std::optional<QString>& t
     }
 
     QList<ProjectTask*> matches = candidates;
-    matches.removeIf([&wanted](const ProjectTask* task) { return !AgentText::sameIgnoringCase(task->title(), wanted); });
+    matches.removeIf(
+        [&wanted](const ProjectTask* task) { return !AgentText::sameIgnoringCase(task->title(), wanted); });
     QList<ProjectTask*> open = matches;
     open.removeIf([](const ProjectTask* task) { return task->column() == TaskColumn::done; });
     if (open.size() == 1)
@@ -106,8 +107,7 @@ AgentAPI::Found<Project*> AgentAPI::findProject(const QString& text, const Model
 }
 
 AgentAPI::Found<AgentAPI::Target> AgentAPI::findTarget(const std::optional<QString>& project,
-                                                       const std::optional<QString>& task,
-                                                       const ModelContext& context)
+                                                       const std::optional<QString>& task, const ModelContext& context)
 {
     if (task) {
         const Found<ProjectTask*> found = findTask(task, context);
@@ -143,13 +143,10 @@ AgentAPI::Found<AgentAPI::Placement> AgentAPI::placement(const std::optional<QSt
         const Found<ProjectTask*> anchor = findTask(before, context);
         if (!anchor)
             return std::unexpected(anchor.error());
-        if (day && !std::ranges::any_of(*day, [&anchor](const ProjectTask* task) {
-                return task->id() == (*anchor)->id();
-            }))
-            return std::unexpected(
-                HTTPResponse::error(AgentText::quoted((*anchor)->title())
-                                        + u" isn't on that day, so nothing can go above it."_s,
-                                    400));
+        if (day &&
+            !std::ranges::any_of(*day, [&anchor](const ProjectTask* task) { return task->id() == (*anchor)->id(); }))
+            return std::unexpected(HTTPResponse::error(
+                AgentText::quoted((*anchor)->title()) + u" isn't on that day, so nothing can go above it."_s, 400));
         return Placement::before(**anchor);
     }
     if (!position)

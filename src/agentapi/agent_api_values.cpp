@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A whole base-10 number with an optional leading "+"; anything else reads as none.
-std::optional<qint64> wholeNumber(const QString& piece)
+std::optional<qint64> unsignedNumber(const QString& piece)
 {
     const QStringView digits = piece.startsWith(u'+') ? QStringView(piece).mid(1) : QStringView(piece);
     if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c >= u'0' && c <= u'9'; }))
@@ -29,7 +29,7 @@ std::expected<QDateTime, AgentAPI::DayError> AgentAPI::readDay(const QString& te
 {
     QList<qint64> numbers;
     for (const QString& piece : text.split(u'-', Qt::SkipEmptyParts)) {
-        if (const std::optional<qint64> number = wholeNumber(piece))
+        if (const std::optional<qint64> number = unsignedNumber(piece))
             numbers.append(*number);
     }
     if (numbers.size() != 3)

@@ -6,8 +6,8 @@ namespace {
 
 bool isBlank(QChar c)
 {
-    return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85)
-        && c != QChar(0x2028) && c != QChar(0x2029);
+    return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85) &&
+           c != QChar(0x2028) && c != QChar(0x2029);
 }
 
 // The position after the first `count` characters, or -1 when the text has fewer.

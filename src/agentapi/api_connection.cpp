@@ -7,9 +7,8 @@ namespace {
 constexpr qint64 chunkBytes = 65536;
 } // namespace
 
-APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authorize,
-                             LocalAPIServer::Handler handler, std::chrono::milliseconds watchdog,
-                             QObject* parent)
+APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authorize, LocalAPIServer::Handler handler,
+                             std::chrono::milliseconds watchdog, QObject* parent)
     : QObject(parent), m_socket(socket), m_authorize(std::move(authorize)), m_handler(std::move(handler))
 {
     m_socket->setParent(this);

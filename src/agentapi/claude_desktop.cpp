@@ -99,8 +99,8 @@ std::expected<void, Problem> add(const QString& command, const QString& config)
         settings = *parsed;
     }
     QJsonObject servers = settings.value(serversKey).toObject();
-    servers.insert(entryKey, QJsonObject{{QStringLiteral("command"), command},
-                                         {QStringLiteral("args"), QJsonArray{mcpArgument}}});
+    servers.insert(
+        entryKey, QJsonObject{{QStringLiteral("command"), command}, {QStringLiteral("args"), QJsonArray{mcpArgument}}});
     settings.insert(serversKey, servers);
 
     // Keep null members: they are the desktop app's values, not ours.

@@ -25,17 +25,9 @@ QList<TaskState::Day> liveDays(const ProjectTask& task)
 } // namespace
 
 TaskState::TaskState(const ProjectTask& task)
-    : id(task.id())
-    , title(task.title())
-    , note(task.note())
-    , column(task.column())
-    , sortIndex(task.sortIndex())
-    , priority(task.priority())
-    , nextKindRaw(task.nextKindRaw())
-    , due(task.due())
-    , repeatsEvery(task.repeatsEvery())
-    , isUnseen(task.isUnseen())
-    , days(liveDays(task))
+    : id(task.id()), title(task.title()), note(task.note()), column(task.column()), sortIndex(task.sortIndex()),
+      priority(task.priority()), nextKindRaw(task.nextKindRaw()), due(task.due()), repeatsEvery(task.repeatsEvery()),
+      isUnseen(task.isUnseen()), days(liveDays(task))
 {
     if (const Project* project = task.project()) {
         projectID = project->id();
@@ -95,10 +87,10 @@ bool TaskState::restore(ModelContext& context, const QList<QUuid>& removing, con
 
 bool TaskState::sameEdits(const TaskState& other) const
 {
-    return id == other.id && projectID == other.projectID && title == other.title && note == other.note
-        && column == other.column && sortIndex == other.sortIndex && priority == other.priority
-        && nextKindRaw == other.nextKindRaw && due == other.due && repeatsEvery == other.repeatsEvery
-        && days == other.days;
+    return id == other.id && projectID == other.projectID && title == other.title && note == other.note &&
+           column == other.column && sortIndex == other.sortIndex && priority == other.priority &&
+           nextKindRaw == other.nextKindRaw && due == other.due && repeatsEvery == other.repeatsEvery &&
+           days == other.days;
 }
 
 AgentChanges::Revert TaskState::revert(TaskState before, const ProjectTask& changed, ModelContext& context,

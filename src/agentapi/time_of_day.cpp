@@ -15,7 +15,7 @@
 namespace {
 
 // A whole decimal number with an optional sign, nothing else around it.
-std::optional<qint64> wholeNumber(QStringView piece)
+std::optional<qint64> signedNumber(QStringView piece)
 {
     const QStringView digits = piece.startsWith(u'+') || piece.startsWith(u'-') ? piece.mid(1) : piece;
     if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c >= u'0' && c <= u'9'; }))
@@ -44,7 +44,7 @@ std::optional<TimeOfDay> TimeOfDay::read(const QString& text)
 {
     QList<qint64> numbers;
     for (const QString& piece : text.split(u':', Qt::SkipEmptyParts)) {
-        if (const std::optional<qint64> number = wholeNumber(piece))
+        if (const std::optional<qint64> number = signedNumber(piece))
             numbers.append(*number);
     }
     if (numbers.size() != 2 || numbers[0] < 0 || numbers[0] > 23 || numbers[1] < 0 || numbers[1] > 59)

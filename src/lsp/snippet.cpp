@@ -25,9 +25,9 @@ bool isEscapable(QChar c)
     return c == u'$' || c == u'}' || c == u'\\';
 }
 
-class Parser {
+class SnippetParser {
 public:
-    explicit Parser(QStringView snippet) : m_text(snippet) {}
+    explicit SnippetParser(QStringView snippet) : m_text(snippet) {}
 
     Expansion run()
     {
@@ -174,7 +174,9 @@ private:
 
     static QList<Stop> visitingOrder(QList<Stop> stops)
     {
-        const auto rank = [](const Stop& stop) { return stop.index == 0 ? std::numeric_limits<int>::max() : stop.index; };
+        const auto rank = [](const Stop& stop) {
+            return stop.index == 0 ? std::numeric_limits<int>::max() : stop.index;
+        };
         std::ranges::stable_sort(stops, [&](const Stop& a, const Stop& b) {
             if (rank(a) != rank(b))
                 return rank(a) < rank(b);
@@ -198,7 +200,7 @@ private:
 
 Expansion parse(QStringView snippet)
 {
-    return Parser(snippet).run();
+    return SnippetParser(snippet).run();
 }
 
 } // namespace Snippet

@@ -20,7 +20,7 @@ struct Blanked {
 };
 
 // The start offsets of the grapheme clusters of `text`, followed by its length.
-std::vector<qsizetype> graphemeBounds(const QString& text)
+std::vector<qsizetype> graphemeStarts(const QString& text)
 {
     std::vector<qsizetype> bounds{0};
     UErrorCode status = U_ZERO_ERROR;
@@ -53,7 +53,7 @@ bool isBlankGrapheme(QStringView grapheme)
 
 Blanked blank(const QString& text)
 {
-    const std::vector<qsizetype> bounds = graphemeBounds(text);
+    const std::vector<qsizetype> bounds = graphemeStarts(text);
     const qsizetype count = qsizetype(bounds.size()) - 1;
     const auto at = [&](qsizetype i) {
         return i < count ? QStringView(text).mid(bounds[i], bounds[i + 1] - bounds[i]) : QStringView();

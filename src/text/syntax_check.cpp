@@ -24,7 +24,7 @@ namespace {
 
 // Compiled with anchors at line starts and ends; nothing when the pattern
 // does not compile, which the readers treat as matching nothing.
-std::unique_ptr<icu::RegexMatcher> matcherFor(const QString& pattern)
+std::unique_ptr<icu::RegexMatcher> matcherOfPattern(const QString& pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
     auto matcher = std::make_unique<icu::RegexMatcher>(toIcu(pattern), UREGEX_MULTILINE, status);
@@ -142,7 +142,7 @@ SyntaxIssue issueFrom(const QStringList& captures, const Groups& groups)
 
 QList<SyntaxIssue> readLines(const QString& output, const QString& pattern, const Groups& groups)
 {
-    const auto matcher = matcherFor(pattern);
+    const auto matcher = matcherOfPattern(pattern);
     if (!matcher)
         return {};
     QList<SyntaxIssue> issues;
@@ -158,7 +158,7 @@ QList<SyntaxIssue> readLines(const QString& output, const QString& pattern, cons
 
 std::optional<QStringList> firstMatch(const QString& text, const QString& pattern)
 {
-    const auto matcher = matcherFor(pattern);
+    const auto matcher = matcherOfPattern(pattern);
     if (!matcher)
         return std::nullopt;
     const icu::UnicodeString source = toIcu(text);

@@ -35,7 +35,7 @@ constexpr bool isWhiteSpace(char16_t c)
     return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
 }
 
-constexpr bool isBlank(char16_t c)
+constexpr bool isBlankUnit(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -246,7 +246,7 @@ private:
         SyntaxKind kind = SyntaxKind::string;
         if (language.keysBeforeColon && end < n) {
             qsizetype k = end;
-            while (k < n && isBlank(t[k]))
+            while (k < n && isBlankUnit(t[k]))
                 ++k;
             if (k < n && t[k] == u':')
                 kind = SyntaxKind::property;
@@ -348,7 +348,7 @@ private:
     bool colonFollows(qsizetype end) const
     {
         qsizetype k = end;
-        while (k < n && isBlank(t[k]))
+        while (k < n && isBlankUnit(t[k]))
             ++k;
         return k < n && t[k] == u':' && (k + 1 == n || isWhiteSpace(t[k + 1]));
     }

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr double horizontalPadding = 8;
-constexpr double verticalPadding = 3;
+constexpr double linkChipHorizontalPadding = 8;
+constexpr double linkChipVerticalPadding = 3;
 constexpr double glyphGap = 4;
 constexpr double glyphSize = 9;
 // Font Awesome's "link".
@@ -44,8 +44,8 @@ public:
     {
         const QSizeF icon = KitPainting::textSize(glyph(), glyphFont());
         const QSizeF text = KitPainting::textSize(LinkChips::chipLabel(url_), styled(GSFont::monoTiny).font());
-        return {int(std::ceil(icon.width() + glyphGap + text.width() + 2 * horizontalPadding)),
-                int(std::ceil(std::max(icon.height(), text.height()) + 2 * verticalPadding))};
+        return {int(std::ceil(icon.width() + glyphGap + text.width() + 2 * linkChipHorizontalPadding)),
+                int(std::ceil(std::max(icon.height(), text.height()) + 2 * linkChipVerticalPadding))};
     }
 
 protected:
@@ -56,7 +56,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = rect();
         KitPainting::fillRounded(painter, bounds, KitPainting::capsuleRadius(bounds), palette.card);
-        const QRectF content = bounds.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+        const QRectF content = bounds.adjusted(linkChipHorizontalPadding, 0, -linkChipHorizontalPadding, 0);
         KitPainting::drawText(painter, content, glyph(), glyphFont(), palette.accent);
         const double iconWidth = KitPainting::textSize(glyph(), glyphFont()).width();
         KitPainting::drawText(painter, content.adjusted(iconWidth + glyphGap, 0, 0, 0), LinkChips::chipLabel(url_),

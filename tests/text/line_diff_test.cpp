@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(GeneratedTexts, LineDiffOracleTest,
 
 TEST(LineDiffOracle, ThisSourceFileAgainstAnEditedCopy)
 {
-    QFile source(QStringLiteral(__FILE__));
+    QFile source(QStringLiteral(LINE_DIFF_TEST_SOURCE));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(source.readAll());
     const QStringList lines = text.split(u'\n');

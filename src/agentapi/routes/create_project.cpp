@@ -27,7 +27,7 @@ bool sameAsCreated(const ProjectState& created, const Project& project)
 
 // Takes a created project away again, with its tasks, while all of them are
 // still unseen ones that agents added.
-AgentChanges::Revert removeCreated(const Project& project, ModelContext& context)
+AgentChanges::Revert removeCreatedProject(const Project& project, ModelContext& context)
 {
     return [created = ProjectState(project), &context]() -> std::optional<QString> {
         Project* project = TaskState::fetchProject(created.id, context);
@@ -73,6 +73,7 @@ HTTPResponse AgentAPI::createProject(const QByteArray& body, const QString& clie
     if (auto saved = saveWrite(); !saved)
         return saved.error();
     if (changes)
-        changes->record(client, u"added the project "_s + AgentText::quoted(name), removeCreated(*project, *context));
+        changes->record(client, u"added the project "_s + AgentText::quoted(name),
+                        removeCreatedProject(*project, *context));
     return HTTPResponse::json(ProjectDTO(*project, {}, calendar).toJson(), 201);
 }

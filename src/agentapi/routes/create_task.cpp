@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Takes a created task away again, unless the user has edited it since.
-AgentChanges::Revert removeCreated(const ProjectTask& task, ModelContext& context)
+AgentChanges::Revert removeCreatedTask(const ProjectTask& task, ModelContext& context)
 {
     return [created = TaskState(task), &context]() -> std::optional<QString> {
         ProjectTask* task = TaskState::fetchTask(created.id, context);
@@ -90,7 +90,7 @@ HTTPResponse AgentAPI::createTask(const QByteArray& body, const QString& client)
         QString summary = u"added "_s + AgentText::quoted(title) + u" to "_s + project->name();
         if (column != TaskColumn::todo)
             summary += u" in "_s + columnLabel(column);
-        changes->record(client, summary, removeCreated(*task, *context));
+        changes->record(client, summary, removeCreatedTask(*task, *context));
     }
     return HTTPResponse::json(TaskDTO(*task, calendar).toJson(), 201);
 }
