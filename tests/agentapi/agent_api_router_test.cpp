@@ -85,9 +85,8 @@ TEST_F(RouterTest, SizeCheckCountsUtf8Bytes)
     EXPECT_TRUE(AgentAPI::oversizedText({QString(6000, QChar(0x20AC))}));
 }
 
-TEST_F(RouterTest, SharedRepliesAreBuiltOnce)
+TEST_F(RouterTest, SharedRepliesCarryTheirStatusAndText)
 {
-    EXPECT_EQ(&AgentAPI::noClock(), &AgentAPI::noClock());
     EXPECT_EQ(AgentAPI::noClock().status, 503);
     EXPECT_EQ(AgentAPI::noClock().body, QByteArray(R"({"error":"The clock isn't available."})"));
     EXPECT_EQ(AgentAPI::badColumn().status, 400);

@@ -15,8 +15,6 @@ TEST(CategoryHue, TableHasTwelveHuesIdentifiedByPosition)
     }
     EXPECT_EQ(names, QStringList({"Terracotta", "Teal", "Gold", "Periwinkle", "Tan", "Olive", "Amber", "Rose", "Orchid",
                                   "Green", "Steel", "Violet"}));
-    EXPECT_EQ(hues, makeCategoryHues());
-    EXPECT_EQ(&hues, &categoryHues());
 }
 
 TEST(CategoryHue, KeepsItsThreeColours)

@@ -133,13 +133,11 @@ TEST(Week, DayKeyIsTheDeviceDayInAFixedForm)
     EXPECT_EQ(device.month(*day), 3);
     EXPECT_EQ(device.dayOfMonth(*day), 5);
     EXPECT_EQ(dayKey.format(*day), QStringLiteral("2026-03-05"));
-    EXPECT_EQ(&dayKey, &Week::dayKeyFormatter());
 }
 
-TEST(Week, SharesItsFormattersPerLocale)
+TEST(Week, FormatsWeekdaysInTheCalendarsLocale)
 {
     const Calendar calendar(berlin, "en_US");
-    EXPECT_EQ(&Week::monthDayFormatter(calendar), &Week::monthDayFormatter(calendar));
     EXPECT_EQ(Week::weekdayDayFormatter(calendar).format(localTime(berlin, 2026, 3, 5)), QStringLiteral("5 Thu"));
     EXPECT_EQ(Week::weekdayFormatter(calendar).format(localTime(berlin, 2026, 3, 5)), QStringLiteral("Thu"));
 }

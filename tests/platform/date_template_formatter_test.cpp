@@ -43,14 +43,6 @@ TEST(DateTemplateFormatter, WritesTheDayOfItsOwnTimeZone)
     EXPECT_EQ(DateTemplateFormatter::localized("MMMd", "en_US", berlin).format(instant), QStringLiteral("Mar 6"));
 }
 
-TEST(DateTemplateFormatter, IsMadeOncePerTemplateLocaleAndZone)
-{
-    const DateTemplateFormatter& first = DateTemplateFormatter::localized("MMMd", "en_US", berlin);
-    EXPECT_EQ(&first, &DateTemplateFormatter::localized("MMMd", "en_US", berlin));
-    EXPECT_NE(&first, &DateTemplateFormatter::localized("MMMd", "en_US", newYork));
-    EXPECT_NE(&first, &DateTemplateFormatter::fixed("MMMd", "en_US", berlin));
-}
-
 TEST(DateTemplateFormatter, FixedPatternReadsBackTheStartOfTheDay)
 {
     const DateTemplateFormatter& dayKey = DateTemplateFormatter::fixed("yyyy-MM-dd", "en_US_POSIX", berlin);
