@@ -10,14 +10,16 @@
 
 namespace {
 
-// The self-probe children: each runs only when its parent test starts this
-// executable again, so a whole run always skips them.
-constexpr std::array<std::string_view, 5> mayBeSkipped = {
+// The self-probe children run only when their parent test starts this
+// executable again, and the public-registry install only when asked for, so a
+// whole run always skips them.
+constexpr std::array<std::string_view, 6> mayBeSkipped = {
     "Probe.StandardDefaults",
     "Probe.LogRingChains",
     "Probe.TestHostAnswer",
     "Probe.KeychainService",
     "Probe.SignedGrantsWithoutKeychain",
+    "LanguageToolInstallerRegistry.InstallsThePinnedToolsFromTheRegistry",
 };
 
 // Under CI a test that skips because a peer (a program, a package, a daemon)
@@ -30,7 +32,7 @@ class SkipsFailUnderCi : public testing::EmptyTestEventListener {
         const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
         if (std::ranges::find(mayBeSkipped, name) != mayBeSkipped.end())
             return;
-        ADD_FAILURE() << name << " was skipped, and under TAVRIN_REQUIRE_PEERS=1 only the self-probe children may be";
+        ADD_FAILURE() << name << " was skipped, and under TAVRIN_REQUIRE_PEERS=1 only the listed opt-in tests may be";
     }
 };
 
