@@ -121,13 +121,12 @@ public:
     // Up to `limit` commits from `start` along first parents, newest first.
     // Stops quietly at the first commit it cannot read.
     QList<LogEntry> log(const ObjectID& start, int limit) const;
-    // The first commit both breadth-first walks from `a` and `b` reach, one
-    // generation per side and step; absent without common history or after
-    // 100,000 steps. Unreadable commits count as parentless, so this never fails.
+    // The base `git merge-base` prints: of the common ancestors that are not
+    // ancestors of another common one, the newest by committer date; one side
+    // when it is an ancestor of the other. Absent without common history or
+    // after 1,000,000 walk steps. Unreadable commits count as parentless, so
+    // this never fails.
     std::optional<ObjectID> mergeBase(const ObjectID& a, const ObjectID& b) const;
-    // The next generation of a walk: the parents of `frontier` not yet in
-    // `seen`, in order, each added to `seen`.
-    QList<ObjectID> parentsStep(const QList<ObjectID>& frontier, QSet<ObjectID>& seen) const;
     // Whether HEAD holds commits the branch (origin's, else the local one)
     // lacks; absent when either does not resolve or they share no history.
     std::optional<bool> isAhead(const QString& branch) const;

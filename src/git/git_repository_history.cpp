@@ -1,17 +1,162 @@
 #include "git/git_repository.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-constexpr int mergeBaseStepLimit = 100'000;
+// Commits a merge-base walk may take from its queue before it gives up.
+constexpr int mergeBaseStepLimit = 1'000'000;
 
-// The first id of `frontier` that `seen` holds.
-std::optional<ObjectID> firstSeen(const QList<ObjectID>& frontier, const QSet<ObjectID>& seen)
-{
-    for (const ObjectID& id : frontier)
-        if (seen.contains(id))
-            return id;
-    return std::nullopt;
-}
+// Which sides reach a commit in a merge-base walk, and whether a common
+// commit below it already makes it uninteresting.
+enum MergeBasePaint : quint8 { fromOne = 1, fromTwos = 2, staleBelowCommon = 4 };
+
+// git's merge base: both sides are painted down through their ancestors,
+// newest committer date first, until only commits below an already found
+// common one are left; of the common commits found, those that are ancestors
+// of another are dropped and the newest of the rest is the base. Unreadable
+// commits count as parentless and dated 0.
+class MergeBaseWalk {
+public:
+    explicit MergeBaseWalk(const GitRepository& repository) : m_repository(repository) {}
+
+    std::optional<ObjectID> base(const ObjectID& a, const ObjectID& b)
+    {
+        if (a == b)
+            return a;
+        QHash<ObjectID, quint8> paint;
+        const auto common = paintDown(a, {b}, paint);
+        if (!common)
+            return std::nullopt;
+        QList<ObjectID> candidates;
+        for (const ObjectID& id : *common)
+            if (!(paint.value(id) & staleBelowCommon))
+                insertByDate(candidates, id);
+        if (candidates.size() > 1 && !dropAncestors(candidates))
+            return std::nullopt;
+        return candidates.isEmpty() ? std::nullopt : std::optional(candidates.front());
+    }
+
+private:
+    struct Commit {
+        qint64 committed = 0;
+        QList<ObjectID> parents;
+    };
+    struct Queued {
+        qint64 committed;
+        quint64 order;
+        ObjectID id;
+    };
+
+    const Commit& commit(const ObjectID& id)
+    {
+        auto found = m_commits.find(id);
+        if (found == m_commits.end()) {
+            const auto header = m_repository.commitTree(id);
+            found = m_commits.insert(id, header ? Commit{header->committed, header->parents} : Commit{});
+        }
+        return *found;
+    }
+
+    // Newest first; among equal dates the earlier inserted stays first.
+    void insertByDate(QList<ObjectID>& list, const ObjectID& id)
+    {
+        const qint64 committed = commit(id).committed;
+        qsizetype at = 0;
+        while (at < list.size() && commit(list[at]).committed >= committed)
+            ++at;
+        list.insert(at, id);
+    }
+
+    // Paints `one` and its ancestors fromOne and those of `twos` fromTwos into
+    // `paint`, and gives the commits reached from both, newest first; absent
+    // when the step limit ran out.
+    std::optional<QList<ObjectID>> paintDown(const ObjectID& one, const QList<ObjectID>& twos,
+                                             QHash<ObjectID, quint8>& paint)
+    {
+        // Newest date on top; among equal dates the first queued.
+        const auto later = [](const Queued& x, const Queued& y) {
+            return x.committed != y.committed ? x.committed < y.committed : x.order > y.order;
+        };
+        std::vector<Queued> queue;
+        quint64 order = 0;
+        const auto push = [&](const ObjectID& id) {
+            queue.push_back({commit(id).committed, order++, id});
+            std::push_heap(queue.begin(), queue.end(), later);
+        };
+        paint[one] |= fromOne;
+        push(one);
+        for (const ObjectID& two : twos) {
+            paint[two] |= fromTwos;
+            push(two);
+        }
+        const auto anyNotStale = [&] {
+            return std::ranges::any_of(
+                queue, [&](const Queued& queued) { return !(paint.value(queued.id) & staleBelowCommon); });
+        };
+        QList<ObjectID> common;
+        while (anyNotStale()) {
+            if (++m_steps > mergeBaseStepLimit)
+                return std::nullopt;
+            std::pop_heap(queue.begin(), queue.end(), later);
+            const ObjectID id = queue.back().id;
+            queue.pop_back();
+            quint8 flags = paint.value(id) & (fromOne | fromTwos | staleBelowCommon);
+            if (flags == (fromOne | fromTwos)) {
+                if (!common.contains(id))
+                    insertByDate(common, id);
+                flags |= staleBelowCommon;
+            }
+            const QList<ObjectID> parents = commit(id).parents;
+            for (const ObjectID& parent : parents) {
+                quint8& parentPaint = paint[parent];
+                if ((parentPaint & flags) == flags)
+                    continue;
+                parentPaint |= flags;
+                push(parent);
+            }
+        }
+        return common;
+    }
+
+    // Removes the candidates that another candidate reaches; false when the
+    // step limit ran out.
+    bool dropAncestors(QList<ObjectID>& candidates)
+    {
+        QList<bool> redundant(candidates.size(), false);
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            if (redundant[i])
+                continue;
+            QList<ObjectID> others;
+            QList<qsizetype> otherIndex;
+            for (qsizetype j = 0; j < candidates.size(); ++j) {
+                if (j != i && !redundant[j]) {
+                    others.append(candidates[j]);
+                    otherIndex.append(j);
+                }
+            }
+            QHash<ObjectID, quint8> paint;
+            if (!paintDown(candidates[i], others, paint))
+                return false;
+            if (paint.value(candidates[i]) & fromTwos)
+                redundant[i] = true;
+            for (qsizetype k = 0; k < others.size(); ++k)
+                if (paint.value(others[k]) & fromOne)
+                    redundant[otherIndex[k]] = true;
+        }
+        QList<ObjectID> kept;
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            if (!redundant[i])
+                kept.append(candidates[i]);
+        candidates = kept;
+        return true;
+    }
+
+    const GitRepository& m_repository;
+    QHash<ObjectID, Commit> m_commits;
+    int m_steps = 0;
+};
 
 // The content of an object that must be of one kind; `word` names the kind
 // in the error text.
@@ -94,40 +239,7 @@ QList<GitRepository::LogEntry> GitRepository::log(const ObjectID& start, int lim
 
 std::optional<ObjectID> GitRepository::mergeBase(const ObjectID& a, const ObjectID& b) const
 {
-    if (a == b)
-        return a;
-    QSet<ObjectID> seenA{a};
-    QSet<ObjectID> seenB{b};
-    QList<ObjectID> frontierA{a};
-    QList<ObjectID> frontierB{b};
-    for (int steps = 0; steps < mergeBaseStepLimit; ++steps) {
-        if (frontierA.isEmpty() && frontierB.isEmpty())
-            return std::nullopt;
-        if (const auto found = firstSeen(frontierA, seenB))
-            return found;
-        if (const auto found = firstSeen(frontierB, seenA))
-            return found;
-        frontierA = parentsStep(frontierA, seenA);
-        frontierB = parentsStep(frontierB, seenB);
-    }
-    return std::nullopt;
-}
-
-QList<ObjectID> GitRepository::parentsStep(const QList<ObjectID>& frontier, QSet<ObjectID>& seen) const
-{
-    QList<ObjectID> next;
-    for (const ObjectID& id : frontier) {
-        const auto commit = commitTree(id);
-        if (!commit)
-            continue;
-        for (const ObjectID& parent : commit->parents) {
-            if (!seen.contains(parent)) {
-                seen.insert(parent);
-                next.append(parent);
-            }
-        }
-    }
-    return next;
+    return MergeBaseWalk(*this).base(a, b);
 }
 
 std::optional<bool> GitRepository::isAhead(const QString& branch) const

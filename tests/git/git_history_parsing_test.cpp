@@ -26,7 +26,7 @@ struct HeaderCase {
 
 class CommitHeaderParsing : public testing::TestWithParam<HeaderCase> {};
 
-TEST_P(CommitHeaderParsing, ReadsTreeAndParentsOrReportsAMissingTree)
+TEST_P(CommitHeaderParsing, ReadsTreeParentsAndCommitterTimeOrReportsAMissingTree)
 {
     const auto header = GitCommitHeader::parse(commitID, GetParam().content);
     if (GetParam().expected) {
@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                    GitCommitHeader{id(treeHex), {id(parentHex)}}},
         HeaderCase{"MessageLinesAreNotHeader", "tree " + treeHex + "\n\nparent " + parentHex + "\n",
                    GitCommitHeader{id(treeHex), {}}},
+        HeaderCase{"CommitterTimeAfterTheMail",
+                   "tree " + treeHex + "\nauthor A <a> 5 +0000\ncommitter C 9 <c> 1700000000 -0130\n\nmessage\n",
+                   GitCommitHeader{id(treeHex), {}, 1700000000}},
+        HeaderCase{"UnparsableCommitterTimeIsZero", "tree " + treeHex + "\ncommitter C <c> soon +0000\n",
+                   GitCommitHeader{id(treeHex), {}, 0}},
         HeaderCase{"LaterTreeLineWins", "tree " + parentHex + "\ntree " + treeHex + "\n",
                    GitCommitHeader{id(treeHex), {}}},
         HeaderCase{"Empty", "", std::nullopt}, HeaderCase{"NoTreeLine", "parent " + parentHex + "\n\n", std::nullopt},

@@ -254,8 +254,17 @@ TEST_F(HistoryWalks, CommitTreeListsBothParentsOfAMergeInOrder)
 TEST_F(HistoryWalks, MergeBaseMatchesGit)
 {
     const QList<std::pair<QString, QString>> pairs{
-        {u"f2"_qs, u"m3"_qs}, {u"m3"_qs, u"f2"_qs}, {u"f4"_qs, u"m4"_qs}, {u"M2"_qs, u"f3"_qs},
-        {u"m1"_qs, u"M2"_qs}, {u"M2"_qs, u"m1"_qs}, {u"f4"_qs, u"f4"_qs},
+        {u"f2"_qs, u"m3"_qs},
+        {u"m3"_qs, u"f2"_qs},
+        {u"f4"_qs, u"m4"_qs},
+        {u"M2"_qs, u"f3"_qs},
+        {u"m1"_qs, u"M2"_qs},
+        {u"M2"_qs, u"m1"_qs},
+        {u"f4"_qs, u"f4"_qs},
+        // A walk taking one generation per side meets m2 two steps up from M1
+        // and from f1, before it reaches f1 itself through f2.
+        {u"M1"_qs, u"f1"_qs},
+        {u"f1"_qs, u"M1"_qs},
     };
     for (const auto& [a, b] : pairs) {
         const QString expected = git({QStringLiteral("merge-base"), c[a], c[b]});
@@ -263,18 +272,91 @@ TEST_F(HistoryWalks, MergeBaseMatchesGit)
     }
 }
 
-TEST_F(HistoryWalks, MergeBaseIsTheFirstCommitBothWalksReach)
-{
-    // Two generations up from M1 the walk meets m2 before f1, so it answers m2
-    // where git, which knows f1 descends from m2, answers f1.
-    EXPECT_EQ(repository->mergeBase(id(c[u"M1"_qs]), id(c[u"f1"_qs])), id(c[u"m2"_qs]));
-    EXPECT_EQ(git({QStringLiteral("merge-base"), c[u"M1"_qs], c[u"f1"_qs]}), c[u"f1"_qs]);
-}
-
 TEST_F(HistoryWalks, UnrelatedHistoriesHaveNoMergeBase)
 {
     EXPECT_NE(fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[u"o1"_qs], c[u"M2"_qs]}).status, 0);
     EXPECT_EQ(repository->mergeBase(id(c[u"o1"_qs]), id(c[u"M2"_qs])), std::nullopt);
+}
+
+// Commits written with chosen committer dates (in brackets), so that neither
+// generation nor date order finds the base by stopping at the first common
+// commit:
+//
+//   r(100) - a1(110) - a2(120) - a3(130) - a4(140) - a5(150) - Mm(200)
+//   a1 - s1(50) - ... - s6(55), merged into Mm: a side branch dated before
+//        its own start and merged late
+//   a3 - x1(135) and a3 - y1(135); X2(160) merges x1 + y1, Y2(161) y1 + x1:
+//        two equally good bases of the same date
+//   a5 - k1(500) - j(70) - k2(80); P(600) and Q(601) both merge k2 + k1: the
+//        walk meets k1 first and stops before learning that k2 descends from it
+//   o1(300): unrelated
+class DatedHistory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.init(QStringLiteral("repo"));
+        commitAt(u"r"_qs, 100, {});
+        commitAt(u"a1"_qs, 110, {u"r"_qs});
+        commitAt(u"a2"_qs, 120, {u"a1"_qs});
+        commitAt(u"a3"_qs, 130, {u"a2"_qs});
+        commitAt(u"a4"_qs, 140, {u"a3"_qs});
+        commitAt(u"a5"_qs, 150, {u"a4"_qs});
+        QString previous = u"a1"_qs;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = u"s"_qs + QString::number(i);
+            commitAt(name, 49 + i, {previous});
+            previous = name;
+        }
+        commitAt(u"Mm"_qs, 200, {u"a5"_qs, u"s6"_qs});
+        commitAt(u"x1"_qs, 135, {u"a3"_qs});
+        commitAt(u"y1"_qs, 135, {u"a3"_qs});
+        commitAt(u"X2"_qs, 160, {u"x1"_qs, u"y1"_qs});
+        commitAt(u"Y2"_qs, 161, {u"y1"_qs, u"x1"_qs});
+        commitAt(u"k1"_qs, 500, {u"a5"_qs});
+        commitAt(u"j"_qs, 70, {u"k1"_qs});
+        commitAt(u"k2"_qs, 80, {u"j"_qs});
+        commitAt(u"P"_qs, 600, {u"k2"_qs, u"k1"_qs});
+        commitAt(u"Q"_qs, 601, {u"k2"_qs, u"k1"_qs});
+        commitAt(u"o1"_qs, 300, {});
+        fixture.git(QStringLiteral("repo"),
+                    {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), c[u"Mm"_qs]});
+        repository = open(fixture.path(QStringLiteral("repo")));
+        ASSERT_TRUE(repository);
+    }
+
+    // Writes a commit with the empty tree through git hash-object, dated `time`.
+    void commitAt(const QString& name, qint64 time, const QStringList& parents)
+    {
+        QByteArray text = "tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\n";
+        for (const QString& parent : parents)
+            text += "parent " + c[parent].toLatin1() + '\n';
+        const QByteArray stamp = QByteArray::number(time) + " +0000\n";
+        text +=
+            "author A <a@example.com> " + stamp + "committer C <c@example.com> " + stamp + '\n' + name.toUtf8() + '\n';
+        const QString file = QStringLiteral("objects/") + name;
+        fixture.write(file, text);
+        c[name] =
+            fixture.git(QStringLiteral("repo"), {QStringLiteral("hash-object"), QStringLiteral("-t"),
+                                                 QStringLiteral("commit"), QStringLiteral("-w"), fixture.path(file)});
+    }
+
+    GitFixture fixture;
+    QHash<QString, QString> c;
+    std::unique_ptr<GitRepository> repository;
+};
+
+TEST_F(DatedHistory, MergeBaseOfEveryPairMatchesGit)
+{
+    const QStringList tips{u"r"_qs,  u"a1"_qs, u"a3"_qs, u"a5"_qs, u"s1"_qs, u"s3"_qs, u"s6"_qs, u"Mm"_qs,
+                           u"x1"_qs, u"y1"_qs, u"X2"_qs, u"Y2"_qs, u"k1"_qs, u"P"_qs,  u"Q"_qs,  u"o1"_qs};
+    for (const QString& a : tips) {
+        for (const QString& b : tips) {
+            const Tools::Output git = fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[a], c[b]});
+            const std::optional<ObjectID> expected =
+                git.status == 0 ? std::optional(id(git.stdout.trimmed())) : std::nullopt;
+            EXPECT_EQ(repository->mergeBase(id(c[a]), id(c[b])), expected) << a.toStdString() << " " << b.toStdString();
+        }
+    }
 }
 
 TEST_F(HistoryWalks, IsAheadComparesHeadWithTheBranch)
@@ -286,6 +368,9 @@ TEST_F(HistoryWalks, IsAheadComparesHeadWithTheBranch)
     headAt(u"m4"_qs);
     EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
     headAt(u"m3"_qs);
+    EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
+    // f1 is reached from m4 only through the feature branch.
+    headAt(u"f1"_qs);
     EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), false);
     headAt(u"M2"_qs);
     EXPECT_EQ(repository->isAhead(QStringLiteral("tip")), true);
