@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -88,6 +90,35 @@ TEST_F(ShellWindowTest, AFailedSaveSaysEditsAreNotKeptUntilASaveSucceeds)
 
     StoreHealth::shared().clear();
     EXPECT_FALSE(failure->isVisible());
+}
+
+// Renders the window with every warning it can show, in both themes and at
+// both ends of the text scale, under screens/shell beside the test executable.
+TEST_F(ShellWindowTest, RendersItsWarningsInEveryLook)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/shell");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    StoreHealth::shared().setInMemoryReason(QStringLiteral("The store file could not be opened."));
+    StoreHealth::shared().record(StoreError(StoreError::Kind::full, QStringLiteral("database or disk is full")),
+                                 QStringLiteral("saving"));
+    ShellWindow window(state, *context, ShellWindow::Content::bench);
+    window.showAgentProblem(QStringLiteral("The data folder is read-only."));
+    window.resize(900, 560);
+    window.show();
+    for (const auto& [theme, themeName] :
+         {std::pair{ThemePreference::dark, "dark"}, {ThemePreference::light, "light"}}) {
+        for (double scale : {1.0, 1.6}) {
+            wide.setThemePreference(theme);
+            wide.setTextScale(scale);
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("%1/warnings-%2-%3.png")
+                                     .arg(folder, QLatin1StringView(themeName), QString::number(scale, 'f', 1));
+            ASSERT_TRUE(window.grab().toImage().save(file)) << file.toStdString();
+        }
+    }
+    for (const char* name : {"inMemoryBanner", "saveFailure"})
+        EXPECT_TRUE(window.findChild<QLabel*>(QLatin1StringView(name))->isVisible()) << name;
+    StoreHealth::shared().clear();
 }
 
 TEST_F(ShellWindowTest, TheBodyListsTheProjectsAndFollowsTheStore)
