@@ -1,0 +1,286 @@
+#include "project/modal_shell.h"
+
+#include "project/styled_label.h"
+#include "ui/gs_font.h"
+#include "ui/hairline.h"
+#include "ui/kit_button.h"
+#include "ui/kit_painting.h"
+#include "ui/look_scope.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+const GSFont modalTitleStyle = GSFontStyles::monoStyle(10, GSFont::TextStyle::caption2, 0.09);
+constexpr double cardRadius = 12;
+
+// The card: the column colour inside a rounded outline, clipped to its corners.
+class ModalCard : public KitWidget {
+public:
+    using KitWidget::KitWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Palette palette = look().palette;
+        KitPainting::fillRounded(painter, rect(), cardRadius, palette.col);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        KitWidget::resizeEvent(event);
+    }
+};
+
+// The outline drawn over the card's children, so rows on the sunk colour keep it.
+class ModalCardOutline : public KitWidget {
+public:
+    explicit ModalCardOutline(QWidget* parent) : KitWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        KitPainting::strokeRoundedInside(painter, rect(), cardRadius, look().palette.rule);
+    }
+};
+
+// A row on the sunk colour: the title row and the footer row.
+class SunkRow : public KitWidget {
+public:
+    using KitWidget::KitWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), look().palette.sunk); }
+};
+
+// "✕" at a fixed 15 pixels in the system font: ink under the pointer, dim otherwise.
+class ModalCloseButton : public KitButton {
+public:
+    explicit ModalCloseButton(QWidget* parent) : KitButton(parent)
+    {
+        setObjectName(QStringLiteral("modalClose"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSizeF size = KitPainting::textSize(glyph(), closeFont());
+        return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Palette palette = look().palette;
+        KitPainting::drawText(painter, rect(), glyph(), closeFont(), isHovering() ? palette.ink : palette.dim);
+    }
+
+private:
+    static QString glyph() { return QStringLiteral("✕"); }
+    static QFont closeFont()
+    {
+        QFont font;
+        font.setPixelSize(15);
+        return font;
+    }
+};
+
+} // namespace
+
+ModalShell::ModalShell(QString title, double width, std::function<void()> onDismiss, QWidget* parent)
+    : KitWidget(parent), m_title(std::move(title)), m_width(width), m_onDismiss(std::move(onDismiss))
+{
+    setObjectName(QStringLiteral("modalShell"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_card = new ModalCard(this);
+    m_card->setObjectName(QStringLiteral("modalCard"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(60);
+    shadow->setOffset(0, 24);
+    shadow->setColor(QColor(0, 0, 0, int(0.45 * 255)));
+    m_card->setGraphicsEffect(shadow);
+
+    m_cardLayout = new QVBoxLayout(m_card);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardLayout->setSpacing(0);
+
+    m_titleRow = new SunkRow(m_card);
+    m_titleLayout = new QHBoxLayout(m_titleRow);
+    m_titleLayout->setContentsMargins(22, 16, 22, 16);
+    auto* titleLabel =
+        new StyledLabel(m_title.toUpper(), modalTitleStyle, StyledLabel::role(&Palette::dim), m_titleRow);
+    titleLabel->setObjectName(QStringLiteral("modalTitle"));
+    titleLabel->setElide(Qt::ElideRight);
+    m_titleLayout->addWidget(titleLabel, 1);
+    auto* close = new ModalCloseButton(m_titleRow);
+    connect(close, &KitButton::clicked, this, &ModalShell::dismiss);
+    m_titleLayout->addWidget(close, 0, Qt::AlignVCenter);
+    m_cardLayout->addWidget(m_titleRow);
+    m_cardLayout->addWidget(new Hairline(true, m_card));
+    // The body's place, filled by setContent.
+    m_cardLayout->addStretch(0);
+    m_cardLayout->addWidget(new Hairline(true, m_card));
+
+    auto* footerRow = new SunkRow(m_card);
+    m_footer = new QHBoxLayout(footerRow);
+    m_footer->setContentsMargins(20, 14, 20, 14);
+    m_footer->setSpacing(14);
+    m_cardLayout->addWidget(footerRow);
+
+    auto* outline = new ModalCardOutline(m_card);
+    outline->setObjectName(QStringLiteral("modalOutline"));
+
+    followParent();
+}
+
+void ModalShell::setHeader(QWidget* accessory)
+{
+    if (m_accessory)
+        m_accessory->deleteLater();
+    m_accessory = accessory;
+    if (!accessory)
+        return;
+    accessory->setParent(m_titleRow);
+    // The accessory sits 6 from the close control and may reach 6 into the
+    // row's vertical padding.
+    auto* holder = new QWidget(m_titleRow);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, -6, 6, -6);
+    layout->addWidget(accessory);
+    m_accessory = holder;
+    m_titleLayout->insertWidget(1, holder, 0, Qt::AlignVCenter);
+    placeCard();
+}
+
+void ModalShell::setContent(QWidget* content)
+{
+    if (m_content) {
+        m_cardLayout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    content->setParent(m_card);
+    // Between the two rules: after the title row and the first rule.
+    QLayoutItem* spacer = m_cardLayout->itemAt(2);
+    if (spacer && spacer->spacerItem()) {
+        m_cardLayout->takeAt(2);
+        delete spacer;
+    }
+    m_cardLayout->insertWidget(2, content, 1);
+    content->show();
+    placeCard();
+}
+
+void ModalShell::setTitle(const QString& title)
+{
+    m_title = title;
+    if (auto* label = findChild<StyledLabel*>(QStringLiteral("modalTitle")))
+        label->setText(title.toUpper());
+}
+
+void ModalShell::setCardWidth(double width)
+{
+    m_width = width;
+    placeCard();
+}
+
+void ModalShell::dismiss()
+{
+    if (m_onDismiss)
+        m_onDismiss();
+}
+
+bool ModalShell::event(QEvent* event)
+{
+    if (event->type() == LookScope::changeEventType() || event->type() == QEvent::LayoutRequest)
+        placeCard();
+    if (event->type() == QEvent::ParentChange)
+        followParent();
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return KitWidget::event(event);
+}
+
+bool ModalShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedParent && event->type() == QEvent::Resize)
+        setGeometry(m_watchedParent->rect());
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return KitWidget::eventFilter(watched, event);
+}
+
+void ModalShell::followParent()
+{
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (m_watchedParent) {
+        m_watchedParent->installEventFilter(this);
+        setGeometry(m_watchedParent->rect());
+    }
+    m_card->installEventFilter(this);
+}
+
+void ModalShell::placeCard()
+{
+    const double scale = look().textScale;
+    const int width = int(std::round(m_width * scale));
+    const int wanted =
+        m_card->layout()->hasHeightForWidth() ? m_card->layout()->heightForWidth(width) : m_card->sizeHint().height();
+    const int height = std::min(wanted, std::max(0, this->height() - 48));
+    const QRect geometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    if (m_card->geometry() != geometry)
+        m_card->setGeometry(geometry);
+    if (auto* outline = m_card->findChild<QWidget*>(QStringLiteral("modalOutline"))) {
+        outline->setGeometry(m_card->rect());
+        outline->raise();
+    }
+}
+
+void ModalShell::resizeEvent(QResizeEvent* event)
+{
+    KitWidget::resizeEvent(event);
+    placeCard();
+}
+
+void ModalShell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), look().palette.scrim);
+}
+
+void ModalShell::mousePressEvent(QMouseEvent* event)
+{
+    // Presses inside the card land on the card's children, never here, except
+    // in its gaps: those must not dismiss.
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        dismiss();
+    event->accept();
+}
+
+void ModalShell::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    KitWidget::keyPressEvent(event);
+}

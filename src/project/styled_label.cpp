@@ -1,0 +1,135 @@
+#include "project/styled_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+StyledLabel::Colour StyledLabel::role(QColor Palette::*field)
+{
+    return [field](const Look& look) { return look.palette.*field; };
+}
+
+StyledLabel::Colour StyledLabel::fixed(QColor colour)
+{
+    return [colour](const Look&) { return colour; };
+}
+
+StyledLabel::StyledLabel(QString text, GSFont font, Colour colour, QWidget* parent)
+    : KitWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_colour(std::move(colour))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StyledLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void StyledLabel::setColour(Colour colour)
+{
+    m_colour = std::move(colour);
+    update();
+}
+
+void StyledLabel::setElide(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    if (mode != Qt::ElideNone)
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+void StyledLabel::setWrapping(int lines)
+{
+    m_wraps = true;
+    m_maxLines = lines;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+void StyledLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+int StyledLabel::lineHeight() const
+{
+    const GSFontModifier modifier = styled(m_font);
+    return int(std::ceil(QFontMetricsF(modifier.font()).height() + modifier.lineSpacing()));
+}
+
+QSize StyledLabel::sizeHint() const
+{
+    const double width = QFontMetricsF(font()).horizontalAdvance(m_text);
+    if (m_wraps) {
+        const int preferred = std::min(int(std::ceil(width)), 420);
+        return {preferred, heightForWidth(preferred)};
+    }
+    return {int(std::ceil(width)), lineHeight()};
+}
+
+QSize StyledLabel::minimumSizeHint() const
+{
+    if (m_wraps || m_elide != Qt::ElideNone)
+        return {0, lineHeight()};
+    return sizeHint();
+}
+
+QStringList StyledLabel::wrappedLines(int width) const
+{
+    QStringList lines;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        lines.append(m_text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    if (m_maxLines > 0 && lines.size() > m_maxLines) {
+        // The last line shown carries the rest, cut with an ellipsis.
+        QString rest = QStringList(lines.mid(m_maxLines - 1)).join(QString());
+        lines = lines.mid(0, m_maxLines - 1);
+        lines.append(QFontMetricsF(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
+    }
+    return lines;
+}
+
+int StyledLabel::heightForWidth(int width) const
+{
+    if (!m_wraps)
+        return lineHeight();
+    return std::max<int>(1, int(wrappedLines(width).size())) * lineHeight();
+}
+
+void StyledLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(colour());
+    const QFontMetricsF metrics(font());
+    if (m_wraps) {
+        double y = 0;
+        for (const QString& line : wrappedLines(width())) {
+            painter.drawText(QRectF(0, y, width(), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
+            y += lineHeight();
+        }
+        return;
+    }
+    const QString shown = m_elide == Qt::ElideNone ? m_text : metrics.elidedText(m_text, m_elide, width());
+    painter.drawText(rect(), int(m_alignment), shown);
+}
