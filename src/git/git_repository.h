@@ -93,9 +93,9 @@ public:
 
     // Objects
 
-    // The object with this id: from the cache, else the loose files, else the
-    // packs. Fails with `missingObject` when none holds it and with `corrupt`
-    // for damaged data.
+    // The object with this id: from the cache, else the packs, else the loose
+    // files (also when the packed copy is damaged). Fails with `missingObject`
+    // when none holds it and with `corrupt` for damaged data.
     std::expected<GitObject, GitError> object(const ObjectID& id) const;
     // The loose file of the id; absent when that file cannot be read, an error
     // when it is read but is not a valid object.

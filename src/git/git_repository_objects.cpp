@@ -37,14 +37,19 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
         if (cached != m_cache.cend())
             return *cached;
     }
-    auto found = looseObject(id);
-    if (!found)
-        return std::unexpected(found.error());
-    if (!*found) {
-        found = packedObject(id, depth);
-        if (!found)
+    // Packs first: most objects of a used repository are packed, and a
+    // lookup in a mapped index costs less than trying to open a loose file.
+    // A loose copy still serves when the packed one is damaged.
+    auto found = packedObject(id, depth);
+    if (!found || !*found) {
+        auto loose = looseObject(id);
+        if (!loose)
+            return std::unexpected(loose.error());
+        if (*loose)
+            found = std::move(loose);
+        else if (!found)
             return std::unexpected(found.error());
-        if (!*found)
+        else
             return std::unexpected(GitError::missingObject(id));
     }
     const std::lock_guard guard(m_lock);

@@ -108,6 +108,25 @@ void Pack::rememberBase(std::uint64_t offset, const Resolved& base) const
     m_basesSize += size;
 }
 
+std::expected<Pack::Resolved, GitError> Pack::deltaBase(std::uint64_t offset, const BaseLookup& refBase,
+                                                        int depth) const
+{
+    if (auto cached = cachedBase(offset, depth))
+        return std::move(*cached);
+    auto read = resolve(offset, refBase, depth);
+    if (read)
+        rememberBase(offset, *read);
+    return read;
+}
+
+std::expected<Pack::Resolved, GitError> Pack::applyDelta(QByteArrayView delta, const Resolved& base)
+{
+    auto content = GitDelta::apply(delta, base.object.content);
+    if (!content)
+        return std::unexpected(content.error());
+    return Resolved{GitObject{base.object.kind, std::move(*content)}, base.below < 0 ? -1 : base.below + 1};
+}
+
 std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, const BaseLookup& refBase, int depth) const
 {
     if (depth > maximumDepth)
@@ -156,13 +175,21 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
         const auto delta = inflateFrom(at + ObjectID::size);
         if (!delta)
             return std::unexpected(delta.error());
-        const auto base = refBase(*baseID, depth + 1);
+        // A base in this pack is read and remembered like an offset delta's;
+        // one stored elsewhere is looked up where it is.
+        const auto baseOffset = find(*baseID);
+        if (!baseOffset)
+            return std::unexpected(baseOffset.error());
+        if (*baseOffset) {
+            const auto base = deltaBase(**baseOffset, refBase, depth + 1);
+            if (!base)
+                return std::unexpected(base.error());
+            return applyDelta(*delta, *base);
+        }
+        auto base = refBase(*baseID, depth + 1);
         if (!base)
             return std::unexpected(base.error());
-        auto content = GitDelta::apply(*delta, base->content);
-        if (!content)
-            return std::unexpected(content.error());
-        return Resolved{GitObject{base->kind, std::move(*content)}, -1};
+        return applyDelta(*delta, Resolved{std::move(*base), -1});
     }
     case ofsDelta: {
         // Big-endian seven-bit groups where every continuation adds one, so no
@@ -186,19 +213,10 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
         const auto delta = inflateFrom(at);
         if (!delta)
             return std::unexpected(delta.error());
-        const std::uint64_t baseOffset = offset - distance;
-        std::optional<Resolved> base = cachedBase(baseOffset, depth + 1);
-        if (!base) {
-            auto read = resolve(baseOffset, refBase, depth + 1);
-            if (!read)
-                return std::unexpected(read.error());
-            base = std::move(*read);
-            rememberBase(baseOffset, *base);
-        }
-        auto content = GitDelta::apply(*delta, base->object.content);
-        if (!content)
-            return std::unexpected(content.error());
-        return Resolved{GitObject{base->object.kind, std::move(*content)}, base->below < 0 ? -1 : base->below + 1};
+        const auto base = deltaBase(offset - distance, refBase, depth + 1);
+        if (!base)
+            return std::unexpected(base.error());
+        return applyDelta(*delta, *base);
     }
     default:
         return std::unexpected(GitError::corrupt(QStringLiteral("pack entry of type ") + QString::number(type)));

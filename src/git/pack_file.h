@@ -22,8 +22,8 @@
 // the life of the object, with entries rebuilt straight from the mapping.
 class Pack {
 public:
-    // The object a REF_DELTA entry names as its base, looked up wherever it is
-    // stored, one level deeper in the delta chain.
+    // The object a REF_DELTA entry names as its base when this pack does not
+    // hold it, looked up wherever it is stored, one level deeper in the chain.
     using BaseLookup = std::function<std::expected<GitObject, GitError>(const ObjectID& base, int depth)>;
 
     // Delta chains deeper than this fail rather than recurse further.
@@ -44,8 +44,8 @@ public:
     std::expected<GitObject, GitError> entry(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
 
 private:
-    // A resolved entry and how many offset deltas lie under it before a
-    // whole object; -1 when a reference delta's base took part.
+    // A resolved entry and how many deltas of this pack lie under it before a
+    // whole object; -1 when a base stored elsewhere took part.
     struct Resolved {
         GitObject object;
         int below = 0;
@@ -57,6 +57,11 @@ private:
     // a chain that is too deep into a success.
     std::optional<Resolved> cachedBase(std::uint64_t offset, int depth) const;
     void rememberBase(std::uint64_t offset, const Resolved& base) const;
+    // The base of a delta at `offset` in this pack, remembered or read and
+    // then remembered.
+    std::expected<Resolved, GitError> deltaBase(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
+    // The delta applied to its base; the result lies one delta above it.
+    static std::expected<Resolved, GitError> applyDelta(QByteArrayView delta, const Resolved& base);
 
     Pack(std::unique_ptr<QFile> indexFile, std::unique_ptr<QFile> packFile, QByteArrayView data, PackIndex index)
         : m_indexFile(std::move(indexFile)), m_packFile(std::move(packFile)), m_data(data), m_index(index)

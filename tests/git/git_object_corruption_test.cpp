@@ -191,6 +191,18 @@ const DamageCase damageCases[] = {
     {"PackedObjectReads",
      [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); }); },
      {}},
+    {"PackedCopyWinsOverADamagedLooseOne",
+     [](const Repository& r) {
+         r.writeLoose(target, "x\x9c");
+         writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); });
+     },
+     {}},
+    {"LooseCopyServesWhenThePackedOneIsDamaged",
+     [](const Repository& r) {
+         r.writeLoose(target, zlib("blob 5\0hello"_qba));
+         writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 5, "hello"); });
+     },
+     {}},
     {"PackChecksumIsNotVerified",
      [](const Repository& r) {
          writeSinglePack(
@@ -360,46 +372,59 @@ TEST_P(DamagedObjects, ReadOrFailWithTheirReason)
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedObjects, testing::ValuesIn(damageCases), CaseName());
 
-// A chain of OFS_DELTA entries over one blob, each adding a character.
-void writeOffsetChain(const Repository& repository, int deltas)
+enum class DeltaKind { offset, reference };
+
+// A chain of delta entries of one kind over one blob, each adding a character.
+void writeDeltaChain(const Repository& repository, int deltas, DeltaKind kind)
 {
     writeSinglePack(repository, [&](PackBuilder& b) {
         QByteArray content = "h";
-        std::uint64_t previous = b.addObject(idOf('\x01'), 3, content);
+        ObjectID previousID = idOf('\x01');
+        std::uint64_t previous = b.addObject(previousID, 3, content);
         for (int step = 0; step < deltas; ++step) {
             const QByteArray delta = appendingDelta(content.size(), "x");
             content += 'x';
             const std::uint64_t offset = b.pack.size();
-            previous = b.add(step + 1 == deltas ? target : idOf('\x02', char(step)),
-                             entryHeader(6, delta.size()) + ofsDistance(offset - previous) + zlib(delta));
+            const ObjectID id = step + 1 == deltas ? target : idOf('\x02', char(step));
+            const QByteArray base = kind == DeltaKind::offset
+                                        ? entryHeader(6, delta.size()) + ofsDistance(offset - previous)
+                                        : entryHeader(7, delta.size()) + previousID.view().toByteArray();
+            previous = b.add(id, base + zlib(delta));
+            previousID = id;
         }
     });
 }
 
-TEST(GitObjects, OffsetDeltaChainsStopBelowDepth64)
-{
-    Repository sixtyThree;
-    writeOffsetChain(sixtyThree, 63);
-    const auto object = sixtyThree.object(target);
-    ASSERT_TRUE(object.has_value()) << object.error().message().toStdString();
-    EXPECT_EQ(object->content, "h" + QByteArray(63, 'x'));
+const DeltaKind deltaKinds[] = {DeltaKind::offset, DeltaKind::reference};
 
-    Repository sixtyFour;
-    writeOffsetChain(sixtyFour, 64);
-    EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+TEST(GitObjects, DeltaChainsStopBelowDepth64)
+{
+    for (const DeltaKind kind : deltaKinds) {
+        Repository sixtyThree;
+        writeDeltaChain(sixtyThree, 63, kind);
+        const auto object = sixtyThree.object(target);
+        ASSERT_TRUE(object.has_value()) << object.error().message().toStdString();
+        EXPECT_EQ(object->content, "h" + QByteArray(63, 'x'));
+
+        Repository sixtyFour;
+        writeDeltaChain(sixtyFour, 64, kind);
+        EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+    }
 }
 
 // One repository reads a shorter chain of the pack first, so the bases of the
 // longer chain are remembered; they must not let it resolve past the limit.
 TEST(GitObjects, RememberedDeltaBasesKeepTheDepthLimit)
 {
-    Repository sixtyFour;
-    writeOffsetChain(sixtyFour, 64);
-    const auto repository = sixtyFour.open();
-    const auto middle = repository->object(idOf('\x02', char(40)));
-    ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
-    EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
-    EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+    for (const DeltaKind kind : deltaKinds) {
+        Repository sixtyFour;
+        writeDeltaChain(sixtyFour, 64, kind);
+        const auto repository = sixtyFour.open();
+        const auto middle = repository->object(idOf('\x02', char(40)));
+        ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
+        EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
+        EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+    }
 }
 
 struct DeltaCase {
