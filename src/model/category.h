@@ -26,7 +26,7 @@ public:
     bool linksToGitHub() const { return linksToGitHub_; }
     void setLinksToGitHub(bool v) { assign(linksToGitHub_, v); }
 
-    QList<Project*> projects() const { return projects_; }
+    QList<Project*> projects() const { return loaded(projects_); }
     void setProjects(QList<Project*> projects);
 
     // The entry of the hue table at `hueIndex`, clamped into the table.

@@ -47,8 +47,8 @@ void Project::setRemote(RemoteSource* remote)
 {
     if (remote)
         remote->setProject(this);
-    else if (remote_)
-        remote_->setProject(nullptr);
+    else if (RemoteSource* current = this->remote())
+        current->setProject(nullptr);
 }
 
 void Project::setPullRequests(QList<PullRequestCache*> requests)
@@ -68,19 +68,19 @@ void Project::setTimeEntries(QList<TimeEntry*> entries)
 
 QList<ProjectTask*> Project::liveTasks() const
 {
-    return live(tasks_);
+    return live(tasks());
 }
 QList<PullRequestCache*> Project::livePullRequests() const
 {
-    return live(pullRequests_);
+    return live(pullRequests());
 }
 QList<ReviewRecord*> Project::liveReviews() const
 {
-    return live(reviews_);
+    return live(reviews());
 }
 QList<TimeEntry*> Project::liveTimeEntries() const
 {
-    return live(timeEntries_);
+    return live(timeEntries());
 }
 
 namespace {
@@ -98,7 +98,7 @@ bool boardLess(const ProjectTask* a, const ProjectTask* b)
 QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 {
     QList<ProjectTask*> out;
-    for (ProjectTask* task : tasks_)
+    for (ProjectTask* task : loaded(tasks_))
         if (!task->isDeleted() && task->column() == column)
             out.append(task);
     std::stable_sort(out.begin(), out.end(), boardLess);
@@ -108,7 +108,7 @@ QList<ProjectTask*> Project::tasksInColumn(TaskColumn column) const
 ProjectTask* Project::firstInColumn(TaskColumn column) const
 {
     ProjectTask* first = nullptr;
-    for (ProjectTask* task : tasks_)
+    for (ProjectTask* task : loaded(tasks_))
         if (!task->isDeleted() && task->column() == column && (!first || boardLess(task, first)))
             first = task;
     return first;
@@ -150,7 +150,7 @@ void Project::markSeen()
     // Always a write, even when already seen, so observers hear of it.
     isUnseen_ = false;
     noteChanged();
-    for (ProjectTask* task : tasks_)
+    for (ProjectTask* task : tasks())
         if (task->isUnseen())
             task->setIsUnseen(false);
 }
@@ -190,10 +190,10 @@ std::optional<QString> Project::issueRefForBranch(const QString& branchName) con
 
 void Project::disconnectRemote(ModelContext& context)
 {
-    for (PullRequestCache* request : pullRequests_)
+    for (PullRequestCache* request : pullRequests())
         context.remove(request);
     setPullRequests({});
-    if (RemoteSource* remote = remote_) {
+    if (RemoteSource* remote = this->remote()) {
         context.remove(remote);
         setRemote(nullptr);
     }

@@ -56,15 +56,15 @@ public:
     void setFilesUpgrades(bool v) { assign(filesUpgrades_, v); }
 
     // The plain relationships, deleted-but-unsaved members included.
-    QList<ProjectTask*> tasks() const { return tasks_; }
+    QList<ProjectTask*> tasks() const { return loaded(tasks_); }
     void setTasks(QList<ProjectTask*> tasks);
-    RemoteSource* remote() const { return remote_; }
+    RemoteSource* remote() const { return loaded(remote_); }
     void setRemote(RemoteSource* remote);
-    QList<PullRequestCache*> pullRequests() const { return pullRequests_; }
+    QList<PullRequestCache*> pullRequests() const { return loaded(pullRequests_); }
     void setPullRequests(QList<PullRequestCache*> requests);
-    QList<ReviewRecord*> reviews() const { return reviews_; }
+    QList<ReviewRecord*> reviews() const { return loaded(reviews_); }
     void setReviews(QList<ReviewRecord*> reviews);
-    QList<TimeEntry*> timeEntries() const { return timeEntries_; }
+    QList<TimeEntry*> timeEntries() const { return loaded(timeEntries_); }
     void setTimeEntries(QList<TimeEntry*> entries);
 
     // Live forms: the relationships without members marked deleted.

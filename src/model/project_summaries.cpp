@@ -194,15 +194,15 @@ QDateTime Project::lastTouched(const QDateTime& now) const
     for (const TimeEntry* entry : liveTimeEntries())
         for (const TimeSession* session : entry->liveSessions())
             consider(session->end().value_or(now));
-    if (remote_)
-        if (const std::optional<QDateTime> pushed = remote_->cachedPushedAt())
+    if (const RemoteSource* remote = this->remote())
+        if (const std::optional<QDateTime> pushed = remote->cachedPushedAt())
             consider(*pushed);
     return latest;
 }
 
 bool Project::hasUnseen() const
 {
-    return isUnseen_ || std::ranges::any_of(tasks_, &ProjectTask::isUnseen);
+    return isUnseen_ || std::ranges::any_of(loaded(tasks_), &ProjectTask::isUnseen);
 }
 
 std::optional<Project::UrgentDue> Project::mostUrgentDue(const QDateTime& now, const Calendar& calendar) const

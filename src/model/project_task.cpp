@@ -70,7 +70,7 @@ std::optional<DueDisplay> ProjectTask::dueDisplay(const QDateTime& now, const Ca
 
 QList<PlannedDay*> ProjectTask::livePlannedDays() const
 {
-    return live(plannedDays_);
+    return live(plannedDays());
 }
 
 QList<QDateTime> ProjectTask::plannedDaysByDate() const

@@ -63,7 +63,7 @@ public:
 
     Project* project() const { return project_; }
     void setProject(Project* project);
-    QList<PlannedDay*> plannedDays() const { return plannedDays_; }
+    QList<PlannedDay*> plannedDays() const { return loaded(plannedDays_); }
     void setPlannedDays(QList<PlannedDay*> days);
 
     // The card shows its priority and due line only when this is true.

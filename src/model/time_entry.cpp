@@ -25,7 +25,7 @@ void TimeEntry::setSessions(QList<TimeSession*> sessions)
 
 QList<TimeSession*> TimeEntry::liveSessions() const
 {
-    return live(sessions_);
+    return live(sessions());
 }
 
 double TimeEntry::seconds(const QDateTime& now) const

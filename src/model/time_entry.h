@@ -35,7 +35,7 @@ public:
     // them for its own.
     std::optional<QUuid> deviceID() const { return deviceID_; }
     void setDeviceID(std::optional<QUuid> v) { assign(deviceID_, v); }
-    QList<TimeSession*> sessions() const { return sessions_; }
+    QList<TimeSession*> sessions() const { return loaded(sessions_); }
     void setSessions(QList<TimeSession*> sessions);
 
     QList<TimeSession*> liveSessions() const;

@@ -9,8 +9,8 @@ void Shelf::setBadge(Badge* b)
 {
     if (b)
         b->setShelf(this);
-    else if (badge_)
-        badge_->setShelf(nullptr);
+    else if (Badge* current = badge())
+        current->setShelf(nullptr);
 }
 
 const EntityDescription& Shelf::entityDescription()

@@ -26,11 +26,11 @@ public:
 
     QString name() const { return name_; }
     void setName(QString v) { assign(name_, std::move(v)); }
-    QList<Note*> notes() const { return notes_; }
-    QList<Note*> liveNotes() const { return live(notes_); }
+    QList<Note*> notes() const { return loaded(notes_); }
+    QList<Note*> liveNotes() const { return live(notes()); }
     void setNotes(QList<Note*> v);
-    QList<Tag*> tags() const { return tags_; }
-    Badge* badge() const { return badge_; }
+    QList<Tag*> tags() const { return loaded(tags_); }
+    Badge* badge() const { return loaded(badge_); }
     void setBadge(Badge* b);
 
 private:

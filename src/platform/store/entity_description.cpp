@@ -1,5 +1,9 @@
 #include "platform/store/entity_description.h"
 
+#include "platform/store/model_object.h"
+
+#include <algorithm>
+
 const ToOneDescription* EntityDescription::toOne(const QString& name) const
 {
     for (const auto& r : toOnes_)
@@ -14,4 +18,27 @@ const InverseDescription* EntityDescription::inverse(const QString& name) const
         if (r.name == name)
             return &r;
     return nullptr;
+}
+
+std::optional<QVariant> EntityDescription::columnValue(const ModelObject& object, const QString& column) const
+{
+    for (const auto& a : attributes_)
+        if (a.name == column)
+            return a.write(object);
+    for (const auto& r : toOnes_)
+        if (r.name == column) {
+            const ModelObject* target = r.get(object);
+            return target ? QVariant(target->persistentId()) : QVariant();
+        }
+    return std::nullopt;
+}
+
+std::expected<QString, StoreError> EntityDescription::checkedColumn(const QString& column) const
+{
+    const bool known =
+        std::ranges::any_of(attributes_, [&column](const auto& a) { return a.name == column; }) || toOne(column);
+    if (!known)
+        return std::unexpected(
+            StoreError(StoreError::Kind::other, QStringLiteral("%1 has no column %2").arg(name_, column)));
+    return column;
 }

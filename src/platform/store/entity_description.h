@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/store/store_error.h"
 #include "platform/store/store_value.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModelObject;
 
@@ -46,6 +49,8 @@ struct InverseDescription {
     std::function<QList<ModelObject*>(const ModelObject&)> children;
     std::function<void(ModelObject& parent, ModelObject& child)> attachRaw;
     std::function<void(ModelObject& parent, ModelObject& child)> detachRaw;
+    // The member that holds the list, so a getter can ask for its own list to load.
+    std::function<const void*(const ModelObject&)> member;
 };
 
 // The persistent shape of one model type: its attributes in declaration order and
@@ -67,6 +72,11 @@ public:
 
     const ToOneDescription* toOne(const QString& name) const;
     const InverseDescription* inverse(const QString& name) const;
+    // A column's value as the row holds it (a to-one as the target's row number);
+    // none when the type has no such column.
+    std::optional<QVariant> columnValue(const ModelObject& object, const QString& column) const;
+    // The column, or why a query may not name it.
+    std::expected<QString, StoreError> checkedColumn(const QString& column) const;
 
 private:
     QString name_;
@@ -128,6 +138,7 @@ InverseDescription toMany(const char* name, QList<Child*> Object::*member, const
         [member](ModelObject& parent, ModelObject& child) {
             (static_cast<Object&>(parent).*member).removeAll(static_cast<Child*>(&child));
         },
+        [member](const ModelObject& o) -> const void* { return &(static_cast<const Object&>(o).*member); },
     };
 }
 
@@ -154,5 +165,6 @@ InverseDescription toOneInverse(const char* name, Child* Object::*member, const 
             if (slot == static_cast<Child*>(&child))
                 slot = nullptr;
         },
+        [member](const ModelObject& o) -> const void* { return &(static_cast<const Object&>(o).*member); },
     };
 }

@@ -1,5 +1,7 @@
 #include "platform/store/model_context.h"
 
+#include "platform/log.h"
+#include "platform/store/entity_state.h"
 #include "platform/store/sqlite_database.h"
 
 #include <QSet>
@@ -14,9 +16,10 @@ namespace {
 // comes from a newer build and is left alone.
 constexpr int schemaVersion = 1;
 
-QString quoted(const QString& name)
+// Every to-one column is indexed, so a relationship list loads by lookup.
+QString indexName(const EntityDescription& description, const ToOneDescription& toOne)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return description.name() + QLatin1Char('_') + toOne.name;
 }
 
 qint64 rowAfter(qint64 row)
@@ -36,29 +39,6 @@ QStringList columnNames(const EntityDescription& description)
 
 } // namespace
 
-struct ModelContext::Store {
-    StoreConfiguration configuration;
-    std::unique_ptr<SqliteDatabase> db;
-};
-
-struct EntityState {
-    const EntityDescription* description = nullptr;
-    ModelContext::Store* store = nullptr;
-    // Ascending row numbers: stored rows load in order and new rows take ever
-    // higher numbers, so a row is found by binary search.
-    std::vector<std::shared_ptr<ModelObject>> objects;
-    // Stops at the largest row number: a store whose rows reach it (only
-    // another program writes such rows) refuses new ones instead of wrapping
-    // around to numbers below the rest.
-    qint64 nextRowId = 1;
-    std::optional<SqliteStatement> insert;
-    std::optional<SqliteStatement> update;
-    std::optional<SqliteStatement> remove;
-    std::optional<SqliteStatement> reread;
-    // One per to-one, in the description's order.
-    std::vector<std::optional<SqliteStatement>> clearReference;
-};
-
 std::expected<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QList<StoreConfiguration>& stores)
 {
     std::unique_ptr<ModelContext> context(new ModelContext);
@@ -73,7 +53,7 @@ ModelContext::~ModelContext()
 {
     // Objects go away together: none needs to unhook itself from the others.
     for (EntityState* state : std::as_const(entities_)) {
-        for (auto& object : state->objects)
+        for (const auto& object : std::as_const(state->objects))
             object->tearingDown_ = true;
         delete state;
     }
@@ -103,20 +83,30 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
             return std::unexpected(
                 StoreError(StoreError::Kind::newerSchema, QStringLiteral("layout version %1").arg(found)));
     }
-    // Read everything before writing anything, so a damaged file is reported
-    // exactly as it was found.
+    // Read what is needed before writing anything, so a damaged file is
+    // reported exactly as it was found.
     auto existing = existingColumns(*store);
     if (!existing)
         return std::unexpected(existing.error());
+    auto indexes = existingIndexes(*store);
+    if (!indexes)
+        return std::unexpected(indexes.error());
     for (const EntityDescription* description : configuration.entities) {
         auto* state = new EntityState;
         state->description = description;
         state->store = store.get();
         state->clearReference.resize(size_t(description->toOnes().size()));
+        state->referrers.resize(size_t(description->toOnes().size()));
+        QStringList columns{QStringLiteral("rowid")};
+        for (const QString& name : columnNames(*description))
+            columns << sqlIdentifier(name);
+        state->selectColumns = columns.join(QStringLiteral(", "));
+        const qsizetype inverses = description->inverses().size();
+        state->unloadedInverses = inverses >= 64 ? ~quint64(0) : (quint64(1) << inverses) - 1;
         entities_.insert(description->name(), state);
     }
-    if (auto loaded = load(*store, *existing); !loaded)
-        return std::unexpected(loaded.error());
+    if (auto found = findNextRows(*store, *existing); !found)
+        return std::unexpected(found.error());
     if (!store->db->isInMemory()) {
         // A process killed mid-save leaves the last committed state behind.
         if (auto wal = store->db->exec(QStringLiteral("PRAGMA journal_mode=WAL")); !wal)
@@ -124,9 +114,15 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
         if (auto sync = store->db->exec(QStringLiteral("PRAGMA synchronous=FULL")); !sync)
             return std::unexpected(sync.error());
     }
-    if (auto migrated = addMissingTables(*store, *existing); !migrated)
+    if (auto migrated = addMissingTables(*store, *existing, *indexes); !migrated)
         return std::unexpected(migrated.error());
     stores_.push_back(std::move(store));
+    // A to-one may point into a store opened before or after its own.
+    for (EntityState* state : std::as_const(entities_)) {
+        state->targets.clear();
+        for (const ToOneDescription& toOne : state->description->toOnes())
+            state->targets.push_back(entities_.value(toOne.targetEntity));
+    }
     return {};
 }
 
@@ -134,7 +130,7 @@ std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingC
 {
     QHash<QString, QSet<QString>> columns;
     for (const EntityDescription* description : store.configuration.entities) {
-        auto info = store.db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(description->name())));
+        auto info = store.db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(sqlIdentifier(description->name())));
         if (!info)
             return std::unexpected(info.error());
         QSet<QString>& names = columns[description->name()];
@@ -150,8 +146,44 @@ std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingC
     return columns;
 }
 
+std::expected<QSet<QString>, StoreError> ModelContext::existingIndexes(Store& store)
+{
+    auto list = store.db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    if (!list)
+        return std::unexpected(list.error());
+    QSet<QString> names;
+    for (;;) {
+        auto row = list->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        names.insert(list->column(0).toString());
+    }
+    return names;
+}
+
+std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing)
+{
+    for (const EntityDescription* description : store.configuration.entities) {
+        if (existing.value(description->name()).isEmpty())
+            continue; // a new type: nothing stored yet
+        auto last =
+            store.db->prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(sqlIdentifier(description->name())));
+        if (!last)
+            return std::unexpected(last.error());
+        auto row = last->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (*row && !last->columnIsNull(0))
+            entities_.value(description->name())->nextRowId = rowAfter(last->columnInt64(0));
+    }
+    return {};
+}
+
 std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
-                                                               const QHash<QString, QSet<QString>>& existing)
+                                                               const QHash<QString, QSet<QString>>& existing,
+                                                               const QSet<QString>& indexes)
 {
     QStringList statements;
     for (const EntityDescription* description : store.configuration.entities) {
@@ -164,16 +196,21 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
         if (present.isEmpty()) {
             QStringList definitions{QStringLiteral("rowid INTEGER PRIMARY KEY")};
             for (const auto& [name, type] : columns)
-                definitions << quoted(name) + QLatin1Char(' ') + type;
+                definitions << sqlIdentifier(name) + QLatin1Char(' ') + type;
             statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(quoted(description->name()), definitions.join(QStringLiteral(", ")));
-            continue;
+                              .arg(sqlIdentifier(description->name()), definitions.join(QStringLiteral(", ")));
+        } else {
+            // A type that gained attributes gets their columns; older rows read them as absent.
+            for (const auto& [name, type] : columns)
+                if (!present.contains(name))
+                    statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                      .arg(sqlIdentifier(description->name()), sqlIdentifier(name), type);
         }
-        // A type that gained attributes gets their columns; older rows read them as absent.
-        for (const auto& [name, type] : columns)
-            if (!present.contains(name))
-                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                  .arg(quoted(description->name()), quoted(name), type);
+        for (const ToOneDescription& toOne : description->toOnes())
+            if (!indexes.contains(indexName(*description, toOne)))
+                statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                  .arg(sqlIdentifier(indexName(*description, toOne)),
+                                       sqlIdentifier(description->name()), sqlIdentifier(toOne.name));
     }
     if (statements.isEmpty())
         return {};
@@ -194,85 +231,6 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
     return {};
 }
 
-std::expected<void, StoreError> ModelContext::load(Store& store, const QHash<QString, QSet<QString>>& existing)
-{
-    SqliteDatabase& db = *store.db;
-    if (auto begun = db.exec(QStringLiteral("BEGIN")); !begun)
-        return std::unexpected(begun.error());
-    std::vector<std::pair<EntityState*, std::vector<std::vector<qint64>>>> pending;
-    for (const EntityDescription* description : store.configuration.entities) {
-        EntityState* state = entities_.value(description->name());
-        const QSet<QString>& present = existing.value(description->name());
-        if (present.isEmpty())
-            continue; // a new type: nothing stored yet
-        QStringList columns{QStringLiteral("rowid")};
-        for (const QString& name : columnNames(*description))
-            columns << (present.contains(name) ? quoted(name) : QStringLiteral("NULL"));
-        auto select = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                     .arg(columns.join(QStringLiteral(", ")), quoted(description->name())));
-        if (!select) {
-            (void)db.exec(QStringLiteral("ROLLBACK"));
-            return std::unexpected(select.error());
-        }
-        const auto& attributes = description->attributes();
-        const qsizetype referenceCount = description->toOnes().size();
-        std::vector<std::vector<qint64>> references(static_cast<size_t>(referenceCount));
-        for (;;) {
-            auto row = select->step();
-            if (!row) {
-                (void)db.exec(QStringLiteral("ROLLBACK"));
-                return std::unexpected(row.error());
-            }
-            if (!*row)
-                break;
-            std::shared_ptr<ModelObject> object = description->makeForLoading();
-            object->context_ = this;
-            object->stored_ = true;
-            object->rowId_ = select->columnInt64(0);
-            for (qsizetype i = 0; i < attributes.size(); ++i) {
-                if (!select->columnIsNull(int(i) + 1))
-                    attributes[i].read(*object, select->column(int(i) + 1));
-            }
-            for (qsizetype r = 0; r < referenceCount; ++r) {
-                const int column = int(1 + attributes.size() + r);
-                references[size_t(r)].push_back(select->columnIsNull(column) ? 0 : select->columnInt64(column));
-            }
-            state->nextRowId = std::max(state->nextRowId, rowAfter(object->rowId_));
-            state->objects.push_back(std::move(object));
-        }
-        pending.emplace_back(state, std::move(references));
-    }
-    (void)db.exec(QStringLiteral("COMMIT"));
-    for (auto& [state, references] : pending)
-        resolveReferences(*state, references);
-    return {};
-}
-
-void ModelContext::resolveReferences(EntityState& state, const std::vector<std::vector<qint64>>& references)
-{
-    const auto& toOnes = state.description->toOnes();
-    for (qsizetype r = 0; r < toOnes.size(); ++r) {
-        const ToOneDescription& toOne = toOnes[r];
-        EntityState* target = entities_.value(toOne.targetEntity);
-        if (!target)
-            continue;
-        const InverseDescription* inverse = target->description->inverse(toOne.inverseName);
-        const auto& rows = references[size_t(r)];
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i] == 0)
-                continue;
-            auto found = std::lower_bound(target->objects.begin(), target->objects.end(), rows[i],
-                                          [](const auto& object, qint64 row) { return object->rowId_ < row; });
-            if (found == target->objects.end() || (*found)->rowId_ != rows[i])
-                continue;
-            ModelObject& child = *state.objects[i];
-            toOne.setRaw(child, found->get());
-            if (inverse)
-                inverse->attachRaw(**found, child);
-        }
-    }
-}
-
 bool ModelContext::hasEntity(const QString& entityName) const
 {
     return entities_.contains(entityName);
@@ -289,19 +247,6 @@ EntityState* ModelContext::stateOf(const ModelObject& object) const
     return entities_.value(object.entity().name());
 }
 
-std::expected<QList<ModelObject*>, StoreError> ModelContext::objectsOf(const EntityDescription& description) const
-{
-    EntityState* state = entities_.value(description.name());
-    if (!state)
-        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, description.name()));
-    QList<ModelObject*> out;
-    out.reserve(qsizetype(state->objects.size()));
-    for (const auto& object : state->objects)
-        if (!object->deleted_)
-            out.append(object.get());
-    return out;
-}
-
 void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
 {
     if (!object || object->context_ == this)
@@ -313,7 +258,7 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
     if (EntityState* state = stateOf(*object)) {
         object->rowId_ = state->nextRowId;
         state->nextRowId = rowAfter(state->nextRowId);
-        state->objects.push_back(object);
+        state->objects.insert(object->rowId_, object);
     } else {
         homeless_.push_back(object);
     }
@@ -326,7 +271,7 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
         for (ModelObject* child : inverse.children(*object))
             if (!child->context_)
                 insertObject(child->shared_from_this());
-    scheduleChanged();
+    touch(*object);
 }
 
 void ModelContext::remove(ModelObject* object)
@@ -335,13 +280,16 @@ void ModelContext::remove(ModelObject* object)
         return;
     object->deleted_ = true;
     deleted_.push_back(object);
-    for (const InverseDescription& inverse : object->entity().inverses()) {
-        if (inverse.deleteRule != DeleteRule::cascade)
-            continue;
-        for (ModelObject* child : inverse.children(*object))
-            remove(child);
+    // Every list loads now: the deleted object stays in its relationships
+    // until the save, which clears the references of those that stay.
+    const auto& inverses = object->entity().inverses();
+    for (qsizetype i = 0; i < inverses.size(); ++i) {
+        const QList<ModelObject*> children = childrenOf(*object, i);
+        if (inverses[i].deleteRule == DeleteRule::cascade)
+            for (ModelObject* child : children)
+                remove(child);
     }
-    scheduleChanged();
+    touch(*object);
 }
 
 void ModelContext::objectChanged(ModelObject& object)
@@ -352,6 +300,12 @@ void ModelContext::objectChanged(ModelObject& object)
         object.changed_ = true;
         changed_.push_back(&object);
     }
+    touch(object);
+}
+
+void ModelContext::touch(ModelObject& object)
+{
+    touched_.insert(&object);
     scheduleChanged();
 }
 
@@ -364,6 +318,7 @@ void ModelContext::scheduleChanged()
         this,
         [this] {
             changeSignalPending_ = false;
+            lastTouched_ = std::exchange(touched_, {});
             Q_EMIT changed();
         },
         Qt::QueuedConnection);
@@ -415,7 +370,6 @@ QVariant referenceValue(const ModelObject* target, const ModelContext* context)
 
 std::expected<void, StoreError> ModelContext::write(Store& store)
 {
-    SqliteDatabase& db = *store.db;
     auto inThisStore = [&store, this](const ModelObject* object) {
         EntityState* state = stateOf(*object);
         return state && state->store == &store;
@@ -428,23 +382,13 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
             statement.bind(index++, referenceValue(r.get(object), this));
         return index;
     };
-    auto statementFor = [&db](std::optional<SqliteStatement>& slot,
-                              const QString& sql) -> std::expected<SqliteStatement*, StoreError> {
-        if (!slot) {
-            auto prepared = db.prepare(sql);
-            if (!prepared)
-                return std::unexpected(prepared.error());
-            slot.emplace(std::move(*prepared));
-        }
-        return &*slot;
-    };
-
     for (ModelObject* object : deleted_) {
         if (!object->stored_ || !inThisStore(object))
             continue;
         EntityState* state = stateOf(*object);
-        auto statement = statementFor(
-            state->remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(state->description->name())));
+        auto statement =
+            prepared(*state, state->remove,
+                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(sqlIdentifier(state->description->name())));
         if (!statement)
             return std::unexpected(statement.error());
         (*statement)->bind(1, QVariant(object->rowId_));
@@ -458,13 +402,13 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         const QStringList names = columnNames(*state->description);
         QStringList quotedNames{QStringLiteral("rowid")}, marks{QStringLiteral("?1")};
         for (qsizetype i = 0; i < names.size(); ++i) {
-            quotedNames << quoted(names[i]);
+            quotedNames << sqlIdentifier(names[i]);
             marks << QStringLiteral("?%1").arg(i + 2);
         }
-        auto statement = statementFor(state->insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                         .arg(quoted(state->description->name()),
-                                                              quotedNames.join(QStringLiteral(", ")),
-                                                              marks.join(QStringLiteral(", "))));
+        auto statement = prepared(*state, state->insert,
+                                  QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(sqlIdentifier(state->description->name()),
+                                           quotedNames.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         if (!statement)
             return std::unexpected(statement.error());
         (*statement)->bind(1, QVariant(object->rowId_));
@@ -479,11 +423,12 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
         const QStringList names = columnNames(*state->description);
         QStringList assignments;
         for (qsizetype i = 0; i < names.size(); ++i)
-            assignments << QStringLiteral("%1 = ?%2").arg(quoted(names[i])).arg(i + 1);
-        auto statement = statementFor(
-            state->update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                               .arg(quoted(state->description->name()), assignments.join(QStringLiteral(", ")))
-                               .arg(names.size() + 1));
+            assignments << QStringLiteral("%1 = ?%2").arg(sqlIdentifier(names[i])).arg(i + 1);
+        auto statement =
+            prepared(*state, state->update,
+                     QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                         .arg(sqlIdentifier(state->description->name()), assignments.join(QStringLiteral(", ")))
+                         .arg(names.size() + 1));
         if (!statement)
             return std::unexpected(statement.error());
         const int last = bindRow(**statement, *object, 1);
@@ -505,9 +450,10 @@ std::expected<void, StoreError> ModelContext::write(Store& store)
                         index = i;
                 if (index < 0 || toOnes[index].get(*child) != object)
                     continue;
-                auto statement = statementFor(state->clearReference[size_t(index)],
-                                              QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
-                                                  .arg(quoted(state->description->name()), quoted(inverse.toOneName)));
+                auto statement =
+                    prepared(*state, state->clearReference[size_t(index)],
+                             QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = ?1")
+                                 .arg(sqlIdentifier(state->description->name()), sqlIdentifier(inverse.toOneName)));
                 if (!statement)
                     return std::unexpected(statement.error());
                 (*statement)->bind(1, QVariant(child->rowId_));
@@ -598,21 +544,10 @@ void ModelContext::applySaved(const Store& store, std::span<Store* const> uncomm
             }
         }
     }
-    QSet<ModelObject*> gone;
     for (ModelObject* object : deleted)
-        gone.insert(object);
-    for (EntityState* state : std::as_const(entities_)) {
-        if (gone.isEmpty())
-            break;
-        auto& objects = state->objects;
-        auto kept = std::stable_partition(objects.begin(), objects.end(),
-                                          [&gone](const auto& o) { return !gone.contains(o.get()); });
-        for (auto it = kept; it != objects.end(); ++it)
-            graveyard_.push_back(*it);
-        objects.erase(kept, objects.end());
-    }
-    std::erase_if(homeless_, [&gone, this](const auto& o) {
-        if (!gone.contains(o.get()))
+        forget(*object);
+    std::erase_if(homeless_, [this](const auto& o) {
+        if (o->context_ != this || !o->deleted_)
             return false;
         graveyard_.push_back(o);
         return true;
@@ -631,7 +566,20 @@ void ModelContext::applySaved(const Store& store, std::span<Store* const> uncomm
     }
     for (ModelObject* object : changed)
         object->changed_ = false;
+    for (ModelObject* object : deleted)
+        touch(*object);
     scheduleChanged();
+}
+
+void ModelContext::forget(ModelObject& object)
+{
+    // Pointers held elsewhere (undo entries, views) stay valid.
+    if (EntityState* state = stateOf(object))
+        if (auto found = state->objects.constFind(object.rowId_);
+            found != state->objects.constEnd() && found->get() == &object) {
+            graveyard_.push_back(*found);
+            state->objects.erase(found);
+        }
 }
 
 std::expected<void, StoreError> ModelContext::rollback()
@@ -656,21 +604,22 @@ std::expected<void, StoreError> ModelContext::rollback()
         if (object->stored_)
             object->deleted_ = false;
 
-    QSet<ModelObject*> leaving;
     for (ModelObject* object : inserted_)
-        leaving.insert(object);
-    auto leave = [&leaving, this](const std::shared_ptr<ModelObject>& object) {
-        if (!leaving.contains(object.get()))
+        forget(*object);
+    std::erase_if(homeless_, [this](const auto& object) {
+        if (!object->inserted_)
             return false;
+        graveyard_.push_back(object);
+        return true;
+    });
+    for (ModelObject* object : inserted_) {
         object->context_ = nullptr;
         object->inserted_ = false;
         object->deleted_ = true;
-        graveyard_.push_back(object);
-        return true;
-    };
-    for (EntityState* state : std::as_const(entities_))
-        std::erase_if(state->objects, leave);
-    std::erase_if(homeless_, leave);
+    }
+    for (auto* pending : {&inserted_, &changed_, &deleted_})
+        for (ModelObject* object : *pending)
+            touch(*object);
     for (ModelObject* object : changed_)
         object->changed_ = false;
     inserted_.clear();
@@ -684,45 +633,34 @@ std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
 {
     EntityState* state = stateOf(object);
     const EntityDescription& description = *state->description;
-    SqliteDatabase& db = *state->store->db;
-    if (!state->reread) {
-        QStringList columns;
-        for (const QString& name : columnNames(description))
-            columns << quoted(name);
-        auto prepared = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                       .arg(columns.join(QStringLiteral(", ")), quoted(description.name())));
-        if (!prepared)
-            return std::unexpected(prepared.error());
-        state->reread.emplace(std::move(*prepared));
-    }
-    SqliteStatement& select = *state->reread;
-    select.bind(1, QVariant(object.rowId_));
-    auto row = select.step();
+    auto select = prepared(*state, state->fault,
+                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(state->selectColumns, sqlIdentifier(description.name())));
+    if (!select)
+        return std::unexpected(select.error());
+    (*select)->bind(1, QVariant(object.rowId_));
+    auto row = (*select)->step();
     if (!row)
         return std::unexpected(row.error());
     if (!*row) {
-        select.reset();
+        (*select)->reset();
         return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a stored row is missing")));
     }
-    // Read as a load would, into a fresh object, so absent values get the defaults a load gives.
-    std::shared_ptr<ModelObject> stored = description.makeForLoading();
-    const auto& attributes = description.attributes();
-    for (qsizetype i = 0; i < attributes.size(); ++i) {
-        if (!select.columnIsNull(int(i)))
-            attributes[i].read(*stored, select.column(int(i)));
-        attributes[i].copy(object, *stored);
-    }
+    // Read as a fault would, into a fresh object, so absent values get the defaults a fault gives.
+    std::vector<qint64> references;
+    std::shared_ptr<ModelObject> stored = build(*state, **select, references);
+    (*select)->reset();
+    stored->tearingDown_ = true; // it never joins anything
+    for (const AttributeDescription& attribute : description.attributes())
+        attribute.copy(object, *stored);
     const auto& toOnes = description.toOnes();
     for (qsizetype r = 0; r < toOnes.size(); ++r) {
-        const int column = int(attributes.size() + r);
-        const qint64 rowId = select.columnIsNull(column) ? 0 : select.columnInt64(column);
         ModelObject* target = nullptr;
-        if (EntityState* targetState = entities_.value(toOnes[r].targetEntity); targetState && rowId != 0) {
-            auto found =
-                std::lower_bound(targetState->objects.begin(), targetState->objects.end(), rowId,
-                                 [](const auto& candidate, qint64 wanted) { return candidate->rowId_ < wanted; });
-            if (found != targetState->objects.end() && (*found)->rowId_ == rowId)
-                target = found->get();
+        if (EntityState* targetState = state->targets[size_t(r)]; targetState && references[size_t(r)] != 0) {
+            auto found = fault(*targetState, references[size_t(r)]);
+            if (!found)
+                return std::unexpected(found.error());
+            target = *found;
         }
         ModelObject* current = toOnes[r].get(object);
         if (current == target)
@@ -732,9 +670,7 @@ std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
                 inverse->detachRaw(*current, object);
         toOnes[r].setRaw(object, target);
         if (target)
-            if (const InverseDescription* inverse = target->entity().inverse(toOnes[r].inverseName))
-                inverse->attachRaw(*target, object);
+            attach(*target, toOnes[r].inverseName, object);
     }
-    select.reset();
     return {};
 }

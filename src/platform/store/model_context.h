@@ -2,6 +2,7 @@
 
 #include "platform/store/model_object.h"
 #include "platform/store/store_error.h"
+#include "platform/store/store_request.h"
 
 #include <QHash>
 #include <QList>
@@ -11,10 +12,12 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 class SqliteDatabase;
+class SqliteStatement;
 struct EntityState;
 
 // Where one group of model types is kept: a file, or memory when `path` is empty.
@@ -24,8 +27,11 @@ struct StoreConfiguration {
     QList<const EntityDescription*> entities;
 };
 
-// The one place objects live between loading and saving. It keeps one object per
-// stored row (an identity map), tracks what was inserted, changed and deleted
+// The one place objects live between loading and saving. Opening reads no rows:
+// objects are made from their rows on first use (a fetch, or a to-one pointing
+// at them, which never leaves an object half made), relationship lists load
+// on first access, and the context keeps one object per stored row (an identity
+// map). It tracks what was inserted, changed and deleted
 // since the last save, applies delete rules, and writes each save as one SQLite
 // transaction per store. Every change, whoever makes it, ends in one `changed`
 // signal per turn of the event loop.
@@ -38,7 +44,8 @@ class ModelContext : public QObject {
     Q_OBJECT
 
 public:
-    // Opens (creating when missing) every configured store and loads its objects.
+    // Opens (creating when missing) every configured store. No row is read:
+    // the stores' layouts are checked and brought up to date.
     static std::expected<std::unique_ptr<ModelContext>, StoreError> open(const QList<StoreConfiguration>& stores);
     ~ModelContext() override;
 
@@ -57,25 +64,40 @@ public:
     template <class T>
     std::expected<QList<T*>, StoreError> fetch(const std::function<bool(const T&)>& filter = {}) const
     {
-        auto all = objectsOf(T::entityDescription());
-        if (!all)
-            return std::unexpected(all.error());
+        auto all = fetch<T>(StoreRequest{});
+        if (!all || !filter)
+            return all;
         QList<T*> out;
-        for (ModelObject* object : *all) {
-            T* typed = static_cast<T*>(object);
-            if (!filter || filter(*typed))
-                out.append(typed);
-        }
+        for (T* object : *all)
+            if (filter(*object))
+                out.append(object);
         return out;
     }
 
-    template <class T> std::expected<qsizetype, StoreError> count() const
+    // The objects the request asks for, found by SQLite and corrected for unsaved
+    // edits: objects marked deleted are never in it, inserted and edited ones are
+    // judged and placed by their values in memory.
+    template <class T> std::expected<QList<T*>, StoreError> fetch(const StoreRequest& request) const
     {
-        auto all = objectsOf(T::entityDescription());
-        if (!all)
-            return std::unexpected(all.error());
-        return all->size();
+        auto found = fetchObjects(T::entityDescription(), request);
+        if (!found)
+            return std::unexpected(found.error());
+        QList<T*> out;
+        out.reserve(found->size());
+        for (ModelObject* object : *found)
+            out.append(static_cast<T*>(object));
+        return out;
     }
+    std::expected<QList<ModelObject*>, StoreError> fetchObjects(const EntityDescription& entity,
+                                                                const StoreRequest& request) const;
+
+    // How many objects the request would give, ignoring its limit.
+    template <class T> std::expected<qsizetype, StoreError> count(const StoreRequest& request = {}) const
+    {
+        return countObjects(T::entityDescription(), request);
+    }
+    std::expected<qsizetype, StoreError> countObjects(const EntityDescription& entity,
+                                                      const StoreRequest& request) const;
 
     bool hasEntity(const QString& entityName) const;
 
@@ -93,6 +115,10 @@ public:
 
     bool isInMemory(const QString& entityName) const;
 
+    // While `changed` is being emitted: every object inserted, changed, deleted,
+    // saved away or rolled back in the turn it reports.
+    const QSet<ModelObject*>& touchedObjects() const { return lastTouched_; }
+
 Q_SIGNALS:
     void changed();
 
@@ -105,15 +131,39 @@ private:
     ModelContext() = default;
     std::expected<void, StoreError> openStore(const StoreConfiguration& configuration);
     std::expected<QHash<QString, QSet<QString>>, StoreError> existingColumns(Store& store);
-    std::expected<void, StoreError> load(Store& store, const QHash<QString, QSet<QString>>& existing);
-    std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing);
-    void resolveReferences(EntityState& state, const std::vector<std::vector<qint64>>& references);
+    std::expected<QSet<QString>, StoreError> existingIndexes(Store& store);
+    std::expected<void, StoreError> findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing);
+    std::expected<void, StoreError> addMissingTables(Store& store, const QHash<QString, QSet<QString>>& existing,
+                                                     const QSet<QString>& indexes);
+
+    // Faults: making objects from their rows.
+    std::expected<ModelObject*, StoreError> fault(EntityState& state, qint64 row);
+    // Steps `statement` (rows that start with the row number and then every
+    // column) to its end, handing over each row's object.
+    std::expected<void, StoreError> readRows(EntityState& state, SqliteStatement& statement,
+                                             const std::function<void(ModelObject*)>& each);
+    std::shared_ptr<ModelObject> build(EntityState& state, const SqliteStatement& statement,
+                                       std::vector<qint64>& references);
+    std::expected<void, StoreError> resolve(EntityState& state, ModelObject& object,
+                                            const std::vector<qint64>& references);
+    std::expected<SqliteStatement*, StoreError> prepared(EntityState& state, std::optional<SqliteStatement>& slot,
+                                                         const QString& sql);
+    void loadInverse(ModelObject& parent, qsizetype index);
+    QList<ModelObject*> childrenOf(ModelObject& parent, qsizetype index);
+    void attach(ModelObject& parent, const QString& inverseName, ModelObject& child);
+    // Stored objects of the type with unsaved edits or marked deleted, and live
+    // objects of the type that memory knows better than the store.
+    std::vector<ModelObject*> pendingStored(const EntityState& state) const;
+    std::vector<ModelObject*> pendingLive(const EntityState& state) const;
+    // Fetching is not a change anyone sees, though it fills the identity map.
+    ModelContext& self() const { return const_cast<ModelContext&>(*this); }
 
     void insertObject(const std::shared_ptr<ModelObject>& object);
     void objectChanged(ModelObject& object);
+    void touch(ModelObject& object);
     void scheduleChanged();
-    std::expected<QList<ModelObject*>, StoreError> objectsOf(const EntityDescription& description) const;
     EntityState* stateOf(const ModelObject& object) const;
+    void forget(ModelObject& object);
 
     std::expected<void, StoreError> write(Store& store);
     // Takes the store's pending objects as saved; `uncommitted` are the stores of
@@ -131,5 +181,7 @@ private:
     // Deleted objects after the save that removed them: kept so that pointers
     // held elsewhere (undo entries, views) never dangle.
     std::vector<std::shared_ptr<ModelObject>> graveyard_;
+    QSet<ModelObject*> touched_;
+    QSet<ModelObject*> lastTouched_;
     bool changeSignalPending_ = false;
 };

@@ -44,3 +44,27 @@ void ModelObject::detachAll()
         }
     }
 }
+
+qsizetype ModelObject::inverseIndex(const void* member) const
+{
+    const auto& inverses = entity().inverses();
+    for (qsizetype i = 0; i < inverses.size(); ++i)
+        if (inverses[i].member && inverses[i].member(*this) == member)
+            return i;
+    return -1;
+}
+
+void ModelObject::loadInverse(const void* member) const
+{
+    const qsizetype index = inverseIndex(member);
+    if (index >= 0 && context_)
+        context_->loadInverse(const_cast<ModelObject&>(*this), index);
+}
+
+bool ModelObject::isLoaded(const void* member) const
+{
+    if (!unloadedInverses_)
+        return true;
+    const qsizetype index = inverseIndex(member);
+    return index < 0 || !(unloadedInverses_ & (quint64(1) << index));
+}

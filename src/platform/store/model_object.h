@@ -73,7 +73,9 @@ protected:
         }
         child.*slot = parent;
         if (parent) {
-            (parent->*inverse).append(&child);
+            // A list still in the store finds the child when it loads.
+            if (parent->isLoaded(&(parent->*inverse)))
+                (parent->*inverse).append(&child);
             parent->noteChanged();
             adopt(child, *parent);
         }
@@ -92,7 +94,7 @@ protected:
             old->noteChanged();
         }
         if (parent) {
-            if (Child* previous = parent->*inverse) {
+            if (Child* previous = parent->loaded(parent->*inverse)) {
                 previous->*slot = nullptr;
                 previous->noteChanged();
             }
@@ -109,7 +111,7 @@ protected:
     template <class Parent, class Child>
     static void relateMany(Parent& parent, QList<Child*> Parent::*list, Parent* Child::*slot, QList<Child*> items)
     {
-        for (Child* old : parent.*list) {
+        for (Child* old : parent.loaded(parent.*list)) {
             if (!items.contains(old) && old->*slot == &parent) {
                 old->*slot = nullptr;
                 old->noteChanged();
@@ -131,6 +133,17 @@ protected:
         parent.noteChanged();
     }
 
+    // A relationship's list (or single object) as it stands, read from the store
+    // on first use. Getters of relationship lists, and model code that walks
+    // them, go through it; the lists of an object no store holds yet are
+    // always complete.
+    template <class L> const L& loaded(const L& member) const
+    {
+        if (unloadedInverses_)
+            loadInverse(&member);
+        return member;
+    }
+
     template <class T> static QList<T*> live(const QList<T*>& list)
     {
         QList<T*> out;
@@ -147,6 +160,9 @@ private:
     // Brings whichever of the two is outside a context into the other's context.
     static void adopt(ModelObject& a, ModelObject& b);
     void detachAll();
+    void loadInverse(const void* member) const;
+    bool isLoaded(const void* member) const;
+    qsizetype inverseIndex(const void* member) const;
     static void joinContext(ModelContext& context, const std::shared_ptr<ModelObject>& object);
 
     ModelContext* context_ = nullptr;
@@ -157,6 +173,9 @@ private:
     bool inserted_ = false; // pending insertion
     bool changed_ = false;  // pending update
     bool tearingDown_ = false;
+    // One bit per inverse of the entity: set while that list is still only in
+    // the store. Loading a list is not a change, so it may happen in a getter.
+    mutable quint64 unloadedInverses_ = 0;
 };
 
 // An object that the loader fills: the constructors of model types take this to

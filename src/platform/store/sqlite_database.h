@@ -12,6 +12,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// A table or column name as SQL text. Only names from the model's own
+// descriptions ever go through it; values are always bound.
+inline QString sqlIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
 // One prepared statement. Values cross as QVariant holding null, qint64, double,
 // QString or QByteArray; parameters are always bound, never spliced into SQL.
 class SqliteStatement {

@@ -1,0 +1,40 @@
+#pragma once
+
+// What a ModelContext keeps per store and per model type; shared by the files
+// that make up the context, seen by no one else.
+
+#include "platform/store/model_context.h"
+#include "platform/store/sqlite_database.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+struct ModelContext::Store {
+    StoreConfiguration configuration;
+    std::unique_ptr<SqliteDatabase> db;
+};
+
+struct EntityState {
+    const EntityDescription* description = nullptr;
+    ModelContext::Store* store = nullptr;
+    // The identity map: every object of the type in memory, by row number.
+    QHash<qint64, std::shared_ptr<ModelObject>> objects;
+    // Stops at the largest row number: a store whose rows reach it (only
+    // another program writes such rows) refuses new ones instead of wrapping
+    // around to numbers below the rest.
+    qint64 nextRowId = 1;
+    // "rowid" and then every column, in the description's order.
+    QString selectColumns;
+    // Every inverse list of a freshly made object waits in the store.
+    quint64 unloadedInverses = 0;
+    std::optional<SqliteStatement> insert;
+    std::optional<SqliteStatement> update;
+    std::optional<SqliteStatement> remove;
+    std::optional<SqliteStatement> fault;
+    // One per to-one, in the description's order.
+    std::vector<std::optional<SqliteStatement>> clearReference;
+    std::vector<std::optional<SqliteStatement>> referrers; // rows whose to-one holds a given row
+    std::vector<EntityState*> targets;                     // the state each to-one points into
+};

@@ -1,0 +1,306 @@
+// The half of ModelContext that reads: objects made from their rows on first
+// use, relationship lists loaded on first access, and fetches answered by
+// SQLite and corrected for what memory knows better.
+
+#include "platform/log.h"
+#include "platform/store/entity_state.h"
+#include "platform/store/model_context.h"
+
+#include <QSet>
+
+std::expected<SqliteStatement*, StoreError>
+ModelContext::prepared(EntityState& state, std::optional<SqliteStatement>& slot, const QString& sql)
+{
+    if (!slot) {
+        auto made = state.store->db->prepare(sql);
+        if (!made)
+            return std::unexpected(made.error());
+        slot.emplace(std::move(*made));
+    }
+    return &*slot;
+}
+
+std::shared_ptr<ModelObject> ModelContext::build(EntityState& state, const SqliteStatement& statement,
+                                                 std::vector<qint64>& references)
+{
+    const EntityDescription& description = *state.description;
+    std::shared_ptr<ModelObject> object = description.makeForLoading();
+    object->context_ = this;
+    object->stored_ = true;
+    object->rowId_ = statement.columnInt64(0);
+    object->unloadedInverses_ = state.unloadedInverses;
+    const auto& attributes = description.attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i)
+        if (!statement.columnIsNull(int(i) + 1))
+            attributes[i].read(*object, statement.column(int(i) + 1));
+    const int firstReference = int(attributes.size()) + 1;
+    references.resize(size_t(description.toOnes().size()));
+    for (size_t r = 0; r < references.size(); ++r)
+        references[r] =
+            statement.columnIsNull(firstReference + int(r)) ? 0 : statement.columnInt64(firstReference + int(r));
+    return object;
+}
+
+std::expected<void, StoreError> ModelContext::resolve(EntityState& state, ModelObject& object,
+                                                      const std::vector<qint64>& references)
+{
+    const auto& toOnes = state.description->toOnes();
+    for (qsizetype r = 0; r < toOnes.size(); ++r) {
+        EntityState* target = state.targets[size_t(r)];
+        if (!target || references[size_t(r)] == 0)
+            continue;
+        // A row that is gone reads as none.
+        auto found = fault(*target, references[size_t(r)]);
+        if (!found)
+            return std::unexpected(found.error());
+        if (!*found)
+            continue;
+        toOnes[r].setRaw(object, *found);
+        attach(**found, toOnes[r].inverseName, object);
+    }
+    return {};
+}
+
+std::expected<ModelObject*, StoreError> ModelContext::fault(EntityState& state, qint64 row)
+{
+    if (auto found = state.objects.constFind(row); found != state.objects.constEnd())
+        return found->get();
+    auto select = prepared(state, state.fault,
+                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                               .arg(state.selectColumns, sqlIdentifier(state.description->name())));
+    if (!select)
+        return std::unexpected(select.error());
+    (*select)->bind(1, QVariant(row));
+    auto step = (*select)->step();
+    if (!step)
+        return std::unexpected(step.error());
+    if (!*step) {
+        (*select)->reset();
+        return nullptr;
+    }
+    std::vector<qint64> references;
+    std::shared_ptr<ModelObject> object = build(state, **select, references);
+    // Done with the row before its targets are read: they may be of the same type.
+    (*select)->reset();
+    state.objects.insert(row, object);
+    if (auto resolved = resolve(state, *object, references); !resolved)
+        return std::unexpected(resolved.error());
+    return object.get();
+}
+
+std::expected<void, StoreError> ModelContext::readRows(EntityState& state, SqliteStatement& statement,
+                                                       const std::function<void(ModelObject*)>& each)
+{
+    std::vector<qint64> references;
+    for (;;) {
+        auto step = statement.step();
+        if (!step)
+            return std::unexpected(step.error());
+        if (!*step)
+            break;
+        const qint64 row = statement.columnInt64(0);
+        if (auto found = state.objects.constFind(row); found != state.objects.constEnd()) {
+            each(found->get());
+            continue;
+        }
+        std::shared_ptr<ModelObject> object = build(state, statement, references);
+        state.objects.insert(row, object);
+        if (auto resolved = resolve(state, *object, references); !resolved) {
+            statement.reset();
+            return std::unexpected(resolved.error());
+        }
+        each(object.get());
+    }
+    // No read transaction stays open between calls: another context's save is
+    // what the next fault sees.
+    statement.reset();
+    return {};
+}
+
+void ModelContext::attach(ModelObject& parent, const QString& inverseName, ModelObject& child)
+{
+    const auto& inverses = parent.entity().inverses();
+    for (qsizetype i = 0; i < inverses.size(); ++i) {
+        if (inverses[i].name != inverseName)
+            continue;
+        // A list still in the store finds the child when it loads.
+        if (!(parent.unloadedInverses_ & (quint64(1) << i)))
+            inverses[i].attachRaw(parent, child);
+        return;
+    }
+}
+
+QList<ModelObject*> ModelContext::childrenOf(ModelObject& parent, qsizetype index)
+{
+    loadInverse(parent, index);
+    return parent.entity().inverses()[index].children(parent);
+}
+
+void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
+{
+    const quint64 bit = quint64(1) << index;
+    if (!(parent.unloadedInverses_ & bit))
+        return;
+    const InverseDescription& inverse = parent.entity().inverses()[index];
+    EntityState* source = entities_.value(inverse.sourceEntity);
+    const qsizetype slot =
+        source ? std::ranges::find(source->description->toOnes(), inverse.toOneName, &ToOneDescription::name) -
+                     source->description->toOnes().begin()
+               : -1;
+    if (parent.context_ != this || !parent.stored_ || !source || slot >= source->description->toOnes().size()) {
+        parent.unloadedInverses_ &= ~bit;
+        return;
+    }
+    const ToOneDescription& toOne = source->description->toOnes()[slot];
+    auto select = prepared(
+        *source, source->referrers[size_t(slot)],
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")
+            .arg(source->selectColumns, sqlIdentifier(source->description->name()), sqlIdentifier(toOne.name)));
+    // The list stays unloaded while its rows are read, so nothing joins it
+    // twice; memory has the last word on where each child points.
+    QList<ModelObject*> children;
+    const QList<ModelObject*> present = inverse.children(parent);
+    QSet<ModelObject*> seen(present.begin(), present.end());
+    auto take = [&](ModelObject* child) {
+        if (toOne.get(*child) == &parent && !seen.contains(child)) {
+            seen.insert(child);
+            children.append(child);
+        }
+    };
+    if (select) {
+        (*select)->bind(1, QVariant(parent.rowId_));
+        if (auto read = readRows(*source, **select, take); !read) {
+            qCWarning(lcStore) << "could not load" << inverse.name << "of" << parent.entity().name()
+                               << read.error().message();
+            return;
+        }
+    } else {
+        qCWarning(lcStore) << "could not load" << inverse.name << "of" << parent.entity().name()
+                           << select.error().message();
+        return;
+    }
+    for (ModelObject* child : pendingLive(*source))
+        take(child);
+    parent.unloadedInverses_ &= ~bit;
+    for (ModelObject* child : children)
+        inverse.attachRaw(parent, *child);
+}
+
+std::vector<ModelObject*> ModelContext::pendingStored(const EntityState& state) const
+{
+    std::vector<ModelObject*> out;
+    for (const auto* pending : {&changed_, &deleted_})
+        for (ModelObject* object : *pending)
+            if (object->stored_ && &object->entity() == state.description)
+                out.push_back(object);
+    return out;
+}
+
+std::vector<ModelObject*> ModelContext::pendingLive(const EntityState& state) const
+{
+    std::vector<ModelObject*> out;
+    for (const auto* pending : {&inserted_, &changed_})
+        for (ModelObject* object : *pending)
+            if (!object->deleted_ && &object->entity() == state.description)
+                out.push_back(object);
+    return out;
+}
+
+std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const EntityDescription& entity,
+                                                                          const StoreRequest& request) const
+{
+    EntityState* state = entities_.value(entity.name());
+    if (!state)
+        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
+    QVariantList bindings;
+    auto clauses = request.sql(entity, bindings);
+    if (!clauses)
+        return std::unexpected(clauses.error());
+    const std::vector<ModelObject*> stored = pendingStored(*state);
+    const std::vector<ModelObject*> live = pendingLive(*state);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3").arg(state->selectColumns, sqlIdentifier(entity.name()), *clauses);
+    if (request.limit) {
+        // Each row that memory knows better can hold back one row the answer needs.
+        bindings.append(QVariant(qint64(*request.limit) + qint64(stored.size())));
+        sql += QStringLiteral(" LIMIT ?%1").arg(bindings.size());
+    }
+    auto select = state->store->db->prepare(sql);
+    if (!select)
+        return std::unexpected(select.error());
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        select->bind(int(i) + 1, bindings[i]);
+    QList<ModelObject*> out;
+    const bool corrected = !stored.empty() || !live.empty();
+    auto read = self().readRows(*state, *select, [&out](ModelObject* object) {
+        if (!object->changed_ && !object->deleted_)
+            out.append(object);
+    });
+    if (!read)
+        return std::unexpected(read.error());
+    if (corrected) {
+        for (ModelObject* object : live)
+            if (request.matches(*object))
+                out.append(object);
+        request.order(out);
+    }
+    if (request.limit && out.size() > *request.limit)
+        out.resize(std::max<qsizetype>(*request.limit, 0));
+    return out;
+}
+
+std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDescription& entity,
+                                                                const StoreRequest& request) const
+{
+    EntityState* state = entities_.value(entity.name());
+    if (!state)
+        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
+    QVariantList bindings;
+    QString where;
+    if (request.predicate) {
+        auto condition = request.predicate->sql(entity, bindings);
+        if (!condition)
+            return std::unexpected(condition.error());
+        where = *condition;
+    }
+    auto counted = state->store->db->prepare(
+        QStringLiteral("SELECT count(*) FROM %1%2")
+            .arg(sqlIdentifier(entity.name()), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    if (!counted)
+        return std::unexpected(counted.error());
+    for (qsizetype i = 0; i < bindings.size(); ++i)
+        counted->bind(int(i) + 1, bindings[i]);
+    auto step = counted->step();
+    if (!step)
+        return std::unexpected(step.error());
+    qsizetype total = *step ? qsizetype(counted->columnInt64(0)) : 0;
+    counted->reset();
+
+    // Rows of objects that memory knows better count as memory says.
+    const std::vector<ModelObject*> stored = pendingStored(*state);
+    if (!stored.empty()) {
+        bindings.append(QVariant());
+        const int rowParameter = int(bindings.size());
+        auto matching =
+            state->store->db->prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?%2%3")
+                                          .arg(sqlIdentifier(entity.name()))
+                                          .arg(rowParameter)
+                                          .arg(where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)));
+        if (!matching)
+            return std::unexpected(matching.error());
+        for (ModelObject* object : stored) {
+            bindings[rowParameter - 1] = QVariant(object->rowId_);
+            for (qsizetype i = 0; i < bindings.size(); ++i)
+                matching->bind(int(i) + 1, bindings[i]);
+            auto found = matching->step();
+            if (!found)
+                return std::unexpected(found.error());
+            total -= *found ? qsizetype(matching->columnInt64(0)) : 0;
+            matching->reset();
+        }
+    }
+    for (ModelObject* object : pendingLive(*state))
+        if (request.matches(*object))
+            ++total;
+    return total;
+}
