@@ -2,7 +2,7 @@
 
 #include "git/git_repository.h"
 #include "git/whole_file.h"
-#include "git/working_tree_walk.h"
+#include "platform/log.h"
 
 #include <QCollator>
 #include <QCryptographicHash>
@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <fcntl.h>
@@ -19,15 +20,14 @@
 
 namespace {
 
-qint64 modifiedNanoseconds(const struct stat& info)
-{
-    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
+constexpr quint32 regularFileMode = 0100644;
 
-// The blob id of a file's content, or of a link's own target text (the link
-// is not followed); nothing when it cannot be read. `file` is taken relative
-// to the open folder `folder` (AT_FDCWD for a full path).
-std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLink)
+// The blob id of a file's content as git would store it, or of a link's own
+// target text (the link is not followed); nothing when it cannot be read.
+// `file` is taken relative to the open folder `folder` (AT_FDCWD for a full
+// path).
+std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLink,
+                                   GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
 {
     if (isLink) {
         char target[4096];
@@ -36,10 +36,41 @@ std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLi
             return std::nullopt;
         return ObjectID::forBlob(QByteArrayView(target, length));
     }
-    const std::optional<QByteArray> bytes = readWholeFile(folder, file, false);
+    std::optional<QByteArray> bytes = readWholeFile(folder, file, false);
     if (!bytes)
         return std::nullopt;
-    return ObjectID::forBlob(*bytes);
+    return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
+}
+
+// Adds the files under a tree with their modes, folders descended and
+// submodules left out; the first error ends the walk.
+std::optional<GitError> addBaseFiles(const GitRepository& repository, const ObjectID& tree, const QString& prefix,
+                                     WorkingTreeScanner::BaseFiles& base)
+{
+    const auto entries = repository.treeEntries(tree);
+    if (!entries)
+        return entries.error();
+    for (const GitTreeEntry& entry : *entries) {
+        QString path = prefix + entry.name;
+        if (entry.mode == u"40000") {
+            if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base))
+                return failed;
+        } else if (entry.mode != u"160000") {
+            if (const quint32 mode = entry.mode.toUInt(nullptr, 8); mode != regularFileMode)
+                base.modes.insert(path, mode);
+            base.files.insert(std::move(path), entry.id);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a working file's type or executable bit differs from its base mode.
+bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file)
+{
+    const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
+    if (baseIsLink || file.isLink)
+        return baseIsLink != file.isLink;
+    return ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
 }
 
 } // namespace
@@ -90,11 +121,11 @@ std::expected<WorkingTreeScanner::BaseFiles, GitError> WorkingTreeScanner::baseF
     const auto header = repository.commitTree(commit);
     if (!header)
         return std::unexpected(header.error());
-    auto files = repository.treeFiles(header->tree, QString());
-    if (!files)
-        return std::unexpected(files.error());
-    QSet<QString> folders = baseFolders(*files);
-    return BaseFiles{std::move(*files), std::move(folders)};
+    BaseFiles base;
+    if (auto failed = addBaseFiles(repository, header->tree, QString(), base))
+        return std::unexpected(std::move(*failed));
+    base.folders = baseFolders(base.files);
+    return base;
 }
 
 QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, ObjectID>& files)
@@ -226,7 +257,7 @@ QList<CodeFile> WorkingTreeScanner::checkLFS(QList<CodeFile> entries, const GitR
         struct stat info;
         if (::stat(QFile::encodeName(file).constData(), &info) != 0 || info.st_size != lfs->size)
             continue;
-        const Stamp stamp{modifiedNanoseconds(info), lfs->size};
+        const Stamp stamp{FileStat::of(info).modified(), lfs->size};
         if (const auto hex = lfsHash(file, entry.path, stamp); hex && *hex == lfs->sha256)
             entry.status = FileStatus::unchanged;
     }
@@ -288,36 +319,32 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         files = std::move(*cached);
     }
 
-    std::vector<GitIgnore::Rule> rules = GitIgnore::parseRules(u"**/.claude/settings.local.json", {});
+    WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}), {}};
     for (const auto& text :
          {GitIgnore::globalExcludes(), GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
             continue;
         auto more = GitIgnore::parseRules(*text, {});
-        rules.insert(rules.end(), more.begin(), more.end());
+        rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
-    // Files the cache lacks are read as soon as the gathering threads find
-    // them, so the walk in order mostly finds them in the cache.
-    const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
-        const Stamp stamp{file.modified, file.size};
-        if (cachedID(file.path, stamp))
-            return;
-        if (const auto id = readBlobID(folder, file.name, file.isLink))
-            remember(file.path, stamp, *id);
-    };
+    Sources sources{repository, files, index(repository), {}};
+    if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
+        sources.attributes = GitAttributes::parseRules(*text, {});
+    // Files the index and the cache lack are read as soon as the gathering
+    // threads find them, so the walk in order mostly finds them in the cache.
+    const auto look = [&](int folder, const WorkingTreeWalk::File& file) { workID(folder, file.name, file, sources); };
     Walk walked;
     const auto full = [&] { return walked.found.size() >= fileLimit; };
     const auto take = [&](const WorkingTreeWalk::File& file) {
         if (file.ignored)
             walked.ignored.insert(file.path);
-        const Stamp stamp{file.modified, file.size};
-        std::optional<ObjectID> id = cachedID(file.path, stamp);
-        if (!id) {
-            id = readBlobID(AT_FDCWD, file.folder + '/' + file.name, file.isLink);
-            if (id)
-                remember(file.path, stamp, *id);
+        if (files.files.contains(file.path)) {
+            const GitIndex::Entry* staged = sources.index ? sources.index->find(file.path) : nullptr;
+            if (baseModeDiffers(files.modes.value(file.path, regularFileMode), file) ||
+                (staged && GitIndex::sizeDiffers(*staged, file.stat)))
+                walked.changedAnyway.insert(file.path);
         }
-        if (id)
+        if (const auto id = workID(AT_FDCWD, file.folder + '/' + file.name, file, sources))
             walked.found.insert(file.path, *id);
     };
     walked.truncated = WorkingTreeWalk::run(QFile::encodeName(m_root), std::move(rules), {files.files, files.folders},
@@ -327,7 +354,12 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     entries.reserve(files.files.size() + walked.found.size());
     for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
         if (const auto found = walked.found.constFind(it.key()); found != walked.found.cend())
-            entries.append({it.key(), *found == *it ? FileStatus::unchanged : FileStatus::modified, *it, *found, {}});
+            entries.append({it.key(),
+                            *found == *it && !walked.changedAnyway.contains(it.key()) ? FileStatus::unchanged
+                                                                                      : FileStatus::modified,
+                            *it,
+                            *found,
+                            {}});
         else if (!walked.truncated)
             entries.append({it.key(), FileStatus::deleted, *it, std::nullopt, std::nullopt});
     }
@@ -356,6 +388,58 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         result.files.append(std::move(entries[key.second]));
     result.truncated = walked.truncated;
     return result;
+}
+
+std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& repository)
+{
+    QFile file(repository.gitDir() + QStringLiteral("/index"));
+    struct stat info;
+    if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &info) != 0)
+        return nullptr;
+    // The stat data of the file that is read, not of one git may have put in
+    // its place since: its time is what the racy-clean rule compares with.
+    const FileStat stat = FileStat::of(info);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_index && m_index->first == stat)
+            return m_index->second;
+    }
+    std::shared_ptr<const GitIndex> read;
+    if (auto parsed = GitIndex::parse(file.readAll(), stat.modifiedSeconds))
+        read = std::make_shared<const GitIndex>(std::move(*parsed));
+    else
+        qCWarning(lcGit).noquote() << "Scanning" << m_root << "by reading every file:" << parsed.error().message();
+    std::lock_guard guard(m_lock);
+    m_index = std::pair{stat, read};
+    return read;
+}
+
+std::optional<ObjectID> WorkingTreeScanner::workID(int folder, const QByteArray& name,
+                                                   const WorkingTreeWalk::File& file, const Sources& sources)
+{
+    const GitIndex::Entry* staged = sources.index ? sources.index->find(file.path) : nullptr;
+    if (staged && sources.index->isUnchanged(*staged, file.stat))
+        return staged->id;
+    const Stamp stamp{file.stat.modified(), file.stat.size};
+    if (auto cached = cachedID(file.path, stamp))
+        return cached;
+    const auto conversion =
+        file.isLink
+            ? GitAttributes::Conversion::none
+            : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
+                                        *file.attributes, sources.attributes);
+    // Without a readable index the base's blob stands in for the staged one.
+    const auto stagedHasCR = [&] {
+        const auto based = sources.base.files.constFind(file.path);
+        if (!staged && based == sources.base.files.cend())
+            return false;
+        const auto blob = sources.repository.blob(staged ? staged->id : *based);
+        return blob && blob->contains('\r');
+    };
+    const std::optional<ObjectID> id = readBlobID(folder, name, file.isLink, conversion, stagedHasCR);
+    if (id)
+        remember(file.path, stamp, *id);
+    return id;
 }
 
 std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)

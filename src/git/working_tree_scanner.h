@@ -2,10 +2,14 @@
 
 #include "git/code_base.h"
 #include "git/code_file.h"
+#include "git/file_stat.h"
+#include "git/git_attributes.h"
 #include "git/git_error.h"
 #include "git/git_ignore.h"
+#include "git/git_index.h"
 #include "git/object_id.h"
 #include "git/tree_scan.h"
+#include "git/working_tree_walk.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -16,6 +20,7 @@
 
 #include <expected>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -23,8 +28,11 @@
 class GitRepository;
 
 // Lists the files of one working tree with their status against a base commit,
-// without running git. The caches live as long as the scanner; one lock guards
-// them and is never held while reading files or the repository or hashing.
+// without running git. A file whose stat data git's index records as it is
+// takes the staged blob id without being read; other files are read, turned
+// into what git would store (line ends, by the attributes) and hashed. The
+// caches live as long as the scanner; one lock guards them and is never held
+// while reading files or the repository or hashing.
 class WorkingTreeScanner {
 public:
     // What a file looked like when its content was last hashed.
@@ -73,6 +81,8 @@ public:
     struct BaseFiles {
         QHash<QString, ObjectID> files;
         QSet<QString> folders;
+        // The modes other than 0100644 (executables and links) by path.
+        QHash<QString, quint32> modes;
     };
     static std::expected<BaseFiles, GitError> baseFiles(const ObjectID& commit, const GitRepository& repository);
     // Every proper ancestor folder of the files' paths.
@@ -96,8 +106,28 @@ private:
     struct Walk {
         QHash<QString, ObjectID> found;
         QSet<QString> ignored;
+        // Base files counted as changed whatever their content: their type or
+        // executable bit differs from the base, or git's status lists them
+        // by their size alone.
+        QSet<QString> changedAnyway;
         bool truncated = false;
     };
+    // What the blob ids of the working files are worked out from.
+    struct Sources {
+        const GitRepository& repository;
+        const BaseFiles& base;
+        // Nothing when the index is missing or cannot be read.
+        std::shared_ptr<const GitIndex> index;
+        // The repository's own "info/attributes" rules.
+        std::vector<GitAttributes::Rule> attributes;
+    };
+    // The checkout's index, read again only when its file changed; nothing
+    // when there is none or it cannot be read, which is logged once.
+    std::shared_ptr<const GitIndex> index(const GitRepository& repository);
+    // The blob id of a walked file, opened by `name` in the open folder
+    // `folder`: from the index, the stamp cache, else read and hashed.
+    std::optional<ObjectID> workID(int folder, const QByteArray& name, const WorkingTreeWalk::File& file,
+                                   const Sources& sources);
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
@@ -112,4 +142,7 @@ private:
     QHash<ObjectID, std::optional<LFSPointer>> m_pointers;
     // Per relative path: the stamp and SHA-256 hex of the content.
     QHash<QString, std::pair<Stamp, QString>> m_lfsHashes;
+    // The index last read, or nothing for an index that could not be read,
+    // with the stat data of its file then.
+    std::optional<std::pair<FileStat, std::shared_ptr<const GitIndex>>> m_index;
 };

@@ -76,6 +76,7 @@ struct Folder {
     QString relative;
     // Inherited, then the folder's own once it is gathered.
     std::vector<GitIgnore::Rule> rules;
+    std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
     std::vector<Entry> entries;
     bool gathered = false;
 };
@@ -125,6 +126,18 @@ void Gatherer::gather(Folder& folder)
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
+    if (std::find(names.begin(), names.end(), QByteArrayView(".gitattributes")) != names.end()) {
+        if (const auto text =
+                GitIgnore::readText(QFile::decodeName(folder.location) + QStringLiteral("/.gitattributes"))) {
+            auto more =
+                GitAttributes::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
+            if (!more.empty()) {
+                auto rules = std::make_shared<std::vector<GitAttributes::Rule>>(*folder.attributes);
+                rules->insert(rules->end(), more.begin(), more.end());
+                folder.attributes = std::move(rules);
+            }
+        }
+    }
     folder.entries.resize(names.size());
     std::vector<Folder*> subfolders;
     qsizetype files = 0;
@@ -145,8 +158,8 @@ void Gatherer::gather(Folder& folder)
             if (::fstatat(fd, (nativeName + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
             entry.kind = Entry::Kind::folder;
-            entry.folder = std::make_unique<Folder>(
-                Folder{folder.location + '/' + nativeName, std::move(path), folder.rules, {}, false});
+            entry.folder = std::make_unique<Folder>(Folder{
+                folder.location + '/' + nativeName, std::move(path), folder.rules, folder.attributes, {}, false});
             subfolders.push_back(entry.folder.get());
             continue;
         }
@@ -168,13 +181,8 @@ void Gatherer::gather(Folder& folder)
         if (isLink && !tracked && ::fstatat(fd, nativeName.constData(), &target, 0) != 0)
             continue;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path),
-                          folder.location,
-                          nativeName,
-                          qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                          qint64(info.st_size),
-                          isLink,
-                          ignored};
+        entry.file =
+            File{std::move(path), folder.location, nativeName, FileStat::of(info), isLink, folder.attributes, ignored};
         m_look(fd, entry.file);
         ++files;
     }
@@ -251,11 +259,16 @@ bool visit(Folder& folder, Gatherer& gatherer, const std::function<bool()>& full
 
 } // namespace
 
-bool WorkingTreeWalk::run(const QByteArray& root, std::vector<GitIgnore::Rule> rules, const Base& base, qsizetype ahead,
+bool WorkingTreeWalk::run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
                           const std::function<void(int folder, const File&)>& look, const std::function<bool()>& full,
                           const std::function<void(const File&)>& take)
 {
-    Folder top{root, QString(), std::move(rules), {}, false};
+    Folder top{root,
+               QString(),
+               std::move(rules.ignore),
+               std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
+               {},
+               false};
     Gatherer gatherer(base, ahead, look);
     gatherer.gatherAll(top);
     return visit(top, gatherer, full, take);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "git/file_stat.h"
+#include "git/git_attributes.h"
 #include "git/git_ignore.h"
 #include "git/object_id.h"
 
@@ -9,12 +11,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The files of a working tree that a scan looks at, in walk order: each
 // folder's entries by name in plain string order, subfolders where they fall.
 // A folder's ".gitignore" rules reach it and its subfolders after all the
-// rules it inherits. Folders named ".git" or ".DS_Store", folders holding a
+// rules it inherits, and so do its ".gitattributes" rules. Folders named ".git" or ".DS_Store", folders holding a
 // ".git" entry (nested repositories, submodules, linked worktrees) and ignored
 // folders that hold no base files are not walked; links are never followed.
 //
@@ -29,10 +32,10 @@ public:
         // The folder holding it and its name, in the file system's encoding.
         QByteArray folder;
         QByteArray name;
-        // Nanoseconds since 1970, and bytes (for a link, of its target text).
-        qint64 modified = 0;
-        qint64 size = 0;
+        FileStat stat;
         bool isLink = false;
+        // The attributes rules that reach the file, less precedence first.
+        std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
         // Matched by the rules, yet taken because it is a dot-file (local
         // settings, say), to be listed as ignored.
         bool ignored = false;
@@ -44,6 +47,12 @@ public:
         const QSet<QString>& folders;
     };
 
+    // The rules the walk starts from, before those of the tree's own files.
+    struct Rules {
+        std::vector<GitIgnore::Rule> ignore;
+        std::vector<GitAttributes::Rule> attributes;
+    };
+
     // Walks the folder `root` (in the file system's encoding) with the rules
     // it starts from. Before every entry of every folder `full` is asked; once
     // it answers true the walk ends and `run` returns true (the walk was cut
@@ -53,7 +62,7 @@ public:
     // it may see files the walk stops before. At most about `ahead` files are
     // gathered before being taken, so a huge tree is not listed in full when
     // only its first files are wanted.
-    static bool run(const QByteArray& root, std::vector<GitIgnore::Rule> rules, const Base& base, qsizetype ahead,
+    static bool run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
                     const std::function<void(int folder, const File&)>& look, const std::function<bool()>& full,
                     const std::function<void(const File&)>& take);
 };

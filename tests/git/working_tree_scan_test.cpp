@@ -2,15 +2,20 @@
 #include "git/working_tree_scanner.h"
 
 #include "git/git_fixture.h"
+#include "platform/log_ring.h"
 #include "support/scoped_home.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -302,6 +307,203 @@ TEST_F(WorkingTreeScanTest, WalkStopsAtFileLimitWithoutReportingUnreachedFilesDe
         EXPECT_EQ(file.status, FileStatus::added) << file.path.toStdString();
         EXPECT_TRUE(file.path.startsWith(u'd')) << file.path.toStdString();
     }
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// A working tree with one change of every kind git's index and attributes
+// decide, committed so that its index and its files are git's own.
+void makeChangedTree(const GitFixture& fixture)
+{
+    fixture.init(fixture.root());
+    // Staged before any attributes, so its blob keeps its CR LF line ends.
+    fixture.write("kept.auto", "k\r\nl\r\n");
+    fixture.commit(fixture.root(), "before attributes");
+    fixture.write(".gitattributes", "*.crlf eol=crlf\n*.txt text\n*.bin binary\n*.raw -text\n*.auto text=auto\n");
+    for (const char* name :
+         {"keep.txt", "edit.txt", "racy.txt", "gone.txt", "tool.sh", "checkout.crlf", "edited.crlf", "grown.txt"})
+        fixture.write(name, QByteArray(name) + "\nsecond line\n");
+    // Stored with LF, kept in the working tree with CR LF.
+    for (const char* name : {"windows.txt", "windows.auto"})
+        fixture.write(name, QByteArray(name) + "\r\nsecond line\r\n");
+    fixture.write("data.raw", "data.raw\nsecond line\n");
+    fixture.write("data.bin", "p\r\nq\r\n");
+    fixture.commit(fixture.root(), "base");
+    // A fresh checkout writes CR LF where the attributes ask for it.
+    for (const char* name : {"checkout.crlf", "edited.crlf"})
+        QFile::remove(fixture.path(name));
+    fixture.git(fixture.root(), {"checkout", "--", "checkout.crlf", "edited.crlf"});
+
+    const struct {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"edit", [&] { fixture.write("edit.txt", "edited\n"); }},
+        {"same-size edit with the old modification time",
+         [&] {
+             const QByteArray path = QFile::encodeName(fixture.path("racy.txt"));
+             struct stat before;
+             ASSERT_EQ(::stat(path.constData(), &before), 0);
+             fixture.write("racy.txt", "RACY.TXT\nsecond line\n");
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+         }},
+        {"chmod +x", [&] { ASSERT_EQ(::chmod(QFile::encodeName(fixture.path("tool.sh")).constData(), 0755), 0); }},
+        {"delete", [&] { QFile::remove(fixture.path("gone.txt")); }},
+        {"new file", [&] { fixture.write("new.txt", "new\n"); }},
+        {"new file to be staged with intent to add", [&] { fixture.write("planned.txt", "planned\n"); }},
+        {"file in a new folder", [&] { fixture.write("fresh/inner/file.txt", "fresh\n"); }},
+        // Rewritten as they were: their stat data changes, so git reads them.
+        {"eol=crlf file rewritten", [&] { fixture.write("checkout.crlf", readAll(fixture.path("checkout.crlf"))); }},
+        {"text file with CR LF rewritten", [&] { fixture.write("windows.txt", "windows.txt\r\nsecond line\r\n"); }},
+        {"text=auto file with CR LF rewritten",
+         [&] { fixture.write("windows.auto", "windows.auto\r\nsecond line\r\n"); }},
+        {"text=auto file staged with CR LF rewritten", [&] { fixture.write("kept.auto", "k\r\nl\r\n"); }},
+        {"binary file with CR LF rewritten", [&] { fixture.write("data.bin", "p\r\nq\r\n"); }},
+        {"eol=crlf file edited", [&] { fixture.write("edited.crlf", "edited\r\nsecond line\r\n"); }},
+        {"-text file given CR LF", [&] { fixture.write("data.raw", "data.raw\r\nsecond line\r\n"); }},
+        // The same blob once converted, yet git's status lists it by size.
+        {"text file given CR LF", [&] { fixture.write("grown.txt", "grown.txt\r\nsecond line\r\n"); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+    }
+}
+
+// Writes an index with its checksum made to fit, so only the change is seen.
+void writeIndex(const QString& path, QByteArray data)
+{
+    data.chop(20);
+    data += QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+struct IndexForm {
+    int version;
+    bool untrackedCache;
+};
+
+class IndexScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<IndexForm> {};
+
+TEST_P(IndexScanTest, StatusesAgreeWithGit)
+{
+    makeChangedTree(fixture);
+    const IndexForm form = GetParam();
+    // Only an entry with extended flags keeps git writing version 3.
+    if (form.version >= 3)
+        fixture.git(fixture.root(), {"add", "--intent-to-add", "planned.txt"});
+    fixture.git(fixture.root(), {"config", "core.untrackedCache", form.untrackedCache ? "true" : "false"});
+    fixture.git(fixture.root(), {"update-index", "--index-version", QString::number(form.version),
+                                 form.untrackedCache ? "--untracked-cache" : "--no-untracked-cache"});
+    // A status run lets git refresh its index and fill its untracked cache.
+    gitChanges(fixture);
+    const QByteArray index = readAll(fixture.path(".git/index"));
+    ASSERT_EQ(index.mid(4, 4), QByteArray::fromHex(QByteArray::number(form.version, 16).rightJustified(8, '0')));
+    EXPECT_EQ(index.contains("UNTR"), form.untrackedCache);
+
+    const QStringList ours = scannerChanges(scan());
+    const GitChanges git = gitChanges(fixture);
+    EXPECT_EQ(withoutIds(ours).join(u'\n').toStdString(), withoutIds(git.lines).join(u'\n').toStdString());
+    // The rows git reports, so the comparison means something: line ends
+    // git normalizes are no change, a new executable bit is.
+    EXPECT_EQ(withoutIds(git.lines).join(u','),
+              "added fresh/inner/file.txt,added new.txt,added planned.txt,deleted gone.txt,modified data.raw,modified "
+              "edit.txt,"
+              "modified edited.crlf,modified grown.txt,modified racy.txt,modified tool.sh");
+    for (const QString& line : git.lines) {
+        if (line.contains(QStringLiteral(" work ")) || line.contains(QStringLiteral(" base "))) {
+            EXPECT_TRUE(ours.contains(line)) << line.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, IndexScanTest,
+                         testing::Values(IndexForm{2, false}, IndexForm{2, true}, IndexForm{3, false},
+                                         IndexForm{3, true}, IndexForm{4, false}, IndexForm{4, true}),
+                         [](const testing::TestParamInfo<IndexForm>& info) {
+                             return "Version" + std::to_string(info.param.version) +
+                                    (info.param.untrackedCache ? "WithUntrackedCache" : "");
+                         });
+
+TEST_F(WorkingTreeScanTest, UnreadableIndexFallsBackToReadingFilesAndSaysSoOnce)
+{
+    LogRing::install();
+    struct Damage {
+        const char* what;
+        std::function<void(QByteArray&)> apply;
+        bool checksumFits;
+    };
+    const Damage damages[] = {
+        {"flipped byte", [](QByteArray& data) { data[data.size() / 2] = char(data[data.size() / 2] ^ 0x20); }, false},
+        {"unknown version", [](QByteArray& data) { data[7] = 9; }, true},
+        {"extension git requires",
+         [](QByteArray& data) { data.insert(data.size() - 20, QByteArray("link\0\0\0\0", 8)); }, true},
+    };
+    makeChangedTree(fixture);
+    // Without an index only content can tell: stage the one file git lists by
+    // its size alone.
+    fixture.git(fixture.root(), {"add", "grown.txt"});
+    const QByteArray intact = readAll(fixture.path(".git/index"));
+    const GitChanges git = gitChanges(fixture);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        QByteArray data = intact;
+        damage.apply(data);
+        if (damage.checksumFits) {
+            writeIndex(fixture.path(".git/index"), data);
+        } else {
+            QFile file(fixture.path(".git/index"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(data);
+        }
+        WorkingTreeScanner fresh(fixture.root());
+        const QStringList ours = scannerChanges(*fresh.scan(CodeBase::lastCommit()));
+        EXPECT_EQ(withoutIds(ours).join(u'\n').toStdString(), withoutIds(git.lines).join(u'\n').toStdString());
+        // A second scan of the same damaged file does not say it again.
+        fresh.scan(CodeBase::lastCommit());
+        const auto said = std::ranges::count_if(LogRing::lines(), [&](const LogRing::Line& line) {
+            return line.category == u"git" && line.message.contains(fixture.root()) &&
+                   line.message.contains(QStringLiteral("reading every file"));
+        });
+        EXPECT_EQ(said, &damage - damages + 1);
+    }
+}
+
+TEST_F(WorkingTreeScanTest, IndexStandsForFilesItRecordsUnlessStagedInTheSecondItWasWritten)
+{
+    fixture.init(fixture.root());
+    fixture.write("a.txt", "real\n");
+    // Older than the index by far, so git's entry is not racily clean.
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    setModified(fixture.path("a.txt"), old);
+    fixture.commit(fixture.root(), "base");
+
+    // The entry's stat data still fits the file, so the scan takes the
+    // entry's id without reading the file.
+    const QString indexPath = fixture.path(".git/index");
+    QByteArray index = readAll(indexPath);
+    const ObjectID other = ObjectID::forBlob("other\n");
+    index.replace(12 + 40, int(ObjectID::size), other.view().toByteArray());
+    writeIndex(indexPath, index);
+    const TreeScan trusted = scan();
+    ASSERT_TRUE(find(trusted, "a.txt"));
+    EXPECT_EQ(find(trusted, "a.txt")->workID, other);
+    EXPECT_EQ(find(trusted, "a.txt")->status, FileStatus::modified);
+
+    // An index written in the second the file was last changed cannot tell
+    // a later change in that second: the file is read.
+    setModified(indexPath, old);
+    const TreeScan racy = scan();
+    EXPECT_EQ(find(racy, "a.txt")->workID, ObjectID::forBlob("real\n"));
+    EXPECT_EQ(find(racy, "a.txt")->status, FileStatus::unchanged);
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+#include "git/git_index.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr qsizetype indexChecksumSize = 20;
+// Stat data, id and flags: the part of an entry before its path.
+constexpr qsizetype indexEntryHeaderSize = 62;
+constexpr quint16 indexExtendedFlag = 0x4000;
+constexpr quint16 indexSkipWorktreeFlag = 0x4000;
+constexpr quint16 indexIntentToAddFlag = 0x2000;
+
+quint32 indexWord(const char* at)
+{
+    return qFromBigEndian<quint32>(at);
+}
+
+quint16 indexHalfWord(const char* at)
+{
+    return qFromBigEndian<quint16>(at);
+}
+
+GitError damagedIndex(const char* problem)
+{
+    return GitError::corrupt(QStringLiteral("index ") + QLatin1String(problem));
+}
+
+// Version 4's count of bytes to drop from the previous path: seven bits a
+// byte, most significant first, each continuation adding one so that no
+// value has two spellings. Nothing when it runs past `end` or overflows.
+std::optional<qsizetype> readIndexVarint(const char*& at, const char* end)
+{
+    if (at >= end)
+        return std::nullopt;
+    auto byte = static_cast<unsigned char>(*at++);
+    quint64 value = byte & 0x7f;
+    while (byte & 0x80) {
+        if (at >= end || value >= (quint64(1) << 48))
+            return std::nullopt;
+        byte = static_cast<unsigned char>(*at++);
+        value = ((value + 1) << 7) | (byte & 0x7f);
+    }
+    return qsizetype(value);
+}
+
+} // namespace
+
+std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 written)
+{
+    if (data.size() < 12 + indexChecksumSize)
+        return std::unexpected(damagedIndex("is cut short"));
+    const QByteArrayView body = data.first(data.size() - indexChecksumSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Sha1) != data.last(indexChecksumSize))
+        return std::unexpected(damagedIndex("fails its checksum"));
+    if (!body.startsWith("DIRC"))
+        return std::unexpected(damagedIndex("has no signature"));
+    const quint32 version = indexWord(body.data() + 4);
+    if (version < 2 || version > 4)
+        return std::unexpected(damagedIndex("has a version this reader does not know"));
+    const quint32 count = indexWord(body.data() + 8);
+
+    GitIndex index;
+    index.m_written = written;
+    index.m_entries.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
+    const char* at = body.data() + 12;
+    const char* const end = body.data() + body.size();
+    QByteArray path;
+    for (quint32 n = 0; n < count; ++n) {
+        const char* const start = at;
+        if (end - at < indexEntryHeaderSize)
+            return std::unexpected(damagedIndex("is cut short"));
+        Entry entry;
+        entry.changedSeconds = indexWord(at);
+        entry.changedNanoseconds = indexWord(at + 4);
+        entry.modifiedSeconds = indexWord(at + 8);
+        entry.modifiedNanoseconds = indexWord(at + 12);
+        entry.inode = indexWord(at + 20);
+        entry.mode = indexWord(at + 24);
+        entry.owner = indexWord(at + 28);
+        entry.group = indexWord(at + 32);
+        entry.size = indexWord(at + 36);
+        entry.id = *ObjectID::fromRaw(QByteArrayView(at + 40, ObjectID::size));
+        const quint16 flags = indexHalfWord(at + 60);
+        at += indexEntryHeaderSize;
+        quint16 moreFlags = 0;
+        if (flags & indexExtendedFlag) {
+            if (version < 3 || end - at < 2)
+                return std::unexpected(damagedIndex("has a malformed entry"));
+            moreFlags = indexHalfWord(at);
+            at += 2;
+        }
+        if (version == 4) {
+            const std::optional<qsizetype> drop = readIndexVarint(at, end);
+            if (!drop || *drop > path.size())
+                return std::unexpected(damagedIndex("has a malformed path"));
+            path.truncate(path.size() - *drop);
+        } else {
+            path.clear();
+        }
+        const char* const nul = static_cast<const char*>(std::memchr(at, 0, end - at));
+        if (!nul)
+            return std::unexpected(damagedIndex("is cut short"));
+        path.append(at, nul - at);
+        at = nul + 1;
+        // Before version 4 each entry is padded with one to eight NULs to a
+        // multiple of eight bytes.
+        if (version < 4) {
+            at = start + ((nul - start + 8) & ~qsizetype(7));
+            if (at > end)
+                return std::unexpected(damagedIndex("is cut short"));
+        }
+        const int stage = (flags >> 12) & 3;
+        if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag)))
+            index.m_entries.insert(QString::fromUtf8(path), entry);
+    }
+
+    // Extensions: a name, a size and the data. One whose name starts with an
+    // upper-case letter only speeds git up and may be skipped.
+    while (at < end) {
+        if (end - at < 8)
+            return std::unexpected(damagedIndex("has a malformed extension"));
+        const quint32 size = indexWord(at + 4);
+        if (size > quint64(end - at - 8))
+            return std::unexpected(damagedIndex("has a malformed extension"));
+        if (*at < 'A' || *at > 'Z')
+            return std::unexpected(damagedIndex("has an extension this reader does not know"));
+        at += 8 + size;
+    }
+    return index;
+}
+
+const GitIndex::Entry* GitIndex::find(const QString& path) const
+{
+    const auto found = m_entries.constFind(path);
+    return found == m_entries.cend() ? nullptr : &*found;
+}
+
+bool GitIndex::isUnchanged(const Entry& entry, const FileStat& stat) const
+{
+    if (qint64(entry.modifiedSeconds) >= m_written)
+        return false;
+    const bool isLink = S_ISLNK(stat.mode);
+    const quint32 type = entry.mode & S_IFMT;
+    if (type != (isLink ? quint32(S_IFLNK) : quint32(S_IFREG)) || (!isLink && !S_ISREG(stat.mode)))
+        return false;
+    // git writes a size of zero for an entry it found racily clean, so that
+    // only content it has just hashed can match it.
+    static const ObjectID empty = ObjectID::forBlob({});
+    if (entry.size == 0 && entry.id != empty)
+        return false;
+    return entry.modifiedSeconds == quint32(stat.modifiedSeconds) &&
+           entry.modifiedNanoseconds == quint32(stat.modifiedNanoseconds) &&
+           entry.changedSeconds == quint32(stat.changedSeconds) &&
+           entry.changedNanoseconds == quint32(stat.changedNanoseconds) && entry.inode == quint32(stat.inode) &&
+           entry.owner == stat.owner && entry.group == stat.group && entry.size == quint32(stat.size);
+}

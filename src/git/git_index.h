@@ -1,0 +1,65 @@
+#pragma once
+
+#include "git/file_stat.h"
+#include "git/git_error.h"
+#include "git/object_id.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <expected>
+
+// The staging area git keeps in a checkout's "index" file, read without
+// running git: versions 2 to 4, checked against the hash at its end. Only
+// what a scan needs is kept: per path, the staged blob, its mode and the
+// file's stat data when it was staged. Extensions are skipped; one git needs
+// and this reader does not know (lower-case first letter) makes the whole
+// file unreadable, since the entries may not say everything without it.
+class GitIndex {
+public:
+    struct Entry {
+        ObjectID id;
+        // As stored: 0100644, 0100755, 0120000 or 0160000.
+        quint32 mode = 0;
+        // As git records it, each value cut to 32 bits.
+        quint32 modifiedSeconds = 0;
+        quint32 modifiedNanoseconds = 0;
+        quint32 changedSeconds = 0;
+        quint32 changedNanoseconds = 0;
+        quint32 inode = 0;
+        quint32 owner = 0;
+        quint32 group = 0;
+        quint32 size = 0;
+    };
+
+    // The index in `data`, whose file was last modified at `written` (whole
+    // seconds since 1970). Fails with `corrupt` for a file that is cut short,
+    // fails its checksum, has another version or an extension git requires.
+    static std::expected<GitIndex, GitError> parse(QByteArrayView data, qint64 written);
+
+    // The staged entry of `path`; nothing when the path is not staged, is in
+    // conflict, or is marked so that the index says nothing of its file
+    // (added with intent to add, outside a sparse checkout).
+    const Entry* find(const QString& path) const;
+
+    // Whether the file can be taken to hold the entry's blob without reading
+    // it: its type (file or link) and stat data are what git recorded, and
+    // the entry was recorded before the index was written, not in the same
+    // second (git's "racy clean" rule: a change in that second would leave
+    // the stat data as it was).
+    bool isUnchanged(const Entry& entry, const FileStat& stat) const;
+
+    // Whether git counts the file as changed without reading it: the entry
+    // records a size, and the file has another. Line-end conversion can make
+    // such a file's content the same as the staged blob; git's status still
+    // lists it until it is staged again.
+    static bool sizeDiffers(const Entry& entry, const FileStat& stat)
+    {
+        return entry.size != 0 && entry.size != quint32(stat.size);
+    }
+
+private:
+    QHash<QString, Entry> m_entries;
+    qint64 m_written = 0;
+};
