@@ -1,3 +1,4 @@
+#include "shelf_store.h"
 #include "store_test_entities.h"
 
 #include "platform/store/model_context.h"
@@ -11,21 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QList<StoreConfiguration> shelfStore(const QString& path)
-{
-    return {StoreConfiguration{QStringLiteral("bench"),
-                               path,
-                               {&Shelf::entityDescription(), &Note::entityDescription(), &Tag::entityDescription(),
-                                &Badge::entityDescription()}}};
-}
-
-std::unique_ptr<ModelContext> openAt(const QString& path)
-{
-    auto context = ModelContext::open(shelfStore(path));
-    EXPECT_TRUE(context.has_value()) << (context ? "" : qPrintable(context.error().message()));
-    return context ? std::move(*context) : nullptr;
-}
 
 // One value read straight from the file, as another program would read it.
 QVariant storedValue(const QString& path, const QString& sql)
@@ -51,7 +37,7 @@ TEST_F(ModelContextTest, SavedObjectsAndRelationshipsComeBackOnReopen)
 {
     QUuid noteId;
     {
-        auto context = openAt(path());
+        auto context = openShelves(path());
         auto shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
         auto first = ModelObject::make<Note>(QStringLiteral("first"));
         first->setWeight(2.5);
@@ -65,7 +51,7 @@ TEST_F(ModelContextTest, SavedObjectsAndRelationshipsComeBackOnReopen)
         EXPECT_EQ(first->modelContext(), context.get());
         ASSERT_TRUE(context->save());
     }
-    auto context = openAt(path());
+    auto context = openShelves(path());
     auto shelves = context->fetch<Shelf>();
     ASSERT_TRUE(shelves);
     ASSERT_EQ(shelves->size(), 1);
@@ -86,7 +72,7 @@ TEST_F(ModelContextTest, SavedObjectsAndRelationshipsComeBackOnReopen)
 
 TEST_F(ModelContextTest, InverseSidesStayInStep)
 {
-    auto context = openAt(QString());
+    auto context = openShelves(QString());
     Shelf* a = context->insert(ModelObject::make<Shelf>(QStringLiteral("a")));
     Shelf* b = context->insert(ModelObject::make<Shelf>(QStringLiteral("b")));
     Note* note = context->insert(ModelObject::make<Note>(QStringLiteral("n")));
@@ -115,7 +101,7 @@ TEST_F(ModelContextTest, InverseSidesStayInStep)
 
 TEST_F(ModelContextTest, DeletionCascadesAndNullifiesButStaysReadableUntilSaved)
 {
-    auto context = openAt(path());
+    auto context = openShelves(path());
     Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("s")));
     Note* note = context->insert(ModelObject::make<Note>(QStringLiteral("n")));
     note->setShelf(shelf);
@@ -143,7 +129,7 @@ TEST_F(ModelContextTest, DeletionCascadesAndNullifiesButStaysReadableUntilSaved)
     EXPECT_EQ(note->text(), QStringLiteral("n")); // held pointers stay valid after the save
     context.reset();
 
-    auto reopened = openAt(path());
+    auto reopened = openShelves(path());
     EXPECT_EQ(reopened->fetch<Shelf>()->size(), 0);
     EXPECT_EQ(reopened->fetch<Note>()->size(), 0);
     EXPECT_EQ(reopened->fetch<Badge>()->size(), 0);
@@ -154,7 +140,7 @@ TEST_F(ModelContextTest, DeletionCascadesAndNullifiesButStaysReadableUntilSaved)
 
 TEST_F(ModelContextTest, PendingSetsTrackOnlyRealChanges)
 {
-    auto context = openAt(QString());
+    auto context = openShelves(QString());
     Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("s")));
     Shelf* untouched = context->insert(ModelObject::make<Shelf>(QStringLiteral("u")));
     EXPECT_EQ(context->insertedObjects().size(), 2);
@@ -178,7 +164,7 @@ TEST_F(ModelContextTest, PendingSetsTrackOnlyRealChanges)
 
 TEST_F(ModelContextTest, ChangesArriveAsOneSignalPerTurn)
 {
-    auto context = openAt(QString());
+    auto context = openShelves(QString());
     int signals_ = 0;
     QObject::connect(context.get(), &ModelContext::changed, context.get(), [&] { ++signals_; });
     Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("s")));
@@ -202,7 +188,7 @@ TEST_F(ModelContextTest, FetchOfATypeNoStoreHoldsFails)
 
 TEST_F(ModelContextTest, AnObjectThatNeverJoinsLeavesNoDanglingReference)
 {
-    auto context = openAt(QString());
+    auto context = openShelves(QString());
     Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("s")));
     {
         auto loose = ModelObject::make<Shelf>(QStringLiteral("loose"));
@@ -286,7 +272,7 @@ TEST_F(ModelContextTest, ACommitRefusedAfterAnotherLeavesOnlyItsOwnChangesPendin
 
 TEST_F(ModelContextTest, RollbackPutsBackWhatTheStoreHolds)
 {
-    auto context = openAt(path());
+    auto context = openShelves(path());
     Shelf* kitchen = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
     Shelf* hall = context->insert(ModelObject::make<Shelf>(QStringLiteral("Hall")));
     Note* note = context->insert(ModelObject::make<Note>(QStringLiteral("n")));
@@ -333,7 +319,7 @@ TEST_F(ModelContextTest, RollbackPutsBackWhatTheStoreHolds)
     kitchen->setName(QStringLiteral("Larder"));
     ASSERT_TRUE(context->save());
     context.reset();
-    auto reopened = openAt(path());
+    auto reopened = openShelves(path());
     EXPECT_EQ(reopened->count<Note>().value(), 1);
     EXPECT_EQ(reopened->count<Badge>().value(), 1);
     EXPECT_EQ(reopened->count<Tag>().value(), 1);
@@ -361,7 +347,7 @@ TEST_F(ModelContextTest, ASaveTheDiskRefusesLeavesTheFileAsItWas)
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("test.store"));
         StoreFault fault(QStringLiteral("test.store"));
-        auto context = openAt(file);
+        auto context = openShelves(file);
         ASSERT_TRUE(fault.isWatching());
         Shelf* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("kept")));
         ASSERT_TRUE(context->save());
@@ -376,7 +362,7 @@ TEST_F(ModelContextTest, ASaveTheDiskRefusesLeavesTheFileAsItWas)
         context.reset();
 
         EXPECT_EQ(storedValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        auto reopened = openAt(file);
+        auto reopened = openShelves(file);
         EXPECT_EQ(reopened->count<Note>().value(), 0);
         ASSERT_EQ(reopened->count<Shelf>().value(), 1);
         EXPECT_EQ(reopened->fetch<Shelf>()->first()->name(), QStringLiteral("kept"));

@@ -1,3 +1,4 @@
+#include "shelf_store.h"
 #include "store_test_entities.h"
 
 #include "platform/store/model_context.h"
@@ -17,14 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QList<StoreConfiguration> shelfStore(const QString& path)
-{
-    return {StoreConfiguration{QStringLiteral("bench"),
-                               path,
-                               {&Shelf::entityDescription(), &Note::entityDescription(), &Tag::entityDescription(),
-                                &Badge::entityDescription()}}};
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

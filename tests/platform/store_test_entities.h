@@ -47,7 +47,9 @@ class Note : public ModelObject {
 public:
     Note() = default;
     explicit Note(QString text) : text_(std::move(text)) {}
-    explicit Note(LoadingTag) {}
+    explicit Note(LoadingTag) { ++madeFromRows; }
+    // How many notes were made from stored rows: a test of what a fetch reads.
+    static inline int madeFromRows = 0;
 
     static const EntityDescription& entityDescription();
     const EntityDescription& entity() const override { return entityDescription(); }

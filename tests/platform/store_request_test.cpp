@@ -1,0 +1,223 @@
+// Fetches whose predicate, sort and limit run in SQLite, corrected in memory for
+// unsaved edits, and observed fetches kept current from the context's changes.
+
+#include "shelf_store.h"
+#include "store_test_entities.h"
+
+#include "platform/store/model_context.h"
+#include "platform/store/observed_fetch.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using Order = StoreRequest::Sort::Order;
+
+class StoreRequestTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<ModelContext> context;
+    Shelf* kitchen = nullptr;
+    Shelf* hall = nullptr;
+
+    // Twelve saved notes on two shelves, some without a weight, then unsaved
+    // edits of every kind: one moves to the front, one drops out, one is
+    // deleted, one is new, one changes shelf, one loses its weight.
+    void SetUp() override
+    {
+        const QString path = dir.filePath(QStringLiteral("requests.store"));
+        {
+            auto writer = openShelves(path);
+            auto* k = writer->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+            auto* h = writer->insert(ModelObject::make<Shelf>(QStringLiteral("Hall")));
+            for (int i = 0; i < 12; ++i) {
+                auto note = ModelObject::make<Note>(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
+                if (i % 4 != 3)
+                    note->setWeight(double((i * 7) % 12));
+                note->setShelf(i % 2 ? h : k);
+            }
+            ASSERT_TRUE(writer->save());
+        }
+        context = openShelves(path);
+        kitchen = fetchOne<Shelf>(QStringLiteral("name"), QStringLiteral("Kitchen"));
+        hall = fetchOne<Shelf>(QStringLiteral("name"), QStringLiteral("Hall"));
+        fetchOne<Note>(QStringLiteral("text"), QStringLiteral("n01"))->setWeight(100.0);
+        fetchOne<Note>(QStringLiteral("text"), QStringLiteral("n04"))->setWeight(-5.0);
+        context->remove(fetchOne<Note>(QStringLiteral("text"), QStringLiteral("n05")));
+        auto* added = context->insert(ModelObject::make<Note>(QStringLiteral("added")));
+        added->setWeight(6.5);
+        added->setShelf(hall);
+        fetchOne<Note>(QStringLiteral("text"), QStringLiteral("n02"))->setShelf(hall);
+        fetchOne<Note>(QStringLiteral("text"), QStringLiteral("n08"))->setWeight(std::nullopt);
+    }
+
+    template <class T> T* fetchOne(const QString& column, const QString& value)
+    {
+        auto found = context->fetch<T>({.predicate = StorePredicate::equal(column, value)});
+        return found && found->size() == 1 ? found->first() : nullptr;
+    }
+};
+
+// What a request should give, worked out from every live note without SQL.
+struct ExpectedAnswer {
+    std::function<bool(const Note&)> keep;
+    std::function<bool(const Note&, const Note&)> before; // strict order; ties keep row order
+};
+
+TEST_F(StoreRequestTest, PredicatesSortsAndLimitsSeeUnsavedEdits)
+{
+    auto byWeight = [](Order order) {
+        return [order](const Note& a, const Note& b) {
+            // SQL puts nulls first when ascending, last when descending.
+            if (a.weight() == b.weight())
+                return false;
+            const bool less = !a.weight() || (b.weight() && *a.weight() < *b.weight());
+            return order == Order::ascending ? less : !less;
+        };
+    };
+    struct Case {
+        const char* name;
+        StoreRequest request;
+        ExpectedAnswer expected;
+    };
+    const std::vector<Case> cases = {
+        {"all, row order", {}, {[](const Note&) { return true; }, {}}},
+        {"heaviest three",
+         {.sort = {{QStringLiteral("weight"), Order::descending}}, .limit = 3},
+         {[](const Note&) { return true; }, byWeight(Order::descending)}},
+        {"lightest four, nulls first",
+         {.sort = {{QStringLiteral("weight"), Order::ascending}}, .limit = 4},
+         {[](const Note&) { return true; }, byWeight(Order::ascending)}},
+        {"over five",
+         {.predicate = StorePredicate::greater(QStringLiteral("weight"), 5.0)},
+         {[](const Note& n) { return n.weight() && *n.weight() > 5.0; }, {}}},
+        {"not over five leaves out the unweighed",
+         {.predicate = !StorePredicate::greater(QStringLiteral("weight"), 5.0),
+          .sort = {{QStringLiteral("text"), Order::descending}}},
+         {[](const Note& n) { return n.weight() && *n.weight() <= 5.0; },
+          [](const Note& a, const Note& b) { return a.text() > b.text(); }}},
+        {"on the hall, by text",
+         {.predicate = StorePredicate::equal(QStringLiteral("shelf"), hall),
+          .sort = {{QStringLiteral("text"), Order::ascending}}},
+         {[this](const Note& n) { return n.shelf() == hall; },
+          [](const Note& a, const Note& b) { return a.text() < b.text(); }}},
+        {"unweighed or in the kitchen, two",
+         {.predicate = StorePredicate::isNull(QStringLiteral("weight")) ||
+                       StorePredicate::equal(QStringLiteral("shelf"), kitchen),
+          .limit = 2},
+         {[this](const Note& n) { return !n.weight() || n.shelf() == kitchen; }, {}}},
+        {"kitchen and light, heaviest first",
+         {.predicate = StorePredicate::equal(QStringLiteral("shelf"), kitchen) &&
+                       StorePredicate::less(QStringLiteral("weight"), 9.0),
+          .sort = {{QStringLiteral("weight"), Order::descending}},
+          .limit = 3},
+         {[this](const Note& n) { return n.shelf() == kitchen && n.weight() && *n.weight() < 9.0; },
+          byWeight(Order::descending)}},
+    };
+    auto all = context->fetch<Note>();
+    ASSERT_TRUE(all);
+    for (const Case& c : cases) {
+        QList<Note*> expected;
+        for (Note* note : *all)
+            if (c.expected.keep(*note))
+                expected.append(note);
+        if (c.expected.before)
+            std::ranges::stable_sort(expected,
+                                     [&c](const Note* a, const Note* b) { return c.expected.before(*a, *b); });
+        const qsizetype total = expected.size();
+        if (c.request.limit)
+            expected = expected.first(std::min(total, *c.request.limit));
+        auto got = context->fetch<Note>(c.request);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(noteTexts(*got), noteTexts(expected)) << c.name;
+        EXPECT_EQ(context->count<Note>(c.request).value_or(-1), total) << c.name;
+    }
+    EXPECT_EQ(noteTexts(*all).first(2), (QStringList{QStringLiteral("n00"), QStringLiteral("n01")}));
+    EXPECT_EQ(noteTexts(*all).last(), QStringLiteral("added"));
+    EXPECT_FALSE(noteTexts(*all).contains(QStringLiteral("n05")));
+}
+
+TEST_F(StoreRequestTest, AColumnTheTypeDoesNotHaveIsRefused)
+{
+    auto bad = context->fetch<Note>({.predicate = StorePredicate::equal(QStringLiteral("text\" OR 1=1 --"), 1)});
+    EXPECT_FALSE(bad);
+    EXPECT_FALSE(context->fetch<Note>({.sort = {{QStringLiteral("nothing")}}}));
+    EXPECT_FALSE(context->count<Note>({.predicate = StorePredicate::isNull(QStringLiteral("nothing"))}));
+    // Values are bound, never pasted in.
+    auto odd = context->fetch<Note>(
+        {.predicate = StorePredicate::equal(QStringLiteral("text"), QStringLiteral("x' OR '1'='1"))});
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->isEmpty());
+}
+
+TEST_F(StoreRequestTest, ObservedFetchesFollowEditsSavesAndRollbacksLikeAFreshFetch)
+{
+    const std::vector<StoreRequest> requests = {
+        {.predicate = StorePredicate::greater(QStringLiteral("weight"), 3.0),
+         .sort = {{QStringLiteral("weight"), Order::descending}},
+         .limit = 4},
+        {.predicate = StorePredicate::equal(QStringLiteral("shelf"), kitchen),
+         .sort = {{QStringLiteral("text"), Order::ascending}}},
+        {},
+    };
+    std::vector<std::unique_ptr<ObservedFetch<Note>>> observed;
+    int signals = 0;
+    for (const StoreRequest& request : requests) {
+        auto made = ObservedFetch<Note>::create(*context, request);
+        ASSERT_TRUE(made);
+        QObject::connect(made->get(), &ObservedFetchBase::changed, [&signals] { ++signals; });
+        observed.push_back(std::move(*made));
+    }
+    int turns = 0;
+    QObject::connect(context.get(), &ModelContext::changed, [&turns] { ++turns; });
+
+    std::mt19937 random(7);
+    auto pick = [&](const QList<Note*>& notes) { return notes[qsizetype(random() % notes.size())]; };
+    for (int round = 0; round < 60; ++round) {
+        const int before = turns;
+        auto live = context->fetch<Note>();
+        ASSERT_TRUE(live);
+        for (int step = 0; step < 3; ++step) {
+            switch (random() % 7) {
+            case 0:
+            case 1:
+                pick(*live)->setWeight(double(random() % 20));
+                break;
+            case 2:
+                pick(*live)->setShelf(random() % 2 ? kitchen : hall);
+                break;
+            case 3: {
+                auto* note = context->insert(ModelObject::make<Note>(QStringLiteral("r%1.%2").arg(round).arg(step)));
+                note->setWeight(double(random() % 20));
+                note->setShelf(random() % 2 ? kitchen : hall);
+                break;
+            }
+            case 4:
+                if (live->size() > 4)
+                    context->remove(pick(*live));
+                break;
+            case 5:
+                ASSERT_TRUE(context->save());
+                break;
+            case 6:
+                ASSERT_TRUE(context->rollback());
+                break;
+            }
+            live = context->fetch<Note>();
+        }
+        pick(*live)->setText(QStringLiteral("t%1").arg(round)); // every round has a turn to report
+        ASSERT_TRUE(waitUntil([&] { return turns > before; }));
+        for (size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(noteTexts(observed[i]->objects()), noteTexts(*context->fetch<Note>(requests[i])))
+                << "request " << i << " after round " << round;
+    }
+    EXPECT_GT(signals, 0);
+}
+
+} // namespace
