@@ -11,13 +11,18 @@ namespace {
 
 constexpr qint64 keptSeconds = 30 * 24 * 60 * 60;
 
-// All records; anything unreadable under the key counts as none.
+// All records; a table that is not an object of objects counts as empty, so
+// the next store or forget replaces it.
 QJsonObject loadRecords(const Defaults& defaults)
 {
     const std::optional<QByteArray> data = defaults.dataValue(DefaultsKeys::benchWindows);
     if (!data)
         return {};
-    return QJsonDocument::fromJson(*data).object();
+    const QJsonObject records = QJsonDocument::fromJson(*data).object();
+    for (const QJsonValue& record : records)
+        if (!record.isObject())
+            return {};
+    return records;
 }
 
 void saveRecords(Defaults& defaults, const QJsonObject& records)
@@ -33,6 +38,21 @@ std::optional<QJsonObject> WindowMemory::read() const
     if (!record.isObject())
         return std::nullopt;
     return record.toObject();
+}
+
+std::optional<QJsonValue> WindowMemory::value(QStringView key) const
+{
+    const std::optional<QJsonObject> record = read();
+    if (!record || !record->contains(key))
+        return std::nullopt;
+    return record->value(key);
+}
+
+void WindowMemory::forget() const
+{
+    QJsonObject records = loadRecords(*m_defaults);
+    records.remove(uuidText(m_id));
+    saveRecords(*m_defaults, records);
 }
 
 void WindowMemory::store(const QList<Change>& changes, const QDateTime& now) const

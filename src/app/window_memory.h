@@ -27,10 +27,16 @@ public:
 
     // The window's record, or none when the window has none yet.
     std::optional<QJsonObject> read() const;
+    // One value of the window's record; none without a record or that key.
+    std::optional<QJsonValue> value(QStringView key) const;
 
     // Applies the changes to the window's record (made when absent) and stamps
     // it touched at `now`.
     void store(const QList<Change>& changes, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+    // Deletes the window's record; the table is written back even when it
+    // held none.
+    void forget() const;
 
     // Drops every record not touched within the last 30 days.
     static void prune(Defaults& defaults, const QDateTime& now);
