@@ -1,0 +1,134 @@
+#include "bench/modal_layer.h"
+
+#include "app/app_state.h"
+#include "bench/empty_section.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "project/modal_shell.h"
+
+namespace {
+
+constexpr double pendingModalWidth = 440;
+
+// What a slot's modal is called, and what is missing for it to do its work.
+struct Pending {
+    QString title;
+    QString missing;
+};
+
+} // namespace
+
+ModalLayer::ModalLayer(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("modalLayer"));
+    hide();
+}
+
+ModalLayer::Key ModalLayer::keyOf(const ModalSlots::Shown& shown) const
+{
+    Key key{.slot = shown.slot, .project = std::nullopt, .task = std::nullopt, .page = std::nullopt};
+    if (shown.project)
+        key.project = shown.project->id();
+    if (shown.task)
+        key.task = shown.task->id();
+    if (shown.slot == ModalSlots::Slot::browser)
+        key.page = m_state.webPage();
+    return key;
+}
+
+void ModalLayer::show(const QList<ModalSlots::Shown>& shown)
+{
+    QList<Held> next;
+    for (const ModalSlots::Shown& item : shown) {
+        const Key key = keyOf(item);
+        const auto kept = std::ranges::find_if(m_held, [&key](const Held& held) { return held.key == key; });
+        if (kept != m_held.end()) {
+            next.append(*kept);
+            m_held.erase(kept);
+        } else {
+            next.append({key, build(item)});
+        }
+    }
+    for (const Held& gone : std::as_const(m_held))
+        delete gone.widget;
+    m_held = next;
+    for (const Held& held : std::as_const(m_held))
+        held.widget->raise();
+    setVisible(!m_held.isEmpty());
+    if (!m_held.isEmpty())
+        raise();
+}
+
+QWidget* ModalLayer::modal(ModalSlots::Slot slot) const
+{
+    const auto found = std::ranges::find_if(m_held, [slot](const Held& held) { return held.key.slot == slot; });
+    return found == m_held.end() ? nullptr : found->widget;
+}
+
+QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
+{
+    using Slot = ModalSlots::Slot;
+    const QString name = shown.project ? QStringLiteral("\u201C%1\u201D").arg(shown.project->name()) : QString();
+    std::function<void()> dismiss;
+    Pending pending;
+    switch (shown.slot) {
+    case Slot::projectPeek:
+        pending = {QStringLiteral("Quick look"), QStringLiteral("The quick look of %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setPeekProjectID(std::nullopt); };
+        break;
+    case Slot::stackPeek:
+        pending = {QStringLiteral("Packages"),
+                   QStringLiteral("The quick look of the packages of %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setStackPeekProjectID(std::nullopt); };
+        break;
+    case Slot::creating:
+        pending = m_state.creating() == AppState::Creating::task
+                      ? Pending{QStringLiteral("New task"), QStringLiteral("The task editor is not built yet.")}
+                      : Pending{QStringLiteral("New project"), QStringLiteral("The project editor is not built yet.")};
+        dismiss = [this] { m_state.setCreating(std::nullopt); };
+        break;
+    case Slot::projectEditor:
+        pending = {QStringLiteral("Edit project"),
+                   QStringLiteral("The project editor for %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setEditingProjectID(std::nullopt); };
+        break;
+    case Slot::taskModal:
+        pending = {QStringLiteral("Task"),
+                   QStringLiteral("The task editor for \u201C%1\u201D is not built yet.").arg(shown.task->title())};
+        dismiss = [this] { m_state.setTaskModalID(std::nullopt); };
+        break;
+    case Slot::repoPicker:
+        pending = {QStringLiteral("Connect a repository"),
+                   QStringLiteral("The repository picker for %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setRepoPickerProjectID(std::nullopt); };
+        break;
+    case Slot::newChange:
+        pending = {QStringLiteral("Open a change request"),
+                   QStringLiteral("Opening a pull or merge request for %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setOpeningChangeProjectID(std::nullopt); };
+        break;
+    case Slot::deleteBranches:
+        pending = {QStringLiteral("Delete branches"), QStringLiteral("The code section is not built yet.")};
+        dismiss = [this] { m_state.setDeletingBranches(false); };
+        break;
+    case Slot::deleteWorktrees:
+        pending = {QStringLiteral("Delete worktrees"), QStringLiteral("The code section is not built yet.")};
+        dismiss = [this] { m_state.setDeletingWorktrees(false); };
+        break;
+    case Slot::closingNote:
+        pending = {QStringLiteral("Finish project"),
+                   QStringLiteral("The closing note for %1 is not built yet.").arg(name)};
+        dismiss = [this] { m_state.setFinishingProjectID(std::nullopt); };
+        break;
+    case Slot::browser:
+        pending = {QStringLiteral("Browser"), QStringLiteral("The in-app browser is not built yet; it would open %1.")
+                                                  .arg(m_state.webPage().value_or(QUrl()).toDisplayString())};
+        dismiss = [this] { m_state.setWebPage(std::nullopt); };
+        break;
+    }
+    auto* shell = new ModalShell(pending.title, pendingModalWidth, dismiss, this);
+    shell->setContent(new EmptySection(QString(), pending.missing));
+    shell->setObjectName(QStringLiteral("pendingModal"));
+    shell->show();
+    return shell;
+}

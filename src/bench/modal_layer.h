@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bench/modal_slots.h"
+
+#include <QList>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+
+// The layer over a bench window's content that draws its modals, one per
+// slot in slot order, the last on top. A modal keeps its own state for as long
+// as it shows the same thing; it is made afresh when its target changes. The
+// layer is hidden while no modal shows; its owner keeps it over the content.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ModalLayer(AppState& state, QWidget* parent = nullptr);
+
+    void show(const QList<ModalSlots::Shown>& shown);
+    // The modal in a slot, none when the slot is empty.
+    QWidget* modal(ModalSlots::Slot slot) const;
+
+private:
+    // What a modal on screen was made for: its slot and target.
+    struct Key {
+        ModalSlots::Slot slot;
+        std::optional<QUuid> project;
+        std::optional<QUuid> task;
+        std::optional<QUrl> page;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Held {
+        Key key;
+        QWidget* widget;
+    };
+
+    Key keyOf(const ModalSlots::Shown& shown) const;
+    QWidget* build(const ModalSlots::Shown& shown);
+
+    AppState& m_state;
+    QList<Held> m_held;
+};

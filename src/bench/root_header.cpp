@@ -1,0 +1,121 @@
+#include "bench/root_header.h"
+
+#include "app/app_state.h"
+#include "bench/section_choice.h"
+#include "model/project.h"
+#include "model/remote_source.h"
+#include "ui/accent_button.h"
+#include "ui/outline_button.h"
+#include "ui/section_toggle.h"
+#include "ui/segment_track.h"
+#include "ui/wordmark.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double buttonHorizontalPadding = 16;
+constexpr double buttonVerticalPadding = 10;
+constexpr double buttonRadius = 6;
+
+constexpr BenchSection sectionOrder[] = {BenchSection::planning, BenchSection::code, BenchSection::dashboard};
+constexpr BenchView viewOrder[] = {BenchView::board, BenchView::list, BenchView::week};
+
+// "Merge Requests" for a GitLab repository, "Pull Requests" for any other.
+QString requestsTitle(const RemoteSource& remote)
+{
+    return remote.providerRaw() == rawText(Provider::gitlab) ? QStringLiteral("Merge Requests")
+                                                             : QStringLiteral("Pull Requests");
+}
+
+} // namespace
+
+RootHeader::RootHeader(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_sections(new SectionToggle), m_views(new SegmentTrack),
+      m_requests(
+          new OutlineButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius)),
+      m_newItem(
+          new AccentButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(30, 0, 30, 2);
+    top->addStretch(1);
+    top->addWidget(m_sections);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    QStringList labels;
+    for (BenchSection section : sectionOrder)
+        labels.append(label(section));
+    m_sections->setLabels(labels);
+    m_sections->setObjectName(QStringLiteral("sectionToggle"));
+    connect(m_sections, &SectionToggle::segmentClicked, this, &RootHeader::chooseSection);
+
+    QList<SegmentTrack::Segment> views;
+    for (BenchView view : viewOrder)
+        views.append({.label = rawText(view).toUpper(), .badge = std::nullopt});
+    m_views->setSegments(views);
+    m_views->setObjectName(QStringLiteral("viewToggle"));
+    connect(m_views, &SegmentTrack::segmentClicked, this,
+            [this](int index) { m_state.setBenchView(viewOrder[index]); });
+
+    m_requests->setObjectName(QStringLiteral("requestsButton"));
+    connect(m_requests, &OutlineButton::clicked, this, [this] {
+        if (Project* project = SectionChoice::projectFor(m_state.openProjectID(), m_projects))
+            m_state.openChanges(*project);
+    });
+    m_newItem->setObjectName(QStringLiteral("newItemButton"));
+    connect(m_newItem, &AccentButton::clicked, this, [this] { m_state.startNew(); });
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(30, 14, 30, 20);
+    header->setSpacing(16);
+    header->addWidget(new Wordmark);
+    header->addSpacing(20);
+    header->addStretch(1);
+    header->addWidget(m_views);
+    header->addWidget(m_requests);
+    header->addWidget(m_newItem);
+    column->addLayout(header);
+}
+
+void RootHeader::chooseSection(int index)
+{
+    const BenchSection chosen = sectionOrder[index];
+    const BenchSection old = m_state.benchSection();
+    m_state.openSection(chosen);
+    // Coming back to planning reopens the page that was open when it was left,
+    // unless that project has gone since.
+    if (chosen != BenchSection::planning || old == BenchSection::planning)
+        return;
+    const Project* planned = SectionChoice::projectFor(m_state.planningProjectID(), m_projects);
+    if (planned && !planned->isDeleted())
+        m_state.setOpenProjectID(planned->id());
+}
+
+void RootHeader::refresh(const QList<Project*>& projects)
+{
+    m_projects = projects;
+    m_sections->setSelectedIndex(int(std::ranges::find(sectionOrder, m_state.benchSection()) - sectionOrder));
+    m_views->setSelectedIndex(int(std::ranges::find(viewOrder, m_state.benchView()) - viewOrder));
+
+    const Project* page = SectionChoice::projectFor(m_state.openProjectID(), projects);
+    const bool covered = m_state.showsGateOrChanges();
+    const bool planning = m_state.benchSection() == BenchSection::planning;
+    m_views->setVisible(!page && !covered && planning);
+
+    const bool requests = !covered && page && page->remote();
+    m_requests->setVisible(requests);
+    if (requests) {
+        m_requests->setTitle(requestsTitle(*page->remote()));
+        m_requests->setBadge(page->readingQueue().size());
+    }
+
+    m_newItem->setVisible(!covered && (planning || page));
+    m_newItem->setTitle(m_state.newMakesTask() ? QStringLiteral("+ New Task") : QStringLiteral("+ New Project"));
+}

@@ -1,0 +1,154 @@
+#include "bench/root_view.h"
+
+#include "bench/bench_windows.h"
+#include "bench/handover_cover.h"
+#include "bench/modal_layer.h"
+#include "bench/modal_slots.h"
+#include "bench/root_header.h"
+#include "bench/section_area.h"
+#include "model/project.h"
+#include "platform/log.h"
+#include "platform/store/model_context.h"
+#include "project/back_button.h"
+#include "ui/look_scope.h"
+
+#include <QHBoxLayout>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The code section is not built, so no window has a repository open in it.
+constexpr auto codeRepository = ModalSlots::CodeRepository::none;
+
+} // namespace
+
+RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows, const QUuid& windowID,
+                   QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
+      m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
+      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())), m_sectionArea(new SectionArea(state)),
+      m_modalLayer(new ModalLayer(state, this)), m_cover(new HandoverCover(this))
+{
+    setObjectName(QStringLiteral("rootView"));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    auto* back = new QHBoxLayout(m_backRow);
+    back->setContentsMargins(30, 0, 30, 14);
+    back->addWidget(m_back);
+    back->addStretch(1);
+    m_backRow->setObjectName(QStringLiteral("backRow"));
+    column->addWidget(m_backRow);
+    column->addWidget(m_sectionArea, 1);
+    connect(m_back, &BackButton::clicked, this, &RootView::goBack);
+
+    m_cover->hide();
+
+    // Every announced change of the window's state is shown at the next turn.
+    const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfMethod("schedule()"));
+    const QMetaObject* stateMeta = state.metaObject();
+    for (int index = stateMeta->methodOffset(); index < stateMeta->methodCount(); ++index) {
+        const QMetaMethod method = stateMeta->method(index);
+        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+            connect(&state, method, this, redraw);
+    }
+    connect(&context, &ModelContext::changed, this, &RootView::schedule);
+    connect(&windows, &BenchWindows::leadChanged, this, &RootView::schedule);
+    refresh();
+}
+
+bool RootView::isLead() const
+{
+    return m_windows.lead() == m_windowID;
+}
+
+bool RootView::isUnderModal() const
+{
+    return ModalSlots::isUnderModal(m_state);
+}
+
+void RootView::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_scheduled)
+            refresh();
+    });
+}
+
+void RootView::readProjects()
+{
+    auto projects = m_context.fetch<Project>();
+    if (!projects) {
+        qCWarning(lcStore, "The bench window could not read the projects: %s", qPrintable(projects.error().message()));
+        m_projects.clear();
+        return;
+    }
+    m_projects = *projects;
+}
+
+void RootView::refresh()
+{
+    m_scheduled = false;
+    readProjects();
+
+    const AppState::Location location = m_state.location();
+    if (location != m_location) {
+        const AppState::Location left = std::exchange(m_location, location);
+        m_state.noteLeaving(left);
+    }
+    ModalSlots::clearVanished(m_state, m_projects, codeRepository);
+
+    m_header->refresh(m_projects);
+    const bool page = SectionChoice::projectFor(m_state.openProjectID(), m_projects) != nullptr;
+    m_backRow->setVisible(!page && !m_state.showsGateOrChanges() && !m_state.history().isEmpty() &&
+                          m_state.benchSection() != BenchSection::code);
+    m_back->setDestination(m_state.backTitle());
+    m_sectionArea->show(SectionChoice::choose(m_state, m_projects));
+    m_modalLayer->show(ModalSlots::shown(m_state, m_projects, codeRepository));
+
+    const std::optional<AppState::Handover> handover = m_state.handingOver();
+    m_cover->setTitle(handover ? handover->title : QString());
+    m_cover->setVisible(handover.has_value());
+    m_cover->raise();
+    // What changed during this redraw (a history entry, a cleared modal) is
+    // already shown.
+    m_scheduled = false;
+}
+
+void RootView::goBack()
+{
+    while (const std::optional<AppState::Location> entry = m_state.popHistory()) {
+        const std::optional<QUuid> id = entry->project   ? entry->project
+                                        : entry->changes ? entry->changes
+                                                         : entry->gateProject;
+        const Project* project = SectionChoice::projectFor(id, m_projects);
+        if (!id || (project && !project->isDeleted())) {
+            m_state.restore(*entry);
+            return;
+        }
+    }
+}
+
+void RootView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), LookScope::of(this).palette.bg);
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
+}
+
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_content->setGeometry(rect());
+    m_modalLayer->setGeometry(rect());
+    m_cover->setGeometry(rect());
+}

@@ -1,0 +1,59 @@
+#include "bench/section_area.h"
+
+#include "app/app_state.h"
+#include "bench/empty_section.h"
+#include "model/project.h"
+
+#include <QVBoxLayout>
+
+SectionArea::SectionArea(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void SectionArea::show(const SectionChoice& choice)
+{
+    if (m_shown && choice == m_choice)
+        return;
+    m_shown = true;
+    m_choice = choice;
+    QWidget* next = build(choice);
+    next->setObjectName(QStringLiteral("sectionContent"));
+    if (m_content) {
+        m_layout->replaceWidget(m_content, next);
+        delete m_content;
+    } else {
+        m_layout->addWidget(next);
+    }
+    m_content = next;
+}
+
+QWidget* SectionArea::build(const SectionChoice& choice) const
+{
+    const auto quoted = [](const Project* project) { return QStringLiteral("\u201C%1\u201D").arg(project->name()); };
+    switch (choice.kind) {
+    case SectionChoice::Kind::gateClosed:
+    case SectionChoice::Kind::gateOpen:
+        return new EmptySection(QStringLiteral("Review of %1").arg(quoted(choice.project)),
+                                QStringLiteral("The review gate is not built yet."));
+    case SectionChoice::Kind::changes:
+        return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
+                                QStringLiteral("The list of pull and merge requests is not built yet."));
+    case SectionChoice::Kind::projectPage:
+        return new EmptySection(quoted(choice.project), QStringLiteral("The project page is not built yet."));
+    case SectionChoice::Kind::code:
+        return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
+    case SectionChoice::Kind::dashboard:
+        return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
+    case SectionChoice::Kind::board:
+        return new EmptySection(QStringLiteral("Board"), QStringLiteral("The project board is not built yet."));
+    case SectionChoice::Kind::list:
+        return new EmptySection(QStringLiteral("List"), QStringLiteral("The project list is not built yet."));
+    case SectionChoice::Kind::week:
+        return new EmptySection(QStringLiteral("Week"), QStringLiteral("The week plan is not built yet."));
+    }
+    return nullptr;
+}

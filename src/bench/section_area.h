@@ -1,0 +1,32 @@
+#pragma once
+
+#include "bench/section_choice.h"
+
+#include <QWidget>
+
+class AppState;
+class QVBoxLayout;
+
+// The part of a bench window below the header: the section, or the project
+// page, changes view or review gate that takes its place. What it shows is
+// made afresh whenever the choice changes, so a screen that closes and opens
+// again starts with its own state new.
+class SectionArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SectionArea(AppState& state, QWidget* parent = nullptr);
+
+    void show(const SectionChoice& choice);
+    const SectionChoice& choice() const { return m_choice; }
+    QWidget* content() const { return m_content; }
+
+private:
+    QWidget* build(const SectionChoice& choice) const;
+
+    AppState& m_state;
+    SectionChoice m_choice;
+    bool m_shown = false;
+    QVBoxLayout* m_layout;
+    QWidget* m_content = nullptr;
+};
