@@ -1,0 +1,140 @@
+#include "project/project_list_order.h"
+
+#include "app/app_wide.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "platform/name_order.h"
+#include "ui/palette.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 daySeconds = 86400;
+// Past this an active project is shown as left alone too long.
+constexpr qint64 untouchedLimitSeconds = 21 * daySeconds;
+const QColor untouchedColour(232, 160, 32);
+
+int stagePosition(Stage stage)
+{
+    switch (stage) {
+    case Stage::idea:
+        return 0;
+    case Stage::planning:
+        return 1;
+    case Stage::building:
+        return 2;
+    case Stage::ongoing:
+        return 3;
+    case Stage::done:
+        return 4;
+    }
+    return 4;
+}
+
+int sign(bool aFirst, bool bFirst)
+{
+    return aFirst ? -1 : (bFirst ? 1 : 0);
+}
+
+QList<Project*> ordered(const QList<Project*>& projects, bool finished, const AppWide& wide, const QDateTime& now)
+{
+    QList<Project*> kept;
+    for (Project* project : projects)
+        if (project->isFinished() == finished)
+            kept.append(project);
+    const NameOrder names;
+    const ProjectSort key = wide.listSort();
+    const bool ascending = wide.listSortAscending();
+    std::stable_sort(kept.begin(), kept.end(), [&](const Project* a, const Project* b) {
+        return ProjectListOrder::inOrder(*a, *b, key, ascending, now, names);
+    });
+    return kept;
+}
+
+} // namespace
+
+namespace ProjectListOrder {
+
+int compare(const Project& a, const Project& b, ProjectSort key, const QDateTime& now, const NameOrder& names)
+{
+    switch (key) {
+    case ProjectSort::name:
+        return 0;
+    case ProjectSort::stage: {
+        const int left = stagePosition(a.stage());
+        const int right = stagePosition(b.stage());
+        return sign(left<right, left> right);
+    }
+    case ProjectSort::category:
+        if (a.category() && b.category()) {
+            const QString left = a.categoryName();
+            const QString right = b.categoryName();
+            return sign(names(left, right), names(right, left));
+        }
+        return sign(a.category() != nullptr, b.category() != nullptr);
+    case ProjectSort::touched: {
+        const QDateTime left = a.lastTouched(now);
+        const QDateTime right = b.lastTouched(now);
+        return sign(left<right, left> right);
+    }
+    }
+    return 0;
+}
+
+bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const QDateTime& now,
+             const NameOrder& names)
+{
+    const int decided = compare(a, b, key, now, names);
+    if (decided < 0)
+        return ascending;
+    if (decided > 0)
+        return !ascending;
+    if (key == ProjectSort::name && !ascending)
+        return names(b.name(), a.name());
+    return names(a.name(), b.name());
+}
+
+QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now)
+{
+    return ordered(projects, false, wide, now);
+}
+
+QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now)
+{
+    return ordered(projects, true, wide, now);
+}
+
+void chooseSort(AppWide& wide, ProjectSort field)
+{
+    if (field == wide.listSort()) {
+        wide.setListSortAscending(!wide.listSortAscending());
+        return;
+    }
+    wide.setListSort(field);
+    wide.setListSortAscending(true);
+}
+
+QString touchedAge(const QDateTime& date, const QDateTime& now)
+{
+    const qint64 days = date.secsTo(now) / daySeconds;
+    if (days < 1)
+        return QStringLiteral("today");
+    if (days < 14)
+        return QString::number(days) + QLatin1Char('d');
+    if (days < 70)
+        return QString::number(days / 7) + QLatin1Char('w');
+    return QString::number(days / 30) + QStringLiteral("mo");
+}
+
+bool leftTooLong(const Project& project, const QDateTime& now)
+{
+    return !project.isFinished() && project.lastTouched(now).secsTo(now) > untouchedLimitSeconds;
+}
+
+QColor touchedColour(bool leftTooLong, const Palette& palette)
+{
+    return leftTooLong ? untouchedColour : palette.dim;
+}
+
+} // namespace ProjectListOrder

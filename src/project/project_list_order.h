@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/project_sort.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class AppWide;
+class NameOrder;
+class Project;
+struct Palette;
+
+// The rules of the project list, apart from any widget: the order of its rows
+// under the sort in force, what a click on a heading does to that sort, and the
+// touched column's text and colour.
+namespace ProjectListOrder {
+
+// How a and b compare under a key alone: -1 a first, 0 no decision, +1 b first.
+// By name it never decides; projects without a category come after those with
+// one.
+int compare(const Project& a, const Project& b, ProjectSort key, const QDateTime& now, const NameOrder& names);
+
+// Whether a goes before b. Ties under stage, category and touched fall back to
+// names from A to Z whatever the direction; only the sort by name turns round.
+bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const QDateTime& now,
+             const NameOrder& names);
+
+// The projects that are not finished (or, for finishedProjects, those that
+// are), in the order of the sort in force.
+QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now);
+QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now);
+
+// A click on the heading of `field`: the heading in force turns the direction
+// round; another heading takes over, ascending.
+void chooseSort(AppWide& wide, ProjectSort field);
+
+// "today", then days ("5d") up to 13, weeks ("2w") up to 69 days, then months
+// of thirty days ("2mo"). A date later than now is today.
+QString touchedAge(const QDateTime& date, const QDateTime& now);
+
+// Whether an active project has gone untouched for more than 21 days.
+bool leftTooLong(const Project& project, const QDateTime& now);
+
+// The touched column's colour: a fixed amber, the same in both themes, for a
+// project left too long; the palette's dim otherwise.
+QColor touchedColour(bool leftTooLong, const Palette& palette);
+
+} // namespace ProjectListOrder

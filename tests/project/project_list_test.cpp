@@ -1,0 +1,208 @@
+#include "project_screen_fixture.h"
+
+#include "platform/name_order.h"
+#include "project/finished_fold.h"
+#include "project/project_list_order.h"
+#include "project/project_list_view.h"
+#include "project/project_row.h"
+#include "project/sort_label.h"
+#include "support/wait_until.h"
+#include "ui/palette.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+class ProjectListTest : public ProjectScreenTest {
+protected:
+    ProjectListView* makeList()
+    {
+        auto* list = new ProjectListView(state, *context, &host);
+        list->resize(host.size());
+        host.show();
+        QCoreApplication::processEvents();
+        return list;
+    }
+
+    static QStringList names(const QList<ProjectRow*>& rows)
+    {
+        QStringList out;
+        for (const ProjectRow* row : rows)
+            out.append(row->nameText());
+        return out;
+    }
+
+    static QStringList names(const QList<Project*>& projects)
+    {
+        QStringList out;
+        for (const Project* project : projects)
+            out.append(project->name());
+        return out;
+    }
+
+    SortLabel* heading(ProjectListView& list, ProjectSort field)
+    {
+        for (SortLabel* label : list.headings())
+            if (label->field() == field)
+                return label;
+        return nullptr;
+    }
+
+    QList<Project*> all() { return context->fetch<Project>().value(); }
+};
+
+TEST_F(ProjectListTest, TiesFallBackToNamesInFileManagerOrderWhateverTheDirection)
+{
+    makeProject(QStringLiteral("item 10"), Stage::idea);
+    makeProject(QStringLiteral("Item 2"), Stage::idea);
+    makeProject(QStringLiteral("Zeta"), Stage::planning);
+    Category* web = makeCategory(QStringLiteral("Web"));
+    Category* apps = makeCategory(QStringLiteral("apps"));
+    makeProject(QStringLiteral("Beta"), Stage::ongoing, web);
+    makeProject(QStringLiteral("Alpha"), Stage::ongoing, apps);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    const struct {
+        ProjectSort key;
+        bool ascending;
+        QStringList order;
+    } cases[] = {
+        {ProjectSort::stage, true, {"Item 2", "item 10", "Zeta", "Alpha", "Beta"}},
+        {ProjectSort::stage, false, {"Alpha", "Beta", "Zeta", "Item 2", "item 10"}},
+        {ProjectSort::name, true, {"Alpha", "Beta", "Item 2", "item 10", "Zeta"}},
+        {ProjectSort::name, false, {"Zeta", "item 10", "Item 2", "Beta", "Alpha"}},
+        // Without a category: after the rest ascending, before them descending,
+        // by name among themselves either way.
+        {ProjectSort::category, true, {"Alpha", "Beta", "Item 2", "item 10", "Zeta"}},
+        {ProjectSort::category, false, {"Item 2", "item 10", "Zeta", "Beta", "Alpha"}},
+    };
+    for (const auto& row : cases) {
+        wide.setListSort(row.key);
+        wide.setListSortAscending(row.ascending);
+        EXPECT_EQ(names(ProjectListOrder::activeProjects(all(), wide, now)), row.order)
+            << rawText(row.key).toStdString() << (row.ascending ? " ascending" : " descending");
+    }
+}
+
+TEST_F(ProjectListTest, TouchedAgesAndTheUntouchedColour)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto ago = [&now](double days) { return now.addMSecs(-qint64(days * 86400 * 1000)); };
+    const struct {
+        double days;
+        const char* text;
+    } ages[] = {{0.9, "today"}, {1, "1d"},   {13.99, "13d"}, {14, "2w"},          {59, "8w"},
+                {69.5, "9w"},   {70, "2mo"}, {365, "12mo"},  {-1.0 / 24, "today"}};
+    for (const auto& age : ages)
+        EXPECT_EQ(ProjectListOrder::touchedAge(ago(age.days), now), QString::fromLatin1(age.text)) << age.days;
+
+    Project* active = makeProject(QStringLiteral("Active"));
+    active->setUpdatedAt(now.addSecs(-21 * 86400));
+    EXPECT_FALSE(ProjectListOrder::leftTooLong(*active, now));
+    active->setUpdatedAt(now.addSecs(-21 * 86400 - 1));
+    EXPECT_TRUE(ProjectListOrder::leftTooLong(*active, now));
+    EXPECT_EQ(ProjectListOrder::touchedColour(true, Palette::lightTavrin()), QColor(232, 160, 32));
+    Project* finished = makeProject(QStringLiteral("Finished"), Stage::done);
+    finished->setUpdatedAt(now.addSecs(-400 * 86400));
+    EXPECT_FALSE(ProjectListOrder::leftTooLong(*finished, now));
+}
+
+TEST_F(ProjectListTest, HeadingsChooseTheSortAndTheChoiceOutlivesTheSettings)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    makeProject(QStringLiteral("Fresh"), Stage::idea)->setUpdatedAt(now.addSecs(-60));
+    makeProject(QStringLiteral("Old"), Stage::ongoing)->setUpdatedAt(now.addSecs(-40 * 86400));
+    makeProject(QStringLiteral("Middle"), Stage::building)->setUpdatedAt(now.addSecs(-5 * 86400));
+    ProjectListView* list = makeList();
+    // First start: by stage, ascending.
+    EXPECT_EQ(names(list->rows()), (QStringList{"Fresh", "Middle", "Old"}));
+    EXPECT_TRUE(heading(*list, ProjectSort::stage)->isActive());
+
+    QTest::mouseClick(heading(*list, ProjectSort::touched), Qt::LeftButton);
+    EXPECT_EQ(wide.listSort(), ProjectSort::touched);
+    EXPECT_TRUE(wide.listSortAscending());
+    ASSERT_TRUE(waitUntil([&] { return names(list->rows()) == QStringList{"Old", "Middle", "Fresh"}; }));
+    EXPECT_EQ(heading(*list, ProjectSort::touched)->toolTip(),
+              QStringLiteral("Sorting by touched — click to turn it around"));
+    EXPECT_EQ(heading(*list, ProjectSort::name)->toolTip(), QStringLiteral("Sort by project"));
+
+    QTest::mouseClick(heading(*list, ProjectSort::touched), Qt::LeftButton);
+    EXPECT_FALSE(wide.listSortAscending());
+    ASSERT_TRUE(waitUntil([&] { return names(list->rows()) == QStringList{"Fresh", "Middle", "Old"}; }));
+    EXPECT_EQ(heading(*list, ProjectSort::touched)->arrow(), QStringLiteral("▼"));
+
+    QTest::mouseClick(heading(*list, ProjectSort::name), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return names(list->rows()) == QStringList{"Fresh", "Middle", "Old"}; }));
+    EXPECT_EQ(wide.listSort(), ProjectSort::name);
+    EXPECT_TRUE(wide.listSortAscending());
+
+    // A later start reads the choice back.
+    QTest::mouseClick(heading(*list, ProjectSort::name), Qt::LeftButton);
+    AppWide later(defaults);
+    EXPECT_EQ(later.listSort(), ProjectSort::name);
+    EXPECT_FALSE(later.listSortAscending());
+}
+
+TEST_F(ProjectListTest, FinishedProjectsFoldUntilOpenedOrSearchedAndSearchOnlyDims)
+{
+    makeProject(QStringLiteral("Shipped"), Stage::done);
+    makeProject(QStringLiteral("Retired"), Stage::done);
+    ProjectListView* list = makeList();
+    ASSERT_NE(list->fold(), nullptr);
+    EXPECT_EQ(list->fold()->text(), QStringLiteral("2 FINISHED"));
+    EXPECT_TRUE(list->rows().isEmpty());
+
+    QTest::mouseClick(list->fold(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 2; }));
+    EXPECT_TRUE(list->fold()->isOpen());
+    QTest::mouseClick(list->fold(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return list->rows().isEmpty(); }));
+
+    // A search shows the finished rows with the fold closed and dims the misses.
+    state.setBenchQuery(QStringLiteral("ship"));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 2; }));
+    EXPECT_FALSE(list->fold()->isOpen());
+    for (ProjectRow* row : list->rows())
+        EXPECT_EQ(row->isDimmed(), row->nameText() == QStringLiteral("Retired")) << row->nameText().toStdString();
+
+    // Blanks count as a search for the fold; whether rows dim is matching's call.
+    state.setBenchQuery(QStringLiteral("   "));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<ProjectRow*> rows = list->rows();
+        return rows.size() == 2 && std::ranges::none_of(rows, &ProjectRow::isDimmed);
+    }));
+}
+
+TEST_F(ProjectListTest, NoProjectsShowTheHeadingsAlone)
+{
+    ProjectListView* list = makeList();
+    EXPECT_TRUE(list->rows().isEmpty());
+    EXPECT_EQ(list->fold(), nullptr);
+    EXPECT_EQ(list->headings().size(), 4);
+}
+
+TEST_F(ProjectListTest, ARowClickClosesTheModalsAndOpensThePage)
+{
+    Project* project = makeProject(QStringLiteral("Harbor"));
+    ProjectListView* list = makeList();
+    state.setPeekProjectID(project->id());
+    state.setEditingProjectID(project->id());
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().front()->stageText(), QStringLiteral("BUILDING"));
+    QTest::mouseClick(list->rows().front(), Qt::LeftButton);
+    EXPECT_EQ(state.openProjectID(), project->id());
+    EXPECT_FALSE(state.peekProjectID());
+    EXPECT_FALSE(state.editingProjectID());
+}
+
+TEST_F(ProjectListTest, ANewProjectInTheStoreAppearsInTheList)
+{
+    ProjectListView* list = makeList();
+    makeProject(QStringLiteral("Lighthouse"));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 1; }));
+    EXPECT_EQ(list->rows().front()->nameText(), QStringLiteral("Lighthouse"));
+}
+
+} // namespace
