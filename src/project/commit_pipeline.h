@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/ci_state.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The overall state of several: failed before running before waiting before
+// passed, otherwise skipped; none for none.
+std::optional<CIState> ciRollup(const QList<CIState>& states);
+
+// One commit's checks and deployments as the forge last reported them. A list
+// the forge did not report is absent, which is not the same as empty.
+struct CommitPipeline {
+    struct Check {
+        QString name;
+        CIState state = CIState::waiting;
+        std::optional<QUrl> url;
+        friend bool operator==(const Check&, const Check&) = default;
+    };
+    struct Deployment {
+        QString environment;
+        CIState state = CIState::waiting;
+        // The deployed site, and the deployment's log page.
+        std::optional<QUrl> url;
+        std::optional<QUrl> logURL;
+        friend bool operator==(const Deployment&, const Deployment&) = default;
+    };
+
+    QString oid;
+    std::optional<QList<Check>> checks;
+    std::optional<QList<Deployment>> deployments;
+
+    std::optional<CIState> checksState() const;
+    std::optional<CIState> deploymentsState() const;
+    bool anyFailed() const;
+
+    friend bool operator==(const CommitPipeline&, const CommitPipeline&) = default;
+};
