@@ -42,7 +42,7 @@ void StyledLabel::setElide(Qt::TextElideMode mode)
 {
     m_elide = mode;
     if (mode != Qt::ElideNone)
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometry();
     update();
 }
