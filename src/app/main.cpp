@@ -5,6 +5,8 @@
 #include "app/tavrin_app.h"
 #include "app/tavrin_app_delegate.h"
 #include "app/termination_signal.h"
+#include "bench/bench_window_group.h"
+#include "bench/bench_windows.h"
 #include "platform/data_folder.h"
 #include "platform/log_ring.h"
 #include "platform/test_host.h"
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
 
     TerminationSignal termination;
     TavrinApp tavrin;
+    // The bench windows are built above the app, so the app is lent them here.
+    BenchWindowGroup windows(tavrin, BenchWindows::shared());
+    tavrin.setBenchWindows(windows.hooks());
     QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
                      [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });
     tavrin.showFirstWindow();

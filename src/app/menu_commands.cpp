@@ -64,6 +64,9 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     AppWide& wide = state.wide();
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    if (actions.newWindow)
+        addItem(file, QStringLiteral("New Window"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)}, &window,
+                actions.newWindow);
     addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
     file->addSeparator();
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);

@@ -5,12 +5,14 @@
 class AppState;
 class QMainWindow;
 
-// The window's menu bar: closing and quitting, Back, the text scale, and the
+// The window's menu bar: a new window, closing and quitting, Back, the text scale, and the
 // diagnostics. Items are disabled while they could do nothing, and follow the
 // window state and the text scale as they change.
 namespace MenuCommands {
 
 struct Actions {
+    // Opens another bench window; present where windows can be opened.
+    std::function<void()> newWindow;
     // Quits after the quit questions; does nothing when they say no.
     std::function<void()> quit;
     // Present only while an update check can be offered.

@@ -7,10 +7,8 @@
 #include "app/endpoint_file_keeper.h"
 #include "app/menu_commands.h"
 #include "app/prepare_bench.h"
-#include "app/shell_window.h"
 #include "app/store_container.h"
 #include "app/tavrin_app_delegate.h"
-#include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "platform/defaults.h"
@@ -105,20 +103,8 @@ TavrinApp::~TavrinApp() = default;
 
 void TavrinApp::showFirstWindow()
 {
-    window_ = std::make_unique<ShellWindow>(
-        *appState_, *context_, underTestHost_ ? ShellWindow::Content::testHost : ShellWindow::Content::bench);
-    new TavrinSceneRoot(*window_, *wide_);
-    MenuCommands::Actions actions{.quit = [this] { window_->close(); }};
-    if (updates_->hasFeed()) {
-        actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
-        actions.checkForUpdates = [this] {
-            updateAsked_ = true;
-            updates_->check();
-        };
-    }
-    MenuCommands::install(*window_, *appState_, actions);
     // A newer version is always told; "up to date" only when the user asked.
-    connect(updates_.get(), &Updates::checked, window_.get(), [this](const Updates::Found& found) {
+    connect(updates_.get(), &Updates::checked, this, [this](const Updates::Found& found) {
         if (found.outcome == Updates::Outcome::newer)
             wide_->showReadStatus(QStringLiteral("Tavrin %1 is out. Install it with your system's package manager.")
                                       .arg(found.version.toString()));
@@ -126,14 +112,13 @@ void TavrinApp::showFirstWindow()
             wide_->showReadStatus(QStringLiteral("Tavrin is up to date."));
         updateAsked_ = false;
     });
-    if (endpointFile_) {
-        window_->showAgentProblem(endpointFile_->problem());
-        connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, window_.get(),
-                [this] { window_->showAgentProblem(endpointFile_->problem()); });
-    }
-    window_->setCloseCheck([this] { return confirmQuit(); });
-    window_->show();
+    if (endpointFile_)
+        connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, this, &TavrinApp::agentProblemChanged);
+    windows_.openWindows();
+}
 
+void TavrinApp::firstWindowPainted()
+{
     if (qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW")) {
         QTimer::singleShot(0, this, [] {
             std::fputs("first window shown\n", stdout);
@@ -143,20 +128,41 @@ void TavrinApp::showFirstWindow()
     }
 }
 
+MenuCommands::Actions TavrinApp::menuActions()
+{
+    MenuCommands::Actions actions{.quit = [this] { quit(); }};
+    if (updates_->hasFeed()) {
+        actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
+        actions.checkForUpdates = [this] {
+            updateAsked_ = true;
+            updates_->check();
+        };
+    }
+    return actions;
+}
+
+std::optional<QString> TavrinApp::agentProblem() const
+{
+    return endpointFile_ ? endpointFile_->problem() : std::nullopt;
+}
+
 void TavrinApp::open(const QStringList& requests)
 {
-    TavrinAppDelegate::openURLs(requests, *appState_);
-    if (window_) {
-        if (window_->isMinimized())
-            window_->showNormal();
-        window_->raise();
-        window_->activateWindow();
-    }
+    TavrinAppDelegate::openURLs(requests, windows_.frontState());
+}
+
+bool TavrinApp::quit()
+{
+    if (!confirmQuit())
+        return false;
+    windows_.closeAll();
+    QCoreApplication::quit();
+    return true;
 }
 
 bool TavrinApp::confirmQuit()
 {
-    QWidget* parent = window_.get();
+    QWidget* parent = windows_.frontWindow();
     return TavrinAppDelegate::confirmQuit({
         .askToSave = [parent](const SavePrompt& prompt) { return askToSave(parent, prompt); },
         .confirmAgents =

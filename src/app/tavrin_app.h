@@ -1,18 +1,36 @@
 #pragma once
 
+#include "app/menu_commands.h"
+
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppState;
 class AppWide;
 class EndpointFileKeeper;
 class LocalAPIServer;
 class ModelContext;
-class ShellWindow;
+class QWidget;
 class TimeKeeper;
 class Updates;
+
+// What the app asks of the bench windows, which are built in a library above
+// it; main.cpp lends them once both exist.
+struct BenchWindowHooks {
+    // Opens the windows of the last run where they were, or one new window.
+    std::function<void()> openWindows;
+    // The state of the window to act on, brought to the front; with no window
+    // open, the state of one about to open.
+    std::function<AppState&()> frontState;
+    // The window the quit questions are asked over; none with no window open.
+    std::function<QWidget*()> frontWindow;
+    // Once quitting is agreed: the windows keep what they showed and close.
+    std::function<void()> closeAll;
+};
 
 // The application object: made once per process, it wires the app together in
 // a fixed order (fonts, store, app-wide settings, the app's own window state,
@@ -26,17 +44,34 @@ public:
     TavrinApp();
     ~TavrinApp() override;
 
-    // Shows the main window. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
-    // start-up benchmark), prints "first window shown" once it is on screen
-    // and quits.
+    void setBenchWindows(BenchWindowHooks hooks) { windows_ = std::move(hooks); }
+
+    // Opens the bench windows.
     void showFirstWindow();
+    // Told by the first bench window when it has painted. When
+    // TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the start-up benchmark), prints
+    // "first window shown" and quits.
+    void firstWindowPainted();
 
     // Links and files from outside, from the command line or another start;
-    // brings the window to the front.
+    // brings a window to the front.
     void open(const QStringList& requests);
+
+    // Asks the quit questions and, when they say yes, closes the windows and
+    // ends the app; false when the user stays.
+    bool quit();
+    // The menu commands every window offers beside its own.
+    MenuCommands::Actions menuActions();
+
+    // Why coding agents cannot reach the app; none while they can.
+    std::optional<QString> agentProblem() const;
 
     AppWide& wide() const { return *wide_; }
     AppState& appState() const { return *appState_; }
+    ModelContext& context() const { return *context_; }
+
+Q_SIGNALS:
+    void agentProblemChanged();
 
 private:
     bool confirmQuit();
@@ -52,5 +87,5 @@ private:
     // While the API listens; the window shows its problem.
     std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
-    std::unique_ptr<ShellWindow> window_;
+    BenchWindowHooks windows_;
 };

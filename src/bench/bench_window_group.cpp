@@ -1,0 +1,134 @@
+#include "bench/bench_window_group.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/shell_log.h"
+#include "bench/bench_window_record.h"
+#include "bench/bench_window_root.h"
+#include "bench/bench_windows.h"
+#include "bench/store_banners.h"
+#include "platform/defaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The windows open when the app last quit, in the order they were opened:
+// each window's value and its place on screen. Read once at start.
+constexpr QStringView openWindowsKey = u"openBenchWindows";
+
+} // namespace
+
+BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent)
+    : QObject(parent), m_app(app), m_windows(windows)
+{
+    m_windows.setWide(&app.wide());
+    m_windows.setOpenBench([this] { open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}); });
+}
+
+BenchWindowHooks BenchWindowGroup::hooks()
+{
+    return {
+        .openWindows = [this] { restore(); },
+        .frontState = [this]() -> AppState& { return m_windows.entryMatching(BenchWindows::BringToFront::yes); },
+        .frontWindow = [this]() -> QWidget* {
+            const QList<QUuid> order = m_windows.order();
+            return order.isEmpty() ? nullptr : m_windows.window(order.first());
+        },
+        .closeAll = [this] { closeAll(); },
+    };
+}
+
+QList<BenchWindowRoot*> BenchWindowGroup::windows() const
+{
+    QList<BenchWindowRoot*> open;
+    for (const QPointer<BenchWindowRoot>& root : m_roots)
+        if (root && root->isVisible())
+            open.append(root);
+    return open;
+}
+
+BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteArray& geometry)
+{
+    MenuCommands::Actions actions = m_app.menuActions();
+    actions.newWindow = [this] { openNew(); };
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), actions);
+    root->banners().showAgentProblem(m_app.agentProblem());
+    connect(&m_app, &TavrinApp::agentProblemChanged, root,
+            [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });
+    root->setCloseCheck([this] { return mayClose(); });
+    connect(root, &BenchWindowRoot::firstPainted, this, [this] {
+        if (std::exchange(m_painted, true))
+            return;
+        Q_EMIT firstWindowPainted();
+        m_app.firstWindowPainted();
+    });
+    m_roots.removeAll(nullptr);
+    m_roots.append(root);
+    if (!geometry.isEmpty())
+        root->restoreGeometry(geometry);
+    root->show();
+    root->activateWindow();
+    return root;
+}
+
+BenchWindowRoot* BenchWindowGroup::openNew()
+{
+    const AppState* front = m_windows.frontState();
+    const BenchSection section = front ? front->benchSection() : BenchSection::planning;
+    return open(BenchWindow{.id = QUuid::createUuid(), .seed = BenchWindow::Seed{.section = section}});
+}
+
+void BenchWindowGroup::restore()
+{
+    Defaults& defaults = m_app.wide().defaults();
+    const std::optional<QByteArray> stored = defaults.dataValue(openWindowsKey);
+    const QJsonArray saved = stored ? QJsonDocument::fromJson(*stored).array() : QJsonArray();
+    for (const QJsonValue& item : saved) {
+        const QJsonObject record = item.toObject();
+        auto window = BenchWindowRecord::decode(record.value(u"window").toObject());
+        if (!window) {
+            qCWarning(lcShell, "%s", qPrintable(window.error().message()));
+            continue;
+        }
+        open(*window, QByteArray::fromBase64(record.value(u"geometry").toString().toLatin1()));
+    }
+    if (windows().isEmpty())
+        open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt});
+}
+
+void BenchWindowGroup::storeOpen() const
+{
+    QJsonArray saved;
+    for (const QUuid& id : m_windows.opened()) {
+        for (BenchWindowRoot* root : windows()) {
+            if (root->value().id == id)
+                saved.append(QJsonObject{
+                    {QStringLiteral("window"), BenchWindowRecord::encode(root->value())},
+                    {QStringLiteral("geometry"), QString::fromLatin1(root->saveGeometry().toBase64())},
+                });
+        }
+    }
+    m_app.wide().defaults().setData(openWindowsKey, QJsonDocument(saved).toJson(QJsonDocument::Compact));
+}
+
+void BenchWindowGroup::closeAll()
+{
+    if (!m_windows.isTerminating()) {
+        storeOpen();
+        m_windows.setTerminating();
+    }
+    for (BenchWindowRoot* root : windows())
+        root->close();
+}
+
+bool BenchWindowGroup::mayClose()
+{
+    // Another window stays open, or the app is quitting already: this one may
+    // go. The last window goes only with the app, after the quit questions.
+    if (m_windows.isTerminating() || windows().size() > 1)
+        return true;
+    return m_app.quit();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/bench_window.h"
+#include "app/tavrin_app.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class BenchWindowRoot;
+class BenchWindows;
+class Defaults;
+
+// The bench windows of the app, as one group: it opens them (new, seeded, or
+// as the last run left them), keeps their values and places when the app
+// quits so the next start brings them back where they were, and lends the app
+// what it needs of them.
+class BenchWindowGroup : public QObject {
+    Q_OBJECT
+
+public:
+    BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent = nullptr);
+
+    BenchWindowHooks hooks();
+
+    // Opens a window for the value, at a saved place when one is given.
+    BenchWindowRoot* open(const BenchWindow& window, const QByteArray& geometry = {});
+    // "New Window": a window on the front window's section, or planning.
+    BenchWindowRoot* openNew();
+    // The windows of the last run where they were; one new window when none
+    // can be read back.
+    void restore();
+    // Keeps every open window's value and place, then closes them all with
+    // their memory kept.
+    void closeAll();
+
+    // The windows on screen, in the order they were opened.
+    QList<BenchWindowRoot*> windows() const;
+
+Q_SIGNALS:
+    void firstWindowPainted();
+
+private:
+    bool mayClose();
+    void storeOpen() const;
+
+    TavrinApp& m_app;
+    BenchWindows& m_windows;
+    QList<QPointer<BenchWindowRoot>> m_roots;
+    bool m_painted = false;
+};

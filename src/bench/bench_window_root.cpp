@@ -1,0 +1,83 @@
+#include "bench/bench_window_root.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/menu_commands.h"
+#include "app/tavrin_scene_root.h"
+#include "bench/root_view.h"
+#include "bench/store_banners.h"
+#include "bench/unbuilt_requests.h"
+
+#include <QCloseEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int noteMilliseconds = 5000;
+
+} // namespace
+
+BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context,
+                                 const MenuCommands::Actions& actions, QWidget* parent)
+    : QMainWindow(parent), m_value(window), m_windows(windows), m_entry(windows.entryFor(window))
+{
+    setWindowTitle(QStringLiteral("Tavrin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(minimumWindowSize);
+    resize(1280, 860);
+    AppState& state = *m_entry->state;
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banners = new StoreBanners(state.wide());
+    m_rootView = new RootView(state, context, windows, window.id);
+    column->addWidget(m_banners);
+    column->addWidget(m_rootView, 1);
+    setCentralWidget(body);
+    connect(m_rootView, &RootView::firstPainted, this, &BenchWindowRoot::firstPainted);
+
+    new TavrinSceneRoot(*this, state.wide());
+    MenuCommands::install(*this, state, actions);
+    new UnbuiltRequests(
+        state, [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, this);
+    connect(&state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
+        if (field == AppWide::Field::readStatus)
+            showStatus();
+    });
+    showStatus();
+}
+
+BenchWindowRoot::~BenchWindowRoot()
+{
+    // The views read the window's state to the end, so they go before it.
+    delete takeCentralWidget();
+}
+
+void BenchWindowRoot::showStatus()
+{
+    if (const std::optional<QString> status = m_entry->state->wide().readStatus())
+        statusBar()->showMessage(*status);
+    else
+        statusBar()->clearMessage();
+}
+
+void BenchWindowRoot::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // At once rather than a turn later: a link that arrives with the start
+    // then finds this window instead of asking for another one.
+    m_windows.attach(this, m_value.id);
+}
+
+void BenchWindowRoot::closeEvent(QCloseEvent* event)
+{
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_windows.windowClosed(this);
+}
