@@ -71,6 +71,11 @@ inline constexpr QStringView lastReadAt = u"lastReadAt";
 // String, an https address: the update feed the update check reads. Absent: no
 // feed, so the app never checks.
 inline constexpr QStringView updateFeed = u"updateFeed";
+// String, an http(s) address: the account web API's base address, under which
+// the bug report posts "api/contact". Absent or not such an address: the
+// built-in one.
+inline constexpr QStringView accountSiteURL = u"accountSiteURL";
+inline constexpr QStringView accountSiteURLAbsent = u"https://tavrin.brindlecove.com/";
 
 // The window state's remembered choices. Each window keeps its own copy in its
 // record under "benchWindows"; these plain keys hold what any window chose last,

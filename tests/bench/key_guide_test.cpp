@@ -1,0 +1,88 @@
+#include "app/app_wide.h"
+#include "app/tavrin_scene_root.h"
+#include "bench/bench_screens.h"
+#include "bench/key_guide.h"
+#include "bench/key_guide_view.h"
+#include "platform/defaults.h"
+#include "project/styled_label.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
+{
+    const QList<KeyGuide::Section>& sections = KeyGuide::sections();
+    ASSERT_EQ(sections.size(), 3);
+    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 9}, {"Code", 13}, {"Finding text in a file", 4}};
+    for (qsizetype i = 0; i < 3; ++i) {
+        EXPECT_EQ(sections[i].title, expected[i].first);
+        EXPECT_EQ(sections[i].rows.size(), expected[i].second) << sections[i].title.toStdString();
+        QSet<QString> keys;
+        for (const KeyGuide::Row& row : sections[i].rows) {
+            EXPECT_FALSE(keys.contains(row.keys)) << row.keys.toStdString();
+            keys.insert(row.keys);
+            // Keys are named as this desktop names them.
+            EXPECT_FALSE(row.keys.contains(QRegularExpression(QStringLiteral("[\u2303\u2325\u21E7\u2318\u21E5]"))))
+                << row.keys.toStdString();
+        }
+    }
+    EXPECT_EQ(sections[0].rows[6].keys, QStringLiteral("Ctrl++  Ctrl+\u2212  Ctrl+0"));
+    EXPECT_EQ(&KeyGuide::sections(), &sections);
+}
+
+class KeyGuideViewTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+};
+
+TEST_F(KeyGuideViewTest, OpeningTwiceLeavesOneWindow)
+{
+    KeyGuideView* first = KeyGuideView::open(wide);
+    KeyGuideView* second = KeyGuideView::open(wide);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Keys"));
+    qsizetype guides = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        guides += qobject_cast<KeyGuideView*>(window) != nullptr && window->isVisible();
+    EXPECT_EQ(guides, 1);
+    first->close();
+}
+
+TEST_F(KeyGuideViewTest, ShowsTitlesUpperCasedAndWrapsLongDescriptionsInANarrowWindow)
+{
+    KeyGuideView view;
+    view.resize(360, 640);
+    view.show();
+    QStringList texts;
+    StyledLabel* longest = nullptr;
+    for (StyledLabel* label : view.findChildren<StyledLabel*>()) {
+        texts.append(label->text());
+        if (label->text().startsWith(QStringLiteral("Point the agent")))
+            longest = label;
+    }
+    for (const char* title : {"ANYWHERE", "CODE", "FINDING TEXT IN A FILE"})
+        EXPECT_TRUE(texts.contains(QLatin1StringView(title))) << title;
+    ASSERT_NE(longest, nullptr);
+    QApplication::processEvents();
+    EXPECT_GT(longest->height(), longest->heightForWidth(10000)) << "the description wraps rather than being cut";
+    EXPECT_GE(longest->height(), longest->heightForWidth(longest->width()));
+    for (StyledLabel* label : view.findChildren<StyledLabel*>()) {
+        if (label->text() == QStringLiteral("Ctrl+Alt+K"))
+            EXPECT_EQ(label->width(), KeyGuideView::keysWidth);
+    }
+}
+
+TEST_F(KeyGuideViewTest, RendersTheGuide)
+{
+    KeyGuideView view;
+    TavrinSceneRoot root(view, wide);
+    view.resize(620, 640);
+    view.show();
+    renderBenchScreens(view, wide, QStringLiteral("key-guide"));
+}
