@@ -332,19 +332,20 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         sources.attributes = GitAttributes::parseRules(*text, {});
     // Files the index and the cache lack are read as soon as the gathering
     // threads find them, so the walk in order mostly finds them in the cache.
-    const auto look = [&](int folder, const WorkingTreeWalk::File& file) { workID(folder, file.name, file, sources); };
+    const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
+        workID(folder, file.name, file, sources.staged(file.path), sources);
+    };
     Walk walked;
+    walked.found.reserve(files.files.size());
     const auto full = [&] { return walked.found.size() >= fileLimit; };
     const auto take = [&](const WorkingTreeWalk::File& file) {
         if (file.ignored)
             walked.ignored.insert(file.path);
-        if (files.files.contains(file.path)) {
-            const GitIndex::Entry* staged = sources.index ? sources.index->find(file.path) : nullptr;
-            if (baseModeDiffers(files.modes.value(file.path, regularFileMode), file) ||
-                (staged && GitIndex::sizeDiffers(*staged, file.stat)))
-                walked.changedAnyway.insert(file.path);
-        }
-        if (const auto id = workID(AT_FDCWD, file.folder + '/' + file.name, file, sources))
+        const GitIndex::Entry* staged = sources.staged(file.path);
+        if (files.files.contains(file.path) && (baseModeDiffers(files.modes.value(file.path, regularFileMode), file) ||
+                                                (staged && GitIndex::sizeDiffers(*staged, file.stat))))
+            walked.changedAnyway.insert(file.path);
+        if (const auto id = workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
             walked.found.insert(file.path, *id);
     };
     walked.truncated = WorkingTreeWalk::run(QFile::encodeName(m_root), std::move(rules), {files.files, files.folders},
@@ -415,9 +416,9 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
 }
 
 std::optional<ObjectID> WorkingTreeScanner::workID(int folder, const QByteArray& name,
-                                                   const WorkingTreeWalk::File& file, const Sources& sources)
+                                                   const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
+                                                   const Sources& sources)
 {
-    const GitIndex::Entry* staged = sources.index ? sources.index->find(file.path) : nullptr;
     if (staged && sources.index->isUnchanged(*staged, file.stat))
         return staged->id;
     const Stamp stamp{file.stat.modified(), file.stat.size};

@@ -120,14 +120,17 @@ private:
         std::shared_ptr<const GitIndex> index;
         // The repository's own "info/attributes" rules.
         std::vector<GitAttributes::Rule> attributes;
+
+        const GitIndex::Entry* staged(const QString& path) const { return index ? index->find(path) : nullptr; }
     };
     // The checkout's index, read again only when its file changed; nothing
     // when there is none or it cannot be read, which is logged once.
     std::shared_ptr<const GitIndex> index(const GitRepository& repository);
     // The blob id of a walked file, opened by `name` in the open folder
-    // `folder`: from the index, the stamp cache, else read and hashed.
+    // `folder`: from its entry in the index (`staged`, when it has one), the
+    // stamp cache, else read and hashed.
     std::optional<ObjectID> workID(int folder, const QByteArray& name, const WorkingTreeWalk::File& file,
-                                   const Sources& sources);
+                                   const GitIndex::Entry* staged, const Sources& sources);
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
