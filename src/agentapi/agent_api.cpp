@@ -2,10 +2,10 @@
 
 #include "agentapi/agent_routes.h"
 #include "agentapi/agent_text.h"
+#include "agentapi/project_list_cache.h"
 #include "agentapi/records/category_dto.h"
 #include "agentapi/records/day_dto.h"
 #include "agentapi/records/json_list.h"
-#include "agentapi/records/project_dto.h"
 #include "agentapi/records/task_dto.h"
 #include "agentapi/write_limiter.h"
 #include "model/bench_save.h"
@@ -34,7 +34,7 @@ struct Route {
 
 HTTPResponse projects(AgentAPI& api, const AgentAPI::Call&)
 {
-    return HTTPResponse::json(jsonList(api.listProjects()));
+    return api.projectList ? api.projectList->reply(api) : ProjectListCache::fresh(api);
 }
 
 HTTPResponse categories(AgentAPI& api, const AgentAPI::Call&)
@@ -218,9 +218,11 @@ HTTPResponse AgentAPI::notSaved(const StoreError& error)
 std::function<HTTPResponse(const HTTPRequest&)> AgentAPI::requestHandler(AgentAPI services)
 {
     auto limiter = std::make_shared<WriteLimiter>();
-    return [services = std::move(services), limiter](const HTTPRequest& request) {
+    auto projectList = std::make_shared<ProjectListCache>(*services.context);
+    return [services = std::move(services), limiter, projectList](const HTTPRequest& request) {
         AgentAPI api = services;
         api.limiter = limiter.get();
+        api.projectList = projectList.get();
         api.now = QDateTime::currentDateTimeUtc();
         api.calendar = Calendar::current();
         return api.handle(request);

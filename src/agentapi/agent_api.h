@@ -23,6 +23,7 @@ class AgentChanges;
 class Category;
 class ModelContext;
 class Project;
+class ProjectListCache;
 class ProjectTask;
 class TimeKeeper;
 class WriteLimiter;
@@ -73,12 +74,15 @@ public:
     Calendar calendar = Calendar::current();
     // The package counts of the stack, by repository key, for the project records.
     std::function<QHash<QString, ProjectRollup>()> rollups;
+    // The kept project list; without one, every request builds it afresh.
+    ProjectListCache* projectList = nullptr;
 
     HTTPResponse handle(const HTTPRequest& request);
 
     // What the loopback server runs for each accepted request: the API over
-    // these services, with one write limiter for as long as the handler lives,
-    // the current moment and the user's current calendar.
+    // these services, with one write limiter and one kept project list for as
+    // long as the handler lives, the current moment and the user's current
+    // calendar.
     static std::function<HTTPResponse(const HTTPRequest&)> requestHandler(AgentAPI services);
 
     // ---- Shared services of the handlers

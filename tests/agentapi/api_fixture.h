@@ -2,6 +2,7 @@
 
 #include "agentapi/agent_api.h"
 #include "agentapi/agent_changes.h"
+#include "agentapi/project_list_cache.h"
 #include "agentapi/write_limiter.h"
 #include "model/bench_fixture.h"
 #include "model/bench_save.h"
@@ -18,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-// A bench in memory behind the router, in Berlin, at a fixed moment that the
-// tests move by hand.
+// A bench in memory behind the router with its kept project list, in Berlin,
+// at a fixed moment that the tests move by hand.
 class ApiFixture : public testing::Test {
 protected:
     AgentAPI api()
@@ -27,6 +28,7 @@ protected:
         AgentAPI made;
         made.context = context.get();
         made.limiter = &limiter;
+        made.projectList = &projectList;
         made.changes = withLog ? &changes : nullptr;
         made.now = now;
         made.calendar = calendar;
@@ -82,6 +84,7 @@ protected:
     // Watches the bench's store from its opening, so a test can make it refuse writes.
     StoreFault storeFault{QString()};
     std::unique_ptr<ModelContext> context = openBench();
+    ProjectListCache projectList{*context};
     QDateTime now = localTime(zones::berlin, 2025, 6, 10, 9, 30).toUTC();
     Calendar calendar{QString::fromLatin1(zones::berlin), QStringLiteral("en_US")};
     WriteLimiter limiter;
