@@ -497,7 +497,7 @@ TEST_F(BridgeWithApp, ABodyOverTheAppsLimitGetsTheAppsOwnReply)
 
 // What another local user can do once the app's port is free: listen on it.
 // The socket is made under another file-system user id, which only root may
-// take on, so that /proc/net/tcp lists it as that user's.
+// take on, so that the kernel reports it as that user's.
 TEST_F(BridgeWithApp, AListenerOfAnotherUserNeverGetsTheToken)
 {
     if (::geteuid() != 0)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <cerrno>
+#include <malloc.h>
 #include <unistd.h>
 
 const QStringList MCPBridge::protocolVersions{QStringLiteral("2025-06-18"), QStringLiteral("2025-03-26"),
@@ -20,6 +21,8 @@ namespace {
 
 // The most taken from the input at once.
 constexpr qint64 inputChunkBytes = 65536;
+// Heap the bridge keeps for reuse once freed; see runOnStandardStreams.
+constexpr int keptHeapBytes = 8 * 1024 * 1024;
 
 // Standard input as it comes: one read(2) of whatever the client has sent so
 // far. QFile on a pipe keeps reading until it has all it asked for, which would
@@ -131,6 +134,13 @@ std::optional<QByteArray> MCPBridge::answer(QByteArrayView line)
 
 void MCPBridge::runOnStandardStreams()
 {
+    // Each call's buffers are as large as the reply they carry. By default the
+    // allocator hands them back to the system after every call and the next
+    // call faults fresh pages in, which costs several times what the call does
+    // otherwise; so freed memory up to a bound is kept, and only buffers beyond
+    // it (a huge line) are mapped and returned on their own.
+    ::mallopt(M_MMAP_THRESHOLD, keptHeapBytes);
+    ::mallopt(M_TRIM_THRESHOLD, keptHeapBytes);
     StandardInput input;
     QFile output;
     if (!output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
