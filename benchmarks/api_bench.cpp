@@ -1,5 +1,6 @@
 // The agent API's speed over loopback on a large bench: reads per second and
-// their latency, a create-then-undo pair, and what the MCP bridge adds to a tool
+// their latency, the project list as the app keeps it against one built for
+// every request, a create-then-undo pair, and what the MCP bridge adds to a tool
 // call, through the real "tavrin --mcp" process. The server runs on this
 // process's interface thread as in the app; the clients run on threads of their
 // own with plain blocking sockets, one request per connection as the server
@@ -43,6 +44,8 @@ namespace {
 
 constexpr int connections = 8;
 constexpr int readsPerConnection = 500;
+// Building the list for every request is slow, so it gets fewer rounds.
+constexpr int builtReadsPerConnection = 50;
 constexpr int pairsPerConnection = 100;
 constexpr int bridgeCalls = 300;
 // A line far over the API's body limit, which the bridge must read and answer.
@@ -238,7 +241,8 @@ int main(int argc, char** argv)
 
     // Reads go through the app's handler. Creations would meet its limit of 30
     // a minute, so the create-then-undo pairs go through the router without a
-    // write limiter.
+    // write limiter; without the kept project list too, so project lists read
+    // through it are built for every request.
     const auto limited = AgentAPI::requestHandler(services);
     const auto unlimited = [services](const HTTPRequest& request) {
         AgentAPI api = services;
@@ -266,6 +270,8 @@ int main(int argc, char** argv)
 
         QMetaObject::invokeMethod(
             &app, [&] { withoutLimiter = true; }, Qt::BlockingQueuedConnection);
+        const Figures builtReads =
+            load(connections, builtReadsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
         const QByteArray task = R"({"project":"Project 0","title":"Bench task"})";
         const Figures pairs = load(connections, pairsPerConnection, [&](int client) {
             const QByteArray name = "bench-" + QByteArray::number(client);
@@ -281,6 +287,9 @@ int main(int argc, char** argv)
         std::printf("agent API on a bench of %d projects and %d tasks, %d connections at a time\n", largeBench.projects,
                     largeBench.tasks, connections);
         report("GET /v1/projects:", reads, "requests");
+        report("GET /v1/projects, built:", builtReads, "requests");
+        if (reads.failures == 0 && builtReads.failures == 0)
+            std::printf("the kept list answers %.1f times as many\n", reads.perSecond / builtReads.perSecond);
         report("GET /v1/categories:", smallReads, "requests");
         report("POST /v1/tasks + /v1/undo:", pairs, "pairs");
         std::printf("(the create-then-undo pairs bypass the write limiter)\n");
@@ -289,8 +298,8 @@ int main(int argc, char** argv)
         if (direct.failures == 0 && bridged.calls.failures == 0)
             std::printf("the bridge adds %.2f ms to a call\n", bridged.calls.medianMs - direct.medianMs);
         report("10 MiB line via tavrin --mcp:", bridged.bigLine, "lines");
-        failed = reads.failures + smallReads.failures + pairs.failures + direct.failures + bridged.calls.failures +
-                     bridged.bigLine.failures >
+        failed = reads.failures + builtReads.failures + smallReads.failures + pairs.failures + direct.failures +
+                     bridged.calls.failures + bridged.bigLine.failures >
                  0;
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
