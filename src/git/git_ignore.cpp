@@ -1,39 +1,215 @@
 #include "git/git_ignore.h"
 
-#include "platform/icu_bridge.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
-#include <unicode/regex.h>
+#include <algorithm>
 
 namespace {
 
-// Characters with a meaning of their own in ICU patterns outside brackets.
-constexpr QStringView regexSpecials = u"\\*?+[](){}^$|.";
+using Byte = unsigned char;
 
-void appendEscaped(QString& out, QChar c)
+// What one attempt of the matcher gives. Besides a plain miss, two answers
+// let the stars that called it stop trying later starts: nothing after them
+// can match (`abortAll`), or nothing can short of a "**", because a "*" met
+// a "/" it cannot cross (`abortToDoubleStar`). Without them some globs with
+// several stars take exponential time.
+enum class Wild { match, noMatch, abortAll, abortToDoubleStar };
+
+bool isGlobSpecial(char c)
 {
-    if (regexSpecials.contains(c))
-        out += u'\\';
-    out += c;
+    return c == '*' || c == '?' || c == '[' || c == '\\';
 }
 
-bool isLineBreak(QChar c)
+// Spaces at the end go, unless a backslash escapes the first of them.
+// Escapes are read from the left, so after an escaped backslash ("\\ ") the
+// space still goes; a final lone backslash keeps everything.
+void trimTrailingSpaces(QByteArray& line)
 {
-    switch (c.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
+    qsizetype firstSpace = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        switch (line[i]) {
+        case ' ':
+            if (firstSpace < 0)
+                firstSpace = i;
+            break;
+        case '\\':
+            if (++i == line.size())
+                return;
+            firstSpace = -1;
+            break;
+        default:
+            firstSpace = -1;
+        }
     }
+    if (firstSpace >= 0)
+        line.truncate(firstSpace);
+}
+
+// Whether `c` is in the class "[:name:]", nothing for an unknown name. The
+// classes hold ASCII only, as git's do, and git's "space" has neither the
+// vertical tab nor the form feed.
+std::optional<bool> namedClassHas(QByteArrayView name, int c)
+{
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    const bool digit = c >= '0' && c <= '9';
+    const bool graph = c > ' ' && c < 0x7f;
+    if (name == "alnum")
+        return upper || lower || digit;
+    if (name == "alpha")
+        return upper || lower;
+    if (name == "blank")
+        return c == ' ' || c == '\t';
+    if (name == "cntrl")
+        return c < ' ' || c == 0x7f;
+    if (name == "digit")
+        return digit;
+    if (name == "graph")
+        return graph;
+    if (name == "lower")
+        return lower;
+    if (name == "print")
+        return graph || c == ' ';
+    if (name == "punct")
+        return graph && !upper && !lower && !digit;
+    if (name == "space")
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (name == "upper")
+        return upper;
+    if (name == "xdigit")
+        return digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return std::nullopt;
+}
+
+// git's wildmatch for paths over the glob [p, pe) and the text [t, te). `p`
+// is also where this attempt's glob starts, which counts as a folder boundary
+// for "**". Bytes past the end of the glob read as -1, which equals nothing.
+Wild wildMatch(const Byte* p, const Byte* const pe, const Byte* t, const Byte* const te)
+{
+    const Byte* const start = p;
+    const auto at = [pe](const Byte* q) { return q < pe ? int(*q) : -1; };
+    for (; p < pe; ++p, ++t) {
+        const int pc = *p;
+        if (t == te && pc != '*')
+            return Wild::abortAll;
+        const int tc = t < te ? *t : -1;
+        switch (pc) {
+        case '\\':
+            // A trailing backslash escapes nothing and so matches nothing.
+            if (tc != at(++p))
+                return Wild::noMatch;
+            break;
+        case '?':
+            if (tc == '/')
+                return Wild::noMatch;
+            break;
+        case '*': {
+            const bool atBoundary = p == start || p[-1] == '/';
+            bool crossesFolders = false;
+            if (at(++p) == '*') {
+                while (at(++p) == '*') {
+                }
+                // Only a whole component of stars crosses folders; any other
+                // run of them is one "*".
+                if (atBoundary && (p == pe || *p == '/' || (*p == '\\' && at(p + 1) == '/'))) {
+                    // "**/" also stands for no folder at all.
+                    if (p < pe && *p == '/' && wildMatch(p + 1, pe, t, te) == Wild::match)
+                        return Wild::match;
+                    crossesFolders = true;
+                }
+            }
+            if (p == pe)
+                return crossesFolders || std::find(t, te, '/') == te ? Wild::match : Wild::noMatch;
+            if (!crossesFolders && *p == '/') {
+                // "*/" takes the rest of this component; the loop then steps
+                // over both slashes.
+                t = std::find(t, te, '/');
+                if (t == te)
+                    return Wild::noMatch;
+                break;
+            }
+            for (; t < te; ++t) {
+                // Before a literal byte, skip straight to its next occurrence
+                // (within this component for a single star).
+                if (!isGlobSpecial(char(*p))) {
+                    while (t < te && *t != *p && (crossesFolders || *t != '/'))
+                        ++t;
+                    if (t == te || *t != *p)
+                        return Wild::noMatch;
+                }
+                const Wild rest = wildMatch(p, pe, t, te);
+                if (rest != Wild::noMatch) {
+                    if (!crossesFolders || rest != Wild::abortToDoubleStar)
+                        return rest;
+                } else if (!crossesFolders && *t == '/') {
+                    return Wild::abortToDoubleStar;
+                }
+            }
+            return Wild::abortAll;
+        }
+        case '[': {
+            int c = at(++p);
+            if (c == '^')
+                c = '!';
+            const bool negated = c == '!';
+            if (negated)
+                c = at(++p);
+            // The first member is taken before looking for the closing "]",
+            // so "[]a]" holds "]" and "a". 0 stands for no member to start a
+            // range from.
+            int previous = 0;
+            bool matched = false;
+            do {
+                if (c < 0)
+                    return Wild::abortAll;
+                if (c == '\\') {
+                    c = at(++p);
+                    if (c < 0)
+                        return Wild::abortAll;
+                    matched |= tc == c;
+                } else if (c == '-' && previous && at(p + 1) >= 0 && at(p + 1) != ']') {
+                    c = *++p;
+                    if (c == '\\') {
+                        c = at(++p);
+                        if (c < 0)
+                            return Wild::abortAll;
+                    }
+                    matched |= tc >= previous && tc <= c;
+                    c = 0;
+                } else if (c == '[' && at(p + 1) == ':') {
+                    const Byte* const name = p += 2;
+                    while (p < pe && *p != ']')
+                        ++p;
+                    if (p == pe)
+                        return Wild::abortAll;
+                    if (p == name || p[-1] != ':') {
+                        // No ":]" before the "]": the "[" is a plain member.
+                        p = name - 2;
+                        c = '[';
+                        matched |= tc == c;
+                        continue;
+                    }
+                    const std::optional<bool> has = namedClassHas(QByteArrayView(name, p - 1), tc);
+                    if (!has)
+                        return Wild::abortAll;
+                    matched |= *has;
+                    c = 0;
+                } else {
+                    matched |= tc == c;
+                }
+            } while (previous = c, (c = at(++p)) != ']');
+            if (matched == negated || tc == '/')
+                return Wild::noMatch;
+            break;
+        }
+        default:
+            if (tc != pc)
+                return Wild::noMatch;
+        }
+    }
+    return t < te ? Wild::noMatch : Wild::match;
 }
 
 } // namespace
@@ -53,108 +229,51 @@ std::optional<QString> GitIgnore::readText(const QString& path)
 
 std::optional<GitIgnore::Rule> GitIgnore::Rule::parse(QStringView line, const QString& base)
 {
-    // Trailing spaces go, except one kept by a backslash before it.
-    while (line.endsWith(u' ') && !line.endsWith(u"\\ "))
-        line.chop(1);
-    if (line.isEmpty() || line.startsWith(u'#'))
+    QByteArray pattern = line.toUtf8();
+    trimTrailingSpaces(pattern);
+    if (pattern.isEmpty() || pattern.startsWith('#'))
         return std::nullopt;
 
     Rule rule;
-    rule.base = base;
-    rule.negated = line.startsWith(u'!');
-    if (rule.negated || line.startsWith(u"\\!") || line.startsWith(u"\\#"))
-        line = line.mid(1);
-    rule.directoryOnly = line.endsWith(u'/');
+    rule.base = base.toUtf8();
+    // "\!" and "\#" stay escaped: the matcher reads them as plain "!" and "#".
+    QByteArrayView glob = pattern;
+    rule.negated = glob.startsWith('!');
+    if (rule.negated)
+        glob = glob.sliced(1);
+    rule.directoryOnly = glob.endsWith('/');
     if (rule.directoryOnly)
-        line.chop(1);
-    if (line.isEmpty())
+        glob.chop(1);
+    if (glob.isEmpty())
         return std::nullopt;
-    rule.anchored = line.contains(u'/');
-    if (line.startsWith(u'/'))
-        line = line.mid(1);
-
-    const QString pattern = u'^' + regexFromGlob(line) + u'$';
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(toIcu(pattern), 0, parseError, status));
-    if (U_FAILURE(status) || !compiled)
-        return std::nullopt;
-    rule.regex = std::move(compiled);
+    rule.anchored = glob.contains('/');
+    if (glob.startsWith('/'))
+        glob = glob.sliced(1);
+    rule.glob = glob.toByteArray();
     return rule;
 }
 
-bool GitIgnore::Rule::matches(QStringView subject) const
+bool GitIgnore::globMatches(QByteArrayView glob, QByteArrayView text)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = toIcu(subject);
-    std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(text, status));
-    if (U_FAILURE(status) || !matcher)
+    // git compares the literal start of a glob on its own and matches the
+    // rest as a glob of its own, so a "**" right after that start counts as
+    // a whole component: "ab**/c" takes "abx/y/c".
+    const qsizetype literal = std::find_if(glob.begin(), glob.end(), isGlobSpecial) - glob.begin();
+    if (!text.startsWith(glob.first(literal)))
         return false;
-    const bool found = matcher->find(status);
-    return U_SUCCESS(status) && found;
-}
-
-QString GitIgnore::regexFromGlob(QStringView glob)
-{
-    QString out;
-    const qsizetype n = glob.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = glob[i];
-        if (c == u'*') {
-            if (i + 1 >= n || glob[i + 1] != u'*') {
-                out += u"[^/]*";
-                i += 1;
-            } else if (i != 0 && glob[i - 1] != u'/') {
-                out += u".*";
-                i += 2;
-            } else if (i + 2 < n && glob[i + 2] == u'/') {
-                out += u"(?:.*/)?";
-                i += 3;
-            } else {
-                out += u".*";
-                i += 2;
-            }
-        } else if (c == u'?') {
-            out += u"[^/]";
-            i += 1;
-        } else if (c == u'[') {
-            const qsizetype close = glob.indexOf(u']', i + 1);
-            if (close < 0) {
-                out += u"\\[";
-                i += 1;
-                continue;
-            }
-            QString content = glob.mid(i + 1, close - i - 1).toString();
-            if (content.startsWith(u'!'))
-                content[0] = u'^';
-            content.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-            out += u'[' + content + u']';
-            i = close + 1;
-        } else if (c == u'\\') {
-            if (i + 1 < n)
-                appendEscaped(out, glob[i + 1]);
-            i += 2;
-        } else {
-            appendEscaped(out, c);
-            i += 1;
-        }
-    }
-    return out;
+    const auto* p = reinterpret_cast<const Byte*>(glob.data());
+    const auto* t = reinterpret_cast<const Byte*>(text.data());
+    return wildMatch(p + literal, p + glob.size(), t + literal, t + text.size()) == Wild::match;
 }
 
 std::vector<GitIgnore::Rule> GitIgnore::parseRules(QStringView text, const QString& base)
 {
     std::vector<Rule> rules;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text[i]))
-            continue;
-        if (i > start) {
-            if (auto rule = Rule::parse(text.mid(start, i - start), base))
-                rules.push_back(std::move(*rule));
-        }
-        start = i + 1;
+    for (QStringView line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (auto rule = Rule::parse(line, base))
+            rules.push_back(std::move(*rule));
     }
     return rules;
 }
@@ -168,15 +287,18 @@ std::optional<QString> GitIgnore::globalExcludes()
 
 bool GitIgnore::isIgnored(QStringView path, QStringView name, bool isFolder, const std::vector<Rule>& rules)
 {
-    bool ignored = false;
-    for (const Rule& rule : rules) {
-        if (rule.directoryOnly && !isFolder)
+    const QByteArray pathBytes = path.toUtf8();
+    const QByteArray nameBytes = name.toUtf8();
+    // The last matching rule decides, so the rules are tried from the last.
+    for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+        if (rule->directoryOnly && !isFolder)
             continue;
-        if (!rule.base.isEmpty() && !path.startsWith(rule.base))
+        if (!pathBytes.startsWith(rule->base))
             continue;
-        const QStringView subject = rule.anchored ? path.mid(rule.base.size()) : name;
-        if (rule.matches(subject))
-            ignored = !rule.negated;
+        const QByteArrayView subject =
+            rule->anchored ? QByteArrayView(pathBytes).sliced(rule->base.size()) : QByteArrayView(nameBytes);
+        if (globMatches(rule->glob, subject))
+            return !rule->negated;
     }
-    return ignored;
+    return false;
 }

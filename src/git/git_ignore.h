@@ -1,51 +1,50 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class RegexPattern;
-U_NAMESPACE_END
-
 // Gitignore-style rules that decide which untracked entries of a working tree
-// the scanner leaves out. Matching is case-sensitive; the last matching rule
-// of a list wins, so lists hold rules of less precedence first.
+// the scanner leaves out, with the answers `git check-ignore` gives. Matching
+// is case-sensitive and works on UTF-8 bytes as git's does ("?" is one byte,
+// not one character); the last matching rule of a list wins, so lists hold
+// rules of less precedence first.
 struct GitIgnore {
-    // One parsed rules line. Immutable once built; copies share the compiled
-    // pattern, which is safe to match from several threads.
+    // One parsed rules line. Immutable once built; safe to match from several
+    // threads.
     struct Rule {
         // The folder the rule belongs to, relative to the working tree root,
-        // with a trailing "/"; empty for rules of the whole tree.
-        QString base;
+        // with a trailing "/", as UTF-8; empty for rules of the whole tree.
+        QByteArray base;
         // A match un-ignores.
         bool negated = false;
         // Never applied to files.
         bool directoryOnly = false;
         // Matched against the path below `base` instead of the entry's name.
         bool anchored = false;
-        std::shared_ptr<const icu::RegexPattern> regex;
+        // The pattern as UTF-8, without the markers above and the leading "/".
+        QByteArray glob;
 
-        // Nothing for blank lines, comments, lines left empty once their
-        // markers are removed, and patterns that do not compile.
+        // Nothing for blank lines, comments and lines left empty once their
+        // markers are removed.
         static std::optional<Rule> parse(QStringView line, const QString& base);
-
-        // Whether the whole of `subject` matches the pattern.
-        bool matches(QStringView subject) const;
     };
 
     std::vector<Rule> rules;
 
-    // The regular-expression text (ICU syntax, without anchors) of a glob.
-    static QString regexFromGlob(QStringView glob);
+    // Whether the whole of `text` matches `glob`, both UTF-8, by git's
+    // wildmatch rules for paths: "*", "?" and classes never match "/", "**"
+    // crosses folders only as a whole component ("**/", "/**/", "/**"), a
+    // backslash makes the next byte literal, and a glob with an unclosed "["
+    // or a trailing backslash matches nothing.
+    static bool globMatches(QByteArrayView glob, QByteArrayView text);
 
-    // The rules of a whole rules text, split at every line-break character,
-    // each line parsed with `base`.
+    // The rules of a whole rules text, one per line as git splits them: at
+    // "\n", with a "\r" before it dropped; each line parsed with `base`.
     static std::vector<Rule> parseRules(QStringView text, const QString& base);
 
     // The text of a rules file read as UTF-8; nothing when it is missing,

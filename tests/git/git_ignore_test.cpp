@@ -11,13 +11,37 @@
 
 namespace {
 
+// A path as git prints it: as it is, or in double quotes with C escapes and
+// octal bytes when it holds control characters, quotes, backslashes or
+// non-ASCII bytes.
+QString unquotedPath(const QString& printed)
+{
+    if (!printed.startsWith(u'"') || !printed.endsWith(u'"'))
+        return printed;
+    const QByteArray quoted = printed.mid(1, printed.size() - 2).toUtf8();
+    static const QByteArray escapes = "a\ab\bt\tn\nv\vf\fr\r\"\"\\\\";
+    QByteArray bytes;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+            bytes += quoted[i];
+        } else if (const qsizetype escape = escapes.indexOf(quoted[i + 1]); escape >= 0 && escape % 2 == 0) {
+            bytes += escapes[escape + 1];
+            i += 1;
+        } else {
+            bytes += char(quoted.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
 // The paths of `paths` that git itself reports as ignored in the repository.
 std::set<QString> ignoredByGit(const GitFixture& fixture, const QStringList& paths)
 {
     const QString out = fixture.run(fixture.root(), QStringList{"check-ignore", "--no-index", "--"} + paths).stdout;
     std::set<QString> ignored;
     for (const QString& path : out.split(u'\n', Qt::SkipEmptyParts))
-        ignored.insert(path);
+        ignored.insert(unquotedPath(path));
     return ignored;
 }
 
@@ -75,39 +99,64 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OracleCase{"CommentsAndLeadingSpaces", "  #note\n#comment\n\\#hash\n", {}, {"  #note", "#comment", "#hash"}},
         OracleCase{"MarkersAlone", "!\n/\n!/\n", {}, {"a", "b/c"}},
-        OracleCase{"TrailingSpaces", "name\\ \nother  \n", {}, {"name ", "name", "other", "other "}},
-        OracleCase{"DirectoryOnly", "build/\n", {}, {"build/x.o", "src/build/y", "lib/build"}},
+        OracleCase{"TrailingSpaces",
+                   "name\\ \nother  \ntwo\\  \nthree\\\\ \nfour \\ \ntab\t\n",
+                   {},
+                   {"name ", "name", "other", "other ", "two ", "two  ", "three\\", "three\\ ", "four  ", "four",
+                    "tab\t", "tab"}},
+        OracleCase{
+            "DirectoryOnly", "build/\n/out/\n", {}, {"build/x.o", "src/build/y", "lib/build", "out/a", "src/out/b"}},
         OracleCase{
             "AnchoredPerFolder", "/top\n", "/inner\n", {"top", "src/top", "inner", "src/inner", "src/deep/inner"}},
-        OracleCase{"PathWithSlash", "doc/frotz\n", {}, {"doc/frotz", "a/doc/frotz", "frotz"}},
-        OracleCase{"DoubleStars", "**/foo\nbar/**\n", {}, {"foo", "x/y/foo", "bar/a", "bar/b/c", "barn"}},
+        OracleCase{"SlashInMiddleOrBasenameOnly",
+                   "doc/frotz\nbase\n",
+                   {},
+                   {"doc/frotz", "a/doc/frotz", "frotz", "base", "x/base", "x/y/base"}},
+        OracleCase{"StarStaysInComponent", "d/*.c\nd/*/k\n", {}, {"d/x.c", "d/y/x.c", "d/y/k", "d/k", "d/y/z/k"}},
+        OracleCase{"DoubleStars",
+                   "**/foo\nbar/**\na/**/b\n",
+                   {},
+                   {"foo", "x/y/foo", "bar/a", "bar/b/c", "barn", "a/b", "a/x/b", "a/x/y/b", "ab"}},
+        OracleCase{"DoubleStarInsideComponentIsOneStar",
+                   "x/**b\na**b\n",
+                   {},
+                   {"x/b", "x/ab", "x/a/b", "x/a/ab", "ab", "axb", "q/axyb", "ax/yb"}},
+        OracleCase{"DoubleStarRightAfterLiteralStart", "ab**/c\n", {}, {"ab/c", "abx/c", "abx/y/c", "abc"}},
         OracleCase{"NegationAfter", "*.txt\n!keep.txt\n", {}, {"a.txt", "keep.txt", "d/keep.txt"}},
         OracleCase{"NegationBefore", "!keep.txt\n*.txt\n", {}, {"a.txt", "keep.txt"}},
         OracleCase{"DotFiles", ".env\n*.o\n", {}, {".env", "sub/.env", "env", "main.o", ".hidden"}},
-        OracleCase{"Brackets", "file[0-9].txt\n[!a]x\n", {}, {"file1.txt", "filea.txt", "bx", "ax"}},
-        OracleCase{"EscapedBang", "\\!important\n", {}, {"!important", "important"}},
+        OracleCase{"NegatedClassesAndRanges",
+                   "file[0-9].txt\n[!a]1\n[^a]2\n[b-d]3\n[a-]4\n[z-a]5\n",
+                   {},
+                   {"file1.txt", "filea.txt", "a1", "b1", "a2", "b2", "c3", "e3", "-4", "a4", "b4", "m5", "a5"}},
+        OracleCase{"ClassStartingWithBracket", "[]a]x\n[!]]y\n", {}, {"]x", "ax", "bx", "]y", "ay"}},
+        OracleCase{
+            "NamedClasses",
+            "[[:digit:]]x\n[[:space:]]s\n[[:punct:][:upper:]]p\n[[:foo:]]f\n[[:digit:]y\nq[[:]z\n",
+            {},
+            {"1x", "ax", "\ts", " s", "\vs", "\fs", "-p", "Qp", "qp", "ff", "[f", "1y", "[y", "q[z", "q:z", "qaz"}},
+        OracleCase{"EscapesInClass", "[\\]]q\n[a\\-c]r\n", {}, {"]q", "\\q", "q", "ar", "-r", "br"}},
+        OracleCase{"DoubledCharactersInClassAreMembers", "[a&&b]\n[a--]\n", {}, {"a", "b", "&", "c", "-"}},
+        OracleCase{"UnclosedBracketMatchesNothing", "a[b\n[\nc[!\n", {}, {"a[b", "ab", "[", "c[!", "c"}},
+        OracleCase{"TrailingBackslashMatchesNothing", "foo\\\nbar\\\\\n", {}, {"foo", "foo\\", "bar", "bar\\"}},
+        OracleCase{"EscapedMetacharacters",
+                   "\\*\n\\?q\n\\[b]\n\\!important\n",
+                   {},
+                   {"*", "x", "?q", "aq", "[b]", "b", "!important", "important"}},
+        OracleCase{"OnlyNewlinesSplitLines",
+                   "a\fb\nc\vd\re\r\nf\xc2\x85g\nh\xe2\x80\xa8i\nj\r",
+                   {},
+                   {"a", "b", "a\fb", "c", "d", "c\vd\re", "f", "f\u0085g", "h", "h\u2028i", "j"}},
+        OracleCase{"ByteOrderMarkSkipped",
+                   "\xef\xbb\xbf"
+                   "bom\n",
+                   {},
+                   {"bom"}},
+        OracleCase{"MatchesUtf8Bytes", "?.c\n??.h\n[\xc3\xa9]x\n", {}, {"é.c", "é.h", "éx", "e.c"}},
+        OracleCase{"ManyStarsOverLongName", "*a*a*a*a*a*a*a*a*a*a*a*a*b\n", {}, {QString(64, u'a'), "aaaaaaaaaaaaab"}},
         OracleCase{"FolderRulesStayInFolder", "", "*.log\n", {"a.log", "src/a.log", "src/x/b.log"}},
         OracleCase{"QuestionMark", "?.c\n", {}, {"a.c", "ab.c", "d/e.c"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct GlobCase {
-    const char* glob;
-    const char* regex;
-};
-
-class GlobTranslation : public testing::TestWithParam<GlobCase> {};
-
-TEST_P(GlobTranslation, GivesRegex)
-{
-    EXPECT_EQ(GitIgnore::regexFromGlob(QString::fromUtf8(GetParam().glob)), QString::fromUtf8(GetParam().regex));
-}
-
-INSTANTIATE_TEST_SUITE_P(Globs, GlobTranslation,
-                         testing::Values(GlobCase{"*.log", "[^/]*\\.log"}, GlobCase{"**/build", "(?:.*/)?build"},
-                                         GlobCase{"a**b", "a.*b"}, GlobCase{"file[0-9].txt", "file[0-9]\\.txt"},
-                                         GlobCase{"[!a]x", "[^a]x"}, GlobCase{"", ""}, GlobCase{"a/**", "a/.*"},
-                                         GlobCase{"**", ".*"}, GlobCase{"a[b", "a\\[b"}, GlobCase{"a\\", "a"},
-                                         GlobCase{"[a\\b]", "[a\\\\b]"}, GlobCase{"\\*", "\\*"}));
 
 TEST(GitIgnoreRule, ParsesMarkersInOrder)
 {
@@ -116,8 +165,8 @@ TEST(GitIgnoreRule, ParsesMarkersInOrder)
     EXPECT_TRUE(negatedDir->negated);
     EXPECT_TRUE(negatedDir->directoryOnly);
     EXPECT_TRUE(negatedDir->anchored);
-    EXPECT_EQ(negatedDir->base, QStringLiteral("src/"));
-    EXPECT_TRUE(negatedDir->matches(u"out"));
+    EXPECT_EQ(negatedDir->base, "src/");
+    EXPECT_EQ(negatedDir->glob, "out");
 
     const auto plain = GitIgnore::Rule::parse(u"*.o", {});
     ASSERT_TRUE(plain);
@@ -125,33 +174,6 @@ TEST(GitIgnoreRule, ParsesMarkersInOrder)
 
     for (QStringView none : {u"", u"   ", u"# c", u"!", u"/", u"!/"})
         EXPECT_FALSE(GitIgnore::Rule::parse(none, {})) << none.toString().toStdString();
-}
-
-TEST(GitIgnoreRule, DropsBackslashAtEndAndTakesLoneBracketLiterally)
-{
-    const auto rules = GitIgnore::parseRules(u"foo\\\na[b\n", {});
-    EXPECT_TRUE(GitIgnore::isIgnored(u"foo", u"foo", false, rules));
-    EXPECT_TRUE(GitIgnore::isIgnored(u"a[b", u"a[b", false, rules));
-    EXPECT_FALSE(GitIgnore::isIgnored(u"ab", u"ab", false, rules));
-}
-
-TEST(GitIgnoreRule, PatternThatDoesNotCompileIsDroppedAlone)
-{
-    const auto rules = GitIgnore::parseRules(u"[z-a]\nkeep\n", {});
-    ASSERT_EQ(rules.size(), 1u);
-    EXPECT_TRUE(rules[0].matches(u"keep"));
-}
-
-TEST(GitIgnoreRules, SplitAtEveryLineBreak)
-{
-    const QString text = QStringLiteral("a\r\nb\rc\x0b"
-                                        "d\x0c"
-                                        "e") +
-                         QChar(0x85) + u'f' + QChar(0x2028) + u'g' + QChar(0x2029) + u'h' + u'\n';
-    const auto rules = GitIgnore::parseRules(text, {});
-    ASSERT_EQ(rules.size(), 8u);
-    for (const auto& [index, name] : {std::pair{0, u"a"}, {4, u"e"}, {7, u"h"}})
-        EXPECT_TRUE(rules[index].matches(name));
 }
 
 TEST(GitIgnoreGlobal, ReadsConfigHomeElseDotConfig)
