@@ -83,6 +83,21 @@ TEST_F(KeptListTest, WritesAndUndoThroughTheAPIShowInTheNextRead)
     EXPECT_EQ(listed(), QByteArray("[]"));
 }
 
+// Nothing in the list depends on the current day, so the list kept yesterday
+// is today's too: a field that did would need the day among the inputs.
+TEST_F(KeptListTest, AListKeptOverMidnightIsTheNewDaysList)
+{
+    Project* site = addProject(QStringLiteral("Site"));
+    ProjectTask* due = addTask(*site, QStringLiteral("Due today"));
+    due->setDue(now);
+    plan(*due, now, 1);
+    addProject(QStringLiteral("Shipped"))->finish(now, QStringLiteral("out"));
+    ASSERT_TRUE(context->save());
+    listed();
+    now = now.addDays(1);
+    EXPECT_EQ(listed(), built());
+}
+
 // A finished project says on which day it finished, which depends on where the
 // user is; package counts come from the stack, outside the bench.
 TEST_F(KeptListTest, AnotherTimeZoneOrOtherPackageCountsGiveANewList)
