@@ -22,11 +22,12 @@
 
 // The pack files of a repository, found on first need.
 struct PackSet;
+class CommitGraph;
 
 // A git repository read straight from disk, without running git. Opened per
 // use (opening reads at most three small files) and safe to use from several
 // threads at once: the directories never change, and `m_lock` guards the pack
-// list and the object cache, nothing else. Nothing here writes to the
+// list, the commit-graph and the object cache, nothing else. Nothing here writes to the
 // repository.
 //
 // All paths are absolute and standardized ("." and ".." segments removed,
@@ -127,6 +128,10 @@ public:
     // after 1,000,000 walk steps. Unreadable commits count as parentless, so
     // this never fails.
     std::optional<ObjectID> mergeBase(const ObjectID& a, const ObjectID& b) const;
+    // git's commit-graph of the repository, read on first need and kept for
+    // the life of this object; nullptr when there is none or it is damaged
+    // (which is logged), and history is then read from the commits alone.
+    const CommitGraph* commitGraph() const;
     // Whether HEAD holds commits the branch (origin's, else the local one)
     // lacks; absent when either does not resolve or they share no history.
     std::optional<bool> isAhead(const QString& branch) const;
@@ -147,7 +152,7 @@ private:
     const QString m_commonDir;
     const QString m_workTree;
 
-    // Guards `m_packs` and `m_cache` only; never held while reading files.
+    // Guards `m_packs`, `m_graph` and `m_cache` only.
     mutable std::mutex m_lock;
     // Absent until the first lookup in packs, then the packs found at that
     // moment for the life of this object. Shared so this header need not see
@@ -155,6 +160,8 @@ private:
     mutable std::shared_ptr<PackSet> m_packs;
     // Recently read objects, fully resolved.
     mutable QHash<ObjectID, GitObject> m_cache;
+    // Absent until the first history walk asks for it; guarded by `m_lock`.
+    mutable std::optional<std::shared_ptr<const CommitGraph>> m_graph;
 };
 
 size_t qHash(const GitRepository::Worktree& worktree, size_t seed = 0) noexcept;

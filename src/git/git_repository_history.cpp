@@ -1,5 +1,8 @@
 #include "git/git_repository.h"
 
+#include "git/commit_graph.h"
+#include "platform/log.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -17,16 +20,25 @@ enum MergeBasePaint : quint8 { fromOne = 1, fromTwos = 2, staleBelowCommon = 4 }
 // common one are left; of the common commits found, those that are ancestors
 // of another are dropped and the newest of the rest is the base. Unreadable
 // commits count as parentless and dated 0.
+//
+// With a commit-graph, parents, dates and generations come from it, and the
+// walks take the highest generation first as git does then: the first walk
+// when the generations are corrected dates, the ancestor check always, which
+// also stops below the lowest generation of the commits it compares.
+// Commits outside the graph count as of infinite generation.
 class MergeBaseWalk {
 public:
-    explicit MergeBaseWalk(const GitRepository& repository) : m_repository(repository) {}
+    explicit MergeBaseWalk(const GitRepository& repository)
+        : m_repository(repository), m_graph(repository.commitGraph())
+    {}
 
     std::optional<ObjectID> base(const ObjectID& a, const ObjectID& b)
     {
         if (a == b)
             return a;
         QHash<ObjectID, quint8> paint;
-        const auto common = paintDown(a, {b}, paint);
+        const Order order = m_graph && m_graph->hasCorrectedDates() ? Order::byGeneration : Order::byDate;
+        const auto common = paintDown(a, {b}, paint, order, 0);
         if (!common)
             return std::nullopt;
         QList<ObjectID> candidates;
@@ -39,22 +51,27 @@ public:
     }
 
 private:
-    struct Commit {
-        qint64 committed = 0;
-        QList<ObjectID> parents;
-    };
+    using Commit = CommitGraph::Commit;
     struct Queued {
+        std::uint64_t generation;
         qint64 committed;
         quint64 order;
         ObjectID id;
     };
+    enum class Order { byDate, byGeneration };
 
     const Commit& commit(const ObjectID& id)
     {
         auto found = m_commits.find(id);
         if (found == m_commits.end()) {
-            const auto header = m_repository.commitTree(id);
-            found = m_commits.insert(id, header ? Commit{header->committed, header->parents} : Commit{});
+            Commit read{{}, 0, CommitGraph::infiniteGeneration};
+            if (auto stored = m_graph ? m_graph->commit(id) : std::nullopt) {
+                read = std::move(*stored);
+            } else if (const auto header = m_repository.commitTree(id)) {
+                read.committed = header->committed;
+                read.parents = header->parents;
+            }
+            found = m_commits.insert(id, read);
         }
         return *found;
     }
@@ -71,18 +88,23 @@ private:
 
     // Paints `one` and its ancestors fromOne and those of `twos` fromTwos into
     // `paint`, and gives the commits reached from both, newest first; absent
-    // when the step limit ran out.
+    // when the step limit ran out. Ordered by generation, the walk ends at the
+    // first commit below `minimumGeneration`.
     std::optional<QList<ObjectID>> paintDown(const ObjectID& one, const QList<ObjectID>& twos,
-                                             QHash<ObjectID, quint8>& paint)
+                                             QHash<ObjectID, quint8>& paint, Order by, std::uint64_t minimumGeneration)
     {
-        // Newest date on top; among equal dates the first queued.
-        const auto later = [](const Queued& x, const Queued& y) {
+        // Highest generation (when ordered by it), then newest date on top;
+        // among equal ones the first queued.
+        const auto later = [by](const Queued& x, const Queued& y) {
+            if (by == Order::byGeneration && x.generation != y.generation)
+                return x.generation < y.generation;
             return x.committed != y.committed ? x.committed < y.committed : x.order > y.order;
         };
         std::vector<Queued> queue;
         quint64 order = 0;
         const auto push = [&](const ObjectID& id) {
-            queue.push_back({commit(id).committed, order++, id});
+            const Commit& pushed = commit(id);
+            queue.push_back({pushed.generation, pushed.committed, order++, id});
             std::push_heap(queue.begin(), queue.end(), later);
         };
         paint[one] |= fromOne;
@@ -100,8 +122,11 @@ private:
             if (++m_steps > mergeBaseStepLimit)
                 return std::nullopt;
             std::pop_heap(queue.begin(), queue.end(), later);
-            const ObjectID id = queue.back().id;
+            const Queued popped = queue.back();
             queue.pop_back();
+            if (by == Order::byGeneration && popped.generation < minimumGeneration)
+                break;
+            const ObjectID& id = popped.id;
             quint8 flags = paint.value(id) & (fromOne | fromTwos | staleBelowCommon);
             if (flags == (fromOne | fromTwos)) {
                 if (!common.contains(id))
@@ -130,14 +155,17 @@ private:
                 continue;
             QList<ObjectID> others;
             QList<qsizetype> otherIndex;
+            // Nothing below the lowest of them can reach one of them.
+            std::uint64_t lowest = commit(candidates[i]).generation;
             for (qsizetype j = 0; j < candidates.size(); ++j) {
                 if (j != i && !redundant[j]) {
                     others.append(candidates[j]);
                     otherIndex.append(j);
+                    lowest = std::min(lowest, commit(candidates[j]).generation);
                 }
             }
             QHash<ObjectID, quint8> paint;
-            if (!paintDown(candidates[i], others, paint))
+            if (!paintDown(candidates[i], others, paint, Order::byGeneration, lowest))
                 return false;
             if (paint.value(candidates[i]) & fromTwos)
                 redundant[i] = true;
@@ -154,6 +182,7 @@ private:
     }
 
     const GitRepository& m_repository;
+    const CommitGraph* const m_graph;
     QHash<ObjectID, Commit> m_commits;
     int m_steps = 0;
 };
@@ -240,6 +269,20 @@ QList<GitRepository::LogEntry> GitRepository::log(const ObjectID& start, int lim
 std::optional<ObjectID> GitRepository::mergeBase(const ObjectID& a, const ObjectID& b) const
 {
     return MergeBaseWalk(*this).base(a, b);
+}
+
+const CommitGraph* GitRepository::commitGraph() const
+{
+    // Held while reading, so concurrent first walks share one load.
+    const std::lock_guard guard(m_lock);
+    if (!m_graph) {
+        auto opened = CommitGraph::open(m_commonDir + QStringLiteral("/objects"));
+        if (!opened)
+            qCWarning(lcGit).noquote() << "Ignoring the commit-graph of" << m_commonDir
+                                       << "and reading commits instead:" << opened.error().message();
+        m_graph = opened ? std::shared_ptr<const CommitGraph>(std::move(*opened)) : nullptr;
+    }
+    return m_graph->get();
 }
 
 std::optional<bool> GitRepository::isAhead(const QString& branch) const

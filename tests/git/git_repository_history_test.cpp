@@ -1,3 +1,4 @@
+#include "commit_graph_writer.h"
 #include "git/git_repository.h"
 #include "git_fixture.h"
 
@@ -205,30 +206,40 @@ protected:
     std::unique_ptr<GitRepository> repository;
 };
 
+// The log from `start` holds the commits and details of git's first-parent log.
+void expectLogLikeGit(const GitFixture& fixture, const GitRepository& repository, const QString& start)
+{
+    const QList<GitRepository::LogEntry> log = repository.log(id(start), 50);
+    QList<ObjectID> walked;
+    for (const auto& entry : log)
+        walked.append(entry.id);
+    QList<ObjectID> expected;
+    const QString git = fixture.git(QStringLiteral("repo"), {QStringLiteral("log"), QStringLiteral("--first-parent"),
+                                                             QStringLiteral("--format=%H"), start});
+    for (const QString& line : git.split(u'\n', Qt::SkipEmptyParts))
+        expected.append(id(line));
+    EXPECT_EQ(walked, expected) << start.toStdString();
+
+    const QStringList details =
+        fixture
+            .git(QStringLiteral("repo"), {QStringLiteral("log"), QStringLiteral("--first-parent"),
+                                          QStringLiteral("--format=%P%x09%an%x09%at%x09%s"), start})
+            .split(u'\n');
+    ASSERT_EQ(details.size(), log.size());
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const QStringList fields = details[i].split(u'\t');
+        const QString firstParent = fields[0].section(u' ', 0, 0);
+        EXPECT_EQ(log[i].parent, firstParent.isEmpty() ? std::nullopt : std::optional(id(firstParent)));
+        EXPECT_EQ(log[i].author, fields[1]);
+        EXPECT_EQ(log[i].date, QDateTime::fromSecsSinceEpoch(fields[2].toLongLong(), Qt::UTC));
+        EXPECT_EQ(log[i].headline, fields[3]);
+    }
+}
+
 TEST_F(HistoryWalks, LogFollowsFirstParentsLikeGit)
 {
-    for (const QString& start : {u"M2"_qs, u"f4"_qs, u"m2"_qs}) {
-        const QList<GitRepository::LogEntry> log = repository->log(id(c[start]), 50);
-        QList<ObjectID> walked;
-        for (const auto& entry : log)
-            walked.append(entry.id);
-        EXPECT_EQ(walked, ids(git({QStringLiteral("log"), QStringLiteral("--first-parent"),
-                                   QStringLiteral("--format=%H"), c[start]})))
-            << start.toStdString();
-
-        const QStringList details = git({QStringLiteral("log"), QStringLiteral("--first-parent"),
-                                         QStringLiteral("--format=%P%x09%an%x09%at%x09%s"), c[start]})
-                                        .split(u'\n');
-        ASSERT_EQ(details.size(), log.size());
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            const QStringList fields = details[i].split(u'\t');
-            const QString firstParent = fields[0].section(u' ', 0, 0);
-            EXPECT_EQ(log[i].parent, firstParent.isEmpty() ? std::nullopt : std::optional(id(firstParent)));
-            EXPECT_EQ(log[i].author, fields[1]);
-            EXPECT_EQ(log[i].date, QDateTime::fromSecsSinceEpoch(fields[2].toLongLong(), Qt::UTC));
-            EXPECT_EQ(log[i].headline, fields[3]);
-        }
-    }
+    for (const QString& start : {u"M2"_qs, u"f4"_qs, u"m2"_qs})
+        expectLogLikeGit(fixture, *repository, c[start]);
 }
 
 TEST_F(HistoryWalks, LogHonoursItsLimitAndStopsAtNonCommits)
@@ -289,8 +300,25 @@ TEST_F(HistoryWalks, UnrelatedHistoriesHaveNoMergeBase)
 //        two equally good bases of the same date
 //   a5 - k1(500) - j(70) - k2(80); P(600) and Q(601) both merge k2 + k1: the
 //        walk meets k1 first and stops before learning that k2 descends from it
+//   O(170) merges a5, x1 and y1
+//   a3 - z(300) - x3(135) and a3 - y3(135); X3(310) and Y3(311) both merge
+//        y3 + x3: two bases of the same date where a graph's corrected dates
+//        put x3 above y3, so with a graph git names the other one first
 //   o1(300): unrelated
-class DatedHistory : public testing::Test {
+//
+// Each row keeps git's commit-graph differently; git's answers are read with
+// the same files in place.
+enum class GraphLayout {
+    none,
+    // The ancestors of main only: the other commits are newer than the graph.
+    mainOnly,
+    everything,
+    everythingWithLevels,
+    // The ancestors of main in one layer, the rest in a second.
+    twoLayers,
+};
+
+class DatedHistory : public testing::TestWithParam<GraphLayout> {
 protected:
     void SetUp() override
     {
@@ -317,9 +345,29 @@ protected:
         commitAt(u"k2"_qs, 80, {u"j"_qs});
         commitAt(u"P"_qs, 600, {u"k2"_qs, u"k1"_qs});
         commitAt(u"Q"_qs, 601, {u"k2"_qs, u"k1"_qs});
+        commitAt(u"O"_qs, 170, {u"a5"_qs, u"x1"_qs, u"y1"_qs});
+        commitAt(u"z"_qs, 300, {u"a3"_qs});
+        commitAt(u"x3"_qs, 135, {u"z"_qs});
+        commitAt(u"y3"_qs, 135, {u"a3"_qs});
+        commitAt(u"X3"_qs, 310, {u"y3"_qs, u"x3"_qs});
+        commitAt(u"Y3"_qs, 311, {u"y3"_qs, u"x3"_qs});
         commitAt(u"o1"_qs, 300, {});
         fixture.git(QStringLiteral("repo"),
                     {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), c[u"Mm"_qs]});
+        const GraphLayout layout = GetParam();
+        if (layout == GraphLayout::mainOnly)
+            writeCommitGraph(fixture, QStringLiteral("repo"), CommitGraphWrite::single);
+        if (layout == GraphLayout::twoLayers)
+            writeCommitGraph(fixture, QStringLiteral("repo"), CommitGraphWrite::splitLayer);
+        for (auto named = c.cbegin(); named != c.cend(); ++named)
+            fixture.git(QStringLiteral("repo"),
+                        {QStringLiteral("update-ref"), QStringLiteral("refs/tags/") + named.key(), named.value()});
+        if (layout == GraphLayout::everything)
+            writeCommitGraph(fixture, QStringLiteral("repo"), CommitGraphWrite::single);
+        if (layout == GraphLayout::everythingWithLevels)
+            writeCommitGraph(fixture, QStringLiteral("repo"), CommitGraphWrite::singleWithLevels);
+        if (layout == GraphLayout::twoLayers)
+            writeCommitGraph(fixture, QStringLiteral("repo"), CommitGraphWrite::splitLayer);
         repository = open(fixture.path(QStringLiteral("repo")));
         ASSERT_TRUE(repository);
     }
@@ -345,10 +393,12 @@ protected:
     std::unique_ptr<GitRepository> repository;
 };
 
-TEST_F(DatedHistory, MergeBaseOfEveryPairMatchesGit)
+TEST_P(DatedHistory, MergeBaseOfEveryPairMatchesGit)
 {
-    const QStringList tips{u"r"_qs,  u"a1"_qs, u"a3"_qs, u"a5"_qs, u"s1"_qs, u"s3"_qs, u"s6"_qs, u"Mm"_qs,
-                           u"x1"_qs, u"y1"_qs, u"X2"_qs, u"Y2"_qs, u"k1"_qs, u"P"_qs,  u"Q"_qs,  u"o1"_qs};
+    EXPECT_EQ(repository->commitGraph() != nullptr, GetParam() != GraphLayout::none);
+    const QStringList tips{u"r"_qs,  u"a1"_qs, u"a3"_qs, u"a5"_qs, u"s1"_qs, u"s3"_qs, u"s6"_qs,
+                           u"Mm"_qs, u"x1"_qs, u"y1"_qs, u"X2"_qs, u"Y2"_qs, u"k1"_qs, u"P"_qs,
+                           u"Q"_qs,  u"O"_qs,  u"X3"_qs, u"Y3"_qs, u"o1"_qs};
     for (const QString& a : tips) {
         for (const QString& b : tips) {
             const Tools::Output git = fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[a], c[b]});
@@ -358,6 +408,31 @@ TEST_F(DatedHistory, MergeBaseOfEveryPairMatchesGit)
         }
     }
 }
+
+TEST_P(DatedHistory, LogMatchesGit)
+{
+    for (const QString& start : {u"Mm"_qs, u"P"_qs, u"O"_qs, u"Y2"_qs})
+        expectLogLikeGit(fixture, *repository, c[start]);
+}
+
+INSTANTIATE_TEST_SUITE_P(GitHistory, DatedHistory,
+                         testing::Values(GraphLayout::none, GraphLayout::mainOnly, GraphLayout::everything,
+                                         GraphLayout::everythingWithLevels, GraphLayout::twoLayers),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case GraphLayout::none:
+                                 return "WithoutGraph";
+                             case GraphLayout::mainOnly:
+                                 return "GraphOfMainOnly";
+                             case GraphLayout::everything:
+                                 return "Graph";
+                             case GraphLayout::everythingWithLevels:
+                                 return "GraphWithLevels";
+                             case GraphLayout::twoLayers:
+                                 return "SplitGraph";
+                             }
+                             return "";
+                         });
 
 TEST_F(HistoryWalks, IsAheadComparesHeadWithTheBranch)
 {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "git_fixture.h"
+
+#include <QStringList>
+
+// How a test writes git's commit-graph of a repository.
+enum class CommitGraphWrite {
+    // objects/info/commit-graph, generations as corrected commit dates.
+    single,
+    // The same with topological levels only, as older git wrote it.
+    singleWithLevels,
+    // One more layer on the split chain, never merged into those below.
+    splitLayer,
+};
+
+// Writes the commit-graph of the commits reachable from the refs there are now.
+inline void writeCommitGraph(const GitFixture& fixture, const QString& folder, CommitGraphWrite how)
+{
+    QStringList arguments{QStringLiteral("commit-graph"), QStringLiteral("write"), QStringLiteral("--reachable")};
+    switch (how) {
+    case CommitGraphWrite::single:
+        break;
+    case CommitGraphWrite::singleWithLevels:
+        arguments.prepend(QStringLiteral("commitGraph.generationVersion=1"));
+        arguments.prepend(QStringLiteral("-c"));
+        break;
+    case CommitGraphWrite::splitLayer:
+        arguments.append(QStringLiteral("--split=no-merge"));
+        break;
+    }
+    fixture.git(folder, arguments);
+}
