@@ -3,6 +3,7 @@
 // What a ModelContext keeps per store and per model type; shared by the files
 // that make up the context, seen by no one else.
 
+#include "platform/store/identity_map.h"
 #include "platform/store/model_context.h"
 #include "platform/store/sqlite_database.h"
 
@@ -20,7 +21,7 @@ struct EntityState {
     const EntityDescription* description = nullptr;
     ModelContext::Store* store = nullptr;
     // The identity map: every object of the type in memory, by row number.
-    QHash<qint64, std::shared_ptr<ModelObject>> objects;
+    IdentityMap objects;
     // Stops at the largest row number: a store whose rows reach it (only
     // another program writes such rows) refuses new ones instead of wrapping
     // around to numbers below the rest.
@@ -37,4 +38,5 @@ struct EntityState {
     std::vector<std::optional<SqliteStatement>> clearReference;
     std::vector<std::optional<SqliteStatement>> referrers; // rows whose to-one holds a given row
     std::vector<EntityState*> targets;                     // the state each to-one points into
+    std::vector<qsizetype> targetInverses;                 // and the index of its inverse there, or -1
 };

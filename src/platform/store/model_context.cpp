@@ -53,8 +53,7 @@ ModelContext::~ModelContext()
 {
     // Objects go away together: none needs to unhook itself from the others.
     for (EntityState* state : std::as_const(entities_)) {
-        for (const auto& object : std::as_const(state->objects))
-            object->tearingDown_ = true;
+        state->objects.forEach([](ModelObject& object) { object.tearingDown_ = true; });
         delete state;
     }
     for (auto& object : graveyard_)
@@ -120,8 +119,13 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     // A to-one may point into a store opened before or after its own.
     for (EntityState* state : std::as_const(entities_)) {
         state->targets.clear();
-        for (const ToOneDescription& toOne : state->description->toOnes())
-            state->targets.push_back(entities_.value(toOne.targetEntity));
+        state->targetInverses.clear();
+        for (const ToOneDescription& toOne : state->description->toOnes()) {
+            EntityState* target = entities_.value(toOne.targetEntity);
+            const InverseDescription* inverse = target ? target->description->inverse(toOne.inverseName) : nullptr;
+            state->targets.push_back(target);
+            state->targetInverses.push_back(inverse ? inverse - target->description->inverses().data() : -1);
+        }
     }
     return {};
 }
@@ -258,7 +262,7 @@ void ModelContext::insertObject(const std::shared_ptr<ModelObject>& object)
     if (EntityState* state = stateOf(*object)) {
         object->rowId_ = state->nextRowId;
         state->nextRowId = rowAfter(state->nextRowId);
-        state->objects.insert(object->rowId_, object);
+        state->objects.slot(object->rowId_) = object;
     } else {
         homeless_.push_back(object);
     }
@@ -575,11 +579,8 @@ void ModelContext::forget(ModelObject& object)
 {
     // Pointers held elsewhere (undo entries, views) stay valid.
     if (EntityState* state = stateOf(object))
-        if (auto found = state->objects.constFind(object.rowId_);
-            found != state->objects.constEnd() && found->get() == &object) {
-            graveyard_.push_back(*found);
-            state->objects.erase(found);
-        }
+        if (state->objects.find(object.rowId_) == &object)
+            graveyard_.push_back(state->objects.take(object.rowId_));
 }
 
 std::expected<void, StoreError> ModelContext::rollback()
@@ -670,7 +671,7 @@ std::expected<void, StoreError> ModelContext::reread(ModelObject& object)
                 inverse->detachRaw(*current, object);
         toOnes[r].setRaw(object, target);
         if (target)
-            attach(*target, toOnes[r].inverseName, object);
+            attach(*target, state->targetInverses[size_t(r)], object);
     }
     return {};
 }

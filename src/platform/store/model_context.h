@@ -150,7 +150,7 @@ private:
                                                          const QString& sql);
     void loadInverse(ModelObject& parent, qsizetype index);
     QList<ModelObject*> childrenOf(ModelObject& parent, qsizetype index);
-    void attach(ModelObject& parent, const QString& inverseName, ModelObject& child);
+    void attach(ModelObject& parent, qsizetype inverseIndex, ModelObject& child);
     // Stored objects of the type with unsaved edits or marked deleted, and live
     // objects of the type that memory knows better than the store.
     std::vector<ModelObject*> pendingStored(const EntityState& state) const;

@@ -31,8 +31,8 @@ std::shared_ptr<ModelObject> ModelContext::build(EntityState& state, const Sqlit
     object->unloadedInverses_ = state.unloadedInverses;
     const auto& attributes = description.attributes();
     for (qsizetype i = 0; i < attributes.size(); ++i)
-        if (!statement.columnIsNull(int(i) + 1))
-            attributes[i].read(*object, statement.column(int(i) + 1));
+        if (const QVariant value = statement.column(int(i) + 1); !value.isNull())
+            attributes[i].read(*object, value);
     const int firstReference = int(attributes.size()) + 1;
     references.resize(size_t(description.toOnes().size()));
     for (size_t r = 0; r < references.size(); ++r)
@@ -56,15 +56,15 @@ std::expected<void, StoreError> ModelContext::resolve(EntityState& state, ModelO
         if (!*found)
             continue;
         toOnes[r].setRaw(object, *found);
-        attach(**found, toOnes[r].inverseName, object);
+        attach(**found, state.targetInverses[size_t(r)], object);
     }
     return {};
 }
 
 std::expected<ModelObject*, StoreError> ModelContext::fault(EntityState& state, qint64 row)
 {
-    if (auto found = state.objects.constFind(row); found != state.objects.constEnd())
-        return found->get();
+    if (ModelObject* found = state.objects.find(row))
+        return found;
     auto select = prepared(state, state.fault,
                            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
                                .arg(state.selectColumns, sqlIdentifier(state.description->name())));
@@ -82,7 +82,7 @@ std::expected<ModelObject*, StoreError> ModelContext::fault(EntityState& state, 
     std::shared_ptr<ModelObject> object = build(state, **select, references);
     // Done with the row before its targets are read: they may be of the same type.
     (*select)->reset();
-    state.objects.insert(row, object);
+    state.objects.slot(row) = object;
     if (auto resolved = resolve(state, *object, references); !resolved)
         return std::unexpected(resolved.error());
     return object.get();
@@ -98,13 +98,14 @@ std::expected<void, StoreError> ModelContext::readRows(EntityState& state, Sqlit
             return std::unexpected(step.error());
         if (!*step)
             break;
-        const qint64 row = statement.columnInt64(0);
-        if (auto found = state.objects.constFind(row); found != state.objects.constEnd()) {
-            each(found->get());
+        std::shared_ptr<ModelObject>& slot = state.objects.slot(statement.columnInt64(0));
+        if (slot) {
+            each(slot.get());
             continue;
         }
+        // Taken before resolving: a to-one of the same type may add to the map.
         std::shared_ptr<ModelObject> object = build(state, statement, references);
-        state.objects.insert(row, object);
+        slot = object;
         if (auto resolved = resolve(state, *object, references); !resolved) {
             statement.reset();
             return std::unexpected(resolved.error());
@@ -117,17 +118,11 @@ std::expected<void, StoreError> ModelContext::readRows(EntityState& state, Sqlit
     return {};
 }
 
-void ModelContext::attach(ModelObject& parent, const QString& inverseName, ModelObject& child)
+void ModelContext::attach(ModelObject& parent, qsizetype inverseIndex, ModelObject& child)
 {
-    const auto& inverses = parent.entity().inverses();
-    for (qsizetype i = 0; i < inverses.size(); ++i) {
-        if (inverses[i].name != inverseName)
-            continue;
-        // A list still in the store finds the child when it loads.
-        if (!(parent.unloadedInverses_ & (quint64(1) << i)))
-            inverses[i].attachRaw(parent, child);
-        return;
-    }
+    // A list still in the store finds the child when it loads.
+    if (inverseIndex >= 0 && !(parent.unloadedInverses_ & (quint64(1) << inverseIndex)))
+        parent.entity().inverses()[inverseIndex].attachRaw(parent, child);
 }
 
 QList<ModelObject*> ModelContext::childrenOf(ModelObject& parent, qsizetype index)

@@ -8,6 +8,10 @@
 
 class ModelContext;
 
+// An object that the loader fills: the constructors of model types take this to
+// skip computing defaults that the stored values replace at once.
+struct LoadingTag {};
+
 // Base of every persistent model type. Objects are made with `ModelObject::make` and
 // handed to a ModelContext, which owns them from then on. Relating an object to
 // one that lives in a context brings it into that context too.
@@ -27,6 +31,11 @@ public:
     // related object is left pointing at it.
     template <class T, class... Args> static std::shared_ptr<T> make(Args&&... args)
     {
+        // An object made from a row belongs to its context from the start and
+        // goes away only with the others, so it never unhooks itself: one
+        // allocation serves it.
+        if constexpr ((std::is_same_v<std::decay_t<Args>, LoadingTag> && ...) && sizeof...(Args) == 1)
+            return std::make_shared<T>(std::forward<Args>(args)...);
         std::shared_ptr<T> made(new T(std::forward<Args>(args)...), [](T* object) {
             if (!object->tearingDown_)
                 object->detachAll();
@@ -177,7 +186,3 @@ private:
     // the store. Loading a list is not a change, so it may happen in a getter.
     mutable quint64 unloadedInverses_ = 0;
 };
-
-// An object that the loader fills: the constructors of model types take this to
-// skip computing defaults that the stored values replace at once.
-struct LoadingTag {};

@@ -60,7 +60,18 @@ template <> struct StoreValue<QDateTime> {
 template <> struct StoreValue<QUuid> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QUuid& v) { return QVariant(v.toString(QUuid::WithoutBraces).toUpper()); }
-    static QUuid read(const QVariant& v) { return QUuid::fromString(v.toString()); }
+    static QUuid read(const QVariant& v)
+    {
+        const QString text = v.toString();
+        if (const std::optional<QUuid> stored = uuidFromStoredText(text))
+            return *stored;
+        return QUuid::fromString(text);
+    }
+
+private:
+    // The form `write` gives ("8-4-4-4-12" hexadecimal digits), read without
+    // the general parser: stores hold one in nearly every row.
+    static std::optional<QUuid> uuidFromStoredText(QStringView text);
 };
 
 template <> struct StoreValue<QByteArray> {
