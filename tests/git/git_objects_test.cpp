@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,26 @@ TEST(GitObjects, LooseObjectsReadLikeGit)
 struct RepackCase {
     std::string name;
     QStringList arguments;
+    // The pack entry type of every delta: 6 for OFS_DELTA, 7 for REF_DELTA.
+    int deltaType;
 };
+
+// The entry types of the deltas in a pack, from the offsets `git verify-pack
+// -v` lists for entries with a base.
+QSet<int> deltaTypes(const QString& indexPath, const QByteArray& verify)
+{
+    QFile pack(indexPath.chopped(4) + QStringLiteral(".pack"));
+    EXPECT_TRUE(pack.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pack.readAll();
+    QSet<int> types;
+    for (const QByteArray& line : verify.split('\n')) {
+        // id, kind, size, size in pack, offset, then depth and base for deltas.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 7 && fields[0].size() == 40)
+            types.insert((std::uint8_t(bytes.at(fields[4].toLongLong())) >> 4) & 7);
+    }
+    return types;
+}
 
 class PackedObjects : public testing::TestWithParam<RepackCase> {};
 
@@ -144,21 +164,23 @@ TEST_P(PackedObjects, ReadLikeGit)
     gitBytes(fixture, {QStringLiteral("prune-packed")});
     ASSERT_FALSE(hasLooseObjects(fixture));
     // The packs really hold deltas of the kind the row is about.
-    const QByteArray verify = gitBytes(fixture, {QStringLiteral("verify-pack"), QStringLiteral("-v"),
-                                                 QDir(fixture.path(QStringLiteral("repo/.git/objects/pack")))
-                                                     .entryInfoList({QStringLiteral("*.idx")})
-                                                     .first()
-                                                     .filePath()});
+    const QString index = QDir(fixture.path(QStringLiteral("repo/.git/objects/pack")))
+                              .entryInfoList({QStringLiteral("*.idx")})
+                              .first()
+                              .filePath();
+    const QByteArray verify = gitBytes(fixture, {QStringLiteral("verify-pack"), QStringLiteral("-v"), index});
     EXPECT_TRUE(verify.contains("chain length = 10")) << verify.right(400).toStdString();
+    EXPECT_EQ(deltaTypes(index, verify), QSet<int>{GetParam().deltaType});
     expectEveryObjectMatchesGit(fixture);
 }
 
 const RepackCase repackCases[] = {
-    {"OffsetDeltas", {QStringLiteral("repack"), QStringLiteral("-adf")}},
+    {"OffsetDeltas", {QStringLiteral("repack"), QStringLiteral("-adf")}, 6},
     {"RefDeltas",
-     {QStringLiteral("-c"), QStringLiteral("pack.useDeltaBaseOffset=false"), QStringLiteral("repack"),
-      QStringLiteral("-adf")}},
-    {"AggressiveGc", {QStringLiteral("gc"), QStringLiteral("--aggressive"), QStringLiteral("--prune=now")}},
+     {QStringLiteral("-c"), QStringLiteral("repack.useDeltaBaseOffset=false"), QStringLiteral("repack"),
+      QStringLiteral("-adf")},
+     7},
+    {"AggressiveGc", {QStringLiteral("gc"), QStringLiteral("--aggressive"), QStringLiteral("--prune=now")}, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, PackedObjects, testing::ValuesIn(repackCases),
