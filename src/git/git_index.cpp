@@ -49,6 +49,18 @@ std::optional<qsizetype> readIndexVarint(const char*& at, const char* end)
     return qsizetype(value);
 }
 
+// The root's tree id from the cache of trees: an empty path, the count of
+// entries it covers ("-1" once a change made it stale), the count of
+// subtrees, a line feed, then the id. Nothing for a stale or malformed root.
+std::optional<ObjectID> rootTree(QByteArrayView data)
+{
+    const qsizetype lineEnd = data.indexOf('\n');
+    if (!data.startsWith('\0') || lineEnd < 0 || data.at(1) == '-')
+        return std::nullopt;
+    return ObjectID::fromRaw(
+        data.sliced(lineEnd + 1).first(std::min(data.size() - lineEnd - 1, qsizetype(ObjectID::size))));
+}
+
 } // namespace
 
 std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 written)
@@ -71,6 +83,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     const char* at = body.data() + 12;
     const char* const end = body.data() + body.size();
     QByteArray path;
+    bool allPlain = true;
     for (quint32 n = 0; n < count; ++n) {
         const char* const start = at;
         if (end - at < indexEntryHeaderSize)
@@ -118,6 +131,8 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         const int stage = (flags >> 12) & 3;
         if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag)))
             index.m_entries.insert(QString::fromUtf8(path), entry);
+        else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
+            allPlain = false;
     }
 
     // Extensions: a name, a size and the data. One whose name starts with an
@@ -130,6 +145,8 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
             return std::unexpected(damagedIndex("has a malformed extension"));
         if (*at < 'A' || *at > 'Z')
             return std::unexpected(damagedIndex("has an extension this reader does not know"));
+        if (QByteArrayView(at, 4) == "TREE" && allPlain)
+            index.m_tree = rootTree(QByteArrayView(at + 8, size));
         at += 8 + size;
     }
     return index;

@@ -9,13 +9,15 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 // The staging area git keeps in a checkout's "index" file, read without
 // running git: versions 2 to 4, checked against the hash at its end. Only
 // what a scan needs is kept: per path, the staged blob, its mode and the
-// file's stat data when it was staged. Extensions are skipped; one git needs
-// and this reader does not know (lower-case first letter) makes the whole
-// file unreadable, since the entries may not say everything without it.
+// file's stat data when it was staged, and the tree the entries make when
+// git's cache of trees records it. Other extensions are skipped; one git
+// needs and this reader does not know (lower-case first letter) makes the
+// whole file unreadable, since the entries may not say everything without it.
 class GitIndex {
 public:
     struct Entry {
@@ -43,6 +45,14 @@ public:
     // (added with intent to add, outside a sparse checkout).
     const Entry* find(const QString& path) const;
 
+    // The staged entries by path, as `find` gives them.
+    const QHash<QString, Entry>& entries() const { return m_entries; }
+
+    // The id of the tree the staged entries make, when git's cache of trees
+    // holds it and every path is staged plainly (none in conflict or outside
+    // a sparse checkout): then the entries are exactly that tree's files.
+    const std::optional<ObjectID>& tree() const { return m_tree; }
+
     // Whether the file can be taken to hold the entry's blob without reading
     // it: its type (file or link) and stat data are what git recorded, and
     // the entry was recorded before the index was written, not in the same
@@ -61,5 +71,6 @@ public:
 
 private:
     QHash<QString, Entry> m_entries;
+    std::optional<ObjectID> m_tree;
     qint64 m_written = 0;
 };

@@ -42,6 +42,13 @@ std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLi
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
 }
 
+void addBaseFile(WorkingTreeScanner::BaseFiles& base, QString path, const ObjectID& id, quint32 mode)
+{
+    if (mode != regularFileMode)
+        base.modes.insert(path, mode);
+    base.files.insert(std::move(path), id);
+}
+
 // Adds the files under a tree with their modes, folders descended and
 // submodules left out; the first error ends the walk.
 std::optional<GitError> addBaseFiles(const GitRepository& repository, const ObjectID& tree, const QString& prefix,
@@ -56,9 +63,7 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
             if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base))
                 return failed;
         } else if (entry.mode != u"160000") {
-            if (const quint32 mode = entry.mode.toUInt(nullptr, 8); mode != regularFileMode)
-                base.modes.insert(path, mode);
-            base.files.insert(std::move(path), entry.id);
+            addBaseFile(base, std::move(path), entry.id, entry.mode.toUInt(nullptr, 8));
         }
     }
     return std::nullopt;
@@ -115,15 +120,21 @@ WorkingTreeScanner::ChosenBase WorkingTreeScanner::chooseBase(const CodeBase& ba
     return fallback;
 }
 
-std::expected<WorkingTreeScanner::BaseFiles, GitError> WorkingTreeScanner::baseFiles(const ObjectID& commit,
-                                                                                     const GitRepository& repository)
+std::expected<WorkingTreeScanner::BaseFiles, GitError>
+WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repository, const GitIndex* index)
 {
     const auto header = repository.commitTree(commit);
     if (!header)
         return std::unexpected(header.error());
     BaseFiles base;
-    if (auto failed = addBaseFiles(repository, header->tree, QString(), base))
+    if (index && index->tree() == header->tree) {
+        base.files.reserve(index->entries().size());
+        for (auto it = index->entries().cbegin(); it != index->entries().cend(); ++it)
+            if (it->mode != 0160000)
+                addBaseFile(base, it.key(), it->id, it->mode);
+    } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
         return std::unexpected(std::move(*failed));
+    }
     base.folders = baseFolders(base.files);
     return base;
 }
@@ -300,6 +311,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     result.baseCommit = chosen.commit;
     result.baseLabel = chosen.label;
 
+    std::shared_ptr<const GitIndex> staged = index(repository);
     BaseFiles files;
     if (chosen.commit) {
         std::optional<BaseFiles> cached;
@@ -309,7 +321,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
                 cached = m_baseFiles->second;
         }
         if (!cached) {
-            auto read = baseFiles(*chosen.commit, repository);
+            auto read = baseFiles(*chosen.commit, repository, staged.get());
             if (!read)
                 return std::unexpected(read.error());
             cached = *read;
@@ -327,7 +339,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         auto more = GitIgnore::parseRules(*text, {});
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
-    Sources sources{repository, files, index(repository), {}};
+    Sources sources{repository, files, std::move(staged), {}};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
     // Files the index and the cache lack are read as soon as the gathering

@@ -84,7 +84,10 @@ public:
         // The modes other than 0100644 (executables and links) by path.
         QHash<QString, quint32> modes;
     };
-    static std::expected<BaseFiles, GitError> baseFiles(const ObjectID& commit, const GitRepository& repository);
+    // When `index` records the commit's tree, its entries are taken instead
+    // of reading the trees.
+    static std::expected<BaseFiles, GitError> baseFiles(const ObjectID& commit, const GitRepository& repository,
+                                                        const GitIndex* index = nullptr);
     // Every proper ancestor folder of the files' paths.
     static QSet<QString> baseFolders(const QHash<QString, ObjectID>& files);
 

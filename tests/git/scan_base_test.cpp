@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString dot = QStringLiteral(" \u00b7 ");
@@ -53,6 +55,55 @@ TEST(ScanBase, ChoosesCommitAndLabelFallingBackToHead)
     ASSERT_TRUE(files);
     EXPECT_EQ(files->files.keys().size(), 2);
     EXPECT_EQ(files->folders, (QSet<QString>{"src/a", "src"}));
+}
+
+// Where git's cache of trees records the commit's tree, the index stands for
+// the trees; once a change is staged, the trees are read.
+TEST(ScanBase, IndexRecordingTheCommitsTreeGivesItsFiles)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    fixture.write("src/a/x.txt", "x");
+    fixture.write("tool.sh", "run");
+    QFile::setPermissions(fixture.path("tool.sh"), QFile::permissions(fixture.path("tool.sh")) | QFile::ExeOwner);
+    ASSERT_EQ(::symlink("tool.sh", QFile::encodeName(fixture.path("link")).constData()), 0);
+    const ObjectID commit = idOf(fixture.commit(fixture.root(), "first"));
+    fixture.git(fixture.root(), {"update-index", "--add", "--cacheinfo", "160000," + commit.hex() + ",module"});
+    fixture.git(fixture.root(), {"commit", "-q", "-m", "module"});
+    const ObjectID withModule = idOf(fixture.git(fixture.root(), {"rev-parse", "HEAD"}));
+    auto repository = GitRepository::open(fixture.root());
+    ASSERT_TRUE(repository);
+
+    const auto readIndex = [&] {
+        QFile file(fixture.path(".git/index"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        auto index = GitIndex::parse(file.readAll(), QDateTime::currentSecsSinceEpoch());
+        EXPECT_TRUE(index);
+        return index ? *index : GitIndex{};
+    };
+    const auto same = [](const WorkingTreeScanner::BaseFiles& a, const WorkingTreeScanner::BaseFiles& b) {
+        return a.files == b.files && a.folders == b.folders && a.modes == b.modes;
+    };
+    const GitIndex index = readIndex();
+    const auto fromTrees = WorkingTreeScanner::baseFiles(withModule, **repository);
+    ASSERT_TRUE(fromTrees);
+    EXPECT_EQ(fromTrees->modes.size(), 2);
+    EXPECT_FALSE(fromTrees->files.contains("module"));
+    EXPECT_TRUE(fixture.git(fixture.root(), {"ls-tree", "HEAD"}).contains("160000 commit"));
+    ASSERT_TRUE(index.tree());
+    const auto fromIndex = WorkingTreeScanner::baseFiles(withModule, **repository, &index);
+    ASSERT_TRUE(fromIndex);
+    EXPECT_TRUE(same(*fromIndex, *fromTrees));
+
+    // Another commit's tree, or a staged change, leaves the index out.
+    const auto older = WorkingTreeScanner::baseFiles(commit, **repository, &index);
+    ASSERT_TRUE(older);
+    EXPECT_TRUE(same(*older, *WorkingTreeScanner::baseFiles(commit, **repository)));
+    fixture.write("src/a/x.txt", "staged");
+    fixture.git(fixture.root(), {"add", "src/a/x.txt"});
+    const GitIndex changed = readIndex();
+    EXPECT_FALSE(changed.tree());
+    EXPECT_TRUE(same(*WorkingTreeScanner::baseFiles(withModule, **repository, &changed), *fromTrees));
 }
 
 TEST(ScanBase, RepositoryWithoutCommitsHasNoBase)

@@ -485,6 +485,9 @@ TEST_F(WorkingTreeScanTest, IndexStandsForFilesItRecordsUnlessStagedInTheSecondI
     const QDateTime old = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     setModified(fixture.path("a.txt"), old);
     fixture.commit(fixture.root(), "base");
+    // A staged file after it, so the base's files are read from its trees.
+    fixture.write("b.txt", "staged\n");
+    fixture.git(fixture.root(), {"add", "b.txt"});
 
     // The entry's stat data still fits the file, so the scan takes the
     // entry's id without reading the file.
