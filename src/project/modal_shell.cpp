@@ -6,6 +6,7 @@
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/quiet_scroll.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@ namespace {
 
 const GSFont modalTitleStyle = GSFontStyles::monoStyle(10, GSFont::TextStyle::caption2, 0.09);
 constexpr double cardRadius = 12;
+// What the card leaves free of the window's height, above and below.
+constexpr int cardMargin = 48;
 
 // The card: the column colour inside a rounded outline, clipped to its corners.
 class ModalCard : public KitWidget {
@@ -131,15 +134,16 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_titleLayout->addWidget(close, 0, Qt::AlignVCenter);
     m_cardLayout->addWidget(m_titleRow);
     m_cardLayout->addWidget(new Hairline(true, m_card));
-    // The body's place, filled by setContent.
-    m_cardLayout->addStretch(0);
+    m_body = new QuietScroll(m_card);
+    m_body->setObjectName(QStringLiteral("modalBody"));
+    m_cardLayout->addWidget(m_body);
     m_cardLayout->addWidget(new Hairline(true, m_card));
 
-    auto* footerRow = new SunkRow(m_card);
-    m_footer = new QHBoxLayout(footerRow);
+    m_footerRow = new SunkRow(m_card);
+    m_footer = new QHBoxLayout(m_footerRow);
     m_footer->setContentsMargins(20, 14, 20, 14);
     m_footer->setSpacing(14);
-    m_cardLayout->addWidget(footerRow);
+    m_cardLayout->addWidget(m_footerRow);
 
     auto* outline = new ModalCardOutline(m_card);
     outline->setObjectName(QStringLiteral("modalOutline"));
@@ -168,19 +172,11 @@ void ModalShell::setHeader(QWidget* accessory)
 
 void ModalShell::setContent(QWidget* content)
 {
-    if (m_content) {
-        m_cardLayout->removeWidget(m_content);
-        m_content->deleteLater();
-    }
+    // The scroll view deletes a body it held before.
     m_content = content;
-    content->setParent(m_card);
-    // Between the two rules: after the title row and the first rule.
-    QLayoutItem* spacer = m_cardLayout->itemAt(2);
-    if (spacer && spacer->spacerItem()) {
-        m_cardLayout->takeAt(2);
-        delete spacer;
-    }
-    m_cardLayout->insertWidget(2, content, 1);
+    // The body scrolls when the window is too short for all of it.
+    m_body->setContent(content);
+    content->installEventFilter(this);
     content->show();
     placeCard();
 }
@@ -221,7 +217,7 @@ bool ModalShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedParent && event->type() == QEvent::Resize)
         setGeometry(m_watchedParent->rect());
-    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_card || watched == m_content) && event->type() == QEvent::LayoutRequest)
         placeCard();
     return KitWidget::eventFilter(watched, event);
 }
@@ -242,9 +238,17 @@ void ModalShell::placeCard()
 {
     const double scale = look().textScale;
     const int width = int(std::round(m_width * scale));
-    const int wanted =
-        m_card->layout()->hasHeightForWidth() ? m_card->layout()->heightForWidth(width) : m_card->sizeHint().height();
-    const int height = std::min(wanted, std::max(0, this->height() - 48));
+    // The rows around the body, then the body as tall as it wants within what
+    // the window leaves; beyond that it scrolls.
+    const int chrome = m_titleRow->sizeHint().height() + m_footerRow->sizeHint().height() + 2;
+    int body = 0;
+    if (m_content)
+        body = std::max(m_content->minimumHeight(), m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                                                   : m_content->sizeHint().height());
+    body = std::clamp(body, 0, std::max(0, this->height() - cardMargin - chrome));
+    if (m_body->height() != body)
+        m_body->setFixedHeight(body);
+    const int height = chrome + body;
     const QRect geometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
     if (m_card->geometry() != geometry)
         m_card->setGeometry(geometry);

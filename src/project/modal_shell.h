@@ -5,6 +5,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QuietScroll;
 class QVBoxLayout;
 
 // The frame every bench modal shares: a dimmed backdrop over the whole window
@@ -58,7 +59,9 @@ private:
     QHBoxLayout* m_titleLayout = nullptr;
     QWidget* m_accessory = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
+    QuietScroll* m_body = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_footerRow = nullptr;
     QHBoxLayout* m_footer = nullptr;
     QWidget* m_watchedParent = nullptr;
 };

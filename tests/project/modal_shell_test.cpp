@@ -4,7 +4,9 @@
 #include "project/styled_label.h"
 #include "ui/look_scope.h"
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,22 @@ TEST_F(ModalShellTest, TitlesShowInCapitalsAndFieldLabelsAsGiven)
     EXPECT_EQ(shell->findChild<StyledLabel*>(QStringLiteral("modalTitle"))->text(), QStringLiteral("OPEN A CHANGE"));
     ModalField field(QStringLiteral("From here"), new QLineEdit);
     EXPECT_EQ(field.label(), QStringLiteral("From here"));
+}
+
+TEST_F(ModalShellTest, ABodyTallerThanTheWindowScrollsInsideACardThatFits)
+{
+    auto* shell = new ModalShell(
+        QStringLiteral("tall"), 560, [] {}, &host);
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(2000);
+    shell->setContent(tall);
+    host.show();
+    shell->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(shell->card()->height(), host.height() - 48);
+    auto* body = shell->findChild<QAbstractScrollArea*>(QStringLiteral("modalBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(BackButtonTest, TheFrameAndArrowGrowTogetherAndTheTooltipNamesTheDestination)
