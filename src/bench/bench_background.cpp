@@ -1,0 +1,161 @@
+#include "bench/bench_background.h"
+
+#include "app/app_wide.h"
+#include "bench/launcher_badge.h"
+#include "model/project.h"
+#include "platform/store/model_context.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString signInFirst = QStringLiteral("Sign in under Settings \u2192 Account first.");
+const QString enterCodeFirst = QStringLiteral("Enter your authenticator code under Settings \u2192 Account first.");
+
+} // namespace
+
+BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* parent)
+    : QObject(parent), m_wide(wide), m_context(context)
+{
+    m_after = [this](std::chrono::milliseconds delay, std::function<void()> then) {
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(then));
+    };
+    connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
+        if (field == AppWide::Field::packagesToken && m_wide.packagesToken() > 0)
+            readPackages();
+    });
+    connect(&m_context, &ModelContext::changed, this, &BenchBackground::showBadge);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                becameActive();
+            else if (state == Qt::ApplicationInactive)
+                resignedActive();
+        });
+    }
+}
+
+BenchBackground::~BenchBackground() = default;
+
+void BenchBackground::setPlatformCheck(std::function<void()> check)
+{
+    m_platformCheck = std::move(check);
+}
+
+void BenchBackground::setAccount(std::optional<StackReader> signedIn, bool waitsForCode)
+{
+    m_reader = std::move(signedIn);
+    m_waitsForCode = waitsForCode;
+}
+
+void BenchBackground::start()
+{
+    showBadge();
+    scheduleCheck(++m_checkGeneration);
+    // The first stack read of the run; the first sync joins it once it is there.
+    if (m_reader)
+        readPackages();
+    // A lead that takes over later in the run reads at once when a read was
+    // already asked for.
+    else if (m_wide.packagesToken() > 0)
+        readPackages();
+}
+
+void BenchBackground::scheduleCheck(quint64 generation)
+{
+    if (!m_platformCheck || generation != m_checkGeneration)
+        return;
+    m_platformCheck();
+    m_after(platformCheckInterval, [this, generation] { scheduleCheck(generation); });
+}
+
+int BenchBackground::badgeCount() const
+{
+    int count = 0;
+    for (const Project* project : m_context.fetch<Project>().value_or(QList<Project*>{})) {
+        if (!project->isDeleted())
+            count += int(project->readingQueue().size());
+    }
+    return count;
+}
+
+void BenchBackground::showBadge()
+{
+    const int count = badgeCount();
+    if (count == m_badge)
+        return;
+    m_badge = count;
+    LauncherBadge::show(count);
+    Q_EMIT badgeChanged(count);
+}
+
+void BenchBackground::becameActive()
+{
+    if (m_forgeConnected && m_forgeConnected())
+        m_wide.refreshIfStale(QDateTime::currentDateTimeUtc());
+    if (!m_reader)
+        return;
+    m_wide.setCloudToken(m_wide.cloudToken() + 1);
+    m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+}
+
+void BenchBackground::resignedActive()
+{
+    if (m_reader)
+        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+}
+
+void BenchBackground::readPackages()
+{
+    if (!m_reader) {
+        m_wide.setPackagesNote(m_waitsForCode ? enterCodeFirst : signInFirst);
+        return;
+    }
+    if (m_wide.isReadingPackages()) {
+        m_wide.setPackagesReadPending(true);
+        return;
+    }
+    m_wide.setIsReadingPackages(true);
+    runRead();
+}
+
+void BenchBackground::runRead()
+{
+    m_wide.setPackagesReadPending(false);
+    // The read is not tied to this window: when the lead passes on while it
+    // runs, its end is still recorded and a read asked for meanwhile goes to
+    // the new lead.
+    QPointer<BenchBackground> guard(this);
+    AppWide* wide = &m_wide;
+    (*m_reader)([guard, wide](ReadResult result) {
+        noteRead(*wide, result);
+        if (guard && guard->m_reader && wide->packagesReadPending()) {
+            guard->runRead();
+            return;
+        }
+        wide->setIsReadingPackages(false);
+        if (!guard && wide->packagesReadPending()) {
+            wide->setPackagesReadPending(false);
+            wide->setPackagesToken(wide->packagesToken() + 1);
+        }
+    });
+}
+
+void BenchBackground::noteRead(AppWide& wide, const ReadResult& result)
+{
+    if (!result) {
+        wide.setPackagesNote(result.error().needsCode ? enterCodeFirst : result.error().message);
+        return;
+    }
+    const StackCounts& counts = *result;
+    wide.setPackagesNote(counts.packages == 0
+                             ? QStringLiteral("Nothing watched in Tavrin yet.")
+                             : QStringLiteral("Read %1 packages, %2 projects, %3 services, %4 analyses, %5 briefings.")
+                                   .arg(counts.packages)
+                                   .arg(counts.projects)
+                                   .arg(counts.platforms)
+                                   .arg(counts.analyses)
+                                   .arg(counts.briefings));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class AppWide;
+class ModelContext;
+
+// The bench's background work, carried by the lead window only, so one
+// instance runs however many windows are open: the periodic platform check,
+// the reads of the account's stack data on each request, the reactions to the
+// app becoming active or inactive, and the badge count.
+//
+// The stack read runs as a task of its own: a new request never cancels the
+// read in flight; requests made during a read are folded into exactly one more
+// read after it, and reads never overlap.
+class BenchBackground : public QObject {
+    Q_OBJECT
+
+public:
+    // What one stack read brought in.
+    struct StackCounts {
+        qint64 packages = 0;
+        qint64 projects = 0;
+        qint64 platforms = 0;
+        qint64 analyses = 0;
+        qint64 briefings = 0;
+    };
+    // Why the account could not be read: a session waiting for its code, or
+    // another failure with its user-facing text.
+    struct ReadFailure {
+        bool needsCode = false;
+        QString message;
+    };
+    using ReadResult = std::expected<StackCounts, ReadFailure>;
+    // Reads the account's stack data and calls back once with the outcome.
+    using StackReader = std::function<void(std::function<void(ReadResult)>)>;
+
+    // How the work waits: runs `then` once after `delay` unless this object is
+    // gone. The default waits on a precise timer; tests step it themselves.
+    using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> then)>;
+
+    static constexpr std::chrono::milliseconds platformCheckInterval = std::chrono::seconds(300);
+
+    BenchBackground(AppWide& wide, ModelContext& context, QObject* parent = nullptr);
+    ~BenchBackground() override;
+
+    void setAfter(After after) { m_after = std::move(after); }
+    // The watched-platform check; none while the platform watch is not there,
+    // and then nothing is scheduled.
+    void setPlatformCheck(std::function<void()> check);
+    // The hosted account: a stack reader while signed in, none while not, and
+    // whether a signed-out session only waits for its authenticator code.
+    void setAccount(std::optional<StackReader> signedIn, bool waitsForCode = false);
+    // Whether a forge is connected, for the read on becoming active.
+    void setForgeConnected(std::function<bool()> connected) { m_forgeConnected = std::move(connected); }
+
+    // Starts the schedule and the first reads, as when the lead window shows.
+    void start();
+
+    // The number of pull and merge requests waiting to be read, over every
+    // project not marked deleted; agent sessions waiting add to it once they
+    // are there.
+    int badgeCount() const;
+
+    // Application activation, as the app reports it.
+    void becameActive();
+    void resignedActive();
+
+    // One stack read, or a note that there will be one more after the read in
+    // flight.
+    void readPackages();
+
+Q_SIGNALS:
+    // The badge count changed (0: no badge). The launcher entry follows it
+    // where the desktop offers one.
+    void badgeChanged(int count);
+
+private:
+    void scheduleCheck(quint64 generation);
+    void runRead();
+    static void noteRead(AppWide& wide, const ReadResult& result);
+    void showBadge();
+
+    AppWide& m_wide;
+    ModelContext& m_context;
+    After m_after;
+    std::function<void()> m_platformCheck;
+    // Bumped whenever the check loop restarts, so a wait of an older loop ends it.
+    quint64 m_checkGeneration = 0;
+    std::optional<StackReader> m_reader;
+    bool m_waitsForCode = false;
+    std::function<bool()> m_forgeConnected;
+    int m_badge = -1;
+};

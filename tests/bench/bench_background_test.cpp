@@ -1,0 +1,274 @@
+#include "app/app_wide.h"
+#include "bench/bench_background.h"
+#include "bench/launcher_badge.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "model/project.h"
+#include "model/pull_request_cache.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "support/wait_until.h"
+
+#include <QDBusConnection>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using ReadDone = std::function<void(BenchBackground::ReadResult)>;
+
+// A stack reader whose reads end when the test says, counting how many ran
+// at once.
+struct HeldReader {
+    QList<ReadDone> waiting;
+    int started = 0;
+    int inFlight = 0;
+    int mostInFlight = 0;
+
+    BenchBackground::StackReader reader()
+    {
+        return [this](ReadDone done) {
+            ++started;
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            waiting.append(std::move(done));
+        };
+    }
+
+    void finish(BenchBackground::ReadResult result)
+    {
+        ASSERT_FALSE(waiting.isEmpty());
+        --inFlight;
+        waiting.takeFirst()(std::move(result));
+    }
+};
+
+// Waits that the test fires itself.
+struct SteppedWaits {
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> pending;
+
+    BenchBackground::After after()
+    {
+        return [this](std::chrono::milliseconds delay, std::function<void()> then) {
+            pending.append({delay, std::move(then)});
+        };
+    }
+
+    void fireNext() { pending.takeFirst().second(); }
+};
+
+class DBusSignalCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantList> updates;
+public Q_SLOTS:
+    void update(const QDBusMessage& message) { updates.append(message.arguments()); }
+};
+
+class BenchBackgroundTest : public testing::Test {
+protected:
+    BenchBackgroundTest()
+    {
+        auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
+        context = std::move(*opened);
+    }
+
+    std::unique_ptr<BenchBackground> makeBackground(bool signedIn = true)
+    {
+        auto background = std::make_unique<BenchBackground>(wide, *context);
+        background->setAfter(waits.after());
+        if (signedIn)
+            background->setAccount(reads.reader());
+        return background;
+    }
+
+    void askForRead() { wide.setPackagesToken(wide.packagesToken() + 1); }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+    std::unique_ptr<ModelContext> context;
+    HeldReader reads;
+    SteppedWaits waits;
+};
+
+const BenchBackground::StackCounts someCounts{12, 3, 2, 5, 1};
+
+} // namespace
+
+TEST_F(BenchBackgroundTest, RequestsDuringAReadGiveExactlyOneMoreReadAfterIt)
+{
+    auto background = makeBackground();
+    askForRead();
+    ASSERT_EQ(reads.started, 1);
+    EXPECT_TRUE(wide.isReadingPackages());
+
+    for (int i = 0; i < 3; ++i)
+        askForRead();
+    EXPECT_EQ(reads.started, 1) << "a request never starts a second read beside the one in flight";
+    EXPECT_TRUE(wide.packagesReadPending());
+
+    // The read in flight was not cancelled: its answer is recorded.
+    reads.finish(BenchBackground::StackCounts{0, 4, 0, 0, 0});
+    EXPECT_EQ(reads.started, 2);
+    EXPECT_FALSE(wide.packagesReadPending());
+    EXPECT_EQ(wide.packagesNote(), QStringLiteral("Nothing watched in Tavrin yet."));
+
+    reads.finish(someCounts);
+    EXPECT_EQ(reads.started, 2);
+    EXPECT_EQ(reads.mostInFlight, 1);
+    EXPECT_FALSE(wide.isReadingPackages());
+    EXPECT_EQ(wide.packagesNote(),
+              QStringLiteral("Read 12 packages, 3 projects, 2 services, 5 analyses, 1 briefings."));
+
+    askForRead();
+    EXPECT_EQ(reads.started, 3);
+}
+
+TEST_F(BenchBackgroundTest, AReadThatFailsSaysWhy)
+{
+    auto background = makeBackground();
+    const std::pair<BenchBackground::ReadFailure, QString> cases[] = {
+        {{true, QString()}, QStringLiteral("Enter your authenticator code under Settings \u2192 Account first.")},
+        {{false, QStringLiteral("The account could not be reached.")},
+         QStringLiteral("The account could not be reached.")},
+    };
+    for (const auto& [failure, note] : cases) {
+        askForRead();
+        reads.finish(std::unexpected(failure));
+        EXPECT_EQ(wide.packagesNote(), note);
+        EXPECT_FALSE(wide.isReadingPackages());
+    }
+}
+
+TEST_F(BenchBackgroundTest, SignedOutAReadOnlyLeavesANote)
+{
+    for (const auto& [waitsForCode, note] :
+         {std::pair{false, QStringLiteral("Sign in under Settings \u2192 Account first.")},
+          {true, QStringLiteral("Enter your authenticator code under Settings \u2192 Account first.")}}) {
+        auto background = makeBackground(false);
+        background->setAccount(std::nullopt, waitsForCode);
+        askForRead();
+        EXPECT_EQ(wide.packagesNote(), note);
+        EXPECT_FALSE(wide.isReadingPackages());
+    }
+    EXPECT_EQ(reads.started, 0);
+}
+
+TEST_F(BenchBackgroundTest, WhenTheLeadPassesOnDuringAReadTheNewLeadReadsWhatWasAskedMeanwhile)
+{
+    auto old = makeBackground();
+    askForRead();
+    askForRead();
+    old.reset();
+    auto lead = makeBackground();
+    EXPECT_EQ(reads.started, 1);
+    reads.finish(someCounts);
+    EXPECT_EQ(reads.started, 2) << "the request made during the old lead's read reaches the new lead";
+    reads.finish(someCounts);
+    EXPECT_FALSE(wide.isReadingPackages());
+    EXPECT_EQ(reads.mostInFlight, 1);
+}
+
+TEST_F(BenchBackgroundTest, StartingReadsOnceAndChecksPlatformsEveryFiveMinutes)
+{
+    auto background = makeBackground();
+    int checks = 0;
+    background->setPlatformCheck([&checks] { ++checks; });
+    background->start();
+    EXPECT_EQ(reads.started, 1);
+    EXPECT_EQ(checks, 1);
+    ASSERT_EQ(waits.pending.size(), 1);
+    EXPECT_EQ(waits.pending[0].first, BenchBackground::platformCheckInterval);
+    waits.fireNext();
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(waits.pending.size(), 1);
+
+    // Without a platform watch nothing is scheduled.
+    auto unwatched = makeBackground();
+    SteppedWaits none;
+    unwatched->setAfter(none.after());
+    unwatched->start();
+    EXPECT_TRUE(none.pending.isEmpty());
+}
+
+TEST_F(BenchBackgroundTest, BecomingActiveAndInactiveAskForWorkOnlyWhenSignedIn)
+{
+    auto signedOut = makeBackground(false);
+    signedOut->becameActive();
+    signedOut->resignedActive();
+    EXPECT_EQ(wide.cloudToken(), 0);
+    EXPECT_EQ(wide.packagesToken(), 0);
+
+    auto signedIn = makeBackground();
+    signedIn->resignedActive();
+    EXPECT_EQ(wide.cloudToken(), 1);
+    signedIn->becameActive();
+    EXPECT_EQ(wide.cloudToken(), 2);
+    EXPECT_EQ(wide.packagesToken(), 1);
+
+    // A forge read is asked for when the last one is over a minute old.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bool connected = false;
+    signedOut->setForgeConnected([&connected] { return connected; });
+    wide.setLastReadAt(now.addSecs(-61));
+    signedOut->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 0);
+    connected = true;
+    wide.setLastReadAt(now.addSecs(-30));
+    signedOut->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 0);
+    wide.setLastReadAt(now.addSecs(-61));
+    signedOut->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 1);
+}
+
+TEST_F(BenchBackgroundTest, TheBadgeCountsRequestsWaitingToBeReadAndReachesTheLauncher)
+{
+    DBusSignalCatcher catcher;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const bool hasBus =
+        bus.isConnected() && bus.connect(QString(), QString::fromLatin1(LauncherBadge::objectPath),
+                                         QString::fromLatin1(LauncherBadge::interface), QStringLiteral("Update"),
+                                         &catcher, SLOT(update(QDBusMessage)));
+
+    auto background = makeBackground();
+    QList<int> shown;
+    QObject::connect(background.get(), &BenchBackground::badgeChanged, background.get(),
+                     [&shown](int count) { shown.append(count); });
+    background->start();
+    Project* project =
+        context->insert(ModelObject::make<Project>(QStringLiteral("Kiln Shed"), nullptr, Stage::building, QString(),
+                                                   QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    for (const char* node : {"PR_1", "PR_2"}) {
+        auto* request = context->insert(ModelObject::make<PullRequestCache>());
+        request->setNodeID(QString::fromLatin1(node));
+        request->setCreatedAt(QDateTime::currentDateTimeUtc());
+        request->setProject(project);
+    }
+    ASSERT_TRUE(waitUntil([&shown] { return shown.size() == 2; }));
+    EXPECT_EQ(shown, (QList<int>{0, 2}));
+    context->remove(project);
+    ASSERT_TRUE(waitUntil([&shown] { return shown.size() == 3; }));
+    EXPECT_EQ(shown.last(), 0) << "a deleted project's requests do not count";
+
+    if (!hasBus) {
+        if (qEnvironmentVariableIsSet("TAVRIN_REQUIRE_PEERS"))
+            FAIL() << "no D-Bus session bus";
+        GTEST_SKIP() << "no D-Bus session bus";
+    }
+    ASSERT_TRUE(waitUntil([&catcher] { return catcher.updates.size() == 3; }));
+    const QVariantList& two = catcher.updates[1];
+    EXPECT_EQ(two.value(0).toString(), QString::fromLatin1(LauncherBadge::applicationURI));
+    const QVariantMap properties = qdbus_cast<QVariantMap>(two.value(1));
+    EXPECT_EQ(properties.value(QStringLiteral("count")).toLongLong(), 2);
+    EXPECT_TRUE(properties.value(QStringLiteral("count-visible")).toBool());
+    EXPECT_FALSE(qdbus_cast<QVariantMap>(catcher.updates[2].value(1)).value(QStringLiteral("count-visible")).toBool());
+}
+
+#include "bench_background_test.moc"
