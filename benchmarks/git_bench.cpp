@@ -4,9 +4,13 @@
 //   - a history of 50,000 commits over a few thousand files, written with
 //     `git fast-import` and packed with `git repack -adf`: reading every object,
 //     walking the first-parent log and finding the merge base of two branches
-//     that parted long ago;
+//     that parted long ago; the same again in a copy where
+//     `git commit-graph write --reachable` wrote a commit-graph file, and
+//     reading every object of a copy whose pack has REF_DELTA entries only;
 //   - a checkout of about 25,000 files with a few changes: scanning it with a
-//     cold scanner and a warm one against `git status --porcelain=v2`.
+//     cold scanner against `git status --porcelain=v2` with its index, and a
+//     warm one against the same in a copy whose index keeps git's untracked
+//     cache (`core.untrackedCache`), refreshed before measuring.
 // Both sides run under Google Benchmark, each case ours first and git right
 // after, five times each, and the medians are compared; a git command is timed
 // end to end around its process. Prints a table of the ratios at the end.
@@ -193,10 +197,13 @@ private:
 
 // The measured repositories and what the cases need of them.
 QString historyFolder;
+QString graphFolder;
+QString refDeltaFolder;
 std::vector<ObjectID> allObjects;
 ObjectID mainTip;
 ObjectID farTip;
 QString checkoutFolder;
+QString untrackedCacheFolder;
 
 std::unique_ptr<GitRepository> openRepository(const QString& folder)
 {
@@ -230,6 +237,29 @@ void makeHistory(const QString& folder, int commits)
     std::fprintf(stderr, "%zu objects\n", allObjects.size());
 }
 
+enum class CopyFiles { asHardLinks, asCopies };
+
+// A copy of a folder with its file times. Hard links suit a repository that
+// git then rewrites only by replacing files (packs, graphs, the index); they
+// would change the times of the files of a checkout, which a scan looks at.
+void copyFolder(const QString& from, const QString& to, CopyFiles files)
+{
+    QProcess copy;
+    copy.start(u"cp"_s, {files == CopyFiles::asHardLinks ? u"-al"_s : u"-a"_s, u"--"_s, from, to});
+    if (!copy.waitForFinished(-1) || copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != 0)
+        qFatal("could not copy %s", qPrintable(from));
+}
+
+void makeHistoryVariants()
+{
+    std::fprintf(stderr, "Writing a commit-graph with git commit-graph write...\n");
+    copyFolder(historyFolder, graphFolder, CopyFiles::asHardLinks);
+    runGit(graphFolder, {u"commit-graph"_s, u"write"_s, u"--reachable"_s});
+    std::fprintf(stderr, "Repacking with REF_DELTA entries...\n");
+    copyFolder(historyFolder, refDeltaFolder, CopyFiles::asHardLinks);
+    runGit(refDeltaFolder, {u"-c"_s, u"repack.useDeltaBaseOffset=false"_s, u"repack"_s, u"-ad"_s, u"--quiet"_s});
+}
+
 // About 25,000 files in 250 folders, committed, then a few changed, deleted
 // and added, with an ignored build folder beside them.
 void makeCheckout(const QString& folder)
@@ -259,10 +289,20 @@ void makeCheckout(const QString& folder)
     runGit(folder, {u"status"_s, u"--porcelain=v2"_s});
 }
 
-void readEveryObject(benchmark::State& state)
+// The checkout again (file times kept), with git's untracked cache on and
+// written into the index by a first status, which also refreshes the index.
+void makeUntrackedCacheCheckout()
+{
+    copyFolder(checkoutFolder, untrackedCacheFolder, CopyFiles::asCopies);
+    runGit(untrackedCacheFolder, {u"config"_s, u"core.untrackedCache"_s, u"true"_s});
+    runGit(untrackedCacheFolder, {u"status"_s, u"--porcelain=v2"_s});
+    runGit(untrackedCacheFolder, {u"status"_s, u"--porcelain=v2"_s});
+}
+
+void readEveryObject(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
-        const auto repository = openRepository(historyFolder);
+        const auto repository = openRepository(folder);
         for (const ObjectID& id : allObjects) {
             auto object = repository->object(id);
             if (!object) {
@@ -274,20 +314,20 @@ void readEveryObject(benchmark::State& state)
     }
 }
 
-void firstParentLog(benchmark::State& state)
+void firstParentLog(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
-        const auto repository = openRepository(historyFolder);
+        const auto repository = openRepository(folder);
         // The log reports a broken history by ending early: an empty one read nothing.
         if (repository->log(mainTip, std::numeric_limits<int>::max()).isEmpty())
             state.SkipWithError("the log is empty");
     }
 }
 
-void mergeBase(benchmark::State& state)
+void mergeBase(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
-        const auto repository = openRepository(historyFolder);
+        const auto repository = openRepository(folder);
         if (!repository->mergeBase(mainTip, farTip))
             state.SkipWithError("no merge base");
     }
@@ -301,17 +341,17 @@ void scanChecked(benchmark::State& state, WorkingTreeScanner& scanner)
     benchmark::DoNotOptimize(scan);
 }
 
-void scanCold(benchmark::State& state)
+void scanCold(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
-        WorkingTreeScanner scanner(checkoutFolder);
+        WorkingTreeScanner scanner(folder);
         scanChecked(state, scanner);
     }
 }
 
-void scanWarm(benchmark::State& state)
+void scanWarm(benchmark::State& state, const QString& folder)
 {
-    WorkingTreeScanner scanner(checkoutFolder);
+    WorkingTreeScanner scanner(folder);
     const bool warmed = scanner.scan(CodeBase::lastCommit()).has_value();
     // Failing inside the loop keeps the repetitions' iteration counts equal,
     // which the benchmark library checks before it sets failed ones aside.
@@ -378,36 +418,48 @@ int main(int argc, char** argv)
     qunsetenv("XDG_CONFIG_HOME");
 
     historyFolder = dir.filePath(u"history"_s);
+    graphFolder = dir.filePath(u"history-graph"_s);
+    refDeltaFolder = dir.filePath(u"history-ref-deltas"_s);
     checkoutFolder = dir.filePath(u"checkout"_s);
+    untrackedCacheFolder = dir.filePath(u"checkout-untracked-cache"_s);
     makeHistory(historyFolder, commits);
+    makeHistoryVariants();
     makeCheckout(checkoutFolder);
+    makeUntrackedCacheCheckout();
 
     // Each case is measured on our side and then with git, one right after
     // the other, so both see the same load on the machine.
     struct Case {
         const char* name;
-        void (*ours)(benchmark::State&);
+        void (*ours)(benchmark::State&, const QString&);
+        // Ours reads `folder`; git runs in `gitFolder`, the same repository
+        // unless git keeps its own state there.
         QString folder;
+        QString gitFolder;
         QStringList gitArguments;
     };
+    const QStringList readAll{u"cat-file"_s, u"--batch-all-objects"_s, u"--batch"_s};
+    const QStringList log{u"log"_s, u"--first-parent"_s, u"--format=%H"_s, u"refs/heads/main"_s};
+    const QStringList base{u"merge-base"_s, u"refs/heads/main"_s, u"refs/heads/far"_s};
     const QStringList status{u"status"_s, u"--porcelain=v2"_s};
     const std::vector<Case> cases{
-        {"read_every_object", readEveryObject, historyFolder, {u"cat-file"_s, u"--batch-all-objects"_s, u"--batch"_s}},
-        {"first_parent_log",
-         firstParentLog,
-         historyFolder,
-         {u"log"_s, u"--first-parent"_s, u"--format=%H"_s, u"refs/heads/main"_s}},
-        {"merge_base", mergeBase, historyFolder, {u"merge-base"_s, u"refs/heads/main"_s, u"refs/heads/far"_s}},
-        {"scan_cold", scanCold, checkoutFolder, status},
-        {"scan_warm", scanWarm, checkoutFolder, status},
+        {"read_every_object", readEveryObject, historyFolder, historyFolder, readAll},
+        {"read_every_object_graph", readEveryObject, graphFolder, graphFolder, readAll},
+        {"read_every_object_ref_deltas", readEveryObject, refDeltaFolder, refDeltaFolder, readAll},
+        {"first_parent_log", firstParentLog, historyFolder, historyFolder, log},
+        {"first_parent_log_graph", firstParentLog, graphFolder, graphFolder, log},
+        {"merge_base", mergeBase, historyFolder, historyFolder, base},
+        {"merge_base_graph", mergeBase, graphFolder, graphFolder, base},
+        {"scan_cold", scanCold, checkoutFolder, checkoutFolder, status},
+        {"scan_warm", scanWarm, checkoutFolder, untrackedCacheFolder, status},
     };
     for (const Case& each : cases) {
-        benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours)
+        benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)
             ->Repetitions(5);
-        benchmark::RegisterBenchmark((each.name + "/git"s).c_str(), gitCommand, each.folder, each.gitArguments)
+        benchmark::RegisterBenchmark((each.name + "/git"s).c_str(), gitCommand, each.gitFolder, each.gitArguments)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
@@ -422,11 +474,11 @@ int main(int argc, char** argv)
     std::printf("\nhistory: %d commits, %zu objects; checkout: 24,800 files committed, 50 changed, 20 deleted, "
                 "40 added, 500 ignored; medians of 5 runs\n",
                 commits, allObjects.size());
-    std::printf("%-20s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
+    std::printf("%-30s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
     // Medians in milliseconds, the unit every case is registered with.
     for (const Case& each : cases) {
         const std::string ours = each.name + "/ours"s, theirs = each.name + "/git"s;
-        std::printf("%-20s %10s %10s %7s   git %s\n", each.name,
+        std::printf("%-30s %10s %10s %7s   git %s\n", each.name,
                     RunCollector::figure(collector.time(ours, "median"), "%.1f").c_str(),
                     RunCollector::figure(collector.time(theirs, "median"), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(ours, theirs, "median")).c_str(),
