@@ -25,7 +25,8 @@ struct AttributeDescription {
     QString name;
     QString sqlType;
     std::function<QVariant(const ModelObject&)> write;
-    std::function<void(ModelObject&, const QVariant&)> read; // never given a null value
+    // Reads the value from a statement's column; never given a null one.
+    std::function<void(ModelObject&, const SqliteStatement&, int column)> read;
     std::function<void(ModelObject& to, const ModelObject& from)> copy;
 };
 
@@ -94,7 +95,9 @@ template <class Object, class T> AttributeDescription attribute(const char* name
         QString::fromLatin1(name),
         QString::fromLatin1(StoreValue<T>::sqlType),
         [member](const ModelObject& o) { return StoreValue<T>::write(static_cast<const Object&>(o).*member); },
-        [member](ModelObject& o, const QVariant& v) { static_cast<Object&>(o).*member = StoreValue<T>::read(v); },
+        [member](ModelObject& o, const SqliteStatement& s, int column) {
+            static_cast<Object&>(o).*member = storedColumn<T>(s, column);
+        },
         [member](ModelObject& to, const ModelObject& from) {
             static_cast<Object&>(to).*member = static_cast<const Object&>(from).*member;
         },

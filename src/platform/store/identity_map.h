@@ -29,7 +29,7 @@ public:
     std::shared_ptr<ModelObject>& slot(qint64 row)
     {
         if (row > 0 && row >= qint64(m_dense.size()) && row < 2 * (m_count + 1024))
-            m_dense.resize(size_t(std::max(row + 1, qint64(m_dense.size()) * 3 / 2)));
+            m_dense.resize(size_t(std::max({row + 1, qint64(m_dense.size()) * 2, qint64(1024)})));
         std::shared_ptr<ModelObject>& place =
             row > 0 && row < qint64(m_dense.size()) ? m_dense[size_t(row)] : m_sparse[row];
         if (!place)

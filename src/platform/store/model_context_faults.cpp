@@ -31,8 +31,8 @@ std::shared_ptr<ModelObject> ModelContext::build(EntityState& state, const Sqlit
     object->unloadedInverses_ = state.unloadedInverses;
     const auto& attributes = description.attributes();
     for (qsizetype i = 0; i < attributes.size(); ++i)
-        if (const QVariant value = statement.column(int(i) + 1); !value.isNull())
-            attributes[i].read(*object, value);
+        if (!statement.columnIsNull(int(i) + 1))
+            attributes[i].read(*object, statement, int(i) + 1);
     const int firstReference = int(attributes.size()) + 1;
     references.resize(size_t(description.toOnes().size()));
     for (size_t r = 0; r < references.size(); ++r)

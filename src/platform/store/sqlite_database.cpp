@@ -97,11 +97,8 @@ QVariant SqliteStatement::column(int index) const
         const void* data = sqlite3_column_blob(stmt_, index);
         return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index)));
     }
-    case SQLITE_TEXT: {
-        const void* text = sqlite3_column_text16(stmt_, index);
-        return QVariant(
-            QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2));
-    }
+    case SQLITE_TEXT:
+        return QVariant(columnText(index));
     default:
         return QVariant();
     }
@@ -110,6 +107,23 @@ QVariant SqliteStatement::column(int index) const
 qint64 SqliteStatement::columnInt64(int index) const
 {
     return sqlite3_column_int64(stmt_, index);
+}
+
+double SqliteStatement::columnDouble(int index) const
+{
+    return sqlite3_column_double(stmt_, index);
+}
+
+QString SqliteStatement::columnText(int index) const
+{
+    const void* text = sqlite3_column_text16(stmt_, index);
+    return QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2);
+}
+
+QByteArrayView SqliteStatement::columnUtf8(int index) const
+{
+    const unsigned char* text = sqlite3_column_text(stmt_, index);
+    return QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, index));
 }
 
 bool SqliteStatement::columnIsNull(int index) const

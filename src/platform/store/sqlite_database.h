@@ -39,6 +39,10 @@ public:
     int columnCount() const;
     QVariant column(int index) const; // index counts from 0
     qint64 columnInt64(int index) const;
+    double columnDouble(int index) const;
+    QString columnText(int index) const;
+    // The column as UTF-8 text, valid until the statement steps or resets.
+    QByteArrayView columnUtf8(int index) const;
     bool columnIsNull(int index) const;
 
 private:

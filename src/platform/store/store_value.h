@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/store/sqlite_database.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,31 +17,45 @@
 
 // How one attribute type crosses into an SQLite column and back. A model type
 // with a structured or enumerated attribute specialises StoreValue for it.
-// `read` gets a non-null column value; nulls never reach it.
+// `read` gets a non-null column value; nulls never reach it. A type read in
+// nearly every row also has `readColumn`, which takes the value straight from
+// the statement without a QVariant in between.
 template <class T> struct StoreValue;
+
+template <class T> T storedColumn(const SqliteStatement& statement, int column)
+{
+    if constexpr (requires { StoreValue<T>::readColumn(statement, column); })
+        return StoreValue<T>::readColumn(statement, column);
+    else
+        return StoreValue<T>::read(statement.column(column));
+}
 
 template <> struct StoreValue<QString> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QString& v) { return v.isNull() ? QVariant(QStringLiteral("")) : QVariant(v); }
     static QString read(const QVariant& v) { return v.toString(); }
+    static QString readColumn(const SqliteStatement& s, int c) { return s.columnText(c); }
 };
 
 template <> struct StoreValue<bool> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(bool v) { return QVariant(qint64(v ? 1 : 0)); }
     static bool read(const QVariant& v) { return v.toLongLong() != 0; }
+    static bool readColumn(const SqliteStatement& s, int c) { return s.columnInt64(c) != 0; }
 };
 
 template <> struct StoreValue<int> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(int v) { return QVariant(qint64(v)); }
     static int read(const QVariant& v) { return int(v.toLongLong()); }
+    static int readColumn(const SqliteStatement& s, int c) { return int(s.columnInt64(c)); }
 };
 
 template <> struct StoreValue<qint64> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(qint64 v) { return QVariant(v); }
     static qint64 read(const QVariant& v) { return v.toLongLong(); }
+    static qint64 readColumn(const SqliteStatement& s, int c) { return s.columnInt64(c); }
 };
 
 template <> struct StoreValue<double> {
@@ -47,6 +63,7 @@ template <> struct StoreValue<double> {
     // SQLite turns NaN into NULL; keep the column non-null so a reload gives a number.
     static QVariant write(double v) { return QVariant(std::isnan(v) ? 0.0 : v); }
     static double read(const QVariant& v) { return v.toDouble(); }
+    static double readColumn(const SqliteStatement& s, int c) { return s.columnDouble(c); }
 };
 
 // Dates are kept as whole milliseconds since 1970 in UTC, which is exactly what
@@ -55,23 +72,28 @@ template <> struct StoreValue<QDateTime> {
     static constexpr const char* sqlType = "INTEGER";
     static QVariant write(const QDateTime& v) { return QVariant(qint64(v.toMSecsSinceEpoch())); }
     static QDateTime read(const QVariant& v) { return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC); }
+    static QDateTime readColumn(const SqliteStatement& s, int c)
+    {
+        return QDateTime::fromMSecsSinceEpoch(s.columnInt64(c), Qt::UTC);
+    }
 };
 
 template <> struct StoreValue<QUuid> {
     static constexpr const char* sqlType = "TEXT";
     static QVariant write(const QUuid& v) { return QVariant(v.toString(QUuid::WithoutBraces).toUpper()); }
-    static QUuid read(const QVariant& v)
+    static QUuid read(const QVariant& v) { return QUuid::fromString(v.toString()); }
+    static QUuid readColumn(const SqliteStatement& s, int c)
     {
-        const QString text = v.toString();
+        const QByteArrayView text = s.columnUtf8(c);
         if (const std::optional<QUuid> stored = uuidFromStoredText(text))
             return *stored;
-        return QUuid::fromString(text);
+        return QUuid::fromString(QUtf8StringView(text.data(), text.size()));
     }
 
 private:
     // The form `write` gives ("8-4-4-4-12" hexadecimal digits), read without
     // the general parser: stores hold one in nearly every row.
-    static std::optional<QUuid> uuidFromStoredText(QStringView text);
+    static std::optional<QUuid> uuidFromStoredText(QByteArrayView text);
 };
 
 template <> struct StoreValue<QByteArray> {
@@ -101,6 +123,7 @@ template <class T> struct StoreValue<std::optional<T>> {
     static constexpr const char* sqlType = StoreValue<T>::sqlType;
     static QVariant write(const std::optional<T>& v) { return v ? StoreValue<T>::write(*v) : QVariant(); }
     static std::optional<T> read(const QVariant& v) { return StoreValue<T>::read(v); }
+    static std::optional<T> readColumn(const SqliteStatement& s, int c) { return storedColumn<T>(s, c); }
 };
 
 template <class T> struct IsOptional : std::false_type {};
