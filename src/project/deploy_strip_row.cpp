@@ -1,6 +1,7 @@
 #include "project/deploy_strip_row.h"
 
 #include "project/ci_dot.h"
+#include "project/palette_ground.h"
 #include "project/pipeline_list.h"
 #include "project/styled_label.h"
 #include "ui/kit_button.h"
@@ -44,19 +45,6 @@ protected:
         painter.setPen(isHovering() ? look().palette.ink : look().palette.dim);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("✕"));
     }
-};
-
-// The popover's card: the column colour behind the pipeline list.
-class StripPopover : public KitWidget {
-public:
-    explicit StripPopover(QWidget* parent) : KitWidget(parent)
-    {
-        setObjectName(QStringLiteral("deployDetails"));
-        setWindowFlags(Qt::Popup);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), look().palette.col); }
 };
 
 } // namespace
@@ -173,7 +161,9 @@ void DeployStripRow::toggleDetails()
         return;
     if (m_popover)
         m_popover->deleteLater();
-    auto* popover = new StripPopover(this);
+    auto* popover = new PaletteGround(&Palette::col, 0, this);
+    popover->setObjectName(QStringLiteral("deployDetails"));
+    popover->setWindowFlags(Qt::Popup);
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(popoverPadding, popoverPadding, popoverPadding, popoverPadding);
     layout->addWidget(new PipelineList(

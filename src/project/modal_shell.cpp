@@ -1,5 +1,6 @@
 #include "project/modal_shell.h"
 
+#include "project/palette_ground.h"
 #include "project/styled_label.h"
 #include "ui/gs_font.h"
 #include "ui/hairline.h"
@@ -23,25 +24,18 @@ constexpr double cardRadius = 12;
 // What the card leaves free of the window's height, above and below.
 constexpr int cardMargin = 48;
 
-// The card: the column colour inside a rounded outline, clipped to its corners.
-class ModalCard : public KitWidget {
+// The card: the column colour, clipped to its rounded corners.
+class ModalCard : public PaletteGround {
 public:
-    using KitWidget::KitWidget;
+    explicit ModalCard(QWidget* parent) : PaletteGround(&Palette::col, cardRadius, parent) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Palette palette = look().palette;
-        KitPainting::fillRounded(painter, rect(), cardRadius, palette.col);
-    }
     void resizeEvent(QResizeEvent* event) override
     {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
-        KitWidget::resizeEvent(event);
+        PaletteGround::resizeEvent(event);
     }
 };
 
@@ -57,15 +51,6 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         KitPainting::strokeRoundedInside(painter, rect(), cardRadius, look().palette.rule);
     }
-};
-
-// A row on the sunk colour: the title row and the footer row.
-class SunkRow : public KitWidget {
-public:
-    using KitWidget::KitWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), look().palette.sunk); }
 };
 
 // "✕" at a fixed 15 pixels in the system font: ink under the pointer, dim otherwise.
@@ -121,7 +106,7 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_cardLayout->setSpacing(0);
 
-    m_titleRow = new SunkRow(m_card);
+    m_titleRow = new PaletteGround(&Palette::sunk, 0, m_card);
     m_titleLayout = new QHBoxLayout(m_titleRow);
     m_titleLayout->setContentsMargins(22, 16, 22, 16);
     auto* titleLabel =
@@ -139,7 +124,7 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_cardLayout->addWidget(m_body);
     m_cardLayout->addWidget(new Hairline(true, m_card));
 
-    m_footerRow = new SunkRow(m_card);
+    m_footerRow = new PaletteGround(&Palette::sunk, 0, m_card);
     m_footer = new QHBoxLayout(m_footerRow);
     m_footer->setContentsMargins(20, 14, 20, 14);
     m_footer->setSpacing(14);

@@ -13,7 +13,9 @@
 #include "project/ci_state_text.h"
 #include "project/description_saver.h"
 #include "project/fact_chip.h"
+#include "project/growing_text_height.h"
 #include "project/header_icon.h"
+#include "project/palette_ground.h"
 #include "project/project_services.h"
 #include "project/rollup_summary.h"
 #include "project/styled_label.h"
@@ -91,15 +93,6 @@ QWidget* figureBlock(const QString& figure, const QString& caption, const QStrin
     return block;
 }
 
-// The page's background, reaching every edge.
-class PageBackground : public KitWidget {
-public:
-    using KitWidget::KitWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), look().palette.bg); }
-};
-
 } // namespace
 
 ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, QUuid projectID, Back back,
@@ -111,7 +104,7 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, QUu
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* background = new PageBackground(this);
+    auto* background = new PaletteGround(&Palette::bg, 0, this);
     page->addWidget(background);
     auto* column = new QVBoxLayout(background);
     column->setContentsMargins(0, 0, 0, 0);
@@ -359,13 +352,8 @@ void ProjectDetailView::updateDescription(Project& project)
     m_description->setPalette(colours);
     m_description->setMaximumWidth(int(descriptionMaxWidth * current.textScale));
     // Two to four lines, as many as the text takes.
-    const double line = QFontMetricsF(style.font()).height() + style.lineSpacing();
     const int width = std::max(100, std::min(m_description->width(), int(descriptionMaxWidth * current.textScale)));
-    const QRectF bounds =
-        QFontMetricsF(style.font())
-            .boundingRect(QRectF(0, 0, width - 12, 1e6), Qt::TextWordWrap, text.isEmpty() ? " " : text);
-    const int lines = std::clamp(int(std::ceil(bounds.height() / QFontMetricsF(style.font()).height())), 2, 4);
-    m_description->setFixedHeight(int(std::ceil(lines * line + 10)));
+    m_description->setFixedHeight(growingTextHeight(text, style, width, 2, 4));
     m_links->setUrls(LinkText::links(text));
 }
 

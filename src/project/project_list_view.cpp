@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "project/finished_fold.h"
+#include "project/palette_ground.h"
 #include "project/project_list_columns.h"
 #include "project/project_list_order.h"
 #include "project/project_row.h"
@@ -67,15 +68,6 @@ private:
     StyledLabel* m_fixed;
 };
 
-// The list's background colour behind the rows.
-class ListBackground : public KitWidget {
-public:
-    using KitWidget::KitWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), look().palette.bg); }
-};
-
 } // namespace
 
 ProjectListView::ProjectListView(AppState& state, ModelContext& context, QWidget* parent)
@@ -105,7 +97,7 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, QWidget
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
-    m_rows = new ListBackground;
+    m_rows = new PaletteGround(&Palette::bg);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
