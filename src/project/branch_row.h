@@ -1,0 +1,25 @@
+#pragma once
+
+#include "project/branch_summary.h"
+#include "ui/kit_button.h"
+
+// One branch of the FROM or INTO list: its name (accent when it is the
+// choice) over its last commit's headline, or its short head id.
+class BranchRow : public KitButton {
+    Q_OBJECT
+public:
+    BranchRow(BranchSummary branch, bool isSelected, QWidget* parent = nullptr);
+
+    const BranchSummary& branch() const { return m_branch; }
+    bool isSelected() const { return m_isSelected; }
+    QString secondLine() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BranchSummary m_branch;
+    bool m_isSelected;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "project/modal_shell.h"
+#include "project/new_change_state.h"
+
+#include <QUuid>
+
+class AccentButton;
+class ModelContext;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+class StyledLabel;
+
+// The modal that opens a pull or merge request for a project from a branch:
+// the heading and lead line, then, by the state of the branch list, a note or
+// the form (FROM and INTO pickers, title, description, draft toggle), and a
+// footer with the hint or the last problem, Cancel and the open button.
+//
+// Reading the branches and opening the change go through the forge, which is
+// not built yet: until it is, the modal says so in place of the form.
+class NewChangeModal : public ModalShell {
+    Q_OBJECT
+public:
+    NewChangeModal(AppState& appState, ModelContext& context, QUuid projectID,
+                   std::optional<AppState::LocalBranch> local, QWidget* parent = nullptr);
+
+    NewChangeState& state() { return m_state; }
+    // Closes the modal: both window fields that show it are cleared.
+    void dismissModal();
+
+    QString noteText() const;
+    QString footerText() const;
+    AccentButton* openButton() const { return m_open; }
+
+Q_SIGNALS:
+    // The open button was pressed with the button enabled.
+    void openRequested();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showState();
+    void fillBranchList(QVBoxLayout* list, const QList<BranchSummary>& branches, const QString& selected, bool into);
+
+    AppState& m_appState;
+    NewChangeState m_state;
+    StyledLabel* m_heading = nullptr;
+    StyledLabel* m_lead = nullptr;
+    StyledLabel* m_note = nullptr;
+    QWidget* m_form = nullptr;
+    StyledLabel* m_uncommitted = nullptr;
+    QVBoxLayout* m_fromList = nullptr;
+    QWidget* m_fromScroll = nullptr;
+    QWidget* m_intoChip = nullptr;
+    QVBoxLayout* m_intoList = nullptr;
+    QWidget* m_intoScroll = nullptr;
+    QLineEdit* m_title = nullptr;
+    QPlainTextEdit* m_summary = nullptr;
+    QCheckBox* m_draft = nullptr;
+    StyledLabel* m_footer = nullptr;
+    AccentButton* m_open = nullptr;
+};

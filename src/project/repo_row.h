@@ -1,0 +1,33 @@
+#pragma once
+
+#include "project/repository_summary.h"
+#include "ui/kit_button.h"
+
+#include <optional>
+
+// One repository of the connect modal's list: a selection dot, owner/name (its
+// start gives way when too long) with CURRENT for the project's own, the push
+// line or the project that already has it, and its visibility. A repository
+// another project has is faded and takes no clicks.
+class RepoRow : public KitButton {
+    Q_OBJECT
+public:
+    RepoRow(RepositorySummary repository, bool isSelected, bool isCurrent, std::optional<QString> takenBy,
+            QWidget* parent = nullptr);
+
+    bool isTaken() const { return m_takenBy.has_value(); }
+    QString secondLine(const QDateTime& now) const;
+    QString visibilityTag() const;
+    static QString helpText(const RepositorySummary& repository, const std::optional<QString>& takenBy);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    RepositorySummary m_repository;
+    bool m_isSelected;
+    bool m_isCurrent;
+    std::optional<QString> m_takenBy;
+};
