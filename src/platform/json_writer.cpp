@@ -77,38 +77,38 @@ private:
     void string(QStringView text)
     {
         static constexpr char hex[] = "0123456789abcdef";
+        // Every character that takes an escape is ASCII and no byte of a longer
+        // UTF-8 sequence is, so the text is converted once and escaped as bytes.
+        const QByteArray utf8 = text.toUtf8();
         m_out += '"';
-        qsizetype runStart = 0;
-        auto flushRun = [&](qsizetype end) {
-            if (end > runStart)
-                m_out += text.sliced(runStart, end - runStart).toUtf8();
-        };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
+        const char* run = utf8.constData();
+        const char* const end = run + utf8.size();
+        for (const char* at = run; at != end; ++at) {
+            const unsigned char c = static_cast<unsigned char>(*at);
             const char* escape = nullptr;
             switch (c) {
-            case u'"':
+            case '"':
                 escape = "\\\"";
                 break;
-            case u'\\':
+            case '\\':
                 escape = "\\\\";
                 break;
-            case u'\b':
+            case '\b':
                 escape = "\\b";
                 break;
-            case u'\f':
+            case '\f':
                 escape = "\\f";
                 break;
-            case u'\n':
+            case '\n':
                 escape = "\\n";
                 break;
-            case u'\r':
+            case '\r':
                 escape = "\\r";
                 break;
-            case u'\t':
+            case '\t':
                 escape = "\\t";
                 break;
-            case u'/':
+            case '/':
                 if (m_options.slashes == JsonWriter::Slashes::Escaped)
                     escape = "\\/";
                 break;
@@ -117,8 +117,8 @@ private:
             }
             if (!escape && c >= 0x20)
                 continue;
-            flushRun(i);
-            runStart = i + 1;
+            m_out.append(run, at - run);
+            run = at + 1;
             if (escape) {
                 m_out += escape;
             } else {
@@ -126,7 +126,7 @@ private:
                 m_out.append(control, sizeof control);
             }
         }
-        flushRun(text.size());
+        m_out.append(run, end - run);
         m_out += '"';
     }
 
