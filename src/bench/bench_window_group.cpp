@@ -28,6 +28,12 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObjec
     m_windows.setOpenBench([this] { open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}); });
 }
 
+BenchWindowGroup::~BenchWindowGroup()
+{
+    for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))
+        delete root.data();
+}
+
 BenchWindowHooks BenchWindowGroup::hooks()
 {
     return {

@@ -21,6 +21,8 @@ class BenchWindowGroup : public QObject {
 
 public:
     BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent = nullptr);
+    // Windows still open go with the group, without asking anything.
+    ~BenchWindowGroup() override;
 
     BenchWindowHooks hooks();
 

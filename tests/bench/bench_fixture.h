@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "bench/bench_windows.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Settings in a file of their own, the app-wide state over them, a registry of
+// bench windows over that, and a store in memory to put projects in.
+class BenchFixture : public testing::Test {
+protected:
+    static std::unique_ptr<ModelContext> openStore()
+    {
+        auto context = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
+        return context ? std::move(*context) : nullptr;
+    }
+
+    Project* addProject(const QString& name)
+    {
+        return context->insert(ModelObject::make<Project>(name, nullptr, Stage::planning, QString(),
+                                                          QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    }
+
+    ProjectTask* addTask(Project* project, const QString& title)
+    {
+        auto task = ModelObject::make<ProjectTask>(title, QString(), TaskColumn::todo, Priority::medium, NextKind::doIt,
+                                                   std::nullopt, QDateTime::currentDateTimeUtc(), 1.0);
+        task->setProject(project);
+        return task.get();
+    }
+
+    RemoteSource* addRemote(Project* project, Provider provider)
+    {
+        auto remote = ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("widgets"),
+                                                      QStringLiteral("R_1"), provider);
+        remote->setProject(project);
+        return remote.get();
+    }
+
+    PullRequestCache* addRequest(Project* project, const QString& nodeID)
+    {
+        auto request = ModelObject::make<PullRequestCache>();
+        request->setNodeID(nodeID);
+        request->setNumber(1);
+        request->setCreatedAt(QDateTime::currentDateTimeUtc());
+        request->setProject(project);
+        return request.get();
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+    BenchWindows windows{&wide};
+    std::unique_ptr<ModelContext> context = openStore();
+};

@@ -1,0 +1,114 @@
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/tavrin_app.h"
+#include "bench/bench_window_group.h"
+#include "bench/bench_window_root.h"
+#include "bench/bench_windows.h"
+#include "bench/modal_layer.h"
+#include "bench/root_view.h"
+#include "model/project.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/store/model_context.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The app as it starts under the test host, with its windows as one group.
+class BenchWindowGroupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (QStringView key : {QStringView(u"openBenchWindows"), DefaultsKeys::benchWindows})
+            app.wide().defaults().remove(key);
+    }
+
+    struct Windows {
+        explicit Windows(TavrinApp& app) : group(app, registry) {}
+        BenchWindows registry;
+        BenchWindowGroup group;
+    };
+
+    TavrinApp app;
+};
+
+TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenItCloses)
+{
+    Windows windows(app);
+    windows.group.restore();
+    ASSERT_EQ(windows.group.windows().size(), 1);
+    BenchWindowRoot* first = windows.group.windows().first();
+    first->state().setBenchSection(BenchSection::code);
+    BenchWindowRoot* second = windows.group.openNew();
+    ASSERT_EQ(windows.group.windows().size(), 2);
+    // A new window opens on the front window's section.
+    EXPECT_EQ(second->state().benchSection(), BenchSection::code);
+    EXPECT_NE(&first->state(), &second->state());
+
+    second->state().setBenchSection(BenchSection::dashboard);
+    second->state().setCreating(AppState::Creating::project);
+    ASSERT_TRUE(waitUntil([&] { return second->rootView().modalLayer()->isVisible(); }));
+    EXPECT_EQ(first->state().benchSection(), BenchSection::code);
+    EXPECT_FALSE(first->rootView().isUnderModal());
+    EXPECT_FALSE(first->rootView().modalLayer()->isVisible());
+
+    EXPECT_TRUE(first->rootView().isLead());
+    EXPECT_FALSE(second->rootView().isLead());
+    const QUuid firstID = first->value().id;
+    // Another window stays open, so no quit question is asked.
+    ASSERT_TRUE(first->close());
+    EXPECT_TRUE(second->rootView().isLead());
+    EXPECT_EQ(windows.registry.lead(), second->value().id);
+    EXPECT_FALSE(WindowMemory(app.wide().defaults(), firstID).read());
+    EXPECT_EQ(windows.group.windows(), QList<BenchWindowRoot*>{second});
+}
+
+TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
+{
+    Project* shed = app.context().insert(ModelObject::make<Project>(
+        u"Kiln Shed"_s, nullptr, Stage::planning, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    QList<QUuid> ids;
+    QList<QRect> places;
+    {
+        Windows before(app);
+        before.group.restore();
+        BenchWindowRoot* planning = before.group.windows().first();
+        planning->state().setOpenProjectID(shed->id());
+        BenchWindowRoot* stack = before.group.openNew();
+        stack->state().openSection(BenchSection::dashboard);
+        stack->setGeometry(QRect(60, 40, 960, 640));
+        for (BenchWindowRoot* window : before.group.windows()) {
+            ids.append(window->value().id);
+            places.append(window->geometry());
+        }
+        before.group.closeAll();
+        EXPECT_TRUE(waitUntil([&] { return before.group.windows().isEmpty(); }));
+    }
+
+    Windows after(app);
+    after.group.restore();
+    const QList<BenchWindowRoot*> restored = after.group.windows();
+    ASSERT_EQ(restored.size(), 2);
+    EXPECT_EQ(restored[0]->value().id, ids[0]);
+    EXPECT_EQ(restored[1]->value().id, ids[1]);
+    EXPECT_EQ(restored[0]->state().openProjectID(), shed->id());
+    EXPECT_EQ(restored[1]->state().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(restored[1]->geometry().size(), places[1].size());
+    after.group.closeAll();
+}
+
+TEST_F(BenchWindowGroupTest, AnUnreadableListOfWindowsOpensOneNewWindow)
+{
+    app.wide().defaults().setData(u"openBenchWindows", QByteArray(R"([{"window":{"id":"nope"}}, 7])"));
+    Windows windows(app);
+    windows.group.restore();
+    ASSERT_EQ(windows.group.windows().size(), 1);
+    EXPECT_FALSE(windows.group.windows().first()->value().seed);
+    windows.group.closeAll();
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "bench_fixture.h"
+
+#include "app/menu_commands.h"
+#include "app/tavrin_link.h"
+#include "bench/bench_window_root.h"
+#include "bench/root_view.h"
+#include "platform/store/store_health.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BenchWindowRootTest : public BenchFixture {
+protected:
+    void SetUp() override { StoreHealth::shared().clear(); }
+    void TearDown() override
+    {
+        StoreHealth::shared().setInMemoryReason(std::nullopt);
+        StoreHealth::shared().clear();
+    }
+
+    std::unique_ptr<BenchWindowRoot> makeWindow(const MenuCommands::Actions& actions = {.quit = [] {}})
+    {
+        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                        windows, *context, actions);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        return window;
+    }
+
+    static QLabel* banner(const QWidget& window, const char* name)
+    {
+        return window.findChild<QLabel*>(QLatin1StringView(name));
+    }
+
+    static QAction* item(const QMainWindow& window, const QString& title)
+    {
+        for (QAction* action : window.menuBar()->findChildren<QAction*>())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+};
+
+TEST_F(BenchWindowRootTest, ABenchInMemoryIsAnnouncedForAsLongAsTheWindowIsOpen)
+{
+    const auto window = makeWindow();
+    window->show();
+    QLabel* inMemory = banner(*window, "inMemoryBanner");
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_FALSE(inMemory->isVisible());
+
+    StoreHealth::shared().setInMemoryReason(u"The store is busy."_s);
+    EXPECT_TRUE(inMemory->isVisible());
+    EXPECT_TRUE(inMemory->text().contains(u"Nothing you change is being kept."_s));
+    EXPECT_TRUE(inMemory->text().contains(u"The store is busy."_s));
+
+    // Saves that succeed, and a change of theme, leave it standing.
+    StoreHealth::shared().clear();
+    wide.setThemePreference(ThemePreference::light);
+    EXPECT_TRUE(inMemory->isVisible());
+}
+
+TEST_F(BenchWindowRootTest, AFailedSaveSaysEditsAreNotKeptUntilASaveSucceeds)
+{
+    const auto window = makeWindow();
+    window->show();
+    QLabel* failure = banner(*window, "saveFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+
+    const StoreError full(StoreError::Kind::full, u"database or disk is full"_s);
+    StoreHealth::shared().record(full, u"saving"_s);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->text().startsWith(u"Your edits are not being kept"_s));
+    EXPECT_TRUE(failure->text().contains(full.message()));
+
+    StoreHealth::shared().clear();
+    EXPECT_FALSE(failure->isVisible());
+}
+
+TEST_F(BenchWindowRootTest, ACodeLinkOpensNothingAndIsNotKeptWaiting)
+{
+    const auto window = makeWindow();
+    window->state().openLink(TavrinLink::code(u"acme/widgets"_s, u"main"_s));
+    EXPECT_FALSE(window->state().pendingCodeLink());
+    EXPECT_FALSE(window->state().codeRequest());
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(u"acme/widgets"_s));
+}
+
+TEST_F(BenchWindowRootTest, TextScaleItemsStepWithinTheirLimits)
+{
+    const auto window = makeWindow();
+    QAction* bigger = item(*window, u"Bigger"_s);
+    QAction* smaller = item(*window, u"Smaller"_s);
+    QAction* actual = item(*window, u"Actual Size"_s);
+    ASSERT_TRUE(bigger && smaller && actual);
+    EXPECT_FALSE(actual->isEnabled());
+
+    wide.setTextScale(1.55);
+    bigger->trigger();
+    EXPECT_DOUBLE_EQ(wide.textScale(), 1.6);
+    EXPECT_FALSE(bigger->isEnabled());
+
+    wide.setTextScale(0.85);
+    smaller->trigger();
+    EXPECT_DOUBLE_EQ(wide.textScale(), 0.8);
+    EXPECT_FALSE(smaller->isEnabled());
+
+    actual->trigger();
+    EXPECT_DOUBLE_EQ(wide.textScale(), 1.0);
+    EXPECT_EQ(defaults.doubleValue(u"textScale"), 1.0);
+}
+
+TEST_F(BenchWindowRootTest, BackIsDisabledWithNothingToGoBackTo)
+{
+    const auto window = makeWindow();
+    EXPECT_FALSE(item(*window, u"Back"_s)->isEnabled());
+    EXPECT_FALSE(MenuCommands::goBack(window->state()));
+}
+
+TEST_F(BenchWindowRootTest, NewWindowAndUpdatesAreOfferedOnlyWhereTheyCanRun)
+{
+    const auto without = makeWindow();
+    EXPECT_EQ(item(*without, u"Check for Updates\u2026"_s), nullptr);
+    EXPECT_EQ(item(*without, u"New Window"_s), nullptr);
+
+    bool canCheck = false;
+    int opened = 0;
+    const auto with = makeWindow({.newWindow = [&] { ++opened; },
+                                  .quit = [] {},
+                                  .canCheckForUpdates = [&] { return canCheck; },
+                                  .checkForUpdates = [] {}});
+    QAction* updates = item(*with, u"Check for Updates\u2026"_s);
+    ASSERT_NE(updates, nullptr);
+    EXPECT_FALSE(updates->isEnabled());
+    QAction* newWindow = item(*with, u"New Window"_s);
+    ASSERT_NE(newWindow, nullptr);
+    EXPECT_EQ(newWindow->shortcut(), QKeySequence(u"Ctrl+Alt+N"_s));
+    newWindow->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+// The window is at least 900 by 600, and tells the registry when it is on
+// screen and when it has closed.
+TEST_F(BenchWindowRootTest, TheWindowJoinsTheRegistryWhenShownAndLeavesItWhenClosed)
+{
+    const auto window = makeWindow();
+    EXPECT_EQ(window->minimumSize(), QSize(900, 600));
+    EXPECT_TRUE(windows.order().isEmpty());
+    window->show();
+    EXPECT_EQ(windows.order(), QList<QUuid>{window->value().id});
+    EXPECT_TRUE(window->rootView().isLead());
+    bool asked = false;
+    window->setCloseCheck([&asked] { return std::exchange(asked, true); });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(windows.order(), QList<QUuid>{window->value().id});
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(windows.order().isEmpty());
+    EXPECT_FALSE(window->rootView().isLead());
+}
+
+} // namespace

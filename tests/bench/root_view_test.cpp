@@ -1,0 +1,314 @@
+#include "bench_fixture.h"
+
+#include "bench/empty_section.h"
+#include "bench/handover_cover.h"
+#include "bench/modal_layer.h"
+#include "bench/root_header.h"
+#include "bench/root_view.h"
+#include "bench/section_area.h"
+#include "project/back_button.h"
+#include "project/modal_shell.h"
+#include "ui/accent_button.h"
+#include "ui/outline_button.h"
+#include "ui/section_toggle.h"
+#include "ui/segment_track.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RootViewTest : public BenchFixture {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<RootView>(*entry->state, *context, windows, window.id);
+        view->resize(1100, 700);
+        view->show();
+    }
+
+    AppState& state() { return *entry->state; }
+    // Lets the view show what changed.
+    void settle() { view->refresh(); }
+
+    SectionChoice::Kind shownKind()
+    {
+        settle();
+        return view->sectionArea()->choice().kind;
+    }
+    QString shownText()
+    {
+        settle();
+        auto* empty = qobject_cast<EmptySection*>(view->sectionArea()->content());
+        return empty ? empty->heading() + u" | "_s + empty->text() : QString();
+    }
+    void clickSegment(SegmentedControl* control, int index)
+    {
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRects()[index].center().toPoint());
+    }
+    bool visible(QWidget* widget) { return widget->isVisibleTo(view.get()); }
+
+    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
+    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
+    std::unique_ptr<RootView> view;
+};
+
+// Gate, changes view and project page take the section's place in that
+// order, in every section; a lookup that finds nothing passes on.
+TEST_F(RootViewTest, TheSectionAreaShowsTheGateThenChangesThenThePageThenTheSection)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    Project* bowl = addProject(u"Copper Bowl"_s);
+    addRequest(shed, u"PR_1"_s);
+    state().setBenchSection(BenchSection::code);
+    EXPECT_EQ(shownText(), u"Code | The code section is not built yet."_s);
+
+    state().setOpenProjectID(bowl->id());
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
+    state().setChangesProjectID(shed->id());
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::changes);
+    EXPECT_EQ(view->sectionArea()->choice().project, shed);
+
+    state().setGateProjectID(shed->id());
+    state().setGatePullRequestNodeID(u"PR_unknown"_s);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::changes);
+    state().setGatePullRequestNodeID(u"PR_1"_s);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::gateOpen);
+
+    // A closed change of a project without a repository is reviewed as GitHub's.
+    state().setGateClosedChange(ClosedChange{.number = 4});
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::gateClosed);
+    EXPECT_EQ(view->sectionArea()->choice().provider, Provider::github);
+    addRemote(shed, Provider::gitlab);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::gateClosed);
+    EXPECT_EQ(view->sectionArea()->choice().provider, Provider::gitlab);
+
+    // The store leaves a deleted project out at once, and with it its page.
+    state().setGateProjectID(std::nullopt);
+    state().setChangesProjectID(std::nullopt);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
+    context->remove(bowl);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
+    state().setOpenProjectID(QUuid::createUuid());
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
+}
+
+TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
+{
+    struct Step {
+        int section;
+        int view;
+        SectionChoice::Kind kind;
+        const char* text;
+    };
+    const Step steps[] = {
+        {0, 0, SectionChoice::Kind::board, "Board | The project board is not built yet."},
+        {0, 1, SectionChoice::Kind::list, "List | The project list is not built yet."},
+        {0, 2, SectionChoice::Kind::week, "Week | The week plan is not built yet."},
+        {1, -1, SectionChoice::Kind::code, "Code | The code section is not built yet."},
+        {2, -1, SectionChoice::Kind::dashboard, "Stack | The stack section is not built yet."},
+    };
+    for (const Step& step : steps) {
+        clickSegment(view->header()->sectionToggle(), step.section);
+        settle();
+        if (step.view >= 0) {
+            ASSERT_TRUE(visible(view->header()->viewToggle()));
+            clickSegment(view->header()->viewToggle(), step.view);
+        } else {
+            EXPECT_FALSE(visible(view->header()->viewToggle()));
+        }
+        EXPECT_EQ(shownKind(), step.kind) << step.text;
+        EXPECT_EQ(shownText(), QString::fromUtf8(step.text));
+    }
+    EXPECT_EQ(defaults.stringValue(u"benchSection"), u"dashboard"_s);
+}
+
+TEST_F(RootViewTest, TheHeaderOffersRequestsAndANewTaskOnAProjectPage)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    settle();
+    EXPECT_FALSE(visible(view->header()->requestsButton()));
+    EXPECT_EQ(view->header()->newItemButton()->title(), u"+ New Project"_s);
+
+    addRemote(shed, Provider::gitlab);
+    state().setBenchSection(BenchSection::code);
+    state().setOpenProjectID(shed->id());
+    settle();
+    ASSERT_TRUE(visible(view->header()->requestsButton()));
+    EXPECT_EQ(view->header()->requestsButton()->title(), u"Merge Requests"_s);
+    EXPECT_EQ(view->header()->newItemButton()->title(), u"+ New Task"_s);
+    EXPECT_FALSE(visible(view->header()->viewToggle()));
+
+    QTest::mouseClick(view->header()->requestsButton(), Qt::LeftButton);
+    EXPECT_EQ(state().changesProjectID(), shed->id());
+    settle();
+    EXPECT_FALSE(visible(view->header()->requestsButton()));
+    EXPECT_FALSE(visible(view->header()->newItemButton()));
+}
+
+TEST_F(RootViewTest, ComingBackToPlanningReopensThePageLeftThereUnlessItWasDeleted)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    state().setOpenProjectID(shed->id());
+    settle();
+    clickSegment(view->header()->sectionToggle(), 1);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
+    clickSegment(view->header()->sectionToggle(), 0);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
+
+    clickSegment(view->header()->sectionToggle(), 2);
+    settle();
+    context->remove(shed);
+    clickSegment(view->header()->sectionToggle(), 0);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::board);
+}
+
+// Back walks the history newest first, skipping places whose project is
+// gone; with every place gone it empties the history and changes nothing.
+TEST_F(RootViewTest, BackSkipsPlacesWhoseProjectIsGone)
+{
+    Project* kept = addProject(u"Kiln Shed"_s);
+    Project* goneOne = addProject(u"Copper Bowl"_s);
+    Project* goneTwo = addProject(u"Tide Clock"_s);
+    state().setBenchView(BenchView::week);
+    settle();
+    const AppState::Location board{};
+    state().setHistory({board, AppState::Location{.project = kept->id()}, AppState::Location{.project = goneOne->id()},
+                        AppState::Location{.changes = goneTwo->id()}});
+    settle();
+    ASSERT_TRUE(visible(view->backRow()));
+    EXPECT_EQ(view->backButton()->destination(), u"changes"_s);
+
+    context->remove(goneOne);
+    context->remove(goneTwo);
+    settle();
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
+    EXPECT_EQ(view->sectionArea()->choice().project, kept);
+    // The restore itself is not a move to go back from.
+    EXPECT_EQ(state().history(), QList<AppState::Location>{board});
+    EXPECT_FALSE(visible(view->backRow())); // a page is open
+
+    state().setHistory({AppState::Location{.project = goneOne->id()}, AppState::Location{.changes = goneTwo->id()}});
+    const AppState::Location here = state().location();
+    view->goBack();
+    EXPECT_TRUE(state().history().isEmpty());
+    EXPECT_EQ(state().location(), here);
+}
+
+// Moving around records where the window was, once per move however many
+// parts of the place change together.
+TEST_F(RootViewTest, AMoveIsRecordedOnceForBack)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    settle();
+    state().setOpenProjectID(shed->id());
+    settle();
+    state().openSection(BenchSection::dashboard);
+    settle();
+    ASSERT_EQ(state().history().size(), 2);
+    EXPECT_EQ(state().history().last().project, shed->id());
+    ASSERT_TRUE(visible(view->backRow()));
+    EXPECT_EQ(view->backButton()->destination(), u"project"_s);
+    state().openSection(BenchSection::code);
+    settle();
+    EXPECT_FALSE(visible(view->backRow())); // the code section has none
+}
+
+TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    using Slot = ModalSlots::Slot;
+    struct Raise {
+        Slot slot;
+        std::function<void()> set;
+    };
+    const Raise raises[] = {
+        {Slot::projectPeek, [&] { state().setPeekProjectID(shed->id()); }},
+        {Slot::stackPeek, [&] { state().setStackPeekProjectID(shed->id()); }},
+        {Slot::creating, [&] { state().setCreating(AppState::Creating::task); }},
+        {Slot::projectEditor, [&] { state().setEditingProjectID(shed->id()); }},
+        {Slot::taskModal, [&] { state().setTaskModalID(task->id()); }},
+        {Slot::repoPicker, [&] { state().setRepoPickerProjectID(shed->id()); }},
+        {Slot::newChange, [&] { state().setOpeningChangeProjectID(shed->id()); }},
+        {Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); }},
+        {Slot::browser, [&] { state().setWebPage(QUrl(u"https://example.com/"_s)); }},
+    };
+    for (const Raise& raise : raises) {
+        raise.set();
+        EXPECT_TRUE(view->isUnderModal());
+        settle();
+        auto* shell = qobject_cast<ModalShell*>(view->modalLayer()->modal(raise.slot));
+        ASSERT_NE(shell, nullptr) << int(raise.slot);
+        EXPECT_TRUE(view->modalLayer()->isVisible());
+        QTest::keyClick(shell, Qt::Key_Escape);
+        EXPECT_FALSE(view->isUnderModal()) << int(raise.slot);
+        settle();
+        EXPECT_EQ(view->modalLayer()->modal(raise.slot), nullptr);
+        EXPECT_FALSE(view->modalLayer()->isVisible());
+    }
+}
+
+TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTargetStays)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    state().setEditingProjectID(shed->id());
+    state().setWebPage(QUrl(u"https://example.com/a"_s));
+    settle();
+    QWidget* editor = view->modalLayer()->modal(ModalSlots::Slot::projectEditor);
+    QWidget* browser = view->modalLayer()->modal(ModalSlots::Slot::browser);
+    ASSERT_TRUE(editor && browser);
+    const QObjectList order = view->modalLayer()->children();
+    EXPECT_GT(order.indexOf(browser), order.indexOf(editor)); // the browser on top
+
+    state().setWebPage(QUrl(u"https://example.com/b"_s));
+    settle();
+    EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::projectEditor), editor);
+    EXPECT_NE(view->modalLayer()->modal(ModalSlots::Slot::browser), browser);
+}
+
+// A modal naming a project or task that has gone, here or by another
+// window's hand, is cleared, so the window is never left under a modal that
+// shows nothing.
+TEST_F(RootViewTest, AModalWhoseTargetVanishedIsClearedAndTheWindowIsNotLeftUnderIt)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    state().setPeekProjectID(shed->id());
+    state().setTaskModalID(task->id());
+    settle();
+    ASSERT_TRUE(view->modalLayer()->modal(ModalSlots::Slot::projectPeek));
+
+    // Deleted but not yet saved: the quick look goes, the task with it.
+    context->remove(shed);
+    ASSERT_TRUE(waitUntil([&] { return !view->isUnderModal(); }));
+    EXPECT_EQ(state().peekProjectID(), std::nullopt);
+    EXPECT_EQ(state().taskModalID(), std::nullopt);
+    EXPECT_FALSE(view->modalLayer()->isVisible());
+
+    // An id no project has, as another window may leave behind.
+    state().setRepoPickerProjectID(QUuid::createUuid());
+    state().setDeletingBranches(true);
+    EXPECT_TRUE(view->isUnderModal());
+    ASSERT_TRUE(waitUntil([&] { return !view->isUnderModal(); }));
+    EXPECT_FALSE(state().deletingBranches());
+}
+
+TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    state().setEditingProjectID(shed->id());
+    state().setHandingOver(AppState::Handover{.title = u"Handing \u201CGlaze\u201D to an agent in Code"_s});
+    settle();
+    ASSERT_TRUE(view->handoverCover()->isVisible());
+    EXPECT_EQ(view->handoverCover()->title(), u"Handing \u201CGlaze\u201D to an agent in Code"_s);
+    const QObjectList order = view->children();
+    EXPECT_GT(order.indexOf(view->handoverCover()), order.indexOf(view->modalLayer()));
+    state().setHandingOver(std::nullopt);
+    settle();
+    EXPECT_FALSE(view->handoverCover()->isVisible());
+}
+
+} // namespace
