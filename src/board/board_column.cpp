@@ -1,0 +1,169 @@
+#include "board/board_column.h"
+
+#include "app/app_state.h"
+#include "board/board_drop.h"
+#include "board/board_text.h"
+#include "board/project_card.h"
+#include "model/project.h"
+#include "ui/quiet_scroll.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The cards' backdrop, in the column's colour.
+class ColumnContent : public KitWidget {
+public:
+    explicit ColumnContent(const BoardColumn& column) : m_column(column) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), m_column.isHighlighted() ? look().palette.cardh : look().palette.panel);
+    }
+
+private:
+    const BoardColumn& m_column;
+};
+
+} // namespace
+
+BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_stage(stage)
+{
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("column-") + rawText(stage));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 16, 20, 16);
+    header->setSpacing(8);
+    header->addWidget(new BoardText(rawText(stage).toUpper(), GSFont::columnHead, &Palette::ink, this));
+    m_count = new BoardText(QStringLiteral("0"), GSFont::columnCount, &Palette::dim, this);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    auto* scroll = new QuietScroll(this);
+    scroll->setThumbWidth(2.4);
+    m_content = new ColumnContent(*this);
+    m_cardsLayout = new QVBoxLayout(m_content);
+    m_cardsLayout->setContentsMargins(16, 0, 16, 16);
+    m_cardsLayout->setSpacing(10);
+    m_empty = new BoardText(emptyText(stage), GSFont::bodyCompact, &Palette::dim, m_content);
+    m_cardsLayout->addWidget(m_empty);
+    m_cardsLayout->addStretch(1);
+    scroll->setContent(m_content);
+    layout->addWidget(scroll, 1);
+
+    const auto repaint = [this] {
+        update();
+        m_content->update();
+    };
+    connect(&m_state, &AppState::overStageChanged, this, repaint);
+    connect(&m_state, &AppState::draggingProjectIDChanged, this, repaint);
+}
+
+QString BoardColumn::emptyText(Stage stage)
+{
+    switch (stage) {
+    case Stage::idea:
+        return QStringLiteral("Nothing new yet.");
+    case Stage::planning:
+        return QStringLiteral("Nothing being scoped.");
+    case Stage::building:
+        return QStringLiteral("Nothing in the shop.");
+    case Stage::ongoing:
+        return QStringLiteral("Nothing being kept up.");
+    case Stage::done:
+        return QString();
+    }
+    return QString();
+}
+
+void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
+                          const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
+{
+    m_live = live;
+    for (ProjectCard* card : std::as_const(m_cards))
+        delete card;
+    m_cards.clear();
+    int at = 0;
+    for (Project* project : BoardDrop::stageProjects(live, m_stage)) {
+        if (!shows(*project))
+            continue;
+        auto* card = new ProjectCard(m_state, *project, m_content);
+        card->setDropTarget({.entered = [this] { m_state.setOverStage(m_stage); },
+                             .dropped =
+                                 [this, card](const QMimeData& mime) {
+                                     return BoardDrop::ontoCard(m_state, m_context, m_live, card->project(), mime,
+                                                                QDateTime::currentDateTimeUtc());
+                                 }});
+        connect(card, &ProjectCard::dragStarted, this, &BoardColumn::startDrag);
+        m_cardsLayout->insertWidget(at++, card);
+        card->refresh(rollups, now);
+        m_cards.append(card);
+    }
+    m_count->setText(QString::number(m_cards.size()));
+    m_empty->setVisible(m_cards.isEmpty());
+}
+
+QString BoardColumn::countText() const
+{
+    return m_count->text();
+}
+
+QString BoardColumn::emptyText() const
+{
+    return m_cards.isEmpty() ? m_empty->text() : QString();
+}
+
+bool BoardColumn::isHighlighted() const
+{
+    return m_state.draggingProjectID() && m_state.overStage() == m_stage;
+}
+
+void BoardColumn::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), isHighlighted() ? look().palette.cardh : look().palette.panel);
+}
+
+void BoardColumn::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    m_state.setOverStage(m_stage);
+    event->acceptProposedAction();
+}
+
+void BoardColumn::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (m_state.overStage() == m_stage)
+        m_state.setOverStage(std::nullopt);
+}
+
+void BoardColumn::dropEvent(QDropEvent* event)
+{
+    const bool handled =
+        BoardDrop::ontoColumn(m_state, m_context, m_live, m_stage, *event->mimeData(), QDateTime::currentDateTimeUtc());
+    event->setAccepted(handled);
+}
+
+void BoardColumn::startDrag(ProjectCard* card)
+{
+    // The preview is taken before the card fades as the dragged one.
+    const QPixmap preview = card->grab();
+    m_state.setDraggingProjectID(card->projectID());
+    m_state.watchDrag([](AppState& state) { state.endProjectDrag(); });
+    auto* drag = new QDrag(this);
+    drag->setMimeData(BoardDrop::payload(card->project()));
+    drag->setPixmap(preview);
+    drag->exec(Qt::MoveAction);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/project_rollup.h"
+#include "model/stage.h"
+#include "ui/kit_widget.h"
+
+#include <QHash>
+#include <QList>
+
+#include <functional>
+
+class AppState;
+class BoardText;
+class ModelContext;
+class Project;
+class ProjectCard;
+class QVBoxLayout;
+
+// One stage's column of the board: its name and the count of cards shown, then
+// the cards of the stage in board order under the category filter, or the
+// stage's empty text. The column and each card take drops of project cards; it
+// is highlighted while a card is dragged over it.
+class BoardColumn : public KitWidget {
+    Q_OBJECT
+public:
+    using Filter = std::function<bool(const Project&)>;
+
+    BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent = nullptr);
+
+    Stage stage() const { return m_stage; }
+    // Shows the stage's projects among `live` (every unfinished project) that
+    // `shows` lets through.
+    void refresh(const QList<Project*>& live, const Filter& shows, const QHash<QString, ProjectRollup>& rollups,
+                 const QDateTime& now);
+
+    QList<ProjectCard*> cards() const { return m_cards; }
+    QString countText() const;
+    // The empty text while no card is shown; empty otherwise.
+    QString emptyText() const;
+    bool isHighlighted() const;
+
+    static QString emptyText(Stage stage);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void startDrag(ProjectCard* card);
+
+    AppState& m_state;
+    ModelContext& m_context;
+    Stage m_stage;
+    BoardText* m_count = nullptr;
+    BoardText* m_empty = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+    QList<ProjectCard*> m_cards;
+    QList<Project*> m_live;
+};

@@ -1,0 +1,237 @@
+#include "board/project_card.h"
+
+#include "app/app_state.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/short_month_day.h"
+#include "platform/calendar.h"
+#include "ui/kit_painting.h"
+#include "ui/status_colors.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+const GSFont cardNameStyle = GSFontStyles::semiStyle(15, GSFont::TextStyle::body);
+const GSFont cardCountStyle = GSFont::monoMeta;
+const GSFont cardMetaStyle = GSFont::sectionLabel;
+const GSFont cardGlyphStyle = GSFont::monoLines;
+const GSFont cardNextStyle = GSFont::body;
+
+constexpr double insetTop = 14, insetLeading = 21, insetTrailing = 15, insetBottom = 13;
+constexpr double rowSpacing = 9, markSpacing = 10, nextInset = 9, cardStripWidth = 6, cornerRadius = 10;
+constexpr double dotSize = 6;
+constexpr int cardWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+QRectF wrapped(const QFont& font, const QString& text, double x, double y, double width)
+{
+    const QRectF bound = QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), cardWrapFlags, text);
+    return {x, y, width, bound.height()};
+}
+
+} // namespace
+
+struct ProjectCard::Layout {
+    QRectF name;
+    QRectF unseen;
+    QRectF due;
+    QRectF count;
+    QRectF category;
+    double rule = 0;
+    QRectF glyph;
+    QRectF next;
+    double height = 0;
+};
+
+ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_project(project), m_id(project.id())
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The name and the next action wrap, so the card's height follows its width.
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAcceptDrops(true);
+    setCursor(Qt::PointingHandCursor);
+    // The dragged card fades, and comes back when the drag ends.
+    connect(&m_state, &AppState::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
+{
+    const Calendar calendar = Calendar::current();
+    m_name = m_project.name();
+    m_count = m_project.taskCountText();
+    m_category = m_project.categoryName();
+    const Category* category = m_project.category();
+    m_categoryColour.reset();
+    if (category && !category->isDeleted())
+        m_categoryColour = look().theme == Theme::light ? category->hue().light : category->hue().dark;
+    m_accent = category && !category->isDeleted() ? category->hue().border : look().palette.rule;
+    m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
+    const QDateTime touched = m_project.lastTouched(now);
+    m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
+    setToolTip(m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString());
+    m_unseen = m_project.hasUnseen();
+    m_dueColour.reset();
+    if (const auto due = m_project.mostUrgentDue(now, calendar))
+        m_dueColour = color(due->due.urgency, look().theme, look().palette);
+    const std::optional<QString> query = m_state.benchQuery();
+    m_matches = !query || m_project.matches(*query);
+    updateGeometry();
+    update();
+}
+
+double ProjectCard::opacity() const
+{
+    if (m_state.draggingProjectID() == m_id)
+        return 0.35;
+    return m_matches ? 1.0 : 0.25;
+}
+
+ProjectCard::Layout ProjectCard::layoutFor(int width) const
+{
+    const double scale = look().textScale;
+    Layout layout;
+    const double right = width - insetTrailing;
+    const QFontMetricsF countMetrics(styled(cardCountStyle).font());
+    const double countWidth = countMetrics.horizontalAdvance(m_count);
+    double marksLeft = right - countWidth;
+    layout.count = {marksLeft, insetTop + 2, countWidth, countMetrics.height()};
+    if (m_dueColour) {
+        marksLeft -= markSpacing + dotSize;
+        layout.due = {marksLeft, insetTop + 6, dotSize, dotSize};
+    }
+    if (m_unseen) {
+        const double size = dotSize * scale;
+        marksLeft -= markSpacing + size;
+        layout.unseen = {marksLeft, insetTop + 6, size, size};
+    }
+    layout.name = wrapped(styled(cardNameStyle).font(), m_name, insetLeading, insetTop,
+                          std::max(marksLeft - 8 - insetLeading, 20.0));
+    const double rowA = std::max(layout.name.bottom(), layout.count.bottom());
+    const QFontMetricsF meta(styled(cardMetaStyle).font());
+    layout.category = {insetLeading, rowA + rowSpacing, right - insetLeading, meta.height()};
+    layout.rule = layout.category.bottom() + rowSpacing;
+    const double top = layout.rule + nextInset;
+    double textLeft = insetLeading;
+    if (m_next.kind == QueueLine::Kind::step) {
+        const GSFontModifier glyph = styled(cardGlyphStyle);
+        const double glyphWidth = QFontMetricsF(glyph.font()).horizontalAdvance(::glyph(m_next.nextKind));
+        layout.glyph = {insetLeading, top, glyphWidth, glyph.scaledSize() * 1.45};
+        textLeft += glyphWidth + 8;
+    }
+    layout.next = wrapped(styled(cardNextStyle).font(), m_next.text, textLeft, top, right - textLeft);
+    layout.height = std::ceil(std::max(layout.next.bottom(), layout.glyph.bottom()) + insetBottom);
+    return layout;
+}
+
+QSize ProjectCard::sizeHint() const
+{
+    // A card is as wide as its column lets it be, and as high as that width needs.
+    const int wide = width() > 0 ? width() : 280;
+    return {280, heightForWidth(wide)};
+}
+
+int ProjectCard::heightForWidth(int width) const
+{
+    return int(layoutFor(width).height);
+}
+
+void ProjectCard::paintEvent(QPaintEvent*)
+{
+    const Look current = look();
+    const Palette& palette = current.palette;
+    const Layout layout = layoutFor(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
+    painter.save();
+    painter.setClipPath(shape);
+    QColor strip = m_accent;
+    strip.setAlphaF(m_stale ? 0.3 : 1.0);
+    painter.fillRect(QRectF(0, 0, cardStripWidth, height()), strip);
+    painter.restore();
+    QColor border = m_accent;
+    border.setAlphaF(0.35);
+    KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, border);
+
+    painter.setFont(styled(cardNameStyle).font());
+    painter.setPen(palette.ink);
+    painter.drawText(layout.name, cardWrapFlags, m_name);
+    if (m_unseen)
+        painter.setBrush(palette.accent), painter.setPen(Qt::NoPen), painter.drawEllipse(layout.unseen);
+    if (m_dueColour)
+        painter.setBrush(*m_dueColour), painter.setPen(Qt::NoPen), painter.drawEllipse(layout.due);
+    painter.setFont(styled(cardCountStyle).font());
+    painter.setPen(palette.ink2);
+    painter.drawText(layout.count, Qt::AlignLeft | Qt::AlignTop, m_count);
+    painter.setFont(styled(cardMetaStyle).font());
+    painter.setPen(m_categoryColour.value_or(palette.dim));
+    painter.drawText(layout.category, Qt::AlignLeft | Qt::AlignVCenter, m_category);
+    painter.fillRect(QRectF(insetLeading, layout.rule, width() - insetLeading - insetTrailing, 1), palette.rule);
+    if (m_next.kind == QueueLine::Kind::step) {
+        painter.setFont(styled(cardGlyphStyle).font());
+        painter.setPen(color(m_next.nextKind, current.theme, palette));
+        painter.drawText(layout.glyph, Qt::AlignLeft | Qt::AlignVCenter, ::glyph(m_next.nextKind));
+    }
+    painter.setFont(styled(cardNextStyle).font());
+    painter.setPen(m_next.kind == QueueLine::Kind::step ? palette.ink2 : palette.dim);
+    painter.drawText(layout.next, cardWrapFlags, m_next.text);
+}
+
+void ProjectCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
+    KitWidget::mousePressEvent(event);
+}
+
+void ProjectCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedAt &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        Q_EMIT dragStarted(this);
+        return;
+    }
+    KitWidget::mouseMoveEvent(event);
+}
+
+void ProjectCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked =
+        m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressedAt.reset();
+    if (clicked) {
+        m_state.closeModals();
+        m_state.setOpenProjectID(m_id);
+        return;
+    }
+    KitWidget::mouseReleaseEvent(event);
+}
+
+void ProjectCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
+        return;
+    m_dropTarget.entered();
+    event->acceptProposedAction();
+}
+
+void ProjectCard::dropEvent(QDropEvent* event)
+{
+    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/project_rollup.h"
+#include "model/queue_line.h"
+#include "ui/kit_widget.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QPoint>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class Project;
+class QMimeData;
+
+// One project's card on the board: its name with the unseen and due marks and
+// the task count, its category, and its next action under a rule; a colour
+// strip in the category's hue that fades when nothing was touched for three
+// weeks. A click opens the project; a drag carries its id to a drop target.
+// What it shows is read from the project by refresh(), so painting reads no
+// model object.
+class ProjectCard : public KitWidget {
+    Q_OBJECT
+public:
+    // Untouched for longer than this, an unfinished project's strip fades.
+    static constexpr double staleSeconds = 1814400;
+
+    // What the card's column does with a drag that enters the card and a drop
+    // on it; the drop says whether it was taken.
+    struct DropTarget {
+        std::function<void()> entered;
+        std::function<bool(const QMimeData&)> dropped;
+    };
+
+    ProjectCard(AppState& state, Project& project, QWidget* parent = nullptr);
+    void setDropTarget(DropTarget target) { m_dropTarget = std::move(target); }
+
+    Project& project() const { return m_project; }
+    QUuid projectID() const { return m_id; }
+    void refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now);
+
+    QString nameText() const { return m_name; }
+    QString countText() const { return m_count; }
+    QString categoryText() const { return m_category; }
+    QueueLine next() const { return m_next; }
+    bool isStale() const { return m_stale; }
+    bool showsUnseen() const { return m_unseen; }
+    // What the card's opacity is now: dragged, dimmed by the search, or full.
+    double opacity() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A drag of the card is starting; the board runs it.
+    void dragStarted(ProjectCard* card);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layoutFor(int width) const;
+
+    AppState& m_state;
+    Project& m_project;
+    QUuid m_id;
+    QString m_name;
+    QString m_count;
+    QString m_category;
+    std::optional<QColor> m_categoryColour; // none without a category
+    QColor m_accent;
+    QueueLine m_next;
+    bool m_stale = false;
+    bool m_unseen = false;
+    bool m_matches = true;
+    std::optional<QColor> m_dueColour;
+    std::optional<QPoint> m_pressedAt;
+    DropTarget m_dropTarget;
+};

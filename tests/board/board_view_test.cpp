@@ -1,0 +1,342 @@
+#include "project/project_screen_fixture.h"
+
+#include "board/board_column.h"
+#include "board/board_drop.h"
+#include "board/board_text.h"
+#include "board/board_view.h"
+#include "board/done_strip.h"
+#include "board/project_card.h"
+#include "model/remote_source.h"
+#include "platform/reference_date.h"
+#include "support/wait_until.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+class BoardViewTest : public ProjectScreenTest {
+protected:
+    BoardView* makeBoard()
+    {
+        auto* board = new BoardView(state, *context, &host);
+        board->resize(host.size());
+        host.show();
+        return board;
+    }
+
+    // A project whose board key is `key`.
+    Project* keyed(const QString& name, Stage stage, double key, Category* category = nullptr)
+    {
+        Project* project = makeProject(name, stage, category);
+        project->setSortIndex(key);
+        return project;
+    }
+
+    static BoardColumn* column(BoardView& board, Stage stage)
+    {
+        for (BoardColumn* column : board.columns())
+            if (column->stage() == stage)
+                return column;
+        return nullptr;
+    }
+
+    static QStringList names(const BoardColumn& column)
+    {
+        QStringList out;
+        for (const ProjectCard* card : column.cards())
+            out.append(card->nameText());
+        return out;
+    }
+
+    // Drops `text` on `target` as a drag from the board would; true when the
+    // drop was taken. The board shows the result on the next turn of the event
+    // loop, or at once with rebuild().
+    static bool drop(QWidget* target, const QString& text)
+    {
+        QMimeData mime;
+        mime.setText(text);
+        QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        // Straight to the widget: the application passes on no drop while no
+        // drag of its own is under way.
+        static_cast<QObject*>(target)->event(&event);
+        return event.isAccepted();
+    }
+
+    ProjectCard* card(BoardView& board, Stage stage, const QString& name)
+    {
+        for (ProjectCard* card : column(board, stage)->cards())
+            if (card->nameText() == name)
+                return card;
+        return nullptr;
+    }
+
+    static QString payload(const Project& project) { return BoardDrop::payloadText(project); }
+
+    void dropRemotes()
+    {
+        const QList<RemoteSource*> remotes = context->fetch<RemoteSource>().value();
+        for (RemoteSource* remote : remotes)
+            context->remove(remote);
+    }
+};
+
+TEST_F(BoardViewTest, AnEmptyBoardShowsEveryColumnWithItsEmptyTextAndNoFinishedProjects)
+{
+    BoardView* board = makeBoard();
+    const struct {
+        Stage stage;
+        const char* name;
+        const char* empty;
+    } columns[] = {{Stage::idea, "column-idea", "Nothing new yet."},
+                   {Stage::planning, "column-planning", "Nothing being scoped."},
+                   {Stage::building, "column-building", "Nothing in the shop."},
+                   {Stage::ongoing, "column-ongoing", "Nothing being kept up."}};
+    ASSERT_EQ(board->columns().size(), 4);
+    for (qsizetype i = 0; i < 4; ++i) {
+        SCOPED_TRACE(columns[i].name);
+        EXPECT_EQ(board->columns()[i]->stage(), columns[i].stage);
+        EXPECT_EQ(board->columns()[i]->countText(), QStringLiteral("0"));
+        EXPECT_EQ(board->columns()[i]->emptyText(), QString::fromUtf8(columns[i].empty));
+    }
+    EXPECT_EQ(board->doneStrip()->count(), 0);
+    EXPECT_EQ(board->statusLine()->text(),
+              QStringLiteral("0 active · finished projects leave the board, and stay in the list"));
+}
+
+TEST_F(BoardViewTest, CardsStandInTheirStageByBoardKeyAndFinishedOnesOnlyCount)
+{
+    // A sort index of 1 sorts before a project created in 2024 without one.
+    Project* dated = makeProject(QStringLiteral("Dated"), Stage::idea);
+    dated->setCreatedAt(QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC));
+    keyed(QStringLiteral("First"), Stage::idea, 1.0);
+    keyed(QStringLiteral("Shop"), Stage::building, 5.0);
+    makeProject(QStringLiteral("Finished"), Stage::done);
+    makeProject(QStringLiteral("Also finished"), Stage::done);
+    BoardView* board = makeBoard();
+
+    EXPECT_EQ(names(*column(*board, Stage::idea)), (QStringList{"First", "Dated"}));
+    EXPECT_EQ(names(*column(*board, Stage::building)), QStringList{"Shop"});
+    EXPECT_EQ(column(*board, Stage::idea)->countText(), QStringLiteral("2"));
+    EXPECT_EQ(column(*board, Stage::idea)->emptyText(), QString());
+    EXPECT_EQ(column(*board, Stage::planning)->emptyText(), QStringLiteral("Nothing being scoped."));
+    EXPECT_EQ(board->doneStrip()->count(), 2);
+    EXPECT_EQ(board->statusLine()->text(),
+              QStringLiteral("3 active · finished projects leave the board, and stay in the list"));
+
+    // The board follows the store on its own.
+    makeProject(QStringLiteral("Later"), Stage::ongoing);
+    ASSERT_TRUE(waitUntil([&] { return names(*column(*board, Stage::ongoing)) == QStringList{"Later"}; }));
+}
+
+TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
+{
+    Category* web = makeCategory(QStringLiteral("Web"));
+    Category* tools = makeCategory(QStringLiteral("Tools"));
+    keyed(QStringLiteral("Site"), Stage::idea, 1.0, web);
+    keyed(QStringLiteral("Hidden tool"), Stage::building, 7.0, tools);
+    keyed(QStringLiteral("Shop"), Stage::building, 3.0, web);
+    Project* moved = keyed(QStringLiteral("Moved"), Stage::idea, 2.0, web);
+    makeProject(QStringLiteral("Loose"), Stage::planning);
+    BoardView* board = makeBoard();
+    state.setBoardCategoryID(web->id());
+    board->rebuild();
+
+    EXPECT_EQ(names(*column(*board, Stage::idea)), (QStringList{"Site", "Moved"}));
+    EXPECT_EQ(names(*column(*board, Stage::building)), QStringList{"Shop"});
+    EXPECT_EQ(column(*board, Stage::planning)->countText(), QStringLiteral("0"));
+    EXPECT_EQ(column(*board, Stage::planning)->emptyText(), QStringLiteral("Nothing being scoped."));
+    EXPECT_EQ(board->statusLine()->text(), QStringLiteral("Showing 3 of 5 active projects — only Web"));
+
+    // Dropped on the column, it lands after the hidden card too.
+    ASSERT_TRUE(drop(column(*board, Stage::building), payload(*moved)));
+    EXPECT_EQ(moved->stage(), Stage::building);
+    EXPECT_EQ(moved->sortIndex(), 8.0);
+
+    state.setBoardCategoryID(std::nullopt);
+    board->rebuild();
+    EXPECT_EQ(names(*column(*board, Stage::building)), (QStringList{"Shop", "Hidden tool", "Moved"}));
+}
+
+TEST_F(BoardViewTest, DropsPlaceCardsAtTheEndBeforeTheFirstAndBetweenTwo)
+{
+    const double base = 1000;
+    const struct {
+        const char* name;
+        const char* onto; // a card's name, or none for the column itself
+        Stage stage;
+        double key;
+        QStringList order;
+    } cases[] = {
+        // At the end of another column: one past its last key.
+        {"to the end", nullptr, Stage::planning, base + 21, {"P1", "P2", "Mover"}},
+        // Before the first card: half a day before it.
+        {"before the first", "P1", Stage::planning, base + 10 - 43200, {"Mover", "P1", "P2"}},
+        // Between two cards: the mean of their keys.
+        {"between two", "P2", Stage::planning, base + 15, {"P1", "Mover", "P2"}},
+        // Within its own column, above the card that followed it.
+        {"within its column", "I1", Stage::idea, base + 1 - 43200, {"Mover", "I1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Project*> old = context->fetch<Project>().value();
+        for (Project* project : old)
+            context->remove(project);
+        keyed(QStringLiteral("P1"), Stage::planning, base + 10);
+        keyed(QStringLiteral("P2"), Stage::planning, base + 20);
+        keyed(QStringLiteral("I1"), Stage::idea, base + 1);
+        Project* mover = keyed(QStringLiteral("Mover"), Stage::idea, base);
+        if (QString::fromLatin1(c.name) == QStringLiteral("within its column"))
+            mover->setSortIndex(base + 5);
+        // A move to another stage clears what finishing left behind.
+        if (c.stage != Stage::idea)
+            mover->setClosingNote(QStringLiteral("stale note"));
+        BoardView board(state, *context, &host);
+        board.rebuild();
+        QWidget* target =
+            c.onto ? static_cast<QWidget*>(card(board, c.stage, QString::fromLatin1(c.onto))) : column(board, c.stage);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(drop(target, payload(*mover)));
+        EXPECT_EQ(mover->stage(), c.stage);
+        EXPECT_DOUBLE_EQ(*mover->sortIndex(), c.key);
+        EXPECT_EQ(mover->closingNote(), QString());
+        board.rebuild();
+        EXPECT_EQ(names(*column(board, c.stage)), c.order);
+        EXPECT_FALSE(context->hasChanges()) << "the drop saves";
+    }
+}
+
+TEST_F(BoardViewTest, ADropBetweenCardsWithEqualKeysRenumbersTheColumnFirst)
+{
+    keyed(QStringLiteral("A"), Stage::building, 4.0);
+    keyed(QStringLiteral("B"), Stage::building, 4.0);
+    keyed(QStringLiteral("C"), Stage::building, 4.0);
+    Project* mover = keyed(QStringLiteral("Mover"), Stage::idea, 1.0);
+    BoardView* board = makeBoard();
+
+    ASSERT_TRUE(drop(card(*board, Stage::building, QStringLiteral("B")), payload(*mover)));
+    board->rebuild();
+    EXPECT_EQ(names(*column(*board, Stage::building)), (QStringList{"A", "Mover", "B", "C"}));
+    EXPECT_DOUBLE_EQ(*mover->sortIndex(), 1.5);
+}
+
+TEST_F(BoardViewTest, DropsThatChangeNothingSaveNothing)
+{
+    Project* own = keyed(QStringLiteral("Own"), Stage::idea, 3.0);
+    keyed(QStringLiteral("Other"), Stage::idea, 4.0);
+    Project* finished = makeProject(QStringLiteral("Finished"), Stage::done);
+    ASSERT_TRUE(context->save());
+    BoardView* board = makeBoard();
+    const QString deleted = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+
+    const struct {
+        const char* name;
+        QWidget* target;
+        QString text;
+    } cases[] = {
+        {"its own column", column(*board, Stage::idea), payload(*own)},
+        {"itself", card(*board, Stage::idea, QStringLiteral("Own")), payload(*own)},
+        {"no uuid on a column", column(*board, Stage::building), QStringLiteral("hello")},
+        {"no uuid on a card", card(*board, Stage::idea, QStringLiteral("Other")), QStringLiteral("not-a-uuid")},
+        {"no uuid on the strip", board->doneStrip(), QStringLiteral("{") + payload(*own) + QStringLiteral("}")},
+        {"an unknown project", column(*board, Stage::building), deleted},
+        {"a finished project", column(*board, Stage::building), payload(*finished)},
+        {"an empty text on the strip", board->doneStrip(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.setDraggingProjectID(own->id());
+        state.setOverStage(Stage::building);
+        EXPECT_FALSE(drop(c.target, c.text));
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_EQ(own->stage(), Stage::idea);
+        EXPECT_EQ(own->sortIndex(), 3.0);
+        EXPECT_EQ(finished->stage(), Stage::done);
+        EXPECT_EQ(state.finishingProjectID(), std::nullopt);
+        // The drag ends whatever the drop did.
+        EXPECT_EQ(state.draggingProjectID(), std::nullopt);
+        EXPECT_EQ(state.overStage(), std::nullopt);
+    }
+}
+
+TEST_F(BoardViewTest, ADropOnTheDoneStripFinishesTheProjectAndAsksForTheClosingNote)
+{
+    Project* project = keyed(QStringLiteral("Ship it"), Stage::ongoing, 2.0);
+    project->setClosingNote(QStringLiteral("old"));
+    BoardView* board = makeBoard();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+
+    ASSERT_TRUE(drop(board->doneStrip(), payload(*project)));
+    EXPECT_EQ(project->stage(), Stage::done);
+    EXPECT_GE(*project->completedAt(), before);
+    EXPECT_EQ(project->closingNote(), QString());
+    EXPECT_EQ(state.finishingProjectID(), project->id());
+    EXPECT_FALSE(context->hasChanges());
+    board->rebuild();
+    EXPECT_EQ(board->doneStrip()->count(), 1);
+    EXPECT_TRUE(column(*board, Stage::ongoing)->cards().isEmpty());
+}
+
+TEST_F(BoardViewTest, OnlyACardDragOverATargetHighlightsIt)
+{
+    Project* project = keyed(QStringLiteral("Dragged"), Stage::idea, 1.0);
+    BoardView* board = makeBoard();
+    BoardColumn* planning = column(*board, Stage::planning);
+
+    state.setOverStage(Stage::planning);
+    EXPECT_FALSE(planning->isHighlighted()) << "a text dragged from elsewhere";
+    state.setDraggingProjectID(project->id());
+    EXPECT_TRUE(planning->isHighlighted());
+    EXPECT_FALSE(board->doneStrip()->isHighlighted());
+    EXPECT_DOUBLE_EQ(card(*board, Stage::idea, QStringLiteral("Dragged"))->opacity(), 0.35);
+    state.endProjectDrag();
+    EXPECT_FALSE(planning->isHighlighted());
+    EXPECT_DOUBLE_EQ(card(*board, Stage::idea, QStringLiteral("Dragged"))->opacity(), 1.0);
+}
+
+TEST_F(BoardViewTest, TheStatusLineTellsReadsAndFailedRepositoriesFirst)
+{
+    makeProject(QStringLiteral("Live"), Stage::building);
+    Project* finished = makeProject(QStringLiteral("Finished"), Stage::done);
+    const auto failingRemote = [&](Project* project, const QString& name, std::optional<QDateTime> readAt) {
+        auto* remote =
+            context->insert(ModelObject::make<RemoteSource>(QStringLiteral("acme"), name, QString(), Provider::github));
+        remote->setLastSyncFailed(true);
+        if (readAt)
+            remote->setLastSyncedAt(*readAt);
+        project->setRemote(remote);
+    };
+    BoardView* board = makeBoard();
+    const auto line = [&] {
+        board->rebuild();
+        return board->statusLine()->text();
+    };
+
+    // A failed repository of a finished project is named too; never read, no "showing" part.
+    failingRemote(finished, QStringLiteral("old"), std::nullopt);
+    EXPECT_EQ(line(), QStringLiteral("Couldn't read acme/old. Ctrl+R tries again."));
+    EXPECT_EQ(board->statusLine()->colour(), board->look().palette.ink2);
+
+    dropRemotes();
+    failingRemote(makeProject(QStringLiteral("A"), Stage::idea), QStringLiteral("first"),
+                  QDateTime::currentDateTimeUtc().addSecs(-300));
+    failingRemote(makeProject(QStringLiteral("B"), Stage::idea), QStringLiteral("second"), std::nullopt);
+    failingRemote(makeProject(QStringLiteral("C"), Stage::idea), QStringLiteral("third"), std::nullopt);
+    const QString failing = line();
+    EXPECT_TRUE(
+        failing.contains(QStringLiteral(" and 2 more — showing what was read 5 minutes ago. Ctrl+R tries again.")))
+        << failing.toStdString();
+
+    wide.setReadStatus(QStringLiteral("Read 4 of 5 repositories"));
+    EXPECT_EQ(line(), QStringLiteral("Read 4 of 5 repositories"));
+    wide.setIsReading(true);
+    EXPECT_EQ(line(), QStringLiteral("Reading GitHub…"));
+    EXPECT_EQ(board->statusLine()->colour(), board->look().palette.ink2) << "a read status is set";
+    dropRemotes();
+    wide.setReadStatus(std::nullopt);
+    EXPECT_EQ(line(), QStringLiteral("Reading GitHub…"));
+    EXPECT_EQ(board->statusLine()->colour(), board->look().palette.dim) << "a read alone";
+}
+
+} // namespace
