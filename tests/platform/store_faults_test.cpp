@@ -183,6 +183,23 @@ TEST_F(StoreFaultsTest, DeletedButUnsavedObjectsAreNeverFetchedYetStayInTheirRel
     EXPECT_EQ(gone->text(), QStringLiteral("n1"));
 }
 
+TEST_F(StoreFaultsTest, UnsavedChildrenMarkedDeletedStayInAListThatLoadsBeforeTheSave)
+{
+    build(2);
+    auto context = openShelves(path());
+    Shelf* hall = shelfNamed(*context, QStringLiteral("Hall"));
+    auto* added = context->insert(ModelObject::make<Note>(QStringLiteral("new")));
+    added->setShelf(hall);
+    Note* moved = noteNamed(*context, QStringLiteral("n0"));
+    moved->setShelf(hall);
+    context->remove(added);
+    context->remove(moved);
+    EXPECT_EQ(noteTexts(hall->notes()), (QStringList{QStringLiteral("new"), QStringLiteral("n0")}));
+    EXPECT_TRUE(hall->liveNotes().isEmpty());
+    ASSERT_TRUE(context->save());
+    EXPECT_TRUE(hall->notes().isEmpty());
+}
+
 TEST_F(StoreFaultsTest, ACascadeLoadsTheListsItWalks)
 {
     build(4);

@@ -162,20 +162,22 @@ void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
             children.append(child);
         }
     };
-    if (select) {
+    std::expected<void, StoreError> read = select ? std::expected<void, StoreError>() : std::unexpected(select.error());
+    if (read) {
         (*select)->bind(1, QVariant(parent.rowId_));
-        if (auto read = readRows(*source, **select, take); !read) {
-            qCWarning(lcStore) << "could not load" << inverse.name << "of" << parent.entity().name()
-                               << read.error().message();
-            return;
-        }
-    } else {
+        read = readRows(*source, **select, take);
+    }
+    if (!read) {
         qCWarning(lcStore) << "could not load" << inverse.name << "of" << parent.entity().name()
-                           << select.error().message();
+                           << read.error().message();
         return;
     }
-    for (ModelObject* child : pendingLive(*source))
-        take(child);
+    // Unsaved children that point here, deleted ones too: they stay in their
+    // relationships until the save.
+    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+        for (ModelObject* child : *pending)
+            if (&child->entity() == source->description)
+                take(child);
     parent.unloadedInverses_ &= ~bit;
     for (ModelObject* child : children)
         inverse.attachRaw(parent, *child);
