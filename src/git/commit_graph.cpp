@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <openssl/evp.h>
 
@@ -25,13 +26,12 @@ constexpr std::uint32_t graphHighBit = 0x80000000;
 
 std::uint32_t graphUInt32(const QByteArray& bytes, qsizetype at)
 {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at;
-    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    return qFromBigEndian<quint32>(bytes.constData() + at);
 }
 
 std::uint64_t graphUInt64(const QByteArray& bytes, qsizetype at)
 {
-    return std::uint64_t(graphUInt32(bytes, at)) << 32 | graphUInt32(bytes, at + 4);
+    return qFromBigEndian<quint64>(bytes.constData() + at);
 }
 
 GitError graphDamaged(const QString& path, const char* reason)
