@@ -11,7 +11,7 @@ namespace {
 const GSFont factStyle = GSFontStyles::monoStyle(11, GSFont::TextStyle::caption);
 constexpr double chipPadX = 10;
 constexpr double chipPadY = 5;
-constexpr double dotSide = 6;
+constexpr double chipDotSide = 6;
 constexpr double dotGap = 8;
 constexpr double chipRadius = 5;
 } // namespace
@@ -26,8 +26,8 @@ FactChip::FactChip(QString text, Colour textColour, Dot dot, Colour dotColour, G
 QSize FactChip::sizeHint() const
 {
     const QSizeF text = KitPainting::textSize(m_text, styled(factStyle).font());
-    return {int(std::ceil(2 * chipPadX + dotSide + dotGap + text.width())),
-            int(std::ceil(2 * chipPadY + std::max(text.height(), dotSide)))};
+    return {int(std::ceil(2 * chipPadX + chipDotSide + dotGap + text.width())),
+            int(std::ceil(2 * chipPadY + std::max(text.height(), chipDotSide)))};
 }
 
 void FactChip::paintEvent(QPaintEvent*)
@@ -45,7 +45,7 @@ void FactChip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), chipRadius, chipRadius);
     }
-    const QRectF dot(chipPadX, (height() - dotSide) / 2, dotSide, dotSide);
+    const QRectF dot(chipPadX, (height() - chipDotSide) / 2, chipDotSide, chipDotSide);
     if (m_dot == Dot::filled) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(dotColour());
@@ -55,6 +55,6 @@ void FactChip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    KitPainting::drawText(painter, QRectF(chipPadX + dotSide + dotGap, 0, width(), height()), m_text,
+    KitPainting::drawText(painter, QRectF(chipPadX + chipDotSide + dotGap, 0, width(), height()), m_text,
                           styled(factStyle).font(), m_textColour(current));
 }

@@ -16,7 +16,7 @@ const GSFont repoTagStyle = GSFontStyles::monoStyle(10, Rel::caption2, 0.08);
 constexpr double rowPadX = 12;
 constexpr double rowPadY = 11;
 constexpr double rowRadius = 8;
-constexpr double dotSide = 7;
+constexpr double repoDotSide = 7;
 constexpr double takenOpacity = 0.4;
 } // namespace
 
@@ -73,7 +73,7 @@ void RepoRow::paintEvent(QPaintEvent*)
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_isSelected ? palette.accent : palette.rule);
-    painter.drawEllipse(QRectF(rowPadX, (height() - dotSide) / 2, dotSide, dotSide));
+    painter.drawEllipse(QRectF(rowPadX, (height() - repoDotSide) / 2, repoDotSide, repoDotSide));
 
     const QFont tagFont = styled(repoTagStyle).font();
     const QString tag = visibilityTag();
@@ -82,7 +82,7 @@ void RepoRow::paintEvent(QPaintEvent*)
     KitPainting::drawText(painter, QRectF(right - tagWidth, 0, tagWidth + 1, height()), tag, tagFont,
                           m_repository.isArchived ? palette.ink3 : palette.dim);
 
-    const double left = rowPadX + dotSide + 10;
+    const double left = rowPadX + repoDotSide + 10;
     const double room = std::max(0.0, right - tagWidth - 8 - left);
     const QFont nameFont = styled(repoNameStyle).font();
     const QFont lineFont = styled(repoLineStyle).font();
