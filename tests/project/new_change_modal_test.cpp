@@ -156,6 +156,13 @@ TEST_F(NewChangeModalTest, PickingBranchesMovesTheSelectionAndTheIntoListFoldsAg
 
     modal->state().setProblem(QStringLiteral("git push failed."));
     EXPECT_EQ(modal->footerText(), QStringLiteral("git push failed."));
+
+    // An opened change being read in takes the place of the form.
+    modal->state().setArriving(NewChangeState::Arriving{42, QStringLiteral("PR_42")});
+    EXPECT_EQ(modal->noteText(),
+              QStringLiteral("#42 is open on GitHub. Reading it in — it opens for review as soon as it arrives."));
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Opening #42…"));
+    EXPECT_FALSE(modal->openButton()->isEnabled());
 }
 
 TEST_F(NewChangeModalTest, ARepositoryWithOnlyTheIntoBranchSaysSo)
