@@ -379,7 +379,7 @@ void ProjectDetailView::fillFigures(Project& project)
     m_iconsRow->setVisible(hasRemote || rollup);
     if (hasRemote) {
         auto* code = new HeaderIcon(codeGlyph, std::nullopt, std::nullopt,
-                                    QStringLiteral("Open in Code — this project's checkout on this Mac"));
+                                    QStringLiteral("Open in Code — this project's checkout on this computer"));
         code->setObjectName(QStringLiteral("codeIcon"));
         connect(code, &KitButton::clicked, this, [this] {
             if (Project* current = fetchProject(m_projectID, m_context))

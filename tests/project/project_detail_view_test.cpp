@@ -299,6 +299,8 @@ TEST_F(ProjectDetailViewTest, TheStackIconCountsWhatIsBehindInTheColourOfItsWors
     auto page = makePage(project);
     EXPECT_EQ(named<HeaderIcon>(*page, QStringLiteral("stackIcon")), nullptr);
     ASSERT_NE(named<HeaderIcon>(*page, QStringLiteral("codeIcon")), nullptr);
+    EXPECT_EQ(named<HeaderIcon>(*page, QStringLiteral("codeIcon"))->toolTip(),
+              QStringLiteral("Open in Code — this project's checkout on this computer"));
 
     const struct {
         ProjectRollup rollup;
