@@ -1,6 +1,7 @@
 #include "project/project_screen_fixture.h"
 
 #include "board/board_view.h"
+#include "board/closing_note_form.h"
 #include "model/demo_bench.h"
 #include "platform/store/store_health.h"
 #include "ui/tint.h"
@@ -8,6 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -26,11 +30,14 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
     }
 
-    void renderEveryLook(QWidget& widget, const QString& name)
+    // `onLook` runs after each look is set, for what a test paints by hand.
+    void renderEveryLook(QWidget& widget, const QString& name, const std::function<void(Theme)>& onLook = {})
     {
         for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {
             for (double scale : {1.0, 1.6}) {
                 LookScope::set(&host, Look{Palette::of(theme, Tint::tavrin), theme, scale});
+                if (onLook)
+                    onLook(theme);
                 for (int i = 0; i < 4; ++i) {
                     QCoreApplication::processEvents();
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -54,6 +61,29 @@ TEST_F(BoardScreensTest, RendersTheBoard)
     board.resize(host.size());
     board.show();
     renderEveryLook(board, QStringLiteral("project-board"));
+}
+
+TEST_F(BoardScreensTest, RendersTheClosingNote)
+{
+    host.resize(1280, 780);
+    host.show();
+    const QList<Project*> projects = context->fetch<Project>().value();
+    const auto finished = std::ranges::find_if(projects, [](const Project* p) { return p->isFinished(); });
+    ASSERT_NE(finished, projects.end());
+    // On the ground colour, as in the modal's card.
+    QWidget card(&host);
+    card.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ClosingNoteForm(state, *context, **finished));
+    card.setFixedWidth(ClosingNoteForm::modalWidth);
+    card.show();
+    renderEveryLook(card, QStringLiteral("closing-note"), [&card](Theme theme) {
+        QPalette ground = card.palette();
+        ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).bg);
+        card.setPalette(ground);
+        card.adjustSize();
+    });
 }
 
 } // namespace
