@@ -69,13 +69,45 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
     return std::nullopt;
 }
 
-// Whether a working file's type or executable bit differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file)
+enum class ExecutableBit { compared, ignored };
+
+// Whether git compares executable bits: "core.fileMode" in the repository's
+// config, on unless set off (as git sets it on file systems that mark every
+// file executable). The last setting wins.
+ExecutableBit executableBit(const GitRepository& repository)
+{
+    ExecutableBit bit = ExecutableBit::compared;
+    const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/config"));
+    if (!text)
+        return bit;
+    bool inCore = false;
+    for (QStringView line : QStringView(*text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
+            inCore = line.compare(u"[core]", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView key = line.first(equals < 0 ? line.size() : equals).trimmed();
+        if (!inCore || key.compare(u"filemode", Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringView value = equals < 0 ? QStringView(u"true") : line.sliced(equals + 1).trimmed();
+        const bool off = value.compare(u"false", Qt::CaseInsensitive) == 0 ||
+                         value.compare(u"no", Qt::CaseInsensitive) == 0 ||
+                         value.compare(u"off", Qt::CaseInsensitive) == 0 || value == u"0";
+        bit = off ? ExecutableBit::ignored : ExecutableBit::compared;
+    }
+    return bit;
+}
+
+// Whether a working file's type, or its executable bit where git compares
+// it, differs from its base mode.
+bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, ExecutableBit bit)
 {
     const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
     if (baseIsLink || file.isLink)
         return baseIsLink != file.isLink;
-    return ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
+    return bit == ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
 }
 
 } // namespace
@@ -347,6 +379,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
         workID(folder, file.name, file, sources.staged(file.path), sources);
     };
+    const ExecutableBit bit = executableBit(repository);
     Walk walked;
     walked.found.reserve(files.files.size());
     const auto full = [&] { return walked.found.size() >= fileLimit; };
@@ -354,8 +387,9 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         if (file.ignored)
             walked.ignored.insert(file.path);
         const GitIndex::Entry* staged = sources.staged(file.path);
-        if (files.files.contains(file.path) && (baseModeDiffers(files.modes.value(file.path, regularFileMode), file) ||
-                                                (staged && GitIndex::sizeDiffers(*staged, file.stat))))
+        if (files.files.contains(file.path) &&
+            (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
+             (staged && GitIndex::sizeDiffers(*staged, file.stat))))
             walked.changedAnyway.insert(file.path);
         if (const auto id = workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
             walked.found.insert(file.path, *id);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -432,6 +433,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, IndexScanTest,
                              return "Version" + std::to_string(info.param.version) +
                                     (info.param.untrackedCache ? "WithUntrackedCache" : "");
                          });
+
+TEST_F(WorkingTreeScanTest, ExecutableBitCountsWhereGitComparesIt)
+{
+    fixture.init(fixture.root());
+    fixture.write("tool.sh", "run\n");
+    fixture.write("script.sh", "run\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(fixture.path("script.sh")).constData(), 0755), 0);
+    fixture.commit(fixture.root(), "base");
+    ASSERT_EQ(::chmod(QFile::encodeName(fixture.path("tool.sh")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(fixture.path("script.sh")).constData(), 0644), 0);
+    for (const char* setting : {"true", "false", "no", "1"}) {
+        SCOPED_TRACE(setting);
+        fixture.git(fixture.root(), {"config", "core.fileMode", setting});
+        const QStringList git = withoutIds(gitChanges(fixture).lines);
+        EXPECT_EQ(git.size(), std::strcmp(setting, "true") == 0 || std::strcmp(setting, "1") == 0 ? 2 : 0);
+        EXPECT_EQ(withoutIds(scannerChanges(scan())).join(u','), git.join(u','));
+    }
+}
 
 TEST_F(WorkingTreeScanTest, UnreadableIndexFallsBackToReadingFilesAndSaysSoOnce)
 {
