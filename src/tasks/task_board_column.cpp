@@ -1,0 +1,212 @@
+#include "tasks/task_board_column.h"
+
+#include "app/app_state.h"
+#include "board/board_text.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "tasks/task_card.h"
+#include "tasks/task_drop.h"
+#include "ui/quiet_button.h"
+#include "ui/quiet_scroll.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
+
+// The cards' backdrop, in the column's colour.
+class ColumnContent : public KitWidget {
+public:
+    explicit ColumnContent(const TaskBoardColumn& column) : m_column(column) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), m_column.isHighlighted() ? look().palette.cardh : look().palette.panel);
+    }
+
+private:
+    const TaskBoardColumn& m_column;
+};
+
+} // namespace
+
+TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKeeper& clock, Project& project,
+                                 TaskColumn column, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_clock(clock), m_project(project), m_column(column)
+{
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("task-column-") + rawText(column));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 14, 16, 10);
+    header->setSpacing(8);
+    header->addWidget(new BoardText(head(column), GSFont::columnHeadSmall, &Palette::ink, this));
+    m_count = new BoardText(QStringLiteral("0"), GSFont::mono, &Palette::dim, this);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    auto* scroll = new QuietScroll(this);
+    scroll->setThumbWidth(2.4);
+    m_content = new ColumnContent(*this);
+    m_cardsLayout = new QVBoxLayout(m_content);
+    m_cardsLayout->setContentsMargins(12, 0, 12, 12);
+    m_cardsLayout->setSpacing(7);
+    m_showAll = new QuietButton(QString(), emptyStyle, std::nullopt, m_content);
+    m_showAll->hide();
+    connect(m_showAll, &KitButton::clicked, this, &TaskBoardColumn::toggleShowsAllDone);
+    m_cardsLayout->addWidget(m_showAll, 0, Qt::AlignLeft);
+    m_empty = new BoardText(emptyText(column), emptyStyle, &Palette::dim, m_content);
+    m_cardsLayout->addWidget(m_empty);
+    m_cardsLayout->addStretch(1);
+    scroll->setContent(m_content);
+    layout->addWidget(scroll, 1);
+
+    const auto repaint = [this] {
+        update();
+        m_content->update();
+    };
+    connect(&m_state, &AppState::overTaskColumnChanged, this, repaint);
+    connect(&m_state, &AppState::draggingTaskIDChanged, this, repaint);
+}
+
+QString TaskBoardColumn::head(TaskColumn column)
+{
+    switch (column) {
+    case TaskColumn::todo:
+        return QStringLiteral("TO DO");
+    case TaskColumn::doing:
+        return QStringLiteral("IN PROGRESS");
+    case TaskColumn::review:
+        return QStringLiteral("IN REVIEW");
+    case TaskColumn::done:
+        return QStringLiteral("DONE");
+    case TaskColumn::backlog:
+        return QString();
+    }
+    return QString();
+}
+
+QString TaskBoardColumn::emptyText(TaskColumn column)
+{
+    switch (column) {
+    case TaskColumn::todo:
+        return QStringLiteral("Nothing queued.");
+    case TaskColumn::doing:
+        return QStringLiteral("Nothing open.");
+    case TaskColumn::review:
+        return QStringLiteral("Nothing to review.");
+    case TaskColumn::done:
+        return QStringLiteral("Nothing finished yet.");
+    case TaskColumn::backlog:
+        return QString();
+    }
+    return QString();
+}
+
+void TaskBoardColumn::refresh(const QDateTime& now)
+{
+    m_now = now;
+    for (TaskCard* card : std::as_const(m_cards))
+        delete card;
+    m_cards.clear();
+    const QList<ProjectTask*> tasks = m_project.tasksInColumn(m_column);
+    const qsizetype count = tasks.size();
+    const bool capped = m_column == TaskColumn::done && count > doneCap;
+    QList<ProjectTask*> shown = capped && !m_showsAllDone ? tasks.mid(count - doneCap) : tasks;
+    int at = 1; // below the show-all control
+    for (ProjectTask* task : shown) {
+        // The row of the task being edited belongs to the inline editor.
+        if (m_state.editingTaskID() == task->id())
+            continue;
+        auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
+        card->setDropTarget({.entered = [this] { m_state.setOverTaskColumn(m_column); },
+                             .dropped =
+                                 [this, task](const QMimeData& mime) {
+                                     return TaskDrop::onto(m_state, m_context, m_project, m_column, task, mime);
+                                 }});
+        connect(card, &TaskCard::dragStarted, this, &TaskBoardColumn::startDrag);
+        m_cardsLayout->insertWidget(at++, card);
+        card->refresh(now);
+        m_cards.append(card);
+    }
+    m_count->setText(QString::number(count));
+    m_empty->setVisible(count == 0);
+    m_showAll->setVisible(capped);
+    m_showAll->setTitle(m_showsAllDone ? QStringLiteral("Show the latest %1").arg(doneCap)
+                                       : QStringLiteral("%1 done before these").arg(count - doneCap));
+}
+
+QString TaskBoardColumn::countText() const
+{
+    return m_count->text();
+}
+
+QString TaskBoardColumn::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
+QString TaskBoardColumn::showAllText() const
+{
+    return m_showAll->isVisibleTo(this) ? m_showAll->title() : QString();
+}
+
+void TaskBoardColumn::toggleShowsAllDone()
+{
+    m_showsAllDone = !m_showsAllDone;
+    refresh(m_now);
+}
+
+bool TaskBoardColumn::isHighlighted() const
+{
+    return m_state.draggingTaskID() && m_state.overTaskColumn() == m_column;
+}
+
+void TaskBoardColumn::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), isHighlighted() ? look().palette.cardh : look().palette.panel);
+}
+
+void TaskBoardColumn::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    m_state.setOverTaskColumn(m_column);
+    event->acceptProposedAction();
+}
+
+void TaskBoardColumn::dragLeaveEvent(QDragLeaveEvent*)
+{
+    // The column the pointer moved on to may have set it already.
+    if (m_state.overTaskColumn() == m_column)
+        m_state.setOverTaskColumn(std::nullopt);
+}
+
+void TaskBoardColumn::dropEvent(QDropEvent* event)
+{
+    event->setAccepted(TaskDrop::onto(m_state, m_context, m_project, m_column, nullptr, *event->mimeData()));
+}
+
+void TaskBoardColumn::startDrag(TaskCard* card)
+{
+    // The preview is taken before the card fades as the dragged one.
+    const QPixmap preview = card->grab();
+    m_state.setDraggingTaskID(card->taskID());
+    m_state.setDraggingFromDay(std::nullopt);
+    m_state.watchDrag([](AppState& state) { state.endTaskDrag(); });
+    auto* drag = new QDrag(this);
+    drag->setMimeData(TaskDrop::payload(card->task()));
+    drag->setPixmap(preview);
+    drag->exec(Qt::MoveAction);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/task_column.h"
+#include "ui/kit_widget.h"
+
+#include <QDateTime>
+#include <QList>
+
+class AppState;
+class BoardText;
+class ModelContext;
+class Project;
+class QuietButton;
+class QVBoxLayout;
+class TaskCard;
+class TimeKeeper;
+
+// One column of a project's task board: its head and the count of all its
+// tasks, then its cards in board order, or its empty text. The done column
+// shows only its latest ten cards until its control asks for all of them. The
+// column and each card take drops of dragged tasks; the column is highlighted
+// while one of this window's task drags is over it.
+class TaskBoardColumn : public KitWidget {
+    Q_OBJECT
+public:
+    // Cards the done column shows until the user asks for all.
+    static constexpr int doneCap = 10;
+
+    TaskBoardColumn(AppState& state, ModelContext& context, TimeKeeper& clock, Project& project, TaskColumn column,
+                    QWidget* parent = nullptr);
+
+    TaskColumn column() const { return m_column; }
+    // Shows the column's tasks as the model has them now.
+    void refresh(const QDateTime& now);
+
+    QList<TaskCard*> cards() const { return m_cards; }
+    QString countText() const;
+    // The empty text while the column has no task; empty otherwise.
+    QString emptyText() const;
+    // The show-all control's text; empty while it is hidden.
+    QString showAllText() const;
+    void toggleShowsAllDone();
+    bool isHighlighted() const;
+
+    static QString head(TaskColumn column);
+    static QString emptyText(TaskColumn column);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void startDrag(TaskCard* card);
+
+    AppState& m_state;
+    ModelContext& m_context;
+    TimeKeeper& m_clock;
+    Project& m_project;
+    TaskColumn m_column;
+    bool m_showsAllDone = false;
+    BoardText* m_count = nullptr;
+    BoardText* m_empty = nullptr;
+    QuietButton* m_showAll = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+    QList<TaskCard*> m_cards;
+    QDateTime m_now;
+};

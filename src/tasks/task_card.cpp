@@ -1,0 +1,399 @@
+#include "tasks/task_card.h"
+
+#include "app/app_state.h"
+#include "model/bench_actions.h"
+#include "model/bench_save.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "platform/calendar.h"
+#include "platform/name_order.h"
+#include "platform/store/model_context.h"
+#include "time/time_keeper.h"
+#include "ui/edit_pencil.h"
+#include "ui/font_faces.h"
+#include "ui/kit_painting.h"
+#include "ui/status_colors.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace GSFontStyles;
+
+const GSFont titleStyle = sansStyle(12.5, Rel::callout, 1.4);
+const GSFont noteStyle = sansStyle(11, Rel::caption, 1.4);
+const GSFont kindStyle = GSFont::monoLines;
+const GSFont badgeStyle = monoStyle(9.5, Rel::caption2);
+const GSFont markStyle{QString::fromLatin1(FontFaces::iconSolid), 9, false, 0, std::nullopt, Rel::caption};
+
+const QString filedGlyph = QString(QChar(0xF544));
+const QString repeatGlyph = QString(QChar(0xF363));
+
+constexpr double insetTop = 10, insetBottom = 10, insetLeading = 15, insetTrailing = 11;
+constexpr double rowSpacing = 5, markSpacing = 6, badgeSpacing = 9, pencilRoom = 20;
+constexpr double stripeWidth = 4, cornerRadius = 7, dotSize = 5, pencilSize = 13;
+constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+struct RepeatChoice {
+    int days;
+    const char* label;
+};
+constexpr RepeatChoice repeatChoices[] = {{1, "DAILY"}, {7, "WEEKLY"}, {14, "FORTNIGHTLY"}, {30, "MONTHLY"}};
+
+double wrappedHeight(const GSFontModifier& style, const QString& text, double width)
+{
+    const QFontMetricsF metrics(style.font());
+    const QRectF bound = metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), wrapFlags, text);
+    const double lines = std::max(1.0, std::round(bound.height() / metrics.lineSpacing()));
+    const double line = style.style.lineHeight ? *style.style.lineHeight * style.scaledSize() : metrics.lineSpacing();
+    return lines * std::max(line, metrics.lineSpacing());
+}
+
+} // namespace
+
+struct TaskCard::Layout {
+    // The marks before the title, each with its text, style and colour.
+    struct Mark {
+        QRectF box;
+        QString text;
+        GSFont style;
+        QColor colour;
+        bool dot = false;
+    };
+    QList<Mark> marks;
+    QRectF title;
+    QRectF note;
+    QList<std::pair<QRectF, QString>> badges;
+    double height = 0;
+};
+
+TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
+                   QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_clock(clock), m_task(task), m_project(project),
+      m_id(task.id())
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("task-card"));
+    m_pencil = new EditPencil(pencilSize, this);
+    m_pencil->hide();
+    connect(m_pencil, &KitButton::clicked, this, [this] { m_state.setEditingTaskID(m_id); });
+    // The dragged card fades, and comes back when the drag ends.
+    connect(&m_state, &AppState::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
+}
+
+QString TaskCard::repeatText(int days)
+{
+    const auto choice = std::ranges::find(repeatChoices, days, &RepeatChoice::days);
+    if (choice != std::end(repeatChoices))
+        return QStringLiteral("Repeats %1").arg(QString::fromLatin1(choice->label).toLower());
+    return QStringLiteral("Repeats every %1 days").arg(days);
+}
+
+void TaskCard::refresh(const QDateTime& now)
+{
+    const Look current = look();
+    m_title = m_task.title();
+    m_note = m_task.note();
+    m_done = m_task.column() == TaskColumn::done;
+    m_unseen = m_task.isUnseen();
+    m_source = m_task.source();
+    m_repeats = m_task.repeatsEvery();
+    const NextKind kind = m_task.nextKind();
+    m_kindMark.reset();
+    if (isWaiting(kind))
+        m_kindMark = glyph(kind);
+    m_kindColour = color(kind, current.theme, current.palette);
+    m_priorityBadge.reset();
+    m_dueBadge.reset();
+    if (m_task.showsMeta()) {
+        const Priority priority = m_task.priority();
+        if (priority != Priority::medium)
+            m_priorityBadge = rawText(priority).toUpper();
+        m_priorityColour = color(priority, current.theme, current.palette);
+        if (const auto due = m_task.dueDisplay(now, Calendar::current())) {
+            m_dueBadge = due->text;
+            m_dueColour = color(due->urgency, current.theme, current.palette);
+        }
+    }
+    const Category* category = m_project.category();
+    m_stripe = !m_done && category && !category->isDeleted() ? category->hue().border : current.palette.rule;
+    setToolTip(QString());
+    updateGeometry();
+    update();
+}
+
+QStringList TaskCard::badgeTexts() const
+{
+    QStringList texts;
+    if (m_priorityBadge)
+        texts.append(*m_priorityBadge);
+    if (m_dueBadge)
+        texts.append(*m_dueBadge);
+    return texts;
+}
+
+QStringList TaskCard::markNames() const
+{
+    QStringList names;
+    if (m_unseen)
+        names.append(QStringLiteral("unseen"));
+    if (m_unseen && m_source)
+        names.append(QStringLiteral("filed"));
+    if (m_repeats)
+        names.append(QStringLiteral("repeat"));
+    if (m_kindMark)
+        names.append(*m_kindMark);
+    return names;
+}
+
+QString TaskCard::filedByTip() const
+{
+    return m_unseen && m_source ? QStringLiteral("Filed by %1").arg(*m_source) : QString();
+}
+
+QString TaskCard::repeatTip() const
+{
+    return m_repeats ? repeatText(*m_repeats) : QString();
+}
+
+double TaskCard::opacity() const
+{
+    return m_state.draggingTaskID() == m_id ? 0.35 : 1.0;
+}
+
+TaskCard::Layout TaskCard::layoutFor(int width) const
+{
+    const Look current = look();
+    Layout layout;
+    const double right = width - insetTrailing;
+    double x = insetLeading;
+    const GSFontModifier title = styled(titleStyle);
+    const double titleLine = *titleStyle.lineHeight * title.scaledSize();
+    const auto addMark = [&](const QString& text, const GSFont& style, const QColor& colour, bool dot) {
+        // Marks at a fixed size keep it at every text scale, as the icon glyphs do.
+        const QFont font = dot ? QFont() : GSFontModifier{style, style == markStyle ? 1.0 : current.textScale}.font();
+        const double w = dot ? dotSize : QFontMetricsF(font).horizontalAdvance(text);
+        const double h = dot ? dotSize : QFontMetricsF(font).height();
+        layout.marks.append({QRectF(x, insetTop + (titleLine - h) / 2, w, h), text, style, colour, dot});
+        x += w + markSpacing;
+    };
+    if (m_unseen)
+        addMark(QString(), markStyle, current.palette.accent, true);
+    if (m_unseen && m_source)
+        addMark(filedGlyph, markStyle, current.palette.dim, false);
+    if (m_repeats)
+        addMark(repeatGlyph, markStyle, current.palette.dim, false);
+    if (m_kindMark)
+        addMark(*m_kindMark, kindStyle, m_kindColour, false);
+    const double titleWidth = std::max(right - pencilRoom - x, 20.0);
+    layout.title = {x, insetTop, titleWidth, wrappedHeight(title, m_title, titleWidth)};
+    double bottom = layout.title.bottom();
+    if (!m_note.isEmpty()) {
+        const GSFontModifier note = styled(noteStyle);
+        const double noteWidth = right - insetLeading;
+        layout.note = {insetLeading, bottom + rowSpacing, noteWidth, wrappedHeight(note, m_note, noteWidth)};
+        bottom = layout.note.bottom();
+    }
+    const QStringList badges = badgeTexts();
+    if (!badges.isEmpty()) {
+        const QFontMetricsF metrics(styled(badgeStyle).font());
+        double bx = insetLeading;
+        const double top = bottom + rowSpacing;
+        for (const QString& text : badges) {
+            const double w = metrics.horizontalAdvance(text);
+            layout.badges.append({QRectF(bx, top, w, metrics.height()), text});
+            bx += w + badgeSpacing;
+        }
+        bottom = top + metrics.height();
+    }
+    layout.height = std::ceil(bottom + insetBottom);
+    return layout;
+}
+
+QSize TaskCard::sizeHint() const
+{
+    return {240, heightForWidth(240)};
+}
+
+int TaskCard::heightForWidth(int width) const
+{
+    return int(layoutFor(width).height);
+}
+
+void TaskCard::paintEvent(QPaintEvent*)
+{
+    const Look current = look();
+    const Palette& palette = current.palette;
+    const Layout layout = layoutFor(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(QRectF(0, 0, stripeWidth, height()), m_stripe);
+    painter.restore();
+    KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, palette.rule);
+
+    for (const Layout::Mark& mark : layout.marks) {
+        if (mark.dot) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(mark.colour);
+            painter.drawEllipse(mark.box);
+            continue;
+        }
+        painter.setFont(GSFontModifier{mark.style, mark.style == markStyle ? 1.0 : current.textScale}.font());
+        painter.setPen(mark.colour);
+        painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignVCenter, mark.text);
+    }
+    QFont titleFont = styled(titleStyle).font();
+    titleFont.setStrikeOut(m_done);
+    painter.setFont(titleFont);
+    painter.setPen(m_done ? palette.done : palette.ink);
+    painter.drawText(layout.title, wrapFlags, m_title);
+    if (!m_note.isEmpty()) {
+        painter.setFont(styled(noteStyle).font());
+        painter.setPen(palette.ink2);
+        painter.drawText(layout.note, wrapFlags, m_note);
+    }
+    painter.setFont(styled(badgeStyle).font());
+    for (const auto& [box, text] : layout.badges) {
+        painter.setPen(text == m_priorityBadge ? m_priorityColour : m_dueColour);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
+void TaskCard::resizeEvent(QResizeEvent* event)
+{
+    m_pencil->move(width() - 6 - m_pencil->width(), 4);
+    KitWidget::resizeEvent(event);
+}
+
+bool TaskCard::event(QEvent* event)
+{
+    const bool handled = KitWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+        m_pencil->setVisible(isHovering());
+        break;
+    case QEvent::ToolTip: {
+        // The marks carry their own tips.
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        QString tip;
+        for (const Layout::Mark& mark : layoutFor(width()).marks)
+            if (mark.box.adjusted(-3, -3, 3, 3).contains(at))
+                tip = mark.text == filedGlyph ? filedByTip() : mark.text == repeatGlyph ? repeatTip() : QString();
+        setToolTip(tip);
+        break;
+    }
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TaskCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
+    KitWidget::mousePressEvent(event);
+}
+
+void TaskCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedAt &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        Q_EMIT dragStarted(this);
+        return;
+    }
+    KitWidget::mouseMoveEvent(event);
+}
+
+void TaskCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressedAt.reset();
+    KitWidget::mouseReleaseEvent(event);
+}
+
+void TaskCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_state.setTaskModalID(m_id);
+}
+
+QList<Project*> TaskCard::moveTargets(ModelContext& context, const Project& own)
+{
+    QList<Project*> projects = context.fetch<Project>().value_or(QList<Project*>());
+    projects.removeIf(
+        [&own](const Project* p) { return p->isDeleted() || p->stage() == Stage::done || p->id() == own.id(); });
+    const NameOrder order;
+    std::ranges::stable_sort(projects,
+                             [&order](const Project* a, const Project* b) { return order(a->name(), b->name()); });
+    return projects;
+}
+
+QMenu* TaskCard::makeMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->addAction(QStringLiteral("Open Task"), this, [this] { m_state.setTaskModalID(m_id); });
+    if (m_clock.isRunningOn(m_task)) {
+        menu->addAction(QStringLiteral("Stop the Clock"), this, [this] { m_clock.stopAndSave(); });
+    } else {
+        menu->addAction(QStringLiteral("Start the Clock on This"), this, [this] { m_clock.start(m_project, &m_task); });
+    }
+    if (const std::optional<QString> branch = m_task.branchName())
+        menu->addAction(QStringLiteral("Open %1 in Code").arg(*branch), this,
+                        [this, branch] { m_state.openInCode(m_project, branch); });
+    if (m_project.remote() && m_task.column() != TaskColumn::done)
+        menu->addAction(QStringLiteral("Hand to Agent"), this,
+                        [this] { m_state.startHandover(m_project, m_task, true, false); });
+    QMenu* move = menu->addMenu(QStringLiteral("Move to"));
+    for (Project* target : moveTargets(m_context, m_project)) {
+        QAction* action = move->addAction(target->name(), this, [this, target] {
+            BenchActions::moveToProject(m_task, *target);
+            (void)saveBench(m_context);
+        });
+        action->setData(target->id());
+    }
+    return menu;
+}
+
+void TaskCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TaskCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText() || !m_dropTarget.entered)
+        return;
+    m_dropTarget.entered();
+    event->acceptProposedAction();
+}
+
+void TaskCard::dropEvent(QDropEvent* event)
+{
+    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+}

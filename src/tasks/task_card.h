@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/kit_widget.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPoint>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class EditPencil;
+class ModelContext;
+class Project;
+class ProjectTask;
+class QMenu;
+class QMimeData;
+class TimeKeeper;
+
+// One task on its project's task board: the title with its unseen, filed-by,
+// repeat and kind marks, the note, and the priority and due badges, over a
+// stripe in the category's hue. The pencil shown while hovered opens the inline
+// editor, a double click the task modal, the context menu the clock, the code
+// section, the hand-over and the move to another project. What it shows is read
+// from the task by refresh(), so painting reads no model object.
+class TaskCard : public KitWidget {
+    Q_OBJECT
+public:
+    // What the card's column does with a drag entering the card and a drop on
+    // it; the drop says whether it was taken.
+    struct DropTarget {
+        std::function<void()> entered;
+        std::function<bool(const QMimeData&)> dropped;
+    };
+
+    TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectTask& task, Project& project,
+             QWidget* parent = nullptr);
+    void setDropTarget(DropTarget target) { m_dropTarget = std::move(target); }
+
+    ProjectTask& task() const { return m_task; }
+    QUuid taskID() const { return m_id; }
+    void refresh(const QDateTime& now);
+
+    QString titleText() const { return m_title; }
+    QString noteText() const { return m_note; }
+    // The badge texts shown, left to right; empty without a badge row.
+    QStringList badgeTexts() const;
+    // The marks before the title, in order: "unseen", "filed", "repeat", then the kind's glyph.
+    QStringList markNames() const;
+    QString filedByTip() const;
+    QString repeatTip() const;
+    QColor stripeColour() const { return m_stripe; }
+    double opacity() const;
+
+    // The context menu as it would open now.
+    QMenu* makeMenu(QWidget* parent);
+    // The projects "Move to" offers: live, unfinished, not this one, by name in
+    // the file manager's order.
+    static QList<Project*> moveTargets(ModelContext& context, const Project& own);
+    static QString repeatText(int days);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A drag of the card is starting; the column runs it.
+    void dragStarted(TaskCard* card);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layoutFor(int width) const;
+
+    AppState& m_state;
+    ModelContext& m_context;
+    TimeKeeper& m_clock;
+    ProjectTask& m_task;
+    Project& m_project;
+    QUuid m_id;
+    EditPencil* m_pencil = nullptr;
+
+    QString m_title;
+    QString m_note;
+    bool m_done = false;
+    bool m_unseen = false;
+    std::optional<QString> m_source;
+    std::optional<int> m_repeats;
+    std::optional<QString> m_kindMark;
+    QColor m_kindColour;
+    std::optional<QString> m_priorityBadge;
+    QColor m_priorityColour;
+    std::optional<QString> m_dueBadge;
+    QColor m_dueColour;
+    QColor m_stripe;
+    std::optional<QPoint> m_pressedAt;
+    DropTarget m_dropTarget;
+};

@@ -1,0 +1,285 @@
+#include "project/project_screen_fixture.h"
+
+#include "model/bench_save.h"
+#include "platform/reference_date.h"
+#include "tasks/task_board.h"
+#include "tasks/task_board_column.h"
+#include "tasks/task_card.h"
+#include "tasks/week_drag.h"
+#include "time/time_keeper.h"
+
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+class TaskBoardTest : public ProjectScreenTest {
+protected:
+    void SetUp() override
+    {
+        ProjectScreenTest::SetUp();
+        project = makeProject(QStringLiteral("Lathe"));
+    }
+
+    TaskBoard* makeBoard()
+    {
+        auto* board = new TaskBoard(state, *context, clock, *project, &host);
+        board->resize(host.size());
+        host.show();
+        return board;
+    }
+
+    ProjectTask* keyed(const QString& title, TaskColumn column, double key)
+    {
+        ProjectTask* task = makeTask(project, title, column);
+        task->setSortIndex(key);
+        return task;
+    }
+
+    static TaskBoardColumn* column(TaskBoard& board, TaskColumn which)
+    {
+        for (TaskBoardColumn* column : board.columns())
+            if (column->column() == which)
+                return column;
+        return nullptr;
+    }
+
+    static QStringList titles(const TaskBoardColumn& column)
+    {
+        QStringList out;
+        for (const TaskCard* card : column.cards())
+            out.append(card->titleText());
+        return out;
+    }
+
+    static TaskCard* card(TaskBoard& board, TaskColumn which, const QString& title)
+    {
+        for (TaskCard* card : column(board, which)->cards())
+            if (card->titleText() == title)
+                return card;
+        return nullptr;
+    }
+
+    // Drops `text` on `target` as a drag would; true when the drop was taken.
+    static bool drop(QWidget* target, const QString& text)
+    {
+        QMimeData mime;
+        mime.setText(text);
+        QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        // Straight to the widget: the application passes on no drop while no
+        // drag of its own is under way.
+        static_cast<QObject*>(target)->event(&event);
+        return event.isAccepted();
+    }
+
+    bool saved() { return !context->hasChanges(); }
+
+    TimeKeeper clock{*context, defaults};
+    Project* project = nullptr;
+};
+
+TEST_F(TaskBoardTest, AnEmptyProjectShowsEveryColumnWithItsEmptyTextAndNoControl)
+{
+    makeTask(project, QStringLiteral("Parked"), TaskColumn::backlog);
+    TaskBoard* board = makeBoard();
+    const QList<std::pair<TaskColumn, QString>> rows = {
+        {TaskColumn::todo, QStringLiteral("Nothing queued.")},
+        {TaskColumn::doing, QStringLiteral("Nothing open.")},
+        {TaskColumn::review, QStringLiteral("Nothing to review.")},
+        {TaskColumn::done, QStringLiteral("Nothing finished yet.")},
+    };
+    ASSERT_EQ(board->columns().size(), rows.size());
+    for (const auto& [which, empty] : rows) {
+        SCOPED_TRACE(rawText(which).toStdString());
+        TaskBoardColumn* view = column(*board, which);
+        // A backlog task is in no column and in no count.
+        EXPECT_EQ(view->countText(), QStringLiteral("0"));
+        EXPECT_EQ(view->emptyText(), empty);
+        EXPECT_TRUE(view->cards().isEmpty());
+        EXPECT_TRUE(view->showAllText().isEmpty());
+    }
+}
+
+TEST_F(TaskBoardTest, EqualKeysAreShownInTheOrderTheyWereMade)
+{
+    ProjectTask* later = keyed(QStringLiteral("Later"), TaskColumn::todo, 2);
+    ProjectTask* earlier = keyed(QStringLiteral("Earlier"), TaskColumn::todo, 2);
+    later->setCreatedAt(QDateTime::currentDateTimeUtc());
+    earlier->setCreatedAt(later->createdAt().addSecs(-60));
+    keyed(QStringLiteral("First"), TaskColumn::todo, 1);
+    TaskBoard* board = makeBoard();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::todo)),
+              (QStringList{QStringLiteral("First"), QStringLiteral("Earlier"), QStringLiteral("Later")}));
+}
+
+TEST_F(TaskBoardTest, TheDoneColumnShowsItsLatestTenUntilAskedForAll)
+{
+    for (int i = 1; i <= 10; ++i)
+        keyed(QStringLiteral("Done %1").arg(i), TaskColumn::done, i);
+    TaskBoard* board = makeBoard();
+    TaskBoardColumn* done = column(*board, TaskColumn::done);
+    EXPECT_EQ(done->cards().size(), 10);
+    EXPECT_TRUE(done->showAllText().isEmpty());
+
+    keyed(QStringLiteral("Done 11"), TaskColumn::done, 11);
+    board->rebuild();
+    EXPECT_EQ(done->countText(), QStringLiteral("11"));
+    EXPECT_EQ(done->showAllText(), QStringLiteral("1 done before these"));
+    ASSERT_EQ(done->cards().size(), 10);
+    EXPECT_EQ(done->cards().front()->titleText(), QStringLiteral("Done 2"));
+
+    done->toggleShowsAllDone();
+    EXPECT_EQ(done->cards().size(), 11);
+    EXPECT_EQ(done->showAllText(), QStringLiteral("Show the latest 10"));
+    EXPECT_EQ(done->countText(), QStringLiteral("11"));
+
+    done->toggleShowsAllDone();
+    EXPECT_EQ(done->cards().size(), 10);
+    EXPECT_EQ(done->countText(), QStringLiteral("11"));
+    // The cap is the done column's alone.
+    for (int i = 1; i <= 12; ++i)
+        keyed(QStringLiteral("Open %1").arg(i), TaskColumn::doing, i);
+    board->rebuild();
+    EXPECT_EQ(column(*board, TaskColumn::doing)->cards().size(), 12);
+    EXPECT_TRUE(column(*board, TaskColumn::doing)->showAllText().isEmpty());
+}
+
+// Where a dropped card lands: the sort key it gets and the column's order after.
+TEST_F(TaskBoardTest, DropsPlaceTheTaskByTheColumnsKeys)
+{
+    struct Row {
+        const char* name;
+        const char* onto; // a card's title, or null for the column's empty part
+        double key;
+        QStringList order;
+    };
+    const QList<Row> rows = {
+        {"end of column", nullptr, 21, {"A", "B", "C", "Moved"}},
+        {"before the first card", "A", 9, {"Moved", "A", "B", "C"}},
+        {"between two cards", "C", 17.5, {"A", "B", "Moved", "C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        project = makeProject(QString::fromLatin1(row.name));
+        keyed(QStringLiteral("A"), TaskColumn::doing, 10);
+        keyed(QStringLiteral("B"), TaskColumn::doing, 15);
+        keyed(QStringLiteral("C"), TaskColumn::doing, 20);
+        ProjectTask* moved = keyed(QStringLiteral("Moved"), TaskColumn::todo, 1);
+        ASSERT_TRUE(saveBench(*context));
+        TaskBoard* board = makeBoard();
+        state.setDraggingTaskID(moved->id());
+        state.setOverTaskColumn(TaskColumn::doing);
+        QWidget* target = row.onto
+                              ? static_cast<QWidget*>(card(*board, TaskColumn::doing, QString::fromLatin1(row.onto)))
+                              : column(*board, TaskColumn::doing);
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(drop(target, WeekDrag::payload(*moved)));
+        // The drag is over whatever the drop did.
+        EXPECT_FALSE(state.draggingTaskID());
+        EXPECT_FALSE(state.overTaskColumn());
+        EXPECT_EQ(moved->column(), TaskColumn::doing);
+        EXPECT_EQ(moved->sortIndex(), row.key);
+        EXPECT_TRUE(saved());
+        board->rebuild();
+        EXPECT_EQ(titles(*column(*board, TaskColumn::doing)), row.order);
+        EXPECT_EQ(column(*board, TaskColumn::todo)->emptyText(), QStringLiteral("Nothing queued."));
+        delete board;
+    }
+}
+
+TEST_F(TaskBoardTest, ADropBetweenKeysWithNoRoomRenumbersTheColumn)
+{
+    keyed(QStringLiteral("A"), TaskColumn::todo, 1);
+    ProjectTask* b = keyed(QStringLiteral("B"), TaskColumn::todo, std::nextafter(1.0, 2.0));
+    ProjectTask* moved = keyed(QStringLiteral("Moved"), TaskColumn::review, 1);
+    ASSERT_TRUE(saveBench(*context));
+    TaskBoard* board = makeBoard();
+    EXPECT_TRUE(drop(card(*board, TaskColumn::todo, QStringLiteral("B")), WeekDrag::payload(*moved)));
+    EXPECT_EQ(b->sortIndex(), 2);
+    EXPECT_GT(moved->sortIndex(), 1);
+    EXPECT_LT(moved->sortIndex(), 2);
+    board->rebuild();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::todo)),
+              (QStringList{QStringLiteral("A"), QStringLiteral("Moved"), QStringLiteral("B")}));
+    EXPECT_TRUE(saved());
+}
+
+TEST_F(TaskBoardTest, DropsThatNameNoTaskOfTheProjectOrChangeNothingSaveNothing)
+{
+    ProjectTask* first = keyed(QStringLiteral("First"), TaskColumn::todo, 1);
+    ProjectTask* last = keyed(QStringLiteral("Last"), TaskColumn::todo, 2);
+    Project* other = makeProject(QStringLiteral("Other"));
+    ProjectTask* foreign = makeTask(other, QStringLiteral("Foreign"), TaskColumn::todo);
+    ASSERT_TRUE(saveBench(*context));
+    TaskBoard* board = makeBoard();
+    const QString id = WeekDrag::payload(*last);
+    const QList<std::pair<const char*, QString>> rows = {
+        {"not a UUID", QStringLiteral("not a task")},
+        {"braced UUID", QLatin1Char('{') + id + QLatin1Char('}')},
+        {"day part not a number", id + QStringLiteral("|soon")},
+        {"day part with a blank", id + QStringLiteral("| 100")},
+        {"a task of another project", WeekDrag::payload(*foreign)},
+        {"a task that is not in the store", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {"already last by exactly one", id},
+    };
+    for (const auto& [name, text] : rows) {
+        SCOPED_TRACE(name);
+        state.setDraggingTaskID(last->id());
+        EXPECT_FALSE(drop(column(*board, TaskColumn::todo), text));
+        EXPECT_FALSE(state.draggingTaskID());
+        EXPECT_EQ(last->sortIndex(), 2);
+        EXPECT_TRUE(saved());
+    }
+    SCOPED_TRACE("onto itself");
+    EXPECT_FALSE(drop(card(*board, TaskColumn::todo, QStringLiteral("Last")), id));
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(first->sortIndex(), 1);
+}
+
+TEST_F(TaskBoardTest, ALastTaskOffByMoreThanOneIsRenumberedAndAWeekPayloadsDayIsIgnored)
+{
+    keyed(QStringLiteral("First"), TaskColumn::todo, 1);
+    ProjectTask* last = keyed(QStringLiteral("Last"), TaskColumn::todo, 7);
+    ProjectTask* doing = keyed(QStringLiteral("Doing"), TaskColumn::doing, 4);
+    ASSERT_TRUE(saveBench(*context));
+    TaskBoard* board = makeBoard();
+    EXPECT_TRUE(drop(column(*board, TaskColumn::todo), WeekDrag::payload(*last)));
+    EXPECT_EQ(last->sortIndex(), 2);
+    EXPECT_TRUE(saved());
+
+    const QDateTime day = ReferenceDate::date(700000000);
+    EXPECT_TRUE(drop(column(*board, TaskColumn::todo), WeekDrag::payload(*doing, day)));
+    EXPECT_EQ(doing->column(), TaskColumn::todo);
+    EXPECT_EQ(doing->sortIndex(), 3);
+    EXPECT_TRUE(saved());
+}
+
+TEST_F(TaskBoardTest, TheEditedTaskHasNoCardAndTheOthersStay)
+{
+    ProjectTask* edited = keyed(QStringLiteral("Edited"), TaskColumn::todo, 1);
+    keyed(QStringLiteral("Other"), TaskColumn::todo, 2);
+    TaskBoard* board = makeBoard();
+    state.setEditingTaskID(edited->id());
+    board->rebuild();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::todo)), QStringList{QStringLiteral("Other")});
+    state.setEditingTaskID(std::nullopt);
+    board->rebuild();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::todo)).size(), 2);
+}
+
+TEST_F(TaskBoardTest, AColumnIsHighlightedOnlyForThisWindowsTaskDrag)
+{
+    ProjectTask* task = keyed(QStringLiteral("Task"), TaskColumn::todo, 1);
+    TaskBoard* board = makeBoard();
+    TaskBoardColumn* doing = column(*board, TaskColumn::doing);
+    state.setOverTaskColumn(TaskColumn::doing);
+    EXPECT_FALSE(doing->isHighlighted());
+    state.setDraggingTaskID(task->id());
+    EXPECT_TRUE(doing->isHighlighted());
+    EXPECT_FALSE(column(*board, TaskColumn::todo)->isHighlighted());
+    EXPECT_DOUBLE_EQ(card(*board, TaskColumn::todo, QStringLiteral("Task"))->opacity(), 0.35);
+}
+
+} // namespace
