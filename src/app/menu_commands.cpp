@@ -71,6 +71,15 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     file->addSeparator();
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
 
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    QMenu* find = edit->addMenu(QStringLiteral("Find"));
+    // Without a code editor, Find searches the bench while planning is shown.
+    QAction* search =
+        addItem(find, QStringLiteral("Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &window, [&state] {
+            if (state.benchSection() == BenchSection::planning)
+                state.openSearch();
+        });
+
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QAction* back = addItem(view, QStringLiteral("Back"), {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)}, &window,
                             [&state] { goBack(state); });
@@ -84,6 +93,12 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
                               [&wide] { wide.setTextScale(TextScale::actualSize); });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    if (actions.showKeys) {
+        addItem(help, QStringLiteral("Keys"), {}, &window, actions.showKeys);
+        help->addSeparator();
+    }
+    if (actions.reportBug)
+        addItem(help, QStringLiteral("Report a Bug\u2026"), {}, &window, actions.reportBug);
     addItem(help, QStringLiteral("Copy Diagnostics"), {}, &window, [&window] { copyDiagnostics(&window); });
     QAction* updates = nullptr;
     if (actions.checkForUpdates) {
@@ -91,7 +106,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
     }
 
-    auto refresh = [&state, &wide, back, bigger, smaller, actual, updates, actions] {
+    auto refresh = [&state, &wide, search, back, bigger, smaller, actual, updates, actions] {
+        search->setEnabled(state.benchSection() == BenchSection::planning);
         back->setEnabled(canGoBack(state));
         bigger->setEnabled(TextScale::canGrow(wide.textScale()));
         smaller->setEnabled(TextScale::canShrink(wide.textScale()));
@@ -102,7 +118,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     QObject::connect(&wide, &AppWide::changed, &window, refresh);
     QObject::connect(&state, &AppState::historyChanged, &window, refresh);
     QObject::connect(&state, &AppState::locationChanged, &window, refresh);
-    for (QMenu* menu : {file, view, help})
+    for (QMenu* menu : {file, edit, find, view, help})
         QObject::connect(menu, &QMenu::aboutToShow, &window, refresh);
     refresh();
 }

@@ -5,7 +5,7 @@
 class AppState;
 class QMainWindow;
 
-// The window's menu bar: a new window, closing and quitting, Back, the text scale, and the
+// The window's menu bar: a new window, closing and quitting, the bench search, Back, the text scale, and the
 // diagnostics. Items are disabled while they could do nothing, and follow the
 // window state and the text scale as they change.
 namespace MenuCommands {
@@ -15,6 +15,10 @@ struct Actions {
     std::function<void()> newWindow;
     // Quits after the quit questions; does nothing when they say no.
     std::function<void()> quit;
+    // The window of keyboard keys, and the bug report; present where those
+    // windows can be opened.
+    std::function<void()> showKeys;
+    std::function<void()> reportBug;
     // Present only while an update check can be offered.
     std::function<bool()> canCheckForUpdates;
     std::function<void()> checkForUpdates;

@@ -153,6 +153,7 @@ void TavrinApp::open(const QStringList& requests)
 
 bool TavrinApp::quit()
 {
+    windows_.keepEdits();
     if (!confirmQuit())
         return false;
     windows_.closeAll();

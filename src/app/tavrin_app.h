@@ -28,6 +28,9 @@ struct BenchWindowHooks {
     std::function<AppState&()> frontState;
     // The window the quit questions are asked over; none with no window open.
     std::function<QWidget*()> frontWindow;
+    // Hands every edit typed but not yet stored to the store, before the quit
+    // questions look at what is unsaved.
+    std::function<void()> keepEdits;
     // Once quitting is agreed: the windows keep what they showed and close.
     std::function<void()> closeAll;
 };

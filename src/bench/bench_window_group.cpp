@@ -6,8 +6,13 @@
 #include "bench/bench_window_record.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
+#include "bench/bug_report_view.h"
+#include "bench/contact_client.h"
+#include "bench/key_guide_view.h"
+#include "bench/root_view.h"
 #include "bench/store_banners.h"
 #include "platform/defaults.h"
+#include "project/deploy_watch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +27,8 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 } // namespace
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent)
-    : QObject(parent), m_app(app), m_windows(windows)
+    : QObject(parent), m_app(app), m_windows(windows), m_deploys(new DeployWatch(app.wide().defaults(), this)),
+      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
 {
     m_windows.setWide(&app.wide());
     m_windows.setOpenBench([this] { open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}); });
@@ -43,6 +49,11 @@ BenchWindowHooks BenchWindowGroup::hooks()
             const QList<QUuid> order = m_windows.order();
             return order.isEmpty() ? nullptr : m_windows.window(order.first());
         },
+        .keepEdits =
+            [this] {
+                for (BenchWindowRoot* root : windows())
+                    root->rootView().flushPendingEdits();
+            },
         .closeAll = [this] { closeAll(); },
     };
 }
@@ -60,7 +71,9 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
 {
     MenuCommands::Actions actions = m_app.menuActions();
     actions.newWindow = [this] { openNew(); };
-    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), actions);
+    actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
+    actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), *m_deploys, actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
             [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });

@@ -10,6 +10,8 @@
 
 class BenchWindowRoot;
 class BenchWindows;
+class ContactClient;
+class DeployWatch;
 class Defaults;
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
@@ -51,4 +53,7 @@ private:
     BenchWindows& m_windows;
     QList<QPointer<BenchWindowRoot>> m_roots;
     bool m_painted = false;
+    // Shared by every window: the deploys watched, and the bug report's way out.
+    DeployWatch* m_deploys;
+    ContactClient* m_contact;
 };

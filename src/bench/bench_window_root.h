@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DeployWatch;
 class ModelContext;
 class RootView;
 class StoreBanners;
@@ -27,7 +28,7 @@ public:
     // The smallest a bench window gets.
     static constexpr QSize minimumWindowSize{900, 600};
 
-    BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context,
+    BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context, DeployWatch& deploys,
                     const MenuCommands::Actions& actions, QWidget* parent = nullptr);
     ~BenchWindowRoot() override;
 

@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "model/project_task.h"
 #include "project/modal_shell.h"
+#include "project/project_peek.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ struct Pending {
 
 } // namespace
 
-ModalLayer::ModalLayer(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
+ModalLayer::ModalLayer(AppState& state, ModelContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context)
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();
@@ -72,10 +74,11 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     std::function<void()> dismiss;
     Pending pending;
     switch (shown.slot) {
-    case Slot::projectPeek:
-        pending = {QStringLiteral("Quick look"), QStringLiteral("The quick look of %1 is not built yet.").arg(name)};
-        dismiss = [this] { m_state.setPeekProjectID(std::nullopt); };
-        break;
+    case Slot::projectPeek: {
+        auto* peek = new ProjectPeek(m_state, m_context, shown.project->id(), this);
+        peek->show();
+        return peek;
+    }
     case Slot::stackPeek:
         pending = {QStringLiteral("Packages"),
                    QStringLiteral("The quick look of the packages of %1 is not built yet.").arg(name)};

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppState;
+class ModelContext;
 
 // The layer over a bench window's content that draws its modals, one per
 // slot in slot order, the last on top. A modal keeps its own state for as long
@@ -19,7 +20,7 @@ class ModalLayer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ModalLayer(AppState& state, QWidget* parent = nullptr);
+    ModalLayer(AppState& state, ModelContext& context, QWidget* parent = nullptr);
 
     void show(const QList<ModalSlots::Shown>& shown);
     // The modal in a slot, none when the slot is empty.
@@ -43,5 +44,6 @@ private:
     QWidget* build(const ModalSlots::Shown& shown);
 
     AppState& m_state;
+    ModelContext& m_context;
     QList<Held> m_held;
 };

@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "project/back_button.h"
+#include "project/deploy_strip.h"
+#include "project/project_detail_view.h"
 #include "ui/look_scope.h"
 
 #include <QHBoxLayout>
@@ -25,12 +27,12 @@ constexpr auto codeRepository = ModalSlots::CodeRepository::none;
 
 } // namespace
 
-RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows, const QUuid& windowID,
-                   QWidget* parent)
+RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows, DeployWatch& deploys,
+                   const QUuid& windowID, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
       m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
-      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())), m_sectionArea(new SectionArea(state)),
-      m_modalLayer(new ModalLayer(state, this)), m_cover(new HandoverCover(this))
+      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())), m_sectionArea(new SectionArea(state, context)),
+      m_modalLayer(new ModalLayer(state, context, this)), m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     auto* column = new QVBoxLayout(m_content);
@@ -44,6 +46,7 @@ RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows
     m_backRow->setObjectName(QStringLiteral("backRow"));
     column->addWidget(m_backRow);
     column->addWidget(m_sectionArea, 1);
+    column->addWidget(new DeployStrip(deploys));
     connect(m_back, &BackButton::clicked, this, &RootView::goBack);
 
     m_cover->hide();
@@ -120,6 +123,12 @@ void RootView::refresh()
     // What changed during this redraw (a history entry, a cleared modal) is
     // already shown.
     m_scheduled = false;
+}
+
+void RootView::flushPendingEdits()
+{
+    for (ProjectDetailView* page : findChildren<ProjectDetailView*>())
+        page->flushPendingEdits();
 }
 
 void RootView::goBack()

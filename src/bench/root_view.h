@@ -8,6 +8,7 @@
 
 class BackButton;
 class BenchWindows;
+class DeployWatch;
 class HandoverCover;
 class ModalLayer;
 class ModelContext;
@@ -29,7 +30,7 @@ class RootView : public QWidget {
     Q_OBJECT
 
 public:
-    RootView(AppState& state, ModelContext& context, BenchWindows& windows, const QUuid& windowID,
+    RootView(AppState& state, ModelContext& context, BenchWindows& windows, DeployWatch& deploys, const QUuid& windowID,
              QWidget* parent = nullptr);
 
     AppState& state() const { return m_state; }
@@ -51,6 +52,9 @@ public:
     // Back: restores the newest place of the history whose project still
     // exists, dropping the places whose project is gone.
     void goBack();
+
+    // Hands what is typed on the project pages and not yet stored to the store.
+    void flushPendingEdits();
 
     // Shows the state now instead of at the next turn.
     void refresh();

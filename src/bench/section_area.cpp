@@ -1,13 +1,16 @@
 #include "bench/section_area.h"
 
 #include "app/app_state.h"
+#include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
 #include "model/project.h"
+#include "project/project_detail_view.h"
+#include "project/project_list_view.h"
 
 #include <QVBoxLayout>
 
-SectionArea::SectionArea(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_layout(new QVBoxLayout(this))
+SectionArea::SectionArea(AppState& state, ModelContext& context, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -33,6 +36,18 @@ void SectionArea::show(const SectionChoice& choice)
 
 QWidget* SectionArea::build(const SectionChoice& choice) const
 {
+    // The board and the list stand under the search bar while a search is open.
+    const auto searched = [this, &choice](QWidget* view) -> QWidget* {
+        if (!choice.showsSearch)
+            return view;
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(new BenchSearchBar(m_state, m_context));
+        layout->addWidget(view, 1);
+        return column;
+    };
     const auto quoted = [](const Project* project) { return QStringLiteral("\u201C%1\u201D").arg(project->name()); };
     switch (choice.kind) {
     case SectionChoice::Kind::gateClosed:
@@ -43,15 +58,16 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
                                 QStringLiteral("The list of pull and merge requests is not built yet."));
     case SectionChoice::Kind::projectPage:
-        return new EmptySection(quoted(choice.project), QStringLiteral("The project page is not built yet."));
+        return new ProjectDetailView(m_state, m_context, choice.project->id(), ProjectDetailView::Back::shown);
     case SectionChoice::Kind::code:
         return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
     case SectionChoice::Kind::dashboard:
         return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
     case SectionChoice::Kind::board:
-        return new EmptySection(QStringLiteral("Board"), QStringLiteral("The project board is not built yet."));
+        return searched(
+            new EmptySection(QStringLiteral("Board"), QStringLiteral("The project board is not built yet.")));
     case SectionChoice::Kind::list:
-        return new EmptySection(QStringLiteral("List"), QStringLiteral("The project list is not built yet."));
+        return searched(new ProjectListView(m_state, m_context));
     case SectionChoice::Kind::week:
         return new EmptySection(QStringLiteral("Week"), QStringLiteral("The week plan is not built yet."));
     }

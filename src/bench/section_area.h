@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppState;
+class ModelContext;
 class QVBoxLayout;
 
 // The part of a bench window below the header: the section, or the project
@@ -15,7 +16,7 @@ class SectionArea : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SectionArea(AppState& state, QWidget* parent = nullptr);
+    SectionArea(AppState& state, ModelContext& context, QWidget* parent = nullptr);
 
     void show(const SectionChoice& choice);
     const SectionChoice& choice() const { return m_choice; }
@@ -25,6 +26,7 @@ private:
     QWidget* build(const SectionChoice& choice) const;
 
     AppState& m_state;
+    ModelContext& m_context;
     SectionChoice m_choice;
     bool m_shown = false;
     QVBoxLayout* m_layout;

@@ -11,6 +11,7 @@
 #include "model/remote_source.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "project/deploy_watch.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -65,5 +66,6 @@ protected:
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     AppWide wide{defaults};
     BenchWindows windows{&wide};
+    DeployWatch deploys{defaults};
     std::unique_ptr<ModelContext> context = openStore();
 };

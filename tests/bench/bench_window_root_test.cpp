@@ -27,7 +27,7 @@ protected:
     std::unique_ptr<BenchWindowRoot> makeWindow(const MenuCommands::Actions& actions = {.quit = [] {}})
     {
         auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                        windows, *context, actions);
+                                                        windows, *context, deploys, actions);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         return window;
     }

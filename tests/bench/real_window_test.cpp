@@ -16,6 +16,7 @@
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "project/deploy_watch.h"
 #include "ui/accent_button.h"
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
@@ -80,8 +81,9 @@ public:
     {
         auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
         m_context = std::move(*opened);
-        m_root = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                   m_windows, *m_context, MenuCommands::Actions{.quit = [] {}});
+        m_root =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, m_windows,
+                                              *m_context, m_deploys, MenuCommands::Actions{.quit = [] {}});
         m_root->resize(windowSize);
         m_root->show();
         QCoreApplication::processEvents();
@@ -120,6 +122,7 @@ private:
     Defaults m_defaults{m_dir.filePath(u"settings.ini"_s)};
     AppWide m_wide{m_defaults};
     BenchWindows m_windows{&m_wide};
+    DeployWatch m_deploys{m_defaults};
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<BenchWindowRoot> m_root;
 };

@@ -1,5 +1,6 @@
 #include "bench_fixture.h"
 
+#include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
 #include "bench/handover_cover.h"
 #include "bench/modal_layer.h"
@@ -8,6 +9,8 @@
 #include "bench/section_area.h"
 #include "project/back_button.h"
 #include "project/modal_shell.h"
+#include "project/project_detail_view.h"
+#include "project/project_list_view.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
 #include "ui/section_toggle.h"
@@ -23,7 +26,7 @@ class RootViewTest : public BenchFixture {
 protected:
     void SetUp() override
     {
-        view = std::make_unique<RootView>(*entry->state, *context, windows, window.id);
+        view = std::make_unique<RootView>(*entry->state, *context, windows, deploys, window.id);
         view->resize(1100, 700);
         view->show();
     }
@@ -104,7 +107,7 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
     };
     const Step steps[] = {
         {0, 0, SectionChoice::Kind::board, "Board | The project board is not built yet."},
-        {0, 1, SectionChoice::Kind::list, "List | The project list is not built yet."},
+        {0, 1, SectionChoice::Kind::list, ""},
         {0, 2, SectionChoice::Kind::week, "Week | The week plan is not built yet."},
         {1, -1, SectionChoice::Kind::code, "Code | The code section is not built yet."},
         {2, -1, SectionChoice::Kind::dashboard, "Stack | The stack section is not built yet."},
@@ -121,7 +124,37 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
         EXPECT_EQ(shownKind(), step.kind) << step.text;
         EXPECT_EQ(shownText(), QString::fromUtf8(step.text));
     }
+    clickSegment(view->header()->sectionToggle(), 0);
+    clickSegment(view->header()->viewToggle(), 1);
+    settle();
+    EXPECT_NE(qobject_cast<ProjectListView*>(view->sectionArea()->content()), nullptr);
+    clickSegment(view->header()->sectionToggle(), 2);
     EXPECT_EQ(defaults.stringValue(u"benchSection"), u"dashboard"_s);
+}
+
+// The search bar stands above the board and the list while a search is
+// open, and never above the week plan or a project page.
+TEST_F(RootViewTest, TheSearchBarStandsAboveTheBoardAndTheListOnly)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    state().openSearch();
+    const auto searchBars = [&] {
+        settle();
+        return view->sectionArea()->findChildren<BenchSearchBar*>().size();
+    };
+    EXPECT_EQ(searchBars(), 1);
+    state().setBenchView(BenchView::list);
+    EXPECT_EQ(searchBars(), 1);
+    EXPECT_EQ(view->sectionArea()->findChildren<ProjectListView*>().size(), 1);
+    state().setBenchView(BenchView::week);
+    EXPECT_EQ(searchBars(), 0);
+    state().setBenchView(BenchView::board);
+    state().setOpenProjectID(shed->id());
+    EXPECT_EQ(searchBars(), 0);
+    EXPECT_NE(qobject_cast<ProjectDetailView*>(view->sectionArea()->content()), nullptr);
+    state().setBenchQuery(std::nullopt);
+    state().setOpenProjectID(std::nullopt);
+    EXPECT_EQ(searchBars(), 0);
 }
 
 TEST_F(RootViewTest, TheHeaderOffersRequestsAndANewTaskOnAProjectPage)
