@@ -199,9 +199,8 @@ bool planTask(ProjectTask& task, const QDateTime& day, const TaskPlacement& plac
 
 QList<ProjectTask*> tasksPlanned(const QDateTime& day, const ModelContext& context, const Calendar& calendar)
 {
-    QList<PlannedDay*> plans =
-        context.fetch<PlannedDay>([&](const PlannedDay& plan) { return calendar.isSameDay(plan.day(), day); })
-            .value_or(QList<PlannedDay*>{});
+    QList<PlannedDay*> plans = PlannedDay::fetchWithin(day, 1, context, calendar);
+    plans.removeIf([&](const PlannedDay* plan) { return !calendar.isSameDay(plan->day(), day); });
     std::ranges::stable_sort(plans, {}, &PlannedDay::index);
     QList<ProjectTask*> tasks;
     for (const PlannedDay* plan : plans)
@@ -238,7 +237,9 @@ bool setStage(Project& project, Stage stage, QList<Project*> stageProjects, cons
 int foldBacklog(ModelContext& context)
 {
     QList<ProjectTask*> backlog =
-        context.fetch<ProjectTask>([](const ProjectTask& t) { return t.column() == TaskColumn::backlog; })
+        context
+            .fetch<ProjectTask>(StoreRequest{
+                .predicate = StorePredicate::equal(QStringLiteral("column"), rawText(TaskColumn::backlog))})
             .value_or(QList<ProjectTask*>{});
     std::ranges::stable_sort(backlog, {}, &ProjectTask::sortIndex);
     for (ProjectTask* task : backlog) {

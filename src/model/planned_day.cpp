@@ -14,10 +14,23 @@ void PlannedDay::setTask(ProjectTask* task)
     relate(*this, &PlannedDay::task_, task, &ProjectTask::plannedDays_);
 }
 
+QList<PlannedDay*> PlannedDay::fetchWithin(const QDateTime& from, int days, const ModelContext& context,
+                                           const Calendar& calendar)
+{
+    const QDateTime start = calendar.startOfDay(from);
+    const std::optional<QDateTime> after = calendar.adding(Calendar::Unit::days, days, start);
+    StorePredicate range =
+        StorePredicate::compare(QStringLiteral("day"), StorePredicate::Comparison::greaterOrEqual, start);
+    if (after)
+        range = std::move(range) && StorePredicate::less(QStringLiteral("day"), calendar.startOfDay(*after));
+    return context.fetch<PlannedDay>(StoreRequest{.predicate = std::move(range)}).value_or(QList<PlannedDay*>{});
+}
+
 int PlannedDay::carryPlannedDays(ModelContext& context, const Calendar& calendar)
 {
     int count = 0;
-    for (ProjectTask* task : context.fetch<ProjectTask>().value_or(QList<ProjectTask*>{})) {
+    const StoreRequest planned{.predicate = !StorePredicate::isNull(QStringLiteral("plannedFor"))};
+    for (ProjectTask* task : context.fetch<ProjectTask>(planned).value_or(QList<ProjectTask*>{})) {
         const std::optional<QDateTime> plannedFor = task->plannedFor();
         if (!plannedFor || !task->livePlannedDays().isEmpty())
             continue;

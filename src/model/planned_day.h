@@ -25,6 +25,12 @@ public:
     ProjectTask* task() const { return task_; }
     void setTask(ProjectTask* task);
 
+    // The live plans stored from the start of `from`'s day to the start of the
+    // day `days` later, in store order: every plan on those days, which the
+    // caller sorts into days with the calendar.
+    static QList<PlannedDay*> fetchWithin(const QDateTime& from, int days, const ModelContext& context,
+                                          const Calendar& calendar);
+
     // Gives a planned day to every task that still carries its plan in its own
     // `plannedFor`; saves when it made any. Returns how many tasks got one.
     static int carryPlannedDays(ModelContext& context, const Calendar& calendar);

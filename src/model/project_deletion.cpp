@@ -2,6 +2,7 @@
 
 #include "model/bench_save.h"
 #include "model/category.h"
+#include "model/id_lookup.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
 #include "model/project_task.h"
@@ -12,18 +13,16 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 namespace {
 
 // Removes the project's pending deletion record; whether there was one.
 bool takeBackDeletionRecord(const QUuid& id, ModelContext& context)
 {
-    const QList<Tombstone*> records = context.fetch<Tombstone>().value_or(QList<Tombstone*>{});
-    const auto record = std::ranges::find_if(records, [&id](const Tombstone* t) { return t->recordID() == id; });
-    if (record == records.end())
+    const auto records = context.fetch<Tombstone>(
+        StoreRequest{.predicate = StorePredicate::equal(QStringLiteral("recordID"), id), .limit = 1});
+    if (!records || records->isEmpty())
         return false;
-    context.remove(*record);
+    context.remove(records->first());
     return true;
 }
 
@@ -32,12 +31,10 @@ bool takeBackDeletionRecord(const QUuid& id, ModelContext& context)
 // and their items leave the task's snapshot, so every file keeps exactly one row.
 QList<TaskFile*> takeStoredFiles(TaskDeletion::Snapshot& task, const ModelContext& context)
 {
-    QSet<QUuid> ids;
+    QList<QUuid> ids;
     for (const TaskDeletion::Snapshot::File& file : task.files)
-        ids.insert(file.id);
-    const QList<TaskFile*> stored =
-        context.fetch<TaskFile>([&ids](const TaskFile& file) { return ids.contains(file.id()); })
-            .value_or(QList<TaskFile*>{});
+        ids.append(file.id);
+    const QList<TaskFile*> stored = fetchWithAnyId<TaskFile>(QStringLiteral("id"), ids, context);
     QSet<QUuid> storedIds;
     for (const TaskFile* file : stored)
         storedIds.insert(file->id());
@@ -101,11 +98,7 @@ Project* ProjectDeletion::restore(const Snapshot& snapshot, ModelContext& contex
     for (const TaskDeletion::Snapshot& task : snapshot.tasks)
         restoreTask(task, *project, context);
 
-    const QSet<QUuid> entries(snapshot.entries.begin(), snapshot.entries.end());
-    const QList<TimeEntry*> live =
-        context.fetch<TimeEntry>([&entries](const TimeEntry& entry) { return entries.contains(entry.id()); })
-            .value_or(QList<TimeEntry*>{});
-    for (TimeEntry* entry : live)
+    for (TimeEntry* entry : fetchWithAnyId<TimeEntry>(QStringLiteral("id"), snapshot.entries, context))
         entry->assign(project);
     (void)saveBench(context);
     return project;

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -33,12 +32,11 @@ QString folderOf(const QUuid& id)
     return TaskAttachments::root() + u'/' + uuidText(id);
 }
 
-std::expected<QList<TaskFile*>, StoreError> liveFiles(ModelContext& context,
-                                                      const std::function<bool(const TaskFile&)>& filter = {})
+std::expected<QList<TaskFile*>, StoreError> liveFiles(ModelContext& context, const StoreRequest& request = {})
 {
     if (!TaskAttachments::storeHasFiles(context))
         return QList<TaskFile*>{};
-    return context.fetch<TaskFile>(filter);
+    return context.fetch<TaskFile>(request);
 }
 
 void sortByName(QList<TaskFile*>& files)
@@ -100,9 +98,9 @@ QString TaskAttachments::path(const TaskFile& file)
 
 QList<TaskFile*> TaskAttachments::files(const QUuid& taskID, ModelContext& context)
 {
-    QList<TaskFile*> found = liveFiles(context, [&taskID](const TaskFile& file) {
-                                 return file.taskID() == taskID;
-                             }).value_or(QList<TaskFile*>{});
+    QList<TaskFile*> found =
+        liveFiles(context, StoreRequest{.predicate = StorePredicate::equal(QStringLiteral("taskID"), taskID)})
+            .value_or(QList<TaskFile*>{});
     sortByName(found);
     return found;
 }

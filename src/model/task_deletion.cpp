@@ -1,8 +1,10 @@
 #include "model/task_deletion.h"
 
 #include "model/bench_save.h"
+#include "model/id_lookup.h"
 #include "model/planned_day.h"
 #include "model/project.h"
+#include "model/project_lookup.h"
 #include "model/project_task.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
@@ -14,11 +16,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
-#include <QSet>
 #include <QUndoCommand>
 #include <QUndoStack>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -30,8 +30,8 @@ QList<TaskFile*> fileRows(const ProjectTask& task)
     ModelContext* context = task.modelContext();
     if (!context)
         return {};
-    const QUuid id = task.id();
-    return context->fetch<TaskFile>([&id](const TaskFile& file) { return file.taskID() == id; })
+    return context
+        ->fetch<TaskFile>(StoreRequest{.predicate = StorePredicate::equal(QStringLiteral("taskID"), task.id())})
         .value_or(QList<TaskFile*>{});
 }
 
@@ -86,14 +86,7 @@ public:
     }
 
 private:
-    ProjectTask* restoredTask() const
-    {
-        if (!context_)
-            return nullptr;
-        const auto tasks =
-            context_->fetch<ProjectTask>([this](const ProjectTask& task) { return task.id() == restoredID_; });
-        return tasks && !tasks->isEmpty() ? tasks->first() : nullptr;
-    }
+    ProjectTask* restoredTask() const { return context_ ? fetchWithId<ProjectTask>(restoredID_, *context_) : nullptr; }
 
     QPointer<ModelContext> context_;
     TaskDeletion::Snapshot snapshot_;
@@ -128,21 +121,17 @@ ProjectTask* TaskDeletion::restore(const Snapshot& snapshot, ModelContext& conte
 {
     if (!snapshot.projectID)
         return nullptr;
-    const QList<Project*> projects = context.fetch<Project>().value_or(QList<Project*>{});
-    const auto project =
-        std::ranges::find_if(projects, [&snapshot](const Project* p) { return p->id() == *snapshot.projectID; });
-    if (project == projects.end())
+    Project* project = fetchProject(snapshot.projectID, context);
+    if (!project)
         return nullptr;
 
-    QSet<QUuid> restoring{snapshot.id};
+    QList<QUuid> restoring{snapshot.id};
     for (const Snapshot::Day& day : snapshot.days)
-        restoring.insert(day.id);
+        restoring.append(day.id);
     for (const Snapshot::File& file : snapshot.files)
-        restoring.insert(file.id);
+        restoring.append(file.id);
     bool reuseIDs = false;
-    for (Tombstone* tombstone : context.fetch<Tombstone>().value_or(QList<Tombstone*>{})) {
-        if (!restoring.contains(tombstone->recordID()))
-            continue;
+    for (Tombstone* tombstone : fetchWithAnyId<Tombstone>(QStringLiteral("recordID"), restoring, context)) {
         reuseIDs = reuseIDs || tombstone->recordID() == snapshot.id;
         context.remove(tombstone);
     }
@@ -162,7 +151,7 @@ ProjectTask* TaskDeletion::restore(const Snapshot& snapshot, ModelContext& conte
     made->setPlannedIndex(snapshot.plannedIndex);
     ProjectTask* task = context.insert(made);
     // Appends the task to the end of the project's tasks.
-    task->setProject(*project);
+    task->setProject(project);
 
     const Calendar calendar = Calendar::current();
     for (const Snapshot::Day& item : snapshot.days) {

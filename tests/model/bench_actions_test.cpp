@@ -433,6 +433,39 @@ TEST_F(BenchActionsTest, TasksPlannedListsTheLiveTasksOfThatDayInDayOrder)
     EXPECT_EQ(BenchActions::tasksPlanned(march(10, 18), *context, calendar), (QList<ProjectTask*>{early, late}));
 }
 
+// 29 March 2026 is 23 hours long in Berlin. The store narrows the plans to the
+// day's stored range, so saved plans sit on both of its edges and unsaved edits
+// move plans across them.
+TEST_F(BenchActionsTest, TasksPlannedOnAShortDayTakeItsEdgesAndUnsavedMoves)
+{
+    const auto at = [this](ProjectTask* task, const QDateTime& moment, double index) {
+        PlannedDay* made = plan(task, moment, index);
+        made->setDay(moment);
+        return made;
+    };
+    ProjectTask* first = addTask(TaskColumn::todo, 1);
+    ProjectTask* last = addTask(TaskColumn::todo, 2);
+    ProjectTask* movedIn = addTask(TaskColumn::todo, 3);
+    ProjectTask* movedOut = addTask(TaskColumn::todo, 4);
+    ProjectTask* dropped = addTask(TaskColumn::todo, 5);
+    ProjectTask* before = addTask(TaskColumn::todo, 6);
+    ProjectTask* after = addTask(TaskColumn::todo, 7);
+    at(first, march(29, 0), 1);
+    at(last, localTime(berlin, 2026, 3, 29, 23, 59), 2);
+    PlannedDay* comingIn = at(movedIn, march(27, 0), 3);
+    PlannedDay* goingOut = at(movedOut, march(29, 0), 4);
+    PlannedDay* removed = at(dropped, march(29, 12), 5);
+    at(before, localTime(berlin, 2026, 3, 28, 23, 59), 6);
+    at(after, march(30, 0), 7);
+    settle();
+    comingIn->setDay(march(29, 12));
+    goingOut->setDay(march(31, 0));
+    context->remove(removed);
+
+    EXPECT_EQ(BenchActions::tasksPlanned(march(29, 18), *context, calendar),
+              (QList<ProjectTask*>{first, last, movedIn}));
+}
+
 // ---- The project board -------------------------------------------------------
 
 TEST_F(BenchActionsTest, ProjectsInStageAreLiveAndInBoardOrder)
