@@ -1,0 +1,141 @@
+// The planning boards on the large bench: building a board and moving a card
+// by a drop, from the drop to the saved store and the board shown again.
+// Each case is a function over one BoardWorld, registered in main(); a board
+// of another kind adds its own cases the same way.
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "bench_builder.h"
+#include "board/board_column.h"
+#include "board/board_drop.h"
+#include "board/board_view.h"
+#include "platform/defaults.h"
+#include "run_collector.h"
+#include "ui/font_faces.h"
+#include "ui/look_scope.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr double aimMilliseconds = 50;
+
+// The large bench opened once, with a window's state and a window-sized host.
+struct BoardWorld {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<AppWide> wide;
+    std::unique_ptr<AppState> state;
+    QWidget host;
+
+    BoardWorld() : path(buildBench(dir.filePath(QStringLiteral("large.store")), largeBench)), context(open())
+    {
+        defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.ini")));
+        wide = std::make_unique<AppWide>(*defaults);
+        state = std::make_unique<AppState>(*wide, std::nullopt, std::nullopt);
+        host.resize(1280, 780);
+        LookScope::set(&host, Look{});
+        host.show();
+    }
+
+    // The bench as the app opens it: no row read yet.
+    std::unique_ptr<ModelContext> open() const
+    {
+        auto opened = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
+        if (!opened)
+            qFatal("%s", qPrintable(opened.error().message()));
+        return std::move(*opened);
+    }
+
+    // Lays the host out as a paint would find it.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+};
+
+BoardWorld* world = nullptr;
+
+void showBoard(ModelContext& context)
+{
+    BoardView board(*world->state, context, &world->host);
+    board.resize(world->host.size());
+    board.show();
+    BoardWorld::settle();
+}
+
+// On a bench just opened, every card's project, tasks and time are read from the file.
+void buildProjectBoardCold(benchmark::State& s)
+{
+    for (auto _ : s) {
+        const std::unique_ptr<ModelContext> context = world->open();
+        showBoard(*context);
+    }
+}
+
+// Again on a bench whose objects are in memory, as after any change.
+void buildProjectBoardWarm(benchmark::State& s)
+{
+    showBoard(*world->context);
+    for (auto _ : s)
+        showBoard(*world->context);
+}
+
+// One card goes back and forth between two columns, so every drop moves it.
+void moveProjectCard(benchmark::State& s)
+{
+    BoardView board(*world->state, *world->context, &world->host);
+    board.resize(world->host.size());
+    board.show();
+    BoardWorld::settle();
+    const QList<Project*> projects = world->context->fetch<Project>().value();
+    Project& moved = *projects.first();
+    QMimeData mime;
+    mime.setText(BoardDrop::payloadText(moved));
+    for (auto _ : s) {
+        BoardColumn* target = board.columns()[moved.stage() == Stage::idea ? 2 : 0];
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(target)->event(&drop);
+        if (!drop.isAccepted()) {
+            s.SkipWithError("the drop was not taken");
+            return;
+        }
+        board.rebuild();
+        BoardWorld::settle();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerBundledFonts();
+    std::fprintf(stderr, "Building the bench...\n");
+    BoardWorld built;
+    world = &built;
+
+    benchmark::RegisterBenchmark("project_board/build_cold", buildProjectBoardCold)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("project_board/build_warm", buildProjectBoardWarm)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("project_board/drop_to_saved", moveProjectCard)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    std::printf("\na bench of %d projects and %d tasks (aim: under %.0f ms each):\n", largeBench.projects,
+                largeBench.tasks, aimMilliseconds);
+    std::printf("  building the project board on a bench just opened: %s ms\n",
+                RunCollector::figure(collector.time("project_board/build_cold")).c_str());
+    std::printf("  building it again with the bench in memory: %s ms\n",
+                RunCollector::figure(collector.time("project_board/build_warm")).c_str());
+    std::printf("  moving a project card, drop to saved and shown: %s ms\n",
+                RunCollector::figure(collector.time("project_board/drop_to_saved")).c_str());
+    return collector.anyFailed() ? 1 : 0;
+}
