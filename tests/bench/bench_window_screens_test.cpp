@@ -1,0 +1,97 @@
+#include "bench_fixture.h"
+#include "bench_screens.h"
+
+#include "app/menu_commands.h"
+#include "bench/bench_window_root.h"
+#include "bench/root_view.h"
+#include "model/demo_bench.h"
+#include "model/project_task.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The bench window on the demo bench, rendered in every section and view and
+// with every modal slot that can show, under screens/bench.
+class BenchWindowScreensTest : public BenchFixture {
+protected:
+    void SetUp() override
+    {
+        const auto categories = SeedData::categoriesByName(*context);
+        ASSERT_TRUE(categories);
+        ASSERT_TRUE(SeedData::seedIfNeeded(*context, defaults, *categories, QDateTime::currentDateTimeUtc()));
+        projects = context->fetch<Project>().value();
+        ASSERT_FALSE(projects.isEmpty());
+        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                   windows, *context, deploys, MenuCommands::Actions{.quit = [] {}});
+        window->resize(1280, 860);
+        window->show();
+    }
+
+    void render(const QString& name)
+    {
+        window->rootView().refresh();
+        renderBenchScreens(*window, wide, name);
+    }
+
+    AppState& state() { return window->state(); }
+
+    QList<Project*> projects;
+    std::unique_ptr<BenchWindowRoot> window;
+};
+
+TEST_F(BenchWindowScreensTest, EverySectionAndView)
+{
+    const std::pair<BenchView, const char*> views[] = {
+        {BenchView::board, "window-board"}, {BenchView::list, "window-list"}, {BenchView::week, "window-week"}};
+    for (const auto& [view, name] : views) {
+        state().setBenchView(view);
+        render(QLatin1StringView(name));
+    }
+    state().openSearch();
+    render(u"window-board-search"_s);
+    state().setBenchQuery(std::nullopt);
+    state().openSection(BenchSection::code);
+    render(u"window-code"_s);
+    state().openSection(BenchSection::dashboard);
+    render(u"window-stack"_s);
+    state().openSection(BenchSection::planning);
+    state().setOpenProjectID(projects.first()->id());
+    render(u"window-project-page"_s);
+    state().setChangesProjectID(projects.first()->id());
+    render(u"window-changes"_s);
+    state().setHandingOver(AppState::Handover{.title = u"Handing \u201CGlaze the lid\u201D to an agent in Code"_s});
+    render(u"window-handover"_s);
+}
+
+TEST_F(BenchWindowScreensTest, EveryModalSlot)
+{
+    Project* project = projects.first();
+    ProjectTask* task = nullptr;
+    for (Project* candidate : projects)
+        if (!candidate->liveTasks().isEmpty() && !task) {
+            project = candidate;
+            task = candidate->liveTasks().first();
+        }
+    ASSERT_NE(task, nullptr);
+    const std::pair<const char*, std::function<void()>> modals[] = {
+        {"modal-peek", [&] { state().setPeekProjectID(project->id()); }},
+        {"modal-stack-peek", [&] { state().setStackPeekProjectID(project->id()); }},
+        {"modal-new-project", [&] { state().setCreating(AppState::Creating::project); }},
+        {"modal-new-task", [&] { state().setCreating(AppState::Creating::task); }},
+        {"modal-edit-project", [&] { state().setEditingProjectID(project->id()); }},
+        {"modal-task", [&] { state().setTaskModalID(task->id()); }},
+        {"modal-repository", [&] { state().setRepoPickerProjectID(project->id()); }},
+        {"modal-new-change", [&] { state().setOpeningChangeProjectID(project->id()); }},
+        {"modal-closing-note", [&] { state().setFinishingProjectID(project->id()); }},
+        {"modal-browser", [&] { state().setWebPage(QUrl(u"https://example.com/notes"_s)); }},
+    };
+    for (const auto& [name, raise] : modals) {
+        state().closeModals();
+        raise();
+        render(QLatin1StringView(name));
+        EXPECT_TRUE(window->rootView().isUnderModal()) << name;
+    }
+}
+
+} // namespace
