@@ -1,5 +1,6 @@
 #include "project/project_screen_fixture.h"
 
+#include "board/board_type_filter.h"
 #include "board/board_view.h"
 #include "board/closing_note_form.h"
 #include "model/demo_bench.h"
@@ -61,6 +62,19 @@ TEST_F(BoardScreensTest, RendersTheBoard)
     board.resize(host.size());
     board.show();
     renderEveryLook(board, QStringLiteral("project-board"));
+}
+
+TEST_F(BoardScreensTest, RendersTheTypeFilterWithACategoryChosen)
+{
+    host.show();
+    QList<Category*> categories = context->fetch<Category>().value();
+    std::ranges::sort(categories, {}, &Category::sortIndex);
+    ASSERT_FALSE(categories.isEmpty());
+    state.setBoardCategoryID(categories.first()->id());
+    BoardTypeFilter filter(state, &host);
+    filter.setCategories(categories);
+    filter.show();
+    renderEveryLook(filter, QStringLiteral("type-filter"), [&filter](Theme) { filter.adjustSize(); });
 }
 
 TEST_F(BoardScreensTest, RendersTheClosingNote)
