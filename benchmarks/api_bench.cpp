@@ -267,6 +267,10 @@ int main(int argc, char** argv)
         const QByteArray small = requestBytes("GET", "/v1/categories", *endpoint, "bench");
         const Figures smallReads =
             load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, small) == 200; });
+        // The week asks the store for a few days' plans out of thousands.
+        const QByteArray week = requestBytes("GET", "/v1/week", *endpoint, "bench");
+        const Figures weekReads =
+            load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, week) == 200; });
 
         QMetaObject::invokeMethod(
             &app, [&] { withoutLimiter = true; }, Qt::BlockingQueuedConnection);
@@ -291,6 +295,7 @@ int main(int argc, char** argv)
         if (reads.failures == 0 && builtReads.failures == 0)
             std::printf("the kept list answers %.1f times as many\n", reads.perSecond / builtReads.perSecond);
         report("GET /v1/categories:", smallReads, "requests");
+        report("GET /v1/week:", weekReads, "requests");
         report("POST /v1/tasks + /v1/undo:", pairs, "pairs");
         std::printf("(the create-then-undo pairs bypass the write limiter)\n");
         report("list_projects directly:", direct, "calls");

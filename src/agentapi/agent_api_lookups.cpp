@@ -2,6 +2,7 @@
 
 #include "agentapi/agent_text.h"
 #include "model/category.h"
+#include "model/id_lookup.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
 #include "model/project_task.h"
@@ -48,19 +49,17 @@ AgentAPI::Found<ProjectTask*> AgentAPI::findTask(const std::optional<QString>& t
     const QString wanted = text ? AgentText::trimmed(*text) : QString();
     if (wanted.isEmpty())
         return std::unexpected(HTTPResponse::error(u"A task is needed: its id from list_tasks, or its title."_s, 400));
-    QList<ProjectTask*> candidates = fetchAll<ProjectTask>(context);
-    candidates.removeIf([](const ProjectTask* task) { return !task->project(); });
-
     if (const std::optional<QUuid> id = parseUuid(wanted)) {
-        const auto found = std::ranges::find(candidates, *id, &ProjectTask::id);
-        if (found == candidates.end())
+        ProjectTask* found = fetchWithId<ProjectTask>(*id, context);
+        if (!found || !found->project())
             return std::unexpected(HTTPResponse::error(u"No task with that id."_s, 404));
-        return *found;
+        return found;
     }
 
-    QList<ProjectTask*> matches = candidates;
-    matches.removeIf(
-        [&wanted](const ProjectTask* task) { return !AgentText::sameIgnoringCase(task->title(), wanted); });
+    QList<ProjectTask*> matches = fetchAll<ProjectTask>(context);
+    matches.removeIf([&wanted](const ProjectTask* task) {
+        return !task->project() || !AgentText::sameIgnoringCase(task->title(), wanted);
+    });
     QList<ProjectTask*> open = matches;
     open.removeIf([](const ProjectTask* task) { return task->column() == TaskColumn::done; });
     if (open.size() == 1)

@@ -2,6 +2,7 @@
 
 #include "model/bench_actions.h"
 #include "model/bench_save.h"
+#include "model/id_lookup.h"
 #include "model/planned_day.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
@@ -126,6 +127,5 @@ Project* TaskState::fetchProject(const std::optional<QUuid>& id, const ModelCont
 
 ProjectTask* TaskState::fetchTask(const QUuid& id, const ModelContext& context)
 {
-    const auto found = context.fetch<ProjectTask>([&id](const ProjectTask& task) { return task.id() == id; });
-    return found && !found->isEmpty() ? found->first() : nullptr;
+    return fetchWithId<ProjectTask>(id, context);
 }

@@ -3,12 +3,14 @@
 
 #include "time/time_keeper.h"
 
+#include "model/id_lookup.h"
 #include "model/project.h"
+#include "model/project_lookup.h"
 #include "model/stage.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
-#include "platform/store/model_context.h"
 #include "platform/name_order.h"
+#include "platform/store/model_context.h"
 
 #include <QHash>
 
@@ -91,27 +93,13 @@ TimeKeeper::EntrySnapshot TimeKeeper::snapshot(const TimeEntry& entry) const
 
 TimeEntry* TimeKeeper::restore(const EntrySnapshot& snapshot)
 {
-    TimeEntry* entry = nullptr;
-    for (TimeEntry* candidate : allEntries())
-        if (candidate->id() == snapshot.id) {
-            entry = candidate;
-            break;
-        }
+    TimeEntry* entry = fetchWithId<TimeEntry>(snapshot.id, m_context);
     if (!entry)
         entry = m_context.insert(ModelObject::make<TimeEntry>(nullptr, snapshot.note, currentDate()));
     for (TimeSession* session : entry->liveSessions())
         m_context.remove(session);
 
-    Project* project = nullptr;
-    if (snapshot.projectID) {
-        const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
-        for (Project* candidate : projects)
-            if (candidate->id() == *snapshot.projectID) {
-                project = candidate;
-                break;
-            }
-    }
-    entry->assign(project);
+    entry->assign(fetchProject(snapshot.projectID, m_context));
     if (!entry->project())
         entry->setProjectName(snapshot.projectName);
     entry->setNote(snapshot.note);

@@ -9,9 +9,9 @@
 
 QList<AgentAPI::DayDTO> AgentAPI::week(const QDateTime& from) const
 {
-    QList<PlannedDay*> plans = context->fetch<PlannedDay>().value_or(QList<PlannedDay*>{});
-    plans.removeIf([](const PlannedDay* plan) { return !plan->task() || plan->task()->isDeleted(); });
     const QDateTime start = calendar.startOfDay(from);
+    QList<PlannedDay*> plans = PlannedDay::fetchWithin(start, 7, *context, calendar);
+    plans.removeIf([](const PlannedDay* plan) { return !plan->task() || plan->task()->isDeleted(); });
     QList<DayDTO> days;
     for (int offset = 0; offset < 7; ++offset) {
         const std::optional<QDateTime> day = calendar.adding(Calendar::Unit::days, offset, start);
