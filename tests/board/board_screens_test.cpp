@@ -1,5 +1,7 @@
 #include "project/project_screen_fixture.h"
 
+#include "agentapi/agent_changes.h"
+#include "board/agent_change_strip.h"
 #include "board/board_type_filter.h"
 #include "board/board_view.h"
 #include "board/closing_note_form.h"
@@ -75,6 +77,19 @@ TEST_F(BoardScreensTest, RendersTheTypeFilterWithACategoryChosen)
     filter.setCategories(categories);
     filter.show();
     renderEveryLook(filter, QStringLiteral("type-filter"), [&filter](Theme) { filter.adjustSize(); });
+}
+
+TEST_F(BoardScreensTest, RendersTheAgentChangeStrip)
+{
+    host.show();
+    AgentChanges changes;
+    const AgentChanges::Revert revert = [] { return std::optional<QString>(); };
+    changes.record(QStringLiteral("claude-code"), QStringLiteral("moved “Ship the board view” to Review"), revert);
+    changes.record(QStringLiteral("claude-code"), QStringLiteral("added the task “Write the release notes”"), revert);
+    AgentChangeStrip strip(changes, &host);
+    strip.resize(1280, strip.sizeHint().height());
+    renderEveryLook(strip, QStringLiteral("agent-change-strip"),
+                    [&strip](Theme) { strip.resize(1280, strip.sizeHint().height()); });
 }
 
 TEST_F(BoardScreensTest, RendersTheClosingNote)
