@@ -79,7 +79,9 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     if (!underTestHost_)
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
     clock_ = TimeKeeper::forApplication(*context_, defaults);
-    prepareBench(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app, store.origin);
+    // The start-up work on the store waits for the first window's paint.
+    startupSteps_ =
+        prepareBenchSteps(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app, store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
     if (!underTestHost_) {
@@ -119,13 +121,29 @@ void TavrinApp::showFirstWindow()
 
 void TavrinApp::firstWindowPainted()
 {
-    if (qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW")) {
-        QTimer::singleShot(0, this, [] {
-            std::fputs("first window shown\n", stdout);
+    const bool exits = qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW");
+    if (exits) {
+        std::fputs("first window shown\n", stdout);
+        std::fflush(stdout);
+    }
+    runStartupSteps(exits ? ThenQuit::yes : ThenQuit::no);
+}
+
+void TavrinApp::runStartupSteps(ThenQuit thenQuit)
+{
+    // One step a turn, so the window answers input in between.
+    QTimer::singleShot(0, this, [this, thenQuit] {
+        if (!startupSteps_.isEmpty()) {
+            startupSteps_.takeFirst()();
+            runStartupSteps(thenQuit);
+            return;
+        }
+        if (thenQuit == ThenQuit::yes) {
+            std::fputs("start-up work done\n", stdout);
             std::fflush(stdout);
             QCoreApplication::quit();
-        });
-    }
+        }
+    });
 }
 
 MenuCommands::Actions TavrinApp::menuActions()

@@ -51,9 +51,10 @@ public:
 
     // Opens the bench windows.
     void showFirstWindow();
-    // Told by the first bench window when it has painted. When
-    // TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the start-up benchmark), prints
-    // "first window shown" and quits.
+    // Told by the first bench window when it has painted: the start-up work on
+    // the store begins. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
+    // start-up benchmark), prints "first window shown" at once and "start-up
+    // work done" once the work is done, and quits.
     void firstWindowPainted();
 
     // Links and files from outside, from the command line or another start;
@@ -77,7 +78,10 @@ Q_SIGNALS:
     void agentProblemChanged();
 
 private:
+    enum class ThenQuit { no, yes };
+
     bool confirmQuit();
+    void runStartupSteps(ThenQuit thenQuit);
 
     bool underTestHost_;
     bool updateAsked_ = false;
@@ -91,4 +95,5 @@ private:
     std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
     BenchWindowHooks windows_;
+    QList<std::function<void()>> startupSteps_;
 };

@@ -8,7 +8,10 @@ TEST_F(TavrinProcess, AFirstStartMakesTheStoreAndSetsTheOnceOnlyFlags)
 {
     QByteArray output;
     ASSERT_EQ(runToFirstWindow(Host::user, &output), 0);
-    EXPECT_TRUE(output.contains("first window shown"));
+    // The window paints before the start-up work (the demo bench among it) runs.
+    const qsizetype painted = output.indexOf("first window shown");
+    ASSERT_GE(painted, 0);
+    EXPECT_GT(output.indexOf("start-up work done"), painted);
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/default.store")));
     QSettings settings(settingsPath(), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("didSeedStore")).toString(), QStringLiteral("true"));
