@@ -1,14 +1,29 @@
-// Starting the app off screen until its first window is shown: on the demo
-// bench and on a large bench (200 projects, 20,000 tasks, 100,000 time entries).
-// Reports the time to the first window and the child's peak resident memory;
-// the aim is 300 ms and 150 MB on the large bench.
+// Starting the app off screen until its first bench window has painted: on
+// the demo bench and on a large bench (200 projects, 20,000 tasks, 100,000 time
+// entries), the first start of each (cold) and later starts (warm). Reports the
+// time to the first paint and the child's peak resident memory; the aim is 300
+// ms and 150 MB on the large bench. Then the time a window on the large bench
+// takes to switch between board, list and week (aim: under 50 ms each).
 
 #include "bench_builder.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "bench/bench_windows.h"
+#include "bench/root_view.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "project/deploy_watch.h"
 #include "run_collector.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -84,6 +99,43 @@ private:
 // child's peak, so this program stays small: the large bench is built by a
 // copy of it started for that alone.
 constexpr char buildArgument[] = "--build-large-bench";
+// Likewise the view switches are timed in a copy of its own, which shows a
+// bench window over the store and prints one line a switch.
+constexpr char switchArgument[] = "--switch-views";
+constexpr int switchRounds = 5;
+
+// Shows one bench window over the store off screen and switches its planning
+// view round board, list and week, printing "<view> <milliseconds>" for each
+// switch: the change of state, the window's redraw and its paint.
+int switchViews(const QString& storePath)
+{
+    auto opened = ModelContext::open({StoreConfiguration{QString(), storePath, benchSchema()},
+                                      StoreConfiguration{QStringLiteral("tavrin"), QString(), cacheSchema()}});
+    if (!opened)
+        return 1;
+    QTemporaryDir settings;
+    Defaults defaults(settings.filePath(QStringLiteral("settings.ini")));
+    AppWide wide(defaults);
+    BenchWindows windows(&wide);
+    DeployWatch deploys(defaults);
+    const BenchWindow value{.id = QUuid::createUuid(), .seed = std::nullopt};
+    const auto entry = windows.entryFor(value);
+    RootView view(*entry->state, **opened, windows, deploys, value.id);
+    view.resize(1280, 860);
+    view.show();
+    QCoreApplication::processEvents();
+    for (int round = 0; round < switchRounds; ++round) {
+        for (BenchView next : {BenchView::list, BenchView::week, BenchView::board}) {
+            QElapsedTimer timer;
+            timer.start();
+            entry->state->setBenchView(next);
+            view.refresh();
+            view.repaint();
+            std::printf("%s %.3f\n", qPrintable(rawText(next)), double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    return 0;
+}
 
 pid_t spawn(std::string program, std::vector<std::string> arguments, std::vector<std::string> env,
             const posix_spawn_file_actions_t* actions)
@@ -166,6 +218,25 @@ Start startApp(const AppHome& home)
 
 std::map<std::string, double> peaks;
 
+// Each view's slowest switch over the rounds, by its name.
+std::map<std::string, double> slowestSwitches(const QString& storePath, const char* self)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(switchArgument), storePath});
+    std::map<std::string, double> slowest;
+    if (!child.waitForFinished(120'000) || child.exitCode() != 0)
+        return slowest;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            slowest[parts[0].toStdString()] = std::max(slowest[parts[0].toStdString()], parts[1].toDouble());
+    }
+    return slowest;
+}
+
 void startup(benchmark::State& state, const AppHome* home, const char* name)
 {
     double peak = 0;
@@ -191,6 +262,10 @@ int main(int argc, char** argv)
         buildBench(QString::fromLocal8Bit(argv[2]), largeBench);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == switchArgument) {
+        QApplication app(argc, argv);
+        return switchViews(QString::fromLocal8Bit(argv[2]));
+    }
     QCoreApplication app(argc, argv);
     std::fprintf(stderr, "Building the benches...\n");
     // The first start seeds the demo bench, and does the same first-start work
@@ -198,9 +273,11 @@ int main(int argc, char** argv)
     AppHome demo;
     AppHome large;
     buildLargeBenchApart(large.storePath(), argv[0]);
+    std::map<const AppHome*, Start> cold;
     for (const AppHome* home : {&demo, &large}) {
-        if (const Start first = startApp(*home); !first.failure.empty()) {
-            std::fprintf(stderr, "The first start failed: %s\n", first.failure.c_str());
+        cold[home] = startApp(*home);
+        if (!cold[home].failure.empty()) {
+            std::fprintf(stderr, "The first start failed: %s\n", cold[home].failure.c_str());
             return 1;
         }
     }
@@ -219,13 +296,24 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n");
-    for (const auto& [name, aim] : {std::pair{"demo", ""}, std::pair{"large", " (aim: under 300 ms and 150 MB)"}}) {
+    for (const auto& [name, home] : {std::pair{"demo", &demo}, std::pair{"large", &large}}) {
+        const char* aim = home == &large ? " (aim: under 300 ms and 150 MB)" : "";
+        std::printf("first paint, %-5s bench, cold: %.0f ms, peak %.0f MB%s\n", name, cold[home].seconds * 1000,
+                    cold[home].peakMB, aim);
         const auto peak = peaks.find(name);
         std::printf(
-            "first window, %-5s bench: %s ms, peak %s MB%s\n", name,
+            "first paint, %-5s bench, warm: %s ms, peak %s MB%s\n", name,
             RunCollector::figure(collector.time(std::string("first_window/") + name), "%.0f").c_str(),
             RunCollector::figure(peak == peaks.end() ? std::nullopt : std::optional(peak->second), "%.0f").c_str(),
             aim);
     }
-    return collector.anyFailed() ? 1 : 0;
+    const std::map<std::string, double> switches = slowestSwitches(large.storePath(), argv[0]);
+    for (const char* view : {"list", "week", "board"}) {
+        const auto found = switches.find(view);
+        std::printf(
+            "switch to %-5s on the large bench: %s ms, slowest of %d (aim: under 50 ms)\n", view,
+            RunCollector::figure(found == switches.end() ? std::nullopt : std::optional(found->second), "%.1f").c_str(),
+            switchRounds);
+    }
+    return collector.anyFailed() || switches.size() != 3 ? 1 : 0;
 }
