@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -107,6 +108,11 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
                                                                 QDateTime::currentDateTimeUtc());
                                  }});
         connect(card, &ProjectCard::dragStarted, this, &BoardColumn::startDrag);
+        connect(card, &ProjectCard::menuRequested, this, [this](ProjectCard* shown, QPoint global) {
+            QMenu* menu = ProjectLinksMenu::make(m_state, m_context, shown->project(), m_openWindow, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(global);
+        });
         m_cardsLayout->insertWidget(at++, card);
         card->refresh(rollups, now);
         m_cards.append(card);

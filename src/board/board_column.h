@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
 #include "ui/kit_widget.h"
@@ -28,6 +29,8 @@ public:
     BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent = nullptr);
 
     Stage stage() const { return m_stage; }
+    // How a card's links menu opens a new window.
+    void setOpenWindow(ProjectLinksMenu::OpenWindow openWindow) { m_openWindow = std::move(openWindow); }
     // Shows the stage's projects among `live` (every unfinished project) that
     // `shows` lets through.
     void refresh(const QList<Project*>& live, const Filter& shows, const QHash<QString, ProjectRollup>& rollups,
@@ -59,4 +62,5 @@ private:
     QVBoxLayout* m_cardsLayout = nullptr;
     QList<ProjectCard*> m_cards;
     QList<Project*> m_live;
+    ProjectLinksMenu::OpenWindow m_openWindow;
 };

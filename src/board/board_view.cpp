@@ -87,6 +87,12 @@ BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
     rebuild();
 }
 
+void BoardView::setOpenWindow(const ProjectLinksMenu::OpenWindow& openWindow)
+{
+    for (BoardColumn* column : std::as_const(m_columns))
+        column->setOpenWindow(openWindow);
+}
+
 void BoardView::setRollups(QHash<QString, ProjectRollup> rollups)
 {
     m_rollups = std::move(rollups);

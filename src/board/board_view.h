@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "ui/kit_widget.h"
 
@@ -26,6 +27,8 @@ class BoardView : public KitWidget {
 public:
     BoardView(AppState& state, ModelContext& context, QWidget* parent = nullptr);
 
+    // How the cards' links menus open a new bench window.
+    void setOpenWindow(const ProjectLinksMenu::OpenWindow& openWindow);
     // The package counts per repository key that the cards' next actions read.
     void setRollups(QHash<QString, ProjectRollup> rollups);
 

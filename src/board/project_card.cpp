@@ -10,6 +10,7 @@
 #include "ui/status_colors.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
@@ -234,4 +235,9 @@ void ProjectCard::dragEnterEvent(QDragEnterEvent* event)
 void ProjectCard::dropEvent(QDropEvent* event)
 {
     event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData()));
+}
+
+void ProjectCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    Q_EMIT menuRequested(this, event->globalPos());
 }

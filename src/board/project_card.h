@@ -59,12 +59,15 @@ public:
 Q_SIGNALS:
     // A drag of the card is starting; the board runs it.
     void dragStarted(ProjectCard* card);
+    // A secondary click asks for the project's links menu at `global`.
+    void menuRequested(ProjectCard* card, QPoint global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
