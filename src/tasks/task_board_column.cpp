@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,14 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
+    // Near the end of what is made, after a scroll or a change of the column's length.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto nearEnd = [this, scroll, bar] {
+        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
+            buildMoreCards();
+    };
+    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
     m_content = new ColumnContent(*this);
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(12, 0, 12, 12);
@@ -123,12 +132,24 @@ void TaskBoardColumn::refresh(const QDateTime& now)
     const QList<ProjectTask*> tasks = m_project.tasksInColumn(m_column);
     const qsizetype count = tasks.size();
     const bool capped = m_column == TaskColumn::done && count > doneCap;
-    QList<ProjectTask*> shown = capped && !m_showsAllDone ? tasks.mid(count - doneCap) : tasks;
-    int at = 1; // below the show-all control
-    for (ProjectTask* task : shown) {
-        // The row of the task being edited belongs to the inline editor.
-        if (m_state.editingTaskID() == task->id())
-            continue;
+    m_shown = capped && !m_showsAllDone ? tasks.mid(count - doneCap) : tasks;
+    // The row of the task being edited belongs to the inline editor.
+    m_shown.removeIf([this](const ProjectTask* task) { return m_state.editingTaskID() == task->id(); });
+    buildMoreCards();
+    m_count->setText(QString::number(count));
+    m_empty->setVisible(count == 0);
+    m_showAll->setVisible(capped);
+    m_showAll->setTitle(m_showsAllDone ? QStringLiteral("Show the latest %1").arg(doneCap)
+                                       : QStringLiteral("%1 done before these").arg(count - doneCap));
+}
+
+void TaskBoardColumn::buildMoreCards()
+{
+    // Cards are made a batch at a time as the column scrolls towards its end,
+    // so a column of thousands opens with what fills the screen.
+    const qsizetype end = std::min(m_shown.size(), m_cards.size() + cardBatch);
+    for (qsizetype i = m_cards.size(); i < end; ++i) {
+        ProjectTask* task = m_shown[i];
         auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
         card->setDropTarget({.entered = [this] { m_state.setOverTaskColumn(m_column); },
                              .dropped =
@@ -136,15 +157,11 @@ void TaskBoardColumn::refresh(const QDateTime& now)
                                      return TaskDrop::onto(m_state, m_context, m_project, m_column, task, mime);
                                  }});
         connect(card, &TaskCard::dragStarted, this, &TaskBoardColumn::startDrag);
-        m_cardsLayout->insertWidget(at++, card);
-        card->refresh(now);
+        // Below the show-all control and the cards made before.
+        m_cardsLayout->insertWidget(int(i) + 1, card);
+        card->refresh(m_now);
         m_cards.append(card);
     }
-    m_count->setText(QString::number(count));
-    m_empty->setVisible(count == 0);
-    m_showAll->setVisible(capped);
-    m_showAll->setTitle(m_showsAllDone ? QStringLiteral("Show the latest %1").arg(doneCap)
-                                       : QStringLiteral("%1 done before these").arg(count - doneCap));
 }
 
 QString TaskBoardColumn::countText() const

@@ -10,6 +10,7 @@ class AppState;
 class BoardText;
 class ModelContext;
 class Project;
+class ProjectTask;
 class QuietButton;
 class QVBoxLayout;
 class TaskCard;
@@ -25,6 +26,8 @@ class TaskBoardColumn : public KitWidget {
 public:
     // Cards the done column shows until the user asks for all.
     static constexpr int doneCap = 10;
+    // Cards made at a time as the column scrolls down.
+    static constexpr qsizetype cardBatch = 40;
 
     TaskBoardColumn(AppState& state, ModelContext& context, TimeKeeper& clock, Project& project, TaskColumn column,
                     QWidget* parent = nullptr);
@@ -33,6 +36,7 @@ public:
     // Shows the column's tasks as the model has them now.
     void refresh(const QDateTime& now);
 
+    // The cards made so far: the first `cardBatch` of the column, and more as it scrolls.
     QList<TaskCard*> cards() const { return m_cards; }
     QString countText() const;
     // The empty text while the column has no task; empty otherwise.
@@ -53,6 +57,7 @@ protected:
 
 private:
     void startDrag(TaskCard* card);
+    void buildMoreCards();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -65,6 +70,7 @@ private:
     QuietButton* m_showAll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;
+    QList<ProjectTask*> m_shown;
     QList<TaskCard*> m_cards;
     QDateTime m_now;
 };

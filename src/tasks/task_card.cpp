@@ -89,9 +89,6 @@ TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, Pr
     setSizePolicy(policy);
     setAcceptDrops(true);
     setObjectName(QStringLiteral("task-card"));
-    m_pencil = new EditPencil(pencilSize, this);
-    m_pencil->hide();
-    connect(m_pencil, &KitButton::clicked, this, [this] { m_state.setEditingTaskID(m_id); });
     // The dragged card fades, and comes back when the drag ends.
     connect(&m_state, &AppState::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
 }
@@ -133,6 +130,7 @@ void TaskCard::refresh(const QDateTime& now)
     const Category* category = m_project.category();
     m_stripe = !m_done && category && !category->isDeleted() ? category->hue().border : current.palette.rule;
     setToolTip(QString());
+    m_measuredWidth = -1;
     updateGeometry();
     update();
 }
@@ -232,7 +230,25 @@ QSize TaskCard::sizeHint() const
 
 int TaskCard::heightForWidth(int width) const
 {
-    return int(layoutFor(width).height);
+    // Layouts ask many times for the same width; measuring text is the cost.
+    if (width != m_measuredWidth || look() != m_measuredLook) {
+        m_measuredWidth = width;
+        m_measuredLook = look();
+        m_measuredHeight = int(layoutFor(width).height);
+    }
+    return m_measuredHeight;
+}
+
+void TaskCard::showPencil(bool shown)
+{
+    // Made on the first hover: a board of thousands of cards needs none up front.
+    if (!m_pencil && shown) {
+        m_pencil = new EditPencil(pencilSize, this);
+        connect(m_pencil, &KitButton::clicked, this, [this] { m_state.setEditingTaskID(m_id); });
+        m_pencil->move(width() - 6 - m_pencil->width(), 4);
+    }
+    if (m_pencil)
+        m_pencil->setVisible(shown);
 }
 
 void TaskCard::paintEvent(QPaintEvent*)
@@ -283,7 +299,8 @@ void TaskCard::paintEvent(QPaintEvent*)
 
 void TaskCard::resizeEvent(QResizeEvent* event)
 {
-    m_pencil->move(width() - 6 - m_pencil->width(), 4);
+    if (m_pencil)
+        m_pencil->move(width() - 6 - m_pencil->width(), 4);
     KitWidget::resizeEvent(event);
 }
 
@@ -293,7 +310,7 @@ bool TaskCard::event(QEvent* event)
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
-        m_pencil->setVisible(isHovering());
+        showPencil(isHovering());
         break;
     case QEvent::ToolTip: {
         // The marks carry their own tips.

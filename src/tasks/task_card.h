@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit_widget.h"
+#include "ui/look.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -84,6 +85,7 @@ protected:
 private:
     struct Layout;
     Layout layoutFor(int width) const;
+    void showPencil(bool shown);
 
     AppState& m_state;
     ModelContext& m_context;
@@ -108,4 +110,7 @@ private:
     QColor m_stripe;
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
+    mutable int m_measuredWidth = -1;
+    mutable Look m_measuredLook;
+    mutable int m_measuredHeight = 0;
 };

@@ -8,9 +8,12 @@
 #include "tasks/week_drag.h"
 #include "time/time_keeper.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -254,6 +257,30 @@ TEST_F(TaskBoardTest, ALastTaskOffByMoreThanOneIsRenumberedAndAWeekPayloadsDayIs
     EXPECT_EQ(doing->column(), TaskColumn::todo);
     EXPECT_EQ(doing->sortIndex(), 3);
     EXPECT_TRUE(saved());
+}
+
+TEST_F(TaskBoardTest, ALongColumnMakesItsCardsAsItScrollsDown)
+{
+    const int total = int(TaskBoardColumn::cardBatch) * 2 + 5;
+    for (int i = 1; i <= total; ++i)
+        keyed(QStringLiteral("Task %1").arg(i), TaskColumn::todo, i);
+    TaskBoard* board = makeBoard();
+    TaskBoardColumn* todo = column(*board, TaskColumn::todo);
+    EXPECT_EQ(todo->countText(), QString::number(total));
+    ASSERT_EQ(todo->cards().size(), TaskBoardColumn::cardBatch);
+    auto* scroll = todo->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    while (todo->cards().size() < total) {
+        const qsizetype before = todo->cards().size();
+        // The column's new length reaches the scroll bar through a few layout passes.
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        ASSERT_GT(todo->cards().size(), before);
+    }
+    EXPECT_EQ(todo->cards().back()->titleText(), QStringLiteral("Task %1").arg(total));
 }
 
 TEST_F(TaskBoardTest, TheEditedTaskHasNoCardAndTheOthersStay)
