@@ -11,6 +11,10 @@
 #include "board/board_view.h"
 #include "platform/defaults.h"
 #include "run_collector.h"
+#include "tasks/task_board.h"
+#include "tasks/task_board_column.h"
+#include "tasks/week_drag.h"
+#include "time/time_keeper.h"
 #include "ui/font_faces.h"
 #include "ui/look_scope.h"
 
@@ -24,6 +28,8 @@
 namespace {
 
 constexpr double aimMilliseconds = 50;
+// One project holding every task: the task board of a busy project.
+constexpr BenchSize busyProject{1, 2'000, 0, 0};
 
 // The large bench opened once, with a window's state and a window-sized host.
 struct BoardWorld {
@@ -35,11 +41,15 @@ struct BoardWorld {
     std::unique_ptr<AppState> state;
     QWidget host;
 
-    BoardWorld() : path(buildBench(dir.filePath(QStringLiteral("large.store")), largeBench)), context(open())
+    std::unique_ptr<TimeKeeper> clock;
+
+    explicit BoardWorld(BenchSize size = largeBench)
+        : path(buildBench(dir.filePath(QStringLiteral("bench.store")), size)), context(open())
     {
         defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.ini")));
         wide = std::make_unique<AppWide>(*defaults);
         state = std::make_unique<AppState>(*wide, std::nullopt, std::nullopt);
+        clock = std::make_unique<TimeKeeper>(*context, *defaults);
         host.resize(1280, 780);
         LookScope::set(&host, Look{});
         host.show();
@@ -59,6 +69,7 @@ struct BoardWorld {
 };
 
 BoardWorld* world = nullptr;
+BoardWorld* busy = nullptr;
 
 void showBoard(ModelContext& context)
 {
@@ -109,6 +120,42 @@ void moveProjectCard(benchmark::State& s)
     }
 }
 
+// The project page opening the task board of a project with 2,000 tasks.
+void openBusyTaskBoard(benchmark::State& s)
+{
+    Project& project = *busy->context->fetch<Project>().value().first();
+    for (auto _ : s) {
+        TaskBoard board(*busy->state, *busy->context, *busy->clock, project, &busy->host);
+        board.resize(busy->host.size());
+        board.show();
+        BoardWorld::settle();
+    }
+}
+
+// One task card goes back and forth between To do and In progress, so every drop moves it.
+void moveTaskCard(benchmark::State& s)
+{
+    Project& project = *world->context->fetch<Project>().value().first();
+    TaskBoard board(*world->state, *world->context, *world->clock, project, &world->host);
+    board.resize(world->host.size());
+    board.show();
+    BoardWorld::settle();
+    ProjectTask& moved = *project.liveTasks().first();
+    QMimeData mime;
+    mime.setText(WeekDrag::payload(moved));
+    for (auto _ : s) {
+        TaskBoardColumn* target = board.columns()[moved.column() == TaskColumn::todo ? 1 : 0];
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(target)->event(&drop);
+        if (!drop.isAccepted()) {
+            s.SkipWithError("the drop was not taken");
+            return;
+        }
+        board.rebuild();
+        BoardWorld::settle();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,10 +167,14 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Building the bench...\n");
     BoardWorld built;
     world = &built;
+    BoardWorld busyBuilt(busyProject);
+    busy = &busyBuilt;
 
     benchmark::RegisterBenchmark("project_board/build_cold", buildProjectBoardCold)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("project_board/build_warm", buildProjectBoardWarm)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("project_board/drop_to_saved", moveProjectCard)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("task_board/open_busy", openBusyTaskBoard)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("task_board/drop_to_saved", moveTaskCard)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -137,5 +188,9 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("project_board/build_warm")).c_str());
     std::printf("  moving a project card, drop to saved and shown: %s ms\n",
                 RunCollector::figure(collector.time("project_board/drop_to_saved")).c_str());
+    std::printf("  opening the task board of a project with %d tasks: %s ms\n", busyProject.tasks,
+                RunCollector::figure(collector.time("task_board/open_busy")).c_str());
+    std::printf("  moving a task card, drop to saved and shown: %s ms\n",
+                RunCollector::figure(collector.time("task_board/drop_to_saved")).c_str());
     return collector.anyFailed() ? 1 : 0;
 }
