@@ -6,6 +6,7 @@
 #include "model/project_task.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
+#include "time/time_keeper.h"
 #include "ui/kit_painting.h"
 #include "ui/status_colors.h"
 
@@ -77,6 +78,8 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const QD
     if (category && !category->isDeleted())
         m_categoryColour = look().theme == Theme::light ? category->hue().light : category->hue().dark;
     m_accent = category && !category->isDeleted() ? category->hue().border : look().palette.rule;
+    const double logged = m_project.loggedSeconds(now);
+    m_hours = logged >= 60 ? TimeKeeper::formatHoursMinutes(logged) : QString();
     m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
     const QDateTime touched = m_project.lastTouched(now);
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
@@ -182,6 +185,13 @@ void ProjectCard::paintEvent(QPaintEvent*)
     painter.setFont(styled(cardMetaStyle).font());
     painter.setPen(m_categoryColour.value_or(palette.dim));
     painter.drawText(layout.category, Qt::AlignLeft | Qt::AlignVCenter, m_category);
+    if (!m_hours.isEmpty()) {
+        // Beside the category, or at the row's start without one.
+        const double offset =
+            m_category.isEmpty() ? 0 : QFontMetricsF(styled(cardMetaStyle).font()).horizontalAdvance(m_category) + 8;
+        painter.setPen(palette.dim);
+        painter.drawText(layout.category.adjusted(offset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_hours);
+    }
     painter.fillRect(QRectF(insetLeading, layout.rule, width() - insetLeading - insetTrailing, 1), palette.rule);
     if (m_next.kind == QueueLine::Kind::step) {
         painter.setFont(styled(cardGlyphStyle).font());

@@ -46,6 +46,8 @@ public:
     QString nameText() const { return m_name; }
     QString countText() const { return m_count; }
     QString categoryText() const { return m_category; }
+    // The hours logged, from a minute up; empty below.
+    QString hoursText() const { return m_hours; }
     QueueLine next() const { return m_next; }
     bool isStale() const { return m_stale; }
     bool showsUnseen() const { return m_unseen; }
@@ -81,6 +83,7 @@ private:
     QString m_name;
     QString m_count;
     QString m_category;
+    QString m_hours;
     std::optional<QColor> m_categoryColour; // none without a category
     QColor m_accent;
     QueueLine m_next;

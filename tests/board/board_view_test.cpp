@@ -7,6 +7,8 @@
 #include "board/done_strip.h"
 #include "board/project_card.h"
 #include "model/remote_source.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
 #include "platform/reference_date.h"
 #include "support/wait_until.h"
 
@@ -276,6 +278,26 @@ TEST_F(BoardViewTest, ADropOnTheDoneStripFinishesTheProjectAndAsksForTheClosingN
     board->rebuild();
     EXPECT_EQ(board->doneStrip()->count(), 1);
     EXPECT_TRUE(column(*board, Stage::ongoing)->cards().isEmpty());
+}
+
+TEST_F(BoardViewTest, ACardShowsTheHoursLoggedFromAMinuteUp)
+{
+    Project* project = keyed(QStringLiteral("Timed"), Stage::building, 1.0);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    auto* entry = context->insert(ModelObject::make<TimeEntry>(project, QString(), start));
+    auto* session = context->insert(ModelObject::make<TimeSession>(start, start.addSecs(59)));
+    session->setEntry(entry);
+    BoardView* board = makeBoard();
+    const struct {
+        int seconds;
+        const char* shown;
+    } cases[] = {{59, ""}, {60, "0:01"}, {3725, "1:02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        session->setEnd(start.addSecs(c.seconds));
+        board->rebuild();
+        EXPECT_EQ(card(*board, Stage::building, QStringLiteral("Timed"))->hoursText(), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST_F(BoardViewTest, OnlyACardDragOverATargetHighlightsIt)
