@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "bench/section_choice.h"
+#include "board/board_type_filter.h"
 #include "model/project.h"
 #include "model/remote_source.h"
 #include "ui/accent_button.h"
@@ -32,9 +33,9 @@ QString requestsTitle(const RemoteSource& remote)
 } // namespace
 
 RootHeader::RootHeader(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_sections(new SectionToggle), m_views(new SegmentTrack),
-      m_requests(
-          new OutlineButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius)),
+    : QWidget(parent), m_state(state), m_sections(new SectionToggle), m_filter(new BoardTypeFilter(state)),
+      m_views(new SegmentTrack), m_requests(new OutlineButton(QString(), GSFont::button, buttonHorizontalPadding,
+                                                              buttonVerticalPadding, buttonRadius)),
       m_newItem(
           new AccentButton(QString(), GSFont::button, buttonHorizontalPadding, buttonVerticalPadding, buttonRadius))
 {
@@ -78,6 +79,7 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     header->addWidget(new Wordmark);
     header->addSpacing(20);
     header->addStretch(1);
+    header->addWidget(m_filter);
     header->addWidget(m_views);
     header->addWidget(m_requests);
     header->addWidget(m_newItem);
@@ -98,7 +100,7 @@ void RootHeader::chooseSection(int index)
         m_state.setOpenProjectID(planned->id());
 }
 
-void RootHeader::refresh(const QList<Project*>& projects)
+void RootHeader::refresh(const QList<Project*>& projects, const QList<Category*>& categories)
 {
     m_projects = projects;
     m_sections->setSelectedIndex(int(std::ranges::find(sectionOrder, m_state.benchSection()) - sectionOrder));
@@ -108,6 +110,10 @@ void RootHeader::refresh(const QList<Project*>& projects)
     const bool covered = m_state.showsGateOrChanges();
     const bool planning = m_state.benchSection() == BenchSection::planning;
     m_views->setVisible(!page && !covered && planning);
+    // The board's category filter, while the board shows and there are categories.
+    m_filter->setVisible(m_views->isVisibleTo(this) && m_state.benchView() == BenchView::board &&
+                         !categories.isEmpty());
+    m_filter->setCategories(categories);
 
     const bool requests = !covered && page && page->remote();
     m_requests->setVisible(requests);

@@ -5,6 +5,8 @@
 
 class AccentButton;
 class AppState;
+class BoardTypeFilter;
+class Category;
 class OutlineButton;
 class Project;
 class SectionToggle;
@@ -22,7 +24,7 @@ public:
 
     // Shows what the state and the projects call for now; `projects` is every
     // project of the store.
-    void refresh(const QList<Project*>& projects);
+    void refresh(const QList<Project*>& projects, const QList<Category*>& categories);
 
     SectionToggle* sectionToggle() const { return m_sections; }
     SegmentTrack* viewToggle() const { return m_views; }
@@ -35,6 +37,7 @@ private:
     AppState& m_state;
     QList<Project*> m_projects;
     SectionToggle* m_sections;
+    BoardTypeFilter* m_filter;
     SegmentTrack* m_views;
     OutlineButton* m_requests;
     AccentButton* m_newItem;

@@ -1,11 +1,14 @@
 #include "bench/root_view.h"
 
+#include "app/app_wide.h"
 #include "bench/bench_windows.h"
 #include "bench/handover_cover.h"
 #include "bench/modal_layer.h"
 #include "bench/modal_slots.h"
 #include "bench/root_header.h"
 #include "bench/section_area.h"
+#include "board/agent_change_strip.h"
+#include "model/category.h"
 #include "model/project.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
@@ -47,6 +50,7 @@ RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows
     column->addWidget(m_backRow);
     column->addWidget(m_sectionArea, 1);
     column->addWidget(new DeployStrip(deploys));
+    column->addWidget(new AgentChangeStrip(state.wide().agentChanges()));
     connect(m_back, &BackButton::clicked, this, &RootView::goBack);
 
     m_cover->hide();
@@ -96,6 +100,13 @@ void RootView::readProjects()
     m_projects = *projects;
 }
 
+QList<Category*> RootView::readCategories() const
+{
+    QList<Category*> categories = m_context.fetch<Category>().value_or(QList<Category*>{});
+    std::ranges::stable_sort(categories, {}, [](const Category* category) { return category->sortIndex(); });
+    return categories;
+}
+
 void RootView::refresh()
 {
     m_scheduled = false;
@@ -108,7 +119,7 @@ void RootView::refresh()
     }
     ModalSlots::clearVanished(m_state, m_projects, codeRepository);
 
-    m_header->refresh(m_projects);
+    m_header->refresh(m_projects, readCategories());
     const bool page = SectionChoice::projectFor(m_state.openProjectID(), m_projects) != nullptr;
     m_backRow->setVisible(!page && !m_state.showsGateOrChanges() && !m_state.history().isEmpty() &&
                           m_state.benchSection() != BenchSection::code);

@@ -8,6 +8,7 @@
 
 class BackButton;
 class BenchWindows;
+class Category;
 class DeployWatch;
 class HandoverCover;
 class ModalLayer;
@@ -72,6 +73,8 @@ private Q_SLOTS:
 
 private:
     void readProjects();
+    // Every category, in their order.
+    QList<Category*> readCategories() const;
 
     AppState& m_state;
     ModelContext& m_context;

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
+#include "board/board_view.h"
 #include "model/project.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
@@ -64,8 +65,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     case SectionChoice::Kind::dashboard:
         return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
     case SectionChoice::Kind::board:
-        return searched(
-            new EmptySection(QStringLiteral("Board"), QStringLiteral("The project board is not built yet.")));
+        return searched(new BoardView(m_state, m_context));
     case SectionChoice::Kind::list:
         return searched(new ProjectListView(m_state, m_context));
     case SectionChoice::Kind::week:

@@ -106,7 +106,7 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
         const char* text;
     };
     const Step steps[] = {
-        {0, 0, SectionChoice::Kind::board, "Board | The project board is not built yet."},
+        {0, 0, SectionChoice::Kind::board, ""},
         {0, 1, SectionChoice::Kind::list, ""},
         {0, 2, SectionChoice::Kind::week, "Week | The week plan is not built yet."},
         {1, -1, SectionChoice::Kind::code, "Code | The code section is not built yet."},
