@@ -1,6 +1,7 @@
 #include "project/project_screen_fixture.h"
 
 #include "model/bench_save.h"
+#include "model/remote_source.h"
 #include "platform/reference_date.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
@@ -307,6 +308,81 @@ TEST_F(TaskBoardTest, AColumnIsHighlightedOnlyForThisWindowsTaskDrag)
     EXPECT_TRUE(doing->isHighlighted());
     EXPECT_FALSE(column(*board, TaskColumn::todo)->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, TaskColumn::todo, QStringLiteral("Task"))->opacity(), 0.35);
+}
+
+TEST_F(TaskBoardTest, ACardShowsItsMarksBadgesAndMenuByTheTask)
+{
+    ProjectTask* task = keyed(QStringLiteral("Plain"), TaskColumn::todo, 1);
+    TaskBoard* board = makeBoard();
+    const auto shown = [&] {
+        board->rebuild();
+        return card(*board, task->column(), QStringLiteral("Plain"));
+    };
+    EXPECT_TRUE(shown()->badgeTexts().isEmpty());
+    EXPECT_TRUE(shown()->markNames().isEmpty());
+
+    task->setPriority(Priority::low);
+    task->setIsUnseen(true);
+    task->setSource(QStringLiteral("an agent"));
+    task->setRepeatsEvery(14);
+    task->setNextKindRaw(QStringLiteral("dated"));
+    TaskCard* marked = shown();
+    EXPECT_EQ(marked->badgeTexts(), QStringList{QStringLiteral("LOW")});
+    EXPECT_EQ(marked->markNames(), (QStringList{QStringLiteral("unseen"), QStringLiteral("filed"),
+                                                QStringLiteral("repeat"), QStringLiteral("!")}));
+    EXPECT_EQ(marked->filedByTip(), QStringLiteral("Filed by an agent"));
+    EXPECT_EQ(marked->repeatTip(), QStringLiteral("Repeats fortnightly"));
+    EXPECT_EQ(TaskCard::repeatText(3), QStringLiteral("Repeats every 3 days"));
+
+    task->setNextKindRaw(QStringLiteral("no such kind"));
+    task->setSource(std::nullopt);
+    EXPECT_EQ(shown()->markNames(), (QStringList{QStringLiteral("unseen"), QStringLiteral("repeat")}));
+
+    // Done: no badges, the rule's stripe, no hand-over even with a repository.
+    auto* remote = context->insert(
+        ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("lathe"), QString(), Provider::github));
+    project->setRemote(remote);
+    const auto menuTexts = [&](TaskCard* card) {
+        std::unique_ptr<QMenu> menu(card->makeMenu(nullptr));
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts.append(action->text());
+        return texts;
+    };
+    task->setBranchName(QStringLiteral("fix/plain"));
+    EXPECT_EQ(menuTexts(shown()), (QStringList{QStringLiteral("Open Task"), QStringLiteral("Start the Clock on This"),
+                                               QStringLiteral("Open fix/plain in Code"),
+                                               QStringLiteral("Hand to Agent"), QStringLiteral("Move to")}));
+    task->setColumn(TaskColumn::done);
+    TaskCard* done = shown();
+    EXPECT_TRUE(done->badgeTexts().isEmpty());
+    EXPECT_EQ(done->stripeColour(), done->look().palette.rule);
+    EXPECT_FALSE(menuTexts(done).contains(QStringLiteral("Hand to Agent")));
+}
+
+TEST_F(TaskBoardTest, MoveToListsOtherUnfinishedProjectsInTheFileManagersOrderAndMovesThere)
+{
+    makeProject(QStringLiteral("Site 10"));
+    Project* nine = makeProject(QStringLiteral("Site 9"));
+    makeProject(QStringLiteral("Finished"), Stage::done);
+    QStringList names;
+    for (const Project* target : TaskCard::moveTargets(*context, *project))
+        names.append(target->name());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Site 9"), QStringLiteral("Site 10")}));
+
+    ProjectTask* task = keyed(QStringLiteral("Wanders"), TaskColumn::doing, 1);
+    ASSERT_TRUE(saveBench(*context));
+    TaskBoard* board = makeBoard();
+    std::unique_ptr<QMenu> menu(card(*board, TaskColumn::doing, QStringLiteral("Wanders"))->makeMenu(nullptr));
+    QMenu* move = menu->actions().back()->menu();
+    ASSERT_NE(move, nullptr);
+    const QList<QAction*> targets = move->actions();
+    const auto ninth = std::ranges::find_if(targets, [](const QAction* a) { return a->text() == u"Site 9"; });
+    ASSERT_NE(ninth, targets.end());
+    (*ninth)->trigger();
+    EXPECT_EQ(task->project(), nine);
+    EXPECT_EQ(task->column(), TaskColumn::doing);
+    EXPECT_TRUE(saved());
 }
 
 } // namespace
