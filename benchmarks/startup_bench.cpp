@@ -206,6 +206,11 @@ Start startApp(const AppHome& home)
             start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         }
     }
+    // The app goes on with its start-up work after the paint and says when it
+    // is done; it is read to the end, so the app never writes into a closed pipe.
+    if (shown)
+        while (read(out[0], buffer, sizeof buffer) > 0) {
+        }
     close(out[0]);
     int status = 0;
     rusage usage{};
