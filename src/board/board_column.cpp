@@ -5,6 +5,7 @@
 #include "board/board_text.h"
 #include "board/project_card.h"
 #include "model/project.h"
+#include "model/project_figures.h"
 #include "ui/quiet_scroll.h"
 
 #include <QDrag>
@@ -90,7 +91,8 @@ QString BoardColumn::emptyText(Stage stage)
 }
 
 void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
-                          const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
+                          const QHash<QString, ProjectRollup>& rollups,
+                          const QHash<const Project*, ProjectFigures>& figures, const QDateTime& now)
 {
     m_live = live;
     for (ProjectCard* card : std::as_const(m_cards))
@@ -114,7 +116,7 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
             menu->popup(global);
         });
         m_cardsLayout->insertWidget(at++, card);
-        card->refresh(rollups, now);
+        card->refresh(rollups, figures.value(project), now);
         m_cards.append(card);
     }
     m_count->setText(QString::number(m_cards.size()));

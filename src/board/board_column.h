@@ -15,6 +15,7 @@ class BoardText;
 class ModelContext;
 class Project;
 class ProjectCard;
+struct ProjectFigures;
 class QVBoxLayout;
 
 // One stage's column of the board: its name and the count of cards shown, then
@@ -34,7 +35,7 @@ public:
     // Shows the stage's projects among `live` (every unfinished project) that
     // `shows` lets through.
     void refresh(const QList<Project*>& live, const Filter& shows, const QHash<QString, ProjectRollup>& rollups,
-                 const QDateTime& now);
+                 const QHash<const Project*, ProjectFigures>& figures, const QDateTime& now);
 
     QList<ProjectCard*> cards() const { return m_cards; }
     QString countText() const;

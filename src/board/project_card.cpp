@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "model/category.h"
 #include "model/project.h"
+#include "model/project_figures.h"
 #include "model/project_task.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
@@ -67,7 +68,8 @@ ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
     connect(&m_state, &AppState::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
 }
 
-void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
+void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
+                          const QDateTime& now)
 {
     const Calendar calendar = Calendar::current();
     m_name = m_project.name();
@@ -78,10 +80,9 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const QD
     if (category && !category->isDeleted())
         m_categoryColour = look().theme == Theme::light ? category->hue().light : category->hue().dark;
     m_accent = category && !category->isDeleted() ? category->hue().border : look().palette.rule;
-    const double logged = m_project.loggedSeconds(now);
-    m_hours = logged >= 60 ? TimeKeeper::formatHoursMinutes(logged) : QString();
+    m_hours = figures.loggedSeconds >= 60 ? TimeKeeper::formatHoursMinutes(figures.loggedSeconds) : QString();
     m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
-    const QDateTime touched = m_project.lastTouched(now);
+    const QDateTime& touched = figures.lastTouched;
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
     setToolTip(m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString());
     m_unseen = m_project.hasUnseen();

@@ -15,6 +15,7 @@
 
 class AppState;
 class Project;
+struct ProjectFigures;
 class QMimeData;
 
 // One project's card on the board: its name with the unseen and due marks and
@@ -41,7 +42,7 @@ public:
 
     Project& project() const { return m_project; }
     QUuid projectID() const { return m_id; }
-    void refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now);
+    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures, const QDateTime& now);
 
     QString nameText() const { return m_name; }
     QString countText() const { return m_count; }

@@ -102,8 +102,13 @@ public:
     ReviewRecord* reviewRecord(const PullRequestCache& request) const;
     bool needsReading(const PullRequestCache& request) const;
     bool matches(const QString& query) const;
+    // Whole milliseconds summed before the one division, so the figure does not
+    // hang on the order the sessions are read in (ProjectFigures reads it from
+    // the store).
     double loggedSeconds(const QDateTime& now) const;
     QDateTime lastTouched(const QDateTime& now) const;
+    // The same with the latest moment its time sessions reach already known.
+    QDateTime lastTouchedGiven(const std::optional<QDateTime>& latestSessionEnd) const;
     bool hasUnseen() const;
     struct UrgentDue {
         ProjectTask* task = nullptr;

@@ -176,13 +176,24 @@ bool Project::matches(const QString& query) const
 
 double Project::loggedSeconds(const QDateTime& now) const
 {
-    double total = 0;
+    qint64 total = 0;
     for (const TimeEntry* entry : liveTimeEntries())
-        total += entry->seconds(now);
-    return total;
+        for (const TimeSession* session : entry->liveSessions())
+            total += session->milliseconds(now);
+    return double(total) / 1000.0;
 }
 
 QDateTime Project::lastTouched(const QDateTime& now) const
+{
+    std::optional<QDateTime> latestSessionEnd;
+    for (const TimeEntry* entry : liveTimeEntries())
+        for (const TimeSession* session : entry->liveSessions())
+            if (const QDateTime end = session->end().value_or(now); !latestSessionEnd || end > *latestSessionEnd)
+                latestSessionEnd = end;
+    return lastTouchedGiven(latestSessionEnd);
+}
+
+QDateTime Project::lastTouchedGiven(const std::optional<QDateTime>& latestSessionEnd) const
 {
     QDateTime latest = updatedAt();
     const auto consider = [&latest](const QDateTime& date) {
@@ -191,9 +202,8 @@ QDateTime Project::lastTouched(const QDateTime& now) const
     };
     for (const ProjectTask* task : liveTasks())
         consider(task->updatedAt());
-    for (const TimeEntry* entry : liveTimeEntries())
-        for (const TimeSession* session : entry->liveSessions())
-            consider(session->end().value_or(now));
+    if (latestSessionEnd)
+        consider(*latestSessionEnd);
     if (const RemoteSource* remote = this->remote())
         if (const std::optional<QDateTime> pushed = remote->cachedPushedAt())
             consider(*pushed);

@@ -2,7 +2,7 @@
 
 #include "model/time_entry.h"
 
-#include <cmath>
+#include <algorithm>
 
 TimeSession::TimeSession(QDateTime start, std::optional<QDateTime> end) : start_(std::move(start)), end_(std::move(end))
 {}
@@ -14,11 +14,15 @@ void TimeSession::setEntry(TimeEntry* entry)
 
 double TimeSession::seconds(const QDateTime& now) const
 {
+    return double(milliseconds(now)) / 1000.0;
+}
+
+qint64 TimeSession::milliseconds(const QDateTime& now) const
+{
     const QDateTime end = end_.value_or(now);
-    const double span = double(start_.msecsTo(end)) / 1000.0;
-    if (std::isnan(span) || span < 0 || !start_.isValid() || !end.isValid())
+    if (!start_.isValid() || !end.isValid())
         return 0;
-    return span;
+    return std::max<qint64>(start_.msecsTo(end), 0);
 }
 
 const EntityDescription& TimeSession::entityDescription()

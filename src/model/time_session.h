@@ -26,6 +26,8 @@ public:
 
     // The run's span at `now` in seconds, never below zero.
     double seconds(const QDateTime& now) const;
+    // The same span in whole milliseconds, which add up the same in any order.
+    qint64 milliseconds(const QDateTime& now) const;
 
 private:
     friend class TimeEntry;

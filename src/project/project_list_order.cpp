@@ -37,7 +37,8 @@ int sign(bool aFirst, bool bFirst)
     return aFirst ? -1 : (bFirst ? 1 : 0);
 }
 
-QList<Project*> ordered(const QList<Project*>& projects, bool finished, const AppWide& wide, const QDateTime& now)
+QList<Project*> ordered(const QList<Project*>& projects, bool finished, const AppWide& wide,
+                        const ProjectListOrder::Figures& figures)
 {
     QList<Project*> kept;
     for (Project* project : projects)
@@ -47,7 +48,7 @@ QList<Project*> ordered(const QList<Project*>& projects, bool finished, const Ap
     const ProjectSort key = wide.listSort();
     const bool ascending = wide.listSortAscending();
     std::stable_sort(kept.begin(), kept.end(), [&](const Project* a, const Project* b) {
-        return ProjectListOrder::inOrder(*a, *b, key, ascending, now, names);
+        return ProjectListOrder::inOrder(*a, *b, key, ascending, figures, names);
     });
     return kept;
 }
@@ -56,7 +57,7 @@ QList<Project*> ordered(const QList<Project*>& projects, bool finished, const Ap
 
 namespace ProjectListOrder {
 
-int compare(const Project& a, const Project& b, ProjectSort key, const QDateTime& now, const NameOrder& names)
+int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameOrder& names)
 {
     switch (key) {
     case ProjectSort::name:
@@ -74,18 +75,18 @@ int compare(const Project& a, const Project& b, ProjectSort key, const QDateTime
         }
         return sign(a.category() != nullptr, b.category() != nullptr);
     case ProjectSort::touched: {
-        const QDateTime left = a.lastTouched(now);
-        const QDateTime right = b.lastTouched(now);
+        const QDateTime left = figures.value(&a).lastTouched;
+        const QDateTime right = figures.value(&b).lastTouched;
         return sign(left<right, left> right);
     }
     }
     return 0;
 }
 
-bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const QDateTime& now,
+bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
              const NameOrder& names)
 {
-    const int decided = compare(a, b, key, now, names);
+    const int decided = compare(a, b, key, figures, names);
     if (decided < 0)
         return ascending;
     if (decided > 0)
@@ -95,14 +96,14 @@ bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending
     return names(a.name(), b.name());
 }
 
-QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now)
+QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures)
 {
-    return ordered(projects, false, wide, now);
+    return ordered(projects, false, wide, figures);
 }
 
-QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now)
+QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures)
 {
-    return ordered(projects, true, wide, now);
+    return ordered(projects, true, wide, figures);
 }
 
 void chooseSort(AppWide& wide, ProjectSort field)
@@ -127,9 +128,9 @@ QString touchedAge(const QDateTime& date, const QDateTime& now)
     return QString::number(days / 30) + QStringLiteral("mo");
 }
 
-bool leftTooLong(const Project& project, const QDateTime& now)
+bool leftTooLong(const Project& project, const QDateTime& touched, const QDateTime& now)
 {
-    return !project.isFinished() && project.lastTouched(now).secsTo(now) > untouchedLimitSeconds;
+    return !project.isFinished() && touched.secsTo(now) > untouchedLimitSeconds;
 }
 
 QColor touchedColour(bool leftTooLong, const Palette& palette)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/project_sort.h"
+#include "model/project_figures.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,20 +19,23 @@ struct Palette;
 // touched column's text and colour.
 namespace ProjectListOrder {
 
+// The time figures of the projects being ordered, read once per rebuild.
+using Figures = QHash<const Project*, ProjectFigures>;
+
 // How a and b compare under a key alone: -1 a first, 0 no decision, +1 b first.
 // By name it never decides; projects without a category come after those with
 // one.
-int compare(const Project& a, const Project& b, ProjectSort key, const QDateTime& now, const NameOrder& names);
+int compare(const Project& a, const Project& b, ProjectSort key, const Figures& figures, const NameOrder& names);
 
 // Whether a goes before b. Ties under stage, category and touched fall back to
 // names from A to Z whatever the direction; only the sort by name turns round.
-bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const QDateTime& now,
+bool inOrder(const Project& a, const Project& b, ProjectSort key, bool ascending, const Figures& figures,
              const NameOrder& names);
 
 // The projects that are not finished (or, for finishedProjects, those that
 // are), in the order of the sort in force.
-QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now);
-QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const QDateTime& now);
+QList<Project*> activeProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures);
+QList<Project*> finishedProjects(const QList<Project*>& projects, const AppWide& wide, const Figures& figures);
 
 // A click on the heading of `field`: the heading in force turns the direction
 // round; another heading takes over, ascending.
@@ -40,8 +45,9 @@ void chooseSort(AppWide& wide, ProjectSort field);
 // of thirty days ("2mo"). A date later than now is today.
 QString touchedAge(const QDateTime& date, const QDateTime& now);
 
-// Whether an active project has gone untouched for more than 21 days.
-bool leftTooLong(const Project& project, const QDateTime& now);
+// Whether an active project last touched at `touched` has gone untouched for
+// more than 21 days.
+bool leftTooLong(const Project& project, const QDateTime& touched, const QDateTime& now);
 
 // The touched column's colour: a fixed amber, the same in both themes, for a
 // project left too long; the palette's dim otherwise.

@@ -152,15 +152,16 @@ void ProjectListView::rebuild()
     }
     const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto addRows = [this, &now](const QList<Project*>& list) {
+    const ProjectListOrder::Figures figures = ProjectFigures::of(m_context, projects, now);
+    const auto addRows = [this, &now, &figures](const QList<Project*>& list) {
         for (Project* project : list) {
             auto* row = new ProjectRow(m_state, *project, m_rows);
-            row->refresh(m_rollups, now);
+            row->refresh(m_rollups, figures.value(project), now);
             m_rowsLayout->addWidget(row);
         }
     };
-    addRows(ProjectListOrder::activeProjects(projects, m_state.wide(), now));
-    const QList<Project*> finished = ProjectListOrder::finishedProjects(projects, m_state.wide(), now);
+    addRows(ProjectListOrder::activeProjects(projects, m_state.wide(), figures));
+    const QList<Project*> finished = ProjectListOrder::finishedProjects(projects, m_state.wide(), figures);
     if (!finished.isEmpty()) {
         auto* fold = new FinishedFold(m_rows);
         fold->setCount(finished.size());

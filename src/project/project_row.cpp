@@ -36,7 +36,8 @@ ProjectRow::ProjectRow(AppState& state, Project& project, QWidget* parent)
     connect(this, &KitButton::clicked, this, &ProjectRow::open);
 }
 
-void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
+void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
+                         const QDateTime& now)
 {
     const Calendar calendar = Calendar::current();
     m_stageValue = m_project.stage();
@@ -53,10 +54,10 @@ void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const QDa
         m_next = line.text;
         m_nextTone = line.kind == QueueLine::Kind::step ? NextTone::action : NextTone::status;
     }
-    const QDateTime touched = m_project.lastTouched(now);
+    const QDateTime& touched = figures.lastTouched;
     m_touched = ProjectListOrder::touchedAge(touched, now);
     m_touchedHelp = QStringLiteral("Last touched ") + shortMonthDay(touched, calendar);
-    m_leftTooLong = ProjectListOrder::leftTooLong(m_project, now);
+    m_leftTooLong = ProjectListOrder::leftTooLong(m_project, touched, now);
     const std::optional<QString> query = m_state.benchQuery();
     m_dimmed = query && !query->isEmpty() && !m_project.matches(*query);
     update();

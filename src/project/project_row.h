@@ -11,6 +11,7 @@
 
 class AppState;
 class Project;
+struct ProjectFigures;
 
 // One project of the project list: stage, name, category, next action or
 // status, and how long ago it was touched, in the list's columns. A click
@@ -23,7 +24,7 @@ public:
 
     QUuid projectID() const { return m_id; }
     // What the row shows, read from the project now.
-    void refresh(const QHash<QString, ProjectRollup>& rollups, const QDateTime& now);
+    void refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures, const QDateTime& now);
 
     QString stageText() const { return m_stage; }
     QString nameText() const { return m_name; }

@@ -81,7 +81,8 @@ TEST_F(ProjectListTest, TiesFallBackToNamesInFileManagerOrderWhateverTheDirectio
     for (const auto& row : cases) {
         wide.setListSort(row.key);
         wide.setListSortAscending(row.ascending);
-        EXPECT_EQ(names(ProjectListOrder::activeProjects(all(), wide, now)), row.order)
+        EXPECT_EQ(names(ProjectListOrder::activeProjects(all(), wide, ProjectFigures::of(*context, all(), now))),
+                  row.order)
             << rawText(row.key).toStdString() << (row.ascending ? " ascending" : " descending");
     }
 }
@@ -100,13 +101,13 @@ TEST_F(ProjectListTest, TouchedAgesAndTheUntouchedColour)
 
     Project* active = makeProject(QStringLiteral("Active"));
     active->setUpdatedAt(now.addSecs(-21 * 86400));
-    EXPECT_FALSE(ProjectListOrder::leftTooLong(*active, now));
+    EXPECT_FALSE(ProjectListOrder::leftTooLong(*active, active->lastTouched(now), now));
     active->setUpdatedAt(now.addSecs(-21 * 86400 - 1));
-    EXPECT_TRUE(ProjectListOrder::leftTooLong(*active, now));
+    EXPECT_TRUE(ProjectListOrder::leftTooLong(*active, active->lastTouched(now), now));
     EXPECT_EQ(ProjectListOrder::touchedColour(true, Palette::lightTavrin()), QColor(232, 160, 32));
     Project* finished = makeProject(QStringLiteral("Finished"), Stage::done);
     finished->setUpdatedAt(now.addSecs(-400 * 86400));
-    EXPECT_FALSE(ProjectListOrder::leftTooLong(*finished, now));
+    EXPECT_FALSE(ProjectListOrder::leftTooLong(*finished, finished->lastTouched(now), now));
 }
 
 TEST_F(ProjectListTest, HeadingsChooseTheSortAndTheChoiceOutlivesTheSettings)

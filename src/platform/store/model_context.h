@@ -101,6 +101,14 @@ public:
 
     bool hasEntity(const QString& entityName) const;
 
+    // Runs one query that only reads, over the store that holds `entityName`,
+    // with `values` bound in order, and hands over each result row. It sees what
+    // is saved: unsaved changes are the caller's to account for. For figures over
+    // many rows that would cost every object to be made.
+    std::expected<void, StoreError> readStored(const QString& entityName, const QString& sql,
+                                               const QVariantList& values,
+                                               const std::function<void(const SqliteStatement&)>& eachRow) const;
+
     // What the next save will write; the pre-save stamp reads these.
     QList<ModelObject*> insertedObjects() const;
     QList<ModelObject*> changedObjects() const;

@@ -246,6 +246,30 @@ std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchObjects(const 
     return out;
 }
 
+std::expected<void, StoreError>
+ModelContext::readStored(const QString& entityName, const QString& sql, const QVariantList& values,
+                         const std::function<void(const SqliteStatement&)>& eachRow) const
+{
+    const EntityState* state = entities_.value(entityName);
+    if (!state)
+        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entityName));
+    auto statement = state->store->db->prepare(sql);
+    if (!statement)
+        return std::unexpected(statement.error());
+    if (!statement->isReadOnly())
+        return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a query that writes")));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        statement->bind(int(i) + 1, values[i]);
+    for (;;) {
+        auto row = statement->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            return {};
+        eachRow(*statement);
+    }
+}
+
 std::expected<qsizetype, StoreError> ModelContext::countObjects(const EntityDescription& entity,
                                                                 const StoreRequest& request) const
 {

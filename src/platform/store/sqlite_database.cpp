@@ -81,6 +81,11 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(stmt_);
 }
 
+bool SqliteStatement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(stmt_) != 0;
+}
+
 int SqliteStatement::columnCount() const
 {
     return sqlite3_column_count(stmt_);

@@ -36,6 +36,8 @@ public:
     std::expected<void, StoreError> run(); // step to completion, then reset
     void reset();
 
+    // True when running it cannot change the database.
+    bool isReadOnly() const;
     int columnCount() const;
     QVariant column(int index) const; // index counts from 0
     qint64 columnInt64(int index) const;
