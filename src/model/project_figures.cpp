@@ -72,7 +72,7 @@ std::expected<QHash<qint64, StoredTime>, StoreError> storedTimes(const ModelCont
 {
     static const QString sql =
         u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "
-        u"FROM \"TimeSession\" s JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
+        u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
         u"WHERE e.\"project\" IS NOT NULL GROUP BY e.\"project\""_s;
     QHash<qint64, StoredTime> times;
     auto read =
