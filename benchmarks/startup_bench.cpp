@@ -17,6 +17,7 @@
 #include "platform/store/model_context.h"
 #include "project/deploy_watch.h"
 #include "run_collector.h"
+#include "time/time_keeper.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,9 +119,10 @@ int switchViews(const QString& storePath)
     AppWide wide(defaults);
     BenchWindows windows(&wide);
     DeployWatch deploys(defaults);
+    TimeKeeper clock(**opened, defaults);
     const BenchWindow value{.id = QUuid::createUuid(), .seed = std::nullopt};
     const auto entry = windows.entryFor(value);
-    RootView view(*entry->state, **opened, windows, deploys, value.id);
+    RootView view(*entry->state, **opened, clock, windows, deploys, value.id);
     view.resize(1280, 860);
     view.show();
     QCoreApplication::processEvents();

@@ -67,6 +67,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     if (actions.newWindow)
         addItem(file, QStringLiteral("New Window"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)}, &window,
                 actions.newWindow);
+    addItem(file, QStringLiteral("New Task"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &window,
+            [&state] { state.newTask(); });
     addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
     file->addSeparator();
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);

@@ -5,9 +5,10 @@
 class AppState;
 class QMainWindow;
 
-// The window's menu bar: a new window, closing and quitting, the bench search, Back, the text scale, and the
-// diagnostics. Items are disabled while they could do nothing, and follow the
-// window state and the text scale as they change.
+// The window's menu bar: a new window, a new task, closing and quitting, the
+// bench search, Back, the text scale, and the diagnostics. Items are disabled
+// while they could do nothing, and follow the window state and the text scale
+// as they change.
 namespace MenuCommands {
 
 struct Actions {

@@ -73,6 +73,7 @@ public:
     AppWide& wide() const { return *wide_; }
     AppState& appState() const { return *appState_; }
     ModelContext& context() const { return *context_; }
+    TimeKeeper& clock() const { return *clock_; }
 
 Q_SIGNALS:
     void agentProblemChanged();

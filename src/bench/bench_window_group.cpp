@@ -73,7 +73,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.newWindow = [this] { openNew(); };
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
-    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), *m_deploys, actions);
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), *m_deploys, actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
             [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });

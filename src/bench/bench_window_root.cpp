@@ -19,7 +19,8 @@ constexpr int noteMilliseconds = 5000;
 } // namespace
 
 BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context,
-                                 DeployWatch& deploys, const MenuCommands::Actions& actions, QWidget* parent)
+                                 TimeKeeper& clock, DeployWatch& deploys, const MenuCommands::Actions& actions,
+                                 QWidget* parent)
     : QMainWindow(parent), m_value(window), m_windows(windows), m_entry(windows.entryFor(window))
 {
     setWindowTitle(QStringLiteral("Tavrin"));
@@ -33,7 +34,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_banners = new StoreBanners(state.wide());
-    m_rootView = new RootView(state, context, windows, deploys, window.id);
+    m_rootView = new RootView(state, context, clock, windows, deploys, window.id);
     column->addWidget(m_banners);
     column->addWidget(m_rootView, 1);
     setCentralWidget(body);

@@ -10,6 +10,7 @@
 
 class DeployWatch;
 class ModelContext;
+class TimeKeeper;
 class RootView;
 class StoreBanners;
 
@@ -28,8 +29,8 @@ public:
     // The smallest a bench window gets.
     static constexpr QSize minimumWindowSize{900, 600};
 
-    BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context, DeployWatch& deploys,
-                    const MenuCommands::Actions& actions, QWidget* parent = nullptr);
+    BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context, TimeKeeper& clock,
+                    DeployWatch& deploys, const MenuCommands::Actions& actions, QWidget* parent = nullptr);
     ~BenchWindowRoot() override;
 
     const BenchWindow& value() const { return m_value; }

@@ -19,8 +19,8 @@ struct Pending {
 
 } // namespace
 
-ModalLayer::ModalLayer(AppState& state, ModelContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context)
+ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock)
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();
@@ -75,7 +75,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     Pending pending;
     switch (shown.slot) {
     case Slot::projectPeek: {
-        auto* peek = new ProjectPeek(m_state, m_context, shown.project->id(), this);
+        auto* peek = new ProjectPeek(m_state, m_context, m_clock, shown.project->id(), this);
         peek->show();
         return peek;
     }

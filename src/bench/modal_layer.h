@@ -11,6 +11,7 @@
 
 class AppState;
 class ModelContext;
+class TimeKeeper;
 
 // The layer over a bench window's content that draws its modals, one per
 // slot in slot order, the last on top. A modal keeps its own state for as long
@@ -20,7 +21,7 @@ class ModalLayer : public QWidget {
     Q_OBJECT
 
 public:
-    ModalLayer(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent = nullptr);
 
     void show(const QList<ModalSlots::Shown>& shown);
     // The modal in a slot, none when the slot is empty.
@@ -45,5 +46,6 @@ private:
 
     AppState& m_state;
     ModelContext& m_context;
+    TimeKeeper& m_clock;
     QList<Held> m_held;
 };

@@ -30,12 +30,13 @@ constexpr auto codeRepository = ModalSlots::CodeRepository::none;
 
 } // namespace
 
-RootView::RootView(AppState& state, ModelContext& context, BenchWindows& windows, DeployWatch& deploys,
-                   const QUuid& windowID, QWidget* parent)
+RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
+                   DeployWatch& deploys, const QUuid& windowID, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
       m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
-      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())), m_sectionArea(new SectionArea(state, context)),
-      m_modalLayer(new ModalLayer(state, context, this)), m_cover(new HandoverCover(this))
+      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())),
+      m_sectionArea(new SectionArea(state, context, clock)), m_modalLayer(new ModalLayer(state, context, clock, this)),
+      m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     auto* column = new QVBoxLayout(m_content);

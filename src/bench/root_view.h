@@ -16,6 +16,7 @@ class ModelContext;
 class Project;
 class RootHeader;
 class SectionArea;
+class TimeKeeper;
 
 // The main view of one bench window. From top to bottom: the section switch
 // and the header, the back row while there is somewhere to go back to, and the
@@ -31,8 +32,8 @@ class RootView : public QWidget {
     Q_OBJECT
 
 public:
-    RootView(AppState& state, ModelContext& context, BenchWindows& windows, DeployWatch& deploys, const QUuid& windowID,
-             QWidget* parent = nullptr);
+    RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows, DeployWatch& deploys,
+             const QUuid& windowID, QWidget* parent = nullptr);
 
     AppState& state() const { return m_state; }
     QUuid windowID() const { return m_windowID; }

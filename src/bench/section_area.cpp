@@ -10,8 +10,8 @@
 
 #include <QVBoxLayout>
 
-SectionArea::SectionArea(AppState& state, ModelContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_layout(new QVBoxLayout(this))
+SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -59,7 +59,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
                                 QStringLiteral("The list of pull and merge requests is not built yet."));
     case SectionChoice::Kind::projectPage:
-        return new ProjectDetailView(m_state, m_context, choice.project->id(), ProjectDetailView::Back::shown);
+        return new ProjectDetailView(m_state, m_context, m_clock, choice.project->id(), ProjectDetailView::Back::shown);
     case SectionChoice::Kind::code:
         return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
     case SectionChoice::Kind::dashboard:

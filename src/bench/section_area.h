@@ -7,6 +7,7 @@
 class AppState;
 class ModelContext;
 class QVBoxLayout;
+class TimeKeeper;
 
 // The part of a bench window below the header: the section, or the project
 // page, changes view or review gate that takes its place. What it shows is
@@ -16,7 +17,7 @@ class SectionArea : public QWidget {
     Q_OBJECT
 
 public:
-    SectionArea(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent = nullptr);
 
     void show(const SectionChoice& choice);
     const SectionChoice& choice() const { return m_choice; }
@@ -27,6 +28,7 @@ private:
 
     AppState& m_state;
     ModelContext& m_context;
+    TimeKeeper& m_clock;
     SectionChoice m_choice;
     bool m_shown = false;
     QVBoxLayout* m_layout;

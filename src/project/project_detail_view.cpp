@@ -19,6 +19,7 @@
 #include "project/project_services.h"
 #include "project/rollup_summary.h"
 #include "project/styled_label.h"
+#include "tasks/task_board.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/edit_pencil.h"
@@ -95,8 +96,8 @@ QWidget* figureBlock(const QString& figure, const QString& caption, const QStrin
 
 } // namespace
 
-ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, QUuid projectID, Back back,
-                                     QWidget* parent)
+ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID,
+                                     Back back, QWidget* parent)
     : KitWidget(parent), m_state(state), m_context(context), m_projectID(projectID), m_back(back),
       m_saver(new DescriptionSaver(context, projectID, this))
 {
@@ -172,16 +173,12 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, QUu
     right->addStretch(1);
     header->addLayout(right);
 
-    // The task board of the project goes here once the board is built.
-    auto* board = new StyledLabel(QStringLiteral("This project's task board is not built yet."), GSFont::body,
-                                  StyledLabel::role(&Palette::dim), background);
-    board->setObjectName(QStringLiteral("taskBoardNote"));
-    board->setContentsMargins(30, 0, 30, 0);
-    auto* boardRow = new QHBoxLayout;
-    boardRow->setContentsMargins(30, 10, 30, 10);
-    boardRow->addWidget(board);
-    column->addLayout(boardRow);
-    column->addStretch(1);
+    // The project's task board takes the rest of the page; a project already
+    // gone from the store has none.
+    if (Project* project = fetchProject(projectID, context))
+        column->addWidget(new TaskBoard(state, context, clock, *project, background), 1);
+    else
+        column->addStretch(1);
 
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(0);

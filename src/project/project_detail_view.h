@@ -16,6 +16,8 @@ class Project;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QVBoxLayout;
+class TaskBoard;
+class TimeKeeper;
 
 // The page of one project: its header (back link, name, category, stage and
 // editor pencil; the repository facts; the description; the hours and tasks
@@ -32,7 +34,8 @@ class ProjectDetailView : public KitWidget {
 public:
     enum class Back { shown, hidden };
 
-    ProjectDetailView(AppState& state, ModelContext& context, QUuid projectID, Back back, QWidget* parent = nullptr);
+    ProjectDetailView(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, Back back,
+                      QWidget* parent = nullptr);
     ~ProjectDetailView() override;
 
     QUuid projectID() const { return m_projectID; }

@@ -28,7 +28,7 @@ QString projectName(QUuid id, const ModelContext& context)
 }
 } // namespace
 
-ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, QUuid projectID, QWidget* parent)
+ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, QWidget* parent)
     : ModalShell(
           projectName(projectID, context), peekMaxWidth, [&state] { state.setPeekProjectID(std::nullopt); }, parent),
       m_state(state), m_context(context), m_projectID(projectID)
@@ -39,7 +39,7 @@ ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, QUuid projectID
     connect(newTask, &KitButton::clicked, this, [this] { m_state.newTask(std::nullopt); });
     setHeader(newTask);
 
-    m_page = new ProjectDetailView(state, context, projectID, ProjectDetailView::Back::hidden);
+    m_page = new ProjectDetailView(state, context, clock, projectID, ProjectDetailView::Back::hidden);
     setContent(m_page);
 
     footer()->addStretch(1);

@@ -7,6 +7,7 @@
 class AppState;
 class ModelContext;
 class ProjectDetailView;
+class TimeKeeper;
 
 // The quick look: a project's page, without its back link, in a modal card
 // over whatever the window shows, with "+ New Task", "Open on the Board" and
@@ -19,7 +20,7 @@ class ProjectDetailView;
 class ProjectPeek : public ModalShell {
     Q_OBJECT
 public:
-    ProjectPeek(AppState& state, ModelContext& context, QUuid projectID, QWidget* parent = nullptr);
+    ProjectPeek(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, QWidget* parent = nullptr);
 
     ProjectDetailView* page() const { return m_page; }
 

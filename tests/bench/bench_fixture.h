@@ -13,6 +13,7 @@
 #include "platform/store/model_context.h"
 #include "project/deploy_watch.h"
 #include "support/wait_until.h"
+#include "time/time_keeper.h"
 
 #include <QTemporaryDir>
 
@@ -21,7 +22,8 @@
 #include <memory>
 
 // Settings in a file of their own, the app-wide state over them, a registry of
-// bench windows over that, and a store in memory to put projects in.
+// bench windows over that, a store in memory to put projects in, and a clock
+// over the store.
 class BenchFixture : public testing::Test {
 protected:
     static std::unique_ptr<ModelContext> openStore()
@@ -68,4 +70,5 @@ protected:
     BenchWindows windows{&wide};
     DeployWatch deploys{defaults};
     std::unique_ptr<ModelContext> context = openStore();
+    TimeKeeper clock{*context, defaults};
 };

@@ -3,6 +3,7 @@
 #include "app/menu_commands.h"
 #include "app/tavrin_link.h"
 #include "bench/bench_window_root.h"
+#include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "platform/store/store_health.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +29,7 @@ protected:
     std::unique_ptr<BenchWindowRoot> makeWindow(const MenuCommands::Actions& actions = {.quit = [] {}})
     {
         auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                        windows, *context, deploys, actions);
+                                                        windows, *context, clock, deploys, actions);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         return window;
     }
@@ -143,6 +145,22 @@ TEST_F(BenchWindowRootTest, NewWindowAndUpdatesAreOfferedOnlyWhereTheyCanRun)
     EXPECT_EQ(newWindow->shortcut(), QKeySequence(u"Ctrl+Alt+N"_s));
     newWindow->trigger();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(BenchWindowRootTest, CtrlNAsksForANewTaskInItsModalSlot)
+{
+    const auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAction* newTask = item(*window, u"New Task"_s);
+    ASSERT_NE(newTask, nullptr);
+    EXPECT_EQ(newTask->shortcut(), QKeySequence(u"Ctrl+N"_s));
+
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(window->state().creating(), AppState::Creating::task);
+    EXPECT_FALSE(window->state().creatingForDay());
+    window->rootView().refresh();
+    EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
 }
 
 // The window is at least 900 by 600, and tells the registry when it is on

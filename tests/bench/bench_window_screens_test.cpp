@@ -22,8 +22,9 @@ protected:
         ASSERT_TRUE(SeedData::seedIfNeeded(*context, defaults, *categories, QDateTime::currentDateTimeUtc()));
         projects = context->fetch<Project>().value();
         ASSERT_FALSE(projects.isEmpty());
-        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                   windows, *context, deploys, MenuCommands::Actions{.quit = [] {}});
+        window =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
         window->resize(1280, 860);
         window->show();
     }

@@ -17,6 +17,7 @@
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "project/deploy_watch.h"
+#include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
@@ -81,9 +82,10 @@ public:
     {
         auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
         m_context = std::move(*opened);
+        m_clock = std::make_unique<TimeKeeper>(*m_context, m_defaults);
         m_root =
             std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, m_windows,
-                                              *m_context, m_deploys, MenuCommands::Actions{.quit = [] {}});
+                                              *m_context, *m_clock, m_deploys, MenuCommands::Actions{.quit = [] {}});
         m_root->resize(windowSize);
         m_root->show();
         QCoreApplication::processEvents();
@@ -124,6 +126,7 @@ private:
     BenchWindows m_windows{&m_wide};
     DeployWatch m_deploys{m_defaults};
     std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<TimeKeeper> m_clock;
     std::unique_ptr<BenchWindowRoot> m_root;
 };
 

@@ -11,6 +11,10 @@
 #include "project/modal_shell.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
+#include "project/project_peek.h"
+#include "tasks/task_board.h"
+#include "tasks/task_board_column.h"
+#include "tasks/task_card.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
 #include "ui/section_toggle.h"
@@ -26,7 +30,7 @@ class RootViewTest : public BenchFixture {
 protected:
     void SetUp() override
     {
-        view = std::make_unique<RootView>(*entry->state, *context, windows, deploys, window.id);
+        view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
         view->resize(1100, 700);
         view->show();
     }
@@ -300,6 +304,31 @@ TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTarget
     settle();
     EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::projectEditor), editor);
     EXPECT_NE(view->modalLayer()->modal(ModalSlots::Slot::browser), browser);
+}
+
+// The page and the quick look a window makes carry the project's task board.
+TEST_F(RootViewTest, ThePageAndTheQuickLookShowTheProjectsTasks)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    addTask(shed, u"Glaze the lid"_s);
+    addTask(addProject(u"Copper Bowl"_s), u"Polish"_s);
+    const auto todoTitles = [](const QWidget* holder) {
+        QStringList titles;
+        const auto* board = holder ? holder->findChild<TaskBoard*>() : nullptr;
+        if (board)
+            for (const TaskCard* card : board->columns().front()->cards())
+                titles.append(card->titleText());
+        return titles;
+    };
+
+    state().setOpenProjectID(shed->id());
+    settle();
+    EXPECT_EQ(todoTitles(view->sectionArea()->content()), QStringList{u"Glaze the lid"_s});
+
+    state().closeProject();
+    state().setPeekProjectID(shed->id());
+    settle();
+    EXPECT_EQ(todoTitles(view->modalLayer()->modal(ModalSlots::Slot::projectPeek)), QStringList{u"Glaze the lid"_s});
 }
 
 // A modal naming a project or task that has gone, here or by another

@@ -16,6 +16,9 @@
 #include "project/project_services.h"
 #include "project/styled_label.h"
 #include "support/wait_until.h"
+#include "tasks/task_board.h"
+#include "tasks/task_board_column.h"
+#include "tasks/task_card.h"
 #include "ui/kit_button.h"
 #include "ui/link_chips.h"
 
@@ -31,7 +34,7 @@ protected:
     std::unique_ptr<ProjectDetailView> makePage(Project* project,
                                                 ProjectDetailView::Back back = ProjectDetailView::Back::shown)
     {
-        auto page = std::make_unique<ProjectDetailView>(state, *context, project->id(), back, &host);
+        auto page = std::make_unique<ProjectDetailView>(state, *context, *clock, project->id(), back, &host);
         page->resize(host.size());
         host.show();
         page->show();
@@ -72,8 +75,10 @@ protected:
         host.resize(1200, 800);
         LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, 1.0});
         path = dir.filePath(QStringLiteral("bench.store"));
+        clock.reset();
         context = openAt(path);
         ASSERT_NE(context, nullptr);
+        clock = std::make_unique<TimeKeeper>(*context, defaults);
         project = linkedProject(QStringLiteral("Notes"));
         ASSERT_TRUE(saveBench(*context));
     }
@@ -171,6 +176,28 @@ TEST_F(ProjectDetailViewTest, TheBackLinkNamesTheViewAndLeavesForThePlanningSect
 
     auto peekPage = makePage(project, ProjectDetailView::Back::hidden);
     EXPECT_EQ(peekPage->findChild<BackButton*>(), nullptr);
+}
+
+TEST_F(ProjectDetailViewTest, TheProjectsTaskBoardTakesThePageBelowTheHeader)
+{
+    Project* project = linkedProject();
+    makeTask(project, QStringLiteral("Wire the lamps"), TaskColumn::todo);
+    makeTask(project, QStringLiteral("Paint the hull"), TaskColumn::done);
+    makeTask(makeProject(QStringLiteral("Lantern")), QStringLiteral("Not this one"), TaskColumn::todo);
+    auto page = makePage(project);
+    auto* board = page->findChild<TaskBoard*>();
+    ASSERT_NE(board, nullptr);
+    QStringList shown;
+    for (TaskBoardColumn* column : board->columns())
+        for (TaskCard* card : column->cards())
+            shown.append(rawText(column->column()) + QStringLiteral(": ") + card->titleText());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("todo: Wire the lamps"), QStringLiteral("done: Paint the hull")}));
+
+    const QRect area = board->geometry();
+    const QWidget* description = page->descriptionField();
+    EXPECT_GT(area.top(), description->mapTo(board->parentWidget(), QPoint(0, description->height())).y());
+    EXPECT_EQ(area.bottom(), board->parentWidget()->rect().bottom());
+    EXPECT_EQ(area.width(), board->parentWidget()->width());
 }
 
 TEST_F(ProjectDetailViewTest, LeavingClearsUnseenMarksWithOneSaveAndLeavingAgainWritesNothing)

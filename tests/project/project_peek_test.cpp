@@ -5,6 +5,9 @@
 #include "project/project_detail_view.h"
 #include "project/project_peek.h"
 #include "support/wait_until.h"
+#include "tasks/task_board.h"
+#include "tasks/task_board_column.h"
+#include "tasks/task_card.h"
 
 #include <QTest>
 
@@ -15,7 +18,7 @@ protected:
     ProjectPeek* makePeek(Project* project)
     {
         state.setPeekProjectID(project->id());
-        auto* peek = new ProjectPeek(state, *context, project->id(), &host);
+        auto* peek = new ProjectPeek(state, *context, *clock, project->id(), &host);
         host.show();
         peek->show();
         QCoreApplication::processEvents();
@@ -41,6 +44,21 @@ TEST_F(ProjectPeekTest, TheCardAndPageFitTheRoomTheWindowOffers)
     QCoreApplication::processEvents();
     EXPECT_EQ(peek->card()->width(), 836);
     EXPECT_EQ(peek->page()->height(), 480);
+}
+
+TEST_F(ProjectPeekTest, TheQuickLookShowsTheProjectsTaskBoard)
+{
+    Project* project = makeProject(QStringLiteral("Harbor"));
+    makeTask(project, QStringLiteral("Wire the lamps"), TaskColumn::doing);
+    ProjectPeek* peek = makePeek(project);
+    auto* board = peek->page()->findChild<TaskBoard*>();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->columns().size(), 4);
+    const TaskBoardColumn* doing = board->columns()[1];
+    EXPECT_EQ(doing->column(), TaskColumn::doing);
+    ASSERT_EQ(doing->cards().size(), 1);
+    EXPECT_EQ(doing->cards().front()->titleText(), QStringLiteral("Wire the lamps"));
+    EXPECT_TRUE(board->isVisible());
 }
 
 TEST_F(ProjectPeekTest, ReturnIsDoneOnlyWhileNoOtherModalIsUp)

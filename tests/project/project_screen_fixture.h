@@ -9,6 +9,7 @@
 #include "model/project_task.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "time/time_keeper.h"
 #include "ui/look_scope.h"
 
 #include <QTemporaryDir>
@@ -19,8 +20,8 @@
 #include <memory>
 
 // Settings in a file of their own, the app-wide and window state over them, a
-// store in memory with the bench's and the stack caches' tables, and a
-// window-sized host with a look for the widget under test.
+// store in memory with the bench's and the stack caches' tables, a clock over
+// it, and a window-sized host with a look for the widget under test.
 class ProjectScreenTest : public testing::Test {
 protected:
     static std::unique_ptr<ModelContext> openStore()
@@ -62,5 +63,7 @@ protected:
     AppWide wide{defaults};
     AppState state{wide, std::nullopt, std::nullopt};
     std::unique_ptr<ModelContext> context = openStore();
+    // Made afresh by a fixture that swaps the store.
+    std::unique_ptr<TimeKeeper> clock = std::make_unique<TimeKeeper>(*context, defaults);
     QWidget host;
 };

@@ -83,7 +83,7 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
     Project* project = linkedDemoProject();
     ASSERT_NE(project, nullptr);
     {
-        ProjectDetailView page(state, *context, project->id(), ProjectDetailView::Back::shown, &host);
+        ProjectDetailView page(state, *context, *clock, project->id(), ProjectDetailView::Back::shown, &host);
         page.setRollups({{project->remote()->key(), ProjectRollup{.minor = 3, .ready = 1}}});
         page.resize(host.size());
         page.show();
@@ -91,7 +91,7 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
     }
     {
         state.setPeekProjectID(project->id());
-        ProjectPeek peek(state, *context, project->id(), &host);
+        ProjectPeek peek(state, *context, *clock, project->id(), &host);
         peek.show();
         renderEveryLook(host, QStringLiteral("project-quick-look"));
     }
