@@ -6,6 +6,7 @@
 
 #include "platform/store/model_context.h"
 #include "platform/store/observed_fetch.h"
+#include "platform/store/sqlite_database.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -154,6 +155,33 @@ TEST_F(StoreRequestTest, AColumnTheTypeDoesNotHaveIsRefused)
         {.predicate = StorePredicate::equal(QStringLiteral("text"), QStringLiteral("x' OR '1'='1"))});
     ASSERT_TRUE(odd);
     EXPECT_TRUE(odd->isEmpty());
+}
+
+// A read of stored rows binds its values and sees what is saved only: the
+// unsaved weights are not in it and the unsaved deletion is. A statement that
+// would write is refused before it runs.
+TEST_F(StoreRequestTest, ReadingStoredRowsSeesTheSavedStateAndNeverWrites)
+{
+    const auto texts = [this](const QString& sql, const QVariantList& values) {
+        QStringList out;
+        auto read = context->readStored(QStringLiteral("Note"), sql, values,
+                                        [&](const SqliteStatement& row) { out.append(row.columnText(0)); });
+        EXPECT_TRUE(read) << (read ? "" : qPrintable(read.error().message()));
+        return out;
+    };
+    EXPECT_EQ(texts(QStringLiteral("SELECT \"text\" FROM \"Note\" WHERE \"weight\" >= ?1 ORDER BY \"text\""),
+                    {QVariant(8.0)}),
+              QStringList({"n05", "n08", "n10"}));
+
+    auto refused = context->readStored(QStringLiteral("Note"), QStringLiteral("DELETE FROM \"Note\""), {},
+                                       [](const SqliteStatement&) {});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(texts(QStringLiteral("SELECT count(*) FROM \"Note\""), {}), QStringList({"12"}));
+
+    auto unknown =
+        context->readStored(QStringLiteral("Nothing"), QStringLiteral("SELECT 1"), {}, [](const SqliteStatement&) {});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind(), StoreError::Kind::unknownEntity);
 }
 
 TEST_F(StoreRequestTest, ObservedFetchesFollowEditsSavesAndRollbacksLikeAFreshFetch)
