@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "bench/empty_section.h"
+#include "board/closing_note_form.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "project/modal_shell.h"
@@ -118,11 +119,15 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         pending = {QStringLiteral("Delete worktrees"), QStringLiteral("The code section is not built yet.")};
         dismiss = [this] { m_state.setDeletingWorktrees(false); };
         break;
-    case Slot::closingNote:
-        pending = {QStringLiteral("Finish project"),
-                   QStringLiteral("The closing note for %1 is not built yet.").arg(name)};
-        dismiss = [this] { m_state.setFinishingProjectID(std::nullopt); };
-        break;
+    case Slot::closingNote: {
+        auto* form = new ClosingNoteForm(m_state, m_context, *shown.project);
+        // Any way of dismissing the frame is a Skip: the note is kept only on Save.
+        auto* shell = new ModalShell(
+            form->title(), ClosingNoteForm::modalWidth, [form] { form->skip(); }, this);
+        shell->setContent(form);
+        shell->show();
+        return shell;
+    }
     case Slot::browser:
         pending = {QStringLiteral("Browser"), QStringLiteral("The in-app browser is not built yet; it would open %1.")
                                                   .arg(m_state.webPage().value_or(QUrl()).toDisplayString())};

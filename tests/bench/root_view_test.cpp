@@ -7,6 +7,7 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "board/closing_note_form.h"
 #include "project/back_button.h"
 #include "project/modal_shell.h"
 #include "project/project_detail_view.h"
@@ -20,6 +21,7 @@
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -286,6 +288,33 @@ TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
         EXPECT_EQ(view->modalLayer()->modal(raise.slot), nullptr);
         EXPECT_FALSE(view->modalLayer()->isVisible());
     }
+}
+
+// A project finished on the board asks for its closing note in the modal
+// frame: Save keeps the trimmed line, Escape keeps nothing; both close it.
+TEST_F(RootViewTest, TheClosingNoteKeepsItsLineOnlyOnSave)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    Project* bowl = addProject(u"Copper Bowl"_s);
+    state().setFinishingProjectID(shed->id());
+    settle();
+    auto* form = view->modalLayer()->findChild<ClosingNoteForm*>();
+    ASSERT_NE(form, nullptr);
+    form->noteField()->setText(u"  Fired and delivered  "_s);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(shed->closingNote(), u"Fired and delivered"_s);
+    EXPECT_FALSE(state().finishingProjectID().has_value());
+    settle();
+    EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::closingNote), nullptr);
+
+    state().setFinishingProjectID(bowl->id());
+    settle();
+    form = view->modalLayer()->findChild<ClosingNoteForm*>();
+    ASSERT_NE(form, nullptr);
+    form->noteField()->setText(u"Never mind"_s);
+    QTest::keyClick(view->modalLayer()->modal(ModalSlots::Slot::closingNote), Qt::Key_Escape);
+    EXPECT_EQ(bowl->closingNote(), QString());
+    EXPECT_FALSE(state().finishingProjectID().has_value());
 }
 
 TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTargetStays)
