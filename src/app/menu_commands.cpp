@@ -69,6 +69,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
                 actions.newWindow);
     addItem(file, QStringLiteral("New Task"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &window,
             [&state] { state.newTask(); });
+    addItem(file, QStringLiteral("New Project"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, &window,
+            [&state] { state.newProject(); });
     addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
     file->addSeparator();
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);

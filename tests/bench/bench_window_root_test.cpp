@@ -147,20 +147,33 @@ TEST_F(BenchWindowRootTest, NewWindowAndUpdatesAreOfferedOnlyWhereTheyCanRun)
     EXPECT_EQ(opened, 1);
 }
 
-TEST_F(BenchWindowRootTest, CtrlNAsksForANewTaskInItsModalSlot)
+// New Task and New Project raise the window's creating slot with their kind.
+TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
 {
-    const auto window = makeWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QAction* newTask = item(*window, u"New Task"_s);
-    ASSERT_NE(newTask, nullptr);
-    EXPECT_EQ(newTask->shortcut(), QKeySequence(u"Ctrl+N"_s));
+    const struct {
+        QString item;
+        QString keys;
+        Qt::KeyboardModifiers modifiers;
+        AppState::Creating creating;
+    } cases[] = {
+        {u"New Task"_s, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::task},
+        {u"New Project"_s, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, AppState::Creating::project},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        const auto window = makeWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QAction* action = item(*window, c.item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(c.keys));
 
-    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(window->state().creating(), AppState::Creating::task);
-    EXPECT_FALSE(window->state().creatingForDay());
-    window->rootView().refresh();
-    EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
+        QTest::keyClick(window.get(), Qt::Key_N, c.modifiers);
+        EXPECT_EQ(window->state().creating(), c.creating);
+        EXPECT_FALSE(window->state().creatingForDay());
+        window->rootView().refresh();
+        EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
+    }
 }
 
 // The window is at least 900 by 600, and tells the registry when it is on

@@ -1,0 +1,268 @@
+#pragma once
+
+// The real executable under Xvfb, driven with xdotool as a person would. The
+// tests run as their own CTest entry (bench_real_windows), which sets
+// TAVRIN_REAL_WINDOWS; elsewhere they are skipped. Where a control sits is
+// measured on a twin window built off screen from the same code and fonts.
+
+#include "app/tavrin_process.h"
+
+#include "app/app_wide.h"
+#include "app/menu_commands.h"
+#include "bench/bench_window_root.h"
+#include "bench/root_header.h"
+#include "bench/root_view.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "model/project.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "project/deploy_watch.h"
+#include "time/time_keeper.h"
+#include "ui/accent_button.h"
+#include "ui/section_toggle.h"
+#include "ui/segment_track.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+inline constexpr QSize windowSize(1280, 860);
+
+// A program's standard output, or none when it failed or is missing.
+inline std::optional<QByteArray> output(const QString& program, const QStringList& arguments,
+                                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// An X window dump of a true-colour screen, as xwd writes it, as an image; a
+// null image for any other form.
+inline QImage readWindowDump(const QByteArray& dump)
+{
+    const auto field = [&dump](int index) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(dump.constData()) + 4 * index);
+    };
+    if (dump.size() < 100)
+        return {};
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                  bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || byteOrder != 0 ||
+        dump.size() < start + qsizetype(bytesPerLine) * height)
+        return {};
+    // Pixels in least significant byte first: blue, green, red.
+    const int step = int(bitsPerPixel / 8);
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (int y = 0; y < int(height); ++y) {
+        const auto* line = reinterpret_cast<const uchar*>(dump.constData() + start + qsizetype(y) * bytesPerLine);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < int(width); ++x)
+            out[x] = qRgb(line[x * step + 2], line[x * step + 1], line[x * step]);
+    }
+    return image;
+}
+
+// Where the controls of a bench window sit: a window of the same size, built
+// off screen from the same code and fonts, is measured in their place.
+class TwinWindow {
+public:
+    TwinWindow()
+    {
+        auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
+        m_context = std::move(*opened);
+        m_clock = std::make_unique<TimeKeeper>(*m_context, m_defaults);
+        m_root =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, m_windows,
+                                              *m_context, *m_clock, m_deploys, MenuCommands::Actions{.quit = [] {}});
+        m_root->resize(windowSize);
+        m_root->show();
+        QCoreApplication::processEvents();
+    }
+
+    AppState& state() { return m_root->state(); }
+    BenchWindowRoot& root() { return *m_root; }
+    ModelContext& context() { return *m_context; }
+    // Opens a project page, as the real window shows one.
+    void openPage()
+    {
+        Project* project = m_context->insert(ModelObject::make<Project>(
+            u"Twin"_s, nullptr, Stage::planning, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+        state().setOpenProjectID(project->id());
+    }
+    const RootHeader& header()
+    {
+        m_root->rootView().refresh();
+        QCoreApplication::processEvents();
+        return *m_root->rootView().header();
+    }
+    // The close control of the new task's modal.
+    QWidget* newTaskClose()
+    {
+        state().setCreating(AppState::Creating::task);
+        m_root->rootView().refresh();
+        QCoreApplication::processEvents();
+        return m_root->findChild<QWidget*>(u"modalClose"_s);
+    }
+    QPoint segment(SegmentedControl* control, int index)
+    {
+        return control->mapTo(m_root.get(), control->segmentRects()[index].center().toPoint());
+    }
+    QPoint centre(QWidget* widget) { return widget->mapTo(m_root.get(), widget->rect().center()); }
+
+private:
+    QTemporaryDir m_dir;
+    Defaults m_defaults{m_dir.filePath(u"settings.ini"_s)};
+    AppWide m_wide{m_defaults};
+    BenchWindows m_windows{&m_wide};
+    DeployWatch m_deploys{m_defaults};
+    std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<TimeKeeper> m_clock;
+    std::unique_ptr<BenchWindowRoot> m_root;
+};
+
+class RealWindow : public TavrinProcess {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("TAVRIN_REAL_WINDOWS"))
+            GTEST_SKIP() << "runs as the bench_real_windows test";
+        TavrinProcess::SetUp();
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty()) << tool << " is missing";
+        // Xvfb picks a free display and names it on the descriptor given.
+        m_xvfb.start(u"Xvfb"_s,
+                     {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s, u"tcp"_s});
+        ASSERT_TRUE(waitUntil([&] {
+            m_display += m_xvfb.readAllStandardOutput();
+            return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+        }));
+        ASSERT_TRUE(m_display.contains('\n')) << "Xvfb did not start";
+        m_display = ":" + m_display.trimmed();
+    }
+
+    void TearDown() override
+    {
+        if (m_app) {
+            m_app->kill();
+            m_app->waitForFinished(10'000);
+        }
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(10'000);
+        }
+    }
+
+    QProcessEnvironment xEnvironment() const
+    {
+        QProcessEnvironment env = environment(Host::user);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"DISPLAY"_s, QString::fromLatin1(m_display));
+        return env;
+    }
+
+    std::optional<QByteArray> xdotool(const QStringList& arguments) const
+    {
+        return output(u"xdotool"_s, arguments, xEnvironment());
+    }
+
+    // Starts the real executable on the display and waits for its window,
+    // placed at the screen's corner in the twin's size, and the seeded store.
+    void launch()
+    {
+        m_app = std::make_unique<QProcess>();
+        m_app->setProcessEnvironment(xEnvironment());
+        m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), {});
+        ASSERT_TRUE(waitUntil([&] {
+            const auto found = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tavrin$"_s});
+            if (found && !found->trimmed().isEmpty())
+                m_window = QString::fromLatin1(found->trimmed().split('\n').first());
+            return !m_window.isEmpty() || m_app->state() == QProcess::NotRunning;
+        })) << "the window never showed";
+        ASSERT_FALSE(m_window.isEmpty()) << m_app->readAllStandardError().constData();
+        // No window manager runs, so the window's content starts at its corner.
+        ASSERT_TRUE(xdotool({u"windowmove"_s, m_window, u"0"_s, u"0"_s}));
+        ASSERT_TRUE(xdotool(
+            {u"windowsize"_s, m_window, QString::number(windowSize.width()), QString::number(windowSize.height())}));
+        ASSERT_TRUE(settles(u"didSeedStore"_s, u"true"_s));
+    }
+
+    // Presses the button at `from`, moves in steps to `to` and lets go, as a
+    // hand drags.
+    void drag(const QPoint& from, const QPoint& to) const
+    {
+        const auto at = [this](const QPoint& point) {
+            return xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()),
+                            QString::number(point.y())})
+                .has_value();
+        };
+        ASSERT_TRUE(at(from));
+        ASSERT_TRUE(xdotool({u"mousedown"_s, u"1"_s}));
+        constexpr int steps = 8;
+        for (int step = 1; step <= steps; ++step)
+            ASSERT_TRUE(at(from + (to - from) * step / steps));
+        ASSERT_TRUE(xdotool({u"mouseup"_s, u"1"_s}));
+    }
+
+    void click(const QPoint& point) const
+    {
+        ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()),
+                             QString::number(point.y()), u"click"_s, u"1"_s}));
+    }
+
+    // The window's part of the screen now.
+    QImage screen() const
+    {
+        QTemporaryDir dumps;
+        const QString path = dumps.filePath(u"screen.xwd"_s);
+        if (!output(u"xwd"_s, {u"-root"_s, u"-silent"_s, u"-out"_s, path}, xEnvironment()))
+            return {};
+        QFile dump(path);
+        if (!dump.open(QIODevice::ReadOnly))
+            return {};
+        return readWindowDump(dump.readAll()).copy(QRect(QPoint(0, 0), windowSize));
+    }
+
+    // The screen once two looks in a row agree: whatever was drawing is done.
+    QImage stillScreen() const
+    {
+        QImage last = screen();
+        QImage now;
+        waitUntil([&] {
+            now = screen();
+            return !now.isNull() && now == std::exchange(last, now);
+        });
+        return now;
+    }
+
+    // A value the running app remembered, as the settings file holds it now.
+    QString setting(const QString& key) const
+    {
+        return QSettings(settingsPath(), QSettings::IniFormat).value(key).toString();
+    }
+
+    bool settles(const QString& key, const QString& value) const
+    {
+        return waitUntil([&] { return setting(key) == value; });
+    }
+
+    std::optional<QByteArray> store(const QString& query) const
+    {
+        return output(u"sqlite3"_s, {u"-readonly"_s, dataFolder() + u"/default.store"_s, query});
+    }
+
+    QProcess m_xvfb;
+    QByteArray m_display;
+    std::unique_ptr<QProcess> m_app;
+    QString m_window;
+};
