@@ -1,0 +1,151 @@
+#include "platform/folder_watcher.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcWatch, "com.brindlecove.Tavrin.watch")
+
+namespace {
+
+// Everything that changes what a folder holds or what a file in it says.
+// Folders reached through symbolic links are not followed: they may lie
+// outside the roots or lead back into them.
+constexpr uint32_t watchedEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+} // namespace
+
+FolderWatcher::FolderWatcher(const QStringList& folders, std::function<void()> onChange, QObject* parent)
+    : FolderWatcher(folders, std::move(onChange), Options{}, parent)
+{}
+
+FolderWatcher::FolderWatcher(const QStringList& folders, std::function<void()> onChange, Options options,
+                             QObject* parent)
+    : QObject(parent), m_onChange(std::move(onChange)), m_options(options)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(m_options.latency);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            deliver();
+    });
+
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0) {
+        qCWarning(lcWatch) << "cannot watch folders:" << std::strerror(errno);
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
+    for (const QString& folder : folders)
+        watchTree(QFile::encodeName(folder));
+}
+
+FolderWatcher::~FolderWatcher()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FolderWatcher::watchTree(const QByteArray& folder)
+{
+    if (!watchFolder(folder))
+        return;
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    QList<QByteArray> children;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray child = folder + '/' + name;
+        if (entry->d_type == DT_DIR)
+            children.append(child);
+        else if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems leave the type out of the listing.
+            struct stat info {};
+            if (::lstat(child.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                children.append(child);
+        }
+    }
+    ::closedir(listing);
+    for (const QByteArray& child : children)
+        watchTree(child);
+}
+
+bool FolderWatcher::watchFolder(const QByteArray& folder)
+{
+    if (m_limited)
+        return false;
+    if (m_options.watchLimit > 0 && m_paths.size() >= m_options.watchLimit) {
+        errno = ENOSPC;
+    } else {
+        const int wd = ::inotify_add_watch(m_fd, folder.constData(), watchedEvents);
+        if (wd >= 0) {
+            m_paths.insert(wd, folder);
+            return true;
+        }
+    }
+    if (errno == ENOSPC) {
+        m_limited = true;
+        qCWarning(lcWatch) << "the system's limit of folder watches is reached at" << m_paths.size()
+                           << "folders; folders below" << QFile::decodeName(folder)
+                           << "and others are looked at only periodically";
+    }
+    return false;
+}
+
+void FolderWatcher::readEvents()
+{
+    alignas(inotify_event) char buffer[16384];
+    bool any = false;
+    for (;;) {
+        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event)) + event->len;
+            any = true;
+            if (event->mask & IN_IGNORED) {
+                m_paths.remove(event->wd);
+                continue;
+            }
+            // A folder made or moved in is watched with all it already holds.
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
+                const auto found = m_paths.constFind(event->wd);
+                if (found != m_paths.cend())
+                    watchTree(*found + '/' + QByteArray(event->name));
+            }
+        }
+    }
+    if (any)
+        changed();
+}
+
+void FolderWatcher::changed()
+{
+    if (m_quiet.isActive()) {
+        m_pending = true;
+        return;
+    }
+    deliver();
+}
+
+void FolderWatcher::deliver()
+{
+    m_pending = false;
+    m_quiet.start();
+    if (m_onChange)
+        m_onChange();
+}
