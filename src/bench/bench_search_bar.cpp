@@ -4,7 +4,7 @@
 #include "bench/bench_search.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/hairline.h"

@@ -4,7 +4,7 @@
 #include "app/diagnostics.h"
 #include "bench/bug_report.h"
 #include "bench/single_window.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "ui/accent_button.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/hairline.h"

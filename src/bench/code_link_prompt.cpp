@@ -1,8 +1,8 @@
 #include "bench/code_link_prompt.h"
 
 #include "app/app_state.h"
-#include "project/modal_shell.h"
-#include "project/styled_label.h"
+#include "ui/modal_shell.h"
+#include "ui/styled_label.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 class AppState;
-#include "project/modal_shell.h"
+#include "ui/modal_shell.h"
 
 // Asks before a link of the app's scheme opens a repository in Code: a link
 // can come from any web page or program, and opening a branch can make a

@@ -2,7 +2,7 @@
 
 #include "bench/key_guide.h"
 #include "bench/single_window.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "ui/quiet_scroll.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "board/closing_note_form.h"
 #include "model/project.h"
 #include "model/project_task.h"
-#include "project/modal_shell.h"
+#include "ui/modal_shell.h"
 #include "project/project_peek.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "project/deploy_strip_row.h"
 
 #include "project/ci_dot.h"
-#include "project/palette_ground.h"
+#include "ui/palette_ground.h"
 #include "project/pipeline_list.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/quiet_button.h"

@@ -1,6 +1,6 @@
 #include "project/modal_field.h"
 
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/modal_shell.h"
+#include "ui/modal_shell.h"
 #include "project/new_change_state.h"
 
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 #include "platform/name_order.h"
 #include "project/ci_dot.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 

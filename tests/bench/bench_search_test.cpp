@@ -10,7 +10,7 @@
 #include "model/project_task.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "bench/key_guide.h"
 #include "bench/key_guide_view.h"
 #include "platform/defaults.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "bench/section_area.h"
 #include "board/closing_note_form.h"
 #include "project/back_button.h"
-#include "project/modal_shell.h"
+#include "ui/modal_shell.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"

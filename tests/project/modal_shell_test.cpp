@@ -1,7 +1,7 @@
 #include "project/back_button.h"
 #include "project/modal_field.h"
-#include "project/modal_shell.h"
-#include "project/styled_label.h"
+#include "ui/modal_shell.h"
+#include "ui/styled_label.h"
 #include "ui/look_scope.h"
 
 #include <QAbstractScrollArea>

@@ -14,7 +14,7 @@
 #include "project/header_icon.h"
 #include "project/project_detail_view.h"
 #include "project/project_services.h"
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"

@@ -1,4 +1,4 @@
-#include "project/styled_label.h"
+#include "ui/styled_label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "project/modal_shell.h"
+#include "ui/modal_shell.h"
 
-#include "project/palette_ground.h"
-#include "project/styled_label.h"
+#include "ui/palette_ground.h"
+#include "ui/styled_label.h"
 #include "ui/gs_font.h"
 #include "ui/hairline.h"
 #include "ui/kit_button.h"

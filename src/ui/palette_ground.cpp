@@ -1,4 +1,4 @@
-#include "project/palette_ground.h"
+#include "ui/palette_ground.h"
 
 #include "ui/kit_painting.h"
 
