@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/file_error.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <expected>
+
+class Calendar;
+class QWidget;
+class TimeEntry;
+
+// Time entries as a comma-separated file: a header line and one line per entry
+// (project, start, hours, note), oldest first, UTF-8 without a byte-order mark,
+// every line ending in a line feed.
+namespace TimeExport {
+
+// Starts are written in the calendar's time zone.
+QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calendar& calendar);
+
+// A field quoted when it holds a comma, a double quote or a line break, with
+// inner quotes doubled. A field that a spreadsheet would read as a formula (it
+// starts with =, +, -, @, a tab or a carriage return) gets a leading apostrophe
+// first, so opening the file never runs what a note or a name holds.
+QString field(const QString& text);
+
+// "yyyy-MM-dd HH:mm:ss" in the zone: the start column, and the start the time
+// log's rows show.
+QString startText(const QDateTime& date, const QTimeZone& zone);
+QTimeZone zoneOf(const Calendar& calendar);
+
+// Replaces the file at the path with the text in one step: an existing file
+// stays as it was when the write fails.
+std::expected<void, FileError> write(const QString& path, const QString& text);
+
+// Asks where to save, with the suggested name, and writes there; a failed
+// write is shown over the parent. Cancelling writes nothing.
+void save(QWidget* parent, const QString& text, const QString& suggestedName);
+
+} // namespace TimeExport
