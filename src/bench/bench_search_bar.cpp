@@ -4,13 +4,13 @@
 #include "bench/bench_search.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
-#include "ui/styled_label.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/styled_label.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -4,13 +4,13 @@
 #include "app/diagnostics.h"
 #include "bench/bug_report.h"
 #include "bench/single_window.h"
-#include "ui/styled_label.h"
 #include "ui/accent_button.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

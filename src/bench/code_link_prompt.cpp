@@ -1,10 +1,10 @@
 #include "bench/code_link_prompt.h"
 
 #include "app/app_state.h"
-#include "ui/modal_shell.h"
-#include "ui/styled_label.h"
 #include "ui/accent_button.h"
+#include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
+#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "bench/key_guide.h"
 #include "bench/single_window.h"
-#include "ui/styled_label.h"
 #include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

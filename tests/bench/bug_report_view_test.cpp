@@ -5,12 +5,12 @@
 #include "bench/bug_report_view.h"
 #include "bench/contact_client.h"
 #include "platform/defaults.h"
-#include "ui/styled_label.h"
 #include "support/contact_stand_in.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,11 +7,11 @@
 #include "bench/code_link_prompt.h"
 #include "platform/defaults.h"
 #include "platform/log_ring.h"
-#include "ui/modal_shell.h"
-#include "ui/styled_label.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
+#include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
+#include "ui/styled_label.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -6,9 +6,9 @@
 #include "project/deploy_strip_row.h"
 #include "project/deploy_watch.h"
 #include "project/pipeline_list.h"
-#include "ui/styled_label.h"
 #include "support/wait_until.h"
 #include "ui/kit_button.h"
+#include "ui/styled_label.h"
 
 #include <QTest>
 

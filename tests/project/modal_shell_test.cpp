@@ -1,8 +1,8 @@
 #include "project/back_button.h"
 #include "project/modal_field.h"
+#include "ui/look_scope.h"
 #include "ui/modal_shell.h"
 #include "ui/styled_label.h"
-#include "ui/look_scope.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

@@ -14,13 +14,13 @@
 #include "project/header_icon.h"
 #include "project/project_detail_view.h"
 #include "project/project_services.h"
-#include "ui/styled_label.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
 #include "ui/kit_button.h"
 #include "ui/link_chips.h"
+#include "ui/styled_label.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

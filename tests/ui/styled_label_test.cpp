@@ -1,5 +1,5 @@
-#include "ui/styled_label.h"
 #include "ui/look_scope.h"
+#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 
