@@ -40,7 +40,7 @@ QString payload(const ProjectTask& task, const std::optional<QDateTime>& day)
 {
     QString text = task.id().toString(QUuid::WithoutBraces).toUpper();
     if (day)
-        text += QLatin1Char('|') + QString::number(qint64(std::floor(ReferenceDate::seconds(*day))));
+        text += QLatin1Char('|') + QString::number(qint64(std::trunc(ReferenceDate::seconds(*day))));
     return text;
 }
 

@@ -1,0 +1,182 @@
+#include "tasks/week_plan.h"
+
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "platform/name_order.h"
+#include "platform/store/model_context.h"
+
+#include <algorithm>
+
+namespace {
+
+// Tasks with a plan come first (in the pool those are the left-over ones),
+// then by how near their column is to being worked on.
+int poolRank(const ProjectTask& task, bool planned)
+{
+    if (planned)
+        return 0;
+    switch (task.column()) {
+    case TaskColumn::doing:
+        return 1;
+    case TaskColumn::backlog:
+    case TaskColumn::todo:
+        return 2;
+    case TaskColumn::review:
+        return 3;
+    case TaskColumn::done:
+        return 4;
+    }
+    return 4;
+}
+
+QString projectName(const ProjectTask& task)
+{
+    return task.project() ? task.project()->name() : QString();
+}
+
+// The project's name in the file manager's order, then the title; false for
+// two tasks that tie on both.
+bool byProjectThenTitle(const NameOrder& order, const ProjectTask& a, const ProjectTask& b)
+{
+    const QString nameA = projectName(a), nameB = projectName(b);
+    if (order(nameA, nameB))
+        return true;
+    if (order(nameB, nameA))
+        return false;
+    return order(a.title(), b.title());
+}
+
+} // namespace
+
+WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
+                   const Calendar& calendar)
+    : m_calendar(calendar), m_week(anchor, calendar), m_isCurrentWeek(m_week == Week(now, calendar)), m_search(search),
+      m_days(7)
+{
+    // The start of the next week; the far future where the calendar gives no day.
+    m_weekEnd = m_calendar.adding(Calendar::Unit::days, 1, m_week.days().constLast())
+                    .value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+
+    // One read of every live plan, grouped by task, instead of asking each task
+    // for its own: the pool has to know of every task whether it has any.
+    QHash<const ProjectTask*, QList<PlannedDay*>> plans;
+    for (PlannedDay* plan : context.fetch<PlannedDay>(StoreRequest{}).value_or(QList<PlannedDay*>{}))
+        if (ProjectTask* task = plan->task(); task && !task->isDeleted())
+            plans[task].append(plan);
+
+    const QList<QDateTime>& days = m_week.days();
+    const QDateTime& weekEnd = m_weekEnd;
+    // A plan's day is the start of its day, so it falls on a day of the week
+    // when it lies from that day's start to the next one's.
+    const auto dayIndex = [&](const QDateTime& day) -> qsizetype {
+        if (day < days.constFirst() || day >= weekEnd)
+            return -1;
+        const auto next = std::ranges::upper_bound(days, day);
+        return (next - days.begin()) - 1;
+    };
+    QList<QList<std::pair<double, ProjectTask*>>> keyed(7);
+    for (auto it = plans.cbegin(); it != plans.cend(); ++it)
+        for (const PlannedDay* plan : it.value())
+            if (const qsizetype index = dayIndex(plan->day()); index >= 0)
+                keyed[index].append({plan->index(), const_cast<ProjectTask*>(it.key())});
+    const NameOrder order;
+    for (qsizetype i = 0; i < 7; ++i) {
+        std::ranges::sort(keyed[i], [&order](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return byProjectThenTitle(order, *a.second, *b.second);
+        });
+        for (const auto& [key, task] : keyed[i])
+            m_days[i].append(task);
+    }
+
+    const QList<ProjectTask*> tasks = context.fetch<ProjectTask>(StoreRequest{}).value_or(QList<ProjectTask*>{});
+    readPool(tasks, plans);
+}
+
+void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const ProjectTask*, QList<PlannedDay*>>& plans)
+{
+    const QDateTime& weekStart = m_week.start();
+
+    struct Entry {
+        ProjectTask* task;
+        int rank;
+        std::optional<QDateTime> dueInWeek;
+    };
+    QList<Entry> entries;
+    for (ProjectTask* task : tasks) {
+        if (task->column() == TaskColumn::done)
+            continue;
+        const Project* project = task->project();
+        if (!project || project->isDeleted() || project->stage() == Stage::done)
+            continue;
+        const auto found = plans.constFind(task);
+        const bool planned = found != plans.cend() && !found->isEmpty();
+        // A task whose every plan lies before this week waits in the current
+        // week's pool again; other weeks show only tasks never planned.
+        if (planned && !(m_isCurrentWeek &&
+                         std::ranges::all_of(*found, [&](const PlannedDay* plan) { return plan->day() < weekStart; })))
+            continue;
+        std::optional<QDateTime> due = task->due();
+        if (due && *due >= m_weekEnd)
+            due.reset();
+        if (planned)
+            ++m_left;
+        entries.append({task, poolRank(*task, planned), due});
+    }
+    const NameOrder order;
+    std::ranges::stable_sort(entries, [&order](const Entry& a, const Entry& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.dueInWeek != b.dueInWeek) {
+            if (a.dueInWeek && b.dueInWeek)
+                return *a.dueInWeek < *b.dueInWeek;
+            return bool(a.dueInWeek);
+        }
+        return byProjectThenTitle(order, *a.task, *b.task);
+    });
+    m_pool.reserve(entries.size());
+    for (const Entry& entry : entries)
+        m_pool.append(entry.task);
+
+    const QString needle = [this] {
+        qsizetype from = 0, to = m_search.size();
+        const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (from < to && blank(m_search[from]))
+            ++from;
+        while (to > from && blank(m_search[to - 1]))
+            --to;
+        return m_search.mid(from, to - from).toLower();
+    }();
+    if (needle.isEmpty()) {
+        m_shownPool = m_pool;
+        return;
+    }
+    for (ProjectTask* task : std::as_const(m_pool))
+        if (task->title().toLower().contains(needle) || task->note().toLower().contains(needle) ||
+            projectName(*task).toLower().contains(needle))
+            m_shownPool.append(task);
+}
+
+WeekPlan::Counts WeekPlan::counts() const
+{
+    Counts counts;
+    for (const QList<ProjectTask*>& day : m_days)
+        counts.planned += int(day.size());
+    counts.left = m_left;
+    counts.waiting = int(m_pool.size()) - counts.left;
+    return counts;
+}
+
+QString WeekPlan::countsText(const Counts& counts)
+{
+    const QString leftOver =
+        counts.left == 0 ? QString() : QStringLiteral(u" \u00B7 %1 left over from before").arg(counts.left);
+    if (counts.planned == 0)
+        return QStringLiteral(u"Nothing planned yet \u2014 drag from the left") + leftOver;
+    return QStringLiteral(u"%1 planned across the week \u00B7 %2 waiting%3 \u00B7 Ctrl+drag to add a second day")
+        .arg(counts.planned)
+        .arg(counts.waiting)
+        .arg(leftOver);
+}

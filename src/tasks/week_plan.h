@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/week.h"
+#include "platform/calendar.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class ModelContext;
+class PlannedDay;
+class ProjectTask;
+
+// What the week plan shows for one week, read from the store as it is now: the
+// week's seven days with their planned tasks in day order, the pool of tasks
+// still waiting for a day in pool order, the pool narrowed by the search text,
+// and the counts of the footer. Nothing here is kept between two readings; the
+// view reads again whenever the store, the week or the search changes.
+class WeekPlan {
+public:
+    struct Counts {
+        // Placements on the week's days: a task on two days counts twice.
+        int planned = 0;
+        // Pool tasks that were never planned.
+        int waiting = 0;
+        // Pool tasks whose every plan lies in an earlier week.
+        int left = 0;
+
+        friend bool operator==(const Counts&, const Counts&) = default;
+    };
+
+    // The week around `anchor`; the current week is the one around `now`.
+    WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
+             const Calendar& calendar);
+
+    const Week& week() const { return m_week; }
+    bool isCurrentWeek() const { return m_isCurrentWeek; }
+    const QString& search() const { return m_search; }
+    const QList<ProjectTask*>& poolTasks() const { return m_pool; }
+    const QList<ProjectTask*>& shownPoolTasks() const { return m_shownPool; }
+    // The tasks planned on the week's day at `index` (0 to 6), in day order.
+    const QList<ProjectTask*>& dayTasks(qsizetype index) const { return m_days[index]; }
+    Counts counts() const;
+
+    static QString countsText(const Counts& counts);
+
+private:
+    void readPool(const QList<ProjectTask*>& tasks, const QHash<const ProjectTask*, QList<PlannedDay*>>& plans);
+
+    Calendar m_calendar;
+    Week m_week;
+    QDateTime m_weekEnd;
+    int m_left = 0;
+    bool m_isCurrentWeek = false;
+    QString m_search;
+    QList<ProjectTask*> m_pool;
+    QList<ProjectTask*> m_shownPool;
+    QList<QList<ProjectTask*>> m_days;
+};
