@@ -37,7 +37,108 @@ qint64 leadingNumber(QStringView piece)
     return ok ? number : 0;
 }
 
+// A decimal of ASCII digits only (leading zeros allowed) that fits 64 bits.
+std::optional<qint64> asciiDecimal(QStringView text)
+{
+    if (text.isEmpty() || !std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok, 10);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// A numeric pre-release identifier: an optional sign, then ASCII digits, within
+// 64 bits. A longer one counts as text.
+std::optional<qint64> numericIdentifier(QStringView identifier)
+{
+    const bool negative = identifier.startsWith(u'-');
+    const QStringView digits = negative || identifier.startsWith(u'+') ? identifier.sliced(1) : identifier;
+    if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = identifier.toLongLong(&ok, 10);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+bool isVersionBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+int ordered(auto a, auto b)
+{
+    return a < b ? -1 : 1;
+}
+
+int comparePrerelease(const QStringList& a, const QStringList& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? 1 : -1);
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const std::optional<qint64> left = numericIdentifier(a[i]);
+        const std::optional<qint64> right = numericIdentifier(b[i]);
+        if (left && right) {
+            if (*left != *right)
+                return ordered(*left, *right);
+        } else if (left || right) {
+            return left ? -1 : 1;
+        } else {
+            // Code-point order, which UTF-16 unit order is not past the BMP.
+            const QList<uint> leftPoints = a[i].toUcs4();
+            const QList<uint> rightPoints = b[i].toUcs4();
+            return std::ranges::lexicographical_compare(leftPoints, rightPoints) ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : ordered(a.size(), b.size());
+}
+
 } // namespace
+
+std::optional<ParsedVersion> parseVersion(QStringView version)
+{
+    while (!version.isEmpty() && isVersionBlank(version.front()))
+        version = version.sliced(1);
+    while (!version.isEmpty() && isVersionBlank(version.back()))
+        version.chop(1);
+    while (!version.isEmpty() && (version.front() == u'v' || version.front() == u'V' || version.front() == u'='))
+        version = version.sliced(1);
+    if (const qsizetype plus = version.indexOf(u'+'); plus >= 0)
+        version = version.first(plus);
+    QStringView core = version;
+    QStringView prerelease;
+    if (const qsizetype dash = version.indexOf(u'-'); dash >= 0) {
+        core = version.first(dash);
+        prerelease = version.sliced(dash + 1);
+    }
+    const QList<QStringView> pieces = core.split(u'.');
+    if (pieces.size() > 3)
+        return std::nullopt;
+    ParsedVersion parsed;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const std::optional<qint64> number = asciiDecimal(pieces[i]);
+        if (!number)
+            return std::nullopt;
+        parsed.numbers[size_t(i)] = *number;
+    }
+    for (QStringView identifier : prerelease.split(u'.', Qt::SkipEmptyParts))
+        parsed.prerelease.append(identifier.toString());
+    return parsed;
+}
+
+std::optional<int> compareVersions(QStringView a, QStringView b)
+{
+    const std::optional<ParsedVersion> left = parseVersion(a);
+    const std::optional<ParsedVersion> right = parseVersion(b);
+    if (!left || !right)
+        return std::nullopt;
+    for (size_t i = 0; i < 3; ++i) {
+        if (left->numbers[i] != right->numbers[i])
+            return ordered(left->numbers[i], right->numbers[i]);
+    }
+    return comparePrerelease(left->prerelease, right->prerelease);
+}
 
 VersionParts versionParts(QStringView version)
 {
@@ -59,6 +160,10 @@ VersionParts versionParts(QStringView version)
 std::optional<PackageBump> bumpBetween(const std::optional<QString>& from, const std::optional<QString>& to)
 {
     if (!from || !to || from->isEmpty() || to->isEmpty() || *from == *to)
+        return std::nullopt;
+    // Only a newer version is a jump that waits: "v1.2.3" to "1.2.3" or a move
+    // back would otherwise read as a pending patch.
+    if (compareVersions(*from, *to) != -1)
         return std::nullopt;
     const VersionParts start = versionParts(*from);
     const VersionParts end = versionParts(*to);

@@ -1,5 +1,7 @@
 #include "model/upgrade_step.h"
 
+#include "model/upgrade_json_fields.h"
+
 using namespace Qt::StringLiterals;
 
 QJsonObject UpgradeStep::toJson() const
@@ -10,12 +12,21 @@ QJsonObject UpgradeStep::toJson() const
     return object;
 }
 
+std::optional<UpgradeStep> UpgradeStep::decode(const QJsonValue& value)
+{
+    using namespace UpgradeJsonFields;
+    const QJsonObject object = value.toObject();
+    const auto name = requiredText(object, "name"_L1);
+    const auto from = optionalText(object, "from"_L1);
+    const auto to = requiredText(object, "to"_L1);
+    const auto kind = optionalText(object, "kind"_L1);
+    if (!value.isObject() || !name.ok || !from.ok || !to.ok || !kind.ok)
+        return std::nullopt;
+    return UpgradeStep{name.value, from.value, to.value, kind.value};
+}
+
 UpgradeStep UpgradeStep::fromJson(const QJsonObject& object)
 {
-    return UpgradeStep{
-        object.value("name"_L1).toString(),
-        JsonFields::optionalText(object, "from"_L1),
-        object.value("to"_L1).toString(),
-        JsonFields::optionalText(object, "kind"_L1),
-    };
+    // The store keeps only what `toJson` wrote.
+    return decode(object).value_or(UpgradeStep{});
 }

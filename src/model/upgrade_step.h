@@ -16,6 +16,9 @@ struct UpgradeStep {
 
     // Keys are the field names; absent fields are left out.
     QJsonObject toJson() const;
+    // As the account sends it: "name" and "to" must be text, "from" and "kind"
+    // text, null or missing; none otherwise.
+    static std::optional<UpgradeStep> decode(const QJsonValue& value);
     static UpgradeStep fromJson(const QJsonObject& object);
 
     friend bool operator==(const UpgradeStep&, const UpgradeStep&) = default;

@@ -60,11 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BetweenCase{"Major", u"1.4.0"_s, u"2.0.0"_s, PackageBump::major},
                     BetweenCase{"Minor", u"1.4.0"_s, u"1.5.0"_s, PackageBump::minor},
                     BetweenCase{"Patch", u"1.4.0"_s, u"1.4.3"_s, PackageBump::patch},
-                    // Only the first two parts are compared, and only for growth.
-                    BetweenCase{"DowngradeOfMajorWithGrowingMinor", u"2.0.0"_s, u"1.9.0"_s, PackageBump::minor},
-                    BetweenCase{"DowngradeOfBoth", u"2.5.0"_s, u"1.0.0"_s, PackageBump::patch},
-                    BetweenCase{"DifferentTextsSameParts", u"v1.2"_s, u"1.2"_s, PackageBump::patch},
-                    BetweenCase{"PreRelease", u"1.0.0-beta"_s, u"1.0.0"_s, PackageBump::patch}),
+                    BetweenCase{"NumericMinor", u"1.9"_s, u"1.10"_s, PackageBump::minor},
+                    BetweenCase{"PreRelease", u"1.0.0-beta"_s, u"1.0.0"_s, PackageBump::patch},
+                    // Only a newer version is a jump that waits.
+                    BetweenCase{"DowngradeOfMajorWithGrowingMinor", u"2.0.0"_s, u"1.9.0"_s, std::nullopt},
+                    BetweenCase{"DowngradeOfBoth", u"2.5.0"_s, u"1.0.0"_s, std::nullopt},
+                    BetweenCase{"DifferentTextsSameVersion", u"v1.2"_s, u"1.2"_s, std::nullopt},
+                    BetweenCase{"OtherBuildOnly", u"1.2.3+a"_s, u"1.2.3+b"_s, std::nullopt},
+                    BetweenCase{"ReleaseToItsPreRelease", u"1.2.0"_s, u"1.2.0-beta"_s, std::nullopt},
+                    BetweenCase{"Unparsable", u"1.2.3"_s, u"latest"_s, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LargestCase {
