@@ -1,0 +1,262 @@
+#include "code/workspace/code_workspace.h"
+
+#include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+CodeWorkspace::CodeWorkspace(Drafts drafts, QObject* parent) : CodeWorkspace(std::move(drafts), Timing{}, parent) {}
+
+CodeWorkspace::CodeWorkspace(Drafts drafts, Timing timing, QObject* parent)
+    : QObject(parent), m_drafts(std::move(drafts)), m_timing(std::move(timing))
+{
+    m_poll.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        pollPass();
+        if (!m_poll.isActive())
+            m_poll.start(pollPace());
+    });
+}
+
+CodeWorkspace::~CodeWorkspace()
+{
+    qDeleteAll(m_tabs);
+}
+
+void CodeWorkspace::openCheckout(const QString& folder)
+{
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    for (OpenFile* open : std::as_const(m_tabs))
+        open->deleteLater();
+    m_tabs.clear();
+    m_selectedPath.reset();
+    m_scan.reset();
+    m_checkout = root;
+    ++m_generation;
+    m_isScanning = false;
+    m_rescanPending = false;
+    m_restorePending = true;
+    m_scanner = std::make_shared<WorkingTreeScanner>(root);
+
+    // A linked worktree keeps its repository elsewhere: commits and branch
+    // changes made there are watched too.
+    QStringList watched{root};
+    if (const auto repository = GitRepository::open(root)) {
+        const QString common = QDir::cleanPath((*repository)->commonDir());
+        if (!common.startsWith(root + u'/'))
+            watched.append(common);
+    }
+    m_watcher.reset();
+    m_watcher = std::make_unique<FolderWatcher>(
+        watched, [this] { rescan(); }, m_timing.watcher);
+
+    Q_EMIT tabsChanged();
+    Q_EMIT selectedPathChanged();
+    Q_EMIT scanChanged();
+    rescan();
+}
+
+void CodeWorkspace::rescan()
+{
+    if (!m_scanner)
+        return;
+    if (m_isScanning) {
+        m_rescanPending = true;
+        return;
+    }
+    m_isScanning = true;
+    auto* running = new QFutureWatcher<std::pair<std::optional<TreeScan>, double>>(this);
+    connect(running, &QFutureWatcherBase::finished, this, [this, running, generation = m_generation] {
+        running->deleteLater();
+        const auto [scan, seconds] = running->result();
+        applyScan(scan, seconds, generation);
+    });
+    running->setFuture(QtConcurrent::run([scanner = m_scanner, base = m_base] {
+        QElapsedTimer clock;
+        clock.start();
+        auto scan = scanner->scan(base);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
+    }));
+}
+
+void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_lastScanDuration = seconds;
+    m_isScanning = false;
+    if (scan && scan != m_scan) {
+        m_scan = std::move(scan);
+        Q_EMIT scanChanged();
+        // Tabs whose file left the scan close while clean; dirty ones stay.
+        const QList<OpenFile*> open = m_tabs;
+        for (OpenFile* each : open) {
+            if (const std::optional<CodeFile> entry = scannedFile(each->path()))
+                refreshDocument(each, *entry);
+            else if (!each->document().isDirty)
+                closeTab(each);
+        }
+    }
+    if (m_scan && m_restorePending) {
+        m_restorePending = false;
+        restoreTabs();
+    }
+    if (m_rescanPending) {
+        m_rescanPending = false;
+        rescan();
+    }
+}
+
+void CodeWorkspace::restoreTabs()
+{
+    if (!m_checkout)
+        return;
+    QStringList drafted = m_drafts.loadAll(*m_checkout);
+    std::sort(drafted.begin(), drafted.end());
+    for (const QString& path : std::as_const(drafted)) {
+        open(path, TabKind::kept);
+        if (OpenFile* restored = tab(path))
+            restoreDraft(restored);
+    }
+}
+
+OpenFile* CodeWorkspace::tab(const QString& path) const
+{
+    const auto found = std::ranges::find_if(m_tabs, [&](const OpenFile* each) { return each->path() == path; });
+    return found == m_tabs.cend() ? nullptr : *found;
+}
+
+OpenFile* CodeWorkspace::selectedTab() const
+{
+    return m_selectedPath ? tab(*m_selectedPath) : nullptr;
+}
+
+std::optional<CodeFile> CodeWorkspace::scannedFile(const QString& path) const
+{
+    if (!m_scan)
+        return std::nullopt;
+    const auto found = std::ranges::find_if(m_scan->files, [&](const CodeFile& file) { return file.path == path; });
+    if (found == m_scan->files.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) const
+{
+    if (!m_checkout)
+        return std::nullopt;
+    CodeDocument document{.path = file.path, .status = file.status, .baseID = file.baseID};
+    if (file.baseID) {
+        if (const std::optional<DecodedText> base = decodedBlob(*file.baseID)) {
+            document.base = base->text;
+            document.lineEnding = base->lineEnding;
+        } else {
+            document.unreadable = notTextMessage;
+        }
+    }
+    if (!document.unreadable) {
+        const DiskRead read = readDisk(file.path);
+        document.unreadable = read.unreadable;
+        if (read.text) {
+            document.disk = read.text->text;
+            document.lineEnding = read.text->lineEnding;
+            document.encoding = read.text->encoding;
+        }
+    }
+    if (file.status == FileStatus::ignored)
+        document.base = document.disk.value_or(QString());
+    return document;
+}
+
+void CodeWorkspace::open(const QString& path, TabKind kind)
+{
+    if (OpenFile* existing = tab(path)) {
+        if (kind == TabKind::kept)
+            existing->setPreview(false);
+        select(existing);
+        return;
+    }
+    const std::optional<CodeFile> entry = scannedFile(path);
+    if (!entry)
+        return;
+    const std::optional<CodeDocument> document = loadDocument(*entry);
+    if (!document)
+        return;
+    auto* opened = new OpenFile(*document, kind == TabKind::preview);
+    wireEditor(opened);
+
+    const auto replaced = std::ranges::find_if(
+        m_tabs, [](const OpenFile* each) { return each->isPreview() && !each->document().isDirty; });
+    if (kind == TabKind::preview && replaced != m_tabs.end()) {
+        OpenFile* old = *replaced;
+        *replaced = opened;
+        discardDraft(old);
+        old->deleteLater();
+    } else if (OpenFile* selected = selectedTab()) {
+        m_tabs.insert(m_tabs.indexOf(selected) + 1, opened);
+    } else {
+        m_tabs.append(opened);
+    }
+    if (!document->unreadable)
+        loadEditor(opened, document->disk.value_or(QString()), false);
+    Q_EMIT tabsChanged();
+    select(opened);
+}
+
+void CodeWorkspace::select(OpenFile* tab)
+{
+    if (m_selectedPath == tab->path())
+        return;
+    m_selectedPath = tab->path();
+    Q_EMIT selectedPathChanged();
+}
+
+void CodeWorkspace::wireEditor(OpenFile* tab)
+{
+    const QPointer<OpenFile> guarded(tab);
+    const QPointer<CodeWorkspace> workspace(this);
+    tab->editor().onEdit = [guarded, workspace] {
+        // A file that cannot be edited here takes no edits, whatever the
+        // editor still holds.
+        if (!guarded || !workspace || guarded->document().unreadable)
+            return;
+        CodeDocument document = guarded->document();
+        document.isDirty = !guarded->matchesDisk();
+        guarded->setDocument(document);
+        workspace->scheduleDraftWrite(guarded);
+        guarded->setPreview(false);
+    };
+}
+
+void CodeWorkspace::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
+{
+    tab->editor().load({tab->document().base, text, keepsScroll});
+}
+
+void CodeWorkspace::closeTab(OpenFile* tab)
+{
+    const qsizetype index = m_tabs.indexOf(tab);
+    if (index < 0)
+        return;
+    m_tabs.removeAt(index);
+    if (m_selectedPath == tab->path()) {
+        m_selectedPath.reset();
+        Q_EMIT selectedPathChanged();
+    }
+    tab->deleteLater();
+    Q_EMIT tabsChanged();
+}
+
+void CodeWorkspace::setProblem(const std::optional<QString>& problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    Q_EMIT problemChanged();
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "code/workspace/code_document.h"
+#include "code/workspace/decoded_text.h"
+#include "code/workspace/drafts.h"
+#include "code/workspace/open_file.h"
+#include "git/code_base.h"
+#include "git/tree_scan.h"
+#include "platform/folder_watcher.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WorkingTreeScanner;
+
+// The model behind one window's code section: the current checkout, its tree
+// scan, the open tabs with their documents, saving, drafts of unsaved text and
+// changes other programs make on disk. It lives on the interface thread; scans
+// run on the pool and are applied here while the checkout they were started
+// for is still the current one.
+class CodeWorkspace : public QObject {
+    Q_OBJECT
+
+public:
+    // The waits the workspace keeps, so tests can shorten them and set the
+    // time.
+    struct Timing {
+        // A draft is written this long after the last edit.
+        std::chrono::milliseconds draftDelay{1000};
+        // A waiting outside change merges once its file was quiet this long.
+        std::chrono::milliseconds quiet{5000};
+        FolderWatcher::Options watcher;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    };
+
+    enum class TabKind { preview, kept };
+
+    // Files larger than this are not edited here.
+    static constexpr qint64 maximumTextSize = 4'194'304;
+    static const QString notTextMessage;
+    static const QString overSizeMessage;
+
+    explicit CodeWorkspace(Drafts drafts, QObject* parent = nullptr);
+    CodeWorkspace(Drafts drafts, Timing timing, QObject* parent = nullptr);
+    ~CodeWorkspace() override;
+
+    // Bytes as editable text: nothing over `maximumTextSize` or with a NUL in
+    // the first 8,000 bytes; UTF-8, else Latin-1 when `looksLikeLatin1`;
+    // "\r\n" made "\n" and remembered.
+    static std::optional<DecodedText> decodeText(const QByteArray& bytes);
+    // Fewer than 1% of the first 8,000 bytes are control bytes other than tab,
+    // line feed and carriage return.
+    static bool looksLikeLatin1(const QByteArray& bytes);
+    // The file's size is over `maximumTextSize`; false when it cannot be read.
+    static bool isTooLarge(const QString& file);
+
+    // Whether some window of the app shows part of itself; the poll rescans
+    // only then. Set by the window that owns the workspace.
+    std::function<bool()> isOnScreen;
+
+    // The current checkout's folder.
+    const std::optional<QString>& checkout() const { return m_checkout; }
+    // Makes `folder` the current checkout: tabs of the previous one close,
+    // a scanner and a folder watcher start, and the first scan restores the
+    // tabs that have drafts.
+    void openCheckout(const QString& folder);
+    const std::optional<TreeScan>& scan() const { return m_scan; }
+    // Starts a scan, or asks for one more after the running one.
+    void rescan();
+    bool isScanning() const { return m_isScanning; }
+    // Seconds the last scan took.
+    double lastScanDuration() const { return m_lastScanDuration; }
+    const FolderWatcher* watcher() const { return m_watcher.get(); }
+
+    const QList<OpenFile*>& tabs() const { return m_tabs; }
+    const std::optional<QString>& selectedPath() const { return m_selectedPath; }
+    // The first tab with this path.
+    OpenFile* tab(const QString& path) const;
+    OpenFile* selectedTab() const;
+    // The scan's entry for `path`.
+    std::optional<CodeFile> scannedFile(const QString& path) const;
+    // The file's document from its base blob and its working-tree file;
+    // nothing only without a checkout.
+    std::optional<CodeDocument> loadDocument(const CodeFile& file) const;
+    // Opens `path` of the scan in a tab, or selects its tab.
+    void open(const QString& path, TabKind kind);
+    void select(OpenFile* tab);
+
+    // Writes a dirty tab (the selected one when none is given) in its file's
+    // encoding and line breaks, atomically, keeping the file's mode and owner.
+    // True when written or when there was nothing to write.
+    bool save(OpenFile* tab = nullptr);
+    // The failure the code view shows.
+    const std::optional<QString>& problem() const { return m_problem; }
+
+    void scheduleDraftWrite(OpenFile* tab);
+    void discardDraft(OpenFile* tab);
+    void restoreDraft(OpenFile* tab);
+    const Drafts& drafts() const { return m_drafts; }
+
+    // Brings the tab up to date with its entry in a new scan: a clean tab
+    // takes the disk text, a dirty one gets an outside change.
+    void refreshDocument(OpenFile* tab, const CodeFile& entry);
+    // Throws the tab's edits away and shows the file.
+    void reloadFromDisk(OpenFile* tab = nullptr);
+    // Merges the tab's edits with the file's new text, three ways.
+    void mergeOutsideChange(OpenFile* tab = nullptr);
+    void dismissOutsideChange();
+    // A blob of the checkout's repository as text.
+    std::optional<QString> blobText(const ObjectID& blob) const;
+
+    void startPolling();
+    void stopPolling();
+    // Ten times the last scan's duration, within 1 and 10 seconds.
+    std::chrono::milliseconds pollPace() const;
+    // One pass of the poll: waiting outside changes that have been quiet long
+    // enough merge; with a window on screen, a rescan.
+    void pollPass();
+
+Q_SIGNALS:
+    void tabsChanged();
+    void selectedPathChanged();
+    void scanChanged();
+    void problemChanged();
+
+private:
+    // What a working-tree file holds, as far as a tab is concerned.
+    struct DiskRead {
+        bool exists = false;
+        // Absent when missing, too large, unreadable or not text.
+        std::optional<DecodedText> text;
+        // Why an existing file cannot be edited here.
+        std::optional<QString> unreadable;
+    };
+    DiskRead readDisk(const QString& path) const;
+    QByteArray diskPath(const QString& path) const;
+    std::optional<DecodedText> decodedBlob(const ObjectID& blob) const;
+
+    void applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation);
+    void restoreTabs();
+    void wireEditor(OpenFile* tab);
+    void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
+    void closeTab(OpenFile* tab);
+    void setProblem(const std::optional<QString>& problem);
+    void writeDraft(OpenFile* tab, const QString& checkout);
+
+    Drafts m_drafts;
+    Timing m_timing;
+    std::optional<QString> m_checkout;
+    std::shared_ptr<WorkingTreeScanner> m_scanner;
+    std::unique_ptr<FolderWatcher> m_watcher;
+    std::optional<TreeScan> m_scan;
+    CodeBase m_base = CodeBase::lastCommit();
+    bool m_isScanning = false;
+    bool m_rescanPending = false;
+    double m_lastScanDuration = 0;
+    // Counts checkouts opened, so a scan of an earlier one is dropped.
+    quint64 m_generation = 0;
+    // The next scan applied is the first of the checkout: it restores tabs.
+    bool m_restorePending = false;
+    QList<OpenFile*> m_tabs;
+    std::optional<QString> m_selectedPath;
+    std::optional<QString> m_problem;
+    QTimer m_poll;
+};

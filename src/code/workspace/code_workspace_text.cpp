@@ -1,0 +1,113 @@
+#include "code/workspace/code_workspace.h"
+
+#include "code/workspace/file_path.h"
+#include "git/git_repository.h"
+#include "git/whole_file.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Only the first bytes are looked at for NULs and control bytes.
+constexpr qsizetype sniffLength = 8000;
+
+} // namespace
+
+const QString CodeWorkspace::notTextMessage =
+    QStringLiteral("This file is not text — there is nothing here to compare line by line.");
+const QString CodeWorkspace::overSizeMessage = QStringLiteral("This file is over 4 MB — too large to edit here.");
+
+std::optional<DecodedText> CodeWorkspace::decodeText(const QByteArray& bytes)
+{
+    if (bytes.size() > maximumTextSize)
+        return std::nullopt;
+    if (bytes.first(std::min(bytes.size(), sniffLength)).contains('\0'))
+        return std::nullopt;
+    DecodedText decoded;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    decoded.text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        if (!looksLikeLatin1(bytes))
+            return std::nullopt;
+        decoded.text = QString::fromLatin1(bytes);
+        decoded.encoding = TextEncoding::latin1;
+    }
+    if (decoded.text.contains(QStringLiteral("\r\n"))) {
+        decoded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        decoded.lineEnding = QStringLiteral("\r\n");
+    }
+    return decoded;
+}
+
+bool CodeWorkspace::looksLikeLatin1(const QByteArray& bytes)
+{
+    const QByteArrayView taken = QByteArrayView(bytes).first(std::min(bytes.size(), sniffLength));
+    if (taken.isEmpty())
+        return true;
+    qsizetype controls = 0;
+    for (const char byte : taken) {
+        const auto value = quint8(byte);
+        if (value < 32 && value != 9 && value != 10 && value != 13)
+            ++controls;
+    }
+    return double(controls) / double(taken.size()) < 0.01;
+}
+
+bool CodeWorkspace::isTooLarge(const QString& file)
+{
+    struct stat info {};
+    if (::stat(FilePath::bytes(file).constData(), &info) != 0)
+        return false;
+    return info.st_size > maximumTextSize;
+}
+
+QByteArray CodeWorkspace::diskPath(const QString& path) const
+{
+    return FilePath::bytes(m_checkout.value_or(QString()) + u'/' + path);
+}
+
+CodeWorkspace::DiskRead CodeWorkspace::readDisk(const QString& path) const
+{
+    const QByteArray file = diskPath(path);
+    struct stat info {};
+    if (::stat(file.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return {.exists = true, .unreadable = notTextMessage};
+    }
+    if (info.st_size > maximumTextSize)
+        return {.exists = true, .unreadable = overSizeMessage};
+    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, true);
+    if (!bytes)
+        return {.exists = true, .unreadable = notTextMessage};
+    std::optional<DecodedText> text = decodeText(*bytes);
+    if (!text)
+        return {.exists = true, .unreadable = notTextMessage};
+    return {.exists = true, .text = std::move(text)};
+}
+
+std::optional<QString> CodeWorkspace::blobText(const ObjectID& blob) const
+{
+    std::optional<DecodedText> decoded = decodedBlob(blob);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded->text);
+}
+
+std::optional<DecodedText> CodeWorkspace::decodedBlob(const ObjectID& blob) const
+{
+    if (!m_checkout)
+        return std::nullopt;
+    const auto repository = GitRepository::open(*m_checkout);
+    if (!repository)
+        return std::nullopt;
+    const auto bytes = (*repository)->blob(blob);
+    if (!bytes)
+        return std::nullopt;
+    return decodeText(*bytes);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "code/workspace/text_encoding.h"
+
+#include <QString>
+
+// A file's bytes as editable text: "\n" line breaks, with the line break and
+// the encoding the file used, so that saving writes them back.
+struct DecodedText {
+    QString text;
+    QString lineEnding = QStringLiteral("\n");
+    TextEncoding encoding = TextEncoding::utf8;
+
+    friend bool operator==(const DecodedText&, const DecodedText&) = default;
+};

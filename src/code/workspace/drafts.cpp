@@ -1,0 +1,140 @@
+#include "code/workspace/drafts.h"
+
+#include "platform/data_folder.h"
+#include "platform/private_folder.h"
+#include "platform/reference_date.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcDrafts, "com.brindlecove.Tavrin.code")
+
+namespace {
+
+const QString draftSuffix = QStringLiteral(".json");
+
+} // namespace
+
+Drafts::Drafts(QString root) : m_root(std::move(root)) {}
+
+QString Drafts::standardRoot()
+{
+    return dataFolder() + QStringLiteral("/drafts");
+}
+
+QString Drafts::fileName(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).first(10).toHex());
+}
+
+QByteArray Drafts::encode(const Draft& draft)
+{
+    QJsonObject object{
+        {QStringLiteral("path"), draft.path},
+        {QStringLiteral("text"), draft.text},
+        {QStringLiteral("savedAt"), ReferenceDate::seconds(draft.savedAt)},
+    };
+    if (draft.disk)
+        object.insert(QStringLiteral("disk"), *draft.disk);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Drafts::Draft> Drafts::decode(const QByteArray& data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue path = object.value(QStringLiteral("path"));
+    const QJsonValue text = object.value(QStringLiteral("text"));
+    const QJsonValue savedAt = object.value(QStringLiteral("savedAt"));
+    const QJsonValue disk = object.value(QStringLiteral("disk"));
+    if (!path.isString() || !text.isString() || !savedAt.isDouble())
+        return std::nullopt;
+    if (!disk.isUndefined() && !disk.isNull() && !disk.isString())
+        return std::nullopt;
+    const QDateTime date = ReferenceDate::date(savedAt.toDouble());
+    if (!date.isValid())
+        return std::nullopt;
+    return Draft{path.toString(), disk.isString() ? std::optional(disk.toString()) : std::nullopt, text.toString(),
+                 date};
+}
+
+QString Drafts::folder(const QString& checkout) const
+{
+    const QString folder = m_root + u'/' + fileName(QDir::cleanPath(QDir(checkout).absolutePath()));
+    makePrivateFolder(folder);
+    return folder;
+}
+
+QString Drafts::file(const QString& path, const QString& checkout) const
+{
+    return folder(checkout) + u'/' + fileName(path) + draftSuffix;
+}
+
+void Drafts::setAsideUndecodable(const QString& file)
+{
+    QFile existing(file);
+    if (!existing.open(QIODevice::ReadOnly))
+        return;
+    if (decode(existing.readAll()))
+        return;
+    existing.close();
+    QString aside = file + QStringLiteral(".undecodable");
+    for (int number = 2; QFile::exists(aside); ++number)
+        aside = file + QStringLiteral(".undecodable.%1").arg(number);
+    if (QFile::rename(file, aside))
+        qCWarning(lcDrafts) << "a draft file that does not decode was set aside as" << aside;
+    else
+        qCWarning(lcDrafts) << "a draft file that does not decode could not be set aside:" << file;
+}
+
+void Drafts::save(const Draft& draft, const QString& checkout) const
+{
+    const QString target = file(draft.path, checkout);
+    setAsideUndecodable(target);
+    QSaveFile output(target);
+    if (output.open(QIODevice::WriteOnly)) {
+        output.write(encode(draft));
+        output.commit();
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void Drafts::remove(const QString& path, const QString& checkout) const
+{
+    const QString target = file(path, checkout);
+    setAsideUndecodable(target);
+    QFile::remove(target);
+}
+
+std::optional<Drafts::Draft> Drafts::load(const QString& path, const QString& checkout) const
+{
+    QFile input(file(path, checkout));
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decode(input.readAll());
+}
+
+QStringList Drafts::loadAll(const QString& checkout) const
+{
+    const QString folder = this->folder(checkout);
+    QStringList paths;
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (!name.endsWith(draftSuffix))
+            continue;
+        QFile input(folder + u'/' + name);
+        if (!input.open(QIODevice::ReadOnly))
+            continue;
+        if (const std::optional<Draft> draft = decode(input.readAll()))
+            paths.append(draft->path);
+    }
+    return paths;
+}

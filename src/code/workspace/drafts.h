@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The unsaved text of open files, kept on disk so that it survives a quit or a
+// crash: one small JSON file per file, in a folder per checkout under `root`.
+// The root and the checkout folders are private (0700), the files 0600.
+// Failures are silent, except that a draft file that does not decode is never
+// deleted or written over: it is renamed aside and the log says so.
+class Drafts {
+public:
+    struct Draft {
+        // Relative to the checkout folder.
+        QString path;
+        // The file's text the edits started from; absent when it had none.
+        std::optional<QString> disk;
+        QString text;
+        QDateTime savedAt;
+
+        friend bool operator==(const Draft&, const Draft&) = default;
+    };
+
+    explicit Drafts(QString root);
+    // "drafts" in the app's data folder.
+    static QString standardRoot();
+
+    // The first 10 bytes of the SHA-256 of `text`'s UTF-8, as 20 hex digits.
+    static QString fileName(const QString& text);
+    // Compact JSON: "path", "disk" (left out when absent), "text", "savedAt"
+    // (seconds since 2001-01-01 UTC).
+    static QByteArray encode(const Draft& draft);
+    // Nothing unless "path", "text" and "savedAt" are there with their types.
+    static std::optional<Draft> decode(const QByteArray& data);
+
+    // The checkout's folder of drafts, made when missing.
+    QString folder(const QString& checkout) const;
+    void save(const Draft& draft, const QString& checkout) const;
+    void remove(const QString& path, const QString& checkout) const;
+    std::optional<Draft> load(const QString& path, const QString& checkout) const;
+    // The paths of every draft of the checkout, in no promised order.
+    QStringList loadAll(const QString& checkout) const;
+
+private:
+    QString file(const QString& path, const QString& checkout) const;
+    // Renames a draft file that does not decode out of the way of `file`.
+    static void setAsideUndecodable(const QString& file);
+
+    QString m_root;
+};

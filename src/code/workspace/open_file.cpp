@@ -1,0 +1,47 @@
+#include "code/workspace/open_file.h"
+
+OpenFile::OpenFile(CodeDocument document, bool isPreview, QObject* parent)
+    : QObject(parent), m_document(std::move(document)), m_isPreview(isPreview)
+{
+    m_draftTimer.setSingleShot(true);
+}
+
+void OpenFile::setDocument(const CodeDocument& document)
+{
+    if (document == m_document)
+        return;
+    m_document = document;
+    Q_EMIT changed();
+}
+
+void OpenFile::setPreview(bool isPreview)
+{
+    if (isPreview == m_isPreview)
+        return;
+    m_isPreview = isPreview;
+    Q_EMIT changed();
+}
+
+bool OpenFile::matchesDisk() const
+{
+    const std::optional<QString> text = m_editor.text();
+    if (m_document.outside || !m_document.disk || !text)
+        return false;
+    if (*text == *m_document.disk)
+        return true;
+    return *text == QString(*m_document.disk).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now)
+{
+    CodeDocument document = m_document;
+    if (document.outside && document.outside->stage.holdsSaving()) {
+        if (document.outside->latest == id)
+            return;
+        document.outside->latest = id;
+        document.outside->changedAt = now;
+    } else {
+        document.outside = OutsideChange{OutsideChange::Stage::asking(), now, id};
+    }
+    setDocument(document);
+}

@@ -1,0 +1,96 @@
+#include "workspace_fixture.h"
+
+namespace {
+
+using DraftRestoreTest = WorkspaceTest;
+
+TEST_F(DraftRestoreTest, UnsavedEditsComeBackAfterARestart)
+{
+    {
+        const auto workspace = openWorkspace();
+        OpenFile* tab = nullptr;
+        workspace->open(QStringLiteral("src/main.c"), CodeWorkspace::TabKind::preview);
+        tab = workspace->tab(QStringLiteral("src/main.c"));
+        ASSERT_NE(tab, nullptr);
+        for (int count = 1; count <= 10; ++count)
+            tab->editor().edit(QStringLiteral("int main(void) { return %1; }\n").arg(count));
+        // The burst is written once, after the last edit.
+        EXPECT_FALSE(draft(QStringLiteral("src/main.c")).has_value());
+        ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("src/main.c")).has_value(); }));
+        EXPECT_EQ(draft(QStringLiteral("src/main.c"))->text, QStringLiteral("int main(void) { return 10; }\n"));
+        EXPECT_EQ(draft(QStringLiteral("src/main.c"))->disk, QStringLiteral("int main(void)\n{\n    return 0;\n}\n"));
+        EXPECT_EQ(draft(QStringLiteral("src/main.c"))->savedAt, m_now);
+    }
+
+    const auto restarted = openWorkspace();
+
+    OpenFile* tab = restarted->tab(QStringLiteral("src/main.c"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->editor().text(), QStringLiteral("int main(void) { return 10; }\n"));
+    EXPECT_TRUE(tab->document().isDirty);
+    EXPECT_FALSE(tab->isPreview());
+    EXPECT_FALSE(tab->document().outside.has_value());
+}
+
+TEST_F(DraftRestoreTest, EditsUndoneOrSavedLeaveNoDraft)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    tab->editor().edit(QStringLiteral("# Readme!\n"));
+    ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("README.md")).has_value(); }));
+
+    tab->editor().edit(QStringLiteral("# Readme\n"));
+    EXPECT_FALSE(tab->document().isDirty);
+    ASSERT_TRUE(waitUntil([&] { return !draft(QStringLiteral("README.md")).has_value(); }));
+
+    tab->editor().edit(QStringLiteral("# Saved\n"));
+    ASSERT_TRUE(workspace->save(tab));
+    EXPECT_FALSE(draft(QStringLiteral("README.md")).has_value());
+    // The write the edit scheduled was cancelled by the save.
+    ASSERT_TRUE(waitUntil([&] { return !tab->draftTimer().isActive(); }, std::chrono::milliseconds(500)));
+    EXPECT_FALSE(draft(QStringLiteral("README.md")).has_value());
+}
+
+TEST_F(DraftRestoreTest, ADraftMeetsTheFileAsItIsNow)
+{
+    struct Case {
+        const char* name;
+        QByteArray fileNow;
+        bool restored;
+        bool asking;
+    };
+    const QList<Case> cases{
+        // The file already holds the draft's text: nothing was unsaved.
+        {"file holds the draft", "# Draft\n", false, false},
+        {"file as the draft left it", "# Readme\n", true, false},
+        // The file changed after the draft was written: the edits keep their
+        // base and the tab asks.
+        {"file changed since", "# Theirs\n", true, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Drafts(m_drafts.path())
+            .save({QStringLiteral("README.md"), QStringLiteral("# Readme\n"), QStringLiteral("# Draft\n"), m_now},
+                  checkout());
+        write(QStringLiteral("README.md"), each.fileNow);
+
+        const auto workspace = openWorkspace();
+
+        OpenFile* tab = workspace->tab(QStringLiteral("README.md"));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->document().isDirty, each.restored);
+        EXPECT_EQ(draft(QStringLiteral("README.md")).has_value(), each.restored);
+        EXPECT_EQ(tab->document().outside.has_value(), each.asking);
+        if (each.asking) {
+            EXPECT_EQ(tab->document().disk, QStringLiteral("# Readme\n"));
+            workspace->mergeOutsideChange(tab);
+            EXPECT_EQ(
+                tab->editor().text(),
+                QStringLiteral("<<<<<<< Your changes\n# Draft\n=======\n# Theirs\n>>>>>>> The agent's changes\n"));
+        }
+        QFile::remove(Drafts(m_drafts.path()).folder(checkout()) + u'/' +
+                      Drafts::fileName(QStringLiteral("README.md")) + QStringLiteral(".json"));
+    }
+}
+
+} // namespace

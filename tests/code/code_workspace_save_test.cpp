@@ -1,0 +1,172 @@
+#include "workspace_fixture.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+using SaveTest = WorkspaceTest;
+
+mode_t modeOf(const QString& file)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(file).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST_F(SaveTest, WritesInTheFilesOwnEncodingLineBreaksAndMode)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        mode_t mode;
+        QString typed;
+        QByteArray after;
+    };
+    const QList<Case> cases{
+        {"CRLF", "one\r\ntwo\r\n", 0644, QStringLiteral("one\ntwo\nthree\n"), "one\r\ntwo\r\nthree\r\n"},
+        {"Latin-1", "caf\xe9\n", 0644, QStringLiteral("café crème\n"), "caf\xe9 cr\xe8me\n"},
+        {"executable script", "#!/bin/sh\necho hi\n", 0755, QStringLiteral("#!/bin/sh\necho bye\n"),
+         "#!/bin/sh\necho bye\n"},
+        {"private file", "secret\n", 0600, QStringLiteral("secret 2\n"), "secret 2\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString path = QString::fromLatin1(each.name).replace(u' ', u'-') + QStringLiteral("/file");
+        write(path, each.before);
+        ASSERT_EQ(::chmod(QFile::encodeName(file(path)).constData(), each.mode), 0);
+        const auto workspace = openWorkspace();
+        OpenFile* tab = openTab(*workspace, path);
+        ASSERT_NE(tab, nullptr);
+
+        tab->editor().edit(each.typed);
+        ASSERT_TRUE(tab->document().isDirty);
+        EXPECT_TRUE(workspace->save(tab));
+
+        EXPECT_EQ(read(path), each.after);
+        EXPECT_EQ(modeOf(file(path)), each.mode);
+        EXPECT_FALSE(tab->document().isDirty);
+        EXPECT_EQ(tab->document().disk, each.typed);
+        // Nothing of the atomic write is left beside the file.
+        EXPECT_EQ(QDir(QFileInfo(file(path)).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+}
+
+TEST_F(SaveTest, RefusesTextThatLatin1CannotHold)
+{
+    write(QStringLiteral("notes.txt"), "caf\xe9\n");
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("notes.txt"));
+
+    tab->editor().edit(QStringLiteral("café 5 €\n"));
+
+    EXPECT_FALSE(workspace->save(tab));
+    EXPECT_EQ(workspace->problem(), QStringLiteral("notes.txt is Latin-1 text, and something typed here has no "
+                                                   "Latin-1 form. Nothing was saved."));
+    EXPECT_EQ(read(QStringLiteral("notes.txt")), "caf\xe9\n");
+    EXPECT_TRUE(tab->document().isDirty);
+}
+
+TEST_F(SaveTest, ACleanTabLeavesTheFileUntouched)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    const QDateTime modified = QFileInfo(file(QStringLiteral("README.md"))).lastModified();
+
+    EXPECT_TRUE(workspace->save(tab));
+
+    EXPECT_EQ(QFileInfo(file(QStringLiteral("README.md"))).lastModified(), modified);
+}
+
+TEST_F(SaveTest, RefusesWhenTheFileOnDiskIsNoLongerWhatTheTabLoaded)
+{
+    struct Case {
+        const char* name;
+        // What the file holds then; nothing when it is removed.
+        std::optional<QByteArray> after;
+    };
+    const QList<Case> cases{
+        {"rewritten", "# Theirs\n"},
+        {"removed", std::nullopt},
+        {"grown too large", QByteArray(CodeWorkspace::maximumTextSize + 1, 'x')},
+        {"turned binary", QByteArray("\0\1", 2)},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        write(QStringLiteral("README.md"), "# Readme\n");
+        const auto workspace = openWorkspace();
+        OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+        workspace->stopPolling();
+        tab->editor().edit(QStringLiteral("# Mine\n"));
+        if (each.after)
+            write(QStringLiteral("README.md"), *each.after);
+        else
+            QFile::remove(file(QStringLiteral("README.md")));
+        const QByteArray changed = read(QStringLiteral("README.md"));
+
+        EXPECT_FALSE(workspace->save(tab));
+
+        EXPECT_EQ(read(QStringLiteral("README.md")), changed);
+        ASSERT_TRUE(tab->document().outside.has_value());
+        EXPECT_EQ(tab->document().outside->stage, OutsideChange::Stage::asking());
+        EXPECT_FALSE(workspace->problem().has_value());
+    }
+}
+
+TEST_F(SaveTest, AFileGoneWhenAMergeWasDueIsPutBackButOneThatCameBackIsNot)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    tab->editor().edit(QStringLiteral("# Mine\n"));
+    QFile::remove(file(QStringLiteral("README.md")));
+    ASSERT_FALSE(workspace->save(tab));
+    workspace->mergeOutsideChange(tab);
+    ASSERT_EQ(tab->document().outside->stage, OutsideChange::Stage::deleted());
+
+    write(QStringLiteral("README.md"), "# Theirs again\n");
+    EXPECT_FALSE(workspace->save(tab));
+    EXPECT_EQ(read(QStringLiteral("README.md")), "# Theirs again\n");
+
+    QFile::remove(file(QStringLiteral("README.md")));
+    workspace->mergeOutsideChange(tab);
+    ASSERT_EQ(tab->document().outside->stage, OutsideChange::Stage::deleted());
+    EXPECT_TRUE(workspace->save(tab));
+    EXPECT_EQ(read(QStringLiteral("README.md")), "# Mine\n");
+}
+
+TEST_F(SaveTest, WritesAtTheTargetOfALinkAndKeepsTheLink)
+{
+    write(QStringLiteral("real.txt"), "real\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.txt"), file(QStringLiteral("link.txt"))));
+    const auto workspace = openWorkspace();
+    workspace->open(QStringLiteral("link.txt"), CodeWorkspace::TabKind::kept);
+    OpenFile* tab = workspace->tab(QStringLiteral("link.txt"));
+    ASSERT_NE(tab, nullptr);
+
+    tab->editor().edit(QStringLiteral("changed\n"));
+    EXPECT_TRUE(workspace->save(tab));
+
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("link.txt"))).isSymLink());
+    EXPECT_EQ(read(QStringLiteral("real.txt")), "changed\n");
+}
+
+TEST_F(SaveTest, AFailedWriteSaysWhyAndKeepsTheEdits)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("src/main.c"));
+    tab->editor().edit(QStringLiteral("int main(void) { return 1; }\n"));
+    // The file goes, and a file takes its folder's name, so it cannot be put back.
+    QFile::remove(file(QStringLiteral("src/main.c")));
+    workspace->mergeOutsideChange(tab);
+    ASSERT_TRUE(QDir(file(QStringLiteral("src"))).removeRecursively());
+    write(QStringLiteral("src"), "in the way\n");
+
+    EXPECT_FALSE(workspace->save(tab));
+
+    EXPECT_EQ(workspace->problem(), QStringLiteral("Could not save src/main.c: Not a directory"));
+    EXPECT_TRUE(tab->document().isDirty);
+    EXPECT_EQ(read(QStringLiteral("src")), "in the way\n");
+}
+
+} // namespace

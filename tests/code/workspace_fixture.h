@@ -1,0 +1,78 @@
+#pragma once
+
+#include "code/workspace/code_workspace.h"
+#include "git/git_fixture.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A repository made with the real git, a workspace on it with a drafts folder
+// of its own, and a clock the test moves by hand.
+class WorkspaceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_git.init(QStringLiteral("repo"));
+        m_git.write(QStringLiteral("repo/README.md"), "# Readme\n");
+        m_git.write(QStringLiteral("repo/src/main.c"), "int main(void)\n{\n    return 0;\n}\n");
+        m_git.commit(QStringLiteral("repo"), QStringLiteral("first"));
+    }
+
+    QString checkout() const { return m_git.path(QStringLiteral("repo")); }
+    QString file(const QString& path) const { return checkout() + u'/' + path; }
+    void write(const QString& path, const QByteArray& bytes) const
+    {
+        m_git.write(QStringLiteral("repo/") + path, bytes);
+    }
+    QByteArray read(const QString& path) const
+    {
+        QFile input(file(path));
+        return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    }
+
+    std::optional<Drafts::Draft> draft(const QString& path) const
+    {
+        return Drafts(m_drafts.path()).load(path, checkout());
+    }
+
+    CodeWorkspace::Timing timing()
+    {
+        return {.draftDelay = std::chrono::milliseconds(50),
+                .watcher = {.latency = std::chrono::milliseconds(20)},
+                .now = [this] { return m_now; }};
+    }
+
+    // A new workspace on the checkout, as after a start, with its first scan
+    // applied.
+    std::unique_ptr<CodeWorkspace> openWorkspace()
+    {
+        auto workspace = std::make_unique<CodeWorkspace>(Drafts(m_drafts.path()), timing());
+        workspace->openCheckout(checkout());
+        EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+        return workspace;
+    }
+
+    // Rescans and waits until the scan is applied.
+    static void rescanNow(CodeWorkspace& workspace)
+    {
+        workspace.rescan();
+        EXPECT_TRUE(waitUntil([&] { return !workspace.isScanning(); }));
+    }
+
+    // Opens `path` kept and returns its tab.
+    static OpenFile* openTab(CodeWorkspace& workspace, const QString& path)
+    {
+        workspace.open(path, CodeWorkspace::TabKind::kept);
+        OpenFile* tab = workspace.tab(path);
+        EXPECT_NE(tab, nullptr) << path.toStdString();
+        return tab;
+    }
+
+    GitFixture m_git;
+    QTemporaryDir m_drafts;
+    QDateTime m_now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
+};
