@@ -1,0 +1,38 @@
+#include "workspace_fixture.h"
+
+namespace {
+
+using PollTest = WorkspaceTest;
+
+TEST_F(PollTest, PacesItselfByTheLastScan)
+{
+    const auto workspace = openWorkspace();
+    const double seconds = workspace->lastScanDuration();
+    const auto expected = std::chrono::milliseconds(qint64(std::clamp(10 * seconds, 1.0, 10.0) * 1000));
+
+    EXPECT_GT(seconds, 0);
+    EXPECT_EQ(workspace->pollPace(), expected);
+}
+
+TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
+{
+    // Without a watcher's reports, only the poll can notice the new file.
+    CodeWorkspace::Timing unwatched = timing();
+    unwatched.watcher.watchLimit = 1;
+    CodeWorkspace workspace(Drafts(m_drafts.path()), unwatched);
+    workspace.openCheckout(checkout());
+    ASSERT_TRUE(waitUntil([&] { return workspace.scan().has_value() && !workspace.isScanning(); }));
+    ASSERT_FALSE(workspace.watcher()->isComplete());
+    bool onScreen = false;
+    workspace.isOnScreen = [&] { return onScreen; };
+    write(QStringLiteral("src/deep/new.c"), "int n;\n");
+
+    workspace.pollPass();
+    EXPECT_FALSE(workspace.isScanning());
+
+    onScreen = true;
+    workspace.pollPass();
+    ASSERT_TRUE(waitUntil([&] { return workspace.scannedFile(QStringLiteral("src/deep/new.c")).has_value(); }));
+}
+
+} // namespace
