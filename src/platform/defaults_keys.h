@@ -77,6 +77,21 @@ inline constexpr QStringView updateFeed = u"updateFeed";
 inline constexpr QStringView accountSiteURL = u"accountSiteURL";
 inline constexpr QStringView accountSiteURLAbsent = u"https://tavrin.brindlecove.com/";
 
+// Strings, http(s) addresses ending in "/": the base addresses of the package
+// registries' public search APIs. Absent or not such an address: the public one.
+inline constexpr QStringView npmSearchURL = u"npmSearchURL";
+inline constexpr QStringView npmSearchURLAbsent = u"https://registry.npmjs.org/";
+inline constexpr QStringView packagistSearchURL = u"packagistSearchURL";
+inline constexpr QStringView packagistSearchURLAbsent = u"https://packagist.org/";
+inline constexpr QStringView rubygemsSearchURL = u"rubygemsSearchURL";
+inline constexpr QStringView rubygemsSearchURLAbsent = u"https://rubygems.org/";
+inline constexpr QStringView cargoSearchURL = u"cargoSearchURL";
+inline constexpr QStringView cargoSearchURLAbsent = u"https://crates.io/";
+inline constexpr QStringView nugetSearchURL = u"nugetSearchURL";
+inline constexpr QStringView nugetSearchURLAbsent = u"https://azuresearch-usnc.nuget.org/";
+inline constexpr QStringView wordpressSearchURL = u"wordpressSearchURL";
+inline constexpr QStringView wordpressSearchURLAbsent = u"https://api.wordpress.org/";
+
 // The window state's remembered choices. Each window keeps its own copy in its
 // record under "benchWindows"; these plain keys hold what any window chose last,
 // and a window without a record of its own starts from them.
@@ -110,5 +125,9 @@ inline constexpr QStringView deviceID = u"deviceID";
 // Date, removed when the clock stops: the last moment the clock was seen running.
 // A run found open at launch (the app did not quit cleanly) ends there.
 inline constexpr QStringView timeHeartbeat = u"timeHeartbeat";
+
+// JSON data: an object from checkout path to the record of the task handed to a
+// coding agent there. Absent, or not readable, means no records.
+inline constexpr QStringView codeHandoffs = u"codeHandoffs";
 
 } // namespace DefaultsKeys

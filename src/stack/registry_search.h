@@ -1,0 +1,48 @@
+#pragma once
+
+#include "stack/registry_coverage.h"
+#include "stack/registry_hit.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class Defaults;
+class QNetworkAccessManager;
+class QObject;
+
+// Looks a name up in a package registry's public search API, straight from this
+// computer, and the registry vocabulary the stack screens share.
+struct RegistrySearch {
+    // "npm", "packagist", "rubygems", "cargo", "nuget", "wordpress".
+    static const QStringList searchable;
+    // The searchable ones, then "pypi" and "go": what a package can be added from.
+    static const QStringList registries;
+
+    // "PyPI", "NuGet", …; a key the table does not know is its own label.
+    static QString label(const QString& registry);
+    // None for a key the table does not know.
+    static std::optional<RegistryCoverage> coverage(const QString& registry);
+
+    // The registry's base address (a setting, with the public API as its
+    // default) followed by its search path, the query percent-encoded as one
+    // value and a limit of 10. None for a registry that cannot be searched.
+    static std::optional<QUrl> searchURL(const QString& query, const QString& registry, const Defaults& defaults);
+
+    // The hits of a registry's answer, in its order (RubyGems' cut to 10);
+    // none for a body that does not decode or a registry that cannot be searched.
+    static QList<RegistryHit> hits(const QByteArray& body, const QString& registry);
+
+    // Trims the query and, from two characters on, sends one GET with a
+    // 10-second limit. `done` runs once, in `context`'s thread and only while it
+    // lives, with the hits; with none on every failure (a short query, no
+    // address, the network, a status outside 200 to 299, a body that does not
+    // decode, the time limit).
+    static void search(const QString& query, const QString& registry, QNetworkAccessManager& network,
+                       const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done);
+};
