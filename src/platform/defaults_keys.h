@@ -130,4 +130,36 @@ inline constexpr QStringView timeHeartbeat = u"timeHeartbeat";
 // coding agent there. Absent, or not readable, means no records.
 inline constexpr QStringView codeHandoffs = u"codeHandoffs";
 
+// The code section. Keyed values are JSON dictionaries whose keys are
+// checkout folders' absolute paths.
+// JSON data: the list of linked repositories. An element that cannot be read
+// is left out on its own.
+inline constexpr QStringView codeRepos = u"codeRepos";
+// String holding a UUID: the repository opened last in any window.
+inline constexpr QStringView codeRepo = u"codeRepo";
+// JSON data: per checkout, its tabs ("paths", "previews", "active").
+inline constexpr QStringView codeTabs = u"codeTabs";
+// Removed at every start: a key of earlier builds.
+inline constexpr QStringView codeReviewed = u"codeReviewed";
+// The code section's layout, each read as the value beside it when absent or
+// not of its type.
+inline constexpr QStringView codeShowsAll = u"codeShowsAll";
+inline constexpr bool codeShowsAllAbsent = false;
+inline constexpr QStringView codeWraps = u"codeWraps";
+inline constexpr bool codeWrapsAbsent = false;
+inline constexpr QStringView codeShowsBrowser = u"codeShowsBrowser";
+inline constexpr bool codeShowsBrowserAbsent = true;
+inline constexpr QStringView codeBrowserWidth = u"codeBrowserWidth";
+inline constexpr double codeBrowserWidthAbsent = 300;
+inline constexpr QStringView codeShowsClaude = u"codeShowsClaude";
+inline constexpr bool codeShowsClaudeAbsent = false;
+inline constexpr QStringView codeClaudeWidth = u"codeClaudeWidth";
+inline constexpr double codeClaudeWidthAbsent = 480;
+inline constexpr QStringView codeShowsTerminal = u"codeShowsTerminal";
+inline constexpr bool codeShowsTerminalAbsent = false;
+inline constexpr QStringView codeTerminalHeight = u"codeTerminalHeight";
+inline constexpr double codeTerminalHeightAbsent = 260;
+inline constexpr QStringView codeSharesActiveFile = u"codeSharesActiveFile";
+inline constexpr bool codeSharesActiveFileAbsent = true;
+
 } // namespace DefaultsKeys
