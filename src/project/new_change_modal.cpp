@@ -6,7 +6,7 @@
 #include "platform/store/model_context.h"
 #include "project/branch_row.h"
 #include "project/growing_text_height.h"
-#include "project/modal_field.h"
+#include "ui/modal_field.h"
 #include "ui/palette_ground.h"
 #include "ui/styled_label.h"
 #include "ui/accent_button.h"

@@ -1,6 +1,6 @@
 #include "project/back_button.h"
-#include "project/modal_field.h"
 #include "ui/look_scope.h"
+#include "ui/modal_field.h"
 #include "ui/modal_shell.h"
 #include "ui/styled_label.h"
 

@@ -1,4 +1,4 @@
-#include "project/modal_field.h"
+#include "ui/modal_field.h"
 
 #include "ui/styled_label.h"
 
