@@ -19,7 +19,7 @@ TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
     // Without a watcher's reports, only the poll can notice the new file.
     CodeWorkspace::Timing unwatched = timing();
     unwatched.watcher.watchLimit = 1;
-    CodeWorkspace workspace(Drafts(m_drafts.path()), unwatched);
+    CodeWorkspace workspace(m_defaults, Drafts(m_drafts.path()), unwatched);
     workspace.openCheckout(checkout());
     ASSERT_TRUE(waitUntil([&] { return workspace.scan().has_value() && !workspace.isScanning(); }));
     ASSERT_FALSE(workspace.watcher()->isComplete());

@@ -2,6 +2,7 @@
 
 #include "code/workspace/code_workspace.h"
 #include "git/git_fixture.h"
+#include "platform/defaults.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
@@ -50,7 +51,7 @@ protected:
     // applied.
     std::unique_ptr<CodeWorkspace> openWorkspace()
     {
-        auto workspace = std::make_unique<CodeWorkspace>(Drafts(m_drafts.path()), timing());
+        auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         workspace->openCheckout(checkout());
         EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
         return workspace;
@@ -74,5 +75,7 @@ protected:
 
     GitFixture m_git;
     QTemporaryDir m_drafts;
+    QTemporaryDir m_settings;
+    Defaults m_defaults{m_settings.filePath(QStringLiteral("settings.ini"))};
     QDateTime m_now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC);
 };

@@ -2,6 +2,8 @@
 
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,11 +12,15 @@
 
 #include <algorithm>
 
-CodeWorkspace::CodeWorkspace(Drafts drafts, QObject* parent) : CodeWorkspace(std::move(drafts), Timing{}, parent) {}
+CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
+    : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
+{}
 
-CodeWorkspace::CodeWorkspace(Drafts drafts, Timing timing, QObject* parent)
-    : QObject(parent), m_drafts(std::move(drafts)), m_timing(std::move(timing))
+CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_drafts(std::move(drafts)), m_timing(std::move(timing))
 {
+    m_defaults.remove(DefaultsKeys::codeReviewed);
+    m_repos = CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -35,11 +41,13 @@ void CodeWorkspace::openCheckout(const QString& folder)
         open->deleteLater();
     m_tabs.clear();
     m_selectedPath.reset();
+    m_closedPaths.clear();
     m_scan.reset();
     m_checkout = root;
     ++m_generation;
     m_isScanning = false;
     m_rescanPending = false;
+    m_scanIsStale = false;
     m_restorePending = true;
     m_scanner = std::make_shared<WorkingTreeScanner>(root);
 
@@ -91,6 +99,14 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
         return;
     m_lastScanDuration = seconds;
     m_isScanning = false;
+    // The workspace changed files while this scan ran: its result may miss
+    // them, so another scan decides.
+    if (m_scanIsStale) {
+        m_scanIsStale = false;
+        m_rescanPending = false;
+        rescan();
+        return;
+    }
     if (scan && scan != m_scan) {
         m_scan = std::move(scan);
         Q_EMIT scanChanged();
@@ -110,19 +126,6 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
     if (m_rescanPending) {
         m_rescanPending = false;
         rescan();
-    }
-}
-
-void CodeWorkspace::restoreTabs()
-{
-    if (!m_checkout)
-        return;
-    QStringList drafted = m_drafts.loadAll(*m_checkout);
-    std::sort(drafted.begin(), drafted.end());
-    for (const QString& path : std::as_const(drafted)) {
-        open(path, TabKind::kept);
-        if (OpenFile* restored = tab(path))
-            restoreDraft(restored);
     }
 }
 
@@ -211,9 +214,15 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
 
 void CodeWorkspace::select(OpenFile* tab)
 {
-    if (m_selectedPath == tab->path())
+    setSelectedPath(tab->path());
+    storeTabs();
+}
+
+void CodeWorkspace::setSelectedPath(const std::optional<QString>& path)
+{
+    if (path == m_selectedPath)
         return;
-    m_selectedPath = tab->path();
+    m_selectedPath = path;
     Q_EMIT selectedPathChanged();
 }
 
@@ -230,27 +239,16 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         document.isDirty = !guarded->matchesDisk();
         guarded->setDocument(document);
         workspace->scheduleDraftWrite(guarded);
-        guarded->setPreview(false);
+        if (guarded->isPreview()) {
+            guarded->setPreview(false);
+            workspace->storeTabs();
+        }
     };
 }
 
 void CodeWorkspace::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
 {
     tab->editor().load({tab->document().base, text, keepsScroll});
-}
-
-void CodeWorkspace::closeTab(OpenFile* tab)
-{
-    const qsizetype index = m_tabs.indexOf(tab);
-    if (index < 0)
-        return;
-    m_tabs.removeAt(index);
-    if (m_selectedPath == tab->path()) {
-        m_selectedPath.reset();
-        Q_EMIT selectedPathChanged();
-    }
-    tab->deleteLater();
-    Q_EMIT tabsChanged();
 }
 
 void CodeWorkspace::setProblem(const std::optional<QString>& problem)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "code/workspace/code_document.h"
+#include "code/workspace/code_repo_link.h"
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/drafts.h"
 #include "code/workspace/open_file.h"
 #include "git/code_base.h"
 #include "git/tree_scan.h"
 #include "platform/folder_watcher.h"
+
+#include <QSet>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class WorkingTreeScanner;
 
 // The model behind one window's code section: the current checkout, its tree
@@ -50,8 +54,10 @@ public:
     static const QString notTextMessage;
     static const QString overSizeMessage;
 
-    explicit CodeWorkspace(Drafts drafts, QObject* parent = nullptr);
-    CodeWorkspace(Drafts drafts, Timing timing, QObject* parent = nullptr);
+    // Settings are read from and written to `defaults`, which must outlive
+    // the workspace.
+    CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent = nullptr);
+    CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent = nullptr);
     ~CodeWorkspace() override;
 
     // Bytes as editable text: nothing over `maximumTextSize` or with a NUL in
@@ -68,11 +74,14 @@ public:
     // only then. Set by the window that owns the workspace.
     std::function<bool()> isOnScreen;
 
+    // The linked repositories, sorted by name, as stored under "codeRepos".
+    const QList<CodeRepoLink>& repos() const { return m_repos; }
+
     // The current checkout's folder.
     const std::optional<QString>& checkout() const { return m_checkout; }
     // Makes `folder` the current checkout: tabs of the previous one close,
     // a scanner and a folder watcher start, and the first scan restores the
-    // tabs that have drafts.
+    // checkout's stored tabs and the tabs that have drafts.
     void openCheckout(const QString& folder);
     const std::optional<TreeScan>& scan() const { return m_scan; }
     // Starts a scan, or asks for one more after the running one.
@@ -95,6 +104,33 @@ public:
     // Opens `path` of the scan in a tab, or selects its tab.
     void open(const QString& path, TabKind kind);
     void select(OpenFile* tab);
+    // Closes the tab without asking; it joins the recently closed ones.
+    void closeTab(OpenFile* tab);
+    // Reopens the most recently closed tab whose file the scan still has.
+    void reopenClosedTab();
+    // Recently closed tabs' paths, oldest first, at most 30.
+    const QStringList& closedPaths() const { return m_closedPaths; }
+    static constexpr qsizetype closedLimit = 30;
+
+    // Writes the checkout's tabs under "codeTabs".
+    void storeTabs();
+    // Reopens the checkout's stored tabs and those with drafts; with none,
+    // the first changed file as a preview.
+    void restoreTabs();
+
+    // Folders the file tree shows open or closed, and folders made here.
+    const QSet<QString>& expanded() const { return m_expanded; }
+    const QSet<QString>& collapsed() const { return m_collapsed; }
+    const QSet<QString>& madeFolders() const { return m_madeFolders; }
+    // Shows the folder and those above it open.
+    void revealFolder(const QString& folder);
+    // Follow items the workspace made, copied, moved or removed at once, ahead
+    // of the rescan they start.
+    void noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom = std::nullopt);
+    void noteMoved(const QString& old, const QString& new_);
+    void noteRemoved(const QString& path, bool onlyClean);
+    // Gives one open tab a new path, carrying its edits and its draft.
+    void moveTab(OpenFile* tab, const QString& path);
 
     // Writes a dirty tab (the selected one when none is given) in its file's
     // encoding and line breaks, atomically, keeping the file's mode and owner.
@@ -131,6 +167,7 @@ Q_SIGNALS:
     void tabsChanged();
     void selectedPathChanged();
     void scanChanged();
+    void foldersChanged();
     void problemChanged();
 
 private:
@@ -147,15 +184,18 @@ private:
     std::optional<DecodedText> decodedBlob(const ObjectID& blob) const;
 
     void applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation);
-    void restoreTabs();
+    // Replaces the scan's files, in the scan's order, ahead of a rescan.
+    void replaceScanFiles(QList<CodeFile> files);
+    void setSelectedPath(const std::optional<QString>& path);
     void wireEditor(OpenFile* tab);
     void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
-    void closeTab(OpenFile* tab);
     void setProblem(const std::optional<QString>& problem);
     void writeDraft(OpenFile* tab, const QString& checkout);
 
+    Defaults& m_defaults;
     Drafts m_drafts;
     Timing m_timing;
+    QList<CodeRepoLink> m_repos;
     std::optional<QString> m_checkout;
     std::shared_ptr<WorkingTreeScanner> m_scanner;
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -163,6 +203,8 @@ private:
     CodeBase m_base = CodeBase::lastCommit();
     bool m_isScanning = false;
     bool m_rescanPending = false;
+    // The running scan started before the workspace changed the files itself.
+    bool m_scanIsStale = false;
     double m_lastScanDuration = 0;
     // Counts checkouts opened, so a scan of an earlier one is dropped.
     quint64 m_generation = 0;
@@ -170,6 +212,10 @@ private:
     bool m_restorePending = false;
     QList<OpenFile*> m_tabs;
     std::optional<QString> m_selectedPath;
+    QStringList m_closedPaths;
+    QSet<QString> m_expanded;
+    QSet<QString> m_collapsed;
+    QSet<QString> m_madeFolders;
     std::optional<QString> m_problem;
     QTimer m_poll;
 };

@@ -1,5 +1,6 @@
 #include "code/workspace/drafts.h"
 
+#include "code/workspace/code_log.h"
 #include "platform/data_folder.h"
 #include "platform/private_folder.h"
 #include "platform/reference_date.h"
@@ -9,10 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSaveFile>
-
-Q_LOGGING_CATEGORY(lcDrafts, "com.brindlecove.Tavrin.code")
 
 namespace {
 
@@ -89,9 +87,9 @@ void Drafts::setAsideUndecodable(const QString& file)
     for (int number = 2; QFile::exists(aside); ++number)
         aside = file + QStringLiteral(".undecodable.%1").arg(number);
     if (QFile::rename(file, aside))
-        qCWarning(lcDrafts) << "a draft file that does not decode was set aside as" << aside;
+        qCWarning(lcCode) << "a draft file that does not decode was set aside as" << aside;
     else
-        qCWarning(lcDrafts) << "a draft file that does not decode could not be set aside:" << file;
+        qCWarning(lcCode) << "a draft file that does not decode could not be set aside:" << file;
 }
 
 void Drafts::save(const Draft& draft, const QString& checkout) const

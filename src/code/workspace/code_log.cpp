@@ -1,0 +1,3 @@
+#include "code/workspace/code_log.h"
+
+Q_LOGGING_CATEGORY(lcCode, "com.brindlecove.Tavrin.code")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The code section's log: "com.brindlecove.Tavrin.code".
+Q_DECLARE_LOGGING_CATEGORY(lcCode)
