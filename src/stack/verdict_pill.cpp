@@ -1,0 +1,25 @@
+#include "stack/verdict_pill.h"
+
+#include "stack/stack_color.h"
+
+using namespace Qt::StringLiterals;
+
+VerdictPill::VerdictPill(UpgradeState state, qint64 planLength, QWidget* parent)
+    : EligibilityPill(content(state, planLength), parent)
+{}
+
+EligibilityPill::Content VerdictPill::content(UpgradeState state, qint64 planLength)
+{
+    switch (state) {
+    case UpgradeState::clear:
+        return {QString(QChar(0xF00C)), u"ready"_s, StackColor::green};
+    case UpgradeState::blockedWithPath:
+        return {QString(QChar(0xE3DB)), planLength < 2 ? u"blocked"_s : QString::number(planLength) + u" steps"_s,
+                StackColor::orange};
+    case UpgradeState::blockedNoPath:
+        return {QString(QChar(0xF05E)), u"no path"_s, StackColor::red};
+    case UpgradeState::unknown:
+        return {QString(QChar(0xE3DD)), u"manual check"_s, StackColor::slate};
+    }
+    return {};
+}
