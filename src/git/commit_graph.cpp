@@ -225,55 +225,78 @@ std::optional<ObjectID> CommitGraph::idAt(std::uint32_t position) const
     return ObjectID::fromRaw(found->first->idBytes(found->second));
 }
 
-std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
+std::optional<std::pair<const CommitGraph::Layer*, std::uint32_t>> CommitGraph::find(const ObjectID& id) const
 {
     // The newest layer first: it is where recent commits are.
-    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
-        const auto local = layer->find(id);
-        if (!local)
-            continue;
-        const QByteArray& bytes = layer->bytes;
-        const qsizetype at = layer->data.at + qsizetype(*local) * graphCommitDataSize + qsizetype(ObjectID::size);
-        Commit commit;
-        const auto addParent = [&](std::uint32_t position) {
-            const auto parent = idAt(position);
-            if (parent)
-                commit.parents.append(*parent);
-            return parent.has_value();
-        };
-        const std::uint32_t first = graphUInt32(bytes, at);
-        const std::uint32_t second = graphUInt32(bytes, at + 4);
-        if (first != graphNoParent && !addParent(first))
-            return std::nullopt;
-        if (second & graphHighBit) {
-            // An octopus: the parents after the first are listed in the edge
-            // chunk, the last one marked by its high bit.
-            for (qsizetype edge = second & ~graphHighBit;; ++edge) {
-                if (edge >= layer->edges.size / 4)
-                    return std::nullopt;
-                const std::uint32_t value = graphUInt32(bytes, layer->edges.at + 4 * edge);
-                if (!addParent(value & ~graphHighBit))
-                    return std::nullopt;
-                if (value & graphHighBit)
-                    break;
-            }
-        } else if (second != graphNoParent && !addParent(second)) {
-            return std::nullopt;
-        }
-        const std::uint32_t levelAndHighDate = graphUInt32(bytes, at + 8);
-        commit.committed = qint64(std::uint64_t(levelAndHighDate & 3) << 32 | graphUInt32(bytes, at + 12));
-        commit.generation = levelAndHighDate >> 2;
-        if (m_correctedDates) {
-            std::uint64_t offset = graphUInt32(bytes, layer->generations.at + 4 * qsizetype(*local));
-            if (offset & graphHighBit) {
-                const qsizetype slot = qsizetype(offset & ~graphHighBit);
-                if (slot >= layer->overflow.size / 8)
-                    return std::nullopt;
-                offset = graphUInt64(bytes, layer->overflow.at + 8 * slot);
-            }
-            commit.generation = std::uint64_t(commit.committed) + offset;
-        }
-        return commit;
-    }
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer)
+        if (const auto local = layer->find(id))
+            return std::pair{&*layer, *local};
     return std::nullopt;
+}
+
+QList<ObjectID> CommitGraph::firstParents(const ObjectID& from, qsizetype limit) const
+{
+    QList<ObjectID> chain;
+    // Parents are stored as positions, so each step is a look at the next
+    // entry rather than a search.
+    for (auto at = find(from); at && chain.size() < limit;) {
+        const auto [layer, local] = *at;
+        chain.append(*ObjectID::fromRaw(layer->idBytes(local)));
+        const std::uint32_t first = graphUInt32(layer->bytes, layer->data.at + qsizetype(local) * graphCommitDataSize +
+                                                                  qsizetype(ObjectID::size));
+        if (first == graphNoParent)
+            break;
+        at = locate(first);
+    }
+    return chain;
+}
+
+std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
+{
+    const auto found = find(id);
+    if (!found)
+        return std::nullopt;
+    const auto [layer, local] = *found;
+    const QByteArray& bytes = layer->bytes;
+    const qsizetype at = layer->data.at + qsizetype(local) * graphCommitDataSize + qsizetype(ObjectID::size);
+    Commit commit;
+    const auto addParent = [&](std::uint32_t position) {
+        const auto parent = idAt(position);
+        if (parent)
+            commit.parents.append(*parent);
+        return parent.has_value();
+    };
+    const std::uint32_t first = graphUInt32(bytes, at);
+    const std::uint32_t second = graphUInt32(bytes, at + 4);
+    if (first != graphNoParent && !addParent(first))
+        return std::nullopt;
+    if (second & graphHighBit) {
+        // An octopus: the parents after the first are listed in the edge
+        // chunk, the last one marked by its high bit.
+        for (qsizetype edge = second & ~graphHighBit;; ++edge) {
+            if (edge >= layer->edges.size / 4)
+                return std::nullopt;
+            const std::uint32_t value = graphUInt32(bytes, layer->edges.at + 4 * edge);
+            if (!addParent(value & ~graphHighBit))
+                return std::nullopt;
+            if (value & graphHighBit)
+                break;
+        }
+    } else if (second != graphNoParent && !addParent(second)) {
+        return std::nullopt;
+    }
+    const std::uint32_t levelAndHighDate = graphUInt32(bytes, at + 8);
+    commit.committed = qint64(std::uint64_t(levelAndHighDate & 3) << 32 | graphUInt32(bytes, at + 12));
+    commit.generation = levelAndHighDate >> 2;
+    if (m_correctedDates) {
+        std::uint64_t offset = graphUInt32(bytes, layer->generations.at + 4 * qsizetype(local));
+        if (offset & graphHighBit) {
+            const qsizetype slot = qsizetype(offset & ~graphHighBit);
+            if (slot >= layer->overflow.size / 8)
+                return std::nullopt;
+            offset = graphUInt64(bytes, layer->overflow.at + 8 * slot);
+        }
+        commit.generation = std::uint64_t(commit.committed) + offset;
+    }
+    return commit;
 }

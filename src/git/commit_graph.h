@@ -44,6 +44,9 @@ public:
     // The stored data of a commit; absent when the graph does not hold it or
     // its entry points outside the graph.
     std::optional<Commit> commit(const ObjectID& id) const;
+    // `from` and its ancestors along first parents, newest first, as far as
+    // the graph holds them and at most `limit`; empty when it lacks `from`.
+    QList<ObjectID> firstParents(const ObjectID& from, qsizetype limit) const;
     // Whether generations are corrected commit dates (every layer has them).
     // git then orders its merge-base walk by generation before date.
     bool hasCorrectedDates() const { return m_correctedDates; }
@@ -57,6 +60,8 @@ private:
     // within that layer.
     std::optional<std::pair<const Layer*, std::uint32_t>> locate(std::uint32_t position) const;
     std::optional<ObjectID> idAt(std::uint32_t position) const;
+    // The layer and position within it of a stored id, newest layer first.
+    std::optional<std::pair<const Layer*, std::uint32_t>> find(const ObjectID& id) const;
 
     // Base first; positions in the chain count through the layers in order.
     std::vector<Layer> m_layers;

@@ -3,6 +3,8 @@
 #include "git/commit_graph.h"
 #include "platform/log.h"
 
+#include <QtConcurrentMap>
+
 #include <algorithm>
 #include <vector>
 
@@ -220,6 +222,28 @@ std::optional<GitError> addTreeFiles(const GitRepository& repository, const Obje
     return std::nullopt;
 }
 
+// Logs shorter than this are read on the calling thread: handing work to
+// the pool costs more than reading a few dozen commits.
+constexpr qsizetype logReadTogetherMinimum = 256;
+
+// The log entries of commits whose ids are known, on the pool when there are
+// many; nothing for a commit that cannot be read.
+std::vector<std::optional<GitLogEntry>> readLogEntries(const GitRepository& repository, const QList<ObjectID>& ids)
+{
+    std::vector<std::optional<GitLogEntry>> entries(ids.size());
+    const auto read = [&](std::optional<GitLogEntry>& entry) {
+        const ObjectID& id = ids[&entry - entries.data()];
+        const auto object = repository.object(id);
+        if (object && object->kind == GitObjectKind::commit)
+            entry = GitLogEntry::parse(id, object->content);
+    };
+    if (ids.size() < logReadTogetherMinimum)
+        std::ranges::for_each(entries, read);
+    else
+        QtConcurrent::blockingMap(entries, read);
+    return entries;
+}
+
 } // namespace
 
 std::expected<GitCommitHeader, GitError> GitRepository::commitTree(const ObjectID& commit) const
@@ -255,13 +279,25 @@ std::expected<QByteArray, GitError> GitRepository::blob(const ObjectID& blob) co
 QList<GitRepository::LogEntry> GitRepository::log(const ObjectID& start, int limit) const
 {
     QList<LogEntry> entries;
-    std::optional<ObjectID> current = start;
-    while (current && entries.size() < limit) {
-        const auto object = this->object(*current);
-        if (!object || object->kind != GitObjectKind::commit)
-            break;
-        entries.append(LogEntry::parse(*current, object->content));
-        current = entries.back().parent;
+    const CommitGraph* graph = commitGraph();
+    std::optional<ObjectID> next = start;
+    while (next && entries.size() < limit) {
+        // Where the commit-graph holds the commits ahead, their ids are known
+        // before any is read, so they are read together; else one at a time.
+        QList<ObjectID> ids = graph ? graph->firstParents(*next, limit - entries.size()) : QList<ObjectID>();
+        if (ids.isEmpty())
+            ids.append(*next);
+        const std::vector<std::optional<LogEntry>> read = readLogEntries(*this, ids);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!read[i])
+                return entries;
+            entries.append(*read[i]);
+            next = read[i]->parent;
+            // The commit's own parent line decides; where the graph names
+            // another, the walk follows the commit.
+            if (i + 1 < ids.size() && next != ids[i + 1])
+                break;
+        }
     }
     return entries;
 }

@@ -138,8 +138,9 @@ TEST_P(CommitGraphLayouts, StoredCommitsMatchGit)
     const CommitGraph* graph = repository->commitGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->hasCorrectedDates(), GetParam() != Layout::singleWithLevels);
-    if (GetParam() == Layout::twoLayers)
+    if (GetParam() == Layout::twoLayers) {
         EXPECT_EQ(layers(fixture.path(u"repo/.git/objects"_s)).size(), 2);
+    }
 
     int octopusParents = 0;
     const QString all = git({u"log"_s, u"--all"_s, u"--format=%H %ct %P"_s});
@@ -159,8 +160,9 @@ TEST_P(CommitGraphLayouts, StoredCommitsMatchGit)
         octopusParents = std::max(octopusParents, int(parents.size()));
         for (const ObjectID& parent : parents)
             EXPECT_LT(graph->commit(parent)->generation, stored->generation) << line.toStdString();
-        if (graph->hasCorrectedDates())
+        if (graph->hasCorrectedDates()) {
             EXPECT_GE(stored->generation, std::uint64_t(stored->committed));
+        }
     }
     EXPECT_EQ(octopusParents, 3);
     expectWalksLikeGit(*repository, {});
@@ -187,18 +189,6 @@ struct DamageCase {
     std::function<void(const QString& objects)> damage;
 };
 
-void rewrite(const QString& path, const std::function<void(QByteArray&)>& change)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    QByteArray bytes = file.readAll();
-    file.close();
-    change(bytes);
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The last byte before the trailing checksum: the end of the last chunk,
 // where nothing but the checksum shows the change.
 void flipLastByte(QByteArray& bytes)
@@ -209,20 +199,20 @@ void flipLastByte(QByteArray& bytes)
 
 const DamageCase damageCases[] = {
     {"FlippedByte", Layout::single,
-     [](const QString& objects) { rewrite(objects + u"/info/commit-graph"_s, flipLastByte); }},
+     [](const QString& objects) { rewriteFile(objects + u"/info/commit-graph"_s, flipLastByte); }},
     {"Truncated", Layout::single,
-     [](const QString& objects) { rewrite(objects + u"/info/commit-graph"_s, [](QByteArray& b) { b.chop(30); }); }},
+     [](const QString& objects) { rewriteFile(objects + u"/info/commit-graph"_s, [](QByteArray& b) { b.chop(30); }); }},
     {"EmptyFile", Layout::single,
-     [](const QString& objects) { rewrite(objects + u"/info/commit-graph"_s, [](QByteArray& b) { b.clear(); }); }},
+     [](const QString& objects) { rewriteFile(objects + u"/info/commit-graph"_s, [](QByteArray& b) { b.clear(); }); }},
     {"FlippedByteInTheUpperLayer", Layout::twoLayers,
-     [](const QString& objects) { rewrite(layers(objects).last(), flipLastByte); }},
+     [](const QString& objects) { rewriteFile(layers(objects).last(), flipLastByte); }},
     {"FlippedByteInTheBaseLayer", Layout::twoLayers,
-     [](const QString& objects) { rewrite(layers(objects).first(), flipLastByte); }},
+     [](const QString& objects) { rewriteFile(layers(objects).first(), flipLastByte); }},
     {"MissingLayer", Layout::twoLayers,
      [](const QString& objects) { ASSERT_TRUE(QFile::remove(layers(objects).first())); }},
     {"LayersSwapped", Layout::twoLayers,
      [](const QString& objects) {
-         rewrite(objects + u"/info/commit-graphs/commit-graph-chain"_s, [](QByteArray& b) {
+         rewriteFile(objects + u"/info/commit-graphs/commit-graph-chain"_s, [](QByteArray& b) {
              const QList<QByteArray> lines = b.trimmed().split('\n');
              b = lines[1] + '\n' + lines[0] + '\n';
          });
@@ -264,7 +254,7 @@ TEST_F(CommitGraphHistory, NoGraphIsNoGraphAndNothingLogged)
     other.init(u"repo"_s);
     other.commit(u"repo"_s);
     writeCommitGraph(other, u"repo"_s, CommitGraphWrite::single);
-    rewrite(other.path(u"repo/.git/objects/info/commit-graph"_s), flipLastByte);
+    rewriteFile(other.path(u"repo/.git/objects/info/commit-graph"_s), flipLastByte);
     auto damaged = GitRepository::open(other.path(u"repo"_s));
     ASSERT_TRUE(damaged.has_value());
     EXPECT_EQ((*damaged)->commitGraph(), nullptr);

@@ -2,7 +2,12 @@
 
 #include "git_fixture.h"
 
+#include <QFile>
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 // How a test writes git's commit-graph of a repository.
 enum class CommitGraphWrite {
@@ -30,4 +35,18 @@ inline void writeCommitGraph(const GitFixture& fixture, const QString& folder, C
         break;
     }
     fixture.git(folder, arguments);
+}
+
+// Replaces the file at `path` with its bytes as `change` leaves them, as a
+// new file, so hard-linked copies keep the old bytes.
+inline void rewriteFile(const QString& path, const std::function<void(QByteArray&)>& change)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    file.close();
+    change(bytes);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }

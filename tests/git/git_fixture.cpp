@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
@@ -71,6 +72,24 @@ QString GitFixture::git(const QString& folder, const QStringList& arguments) con
     if (out.endsWith(u'\n'))
         out.chop(1);
     return out;
+}
+
+QByteArray GitFixture::gitBytes(const QString& folder, const QStringList& arguments, const QByteArray& input) const
+{
+    QProcess process;
+    QProcessEnvironment fixed;
+    const Tools::Environment variables = environment();
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        fixed.insert(variable.key(), variable.value());
+    process.setProcessEnvironment(fixed);
+    process.setWorkingDirectory(path(folder));
+    process.start(gitExecutable(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(u' ').toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
 }
 
 void GitFixture::init(const QString& folder) const

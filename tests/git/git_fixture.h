@@ -28,6 +28,9 @@ public:
     // Like `run`, but a non-zero exit fails the test. Returns standard output
     // without its final line end.
     QString git(const QString& folder, const QStringList& arguments) const;
+    // Like `git`, with `input` on standard input and the output as bytes,
+    // for binary output and streams such as fast-import's.
+    QByteArray gitBytes(const QString& folder, const QStringList& arguments, const QByteArray& input = {}) const;
 
     // Makes an empty repository in `folder` (created when missing) on branch main.
     void init(const QString& folder) const;

@@ -3,30 +3,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs git with binary output; the fixture's runner decodes output as text.
-QByteArray gitBytes(const GitFixture& fixture, const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    QProcessEnvironment environment;
-    const Tools::Environment fixed = GitFixture::environment();
-    for (auto variable = fixed.cbegin(); variable != fixed.cend(); ++variable)
-        environment.insert(variable.key(), variable.value());
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(fixture.path(QStringLiteral("repo")));
-    process.start(QStringLiteral("git"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
 
 QString kindName(GitObjectKind kind)
 {
@@ -73,7 +54,7 @@ void makeHistory(const GitFixture& fixture)
         stream += (version >= 40 ? "M 100644 inline moved.bin\n" : "M 100644 inline image.bin\n") + data(binary) + '\n';
     }
     stream += "tag v1\nfrom :90\ntagger " + who + data("first release\n");
-    gitBytes(fixture, {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream);
+    fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream);
 
     const QDir packs(fixture.path(QStringLiteral("repo/.git/objects/pack")));
     for (const QFileInfo& pack : packs.entryInfoList({QStringLiteral("*.pack")})) {
@@ -83,16 +64,18 @@ void makeHistory(const GitFixture& fixture)
         file.close();
         ASSERT_TRUE(QFile::remove(pack.filePath()));
         ASSERT_TRUE(QFile::remove(pack.path() + u'/' + pack.completeBaseName() + QStringLiteral(".idx")));
-        gitBytes(fixture, {QStringLiteral("unpack-objects"), QStringLiteral("-q")}, bytes);
+        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("unpack-objects"), QStringLiteral("-q")}, bytes);
     }
 }
 
 // Every object git lists reads back with git's own kind and bytes.
 void expectEveryObjectMatchesGit(const GitFixture& fixture)
 {
-    const QByteArray ids = gitBytes(fixture, {QStringLiteral("cat-file"), QStringLiteral("--batch-all-objects"),
-                                              QStringLiteral("--batch-check=%(objectname)")});
-    const QByteArray batch = gitBytes(fixture, {QStringLiteral("cat-file"), QStringLiteral("--batch")}, ids);
+    const QByteArray ids =
+        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("cat-file"), QStringLiteral("--batch-all-objects"),
+                                                  QStringLiteral("--batch-check=%(objectname)")});
+    const QByteArray batch =
+        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("cat-file"), QStringLiteral("--batch")}, ids);
     auto repository = GitRepository::open(fixture.path(QStringLiteral("repo")));
     ASSERT_TRUE(repository.has_value());
     qsizetype at = 0;
@@ -160,15 +143,16 @@ TEST_P(PackedObjects, ReadLikeGit)
 {
     GitFixture fixture;
     makeHistory(fixture);
-    gitBytes(fixture, GetParam().arguments);
-    gitBytes(fixture, {QStringLiteral("prune-packed")});
+    fixture.gitBytes(QStringLiteral("repo"), GetParam().arguments);
+    fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("prune-packed")});
     ASSERT_FALSE(hasLooseObjects(fixture));
     // The packs really hold deltas of the kind the row is about.
     const QString index = QDir(fixture.path(QStringLiteral("repo/.git/objects/pack")))
                               .entryInfoList({QStringLiteral("*.idx")})
                               .first()
                               .filePath();
-    const QByteArray verify = gitBytes(fixture, {QStringLiteral("verify-pack"), QStringLiteral("-v"), index});
+    const QByteArray verify =
+        fixture.gitBytes(QStringLiteral("repo"), {QStringLiteral("verify-pack"), QStringLiteral("-v"), index});
     EXPECT_TRUE(verify.contains("chain length = 10")) << verify.right(400).toStdString();
     EXPECT_EQ(deltaTypes(index, verify), QSet<int>{GetParam().deltaType});
     expectEveryObjectMatchesGit(fixture);
