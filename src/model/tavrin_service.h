@@ -22,8 +22,8 @@ public:
     void setId(QUuid v) { assign(id_, v); }
     QString serviceID() const { return serviceID_; }
     void setServiceID(QString v) { assign(serviceID_, std::move(v)); }
-    int sortOrder() const { return sortOrder_; }
-    void setSortOrder(int v) { assign(sortOrder_, v); }
+    qint64 sortOrder() const { return sortOrder_; }
+    void setSortOrder(qint64 v) { assign(sortOrder_, v); }
     // Names of the account projects the platform is attached to.
     QStringList projects() const { return projects_; }
     void setProjects(QStringList v) { assign(projects_, std::move(v)); }
@@ -37,7 +37,7 @@ public:
 private:
     QUuid id_;
     QString serviceID_;
-    int sortOrder_ = 0;
+    qint64 sortOrder_ = 0;
     QStringList projects_;
     std::optional<QString> lastAlertedIndicator_;
     QDateTime fetchedAt_;

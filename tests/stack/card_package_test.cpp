@@ -1,5 +1,7 @@
+#include "model/tavrin_service.h"
 #include "stack/card_package.h"
 #include "stack/package_snapshot.h"
+#include "stack/service_snapshot.h"
 #include "stack_caches.h"
 #include "support/case_name.h"
 
@@ -137,6 +139,25 @@ TEST_F(CardPackageTest, SnapshotsOfTheSameRowsAreEqualUntilTheRowChanges)
     EXPECT_EQ(first, PackageSnapshot(*react, analyses()));
     react->setFetchedAt(react->fetchedAt().addSecs(1));
     EXPECT_NE(first, PackageSnapshot(*react, analyses()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServiceSnapshotTest, CopiesTheWatchedPlatformWithItsWholeOrder)
+{
+    TavrinService service(QUuid::createUuid(), u"github"_s);
+    // The account's order is a 64-bit number.
+    service.setSortOrder(5'000'000'000);
+    service.setProjects({u"Web"_s});
+    service.setLastAlertedIndicator(u"minor"_s);
+    const ServiceSnapshot snapshot(service);
+    EXPECT_EQ(snapshot.id, service.id());
+    EXPECT_EQ(snapshot.serviceID, u"github"_s);
+    EXPECT_EQ(snapshot.sortOrder, 5'000'000'000);
+    EXPECT_EQ(snapshot.projects, QStringList{u"Web"_s});
+    EXPECT_EQ(snapshot.lastAlertedIndicator, u"minor"_s);
 }
 
 } // namespace
