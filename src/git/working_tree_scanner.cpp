@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QtConcurrentMap>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <numeric>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@
 namespace {
 
 constexpr quint32 regularFileMode = 0100644;
+
+// Paths given sort keys by one thread at a time.
+constexpr qsizetype sortKeyBatch = 4096;
 
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
@@ -377,7 +382,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     // Files the index and the cache lack are read as soon as the gathering
     // threads find them, so the walk in order mostly finds them in the cache.
     const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
-        workID(folder, file.name, file, sources.staged(file.path), sources);
+        return workID(folder, file.name, file, sources.staged(file.path), sources);
     };
     const ExecutableBit bit = executableBit(repository);
     Walk walked;
@@ -391,7 +396,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
              (staged && GitIndex::sizeDiffers(*staged, file.stat))))
             walked.changedAnyway.insert(file.path);
-        if (const auto id = workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
+        if (const auto id = file.id ? file.id : workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
             walked.found.insert(file.path, *id);
     };
     walked.truncated = WorkingTreeWalk::run(QFile::encodeName(m_root), std::move(rules), {files.files, files.folders},
@@ -420,19 +425,29 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
 
     // The order of a file browser: case ignored, runs of digits by value.
     // Sort keys are made once per path, which is far cheaper than collating
-    // every comparison.
-    QCollator finder;
-    finder.setNumericMode(true);
-    finder.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        keys.emplace_back(finder.sortKey(entries[i].path), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    // every comparison, in batches on the pool (a collator serves one thread).
+    struct Batch {
+        qsizetype from = 0;
+        qsizetype to = 0;
+    };
+    std::vector<Batch> batches;
+    for (qsizetype from = 0; from < entries.size(); from += sortKeyBatch)
+        batches.push_back({from, std::min(from + sortKeyBatch, entries.size())});
+    std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
+    QtConcurrent::blockingMap(batches, [&](Batch& batch) {
+        QCollator finder;
+        finder.setNumericMode(true);
+        finder.setCaseSensitivity(Qt::CaseInsensitive);
+        for (qsizetype i = batch.from; i < batch.to; ++i)
+            keys[i] = finder.sortKey(entries[i].path);
+    });
+    std::vector<qsizetype> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; });
     result.files.reserve(entries.size());
-    for (const auto& key : keys)
-        result.files.append(std::move(entries[key.second]));
+    for (const qsizetype i : order)
+        result.files.append(std::move(entries[i]));
     result.truncated = walked.truncated;
     return result;
 }

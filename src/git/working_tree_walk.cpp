@@ -85,9 +85,9 @@ struct Folder {
 // budget of files lasts; folders left over are gathered when reached.
 class Gatherer {
 public:
-    Gatherer(const Base& base, qsizetype budget, const std::function<void(int, const File&)>& look)
-        : m_base(base), m_budget(budget), m_look(look)
-    {}
+    using Look = std::function<std::optional<ObjectID>(int, const File&)>;
+
+    Gatherer(const Base& base, qsizetype budget, const Look& look) : m_base(base), m_budget(budget), m_look(look) {}
 
     // Fills in one folder's entries. While gathering in parallel, its
     // subfolders are queued for the other threads.
@@ -102,7 +102,7 @@ private:
 
     const Base& m_base;
     const qsizetype m_budget;
-    const std::function<void(int, const File&)>& m_look;
+    const Look& m_look;
     std::atomic<qsizetype> m_files = 0;
 
     std::mutex m_mutex;
@@ -183,7 +183,7 @@ void Gatherer::gather(Folder& folder)
         entry.kind = Entry::Kind::file;
         entry.file =
             File{std::move(path), folder.location, nativeName, FileStat::of(info), isLink, folder.attributes, ignored};
-        m_look(fd, entry.file);
+        entry.file.id = m_look(fd, entry.file);
         ++files;
     }
     const qsizetype total = m_files += files;
@@ -260,8 +260,8 @@ bool visit(Folder& folder, Gatherer& gatherer, const std::function<bool()>& full
 } // namespace
 
 bool WorkingTreeWalk::run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                          const std::function<void(int folder, const File&)>& look, const std::function<bool()>& full,
-                          const std::function<void(const File&)>& take)
+                          const std::function<std::optional<ObjectID>(int folder, const File&)>& look,
+                          const std::function<bool()>& full, const std::function<void(const File&)>& take)
 {
     Folder top{root,
                QString(),

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The files of a working tree that a scan looks at, in walk order: each
@@ -40,6 +41,9 @@ public:
         // Matched by the rules, yet taken because it is a dot-file (local
         // settings, say), to be listed as ignored.
         bool ignored = false;
+        // What `look` found the file's blob id to be; nothing when it could
+        // not tell or the file was not looked at.
+        std::optional<ObjectID> id;
     };
 
     // What the base commit holds: its files and every folder above them.
@@ -59,11 +63,12 @@ public:
     // it answers true the walk ends and `run` returns true (the walk was cut
     // short). Otherwise `take` gets each file, in order, and `run` returns
     // false. `look` sees each file earlier, on the gathering threads in no
-    // particular order, with the open folder's descriptor to read it by name;
-    // it may see files the walk stops before. At most about `ahead` files are
+    // particular order, with the open folder's descriptor to read it by name,
+    // and its answer is kept in the file's `id`; it may see files the walk
+    // stops before. At most about `ahead` files are
     // gathered before being taken, so a huge tree is not listed in full when
     // only its first files are wanted.
     static bool run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                    const std::function<void(int folder, const File&)>& look, const std::function<bool()>& full,
-                    const std::function<void(const File&)>& take);
+                    const std::function<std::optional<ObjectID>(int folder, const File&)>& look,
+                    const std::function<bool()>& full, const std::function<void(const File&)>& take);
 };
