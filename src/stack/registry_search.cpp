@@ -209,7 +209,8 @@ QList<RegistryHit> RegistrySearch::hits(const QByteArray& body, const QString& r
 }
 
 void RegistrySearch::search(const QString& query, const QString& registry, QNetworkAccessManager& network,
-                            const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done)
+                            const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
+                            std::chrono::milliseconds limit)
 {
     const QString trimmed = trimmedQuery(query);
     const std::optional<QUrl> url = graphemeCount(trimmed) < 2 ? std::nullopt : searchURL(trimmed, registry, defaults);
@@ -218,7 +219,7 @@ void RegistrySearch::search(const QString& query, const QString& registry, QNetw
         return;
     }
     QNetworkRequest request(*url);
-    request.setTransferTimeout(10'000);
+    request.setTransferTimeout(int(limit.count()));
     QNetworkReply* reply = network.get(request);
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, registry, done = std::move(done)] {
         reply->deleteLater();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -38,11 +39,12 @@ struct RegistrySearch {
     // none for a body that does not decode or a registry that cannot be searched.
     static QList<RegistryHit> hits(const QByteArray& body, const QString& registry);
 
-    // Trims the query and, from two characters on, sends one GET with a
-    // 10-second limit. `done` runs once, in `context`'s thread and only while it
+    // Trims the query and, from two characters on, sends one GET that gives up
+    // after `limit` without data (10 seconds unless told). `done` runs once, in `context`'s thread and only while it
     // lives, with the hits; with none on every failure (a short query, no
     // address, the network, a status outside 200 to 299, a body that does not
     // decode, the time limit).
     static void search(const QString& query, const QString& registry, QNetworkAccessManager& network,
-                       const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done);
+                       const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 };

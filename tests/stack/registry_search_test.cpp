@@ -76,10 +76,14 @@ protected:
     {
         std::optional<QList<RegistryHit>> answer;
         int answers = 0;
-        RegistrySearch::search(query, registry, m_network, m_defaults, &m_registry, [&](QList<RegistryHit> hits) {
-            answer = std::move(hits);
-            ++answers;
-        });
+        // A shorter limit, so the silent registry's case waits two seconds, not ten.
+        RegistrySearch::search(
+            query, registry, m_network, m_defaults, &m_registry,
+            [&](QList<RegistryHit> hits) {
+                answer = std::move(hits);
+                ++answers;
+            },
+            std::chrono::seconds(2));
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(15)));
         EXPECT_EQ(answers, 1);
         return answer.value_or(QList<RegistryHit>{{u"no answer"_s, {}, {}}});

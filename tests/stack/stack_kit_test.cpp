@@ -7,8 +7,11 @@
 #include "stack/verdict_pill.h"
 #include "support/case_name.h"
 #include "support/wait_until.h"
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -30,24 +33,28 @@ class VerdictPillTest : public testing::TestWithParam<PillCase> {};
 
 TEST_P(VerdictPillTest, ShowsTheVerdictsGlyphWordsAndColour)
 {
-    EXPECT_EQ(VerdictPill::content(GetParam().state, GetParam().planLength), GetParam().content);
+    const EligibilityPill::Content content = VerdictPill::content(GetParam().state, GetParam().planLength);
+    EXPECT_EQ(content, GetParam().content);
+    // A glyph the bundled icon font lacks would draw as an empty box.
+    const QFont icons = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 9);
+    EXPECT_TRUE(QFontMetricsF(icons).inFontUcs4(content.glyph.toUcs4().first()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerdictPillTest,
     testing::Values(
         PillCase{"Clear", UpgradeState::clear, 5, {QChar(0xF00C), u"ready"_s, StackColor::green}},
-        PillCase{"BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xE3DB), u"blocked"_s, StackColor::orange}},
+        PillCase{"BlockedOneStep", UpgradeState::blockedWithPath, 1, {QChar(0xF4D7), u"blocked"_s, StackColor::orange}},
         PillCase{
-            "BlockedNegative", UpgradeState::blockedWithPath, -3, {QChar(0xE3DB), u"blocked"_s, StackColor::orange}},
+            "BlockedNegative", UpgradeState::blockedWithPath, -3, {QChar(0xF4D7), u"blocked"_s, StackColor::orange}},
         PillCase{
-            "BlockedTwoSteps", UpgradeState::blockedWithPath, 2, {QChar(0xE3DB), u"2 steps"_s, StackColor::orange}},
+            "BlockedTwoSteps", UpgradeState::blockedWithPath, 2, {QChar(0xF4D7), u"2 steps"_s, StackColor::orange}},
         PillCase{"BlockedManySteps",
                  UpgradeState::blockedWithPath,
                  12345,
-                 {QChar(0xE3DB), u"12345 steps"_s, StackColor::orange}},
+                 {QChar(0xF4D7), u"12345 steps"_s, StackColor::orange}},
         PillCase{"NoPath", UpgradeState::blockedNoPath, 4, {QChar(0xF05E), u"no path"_s, StackColor::red}},
-        PillCase{"Unknown", UpgradeState::unknown, 4, {QChar(0xE3DD), u"manual check"_s, StackColor::slate}}),
+        PillCase{"Unknown", UpgradeState::unknown, 4, {QChar(0xF059), u"manual check"_s, StackColor::slate}}),
     CaseName{});
 
 TEST(BlockerLinesTest, WrapsLongSentencesWholeAndTakesNoRoomWhenEmpty)
