@@ -43,6 +43,8 @@ FolderWatcher::FolderWatcher(const QStringList& folders, std::function<void()> o
         qCWarning(lcWatch) << "cannot watch folders:" << std::strerror(errno);
         return;
     }
+    for (const QString& folder : std::as_const(m_options.skipped))
+        m_skipped.append(QFile::encodeName(folder));
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
     for (const QString& folder : folders)
@@ -58,7 +60,7 @@ FolderWatcher::~FolderWatcher()
 
 void FolderWatcher::watchTree(const QByteArray& folder)
 {
-    if (!watchFolder(folder))
+    if (m_skipped.contains(folder) || !watchFolder(folder))
         return;
     DIR* listing = ::opendir(folder.constData());
     if (!listing)

@@ -35,6 +35,9 @@ public:
         // Stops adding watches at this many, as if the kernel's limit were
         // reached; 0 leaves the kernel's limit alone.
         int watchLimit = 0;
+        // Folders below the roots whose changes do not matter: neither they
+        // nor anything in them is watched.
+        QStringList skipped;
     };
 
     FolderWatcher(const QStringList& folders, std::function<void()> onChange, QObject* parent = nullptr);
@@ -62,6 +65,8 @@ private:
     // Watch descriptor -> the folder's path as the file system spells it.
     QHash<int, QByteArray> m_paths;
     bool m_limited = false;
+    // `Options::skipped` as the file system spells them.
+    QList<QByteArray> m_skipped;
     // Runs for one latency after each report; a change meanwhile waits for it.
     QTimer m_quiet;
     bool m_pending = false;

@@ -123,6 +123,18 @@ TEST_F(FolderWatcherTest, OutOfWatchesItWatchesWhatItCouldAndSaysItIsIncomplete)
     EXPECT_TRUE(waitUntil([&] { return m_reports >= 1; }));
 }
 
+TEST_F(FolderWatcherTest, LeavesSkippedFoldersAndWhatIsInThemUnwatched)
+{
+    makeFolder(QStringLiteral(".git/objects/ab"));
+    makeFolder(QStringLiteral(".git/refs/heads"));
+    makeFolder(QStringLiteral("src/objects"));
+
+    const auto watcher = watch({.latency = 50ms, .skipped = {path(QStringLiteral(".git/objects"))}});
+
+    // The root, .git, refs, heads, src and src/objects.
+    EXPECT_EQ(watcher->watchCount(), 6);
+}
+
 TEST_F(FolderWatcherTest, AFolderThatDoesNotExistIsNotWatched)
 {
     const FolderWatcher watcher({path(QStringLiteral("missing"))}, [] {});

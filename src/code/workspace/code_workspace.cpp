@@ -51,22 +51,27 @@ void CodeWorkspace::openCheckout(const QString& folder)
     m_restorePending = true;
     m_scanner = std::make_shared<WorkingTreeScanner>(root);
 
+    // The first scan runs while the watcher sets itself up.
+    rescan();
+
     // A linked worktree keeps its repository elsewhere: commits and branch
-    // changes made there are watched too.
+    // changes made there are watched too. Objects come and go with every
+    // commit and fetch without changing what the workspace shows.
     QStringList watched{root};
+    FolderWatcher::Options options = m_timing.watcher;
     if (const auto repository = GitRepository::open(root)) {
         const QString common = QDir::cleanPath((*repository)->commonDir());
         if (!common.startsWith(root + u'/'))
             watched.append(common);
+        options.skipped.append(common + QStringLiteral("/objects"));
     }
     m_watcher.reset();
     m_watcher = std::make_unique<FolderWatcher>(
-        watched, [this] { rescan(); }, m_timing.watcher);
+        watched, [this] { rescan(); }, options);
 
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
     Q_EMIT scanChanged();
-    rescan();
 }
 
 void CodeWorkspace::rescan()
