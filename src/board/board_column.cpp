@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,14 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
+    // Near the end of what is made, after a scroll or a change of the column's length.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto nearEnd = [this, scroll, bar] {
+        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
+            buildMoreCards();
+    };
+    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
     m_content = new ColumnContent(*this);
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(16, 0, 16, 16);
@@ -91,17 +100,34 @@ QString BoardColumn::emptyText(Stage stage)
 }
 
 void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
-                          const QHash<QString, ProjectRollup>& rollups,
-                          const QHash<const Project*, ProjectFigures>& figures, const QDateTime& now)
+                          const QHash<QString, ProjectRollup>& rollups, const QDateTime& now)
 {
     m_live = live;
+    m_rollups = rollups;
+    m_now = now;
     for (ProjectCard* card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
-    int at = 0;
-    for (Project* project : BoardDrop::stageProjects(live, m_stage)) {
-        if (!shows(*project))
-            continue;
+    m_shown.clear();
+    for (Project* project : BoardDrop::stageProjects(live, m_stage))
+        if (shows(*project))
+            m_shown.append(project);
+    buildMoreCards();
+    m_count->setText(QString::number(m_shown.size()));
+    m_empty->setVisible(m_shown.isEmpty());
+}
+
+void BoardColumn::buildMoreCards()
+{
+    // Cards are made a batch at a time as the column scrolls towards its end,
+    // so the board opens with what fills the screen, and only their projects'
+    // figures are read.
+    const qsizetype made = m_cards.size();
+    const QList<Project*> batch = m_shown.mid(made, cardBatch);
+    if (batch.isEmpty())
+        return;
+    const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, batch, m_now);
+    for (Project* project : batch) {
         auto* card = new ProjectCard(m_state, *project, m_content);
         card->setDropTarget({.entered = [this] { m_state.setOverStage(m_stage); },
                              .dropped =
@@ -115,12 +141,10 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(global);
         });
-        m_cardsLayout->insertWidget(at++, card);
-        card->refresh(rollups, figures.value(project), now);
+        m_cardsLayout->insertWidget(int(m_cards.size()), card);
+        card->refresh(m_rollups, figures.value(project), m_now);
         m_cards.append(card);
     }
-    m_count->setText(QString::number(m_cards.size()));
-    m_empty->setVisible(m_cards.isEmpty());
 }
 
 QString BoardColumn::countText() const
@@ -130,7 +154,7 @@ QString BoardColumn::countText() const
 
 QString BoardColumn::emptyText() const
 {
-    return m_cards.isEmpty() ? m_empty->text() : QString();
+    return m_shown.isEmpty() ? m_empty->text() : QString();
 }
 
 bool BoardColumn::isHighlighted() const

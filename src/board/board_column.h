@@ -15,7 +15,6 @@ class BoardText;
 class ModelContext;
 class Project;
 class ProjectCard;
-struct ProjectFigures;
 class QVBoxLayout;
 
 // One stage's column of the board: its name and the count of cards shown, then
@@ -26,6 +25,8 @@ class BoardColumn : public KitWidget {
     Q_OBJECT
 public:
     using Filter = std::function<bool(const Project&)>;
+    // Cards made at a time: about a screen's worth, and more as the column scrolls.
+    static constexpr qsizetype cardBatch = 8;
 
     BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent = nullptr);
 
@@ -35,8 +36,9 @@ public:
     // Shows the stage's projects among `live` (every unfinished project) that
     // `shows` lets through.
     void refresh(const QList<Project*>& live, const Filter& shows, const QHash<QString, ProjectRollup>& rollups,
-                 const QHash<const Project*, ProjectFigures>& figures, const QDateTime& now);
+                 const QDateTime& now);
 
+    // The cards made so far: the first `cardBatch`, and more as the column scrolls.
     QList<ProjectCard*> cards() const { return m_cards; }
     QString countText() const;
     // The empty text while no card is shown; empty otherwise.
@@ -53,6 +55,7 @@ protected:
 
 private:
     void startDrag(ProjectCard* card);
+    void buildMoreCards();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -63,5 +66,8 @@ private:
     QVBoxLayout* m_cardsLayout = nullptr;
     QList<ProjectCard*> m_cards;
     QList<Project*> m_live;
+    QList<Project*> m_shown;
+    QHash<QString, ProjectRollup> m_rollups;
+    QDateTime m_now;
     ProjectLinksMenu::OpenWindow m_openWindow;
 };

@@ -10,7 +10,6 @@
 #include "board/health_marks.h"
 #include "model/category.h"
 #include "model/project.h"
-#include "model/project_figures.h"
 #include "model/remote_source.h"
 #include "platform/store/model_context.h"
 #include "ui/hairline.h"
@@ -132,9 +131,8 @@ void BoardView::rebuild()
     const BoardColumn::Filter shows = [type, typeID](const Project& project) {
         return !type || (project.category() && project.category()->id() == typeID);
     };
-    const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, live, now);
     for (BoardColumn* column : std::as_const(m_columns))
-        column->refresh(live, shows, m_rollups, figures, now);
+        column->refresh(live, shows, m_rollups, now);
     m_done->refresh(live, finished);
 
     QList<RemoteSource*> failing =

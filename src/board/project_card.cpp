@@ -73,7 +73,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
 {
     const Calendar calendar = Calendar::current();
     m_name = m_project.name();
-    m_count = m_project.taskCountText();
+    m_count = figures.taskCountText();
     m_category = m_project.categoryName();
     const Category* category = m_project.category();
     m_categoryColour.reset();
@@ -85,12 +85,13 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     const QDateTime& touched = figures.lastTouched;
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
     setToolTip(m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString());
-    m_unseen = m_project.hasUnseen();
+    m_unseen = figures.hasUnseen;
     m_dueColour.reset();
     if (const auto due = m_project.mostUrgentDue(now, calendar))
         m_dueColour = color(due->due.urgency, look().theme, look().palette);
     const std::optional<QString> query = m_state.benchQuery();
     m_matches = !query || m_project.matches(*query);
+    m_measuredWidth = -1;
     updateGeometry();
     update();
 }
@@ -148,7 +149,14 @@ QSize ProjectCard::sizeHint() const
 
 int ProjectCard::heightForWidth(int width) const
 {
-    return int(layoutFor(width).height);
+    // Layouts ask again and again while they settle; the text is measured once
+    // per width and look.
+    if (width != m_measuredWidth || look() != m_measuredLook) {
+        m_measuredWidth = width;
+        m_measuredLook = look();
+        m_measuredHeight = int(layoutFor(width).height);
+    }
+    return m_measuredHeight;
 }
 
 void ProjectCard::paintEvent(QPaintEvent*)

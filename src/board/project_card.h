@@ -94,4 +94,7 @@ private:
     std::optional<QColor> m_dueColour;
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
+    mutable int m_measuredWidth = -1;
+    mutable Look m_measuredLook;
+    mutable int m_measuredHeight = 0;
 };

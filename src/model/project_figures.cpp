@@ -1,6 +1,9 @@
 #include "model/project_figures.h"
 
 #include "model/project.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "model/task_column.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/log.h"
@@ -22,61 +25,99 @@ struct StoredTime {
     QDateTime latestEnd;
 };
 
-const QString entryName = u"TimeEntry"_s;
-const QString sessionName = u"TimeSession"_s;
+struct StoredTasks {
+    qsizetype live = 0;
+    qsizetype done = 0;
+    bool unseen = false;
+    QDateTime latestUpdate;
+};
 
-// The project a stored row belongs to as saved, when it belongs to one.
-std::expected<void, StoreError> addStoredProject(const ModelContext& context, const QString& sql, qint64 row,
-                                                 QSet<qint64>& projects)
+// A pending object of a kind whose rows the figures sum: the project it
+// belongs to now, and how to read the project its saved row belongs to.
+struct PendingKind {
+    const EntityDescription& entity;
+    QString storedProject;
+    const Project* (*projectNow)(const ModelObject&);
+};
+
+const Project* entryProject(const TimeEntry* entry)
 {
-    return context.readStored(entryName, sql, {QVariant(row)},
-                              [&](const SqliteStatement& found) { projects.insert(found.columnInt64(0)); });
+    return entry ? entry->project() : nullptr;
 }
 
-// Row numbers of the projects whose saved sessions no longer tell their time:
-// those an unsaved entry or session belongs to, now or as saved.
+const QList<PendingKind>& pendingKinds()
+{
+    static const QList<PendingKind> kinds = {
+        {TimeEntry::entityDescription(),
+         u"SELECT \"project\" FROM \"TimeEntry\" WHERE rowid = ?1 AND \"project\" IS NOT NULL"_s,
+         [](const ModelObject& o) { return entryProject(static_cast<const TimeEntry*>(&o)); }},
+        {TimeSession::entityDescription(),
+         u"SELECT e.\"project\" FROM \"TimeSession\" s JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
+         u"WHERE s.rowid = ?1 AND e.\"project\" IS NOT NULL"_s,
+         [](const ModelObject& o) { return entryProject(static_cast<const TimeSession&>(o).entry()); }},
+        {ProjectTask::entityDescription(),
+         u"SELECT \"project\" FROM \"ProjectTask\" WHERE rowid = ?1 AND \"project\" IS NOT NULL"_s,
+         [](const ModelObject& o) -> const Project* { return static_cast<const ProjectTask&>(o).project(); }},
+    };
+    return kinds;
+}
+
+// Row numbers of the projects whose saved rows no longer tell their figures:
+// those an unsaved entry, session or task belongs to, now or as saved.
 std::expected<QSet<qint64>, StoreError> unsettledProjects(const ModelContext& context)
 {
-    static const QString storedEntryProject = u"SELECT \"project\" FROM \"TimeEntry\" "
-                                              u"WHERE rowid = ?1 AND \"project\" IS NOT NULL"_s;
-    static const QString storedSessionProject =
-        u"SELECT e.\"project\" FROM \"TimeSession\" s JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
-        u"WHERE s.rowid = ?1 AND e.\"project\" IS NOT NULL"_s;
     QSet<qint64> projects;
     for (const QList<ModelObject*>& pending :
          {context.insertedObjects(), context.changedObjects(), context.deletedObjects()}) {
         for (ModelObject* object : pending) {
-            const TimeEntry* entry = nullptr;
-            const QString* storedProject = nullptr;
-            if (&object->entity() == &TimeEntry::entityDescription()) {
-                entry = static_cast<const TimeEntry*>(object);
-                storedProject = &storedEntryProject;
-            } else if (&object->entity() == &TimeSession::entityDescription()) {
-                entry = static_cast<const TimeSession*>(object)->entry();
-                storedProject = &storedSessionProject;
-            } else {
+            const auto kind = std::ranges::find_if(
+                pendingKinds(), [object](const PendingKind& k) { return &object->entity() == &k.entity; });
+            if (kind == pendingKinds().end())
                 continue;
-            }
-            if (entry && entry->project())
-                projects.insert(entry->project()->persistentId());
-            if (object->persistentId() != 0)
-                if (auto added = addStoredProject(context, *storedProject, object->persistentId(), projects); !added)
-                    return std::unexpected(added.error());
+            if (const Project* project = kind->projectNow(*object))
+                projects.insert(project->persistentId());
+            if (object->persistentId() == 0)
+                continue;
+            auto read =
+                context.readStored(kind->entity.name(), kind->storedProject, {QVariant(object->persistentId())},
+                                   [&](const SqliteStatement& found) { projects.insert(found.columnInt64(0)); });
+            if (!read)
+                return std::unexpected(read.error());
         }
     }
     return projects;
 }
 
-// Every saved session summed per project it belongs to through its entry.
-std::expected<QHash<qint64, StoredTime>, StoreError> storedTimes(const ModelContext& context, const QDateTime& now)
+// "(?2, ?3, …)" for the saved rows of `projects`, the first placeholder
+// numbered `first`; the rows are appended to `values`.
+QString rowList(const QList<qint64>& rows, int first, QVariantList& values)
 {
-    static const QString sql =
+    QStringList marks;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        marks.append(u"?"_s + QString::number(first + i));
+        values.append(QVariant(rows[i]));
+    }
+    return u"("_s + marks.join(u", "_s) + u")"_s;
+}
+
+// Every saved session summed per project it belongs to through its entry.
+// For a few projects their entries are listed first, so the sessions are
+// looked up in row order; for many (a list of every project) reading the
+// sessions in table order is faster.
+std::expected<QHash<qint64, StoredTime>, StoreError>
+storedTimes(const ModelContext& context, const std::optional<QList<qint64>>& rows, const QDateTime& now)
+{
+    QVariantList values{StoreValue<QDateTime>::write(now)};
+    const QString sql =
         u"SELECT e.\"project\", sum(max(coalesce(s.\"end\", ?1) - s.\"start\", 0)), max(coalesce(s.\"end\", ?1)) "
-        u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" "
-        u"WHERE e.\"project\" IS NOT NULL GROUP BY e.\"project\""_s;
+        u"FROM \"TimeSession\" s CROSS JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE "_s +
+        (rows ? u"s.\"entry\" IN (SELECT rowid FROM \"TimeEntry\" WHERE \"project\" IN "_s + rowList(*rows, 2, values) +
+                    u")"_s
+              : u"e.\"project\" IS NOT NULL"_s) +
+        u" GROUP BY e.\"project\""_s;
     QHash<qint64, StoredTime> times;
     auto read =
-        context.readStored(sessionName, sql, {StoreValue<QDateTime>::write(now)}, [&](const SqliteStatement& row) {
+        context.readStored(TimeSession::entityDescription().name(), sql, values, [&](const SqliteStatement& row) {
             times.insert(row.columnInt64(0), {row.columnInt64(1), StoreValue<QDateTime>::readColumn(row, 2)});
         });
     if (!read)
@@ -84,50 +125,117 @@ std::expected<QHash<qint64, StoredTime>, StoreError> storedTimes(const ModelCont
     return times;
 }
 
+// Every saved task counted per project.
+std::expected<QHash<qint64, StoredTasks>, StoreError> storedTasks(const ModelContext& context,
+                                                                  const std::optional<QList<qint64>>& rows)
+{
+    QVariantList values{rawText(TaskColumn::done)};
+    const QString sql = u"SELECT \"project\", count(*), sum(\"column\" = ?1), max(\"isUnseen\"), max(\"updatedAt\") "
+                        u"FROM \"ProjectTask\" WHERE \"project\" "_s +
+                        (rows ? u"IN "_s + rowList(*rows, 2, values) : u"IS NOT NULL"_s) + u" GROUP BY \"project\""_s;
+    QHash<qint64, StoredTasks> tasks;
+    auto read =
+        context.readStored(ProjectTask::entityDescription().name(), sql, values, [&](const SqliteStatement& row) {
+            tasks.insert(row.columnInt64(0), {row.columnInt64(1), row.columnInt64(2), row.columnInt64(3) != 0,
+                                              StoreValue<QDateTime>::readColumn(row, 4)});
+        });
+    if (!read)
+        return std::unexpected(read.error());
+    return tasks;
+}
+
 struct StoredFigures {
     QSet<qint64> unsettled;
     QHash<qint64, StoredTime> times;
+    QHash<qint64, StoredTasks> tasks;
 };
 
-std::expected<StoredFigures, StoreError> storedFigures(const ModelContext& context, const QDateTime& now)
+// Below this share of the store's projects, the figures are read for the
+// asked projects alone.
+constexpr qsizetype fewProjectsShare = 4;
+
+std::expected<StoredFigures, StoreError> storedFigures(const ModelContext& context, const QList<Project*>& projects,
+                                                       const QDateTime& now)
 {
     auto unsettled = unsettledProjects(context);
     if (!unsettled)
         return std::unexpected(unsettled.error());
-    auto times = storedTimes(context, now);
+    std::optional<QList<qint64>> rows;
+    auto stored = context.count<Project>();
+    if (!stored)
+        return std::unexpected(stored.error());
+    if (projects.size() * fewProjectsShare <= *stored) {
+        rows.emplace();
+        for (const Project* project : projects)
+            if (const qint64 row = project->persistentId(); row != 0 && !unsettled->contains(row))
+                rows->append(row);
+    }
+    auto times = storedTimes(context, rows, now);
     if (!times)
         return std::unexpected(times.error());
-    return StoredFigures{std::move(*unsettled), std::move(*times)};
+    auto tasks = storedTasks(context, rows);
+    if (!tasks)
+        return std::unexpected(tasks.error());
+    return StoredFigures{std::move(*unsettled), std::move(*times), std::move(*tasks)};
+}
+
+ProjectFigures walked(const Project& project, const QDateTime& now)
+{
+    const QList<ProjectTask*> live = project.liveTasks();
+    return {project.loggedSeconds(now), project.lastTouched(now), live.size(), project.doneTaskCount(),
+            project.hasUnseen()};
 }
 
 } // namespace
+
+QString ProjectFigures::taskCountText() const
+{
+    return QString::number(doneTasks) + u'/' + QString::number(liveTasks);
+}
 
 QHash<const Project*, ProjectFigures> ProjectFigures::of(const ModelContext& context, const QList<Project*>& projects,
                                                          const QDateTime& now)
 {
     std::optional<StoredFigures> stored;
     if (now.isValid()) {
-        if (auto read = storedFigures(context, now))
+        if (auto read = storedFigures(context, projects, now))
             stored = std::move(*read);
         else
-            qCWarning(lcStore) << "could not sum the logged time" << read.error().message();
+            qCWarning(lcStore) << "could not read the projects' figures" << read.error().message();
     }
     QHash<const Project*, ProjectFigures> figures;
     figures.reserve(projects.size());
     for (const Project* project : projects) {
         const qint64 row = project->persistentId();
         if (!stored || row == 0 || stored->unsettled.contains(row)) {
-            figures.insert(project, {project->loggedSeconds(now), project->lastTouched(now)});
+            figures.insert(project, walked(*project, now));
             continue;
         }
-        std::optional<QDateTime> latestEnd;
-        double seconds = 0;
-        if (const auto found = stored->times.constFind(row); found != stored->times.constEnd()) {
-            seconds = double(found->milliseconds) / 1000.0;
+        ProjectFigures found;
+        // The latest of the project's own change, its tasks', its sessions'
+        // ends and its repository's last push, as Project::lastTouched walks it.
+        QDateTime touched = project->updatedAt();
+        const auto consider = [&touched](const QDateTime& date) {
+            if (date.isValid() && date > touched)
+                touched = date;
+        };
+        if (const auto time = stored->times.constFind(row); time != stored->times.constEnd()) {
+            found.loggedSeconds = double(time->milliseconds) / 1000.0;
             // A running session reaches `now` itself, as the walk gives it.
-            latestEnd = found->latestEnd == now ? now : found->latestEnd;
+            consider(time->latestEnd == now ? now : time->latestEnd);
         }
-        figures.insert(project, {seconds, project->lastTouchedGiven(latestEnd)});
+        if (const auto tasks = stored->tasks.constFind(row); tasks != stored->tasks.constEnd()) {
+            found.liveTasks = tasks->live;
+            found.doneTasks = tasks->done;
+            found.hasUnseen = tasks->unseen;
+            consider(tasks->latestUpdate);
+        }
+        found.hasUnseen = found.hasUnseen || project->isUnseen();
+        if (const RemoteSource* remote = project->remote())
+            if (const std::optional<QDateTime> pushed = remote->cachedPushedAt())
+                consider(*pushed);
+        found.lastTouched = touched;
+        figures.insert(project, found);
     }
     return figures;
 }

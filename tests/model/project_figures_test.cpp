@@ -1,10 +1,12 @@
-// The time figures read for many projects at once equal the ones walked
-// through each project's entries and sessions, whatever is saved or pending.
+// The figures read for many projects at once, or for a few of them, equal the
+// ones walked through each project's entries, sessions and tasks, whatever is
+// saved or pending.
 
 #include "bench_fixture.h"
 
 #include "model/project.h"
 #include "model/project_figures.h"
+#include "model/project_task.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 
@@ -21,12 +23,12 @@ const QDateTime later = QDateTime::currentDateTimeUtc().addDays(2);
 const QDateTime now = later.addDays(1);
 
 // "Spans": two entries of fractional spans, which no sum of seconds keeps
-// exact. "Running": one entry with a stopped and a running session. "Empty":
-// no entries at all.
+// exact, and a done, an unseen and an open task. "Running": one entry with a
+// stopped and a running session. "Empty" and "Idle": no entries nor tasks.
 void saveFixture(const QString& path)
 {
     auto context = openBench(path);
-    for (const QString& name : {u"Spans"_s, u"Running"_s, u"Empty"_s})
+    for (const QString& name : {u"Spans"_s, u"Running"_s, u"Empty"_s, u"Idle"_s})
         context->insert(
             ModelObject::make<Project>(name, nullptr, Stage::building, QString(), later, std::nullopt, QString()));
     auto projects = context->fetch<Project>();
@@ -45,6 +47,12 @@ void saveFixture(const QString& path)
     auto* running = context->insert(ModelObject::make<TimeEntry>(projects->at(1), u"running"_s, later));
     session(running, 0, 60'007);
     session(running, 90'000, std::nullopt);
+    for (const TaskColumn column : {TaskColumn::done, TaskColumn::todo, TaskColumn::doing}) {
+        auto* task = context->insert(ModelObject::make<ProjectTask>(u"task"_s, QString(), column, Priority::medium,
+                                                                    NextKind::doIt, std::nullopt, later, 1.0));
+        task->setProject(projects->at(0));
+        task->setIsUnseen(column == TaskColumn::todo);
+    }
     ASSERT_TRUE(context->save());
 }
 
@@ -54,7 +62,7 @@ Project* named(ModelContext& context, const QString& name)
     return found && found->size() == 1 ? found->first() : nullptr;
 }
 
-TEST(ProjectFigures, EqualTheWalkThroughEntriesAndSessions)
+TEST(ProjectFigures, EqualTheWalkThroughEntriesSessionsAndTasks)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bench.store"_s);
@@ -90,6 +98,29 @@ TEST(ProjectFigures, EqualTheWalkThroughEntriesAndSessions)
          [](ModelContext&, Project& spans, Project& running) {
              running.liveTimeEntries().first()->liveSessions().first()->setEntry(spans.liveTimeEntries().first());
          }},
+        {"an unsaved new task",
+         [](ModelContext& context, Project&, Project& running) {
+             context
+                 .insert(ModelObject::make<ProjectTask>(u"new"_s, QString(), TaskColumn::done, Priority::medium,
+                                                        NextKind::doIt, std::nullopt, later, 2.0))
+                 ->setProject(&running);
+         }},
+        {"a task finished and another seen unsaved",
+         [](ModelContext&, Project& spans, Project&) {
+             for (ProjectTask* task : spans.liveTasks()) {
+                 task->setColumn(TaskColumn::done);
+                 task->setIsUnseen(false);
+             }
+         }},
+        {"a deleted but unsaved task",
+         [](ModelContext& context, Project& spans, Project&) { context.remove(spans.liveTasks().first()); }},
+        {"a task moved to another project unsaved",
+         [](ModelContext&, Project& spans, Project& running) { spans.liveTasks().last()->setProject(&running); }},
+        {"a task moved and saved",
+         [](ModelContext& context, Project& spans, Project& running) {
+             spans.liveTasks().first()->setProject(&running);
+             ASSERT_TRUE(context.save());
+         }},
         {"an entry moved and saved",
          [](ModelContext& context, Project& spans, Project& running) {
              spans.liveTimeEntries().first()->assign(&running);
@@ -108,12 +139,21 @@ TEST(ProjectFigures, EqualTheWalkThroughEntriesAndSessions)
         ASSERT_TRUE(spans && running && empty);
         c.change(*context, *spans, *running);
         const QList<Project*> projects{spans, running, empty};
-        const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, projects, now);
-        for (const Project* project : projects) {
+        const auto expectWalked = [&](const QHash<const Project*, ProjectFigures>& figures, const Project* project) {
             SCOPED_TRACE(project->name().toStdString());
             ASSERT_TRUE(figures.contains(project));
             EXPECT_EQ(figures[project].loggedSeconds, project->loggedSeconds(now));
             EXPECT_EQ(figures[project].lastTouched, project->lastTouched(now));
+            EXPECT_EQ(figures[project].taskCountText(), project->taskCountText());
+            EXPECT_EQ(figures[project].hasUnseen, project->hasUnseen());
+        };
+        // Most of the store's projects are read in one pass over every row;
+        // one of four through the rows of that project alone.
+        const QHash<const Project*, ProjectFigures> many = ProjectFigures::of(*context, projects, now);
+        for (Project* project : projects) {
+            expectWalked(many, project);
+            SCOPED_TRACE("read alone");
+            expectWalked(ProjectFigures::of(*context, {project}, now), project);
         }
     }
 }
