@@ -1,6 +1,7 @@
 #pragma once
 
 #include "code/workspace/code_document.h"
+#include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/drafts.h"
@@ -73,6 +74,9 @@ public:
     // Whether some window of the app shows part of itself; the poll rescans
     // only then. Set by the window that owns the workspace.
     std::function<bool()> isOnScreen;
+
+    // The code section's layout choices.
+    CodeLayout& layout() { return m_layout; }
 
     // The linked repositories, sorted by name, as stored under "codeRepos".
     const QList<CodeRepoLink>& repos() const { return m_repos; }
@@ -193,6 +197,7 @@ private:
     void writeDraft(OpenFile* tab, const QString& checkout);
 
     Defaults& m_defaults;
+    CodeLayout m_layout{m_defaults};
     Drafts m_drafts;
     Timing m_timing;
     QList<CodeRepoLink> m_repos;
