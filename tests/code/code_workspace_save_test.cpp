@@ -169,4 +169,31 @@ TEST_F(SaveTest, AFailedWriteSaysWhyAndKeepsTheEdits)
     EXPECT_EQ(read(QStringLiteral("src")), "in the way\n");
 }
 
+TEST_F(SaveTest, SwitchingCheckoutSavesDirtyTabsAndStopsAtTheFirstThatCannotBe)
+{
+    m_git.init(QStringLiteral("other"));
+    const auto workspace = openWorkspace();
+    OpenFile* readme = openTab(*workspace, QStringLiteral("README.md"));
+    OpenFile* main = openTab(*workspace, QStringLiteral("src/main.c"));
+    readme->editor().edit(QStringLiteral("# Saved on the way\n"));
+    main->editor().edit(QStringLiteral("int main(void) { return 2; }\n"));
+    workspace->select(readme);
+    // Someone else changes the second file, so it cannot be saved over.
+    write(QStringLiteral("src/main.c"), "int theirs;\n");
+
+    EXPECT_FALSE(workspace->openCheckout(m_git.path(QStringLiteral("other"))));
+
+    EXPECT_EQ(workspace->checkout(), checkout());
+    EXPECT_EQ(workspace->tabs(), (QList<OpenFile*>{readme, main}));
+    EXPECT_EQ(workspace->selectedPath(), QStringLiteral("src/main.c"));
+    EXPECT_EQ(read(QStringLiteral("README.md")), "# Saved on the way\n");
+    EXPECT_EQ(read(QStringLiteral("src/main.c")), "int theirs;\n");
+    EXPECT_TRUE(main->document().isDirty);
+
+    workspace->reloadFromDisk(main);
+    EXPECT_TRUE(workspace->openCheckout(m_git.path(QStringLiteral("other"))));
+    EXPECT_EQ(workspace->checkout(), m_git.path(QStringLiteral("other")));
+    EXPECT_TRUE(workspace->tabs().isEmpty());
+}
+
 } // namespace

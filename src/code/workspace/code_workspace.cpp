@@ -34,8 +34,14 @@ CodeWorkspace::~CodeWorkspace()
     qDeleteAll(m_tabs);
 }
 
-void CodeWorkspace::openCheckout(const QString& folder)
+bool CodeWorkspace::openCheckout(const QString& folder)
 {
+    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        if (each->document().isDirty && !save(each)) {
+            select(each);
+            return false;
+        }
+    }
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
     for (OpenFile* open : std::as_const(m_tabs))
         open->deleteLater();
@@ -43,6 +49,7 @@ void CodeWorkspace::openCheckout(const QString& folder)
     m_selectedPath.reset();
     m_closedPaths.clear();
     m_scan.reset();
+    setProblem(std::nullopt);
     m_checkout = root;
     ++m_generation;
     m_isScanning = false;
@@ -72,6 +79,7 @@ void CodeWorkspace::openCheckout(const QString& folder)
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
     Q_EMIT scanChanged();
+    return true;
 }
 
 void CodeWorkspace::rescan()

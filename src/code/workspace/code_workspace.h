@@ -83,10 +83,12 @@ public:
 
     // The current checkout's folder.
     const std::optional<QString>& checkout() const { return m_checkout; }
-    // Makes `folder` the current checkout: tabs of the previous one close,
-    // a scanner and a folder watcher start, and the first scan restores the
-    // checkout's stored tabs and the tabs that have drafts.
-    void openCheckout(const QString& folder);
+    // Makes `folder` the current checkout. Dirty tabs are saved first; at
+    // the first that cannot be, that tab is selected and nothing changes
+    // (false). Otherwise the tabs of the previous checkout go, a scanner and
+    // a folder watcher start, and the first scan restores the checkout's
+    // stored tabs and the tabs that have drafts.
+    bool openCheckout(const QString& folder);
     const std::optional<TreeScan>& scan() const { return m_scan; }
     // Starts a scan, or asks for one more after the running one.
     void rescan();
