@@ -105,6 +105,8 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
     m_live = live;
     m_rollups = rollups;
     m_now = now;
+    // As many cards as were made before, so the place scrolled to stays.
+    const qsizetype made = std::max(m_cards.size(), cardBatch);
     for (ProjectCard* card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
@@ -112,18 +114,22 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
     for (Project* project : BoardDrop::stageProjects(live, m_stage))
         if (shows(*project))
             m_shown.append(project);
-    buildMoreCards();
+    buildCards(made);
     m_count->setText(QString::number(m_shown.size()));
     m_empty->setVisible(m_shown.isEmpty());
 }
 
 void BoardColumn::buildMoreCards()
 {
+    buildCards(cardBatch);
+}
+
+void BoardColumn::buildCards(qsizetype count)
+{
     // Cards are made a batch at a time as the column scrolls towards its end,
     // so the board opens with what fills the screen, and only their projects'
     // figures are read.
-    const qsizetype made = m_cards.size();
-    const QList<Project*> batch = m_shown.mid(made, cardBatch);
+    const QList<Project*> batch = m_shown.mid(m_cards.size(), count);
     if (batch.isEmpty())
         return;
     const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, batch, m_now);

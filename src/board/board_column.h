@@ -56,6 +56,8 @@ protected:
 private:
     void startDrag(ProjectCard* card);
     void buildMoreCards();
+    // Makes the next `count` cards.
+    void buildCards(qsizetype count);
 
     AppState& m_state;
     ModelContext& m_context;

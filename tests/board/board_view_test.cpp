@@ -11,9 +11,11 @@
 #include "model/time_session.h"
 #include "platform/reference_date.h"
 #include "support/wait_until.h"
+#include "ui/quiet_scroll.h"
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
 
 namespace {
 
@@ -130,6 +132,33 @@ TEST_F(BoardViewTest, CardsStandInTheirStageByBoardKeyAndFinishedOnesOnlyCount)
     // The board follows the store on its own.
     makeProject(QStringLiteral("Later"), Stage::ongoing);
     ASSERT_TRUE(waitUntil([&] { return names(*column(*board, Stage::ongoing)) == QStringList{"Later"}; }));
+}
+
+TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)
+{
+    const qsizetype many = BoardColumn::cardBatch * 3;
+    for (qsizetype i = 0; i < many; ++i)
+        keyed(QStringLiteral("Project %1").arg(i), Stage::idea, double(i));
+    host.resize(1200, 500);
+    BoardView* board = makeBoard();
+    BoardColumn* ideas = column(*board, Stage::idea);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(ideas->countText(), QString::number(many));
+    ASSERT_LT(ideas->cards().size(), many) << "only what fills the screen is made at first";
+    EXPECT_EQ(names(*ideas).first(), QStringLiteral("Project 0"));
+
+    auto* scroll = ideas->findChild<QuietScroll*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return ideas->cards().size() == many;
+    }));
+    EXPECT_EQ(names(*ideas).last(), QStringLiteral("Project %1").arg(many - 1));
+
+    // A change redraws the column with as many cards as were made, so the
+    // place scrolled to stays.
+    board->rebuild();
+    EXPECT_EQ(ideas->cards().size(), many);
 }
 
 TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
