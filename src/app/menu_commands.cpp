@@ -95,6 +95,14 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
                                [&wide] { wide.stepTextScale(-TextScale::step); });
     QAction* actual = addItem(view, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &window,
                               [&wide] { wide.setTextScale(TextScale::actualSize); });
+    view->addSeparator();
+    if (actions.openTimeLog)
+        addItem(view, QStringLiteral("Time Log"), {}, &window, actions.openTimeLog);
+    // A tray item cannot be dragged away as a menu-bar item can: this takes
+    // the clock out of the tray and puts it back.
+    QAction* trayClock = view->addAction(QStringLiteral("Clock in Tray"));
+    trayClock->setCheckable(true);
+    QObject::connect(trayClock, &QAction::triggered, &window, [&wide](bool on) { wide.setShowsMenuBarClock(on); });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     if (actions.showKeys) {
@@ -110,7 +118,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
     }
 
-    auto refresh = [&state, &wide, search, back, bigger, smaller, actual, updates, actions] {
+    auto refresh = [&state, &wide, search, back, bigger, smaller, actual, trayClock, updates, actions] {
+        trayClock->setChecked(wide.showsMenuBarClock());
         search->setEnabled(state.benchSection() == BenchSection::planning);
         back->setEnabled(canGoBack(state));
         bigger->setEnabled(TextScale::canGrow(wide.textScale()));

@@ -6,7 +6,8 @@ class AppState;
 class QMainWindow;
 
 // The window's menu bar: a new window, a new task, closing and quitting, the
-// bench search, Back, the text scale, and the diagnostics. Items are disabled
+// bench search, Back, the text scale, the time log and the tray clock, and the
+// diagnostics. Items are disabled
 // while they could do nothing, and follow the window state and the text scale
 // as they change.
 namespace MenuCommands {
@@ -23,6 +24,8 @@ struct Actions {
     // Present only while an update check can be offered.
     std::function<bool()> canCheckForUpdates;
     std::function<void()> checkForUpdates;
+    // The single "Time" window with the time log.
+    std::function<void()> openTimeLog;
 };
 
 void install(QMainWindow& window, AppState& state, const Actions& actions);

@@ -9,12 +9,15 @@
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
 #include "app/tavrin_app_delegate.h"
+#include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
+#include "time/menu_bar_clock.h"
 #include "time/time_keeper.h"
+#include "time/time_log_view.h"
 #include "ui/font_faces.h"
 #include "ui/navigation_controls.h"
 #include "ui/text_scale.h"
@@ -23,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -99,6 +103,11 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
     updates_ = std::make_unique<Updates>(defaults, underTestHost_);
+    connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
+        if (field == AppWide::Field::showsMenuBarClock)
+            followMenuBarClockSetting();
+    });
+    followMenuBarClockSetting();
 }
 
 TavrinApp::~TavrinApp() = default;
@@ -146,9 +155,55 @@ void TavrinApp::runStartupSteps(ThenQuit thenQuit)
     });
 }
 
+void TavrinApp::followMenuBarClockSetting()
+{
+    if (!wide_->showsMenuBarClock()) {
+        menuBarClock_.reset();
+        return;
+    }
+    if (menuBarClock_)
+        return;
+    menuBarClock_ = std::make_unique<MenuBarClock>(
+        *clock_,
+        TimePanel::Actions{
+            .openLog = [this] { openTimeLog(); }, .showBench = [this] { showBench(); }, .quit = [this] { quit(); }},
+        [wide = wide_.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); });
+}
+
+void TavrinApp::openTimeLog()
+{
+    if (!timeLog_) {
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName(QStringLiteral("time-log"));
+        window->setWindowTitle(QStringLiteral("Time"));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new TimeLogView(*clock_, window);
+        layout->addWidget(view);
+        window->setMinimumSize(view->minimumSizeHint());
+        window->resize(760, 560);
+        new TavrinSceneRoot(*window, *wide_);
+        timeLog_ = window;
+    }
+    timeLog_->show();
+    timeLog_->raise();
+    timeLog_->activateWindow();
+}
+
+void TavrinApp::showBench()
+{
+    QWidget* window = windows_.frontWindow ? windows_.frontWindow() : nullptr;
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 MenuCommands::Actions TavrinApp::menuActions()
 {
-    MenuCommands::Actions actions{.quit = [this] { quit(); }};
+    MenuCommands::Actions actions{.quit = [this] { quit(); }, .openTimeLog = [this] { openTimeLog(); }};
     if (updates_->hasFeed()) {
         actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
         actions.checkForUpdates = [this] {

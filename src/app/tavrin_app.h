@@ -3,6 +3,7 @@
 #include "app/menu_commands.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -13,6 +14,7 @@ class AppState;
 class AppWide;
 class EndpointFileKeeper;
 class LocalAPIServer;
+class MenuBarClock;
 class ModelContext;
 class QWidget;
 class TimeKeeper;
@@ -67,6 +69,12 @@ public:
     // The menu commands every window offers beside its own.
     MenuCommands::Actions menuActions();
 
+    // The single "Time" window with the time log, brought to the front.
+    void openTimeLog();
+    QWidget* timeLogWindow() const { return timeLog_; }
+    // The tray clock while "showsMenuBarClock" is on; none otherwise.
+    MenuBarClock* menuBarClock() const { return menuBarClock_.get(); }
+
     // Why coding agents cannot reach the app; none while they can.
     std::optional<QString> agentProblem() const;
 
@@ -83,6 +91,9 @@ private:
 
     bool confirmQuit();
     void runStartupSteps(ThenQuit thenQuit);
+    // Puts the tray clock in or takes it out, as the setting says.
+    void followMenuBarClockSetting();
+    void showBench();
 
     bool underTestHost_;
     bool updateAsked_ = false;
@@ -96,5 +107,7 @@ private:
     std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
     BenchWindowHooks windows_;
+    std::unique_ptr<MenuBarClock> menuBarClock_;
+    QPointer<QWidget> timeLog_;
     QList<std::function<void()>> startupSteps_;
 };

@@ -1,7 +1,13 @@
 #include "clock_fixture.h"
 
 #include "support/case_name.h"
+#include "support/wait_until.h"
 #include "time/time_entry_sheet.h"
+#include "time/time_entry_sheet_view.h"
+#include "ui/styled_label.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -187,6 +193,39 @@ TEST_F(TimeEntrySheetTest, DeletingTheRunningEntryStopsTheClock)
     EXPECT_TRUE(storedEntries().isEmpty());
     EXPECT_TRUE(storedSessions().isEmpty());
     EXPECT_FALSE(keeper->isTicking());
+}
+
+TEST_F(TimeEntrySheetTest, TheSheetRefusesATypedTotalUntilItReads)
+{
+    keeper->setNow(clock);
+    int dismissed = 0;
+    QWidget window;
+    window.resize(760, 560);
+    window.show();
+    TimeEntrySheetView view(
+        *keeper, TimeEntrySheet::Add{clock}, [&dismissed] { ++dismissed; }, &window);
+    view.show();
+    auto* total = view.findChild<QLineEdit*>(u"timeEntryTotal"_s);
+    auto* message = view.findChild<StyledLabel*>(u"timeEntryMessage"_s);
+    auto* commit = view.findChild<QWidget*>(u"timeEntryCommit"_s);
+    ASSERT_TRUE(total && message && commit);
+    EXPECT_EQ(message->text(), u"Counts towards today."_s);
+
+    for (const QString& typed : {u"abc"_s, u"-5"_s}) {
+        total->clear();
+        QTest::keyClicks(total, typed);
+        EXPECT_EQ(message->text(), u"Enter a total as HH:MM:SS, MM:SS, or a number of minutes."_s);
+        EXPECT_FALSE(commit->isEnabled());
+        QTest::mouseClick(commit, Qt::LeftButton);
+        EXPECT_EQ(dismissed, 0);
+    }
+    total->clear();
+    QTest::keyClicks(total, u"45"_s);
+    EXPECT_TRUE(commit->isEnabled());
+    QTest::mouseClick(commit, Qt::LeftButton);
+    EXPECT_EQ(dismissed, 1);
+    ASSERT_EQ(storedEntries().size(), 1);
+    EXPECT_DOUBLE_EQ(storedEntries().constFirst()->seconds(clock), 2700);
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "time/menu_bar_clock.h"
+
+#include "model/project.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "platform/store/model_context.h"
+#include "time/time_keeper.h"
+#include "ui/font_faces.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype longestTitle = 16;
+
+// The stopwatch glyph of the icon font, drawn light so it reads on dark and
+// light panels alike.
+QIcon stopwatchIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QString::fromLatin1(FontFaces::iconSolid));
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(QColor(0xC8, 0xCC, 0xCC));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("\uF2F2"));
+    return QIcon(pixmap);
+}
+
+// The first `count` characters as a person counts them.
+QString firstGraphemes(const QString& text, qsizetype count, qsizetype* total)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype cut = text.size();
+    while (finder.toNextBoundary() != -1) {
+        ++seen;
+        if (seen == count)
+            cut = finder.position();
+    }
+    *total = seen;
+    return text.left(cut);
+}
+
+} // namespace
+
+MenuBarClock::MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::function<void(QWidget&)> dress,
+                           QObject* parent)
+    : QObject(parent), m_clock(clock), m_actions(std::move(actions)), m_dress(std::move(dress)),
+      m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>(stopwatchIcon()))
+{
+    m_tray->setContextMenu(m_menu.get());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            togglePanel();
+    });
+    connect(&clock, &TimeKeeper::nowChanged, this, &MenuBarClock::refresh);
+    connect(&clock, &TimeKeeper::revisionChanged, this, &MenuBarClock::fillMenu);
+    connect(&clock, &TimeKeeper::pausedBySleepChanged, this, &MenuBarClock::fillMenu);
+    fillMenu();
+    m_tray->show();
+}
+
+MenuBarClock::~MenuBarClock()
+{
+    delete m_panel;
+}
+
+std::optional<QString> MenuBarClock::title(TimeKeeper& clock)
+{
+    const TimeSession* running = clock.runningSession();
+    if (!running || !running->entry())
+        return std::nullopt;
+    const TimeEntry& entry = *running->entry();
+    const QString project = entry.projectTitle();
+    qsizetype characters = 0;
+    const QString start = firstGraphemes(project, longestTitle - 1, &characters);
+    const QString shown = characters > longestTitle ? start + QStringLiteral("\u2026") : project;
+    return shown + QStringLiteral("  ") + TimeKeeper::formatHoursMinutes(entry.seconds(clock.now()));
+}
+
+void MenuBarClock::refresh()
+{
+    m_tray->setToolTip(title(m_clock).value_or(QStringLiteral("Tavrin")));
+}
+
+void MenuBarClock::fillMenu()
+{
+    refresh();
+    m_menu->clear();
+    m_menu->addAction(QStringLiteral("Open Clock"), this, &MenuBarClock::togglePanel);
+    m_menu->addSeparator();
+    const TimeSession* running = m_clock.runningSession();
+    const TimeEntry* runningEntry = running ? running->entry() : nullptr;
+    const QList<Project*> projects =
+        m_clock.clockProjects(m_clock.context().fetch<Project>().value_or(QList<Project*>{}));
+    for (Project* project : projects) {
+        const bool runs = runningEntry && runningEntry->project() && runningEntry->project()->id() == project->id();
+        m_menu->addAction(runs ? QStringLiteral("Stop the Clock on ") + project->name()
+                               : QStringLiteral("Start the Clock on ") + project->name(),
+                          this, [this, project] { m_clock.toggle(*project); });
+    }
+    if (!projects.isEmpty())
+        m_menu->addSeparator();
+    if (runningEntry) {
+        m_menu->addAction(QStringLiteral("Pause"), this, [this] { m_clock.stopAndSave(); });
+    } else if (TimeEntry* current = m_clock.currentEntry(); current && current->project()) {
+        Project* project = current->project();
+        m_menu->addAction(QStringLiteral("Resume"), this, [this, project] { m_clock.continueLatest(*project); });
+    }
+    if (m_actions.openLog)
+        m_menu->addAction(QStringLiteral("Time Log"), this, m_actions.openLog);
+    if (m_actions.showBench)
+        m_menu->addAction(QStringLiteral("Bench"), this, m_actions.showBench);
+    if (m_actions.quit)
+        m_menu->addAction(QStringLiteral("Quit"), this, m_actions.quit);
+}
+
+void MenuBarClock::togglePanel()
+{
+    if (m_panel) {
+        m_panel->close();
+        return;
+    }
+    auto* window = new QWidget(nullptr, Qt::Popup);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Log, Bench and Quit close the panel before they act.
+    const auto closing = [window](std::function<void()> action) {
+        return [window, action] {
+            window->close();
+            if (action)
+                action();
+        };
+    };
+    layout->addWidget(new TimePanel(m_clock,
+                                    {.openLog = closing(m_actions.openLog),
+                                     .showBench = closing(m_actions.showBench),
+                                     .quit = closing(m_actions.quit)},
+                                    window));
+    if (m_dress)
+        m_dress(*window);
+    window->adjustSize();
+    // Below the tray item where the tray tells where it is, else at the pointer.
+    const QRect icon = m_tray->geometry();
+    QPoint at = icon.isValid() ? icon.bottomLeft() : QCursor::pos();
+    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - window->width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - window->height())));
+    }
+    window->move(at);
+    window->show();
+    m_panel = window;
+}

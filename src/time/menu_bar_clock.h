@@ -1,0 +1,47 @@
+#pragma once
+
+#include "time/time_panel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+class TimeKeeper;
+
+// The clock in the desktop's tray: a stopwatch icon whose tooltip carries the
+// running project and its time (a tray item shows no text of its own), the
+// clock panel as a popup near it on a click, and a menu of the clock's items
+// for trays that offer only a menu.
+class MenuBarClock : public QObject {
+    Q_OBJECT
+public:
+    // `dress` gives the popup window the app's look.
+    MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::function<void(QWidget&)> dress,
+                 QObject* parent = nullptr);
+    ~MenuBarClock() override;
+
+    // The running project's title, cut to 15 characters and "…" past 16, two
+    // spaces and its time as h:mm; none while nothing runs.
+    static std::optional<QString> title(TimeKeeper& clock);
+
+    QSystemTrayIcon& trayIcon() const { return *m_tray; }
+    QMenu& menu() const { return *m_menu; }
+    // Opens the panel, or closes it when open.
+    void togglePanel();
+    QWidget* panelWindow() const { return m_panel; }
+
+private:
+    void refresh();
+    void fillMenu();
+
+    TimeKeeper& m_clock;
+    TimePanel::Actions m_actions;
+    std::function<void(QWidget&)> m_dress;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QPointer<QWidget> m_panel;
+};
