@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "board/board_text.h"
+#include "board/note_box.h"
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/short_month_day.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,23 +22,6 @@ const GSFont noteLeadStyle = GSFont::body;
 const GSFont noteSmallStyle = GSFont::small;
 const GSFont noteFieldStyle = GSFontStyles::sansStyle(13, GSFont::TextStyle::callout, 1.6);
 const GSFont noteButtonStyle = GSFont::button;
-
-// The note's field: a card-coloured rounded box with a rule border.
-class NoteBox : public KitWidget {
-public:
-    using KitWidget::KitWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(look().palette.rule);
-        painter.setBrush(look().palette.card);
-        painter.drawRoundedRect(box, 8, 8);
-    }
-};
 
 } // namespace
 

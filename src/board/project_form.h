@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/kit_widget.h"
+
+class AccentButton;
+class AppState;
+class BoardText;
+class ModelContext;
+class Project;
+class ProjectModalState;
+class QLineEdit;
+class QPlainTextEdit;
+class QuietButton;
+class QVBoxLayout;
+class SelectChip;
+
+// The project modal's body: the name, the category and stage chips, the
+// repository of an edited project with its Disconnect, the description, and
+// at its foot Delete project (editing), Cancel and Add or Save; Delete project
+// asks first in place of the foot. It shows and edits a ProjectModalState.
+//
+// The window puts it in its modal frame as the content, titled
+// state().title() and modalWidth wide, with state().close() as the frame's
+// dismissal.
+class ProjectForm : public KitWidget {
+    Q_OBJECT
+public:
+    static constexpr int modalWidth = 560;
+
+    // Create mode.
+    ProjectForm(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    // Edit mode for `project`.
+    ProjectForm(AppState& state, ModelContext& context, Project& project, QWidget* parent = nullptr);
+
+    ProjectModalState& state() const { return *m_state; }
+
+    QLineEdit* nameField() const { return m_name; }
+    QPlainTextEdit* detailField() const { return m_detail; }
+    QList<SelectChip*> categoryChips() const { return m_categoryChips; }
+    QList<SelectChip*> stageChips() const { return m_stageChips; }
+    // The text in place of the chips while there is no category; none otherwise.
+    BoardText* noCategories() const { return m_noCategories; }
+    // None in create mode and for a project without a repository.
+    QuietButton* disconnectButton() const { return m_disconnect; }
+    // None in create mode.
+    QuietButton* deleteButton() const { return m_delete; }
+    QuietButton* cancelButton() const { return m_cancel; }
+    AccentButton* saveButton() const { return m_save; }
+    // The delete confirmation's parts, shown while it asks.
+    QWidget* confirmation() const { return m_confirm; }
+    BoardText* confirmationMessage() const { return m_confirmMessage; }
+    QuietButton* keepButton() const { return m_keep; }
+    QuietButton* confirmDeleteButton() const { return m_confirmDelete; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    ProjectForm(AppState& state, ModelContext& context, ProjectModalState* modal, QWidget* parent);
+    void build();
+    void buildChips();
+    void showState();
+    void applyLook();
+
+    ProjectModalState* m_state;
+    QVBoxLayout* m_column = nullptr;
+    QLineEdit* m_name = nullptr;
+    QWidget* m_categoryRow = nullptr;
+    QWidget* m_stageRow = nullptr;
+    QList<SelectChip*> m_categoryChips;
+    QList<SelectChip*> m_stageChips;
+    BoardText* m_noCategories = nullptr;
+    QWidget* m_repoField = nullptr;
+    BoardText* m_repoName = nullptr;
+    QuietButton* m_disconnect = nullptr;
+    QPlainTextEdit* m_detail = nullptr;
+    QWidget* m_foot = nullptr;
+    QuietButton* m_delete = nullptr;
+    QuietButton* m_cancel = nullptr;
+    AccentButton* m_save = nullptr;
+    QWidget* m_confirm = nullptr;
+    BoardText* m_confirmTitle = nullptr;
+    BoardText* m_confirmMessage = nullptr;
+    QuietButton* m_keep = nullptr;
+    QuietButton* m_confirmDelete = nullptr;
+};

@@ -1,0 +1,236 @@
+#include "project/project_screen_fixture.h"
+
+#include "board/board_text.h"
+#include "board/project_form.h"
+#include "board/project_modal_state.h"
+#include "model/remote_source.h"
+#include "ui/accent_button.h"
+#include "ui/modal_shell.h"
+#include "ui/quiet_button.h"
+#include "ui/select_chip.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+class ProjectModalTest : public ProjectScreenTest {
+protected:
+    // The form in the window's modal frame, as the modal layer shows it.
+    ProjectForm* show(ProjectForm* form)
+    {
+        auto* shell = new ModalShell(
+            form->state().title(), ProjectForm::modalWidth, [form] { form->state().close(); }, &host);
+        shell->setContent(form);
+        host.show();
+        shell->show();
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    ProjectForm* creating()
+    {
+        state.setCreating(AppState::Creating::project);
+        return show(new ProjectForm(state, *context));
+    }
+
+    ProjectForm* editing(Project& project)
+    {
+        state.setEditingProjectID(project.id());
+        return show(new ProjectForm(state, *context, project));
+    }
+
+    static SelectChip* chosen(const QList<SelectChip*>& chips)
+    {
+        const auto found = std::ranges::find_if(chips, &SelectChip::isSelected);
+        return found == chips.end() ? nullptr : *found;
+    }
+
+    static qsizetype chosenIndex(const QList<SelectChip*>& chips) { return chips.indexOf(chosen(chips)); }
+
+    QList<Project*> projects() const { return context->fetch<Project>().value(); }
+
+    bool isOpen() const { return state.creating() || state.editingProjectID(); }
+};
+
+TEST_F(ProjectModalTest, AddMakesTheProjectAsTypedAndClosesTheModal)
+{
+    Category* later = makeCategory(QStringLiteral("Later"));
+    later->setSortIndex(5);
+    Category* first = makeCategory(QStringLiteral("Wood"));
+    first->setSortIndex(1);
+    ProjectForm* form = creating();
+    EXPECT_EQ(form->state().title(), QStringLiteral("New project"));
+    ASSERT_EQ(form->categoryChips().size(), 2);
+    EXPECT_EQ(chosenIndex(form->categoryChips()), 0) << "the lowest sort index is chosen";
+    EXPECT_EQ(form->state().category(), first);
+    ASSERT_EQ(form->stageChips().size(), 4) << "no DONE while creating";
+    EXPECT_EQ(chosenIndex(form->stageChips()), 0);
+    EXPECT_EQ(form->deleteButton(), nullptr);
+    EXPECT_EQ(form->saveButton()->title(), QStringLiteral("Add"));
+    EXPECT_FALSE(form->saveButton()->isEnabled());
+
+    QTest::keyClicks(form->nameField(), QStringLiteral("  Oak stool  "));
+    QTest::keyClicks(form->detailField(), QStringLiteral("  three legs "));
+    QTest::mouseClick(form->stageChips()[1], Qt::LeftButton);
+    QTest::mouseClick(form->categoryChips()[1], Qt::LeftButton);
+    QTest::mouseClick(form->categoryChips()[1], Qt::LeftButton);
+    EXPECT_EQ(form->state().category(), later) << "clicking the chosen chip again keeps it";
+    ASSERT_TRUE(form->saveButton()->isEnabled());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+    ASSERT_EQ(projects().size(), 1);
+    const Project* made = projects().first();
+    EXPECT_EQ(made->name(), QStringLiteral("Oak stool"));
+    EXPECT_EQ(made->detail(), QStringLiteral("  three legs ")) << "the description is kept as typed";
+    EXPECT_EQ(made->stage(), Stage::planning);
+    EXPECT_EQ(made->category(), later);
+    EXPECT_FALSE(made->isUnseen());
+    EXPECT_EQ(made->sortIndex(), std::nullopt);
+    EXPECT_FALSE(context->hasChanges()) << "saved";
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(state.openProjectID(), std::nullopt) << "the new project is not opened";
+}
+
+TEST_F(ProjectModalTest, ANameOfWhiteSpaceIsRefused)
+{
+    for (const QString& name : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t ")}) {
+        SCOPED_TRACE(name.toStdString());
+        ProjectForm* form = creating();
+        form->nameField()->setText(name);
+        form->state().setName(name);
+        EXPECT_FALSE(form->saveButton()->isEnabled());
+        QTest::keyClick(form->nameField(), Qt::Key_Return);
+        EXPECT_FALSE(form->state().save());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(projects().isEmpty());
+        EXPECT_EQ(state.creating(), AppState::Creating::project) << "the modal stays open";
+        delete form->parentWidget();
+    }
+}
+
+TEST_F(ProjectModalTest, WithoutCategoriesTheFieldSaysWhereToAddOne)
+{
+    ProjectForm* form = creating();
+    EXPECT_TRUE(form->categoryChips().isEmpty());
+    ASSERT_TRUE(form->noCategories()->isVisibleTo(form));
+    EXPECT_EQ(form->noCategories()->text(), QStringLiteral("No categories yet \u2014 add one in Settings (Ctrl+,)."));
+    QTest::keyClicks(form->nameField(), QStringLiteral("Loose"));
+    QTest::keyClick(form->nameField(), Qt::Key_Return);
+    ASSERT_EQ(projects().size(), 1);
+    EXPECT_EQ(projects().first()->category(), nullptr);
+}
+
+TEST_F(ProjectModalTest, EditingLoadsTheProjectAndSavesItsStage)
+{
+    Category* wood = makeCategory(QStringLiteral("Wood"));
+    Project* open = makeProject(QStringLiteral("Open"), Stage::building, wood, QStringLiteral("as it was"));
+    Project* finished = makeProject(QStringLiteral("Finished"), Stage::building);
+    finished->finish(QDateTime::currentDateTimeUtc().addDays(-3), QStringLiteral("shipped"));
+    ASSERT_TRUE(context->save());
+
+    ProjectForm* form = editing(*open);
+    EXPECT_EQ(form->state().title(), QStringLiteral("Edit project"));
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("Open"));
+    EXPECT_EQ(form->detailField()->toPlainText(), QStringLiteral("as it was"));
+    EXPECT_EQ(chosenIndex(form->categoryChips()), 0);
+    EXPECT_EQ(form->stageChips().size(), 4) << "an unfinished project is offered no DONE";
+    EXPECT_EQ(chosenIndex(form->stageChips()), 2);
+    EXPECT_EQ(form->saveButton()->title(), QStringLiteral("Save"));
+    EXPECT_EQ(form->disconnectButton(), nullptr) << "no repository, no REPO field";
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(isOpen()) << "an unchanged project still saves and closes";
+    delete form->parentWidget();
+
+    form = editing(*finished);
+    ASSERT_EQ(form->stageChips().size(), 5);
+    EXPECT_EQ(chosenIndex(form->stageChips()), 4) << "DONE is offered and chosen";
+    QTest::mouseClick(form->stageChips()[1], Qt::LeftButton);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(finished->stage(), Stage::planning);
+    EXPECT_EQ(finished->completedAt(), std::nullopt);
+    EXPECT_EQ(finished->closingNote(), QString());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(ProjectModalTest, ReopenedElsewhereBeforeSaveItIsFinishedAgain)
+{
+    Project* project = makeProject(QStringLiteral("Shelf"), Stage::building);
+    project->finish(QDateTime::currentDateTimeUtc().addDays(-3), QStringLiteral("done"));
+    ProjectForm* form = editing(*project);
+    project->reopen(Stage::ongoing);
+    form->state().setName(QStringLiteral("Shelf"));
+    EXPECT_EQ(form->state().offeredStages().size(), 4) << "DONE goes away";
+    EXPECT_EQ(form->state().stage(), Stage::done);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(form->state().save(now));
+    EXPECT_EQ(project->stage(), Stage::done);
+    EXPECT_EQ(project->completedAt(), now);
+    EXPECT_EQ(project->closingNote(), QString());
+}
+
+TEST_F(ProjectModalTest, CancelAndEscapeCloseWithoutSaving)
+{
+    Project* project = makeProject(QStringLiteral("Kept"), Stage::idea);
+    ASSERT_TRUE(context->save());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        ProjectForm* form = editing(*project);
+        QTest::keyClicks(form->nameField(), QStringLiteral(" typed"));
+        if (escape)
+            QTest::keyClick(form->nameField(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(project->name(), QStringLiteral("Kept"));
+        EXPECT_FALSE(context->hasChanges());
+        delete form->parentWidget();
+    }
+}
+
+TEST_F(ProjectModalTest, DeleteAsksFirstThenTakesTheProjectAndItsTasks)
+{
+    Project* project = makeProject(QStringLiteral("Doomed"), Stage::idea);
+    ProjectTask* task = makeTask(project, QStringLiteral("sand"), TaskColumn::todo);
+    ASSERT_TRUE(context->save());
+    ProjectForm* form = editing(*project);
+    EXPECT_FALSE(form->confirmation()->isVisibleTo(form));
+
+    QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(form->confirmation()->isVisibleTo(form));
+    EXPECT_EQ(form->state().deleteTitle(), QStringLiteral("Delete Doomed?"));
+    EXPECT_EQ(form->confirmationMessage()->text(),
+              QStringLiteral("Its 1 task and notes go with it. There is no undo."));
+    QTest::mouseClick(form->keepButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->confirmation()->isVisibleTo(form));
+    EXPECT_FALSE(project->isDeleted());
+    EXPECT_EQ(state.editingProjectID(), project->id()) << "Keep it leaves the modal open";
+
+    QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(form->confirmDeleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(project->isDeleted());
+    EXPECT_TRUE(task->isDeleted());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(ProjectModalTest, DisconnectLetsGoOfTheRepositoryAndKeepsTheModalOpen)
+{
+    Project* project = makeProject(QStringLiteral("Wired"), Stage::building);
+    auto* remote = context->insert(
+        ModelObject::make<RemoteSource>(QStringLiteral("oak"), QStringLiteral("stool"), QString(), Provider::github));
+    project->setRemote(remote);
+    ASSERT_TRUE(context->save());
+    ProjectForm* form = editing(*project);
+    ASSERT_NE(form->disconnectButton(), nullptr);
+    QTest::mouseClick(form->disconnectButton(), Qt::LeftButton);
+    EXPECT_EQ(project->remote(), nullptr);
+    EXPECT_TRUE(remote->isDeleted());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(state.editingProjectID(), project->id());
+    EXPECT_FALSE(form->disconnectButton()->isVisibleTo(form));
+}
+
+} // namespace
