@@ -1,6 +1,7 @@
 #include "code/workspace/code_workspace.h"
 
 #include "git/git_repository.h"
+#include "git/whole_file.h"
 #include "git/working_tree_scanner.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
@@ -11,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <fcntl.h>
 
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
     : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
@@ -120,13 +122,17 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
         rescan();
         return;
     }
-    if (scan && scan != m_scan) {
+    const bool changed = scan && scan != m_scan;
+    if (changed) {
         m_scan = std::move(scan);
         Q_EMIT scanChanged();
+    }
+    // Files past a scan's limit change without changing the scan.
+    if (changed || (m_scan && m_scan->truncated)) {
         // Tabs whose file left the scan close while clean; dirty ones stay.
         const QList<OpenFile*> open = m_tabs;
         for (OpenFile* each : open) {
-            if (const std::optional<CodeFile> entry = scannedFile(each->path()))
+            if (const std::optional<CodeFile> entry = fileEntry(each->path()))
                 refreshDocument(each, *entry);
             else if (!each->document().isDirty)
                 closeTab(each);
@@ -161,6 +167,42 @@ std::optional<CodeFile> CodeWorkspace::scannedFile(const QString& path) const
     if (found == m_scan->files.cend())
         return std::nullopt;
     return *found;
+}
+
+std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
+{
+    if (std::optional<CodeFile> entry = scannedFile(path))
+        return entry;
+    if (!m_scan || !m_scan->truncated)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, diskPath(path), true);
+    if (!bytes)
+        return std::nullopt;
+    CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(*bytes)};
+    const auto repository = GitRepository::open(*m_checkout);
+    if (repository && m_scan->baseCommit) {
+        // Down the base commit's trees, one name at a time.
+        auto header = (*repository)->commitTree(*m_scan->baseCommit);
+        std::optional<ObjectID> tree = header ? std::optional(header->tree) : std::nullopt;
+        const QStringList names = path.split(u'/');
+        for (qsizetype index = 0; tree && index < names.size(); ++index) {
+            const auto entries = (*repository)->treeEntries(*tree);
+            tree.reset();
+            if (!entries)
+                break;
+            const auto found = std::ranges::find_if(
+                *entries, [&](const GitRepository::TreeEntry& each) { return each.name == names[index]; });
+            if (found == entries->cend())
+                break;
+            if (index + 1 == names.size())
+                entry.baseID = found->id;
+            else if (found->mode == u"40000")
+                tree = found->id;
+        }
+    }
+    if (entry.baseID)
+        entry.status = entry.baseID == entry.workID ? FileStatus::unchanged : FileStatus::modified;
+    return entry;
 }
 
 std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) const
@@ -198,7 +240,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
         select(existing);
         return;
     }
-    const std::optional<CodeFile> entry = scannedFile(path);
+    const std::optional<CodeFile> entry = fileEntry(path);
     if (!entry)
         return;
     const std::optional<CodeDocument> document = loadDocument(*entry);

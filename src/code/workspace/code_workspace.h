@@ -104,6 +104,9 @@ public:
     OpenFile* selectedTab() const;
     // The scan's entry for `path`.
     std::optional<CodeFile> scannedFile(const QString& path) const;
+    // The scan's entry for `path`; when a scan stopped at its file limit, a
+    // file it did not reach is looked up on disk and in the base commit.
+    std::optional<CodeFile> fileEntry(const QString& path) const;
     // The file's document from its base blob and its working-tree file;
     // nothing only without a checkout.
     std::optional<CodeDocument> loadDocument(const CodeFile& file) const;

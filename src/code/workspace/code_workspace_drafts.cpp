@@ -56,6 +56,6 @@ void CodeWorkspace::restoreDraft(OpenFile* tab)
     // against the draft's disk text, which a merge then starts from.
     document.disk = draft->disk;
     tab->setDocument(document);
-    const std::optional<CodeFile> entry = scannedFile(tab->path());
+    const std::optional<CodeFile> entry = fileEntry(tab->path());
     tab->noteOutsideChange(entry ? entry->workID : std::nullopt, m_timing.now());
 }

@@ -113,7 +113,7 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
     tab->editor().replaceText(merged.text, mergeActionName);
     document.disk = theirs;
     document.isDirty = merged.text != theirs;
-    const std::optional<CodeFile> entry = scannedFile(tab->path());
+    const std::optional<CodeFile> entry = fileEntry(tab->path());
     document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_timing.now(),
                                      entry ? entry->workID : std::nullopt};
     tab->setDocument(document);

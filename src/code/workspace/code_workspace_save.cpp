@@ -127,7 +127,7 @@ bool CodeWorkspace::save(OpenFile* tab)
     if (!puttingBack) {
         const std::optional<QString> now = current.text ? std::optional(current.text->text) : std::optional<QString>();
         if (current.exists != document.disk.has_value() || now != document.disk) {
-            const std::optional<CodeFile> entry = scannedFile(document.path);
+            const std::optional<CodeFile> entry = fileEntry(document.path);
             tab->noteOutsideChange(entry ? entry->workID : std::nullopt, m_timing.now());
             return false;
         }

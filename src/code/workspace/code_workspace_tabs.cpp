@@ -71,7 +71,7 @@ void CodeWorkspace::restoreTabs()
     paths += extra;
 
     for (const QString& path : std::as_const(paths)) {
-        if (!scannedFile(path))
+        if (!fileEntry(path))
             continue;
         const bool preview = previews.contains(path) && !drafted.contains(path);
         open(path, preview ? TabKind::preview : TabKind::kept);
@@ -117,7 +117,7 @@ void CodeWorkspace::reopenClosedTab()
 {
     while (!m_closedPaths.isEmpty()) {
         const QString path = m_closedPaths.takeLast();
-        if (scannedFile(path)) {
+        if (fileEntry(path)) {
             open(path, TabKind::kept);
             return;
         }
