@@ -25,7 +25,8 @@ protected:
     explicit Syncable(LoadingTag) {}
 
     // The two attributes every synced type stores, for its description.
-    static AttributeDescription idAttribute() { return attribute("id", &Syncable::id_); }
+    // Ids are indexed: the agent API, undo and the links find objects by them.
+    static AttributeDescription idAttribute() { return indexed(attribute("id", &Syncable::id_)); }
     static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::updatedAt_); }
 
 private:

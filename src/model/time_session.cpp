@@ -30,7 +30,8 @@ const EntityDescription& TimeSession::entityDescription()
     static const EntityDescription description(
         QStringLiteral("TimeSession"), [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
         {updatedAtAttribute(), idAttribute(), attribute("start", &TimeSession::start_),
-         attribute("end", &TimeSession::end_)},
+         // The clock looks for the open run, the one without an end.
+         indexed(attribute("end", &TimeSession::end_))},
         {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")});
     return description;
 }

@@ -14,6 +14,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool sameProject(const Project* a, const Project& b)
@@ -30,8 +33,11 @@ TimeKeeper::TimeKeeper(ModelContext& context, Defaults& defaults, Setup setup)
     recoverFromHeartbeat();
     updateTicker();
     // The context has one change signal for edits and saves alike; either may
-    // have changed what a fetch returns, so both invalidate the caches.
-    connect(&m_context, &ModelContext::changed, this, [this] { setRevision(m_revision + 1); });
+    // have changed what a fetch returns, so the caches follow both.
+    connect(&m_context, &ModelContext::changed, this, [this] {
+        follow(m_context.touchedObjects());
+        setRevision(m_revision + 1);
+    });
     if (m_setup.sleepWatch)
         connect(m_setup.sleepWatch, &SleepWatch::willSleep, this, [this] { pauseForSleep(currentDate()); });
     if (m_setup.stopsOnQuit)
@@ -84,16 +90,60 @@ void TimeKeeper::setPausedBySleep(TimeEntry* entry)
     Q_EMIT pausedBySleepChanged();
 }
 
-template <class T> QList<T*> TimeKeeper::cached(std::optional<Cache<T>>& cache)
+template <class T> QList<T*> TimeKeeper::cached(Cache<T>& cache)
 {
-    if (!cache || cache->revision != m_revision) {
-        const auto fetched = m_context.fetch<T>();
-        cache = Cache<T>{m_revision, fetched.value_or(QList<T*>{})};
-        return cache->rows;
-    }
-    QList<T*> rows = cache->rows;
+    if (!cache)
+        cache = m_context.fetch<T>().value_or(QList<T*>{});
+    QList<T*> rows = *cache;
+    // Deleted since the last change the cache followed.
     rows.removeIf([](const T* row) { return row->isDeleted(); });
     return rows;
+}
+
+namespace {
+
+// Brings a cached list in store order in line with the touched objects of its
+// type: deleted ones leave it, live ones join it in their place. An object
+// whose insertion was rolled back may leave its row number to a newer one.
+template <class T> void followTouched(QList<T*>& rows, const QSet<ModelObject*>& touched)
+{
+    const EntityDescription& entity = T::entityDescription();
+    QSet<const ModelObject*> gone;
+    std::vector<T*> joining;
+    for (ModelObject* object : touched) {
+        if (&object->entity() != &entity)
+            continue;
+        if (object->isDeleted())
+            gone.insert(object);
+        else
+            joining.push_back(static_cast<T*>(object));
+    }
+    if (!gone.isEmpty())
+        rows.removeIf([&gone](const T* row) { return gone.contains(row); });
+    const auto isListed = [&rows](const T* object) {
+        auto at = std::ranges::lower_bound(rows, object->persistentId(), {}, &T::persistentId);
+        while (at != rows.end() && (*at)->persistentId() == object->persistentId() && *at != object)
+            ++at;
+        return at != rows.end() && *at == object;
+    };
+    std::erase_if(joining, isListed);
+    if (joining.empty())
+        return;
+    std::ranges::sort(joining, {}, &T::persistentId);
+    const qsizetype kept = rows.size();
+    rows.append(QList<T*>(joining.begin(), joining.end()));
+    std::inplace_merge(rows.begin(), rows.begin() + kept, rows.end(),
+                       [](const T* a, const T* b) { return a->persistentId() < b->persistentId(); });
+}
+
+} // namespace
+
+void TimeKeeper::follow(const QSet<ModelObject*>& touched)
+{
+    if (m_cachedEntries)
+        followTouched(*m_cachedEntries, touched);
+    if (m_cachedSessions)
+        followTouched(*m_cachedSessions, touched);
 }
 
 QList<TimeSession*> TimeKeeper::allSessions()
@@ -115,8 +165,11 @@ bool TimeKeeper::isThisComputers(const TimeSession& session) const
 
 TimeSession* TimeKeeper::runningSession()
 {
-    for (TimeSession* session : allSessions())
-        if (!session->end() && isThisComputers(*session))
+    // Only open runs are read: the clock asks this on every start and tick.
+    const auto open =
+        m_context.fetch<TimeSession>(StoreRequest{.predicate = StorePredicate::isNull(QStringLiteral("end"))});
+    for (TimeSession* session : open.value_or(QList<TimeSession*>{}))
+        if (isThisComputers(*session))
             return session;
     return nullptr;
 }
@@ -255,6 +308,8 @@ void TimeKeeper::continueLatest(Project& project)
 void TimeKeeper::save()
 {
     (void)saveBench(m_context, currentDate()); // the store health records a failure
+    // The lists show what was saved now, before the context reports it.
+    follow(m_context.objectsToAnnounce());
     setRevision(m_revision + 1);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -17,6 +18,7 @@
 
 class Defaults;
 class ModelContext;
+class ModelObject;
 class Project;
 class ProjectTask;
 class TimeEntry;
@@ -27,9 +29,9 @@ class TimeSession;
 // closes runs. While a run is open a one-second ticker advances `now` and every
 // 30 ticks writes a heartbeat through to the settings file, so a run left open
 // by a crash is closed at the last heartbeat on the next launch. Sleep and
-// quitting close the running run. All entries and sessions are fetched once per
-// store revision, so views that redraw every second do not read the store every
-// second.
+// quitting close the running run. All entries and sessions are fetched once and
+// then follow the objects that change, so views that redraw every second do
+// not read the store every second, and a change does not read it all again.
 //
 // Several computers may share the bench, each with its clock running. An entry
 // carries the device that opened its latest run (platform/device_id.h), and
@@ -212,11 +214,11 @@ Q_SIGNALS:
     void pausedBySleepChanged();
 
 private:
-    template <class T> struct Cache {
-        int revision = 0;
-        QList<T*> rows;
-    };
-    template <class T> QList<T*> cached(std::optional<Cache<T>>& cache);
+    // Every live object of the type in store order (by row number), read once
+    // and then kept in step with the objects the context reports touched.
+    template <class T> using Cache = std::optional<QList<T*>>;
+    template <class T> QList<T*> cached(Cache<T>& cache);
+    void follow(const QSet<ModelObject*>& touched);
 
     static std::unique_ptr<QObject> secondTimer(std::function<void()> onTick);
 
@@ -240,6 +242,6 @@ private:
     std::unique_ptr<QObject> m_ticker;
     int m_ticksSinceHeartbeat = 0;
     TimeEntry* m_pausedBySleep = nullptr;
-    std::optional<Cache<TimeEntry>> m_cachedEntries;
-    std::optional<Cache<TimeSession>> m_cachedSessions;
+    Cache<TimeEntry> m_cachedEntries;
+    Cache<TimeSession> m_cachedSessions;
 };

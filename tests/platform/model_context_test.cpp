@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,22 @@ TEST_F(ModelContextTest, SavedObjectsAndRelationshipsComeBackOnReopen)
     ASSERT_NE(shelf->badge(), nullptr);
     EXPECT_EQ(shelf->badge()->shelf(), shelf);
     EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(ModelContextTest, AStoreClosedAfterALargeSaveLeavesNoLogForTheNextOpenToRecover)
+{
+    {
+        auto context = openShelves(path());
+        auto* shelf = context->insert(ModelObject::make<Shelf>(QStringLiteral("Kitchen")));
+        // Some megabytes of log: far more than one save of a few edits writes.
+        for (int i = 0; i < 20'000; ++i)
+            ModelObject::make<Note>(QStringLiteral("note %1 ").arg(i).repeated(8))->setShelf(shelf);
+        ASSERT_TRUE(context->save());
+        ASSERT_GT(QFileInfo(path() + QStringLiteral("-wal")).size(), 1 << 20);
+    }
+    EXPECT_EQ(QFileInfo(path() + QStringLiteral("-wal")).size(), 0);
+    auto reopened = openShelves(path());
+    EXPECT_EQ(reopened->count<Note>().value_or(-1), 20'000);
 }
 
 TEST_F(ModelContextTest, InverseSidesStayInStep)

@@ -337,4 +337,53 @@ TEST_F(TimeKeeperTest, AnEntryDeletedAfterTheFetchIsLeftOutAtOnce)
     EXPECT_TRUE(keeper->allSessions().isEmpty());
 }
 
+TEST_F(TimeKeeperTest, TheCachedListsFollowEveryChangeAsAFreshFetchWouldGiveThem)
+{
+    TimeEntry* first = addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-6000)}});
+    TimeEntry* second = addEntry(loom, {{clock.addSecs(-5000), clock.addSecs(-4000)}, {clock.addSecs(-300), clock}});
+    ASSERT_EQ(keeper->allEntries().size(), 2);
+    ASSERT_EQ(keeper->allSessions().size(), 3);
+
+    const auto addRun = [&](TimeEntry* entry) {
+        auto session = ModelObject::make<TimeSession>(clock.addSecs(-60), clock);
+        session->setEntry(entry);
+        context->insert(session);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"an unsaved entry", [&] { addRun(context->insert(ModelObject::make<TimeEntry>(kiln, u"new"_s, clock))); }},
+        {"its rollback", [&] { ASSERT_TRUE(context->rollback()); }},
+        {"an unsaved deletion", [&] { context->remove(first); }},
+        {"its rollback", [&] { ASSERT_TRUE(context->rollback()); }},
+        {"a saved deletion",
+         [&] {
+             context->remove(first);
+             keeper->save();
+         }},
+        {"a run moved between entries",
+         [&] {
+             second->liveSessions().constFirst()->setEntry(addEntry(kiln, {}));
+             keeper->save();
+         }},
+        {"the clock's start", [&] { keeper->start(*loom); }},
+        {"the clock's stop", [&] { keeper->stopAndSave(); }},
+        {"a save by another hand",
+         [&] {
+             addRun(context->insert(ModelObject::make<TimeEntry>(loom, u"elsewhere"_s, clock)));
+             ASSERT_TRUE(context->save());
+         }},
+    };
+    for (const Step& step : steps) {
+        const int revision = keeper->revision();
+        step.change();
+        ASSERT_TRUE(waitUntil([&] { return keeper->revision() > revision && context->objectsToAnnounce().isEmpty(); }))
+            << step.name;
+        EXPECT_EQ(keeper->allEntries(), storedEntries()) << step.name;
+        EXPECT_EQ(keeper->allSessions(), storedSessions()) << step.name;
+    }
+}
+
 } // namespace

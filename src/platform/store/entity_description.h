@@ -21,6 +21,10 @@ enum class DeleteRule {
     cascade, // they are deleted too
 };
 
+// Whether SQLite keeps an index on an attribute's column, for the requests
+// that find rows by its value.
+enum class ColumnIndex { none, indexed };
+
 struct AttributeDescription {
     QString name;
     QString sqlType;
@@ -28,6 +32,7 @@ struct AttributeDescription {
     // Reads the value from a statement's column; never given a null one.
     std::function<void(ModelObject&, const SqliteStatement&, int column)> read;
     std::function<void(ModelObject& to, const ModelObject& from)> copy;
+    ColumnIndex index = ColumnIndex::none;
 };
 
 // The side of a relationship that holds the reference (a to-one), stored as a
@@ -102,6 +107,12 @@ template <class Object, class T> AttributeDescription attribute(const char* name
             static_cast<Object&>(to).*member = static_cast<const Object&>(from).*member;
         },
     };
+}
+
+inline AttributeDescription indexed(AttributeDescription attribute)
+{
+    attribute.index = ColumnIndex::indexed;
+    return attribute;
 }
 
 template <class Object, class Target>

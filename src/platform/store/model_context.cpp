@@ -16,10 +16,22 @@ namespace {
 // comes from a newer build and is left alone.
 constexpr int schemaVersion = 1;
 
-// Every to-one column is indexed, so a relationship list loads by lookup.
-QString indexName(const EntityDescription& description, const ToOneDescription& toOne)
+// Every to-one column is indexed, so a relationship list loads by lookup, and
+// so is every attribute that its type marks for lookups.
+QStringList indexedColumns(const EntityDescription& description)
 {
-    return description.name() + QLatin1Char('_') + toOne.name;
+    QStringList columns;
+    for (const AttributeDescription& attribute : description.attributes())
+        if (attribute.index == ColumnIndex::indexed)
+            columns << attribute.name;
+    for (const ToOneDescription& toOne : description.toOnes())
+        columns << toOne.name;
+    return columns;
+}
+
+QString indexName(const EntityDescription& description, const QString& column)
+{
+    return description.name() + QLatin1Char('_') + column;
 }
 
 qint64 rowAfter(qint64 row)
@@ -112,6 +124,12 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
             return std::unexpected(wal.error());
         if (auto sync = store->db->exec(QStringLiteral("PRAGMA synchronous=FULL")); !sync)
             return std::unexpected(sync.error());
+        // The log is kept when the store closes (see SqliteDatabase::open), so
+        // without a limit every later open would read it whole again to
+        // recover it, however long ago it was written back. With one, a close
+        // that wrote it back leaves it empty.
+        if (auto limit = store->db->exec(QStringLiteral("PRAGMA journal_size_limit=4194304")); !limit)
+            return std::unexpected(limit.error());
     }
     if (auto migrated = addMissingTables(*store, *existing, *indexes); !migrated)
         return std::unexpected(migrated.error());
@@ -210,11 +228,11 @@ std::expected<void, StoreError> ModelContext::addMissingTables(Store& store,
                     statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                       .arg(sqlIdentifier(description->name()), sqlIdentifier(name), type);
         }
-        for (const ToOneDescription& toOne : description->toOnes())
-            if (!indexes.contains(indexName(*description, toOne)))
+        for (const QString& column : indexedColumns(*description))
+            if (!indexes.contains(indexName(*description, column)))
                 statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                  .arg(sqlIdentifier(indexName(*description, toOne)),
-                                       sqlIdentifier(description->name()), sqlIdentifier(toOne.name));
+                                  .arg(sqlIdentifier(indexName(*description, column)),
+                                       sqlIdentifier(description->name()), sqlIdentifier(column));
     }
     if (statements.isEmpty())
         return {};

@@ -126,6 +126,8 @@ public:
     // While `changed` is being emitted: every object inserted, changed, deleted,
     // saved away or rolled back in the turn it reports.
     const QSet<ModelObject*>& touchedObjects() const { return lastTouched_; }
+    // Every object touched since the last `changed`, which will report them.
+    const QSet<ModelObject*>& objectsToAnnounce() const { return touched_; }
 
 Q_SIGNALS:
     void changed();
