@@ -17,16 +17,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <class T> QList<T*> fetchAll(const ModelContext& context)
+// The live objects whose text column equals `text` ignoring case as
+// AgentText::sameIgnoringCase does, in store order, found by SQLite.
+template <class T> QList<T*> fetchNamed(const QString& column, const QString& text, const ModelContext& context)
 {
-    return context.fetch<T>().value_or(QList<T*>{});
+    return context.fetch<T>(StoreRequest{.predicate = StorePredicate::equalIgnoringCase(column, text)})
+        .value_or(QList<T*>{});
 }
 
 QList<Project*> projectsNamed(const QString& name, const ModelContext& context)
 {
-    QList<Project*> named = fetchAll<Project>(context);
-    named.removeIf([&name](const Project* project) { return !AgentText::sameIgnoringCase(project->name(), name); });
-    return named;
+    return fetchNamed<Project>(QStringLiteral("name"), name, context);
 }
 
 HTTPResponse ambiguousTask(const QString& title, const QList<ProjectTask*>& matches)
@@ -56,10 +57,8 @@ AgentAPI::Found<ProjectTask*> AgentAPI::findTask(const std::optional<QString>& t
         return found;
     }
 
-    QList<ProjectTask*> matches = fetchAll<ProjectTask>(context);
-    matches.removeIf([&wanted](const ProjectTask* task) {
-        return !task->project() || !AgentText::sameIgnoringCase(task->title(), wanted);
-    });
+    QList<ProjectTask*> matches = fetchNamed<ProjectTask>(QStringLiteral("title"), wanted, context);
+    matches.removeIf([](const ProjectTask* task) { return !task->project(); });
     QList<ProjectTask*> open = matches;
     open.removeIf([](const ProjectTask* task) { return task->column() == TaskColumn::done; });
     if (open.size() == 1)
@@ -127,10 +126,7 @@ AgentAPI::Found<AgentAPI::Target> AgentAPI::findTarget(const std::optional<QStri
 
 Category* AgentAPI::categoryByName(const QString& text, const ModelContext& context)
 {
-    const QList<Category*> categories = fetchAll<Category>(context);
-    const auto found = std::ranges::find_if(
-        categories, [&text](const Category* category) { return AgentText::sameIgnoringCase(category->name(), text); });
-    return found == categories.end() ? nullptr : *found;
+    return fetchNamed<Category>(QStringLiteral("name"), text, context).value(0);
 }
 
 AgentAPI::Found<AgentAPI::Placement> AgentAPI::placement(const std::optional<QString>& position,

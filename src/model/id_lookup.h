@@ -24,15 +24,19 @@ template <class T> T* fetchWithId(const QUuid& id, const ModelContext& context)
 }
 
 // The live objects whose `column` holds one of `ids`, in store order within
-// each batch: one statement binds at most a few hundred ids.
-template <class T> QList<T*> fetchWithAnyId(const QString& column, const QList<QUuid>& ids, const ModelContext& context)
+// each batch: one statement binds at most a few hundred ids. Fails when any
+// batch cannot be read, so a partial answer is never taken for the whole.
+template <class T>
+std::expected<QList<T*>, StoreError> fetchWithAnyId(const QString& column, const QList<QUuid>& ids,
+                                                    const ModelContext& context)
 {
     constexpr qsizetype batch = 500;
     QList<T*> found;
     for (qsizetype start = 0; start < ids.size(); start += batch) {
         const auto rows = context.fetch<T>(StoreRequest{.predicate = equalToAny(column, ids.mid(start, batch))});
-        if (rows)
-            found += *rows;
+        if (!rows)
+            return std::unexpected(rows.error());
+        found += *rows;
     }
     return found;
 }

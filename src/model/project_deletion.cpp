@@ -34,7 +34,8 @@ QList<TaskFile*> takeStoredFiles(TaskDeletion::Snapshot& task, const ModelContex
     QList<QUuid> ids;
     for (const TaskDeletion::Snapshot::File& file : task.files)
         ids.append(file.id);
-    const QList<TaskFile*> stored = fetchWithAnyId<TaskFile>(QStringLiteral("id"), ids, context);
+    const QList<TaskFile*> stored =
+        fetchWithAnyId<TaskFile>(QStringLiteral("id"), ids, context).value_or(QList<TaskFile*>{});
     QSet<QUuid> storedIds;
     for (const TaskFile* file : stored)
         storedIds.insert(file->id());
@@ -98,7 +99,8 @@ Project* ProjectDeletion::restore(const Snapshot& snapshot, ModelContext& contex
     for (const TaskDeletion::Snapshot& task : snapshot.tasks)
         restoreTask(task, *project, context);
 
-    for (TimeEntry* entry : fetchWithAnyId<TimeEntry>(QStringLiteral("id"), snapshot.entries, context))
+    for (TimeEntry* entry :
+         fetchWithAnyId<TimeEntry>(QStringLiteral("id"), snapshot.entries, context).value_or(QList<TimeEntry*>{}))
         entry->assign(project);
     (void)saveBench(context);
     return project;

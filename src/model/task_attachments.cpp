@@ -1,6 +1,7 @@
 #include "model/task_attachments.h"
 
 #include "model/bench_save.h"
+#include "model/id_lookup.h"
 #include "model/project_task.h"
 #include "model/task_file.h"
 #include "platform/data_folder.h"
@@ -236,16 +237,23 @@ void TaskAttachments::carry(const QUuid& oldTaskID, const QUuid& newTaskID, Mode
 
 void TaskAttachments::clearOrphans(ModelContext& context, const QString& attachmentsFolder)
 {
-    QSet<QUuid> taskIDs;
-    for (const ProjectTask* task : context.fetch<ProjectTask>().value_or(QList<ProjectTask*>{}))
-        taskIDs.insert(task->id());
-    if (taskIDs.isEmpty() || !storeHasFiles(context))
+    if (context.count<ProjectTask>().value_or(0) == 0 || !storeHasFiles(context))
         return;
     // Without the rows there is no telling which folders still belong to a
     // file, so nothing on disk is touched.
     const auto rows = liveFiles(context);
     if (!rows)
         return;
+    // Only the tasks the files name are looked up, not every task.
+    QList<QUuid> named;
+    for (const TaskFile* file : *rows)
+        named.append(file->taskID());
+    const auto tasks = fetchWithAnyId<ProjectTask>(QStringLiteral("id"), named, context);
+    if (!tasks)
+        return;
+    QSet<QUuid> taskIDs;
+    for (const ProjectTask* task : *tasks)
+        taskIDs.insert(task->id());
 
     QSet<QUuid> kept;
     qsizetype orphans = 0;

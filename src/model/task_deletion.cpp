@@ -131,7 +131,8 @@ ProjectTask* TaskDeletion::restore(const Snapshot& snapshot, ModelContext& conte
     for (const Snapshot::File& file : snapshot.files)
         restoring.append(file.id);
     bool reuseIDs = false;
-    for (Tombstone* tombstone : fetchWithAnyId<Tombstone>(QStringLiteral("recordID"), restoring, context)) {
+    for (Tombstone* tombstone :
+         fetchWithAnyId<Tombstone>(QStringLiteral("recordID"), restoring, context).value_or(QList<Tombstone*>{})) {
         reuseIDs = reuseIDs || tombstone->recordID() == snapshot.id;
         context.remove(tombstone);
     }

@@ -67,10 +67,10 @@ TEST_F(IdLookupTest, AnyOfManyIdsFindsEveryMatchOnce)
     wanted.append(unsaved->recordID());
     expected.insert(unsaved);
 
-    const QList<Tombstone*> found = fetchWithAnyId<Tombstone>(u"recordID"_s, wanted, *context);
+    const QList<Tombstone*> found = fetchWithAnyId<Tombstone>(u"recordID"_s, wanted, *context).value();
     EXPECT_EQ(found.size(), expected.size());
     EXPECT_EQ(QSet<Tombstone*>(found.begin(), found.end()), expected);
-    EXPECT_TRUE(fetchWithAnyId<Tombstone>(u"recordID"_s, {}, *context).isEmpty());
+    EXPECT_TRUE(fetchWithAnyId<Tombstone>(u"recordID"_s, {}, *context).value().isEmpty());
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using Order = StoreRequest::Sort::Order;
 
 class StoreRequestTest : public testing::Test {
@@ -142,6 +144,40 @@ TEST_F(StoreRequestTest, PredicatesSortsAndLimitsSeeUnsavedEdits)
     EXPECT_EQ(noteTexts(*all).first(2), (QStringList{QStringLiteral("n00"), QStringLiteral("n01")}));
     EXPECT_EQ(noteTexts(*all).last(), QStringLiteral("added"));
     EXPECT_FALSE(noteTexts(*all).contains(QStringLiteral("n05")));
+}
+
+// Texts that differ only in case, with letters outside ASCII: SQLite answers
+// for saved rows and memory for unsaved ones, and both agree with Qt's
+// comparison ignoring case, which the code around the store uses.
+TEST(StoreTextIgnoringCase, MatchesWhatQtComparesEqualIgnoringCase)
+{
+    const QStringList texts = {
+        u"Kiln"_s,   u"KILN"_s,    u"kiln "_s,   u"Été"_s,     u"ÉTÉ"_s,      u"ete"_s,
+        u"Straße"_s, u"STRASSE"_s, u"ΣΊΣΥΦΟΣ"_s, u"σίσυφος"_s, u"İstanbul"_s, u"istanbul"_s,
+        u"𐐀x"_s,     u"𐐨X"_s,      u"ǅemal"_s,   u"ǆEMAL"_s,   u""_s,
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"case.store"_s);
+    {
+        auto writer = openShelves(path);
+        for (const QString& text : texts)
+            writer->insert(ModelObject::make<Note>(text));
+        ASSERT_TRUE(writer->save());
+    }
+    auto context = openShelves(path);
+    // The same texts again, unsaved, so memory answers for these.
+    for (const QString& text : texts)
+        context->insert(ModelObject::make<Note>(text));
+    for (const QString& asked : texts + QStringList{u"KiLn"_s, u"ÉtÉ"_s, u"strasse"_s}) {
+        QStringList expected;
+        for (const QString& text : texts)
+            if (text.compare(asked, Qt::CaseInsensitive) == 0)
+                expected << text;
+        const QStringList both = expected + expected;
+        auto found = context->fetch<Note>({.predicate = StorePredicate::equalIgnoringCase(u"text"_s, asked)});
+        ASSERT_TRUE(found) << asked.toStdString();
+        EXPECT_EQ(noteTexts(*found), both) << asked.toStdString();
+    }
 }
 
 TEST_F(StoreRequestTest, AColumnTheTypeDoesNotHaveIsRefused)

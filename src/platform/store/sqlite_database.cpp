@@ -1,6 +1,24 @@
 #include "platform/store/sqlite_database.h"
 
+#include "platform/store/folded_case.h"
+
 #include <sqlite3.h>
+
+namespace {
+
+void foldCaseInSql(sqlite3_context* call, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(call);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(arguments[0]));
+    const int bytes = sqlite3_value_bytes16(arguments[0]);
+    const QString folded = foldedCase(QStringView(text, bytes / 2));
+    sqlite3_result_text16(call, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr))
@@ -163,6 +181,8 @@ std::expected<std::unique_ptr<SqliteDatabase>, StoreError> SqliteDatabase::open(
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
     // Wait a little for another process's lock before calling the store busy.
     sqlite3_busy_timeout(db, 2000);
+    sqlite3_create_function_v2(db, foldedCaseFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &foldCaseInSql, nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, path));
 }
 

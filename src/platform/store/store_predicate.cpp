@@ -1,5 +1,6 @@
 #include "platform/store/store_predicate.h"
 
+#include "platform/store/folded_case.h"
 #include "platform/store/sql_value.h"
 #include "platform/store/sqlite_database.h"
 
@@ -52,6 +53,13 @@ StorePredicate StorePredicate::isNull(QString column)
     return predicate;
 }
 
+StorePredicate StorePredicate::equalIgnoringCase(QString column, const QString& text)
+{
+    StorePredicate predicate(std::move(column), Comparison::equal, QVariant(foldedCase(text)));
+    predicate.m_kind = Kind::equalIgnoringCase;
+    return predicate;
+}
+
 StorePredicate operator&&(StorePredicate a, StorePredicate b)
 {
     return StorePredicate(StorePredicate::Kind::allOf, {std::move(a), std::move(b)});
@@ -71,13 +79,16 @@ std::expected<QString, StoreError> StorePredicate::sql(const EntityDescription& 
 {
     switch (m_kind) {
     case Kind::comparison:
-    case Kind::isNull: {
+    case Kind::isNull:
+    case Kind::equalIgnoringCase: {
         auto column = entity.checkedColumn(m_column);
         if (!column)
             return std::unexpected(column.error());
-        const QString name = sqlIdentifier(*column);
+        QString name = sqlIdentifier(*column);
         if (m_kind == Kind::isNull)
             return name + QStringLiteral(" IS NULL");
+        if (m_kind == Kind::equalIgnoringCase)
+            name = QStringLiteral("%1(%2)").arg(QLatin1String(foldedCaseFunction), name);
         bindings.append(m_value);
         return QStringLiteral("%1 %2 ?%3").arg(name, QLatin1String(sqlOperator(m_comparison))).arg(bindings.size());
     }
@@ -103,8 +114,12 @@ std::optional<bool> StorePredicate::evaluate(const ModelObject& object) const
 {
     switch (m_kind) {
     case Kind::comparison:
-    case Kind::isNull: {
-        const SqlValue value(object.entity().columnValue(object, m_column).value_or(QVariant()));
+    case Kind::isNull:
+    case Kind::equalIgnoringCase: {
+        QVariant stored = object.entity().columnValue(object, m_column).value_or(QVariant());
+        if (m_kind == Kind::equalIgnoringCase && !stored.isNull())
+            stored = foldedCase(stored.toString());
+        const SqlValue value(stored);
         if (m_kind == Kind::isNull)
             return value.isNull();
         const SqlValue wanted(m_value);

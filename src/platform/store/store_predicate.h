@@ -44,6 +44,8 @@ public:
         return compare(std::move(column), Comparison::greater, value);
     }
     static StorePredicate isNull(QString column);
+    // A text column equal to `text` ignoring case (see folded_case.h).
+    static StorePredicate equalIgnoringCase(QString column, const QString& text);
 
     friend StorePredicate operator&&(StorePredicate a, StorePredicate b);
     friend StorePredicate operator||(StorePredicate a, StorePredicate b);
@@ -56,7 +58,7 @@ public:
     bool matches(const ModelObject& object) const { return evaluate(object).value_or(false); }
 
 private:
-    enum class Kind { comparison, isNull, allOf, anyOf, negation };
+    enum class Kind { comparison, isNull, equalIgnoringCase, allOf, anyOf, negation };
 
     StorePredicate(QString column, Comparison comparison, QVariant value)
         : m_kind(Kind::comparison), m_column(std::move(column)), m_comparison(comparison), m_value(std::move(value))
