@@ -1,0 +1,379 @@
+#include "tasks/week_card.h"
+
+#include "app/app_state.h"
+#include "model/bench_actions.h"
+#include "model/bench_save.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/week.h"
+#include "platform/date_template_formatter.h"
+#include "tasks/week_drag.h"
+#include "ui/kit_painting.h"
+#include "ui/look_scope.h"
+#include "ui/status_colors.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace GSFontStyles;
+
+const GSFont projectStyle = semiStyle(10.5, Rel::caption2);
+const GSFont markStyle = monoStyle(9.5, Rel::caption2, 0.09);
+const GSFont kindStyle = monoStyle(11, Rel::caption, 0, 1.45);
+const GSFont titleStyle = sansStyle(12.5, Rel::callout, 1.4);
+const GSFont checkStyle = monoStyle(8, Rel::caption2);
+
+const QString leftOverText = QStringLiteral("LEFT OVER");
+
+constexpr double insetTop = 9, insetBottom = 9, insetLeading = 14, insetTrailing = 9;
+constexpr double rowSpacing = 5, metaSpacing = 7, titleSpacing = 6, minFlex = 4;
+constexpr double stripeWidth = 4, cornerRadius = 7, dotSize = 5, buttonSize = 13;
+constexpr double previewWidth = 200;
+constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+double lineHeight(const GSFontModifier& style)
+{
+    const QFontMetricsF metrics(style.font());
+    return std::max(metrics.lineSpacing(), style.style.lineHeight ? *style.style.lineHeight * style.scaledSize() : 0.0);
+}
+
+QString weekday(const QDateTime& day, const Calendar& calendar)
+{
+    return Week::weekdayFormatter(calendar).format(day).toUpper();
+}
+
+} // namespace
+
+struct WeekCard::Layout {
+    QRectF project;
+    QRectF leftOver;
+    QRectF dot;
+    QRectF otherDays;
+    QRectF button;
+    QRectF kind;
+    QRectF title;
+    double height = 0;
+};
+
+WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QDateTime weekStart,
+                   std::optional<QDateTime> showingDay, Calendar calendar, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_task(task), m_id(task.id()),
+      m_weekStart(std::move(weekStart)), m_showingDay(std::move(showingDay)), m_calendar(std::move(calendar))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAcceptDrops(true);
+    setObjectName(QStringLiteral("week-card"));
+    // Every card of the dragged task fades, and comes back when the drag ends.
+    connect(&m_state, &AppState::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
+}
+
+void WeekCard::refresh(const QDateTime& now)
+{
+    const Look current = look();
+    const Project* project = m_task.project();
+    const Category* category =
+        project && project->category() && !project->category()->isDeleted() ? project->category() : nullptr;
+    m_project = project ? project->name() : QString();
+    m_projectColour.reset();
+    if (category)
+        m_projectColour = current.theme == Theme::light ? category->hue().light : category->hue().dark;
+    m_title = m_task.title();
+    m_done = m_task.column() == TaskColumn::done;
+    m_leftOver = m_task.isLeftOver(m_weekStart);
+    m_due = m_done ? std::nullopt : m_task.dueDisplay(now, m_calendar);
+    m_otherDays.clear();
+    if (m_showingDay)
+        for (const QDateTime& day : m_task.plannedDaysByDate())
+            if (!m_calendar.isSameDay(day, *m_showingDay))
+                m_otherDays.append(day);
+    const NextKind kind = m_task.nextKind();
+    m_kindMark.reset();
+    if (!m_done && isWaiting(kind))
+        m_kindMark = glyph(kind);
+    m_kindColour = color(kind, current.theme, current.palette);
+    m_stripe = !m_done && category ? category->hue().border : current.palette.rule;
+    m_measuredWidth = -1;
+    updateGeometry();
+    update();
+}
+
+QString WeekCard::otherDaysMark() const
+{
+    if (m_otherDays.isEmpty())
+        return QString();
+    if (m_otherDays.size() == 1)
+        return QLatin1Char('+') + weekday(m_otherDays.front(), m_calendar);
+    return QLatin1Char('+') + QString::number(m_otherDays.size());
+}
+
+QString WeekCard::otherDaysHelp() const
+{
+    if (m_otherDays.isEmpty())
+        return QString();
+    QStringList names;
+    for (const QDateTime& day : m_otherDays)
+        names.append(weekday(day, m_calendar));
+    return QStringLiteral("Also planned for ") + names.join(QStringLiteral(", "));
+}
+
+QString WeekCard::doneTip() const
+{
+    return m_done ? QStringLiteral("Put it back") : QStringLiteral("Done");
+}
+
+double WeekCard::opacity() const
+{
+    return m_state.draggingTaskID() == m_id ? 0.35 : 1.0;
+}
+
+QRectF WeekCard::doneButtonRect() const
+{
+    return layoutFor(width()).button;
+}
+
+void WeekCard::toggleDone()
+{
+    BenchActions::toggleDone(m_task);
+    // A failed save is recorded in the store health; the new column stays.
+    (void)saveBench(m_context);
+}
+
+WeekCard::Layout WeekCard::layoutFor(int width) const
+{
+    Layout layout;
+    const GSFontModifier project = styled(projectStyle), mark = styled(markStyle), kind = styled(kindStyle),
+                         title = styled(titleStyle);
+    const double right = width - insetTrailing;
+    const double metaHeight = std::max({lineHeight(project), lineHeight(mark), buttonSize});
+    const auto centred = [&](double x, double w, double h) { return QRectF(x, insetTop + (metaHeight - h) / 2, w, h); };
+    layout.button = centred(right - buttonSize, buttonSize, buttonSize);
+    const QFontMetricsF markMetrics(mark.font());
+    const QString days = otherDaysMark();
+    // Everything but the project name keeps its size; the name takes what is left.
+    double fixed = 0;
+    if (m_leftOver)
+        fixed += metaSpacing + markMetrics.horizontalAdvance(leftOverText);
+    if (m_due)
+        fixed += metaSpacing + dotSize;
+    if (!days.isEmpty())
+        fixed += metaSpacing + markMetrics.horizontalAdvance(days);
+    const double nameRoom = std::max(0.0, layout.button.left() - minFlex - fixed - insetLeading);
+    const double nameWidth = std::min(nameRoom, QFontMetricsF(project.font()).horizontalAdvance(m_project));
+    layout.project = centred(insetLeading, nameWidth, lineHeight(project));
+    double x = layout.project.right();
+    const auto place = [&](double w, double h) {
+        x += metaSpacing;
+        const QRectF box = centred(x, w, h);
+        x += w;
+        return box;
+    };
+    if (m_leftOver)
+        layout.leftOver = place(markMetrics.horizontalAdvance(leftOverText), lineHeight(mark));
+    if (m_due)
+        layout.dot = place(dotSize, dotSize);
+    if (!days.isEmpty())
+        layout.otherDays = place(markMetrics.horizontalAdvance(days), lineHeight(mark));
+
+    const double titleTop = insetTop + metaHeight + rowSpacing;
+    double titleLeft = insetLeading;
+    if (m_kindMark) {
+        const double w = QFontMetricsF(kind.font()).horizontalAdvance(*m_kindMark);
+        layout.kind = QRectF(titleLeft, titleTop, w, lineHeight(kind));
+        titleLeft += w + titleSpacing;
+    }
+    const double titleWidth = std::max(right - titleLeft, 20.0);
+    const QFontMetricsF metrics(title.font());
+    const QRectF bound = metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), wrapFlags, m_title);
+    const double lines = std::max(1.0, std::round(bound.height() / metrics.lineSpacing()));
+    layout.title = QRectF(titleLeft, titleTop, titleWidth, lines * lineHeight(title));
+    layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + insetBottom);
+    return layout;
+}
+
+QSize WeekCard::sizeHint() const
+{
+    return {220, heightForWidth(220)};
+}
+
+int WeekCard::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth || look() != m_measuredLook) {
+        m_measuredWidth = width;
+        m_measuredLook = look();
+        m_measuredHeight = int(layoutFor(width).height);
+    }
+    return m_measuredHeight;
+}
+
+void WeekCard::paintEvent(QPaintEvent*)
+{
+    const Look current = look();
+    const Palette& palette = current.palette;
+    const Layout layout = layoutFor(width());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(QRectF(0, 0, stripeWidth, height()), m_stripe);
+    painter.restore();
+    QColor border = palette.rule;
+    if (m_leftOver) {
+        border = palette.accent;
+        border.setAlphaF(0.45f);
+    }
+    KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, border);
+
+    const QFont projectFont = styled(projectStyle).font();
+    painter.setFont(projectFont);
+    painter.setPen(m_projectColour.value_or(palette.dim));
+    painter.drawText(layout.project, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(projectFont).elidedText(m_project, Qt::ElideRight, layout.project.width() + 0.5));
+    const QFont markFont = styled(markStyle).font();
+    if (m_leftOver)
+        KitPainting::drawText(painter, layout.leftOver, leftOverText, markFont, palette.accent);
+    if (m_due) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_due->urgency == DueUrgency::normal ? palette.dim
+                                                              : color(m_due->urgency, current.theme, palette));
+        painter.drawEllipse(layout.dot);
+    }
+    if (!m_otherDays.isEmpty())
+        KitPainting::drawText(painter, layout.otherDays, otherDaysMark(), markFont, palette.dim);
+
+    // The done button: a ring, filled with a check once done.
+    const QRectF ring = layout.button.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Qt::NoBrush);
+    if (m_done) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.accent);
+        painter.drawEllipse(ring);
+        painter.setFont(styled(checkStyle).font());
+        painter.setPen(palette.bg);
+        painter.drawText(layout.button, Qt::AlignCenter, QStringLiteral(u"\u2713"));
+    } else {
+        QColor stroke = palette.dim;
+        stroke.setAlphaF(0.7f);
+        painter.setPen(QPen(stroke, 1));
+        painter.drawEllipse(ring);
+    }
+
+    if (m_kindMark)
+        KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(kindStyle).font(), m_kindColour);
+    QFont titleFont = styled(titleStyle).font();
+    titleFont.setStrikeOut(m_done);
+    painter.setFont(titleFont);
+    painter.setPen(m_done ? palette.done : palette.ink);
+    painter.drawText(layout.title, wrapFlags, m_title);
+}
+
+bool WeekCard::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The button, the dot and the other-days mark carry their own tips.
+        const QPointF at = static_cast<QHelpEvent*>(event)->pos();
+        const Layout layout = layoutFor(width());
+        const auto near = [&at](const QRectF& box) {
+            return !box.isEmpty() && box.adjusted(-3, -3, 3, 3).contains(at);
+        };
+        QString tip;
+        if (near(layout.button))
+            tip = doneTip();
+        else if (m_due && near(layout.dot))
+            tip = QStringLiteral("Due ") + m_due->text;
+        else if (near(layout.otherDays))
+            tip = otherDaysHelp();
+        else if (m_task.project())
+            tip = m_project + QStringLiteral(u" \u2014 double-click to open");
+        setToolTip(tip);
+    }
+    return KitWidget::event(event);
+}
+
+void WeekCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !doneButtonRect().contains(event->position()))
+        m_pressedAt = event->position().toPoint();
+    KitWidget::mousePressEvent(event);
+}
+
+void WeekCard::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedAt &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        startDrag();
+        return;
+    }
+    KitWidget::mouseMoveEvent(event);
+}
+
+void WeekCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressedAt.reset();
+    if (event->button() == Qt::LeftButton && doneButtonRect().contains(event->position()))
+        toggleDone();
+    KitWidget::mouseReleaseEvent(event);
+}
+
+void WeekCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !doneButtonRect().contains(event->position()))
+        m_state.setTaskModalID(m_id);
+}
+
+void WeekCard::startDrag()
+{
+    // The preview counts every planned day as past, shows no other days and
+    // is taken before this card fades as the dragged one.
+    WeekCard preview(m_state, m_context, m_task, QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC), std::nullopt,
+                     m_calendar);
+    LookScope::set(&preview, look());
+    preview.refresh(QDateTime::currentDateTimeUtc());
+    preview.resize(int(previewWidth), preview.heightForWidth(int(previewWidth)));
+    const QPixmap pixmap = preview.grab();
+
+    m_state.setDraggingTaskID(m_id);
+    m_state.setDraggingFromDay(m_showingDay);
+    m_state.watchDrag([](AppState& state) { state.endTaskDrag(); });
+    auto* mime = new QMimeData;
+    mime->setText(WeekDrag::payload(m_task, m_showingDay));
+    // Owned by the window: a drop rebuilds the columns, and this card with them.
+    auto* drag = new QDrag(window());
+    drag->setMimeData(mime);
+    drag->setPixmap(pixmap);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+void WeekCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText() || !m_dropTarget.dropped)
+        return;
+    m_dropTarget.entered();
+    event->acceptProposedAction();
+}
+
+void WeekCard::dropEvent(QDropEvent* event)
+{
+    event->setAccepted(m_dropTarget.dropped && m_dropTarget.dropped(*event->mimeData(), event->modifiers()));
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/due_display.h"
+#include "platform/calendar.h"
+#include "ui/kit_widget.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QPoint>
+#include <QRectF>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class ModelContext;
+class ProjectTask;
+class QMimeData;
+
+// A task in the week plan: its project's name, the left-over mark, the due
+// dot, the mark of the other days it is planned on, the done button, then the
+// kind mark and the title, over a stripe in the category's hue. The done
+// button moves the task between Done and To do and saves; a double click opens
+// the task modal; a drag carries the week drag payload, from the card's day
+// (none in the pool). What it shows is read from the task by refresh().
+class WeekCard : public KitWidget {
+    Q_OBJECT
+public:
+    // What the card's column does with a drag entering the card and a drop on
+    // it, which says whether it was taken; unset for a card that takes no drops.
+    struct DropTarget {
+        std::function<void()> entered;
+        std::function<bool(const QMimeData&, Qt::KeyboardModifiers)> dropped;
+    };
+
+    // `showingDay` is the day of the column the card stands in, which is also
+    // the day a drag of the card leaves; none in the pool.
+    WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QDateTime weekStart,
+             std::optional<QDateTime> showingDay, Calendar calendar, QWidget* parent = nullptr);
+    void setDropTarget(DropTarget target) { m_dropTarget = std::move(target); }
+
+    ProjectTask& task() const { return m_task; }
+    QUuid taskID() const { return m_id; }
+    void refresh(const QDateTime& now);
+
+    QString projectText() const { return m_project; }
+    QString titleText() const { return m_title; }
+    bool isDone() const { return m_done; }
+    bool isLeftOver() const { return m_leftOver; }
+    std::optional<DueDisplay> due() const { return m_due; }
+    // "+WED" or "+2"; empty without other days.
+    QString otherDaysMark() const;
+    // "Also planned for MON, FRI"; empty without other days.
+    QString otherDaysHelp() const;
+    QString kindMark() const { return m_kindMark.value_or(QString()); }
+    QColor stripeColour() const { return m_stripe; }
+    QString doneTip() const;
+    double opacity() const;
+    // Where the done button sits.
+    QRectF doneButtonRect() const;
+
+    // Moves the task between Done and To do and saves.
+    void toggleDone();
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layoutFor(int width) const;
+    void startDrag();
+
+    AppState& m_state;
+    ModelContext& m_context;
+    ProjectTask& m_task;
+    QUuid m_id;
+    QDateTime m_weekStart;
+    std::optional<QDateTime> m_showingDay;
+    Calendar m_calendar;
+
+    QString m_project;
+    std::optional<QColor> m_projectColour;
+    QString m_title;
+    bool m_done = false;
+    bool m_leftOver = false;
+    std::optional<DueDisplay> m_due;
+    QList<QDateTime> m_otherDays;
+    std::optional<QString> m_kindMark;
+    QColor m_kindColour;
+    QColor m_stripe;
+    std::optional<QPoint> m_pressedAt;
+    DropTarget m_dropTarget;
+    mutable int m_measuredWidth = -1;
+    mutable Look m_measuredLook;
+    mutable int m_measuredHeight = 0;
+};

@@ -1,0 +1,135 @@
+#include "tasks/week_card_list.h"
+
+#include "board/board_text.h"
+#include "ui/look_scope.h"
+#include "ui/quiet_scroll.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
+
+// The cards' backdrop, in the colour its column asks for.
+class ListContent : public KitWidget {
+public:
+    ListContent(std::function<QColor()> background, std::function<void()> resized)
+        : m_background(std::move(background)), m_resized(std::move(resized))
+    {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_background()); }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        KitWidget::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            m_resized();
+    }
+
+    bool event(QEvent* event) override
+    {
+        const bool handled = KitWidget::event(event);
+        if (event->type() == LookScope::changeEventType())
+            m_resized();
+        return handled;
+    }
+
+private:
+    std::function<QColor()> m_background;
+    std::function<void()> m_resized;
+};
+
+} // namespace
+
+WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins insets, std::function<QColor()> background,
+                           QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QuietScroll(this);
+    scroll->setThumbWidth(2.4);
+    // Near the end of what is made, after a scroll or a change of the list's length.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto nearEnd = [this, scroll, bar] {
+        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
+            buildMoreCards();
+    };
+    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
+    m_content = new ListContent(std::move(background), [this] { fitCards(); });
+    m_cardsLayout = new QVBoxLayout(m_content);
+    m_cardsLayout->setContentsMargins(insets);
+    m_cardsLayout->setSpacing(7);
+    m_empty = new BoardText(QString(), emptyStyle, &Palette::dim, m_content);
+    m_empty->hide();
+    m_cardsLayout->addWidget(m_empty);
+    m_cardsLayout->addStretch(1);
+    scroll->setContent(m_content);
+    layout->addWidget(scroll);
+}
+
+void WeekCardList::show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart,
+                        const std::optional<QDateTime>& day, const Calendar& calendar, const QDateTime& now,
+                        const QString& emptyText)
+{
+    // A drop rebuilds the list from inside the dragged card's drag, so the old
+    // cards go once control is back in the event loop.
+    for (WeekCard* card : std::as_const(m_cards)) {
+        m_cardsLayout->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    m_cards.clear();
+    m_tasks = tasks;
+    m_weekStart = weekStart;
+    m_day = day;
+    m_calendar = calendar;
+    m_now = now;
+    m_empty->setText(emptyText);
+    m_empty->setVisible(tasks.isEmpty() && !emptyText.isEmpty());
+    buildMoreCards();
+    m_content->update();
+}
+
+void WeekCardList::buildMoreCards()
+{
+    const qsizetype end = std::min(m_tasks.size(), m_cards.size() + cardBatch);
+    for (qsizetype i = m_cards.size(); i < end; ++i) {
+        ProjectTask* task = m_tasks[i];
+        auto* card = new WeekCard(m_state, m_context, *task, m_weekStart, m_day, m_calendar, m_content);
+        if (m_target)
+            card->setDropTarget(m_target(*task));
+        // Below the empty text and the cards made before.
+        m_cardsLayout->insertWidget(int(i) + 1, card);
+        card->refresh(m_now);
+        m_cards.append(card);
+    }
+    fitCards();
+}
+
+void WeekCardList::fitCards()
+{
+    // Each card gets the height its text needs at the list's width, which the
+    // scroll view's layouts would otherwise take from the card's natural width.
+    const QMargins insets = m_cardsLayout->contentsMargins();
+    const int width = m_content->width() - insets.left() - insets.right();
+    if (width <= 0)
+        return;
+    for (WeekCard* card : std::as_const(m_cards))
+        card->setFixedHeight(card->heightForWidth(width));
+}
+
+QString WeekCardList::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
+void WeekCardList::repaintBackdrop()
+{
+    m_content->update();
+}

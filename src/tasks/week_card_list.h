@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/calendar.h"
+#include "tasks/week_card.h"
+#include "ui/kit_widget.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMargins>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class BoardText;
+class ModelContext;
+class ProjectTask;
+class QVBoxLayout;
+
+// The scrolling stack of week cards under a column's head, with an optional
+// text for when it is empty. Cards are made a batch at a time as the list
+// scrolls towards its end, so a pool of thousands opens with what fills the
+// screen. The backdrop is painted in the colour the column asks for.
+class WeekCardList : public KitWidget {
+    Q_OBJECT
+public:
+    static constexpr qsizetype cardBatch = 40;
+
+    WeekCardList(AppState& state, ModelContext& context, QMargins insets, std::function<QColor()> background,
+                 QWidget* parent = nullptr);
+
+    // What a card of the list does with drops; none makes cards that take none.
+    void setDropTarget(std::function<WeekCard::DropTarget(ProjectTask&)> target) { m_target = std::move(target); }
+
+    // Shows the tasks as cards with that week start and day (none in the pool).
+    void show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart, const std::optional<QDateTime>& day,
+              const Calendar& calendar, const QDateTime& now, const QString& emptyText = {});
+
+    QList<WeekCard*> cards() const { return m_cards; }
+    // Paints the backdrop again, as when the column's highlight changed.
+    void repaintBackdrop();
+    // The empty text while it shows; empty otherwise.
+    QString emptyText() const;
+
+private:
+    void buildMoreCards();
+    void fitCards();
+
+    AppState& m_state;
+    ModelContext& m_context;
+    std::function<WeekCard::DropTarget(ProjectTask&)> m_target;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+    BoardText* m_empty = nullptr;
+    QList<ProjectTask*> m_tasks;
+    QList<WeekCard*> m_cards;
+    QDateTime m_weekStart;
+    std::optional<QDateTime> m_day;
+    Calendar m_calendar = Calendar::current();
+    QDateTime m_now;
+};

@@ -1,0 +1,66 @@
+#include "tasks/week_column_head.h"
+
+#include "board/board_text.h"
+#include "tasks/week_glyph_button.h"
+#include "ui/font_faces.h"
+
+#include <QHBoxLayout>
+
+ColumnHead::ColumnHead(std::function<void()> add, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 10);
+    row->setSpacing(8);
+    m_title = new BoardText(QString(), GSFont::columnHeadSmall, &Palette::ink, this);
+    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(m_title);
+    m_count = new BoardText(QStringLiteral("0"), GSFont::mono, &Palette::dim, this);
+    m_count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    if (add) {
+        const GSFont plus{
+            QString::fromLatin1(FontFaces::iconSolid), 10, false, 0, std::nullopt, GSFont::TextStyle::caption};
+        m_add = new WeekGlyphButton(
+            QString(QChar(0xF067)),
+            {.font = plus, .side = 18, .colour = &Palette::dim, .hoverColour = &Palette::accent, .scales = false},
+            this);
+        m_add->setObjectName(QStringLiteral("addTask"));
+        connect(m_add, &KitButton::clicked, this, std::move(add));
+        row->addWidget(m_add);
+    }
+}
+
+void ColumnHead::show(const QString& title, qsizetype count, bool isMarked)
+{
+    m_marked = isMarked;
+    m_title->setText(title);
+    m_title->setRole(isMarked ? &Palette::accent : &Palette::ink);
+    m_count->setText(QString::number(count));
+    if (m_add) {
+        m_add->setToolTip(QStringLiteral("A new task for ") + capitalized(title));
+        m_add->setAccessibleName(QStringLiteral("New task for ") + capitalized(title));
+    }
+}
+
+QString ColumnHead::titleText() const
+{
+    return m_title->text();
+}
+
+QString ColumnHead::countText() const
+{
+    return m_count->text();
+}
+
+QString ColumnHead::capitalized(const QString& title)
+{
+    QString out = title.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return out;
+}
