@@ -1,7 +1,6 @@
 #include "code/workspace/drafts.h"
 
 #include "code/workspace/code_log.h"
-#include "platform/data_folder.h"
 #include "platform/private_folder.h"
 #include "platform/reference_date.h"
 
@@ -19,11 +18,6 @@ const QString draftSuffix = QStringLiteral(".json");
 } // namespace
 
 Drafts::Drafts(QString root) : m_root(std::move(root)) {}
-
-QString Drafts::standardRoot()
-{
-    return dataFolder() + QStringLiteral("/drafts");
-}
 
 QString Drafts::fileName(const QString& text)
 {

@@ -24,9 +24,8 @@ public:
         friend bool operator==(const Draft&, const Draft&) = default;
     };
 
+    // The app keeps its drafts in "drafts" in its data folder.
     explicit Drafts(QString root);
-    // "drafts" in the app's data folder.
-    static QString standardRoot();
 
     // The first 10 bytes of the SHA-256 of `text`'s UTF-8, as 20 hex digits.
     static QString fileName(const QString& text);
