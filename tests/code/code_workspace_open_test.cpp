@@ -121,4 +121,41 @@ TEST_F(OpenTest, ARescanClosesCleanTabsWhoseFileWentAndKeepsDirtyOnes)
     EXPECT_NE(workspace->tab(QStringLiteral("dirty.txt")), nullptr);
 }
 
+TEST_F(OpenTest, StepsGoRoundTheChangedFilesAndTheTabs)
+{
+    for (const char* name : {"a", "b", "c"})
+        write(QString::fromLatin1(name), "changed\n");
+    m_git.commit(QStringLiteral("repo"), QStringLiteral("abc"));
+    write(u"a"_s, "changed again\n");
+    write(u"c"_s, "changed again\n");
+    const auto workspace = openWorkspace();
+    // The first changed file opened by itself as a preview.
+    ASSERT_EQ(workspace->selectedPath(), u"a"_s);
+    EXPECT_EQ(&workspace->activeEditor(), &workspace->tab(u"a"_s)->editor());
+
+    struct Case {
+        int step;
+        QString selected;
+    };
+    const QList<Case> steps{{+1, u"c"_s}, {+1, u"a"_s}, {-1, u"c"_s}};
+    for (const Case& each : steps) {
+        workspace->stepChangedFile(each.step);
+        EXPECT_EQ(workspace->selectedPath(), each.selected);
+        EXPECT_EQ(workspace->tabs().size(), 1);
+    }
+
+    workspace->open(u"b"_s, CodeWorkspace::TabKind::kept);
+    workspace->stepChangedFile(-1);
+    EXPECT_EQ(workspace->selectedPath(), u"c"_s);
+    EXPECT_EQ(tabPaths(*workspace), (QStringList{u"c"_s, u"b"_s}));
+    workspace->stepTab(+1);
+    EXPECT_EQ(workspace->selectedPath(), u"b"_s);
+    workspace->stepTab(+1);
+    EXPECT_EQ(workspace->selectedPath(), u"c"_s);
+
+    workspace->closeTab(workspace->tab(u"c"_s));
+    workspace->closeTab(workspace->tab(u"b"_s));
+    EXPECT_FALSE(workspace->selectedPath().has_value());
+}
+
 } // namespace

@@ -273,6 +273,43 @@ void CodeWorkspace::select(OpenFile* tab)
     storeTabs();
 }
 
+DiffEditorProxy& CodeWorkspace::activeEditor()
+{
+    OpenFile* selected = selectedTab();
+    return selected ? selected->editor() : m_idleEditor;
+}
+
+QList<CodeFile> CodeWorkspace::files() const
+{
+    QList<CodeFile> changed;
+    if (!m_scan)
+        return changed;
+    for (const CodeFile& file : m_scan->files)
+        if (file.status != FileStatus::unchanged && file.status != FileStatus::ignored)
+            changed.append(file);
+    return changed;
+}
+
+void CodeWorkspace::stepChangedFile(int step)
+{
+    const QList<CodeFile> changed = files();
+    if (changed.isEmpty())
+        return;
+    const auto count = int(changed.size());
+    const auto at = std::ranges::find_if(changed, [&](const CodeFile& file) { return file.path == m_selectedPath; });
+    const int target = at != changed.cend() ? int(at - changed.cbegin()) + step : (step > 0 ? step - 1 : step);
+    open(changed.at(((target % count) + count) % count).path, TabKind::preview);
+}
+
+void CodeWorkspace::stepTab(int step)
+{
+    OpenFile* selected = selectedTab();
+    const auto count = int(m_tabs.size());
+    if (!selected || count < 2)
+        return;
+    select(m_tabs.at((int(m_tabs.indexOf(selected)) + step + count) % count));
+}
+
 void CodeWorkspace::setSelectedPath(const std::optional<QString>& path)
 {
     if (path == m_selectedPath)

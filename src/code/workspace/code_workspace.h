@@ -113,6 +113,15 @@ public:
     // Opens `path` of the scan in a tab, or selects its tab.
     void open(const QString& path, TabKind kind);
     void select(OpenFile* tab);
+    // The selected tab's editor, else the one shown when no tab is.
+    DiffEditorProxy& activeEditor();
+    // The scan's files that differ from the base, in scan order.
+    QList<CodeFile> files() const;
+    // Opens the previous (-1) or next (+1) changed file as a preview, going
+    // round; from elsewhere, the first or the last.
+    void stepChangedFile(int step);
+    // Selects the previous (-1) or next (+1) tab, going round.
+    void stepTab(int step);
     // Closes the tab without asking; it joins the recently closed ones.
     void closeTab(OpenFile* tab);
     // Reopens the most recently closed tab whose file the scan still has.
@@ -221,6 +230,7 @@ private:
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
     QList<OpenFile*> m_tabs;
+    DiffEditorProxy m_idleEditor;
     std::optional<QString> m_selectedPath;
     QStringList m_closedPaths;
     QSet<QString> m_expanded;

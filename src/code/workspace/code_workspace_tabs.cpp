@@ -82,13 +82,8 @@ void CodeWorkspace::restoreTabs()
     if (entry.isObject() && active.isString())
         if (OpenFile* selected = tab(active.toString()))
             select(selected);
-    if (m_tabs.isEmpty() && m_scan) {
-        const auto changed = std::ranges::find_if(m_scan->files, [](const CodeFile& file) {
-            return file.status != FileStatus::unchanged && file.status != FileStatus::ignored;
-        });
-        if (changed != m_scan->files.cend())
-            open(changed->path, TabKind::preview);
-    }
+    if (const QList<CodeFile> changed = files(); m_tabs.isEmpty() && !changed.isEmpty())
+        open(changed.first().path, TabKind::preview);
 }
 
 void CodeWorkspace::closeTab(OpenFile* tab)
