@@ -3,6 +3,7 @@
 
 #include "time/time_keeper.h"
 
+#include "model/distant_past.h"
 #include "model/id_lookup.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
@@ -11,11 +12,15 @@
 #include "model/time_session.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
+#include "platform/store/sqlite_database.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,6 +29,78 @@ QList<TimeSession*> sessionsInOrder(const TimeEntry& entry)
     QList<TimeSession*> sessions = entry.liveSessions();
     std::ranges::stable_sort(sessions, {}, &TimeSession::start);
     return sessions;
+}
+
+// The stored project row of a saved entry or of a saved run's entry, as the
+// store holds it before any unsaved edit; none when it has none.
+std::optional<qint64> storedProjectRow(const ModelContext& context, const ModelObject& object)
+{
+    const bool isEntry = &object.entity() == &TimeEntry::entityDescription();
+    const QString sql = isEntry ? u"SELECT \"project\" FROM \"TimeEntry\" WHERE rowid = ?1"_s
+                                : u"SELECT e.\"project\" FROM \"TimeSession\" s JOIN \"TimeEntry\" e "
+                                  u"ON e.rowid = s.\"entry\" WHERE s.rowid = ?1"_s;
+    std::optional<qint64> row;
+    (void)context.readStored(object.entity().name(), sql, {QVariant(object.persistentId())},
+                             [&row](const SqliteStatement& found) {
+                                 if (!found.columnIsNull(0))
+                                     row = found.columnInt64(0);
+                             });
+    return row;
+}
+
+// The projects (by row) whose entries or runs have unsaved edits, on either
+// side of the edit: their latest start is worked out from memory.
+QSet<qint64> unsettledProjects(const ModelContext& context)
+{
+    QSet<qint64> rows;
+    for (const QList<ModelObject*>& pending :
+         {context.insertedObjects(), context.changedObjects(), context.deletedObjects()}) {
+        for (const ModelObject* object : pending) {
+            const TimeEntry* entry = nullptr;
+            if (&object->entity() == &TimeEntry::entityDescription())
+                entry = static_cast<const TimeEntry*>(object);
+            else if (&object->entity() == &TimeSession::entityDescription())
+                entry = static_cast<const TimeSession*>(object)->entry();
+            else
+                continue;
+            if (entry && entry->project())
+                rows.insert(entry->project()->persistentId());
+            if (const std::optional<qint64> stored = storedProjectRow(context, *object))
+                rows.insert(*stored);
+        }
+    }
+    return rows;
+}
+
+// The latest start of each offered project's entries, by project row: SQLite
+// sums up the saved entries and runs, so none of them is made into an object,
+// and memory answers for the projects that unsaved edits concern.
+QHash<qint64, QDateTime> latestStarts(const ModelContext& context, const QList<Project*>& projects)
+{
+    QHash<qint64, QDateTime> latest;
+    const QSet<qint64> unsettled = unsettledProjects(context);
+    (void)context.readStored(TimeEntry::entityDescription().name(),
+                             u"SELECT e.\"project\", max(coalesce(f.first, ?1)) FROM \"TimeEntry\" e LEFT JOIN "
+                             u"(SELECT \"entry\", min(\"start\") AS first FROM \"TimeSession\" GROUP BY \"entry\") f "
+                             u"ON f.\"entry\" = e.rowid WHERE e.\"project\" IS NOT NULL GROUP BY e.\"project\""_s,
+                             {StoreValue<QDateTime>::write(distantPast())}, [&](const SqliteStatement& row) {
+                                 if (!unsettled.contains(row.columnInt64(0)))
+                                     latest.insert(row.columnInt64(0), StoreValue<QDateTime>::readColumn(row, 1));
+                             });
+    for (const Project* project : projects) {
+        if (!unsettled.contains(project->persistentId()) && project->persistentId() != 0)
+            continue;
+        latest.remove(project->persistentId());
+        for (const TimeEntry* entry : project->liveTimeEntries()) {
+            const QDateTime started = entry->startedAt();
+            auto found = latest.find(project->persistentId());
+            if (found == latest.end())
+                latest.insert(project->persistentId(), started);
+            else if (started > *found)
+                *found = started;
+        }
+    }
+    return latest;
 }
 
 } // namespace
@@ -38,23 +115,13 @@ QList<TimeEntry*> TimeKeeper::entries(const DateInterval& interval)
 
 QList<Project*> TimeKeeper::clockProjects(const QList<Project*>& projects)
 {
-    QHash<QUuid, QDateTime> latestStart;
-    for (const TimeEntry* entry : allEntries()) {
-        if (!entry->project())
-            continue;
-        const QDateTime started = entry->startedAt();
-        auto found = latestStart.find(entry->project()->id());
-        if (found == latestStart.end())
-            latestStart.insert(entry->project()->id(), started);
-        else if (started > *found)
-            *found = started;
-    }
     const TimeEntry* running = runningEntry();
     const std::optional<QUuid> runningProject =
         running && running->project() ? std::optional(running->project()->id()) : std::nullopt;
 
     QList<Project*> offered = projects;
     offered.removeIf([](const Project* project) { return project->isDeleted() || project->stage() == Stage::done; });
+    const QHash<qint64, QDateTime> latestStart = latestStarts(m_context, offered);
 
     const NameOrder byName;
     std::ranges::stable_sort(offered, [&](const Project* a, const Project* b) {
@@ -62,8 +129,8 @@ QList<Project*> TimeKeeper::clockProjects(const QList<Project*>& projects)
         const bool bRuns = b->id() == runningProject;
         if (aRuns != bRuns)
             return aRuns;
-        const auto aStart = latestStart.constFind(a->id());
-        const auto bStart = latestStart.constFind(b->id());
+        const auto aStart = latestStart.constFind(a->persistentId());
+        const auto bStart = latestStart.constFind(b->persistentId());
         const bool aHas = aStart != latestStart.constEnd();
         const bool bHas = bStart != latestStart.constEnd();
         if (aHas && bHas)

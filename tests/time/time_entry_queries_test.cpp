@@ -60,6 +60,40 @@ TEST_F(TimeEntryQueriesTest, ClockProjectsPutTheRunningOneFirstThenLatestStartTh
     EXPECT_FALSE(keeper->clockProjects(all).contains(shipped)) << "done projects are not offered even while running";
 }
 
+TEST_F(TimeEntryQueriesTest, ClockProjectsFollowUnsavedEditsOfEntriesAndRuns)
+{
+    Project* anvil = addProject(u"Anvil"_s);
+    addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-3600)}});
+    TimeEntry* loomEntry = addEntry(loom, {{clock.addSecs(-600), clock.addSecs(-300)}});
+    const QList<Project*> all{anvil, kiln, loom};
+    ASSERT_EQ(names(keeper->clockProjects(all)), (QList<QString>{u"Loom"_s, u"Kiln"_s, u"Anvil"_s}));
+
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        QList<QString> offered;
+    };
+    const std::vector<Step> steps = {
+        {"an entry moved to another project", [&] { loomEntry->setProject(kiln); }, {u"Kiln"_s, u"Anvil"_s, u"Loom"_s}},
+        {"its only run deleted",
+         [&] { context->remove(loomEntry->liveSessions().constFirst()); },
+         {u"Kiln"_s, u"Loom"_s, u"Anvil"_s}},
+        {"a new entry with a later run",
+         [&] {
+             TimeEntry* entry = context->insert(ModelObject::make<TimeEntry>(anvil, QString(), clock));
+             auto run = ModelObject::make<TimeSession>(clock.addSecs(-60), clock);
+             run->setEntry(entry);
+         },
+         {u"Anvil"_s, u"Loom"_s, u"Kiln"_s}},
+        {"the entry deleted", [&] { context->remove(loomEntry); }, {u"Kiln"_s, u"Anvil"_s, u"Loom"_s}},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(context->rollback()) << step.name;
+        step.edit();
+        EXPECT_EQ(names(keeper->clockProjects(all)), step.offered) << step.name;
+    }
+}
+
 TEST_F(TimeEntryQueriesTest, ASnapshotCopiesTheEntryAndItsRunsInOrder)
 {
     ProjectTask* glaze = addTask(kiln);
