@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <memory>
+
 struct BenchSize {
     int projects, tasks, days, entries;
 };
@@ -54,4 +56,13 @@ inline QString buildBench(const QString& path, BenchSize size)
     if (!saveBench(**context))
         qFatal("could not save the bench");
     return path;
+}
+
+// The built bench as the app opens it: no row read yet.
+inline std::unique_ptr<ModelContext> openBuiltBench(const QString& path)
+{
+    auto opened = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
+    if (!opened)
+        qFatal("%s", qPrintable(opened.error().message()));
+    return std::move(*opened);
 }

@@ -14,15 +14,19 @@ namespace TimeExport {
 QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calendar& calendar)
 {
     const QTimeZone zone = zoneOf(calendar);
-    QList<TimeEntry*> ordered = entries;
-    std::ranges::stable_sort(ordered, {}, &TimeEntry::startedAt);
+    // Each entry's start is read once: it walks the entry's runs.
+    QList<std::pair<QDateTime, const TimeEntry*>> ordered;
+    ordered.reserve(entries.size());
+    for (const TimeEntry* entry : entries)
+        ordered.append({entry->startedAt(), entry});
+    std::ranges::stable_sort(ordered, {}, &std::pair<QDateTime, const TimeEntry*>::first);
     QString text = QStringLiteral("Project,Start,Hours,Note\n");
     text.reserve(text.size() + ordered.size() * 64);
-    for (const TimeEntry* entry : ordered) {
+    for (const auto& [started, entry] : ordered) {
         const QString project = entry->projectTitle();
         text += field(project.isEmpty() ? QStringLiteral("Deleted project") : project);
         text += u',';
-        text += field(startText(entry->startedAt(), zone));
+        text += field(startText(started, zone));
         text += u',';
         text += QString::asprintf("%.2f", entry->seconds(now) / 3600);
         text += u',';

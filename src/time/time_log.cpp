@@ -39,20 +39,42 @@ QList<TimeEntry*> TimeLog::shownEntries() const
 QList<TimeLog::Day> TimeLog::days(const QList<TimeEntry*>& shown) const
 {
     const Calendar calendar = m_clock.currentCalendar();
-    QList<Day> days;
+    struct Placed {
+        QDateTime started;
+        TimeEntry* entry;
+    };
+    struct Group {
+        QDateTime day;
+        QList<Placed> entries;
+    };
+    QList<Group> groups;
     QHash<QDateTime, qsizetype> indexOfDay;
+    // Shown entries come newest first, so the work day of one entry is
+    // mostly the last one's: its span is worked out once and reused.
+    std::optional<DateInterval> lastDay;
     for (TimeEntry* entry : shown) {
-        const QDateTime day = TimeKeeper::workDayStart(entry->startedAt(), calendar);
-        auto found = indexOfDay.find(day);
+        const QDateTime started = entry->startedAt();
+        if (!lastDay || !lastDay->contains(started))
+            lastDay = TimeKeeper::workDay(Calendar::Unit::days, started, calendar)
+                          .value_or(DateInterval{started, started.addSecs(86400)});
+        auto found = indexOfDay.find(lastDay->start);
         if (found == indexOfDay.end()) {
-            found = indexOfDay.insert(day, days.size());
-            days.append(Day{day, {}});
+            found = indexOfDay.insert(lastDay->start, groups.size());
+            groups.append(Group{lastDay->start, {}});
         }
-        days[*found].entries.append(entry);
+        groups[*found].entries.append(Placed{started, entry});
     }
-    for (Day& day : days)
-        std::ranges::stable_sort(day.entries, std::greater{}, &TimeEntry::startedAt);
-    std::ranges::stable_sort(days, std::greater{}, &Day::day);
+    std::ranges::stable_sort(groups, std::greater{}, &Group::day);
+    QList<Day> days;
+    days.reserve(groups.size());
+    for (Group& group : groups) {
+        std::ranges::stable_sort(group.entries, std::greater{}, &Placed::started);
+        Day day{group.day, {}};
+        day.entries.reserve(group.entries.size());
+        for (const Placed& placed : group.entries)
+            day.entries.append(placed.entry);
+        days.append(std::move(day));
+    }
     return days;
 }
 

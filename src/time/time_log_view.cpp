@@ -206,15 +206,15 @@ void TimeLogView::paintEvent(QPaintEvent*)
 
 void TimeLogView::rebuild()
 {
-    rebuildHeader();
-    rebuildSelectionBar();
-    rebuildList();
+    const QList<TimeEntry*> shown = m_log->shownEntries();
+    rebuildHeader(shown);
+    rebuildSelectionBar(shown);
+    rebuildList(shown);
     rebuildOverlays();
 }
 
-void TimeLogView::rebuildHeader()
+void TimeLogView::rebuildHeader(const QList<TimeEntry*>& shown)
 {
-    const QList<TimeEntry*> shown = m_log->shownEntries();
     m_total->setText(TimeKeeper::formatClock(m_log->total(shown)));
 
     clearLayout(m_ranges->layout());
@@ -237,9 +237,9 @@ void TimeLogView::rebuildHeader()
     }
 }
 
-void TimeLogView::rebuildSelectionBar()
+void TimeLogView::rebuildSelectionBar(const QList<TimeEntry*>& shown)
 {
-    const QList<TimeEntry*> selected = m_log->selectedEntries(m_log->shownEntries());
+    const QList<TimeEntry*> selected = m_log->selectedEntries(shown);
     m_selectionBar->setVisible(!selected.isEmpty());
     m_selectionRule->setVisible(!selected.isEmpty());
     clearLayout(m_selectionBar->layout());
@@ -271,9 +271,8 @@ void TimeLogView::rebuildSelectionBar()
     row->addWidget(clear);
 }
 
-void TimeLogView::rebuildList()
+void TimeLogView::rebuildList(const QList<TimeEntry*>& shown)
 {
-    const QList<TimeEntry*> shown = m_log->shownEntries();
     clearLayout(m_listLayout);
     m_scroll->setVisible(!shown.isEmpty());
     m_empty->setVisible(shown.isEmpty());

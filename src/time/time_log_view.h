@@ -8,6 +8,7 @@ class QComboBox;
 class QVBoxLayout;
 class QuietScroll;
 class StyledLabel;
+class TimeEntry;
 class TimeKeeper;
 class TimeLog;
 
@@ -31,9 +32,10 @@ protected:
 
 private:
     void rebuild();
-    void rebuildHeader();
-    void rebuildSelectionBar();
-    void rebuildList();
+    // Each part from the one list of shown entries a rebuild reads.
+    void rebuildHeader(const QList<TimeEntry*>& shown);
+    void rebuildSelectionBar(const QList<TimeEntry*>& shown);
+    void rebuildList(const QList<TimeEntry*>& shown);
     void rebuildOverlays();
     // Rows are made a batch at a time as the list scrolls near its end.
     void addRows();

@@ -1,0 +1,131 @@
+// The time log over the large bench's 100,000 entries: opening a month in the
+// log window, and writing every entry as CSV.
+
+#include "bench_builder.h"
+#include "platform/defaults.h"
+#include "run_collector.h"
+#include "time/time_export.h"
+#include "time/time_keeper.h"
+#include "time/time_log.h"
+#include "time/time_log_view.h"
+#include "ui/font_faces.h"
+#include "ui/look_scope.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr double aimMilliseconds = 200;
+// Inside the bench's second month, which its entries fill.
+const QDateTime benchNow(QDate(2026, 2, 15), QTime(12, 0), Qt::UTC);
+
+struct TimeWorld {
+    QTemporaryDir dir;
+    QString path = buildBench(dir.filePath(QStringLiteral("bench.store")), largeBench);
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    QWidget host;
+
+    TimeWorld()
+    {
+        host.resize(760, 560);
+        LookScope::set(&host, Look{});
+        host.show();
+    }
+
+    std::unique_ptr<ModelContext> open() const { return openBuiltBench(path); }
+
+    std::unique_ptr<TimeKeeper> clockOver(ModelContext& context)
+    {
+        auto clock = std::make_unique<TimeKeeper>(
+            context, defaults,
+            TimeKeeper::Setup{
+                .currentDate = [] { return benchNow; },
+                .currentCalendar = [] { return Calendar(QStringLiteral("UTC"), QStringLiteral("en_US")); }});
+        clock->setNow(benchNow);
+        return clock;
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+};
+
+TimeWorld* world = nullptr;
+
+void openMonth(TimeKeeper& clock)
+{
+    TimeLogView view(clock, &world->host);
+    view.resize(world->host.size());
+    view.log().setRange(LogRange::thisMonth);
+    view.show();
+    TimeWorld::settle();
+}
+
+// The log opened on a month of a bench just opened: every entry and run is read from the file.
+void openMonthCold(benchmark::State& s)
+{
+    for (auto _ : s) {
+        const std::unique_ptr<ModelContext> context = world->open();
+        const std::unique_ptr<TimeKeeper> clock = world->clockOver(*context);
+        openMonth(*clock);
+    }
+}
+
+// Again with the entries in memory, as when the window opens a second time.
+void openMonthWarm(benchmark::State& s)
+{
+    const std::unique_ptr<ModelContext> context = world->open();
+    const std::unique_ptr<TimeKeeper> clock = world->clockOver(*context);
+    openMonth(*clock);
+    for (auto _ : s)
+        openMonth(*clock);
+}
+
+// Every entry of the bench written as CSV, from the window that shows them.
+void exportAll(benchmark::State& s)
+{
+    const std::unique_ptr<ModelContext> context = world->open();
+    const std::unique_ptr<TimeKeeper> clock = world->clockOver(*context);
+    const QList<TimeEntry*> entries = clock->allEntries();
+    const Calendar calendar = clock->currentCalendar();
+    // The log exports what it shows, so the entries' runs are in memory already.
+    qsizetype written = TimeExport::csv(entries, benchNow, calendar).size();
+    for (auto _ : s) {
+        const QString text = TimeExport::csv(entries, benchNow, calendar);
+        written = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    if (entries.size() != largeBench.entries || written == 0)
+        s.SkipWithError("not every entry was exported");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerBundledFonts();
+    std::fprintf(stderr, "Building the bench...\n");
+    TimeWorld built;
+    world = &built;
+
+    benchmark::RegisterBenchmark("time_log/open_month_cold", openMonthCold)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("time_log/open_month_warm", openMonthWarm)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("time_log/export_csv_all", exportAll)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::Initialize(&argc, argv);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    std::printf("\na bench of %d time entries (aim: under %.0f ms each):\n", largeBench.entries, aimMilliseconds);
+    std::printf("  opening a month in the time log on a bench just opened: %s ms\n",
+                RunCollector::figure(collector.time("time_log/open_month_cold")).c_str());
+    std::printf("  opening it again with the entries in memory: %s ms\n",
+                RunCollector::figure(collector.time("time_log/open_month_warm")).c_str());
+    std::printf("  exporting every entry as CSV: %s ms\n",
+                RunCollector::figure(collector.time("time_log/export_csv_all")).c_str());
+    return collector.anyFailed() ? 1 : 0;
+}
