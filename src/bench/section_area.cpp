@@ -7,6 +7,7 @@
 #include "model/project.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
+#include "tasks/week_view.h"
 
 #include <QVBoxLayout>
 
@@ -69,7 +70,8 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     case SectionChoice::Kind::list:
         return searched(new ProjectListView(m_state, m_context));
     case SectionChoice::Kind::week:
-        return new EmptySection(QStringLiteral("Week"), QStringLiteral("The week plan is not built yet."));
+        // The week plan searches its pool in a field of its own.
+        return new WeekView(m_state, m_context);
     }
     return nullptr;
 }

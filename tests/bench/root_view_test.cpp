@@ -15,6 +15,7 @@
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
+#include "tasks/week_view.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/outline_button.h"
@@ -114,7 +115,7 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
     const Step steps[] = {
         {0, 0, SectionChoice::Kind::board, ""},
         {0, 1, SectionChoice::Kind::list, ""},
-        {0, 2, SectionChoice::Kind::week, "Week | The week plan is not built yet."},
+        {0, 2, SectionChoice::Kind::week, ""},
         {1, -1, SectionChoice::Kind::code, "Code | The code section is not built yet."},
         {2, -1, SectionChoice::Kind::dashboard, "Stack | The stack section is not built yet."},
     };
@@ -134,6 +135,9 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
     clickSegment(view->header()->viewToggle(), 1);
     settle();
     EXPECT_NE(qobject_cast<ProjectListView*>(view->sectionArea()->content()), nullptr);
+    clickSegment(view->header()->viewToggle(), 2);
+    settle();
+    EXPECT_NE(qobject_cast<WeekView*>(view->sectionArea()->content()), nullptr);
     clickSegment(view->header()->sectionToggle(), 2);
     EXPECT_EQ(defaults.stringValue(u"benchSection"), u"dashboard"_s);
 }
