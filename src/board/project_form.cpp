@@ -199,7 +199,13 @@ void ProjectForm::build()
 void ProjectForm::buildChips()
 {
     const Look current = look();
-    qDeleteAll(m_categoryChips);
+    // Chips go later: the one clicked, or one a change of look is being
+    // handed to, may be mid-event.
+    for (SelectChip* chip : m_categoryChips + m_stageChips) {
+        chip->hide();
+        chip->parentWidget()->layout()->removeWidget(chip);
+        chip->deleteLater();
+    }
     m_categoryChips.clear();
     const QList<Category*> categories = m_state->categories();
     for (Category* category : categories) {
@@ -212,7 +218,6 @@ void ProjectForm::buildChips()
     m_categoryRow->setVisible(!categories.isEmpty());
     m_noCategories->setVisible(categories.isEmpty());
 
-    qDeleteAll(m_stageChips);
     m_stageChips.clear();
     for (Stage stage : m_state->offeredStages()) {
         auto* chip = new SelectChip(stageTitle(stage), current.palette.accent, stage == m_state->stage(), m_stageRow);
@@ -256,6 +261,13 @@ void ProjectForm::applyLook()
     FormFields::colour(m_detail, palette.ink2, palette.dim);
     m_detail->parentWidget()->setFixedHeight(int(std::round(detailHeight * current.textScale)));
     buildChips();
+}
+
+QSize ProjectForm::minimumSizeHint() const
+{
+    // The chip rows wrap: their least height (every chip on a row of its own)
+    // is no floor for the form, whose height follows its width.
+    return {KitWidget::minimumSizeHint().width(), 0};
 }
 
 void ProjectForm::mousePressEvent(QMouseEvent* event)

@@ -34,6 +34,8 @@ public:
 
     ProjectModalState& state() const { return *m_state; }
 
+    QSize minimumSizeHint() const override;
+
     QLineEdit* nameField() const { return m_name; }
     QPlainTextEdit* detailField() const { return m_detail; }
     QList<SelectChip*> categoryChips() const { return m_categoryChips; }

@@ -1,59 +1,37 @@
-#include "project/project_screen_fixture.h"
+#include "project/demo_screens_fixture.h"
 
 #include "agentapi/agent_changes.h"
 #include "board/agent_change_strip.h"
 #include "board/board_type_filter.h"
 #include "board/board_view.h"
 #include "board/closing_note_form.h"
-#include "model/demo_bench.h"
-#include "platform/store/store_health.h"
-#include "ui/tint.h"
+#include "board/project_card.h"
+#include "board/project_form.h"
+#include "board/project_modal_state.h"
+#include "model/project_figures.h"
+#include "model/remote_source.h"
+#include "ui/modal_shell.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
-// Renders the board's screens from the demo bench, in both themes and at both
-// ends of the text scale, under screens/boards beside the test executable, for
-// a person to look at.
-class BoardScreensTest : public ProjectScreenTest {
+// The board's screens, under screens/boards.
+class BoardScreensTest : public DemoScreensTest {
 protected:
-    void SetUp() override
-    {
-        ProjectScreenTest::SetUp();
-        auto categories = SeedData::categoriesByName(*context);
-        ASSERT_TRUE(categories);
-        ASSERT_TRUE(SeedData::seedIfNeeded(*context, defaults, *categories, QDateTime::currentDateTimeUtc()));
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/boards");
-        ASSERT_TRUE(QDir().mkpath(folder));
-    }
+    BoardScreensTest() : DemoScreensTest(QStringLiteral("boards")) {}
 
-    // `onLook` runs after each look is set, for what a test paints by hand.
-    void renderEveryLook(QWidget& widget, const QString& name, const std::function<void(Theme)>& onLook = {})
+    // The form in the window's modal frame over the window-sized host.
+    void renderModal(ProjectForm* form, const QString& name)
     {
-        for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {
-            for (double scale : {1.0, 1.6}) {
-                LookScope::set(&host, Look{Palette::of(theme, Tint::tavrin), theme, scale});
-                if (onLook)
-                    onLook(theme);
-                for (int i = 0; i < 4; ++i) {
-                    QCoreApplication::processEvents();
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                }
-                const QString file =
-                    QStringLiteral("%1/%2-%3-%4.png")
-                        .arg(folder, name, QLatin1StringView(themeName), QString::number(scale, 'f', 1));
-                ASSERT_TRUE(widget.grab().toImage().save(file)) << file.toStdString();
-            }
-        }
+        host.resize(1280, 780);
+        host.show();
+        ModalShell shell(
+            form->state().title(), ProjectForm::modalWidth, [] {}, &host);
+        shell.setContent(form);
+        shell.show();
+        renderEveryLook(host, name);
     }
-
-    QString folder;
 };
 
 TEST_F(BoardScreensTest, RendersTheBoard)
@@ -112,6 +90,73 @@ TEST_F(BoardScreensTest, RendersTheClosingNote)
         ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).bg);
         card.setPalette(ground);
         card.adjustSize();
+    });
+}
+
+TEST_F(BoardScreensTest, RendersTheProjectModalNewAndEditing)
+{
+    renderModal(new ProjectForm(state, *context), QStringLiteral("project-modal-new"));
+
+    QList<Project*> projects = context->fetch<Project>().value();
+    const auto finished = std::ranges::find_if(projects, [](const Project* p) { return p->isFinished(); });
+    ASSERT_NE(finished, projects.end());
+    // A finished project with a repository shows every field and the DONE chip.
+    auto* remote = context->insert(ModelObject::make<RemoteSource>(QStringLiteral("harbor"), QStringLiteral("lights"),
+                                                                   QString(), Provider::github));
+    (*finished)->setRemote(remote);
+    auto* editing = new ProjectForm(state, *context, **finished);
+    renderModal(editing, QStringLiteral("project-modal-edit"));
+
+    auto* asking = new ProjectForm(state, *context, **finished);
+    asking->state().setConfirmingDelete(true);
+    renderModal(asking, QStringLiteral("project-modal-delete"));
+}
+
+TEST_F(BoardScreensTest, RendersCardsWithLongNamesAndEveryDueState)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto project = [&](const QString& name, std::optional<int> dueInDays) {
+        Project* made = makeProject(name, Stage::building);
+        if (dueInDays) {
+            ProjectTask* task =
+                makeTask(made, QStringLiteral("Glue up the carcass before the weekend"), TaskColumn::todo);
+            task->setDue(now.addDays(*dueInDays));
+        }
+        return made;
+    };
+    const QList<Project*> shown = {
+        project(QStringLiteral("A walnut writing desk with a fall front, six small drawers and a hidden well for "
+                               "letters nobody should read"),
+                std::nullopt),
+        project(QStringLiteral("Overdue shelf"), -2),
+        project(QStringLiteral("Due today"), 0),
+        project(QStringLiteral("Due soon"), 2),
+        project(QStringLiteral("Nothing due, unseen"), 20),
+    };
+    shown.last()->setIsUnseen(true);
+    host.resize(1280, 780);
+    host.show();
+    QWidget column(&host);
+    column.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    QList<ProjectCard*> cards;
+    for (Project* p : shown) {
+        auto* card = new ProjectCard(state, *p, &column);
+        layout->addWidget(card);
+        cards.append(card);
+    }
+    column.setFixedWidth(300);
+    column.show();
+    renderEveryLook(column, QStringLiteral("project-cards"), [&](Theme theme) {
+        const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, shown, now);
+        for (ProjectCard* card : cards)
+            card->refresh({}, figures.value(&card->project()), now);
+        QPalette ground = column.palette();
+        ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).panel);
+        column.setPalette(ground);
+        column.adjustSize();
     });
 }
 

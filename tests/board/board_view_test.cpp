@@ -6,7 +6,9 @@
 #include "board/board_view.h"
 #include "board/done_strip.h"
 #include "board/project_card.h"
+#include "model/pull_request_cache.h"
 #include "model/remote_source.h"
+#include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/reference_date.h"
@@ -159,6 +161,72 @@ TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)
     // place scrolled to stays.
     board->rebuild();
     EXPECT_EQ(ideas->cards().size(), many);
+}
+
+// A cached request is read when the project's reading record was made at its
+// head and holds as many read files as it changes (a request of no files: when
+// the record is complete); the card's next action counts the others.
+TEST_F(BoardViewTest, ACardAsksToReadTheChangesTheUnreadRuleLeaves)
+{
+    struct Case {
+        const char* name;
+        int files;
+        std::optional<QString> recordHead; // none: no record
+        int readFiles;
+        bool completed;
+        bool unread;
+    };
+    const QString head = QStringLiteral("h2");
+    const std::vector<Case> cases = {
+        {"no record", 3, std::nullopt, 0, false, true},
+        {"read at an older head", 3, QStringLiteral("h1"), 3, true, true},
+        {"two of three files read", 3, head, 2, false, true},
+        {"every file read", 3, head, 3, true, false},
+        {"no files, record not complete", 0, head, 0, false, true},
+        {"no files, record complete", 0, head, 0, true, false},
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Project* all = makeProject(QStringLiteral("All"), Stage::building);
+    int number = 10;
+    const auto request = [&](Project* project, const Case& c) {
+        auto* pr = context->insert(ModelObject::make<PullRequestCache>());
+        pr->setNodeID(QStringLiteral("node-%1").arg(++number));
+        pr->setNumber(number);
+        pr->setHeadRefOid(head);
+        pr->setChangedFileCount(c.files);
+        pr->setCreatedAt(now.addSecs(number));
+        pr->setProject(project);
+        if (c.recordHead) {
+            auto* record = context->insert(ModelObject::make<ReviewRecord>(pr->nodeID(), *c.recordHead));
+            QStringList read;
+            for (int i = 0; i < c.readFiles; ++i)
+                read.append(QStringLiteral("f%1").arg(i));
+            record->setReadFileIDs(read);
+            if (c.completed)
+                record->setCompletedAt(now);
+            record->setProject(project);
+        }
+        return pr;
+    };
+    QHash<QString, QString> alone;
+    for (const Case& c : cases) {
+        request(all, c);
+        Project* own = makeProject(QString::fromLatin1(c.name), Stage::building);
+        const PullRequestCache* pr = request(own, c);
+        const QString files = c.files == 0 ? QString() : QStringLiteral(" \u2014 %1 files").arg(c.files);
+        alone.insert(own->name(),
+                     c.unread ? QStringLiteral("Read #%1").arg(pr->number()) + files : QStringLiteral("No tasks yet."));
+    }
+    BoardView* board = makeBoard();
+    const qsizetype unread = std::ranges::count_if(cases, &Case::unread);
+    EXPECT_EQ(card(*board, Stage::building, QStringLiteral("All"))->next().text,
+              QStringLiteral("Read %1 changes").arg(unread));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProjectCard* shown = card(*board, Stage::building, QString::fromLatin1(c.name));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->next().text, alone.value(QString::fromLatin1(c.name)));
+    }
 }
 
 TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
