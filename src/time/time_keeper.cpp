@@ -195,17 +195,6 @@ TimeEntry* TimeKeeper::latestEntry(const Project& project)
     return latest;
 }
 
-TimeEntry* TimeKeeper::currentEntry()
-{
-    if (TimeEntry* running = runningEntry())
-        return running;
-    TimeEntry* latest = nullptr;
-    for (TimeEntry* entry : allEntries())
-        if (!latest || entry->startedAt() > latest->startedAt())
-            latest = entry;
-    return latest;
-}
-
 double TimeKeeper::runningSeconds()
 {
     const TimeEntry* entry = runningEntry();

@@ -48,29 +48,41 @@ std::optional<qint64> storedProjectRow(const ModelContext& context, const ModelO
     return row;
 }
 
+// The entries and runs with unsaved edits (inserted, changed or deleted).
+QList<const ModelObject*> pendingTime(const ModelContext& context)
+{
+    QList<const ModelObject*> found;
+    for (const QList<ModelObject*>& pending :
+         {context.insertedObjects(), context.changedObjects(), context.deletedObjects()})
+        for (const ModelObject* object : pending)
+            if (&object->entity() == &TimeEntry::entityDescription() ||
+                &object->entity() == &TimeSession::entityDescription())
+                found.append(object);
+    return found;
+}
+
 // The projects (by row) whose entries or runs have unsaved edits, on either
 // side of the edit: their latest start is worked out from memory.
 QSet<qint64> unsettledProjects(const ModelContext& context)
 {
     QSet<qint64> rows;
-    for (const QList<ModelObject*>& pending :
-         {context.insertedObjects(), context.changedObjects(), context.deletedObjects()}) {
-        for (const ModelObject* object : pending) {
-            const TimeEntry* entry = nullptr;
-            if (&object->entity() == &TimeEntry::entityDescription())
-                entry = static_cast<const TimeEntry*>(object);
-            else if (&object->entity() == &TimeSession::entityDescription())
-                entry = static_cast<const TimeSession*>(object)->entry();
-            else
-                continue;
-            if (entry && entry->project())
-                rows.insert(entry->project()->persistentId());
-            if (const std::optional<qint64> stored = storedProjectRow(context, *object))
-                rows.insert(*stored);
-        }
+    for (const ModelObject* object : pendingTime(context)) {
+        const TimeEntry* entry = &object->entity() == &TimeEntry::entityDescription()
+                                     ? static_cast<const TimeEntry*>(object)
+                                     : static_cast<const TimeSession*>(object)->entry();
+        if (entry && entry->project())
+            rows.insert(entry->project()->persistentId());
+        if (const std::optional<qint64> stored = storedProjectRow(context, *object))
+            rows.insert(*stored);
     }
     return rows;
 }
+
+// Each saved entry's start (its earliest run, the distant past without one),
+// as SQL over the entry table named "e".
+const QString storedEntryStarts =
+    u"\"TimeEntry\" e LEFT JOIN (SELECT \"entry\", min(\"start\") AS first FROM \"TimeSession\" "
+    u"GROUP BY \"entry\") f ON f.\"entry\" = e.rowid"_s;
 
 // The latest start of each offered project's entries, by project row: SQLite
 // sums up the saved entries and runs, so none of them is made into an object,
@@ -80,9 +92,8 @@ QHash<qint64, QDateTime> latestStarts(const ModelContext& context, const QList<P
     QHash<qint64, QDateTime> latest;
     const QSet<qint64> unsettled = unsettledProjects(context);
     (void)context.readStored(TimeEntry::entityDescription().name(),
-                             u"SELECT e.\"project\", max(coalesce(f.first, ?1)) FROM \"TimeEntry\" e LEFT JOIN "
-                             u"(SELECT \"entry\", min(\"start\") AS first FROM \"TimeSession\" GROUP BY \"entry\") f "
-                             u"ON f.\"entry\" = e.rowid WHERE e.\"project\" IS NOT NULL GROUP BY e.\"project\""_s,
+                             u"SELECT e.\"project\", max(coalesce(f.first, ?1)) FROM "_s + storedEntryStarts +
+                                 u" WHERE e.\"project\" IS NOT NULL GROUP BY e.\"project\""_s,
                              {StoreValue<QDateTime>::write(distantPast())}, [&](const SqliteStatement& row) {
                                  if (!unsettled.contains(row.columnInt64(0)))
                                      latest.insert(row.columnInt64(0), StoreValue<QDateTime>::readColumn(row, 1));
@@ -104,6 +115,27 @@ QHash<qint64, QDateTime> latestStarts(const ModelContext& context, const QList<P
 }
 
 } // namespace
+
+TimeEntry* TimeKeeper::currentEntry()
+{
+    if (TimeEntry* running = runningEntry())
+        return running;
+    if (!pendingTime(m_context).isEmpty()) {
+        // Memory knows better than the store; ties go to the first in store order.
+        TimeEntry* latest = nullptr;
+        for (TimeEntry* entry : allEntries())
+            if (!latest || entry->startedAt() > latest->startedAt())
+                latest = entry;
+        return latest;
+    }
+    std::optional<QUuid> latest;
+    (void)m_context.readStored(
+        TimeEntry::entityDescription().name(),
+        u"SELECT e.\"id\" FROM "_s + storedEntryStarts + u" ORDER BY coalesce(f.first, ?1) DESC, e.rowid LIMIT 1"_s,
+        {StoreValue<QDateTime>::write(distantPast())},
+        [&latest](const SqliteStatement& row) { latest = StoreValue<QUuid>::readColumn(row, 0); });
+    return latest ? fetchWithId<TimeEntry>(*latest, m_context) : nullptr;
+}
 
 QList<TimeEntry*> TimeKeeper::entries(const DateInterval& interval)
 {

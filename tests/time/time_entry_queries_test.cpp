@@ -94,6 +94,24 @@ TEST_F(TimeEntryQueriesTest, ClockProjectsFollowUnsavedEditsOfEntriesAndRuns)
     }
 }
 
+TEST_F(TimeEntryQueriesTest, TheCurrentEntryIsTheOneWhoseFirstRunStartedLast)
+{
+    // A later second run does not make an entry later: its first run counts.
+    addEntry(kiln, {{clock.addSecs(-7200), clock.addSecs(-6000)}, {clock.addSecs(-200), clock.addSecs(-100)}});
+    TimeEntry* first = addEntry(loom, {{clock.addSecs(-600), clock.addSecs(-300)}});
+    addEntry(loom, {{clock.addSecs(-600), clock.addSecs(-500)}}); // a tie goes to the first stored
+    addEntry(kiln, {});
+    EXPECT_EQ(keeper->currentEntry(), first);
+
+    TimeEntry* unsaved = context->insert(ModelObject::make<TimeEntry>(kiln, QString(), clock));
+    ModelObject::make<TimeSession>(clock.addSecs(-60), clock)->setEntry(unsaved);
+    EXPECT_EQ(keeper->currentEntry(), unsaved);
+    context->remove(unsaved);
+    EXPECT_EQ(keeper->currentEntry(), first);
+    keeper->start(*kiln);
+    EXPECT_EQ(keeper->currentEntry(), keeper->runningSession()->entry());
+}
+
 TEST_F(TimeEntryQueriesTest, ASnapshotCopiesTheEntryAndItsRunsInOrder)
 {
     ProjectTask* glaze = addTask(kiln);
