@@ -1,13 +1,13 @@
 #include "ui/modal_shell.h"
 
-#include "ui/palette_ground.h"
-#include "ui/styled_label.h"
 #include "ui/gs_font.h"
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -122,7 +122,8 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_body = new QuietScroll(m_card);
     m_body->setObjectName(QStringLiteral("modalBody"));
     m_cardLayout->addWidget(m_body);
-    m_cardLayout->addWidget(new Hairline(true, m_card));
+    m_footerRule = new Hairline(true, m_card);
+    m_cardLayout->addWidget(m_footerRule);
 
     m_footerRow = new PaletteGround(&Palette::sunk, 0, m_card);
     m_footer = new QHBoxLayout(m_footerRow);
@@ -223,9 +224,13 @@ void ModalShell::placeCard()
 {
     const double scale = look().textScale;
     const int width = int(std::round(m_width * scale));
+    // A modal whose buttons stand in its body has no footer row, nor its rule.
+    const bool hasFooter = m_footer->count() > 0;
+    m_footerRow->setVisible(hasFooter);
+    m_footerRule->setVisible(hasFooter);
     // The rows around the body, then the body as tall as it wants within what
     // the window leaves; beyond that it scrolls.
-    const int chrome = m_titleRow->sizeHint().height() + m_footerRow->sizeHint().height() + 2;
+    const int chrome = m_titleRow->sizeHint().height() + (hasFooter ? m_footerRow->sizeHint().height() + 1 : 0) + 1;
     int body = 0;
     if (m_content)
         body = std::max(m_content->minimumHeight(), m_content->hasHeightForWidth() ? m_content->heightForWidth(width)

@@ -10,8 +10,8 @@ class QVBoxLayout;
 
 // The frame every bench modal shares: a dimmed backdrop over the whole window
 // and, centred on it, a card with the title row (title in capitals, an optional
-// accessory, the close control), the modal's body between two rules, and a
-// footer row for its buttons.
+// accessory, the close control), the modal's body under a rule, and, once it
+// holds anything, a footer row for its buttons above another rule.
 //
 // The frame never changes the window's state itself: the close control, a click
 // on the backdrop and Escape each run onDismiss once, and the modal decides
@@ -61,6 +61,7 @@ private:
     QVBoxLayout* m_cardLayout = nullptr;
     QuietScroll* m_body = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_footerRule = nullptr;
     QWidget* m_footerRow = nullptr;
     QHBoxLayout* m_footer = nullptr;
     QWidget* m_watchedParent = nullptr;
