@@ -5,8 +5,11 @@
 #include "board/closing_note_form.h"
 #include "model/project.h"
 #include "model/project_task.h"
-#include "ui/modal_shell.h"
 #include "project/project_peek.h"
+#include "tasks/task_branch_start.h"
+#include "tasks/task_modal.h"
+#include "tasks/window_undo.h"
+#include "ui/modal_shell.h"
 
 namespace {
 
@@ -17,6 +20,14 @@ struct Pending {
     QString title;
     QString missing;
 };
+
+// Branches are started in the project's checkout on this computer. Until the
+// code workspace keeps checkouts, no project has one, and a start says so.
+const TaskBranchStart& appBranchStart()
+{
+    static const TaskBranchStart start([](const Project&) { return std::optional<QString>(); });
+    return start;
+}
 
 } // namespace
 
@@ -86,9 +97,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         dismiss = [this] { m_state.setStackPeekProjectID(std::nullopt); };
         break;
     case Slot::creating:
-        pending = m_state.creating() == AppState::Creating::task
-                      ? Pending{QStringLiteral("New task"), QStringLiteral("The task editor is not built yet.")}
-                      : Pending{QStringLiteral("New project"), QStringLiteral("The project editor is not built yet.")};
+        if (m_state.creating() == AppState::Creating::task)
+            return framed(new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), shown.project));
+        pending = {QStringLiteral("New project"), QStringLiteral("The project editor is not built yet.")};
         dismiss = [this] { m_state.setCreating(std::nullopt); };
         break;
     case Slot::projectEditor:
@@ -97,10 +108,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         dismiss = [this] { m_state.setEditingProjectID(std::nullopt); };
         break;
     case Slot::taskModal:
-        pending = {QStringLiteral("Task"),
-                   QStringLiteral("The task editor for \u201C%1\u201D is not built yet.").arg(shown.task->title())};
-        dismiss = [this] { m_state.setTaskModalID(std::nullopt); };
-        break;
+        return framed(
+            new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), *shown.task, *shown.project));
     case Slot::repoPicker:
         pending = {QStringLiteral("Connect a repository"),
                    QStringLiteral("The repository picker for %1 is not built yet.").arg(name)};
@@ -137,6 +146,17 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     auto* shell = new ModalShell(pending.title, pendingModalWidth, dismiss, this);
     shell->setContent(new EmptySection(QString(), pending.missing));
     shell->setObjectName(QStringLiteral("pendingModal"));
+    shell->show();
+    return shell;
+}
+
+QWidget* ModalLayer::framed(TaskModal* modal)
+{
+    auto* shell = new ModalShell(
+        modal->title(), TaskModal::modalWidth, [modal] { modal->dismiss(); }, this);
+    shell->setContent(modal);
+    shell->footer()->addWidget(modal->footerBar());
+    connect(modal, &TaskModal::titleChanged, shell, &ModalShell::setTitle);
     shell->show();
     return shell;
 }

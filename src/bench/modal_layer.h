@@ -11,6 +11,7 @@
 
 class AppState;
 class ModelContext;
+class TaskModal;
 class TimeKeeper;
 
 // The layer over a bench window's content that draws its modals, one per
@@ -43,6 +44,8 @@ private:
 
     Key keyOf(const ModalSlots::Shown& shown) const;
     QWidget* build(const ModalSlots::Shown& shown);
+    // The task modal in the window's modal frame, its footer in the frame's.
+    QWidget* framed(TaskModal* modal);
 
     AppState& m_state;
     ModelContext& m_context;

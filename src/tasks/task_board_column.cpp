@@ -6,6 +6,8 @@
 #include "model/project_task.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
+#include "tasks/task_editor.h"
+#include "tasks/window_undo.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 
@@ -86,6 +88,11 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
         m_content->update();
     };
     connect(&m_state, &AppState::overTaskColumnChanged, this, repaint);
+    // An editor that is left goes at once, so the next one starts afresh.
+    connect(&m_state, &AppState::editingTaskIDChanged, this, [this] {
+        if (m_editor && m_state.editingTaskID() != m_editor->taskID())
+            dropEditor();
+    });
     connect(&m_state, &AppState::draggingTaskIDChanged, this, repaint);
 }
 
@@ -133,8 +140,14 @@ void TaskBoardColumn::refresh(const QDateTime& now)
     const qsizetype count = tasks.size();
     const bool capped = m_column == TaskColumn::done && count > doneCap;
     m_shown = capped && !m_showsAllDone ? tasks.mid(count - doneCap) : tasks;
-    // The row of the task being edited belongs to the inline editor.
-    m_shown.removeIf([this](const ProjectTask* task) { return m_state.editingTaskID() == task->id(); });
+    // The editor keeps what is typed in it across redraws while it edits the
+    // same task; it goes with its task, or when the edit ends (see above).
+    if (m_editor) {
+        m_cardsLayout->removeWidget(m_editor);
+        m_editor->hide();
+        if (std::ranges::none_of(m_shown, [this](const ProjectTask* t) { return t->id() == m_editor->taskID(); }))
+            dropEditor();
+    }
     buildMoreCards();
     m_count->setText(QString::number(count));
     m_empty->setVisible(count == 0);
@@ -147,9 +160,18 @@ void TaskBoardColumn::buildMoreCards()
 {
     // Cards are made a batch at a time as the column scrolls towards its end,
     // so a column of thousands opens with what fills the screen.
-    const qsizetype end = std::min(m_shown.size(), m_cards.size() + cardBatch);
-    for (qsizetype i = m_cards.size(); i < end; ++i) {
+    // The row of the task being edited belongs to the inline editor.
+    const qsizetype made = m_cards.size() + (m_editor && m_cardsLayout->indexOf(m_editor) >= 0 ? 1 : 0);
+    const qsizetype end = std::min(m_shown.size(), made + cardBatch);
+    for (qsizetype i = made; i < end; ++i) {
         ProjectTask* task = m_shown[i];
+        if (m_state.editingTaskID() == task->id()) {
+            if (!m_editor)
+                m_editor = new TaskEditor(m_state, m_context, &windowUndo(m_state), *task, m_content);
+            m_cardsLayout->insertWidget(int(i) + 1, m_editor);
+            m_editor->show();
+            continue;
+        }
         auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
         card->setDropTarget({.entered = [this] { m_state.setOverTaskColumn(m_column); },
                              .dropped =
@@ -162,6 +184,14 @@ void TaskBoardColumn::buildMoreCards()
         card->refresh(m_now);
         m_cards.append(card);
     }
+}
+
+void TaskBoardColumn::dropEditor()
+{
+    m_cardsLayout->removeWidget(m_editor);
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
 }
 
 QString TaskBoardColumn::countText() const

@@ -14,6 +14,7 @@ class ProjectTask;
 class QuietButton;
 class QVBoxLayout;
 class TaskCard;
+class TaskEditor;
 class TimeKeeper;
 
 // One column of a project's task board: its head and the count of all its
@@ -38,6 +39,8 @@ public:
 
     // The cards made so far: the first `cardBatch` of the column, and more as it scrolls.
     QList<TaskCard*> cards() const { return m_cards; }
+    // The inline editor while it edits a task of this column.
+    TaskEditor* editor() const { return m_editor; }
     QString countText() const;
     // The empty text while the column has no task; empty otherwise.
     QString emptyText() const;
@@ -58,6 +61,7 @@ protected:
 private:
     void startDrag(TaskCard* card);
     void buildMoreCards();
+    void dropEditor();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -72,5 +76,6 @@ private:
     QVBoxLayout* m_cardsLayout = nullptr;
     QList<ProjectTask*> m_shown;
     QList<TaskCard*> m_cards;
+    TaskEditor* m_editor = nullptr;
     QDateTime m_now;
 };

@@ -1,5 +1,8 @@
 #include "tasks/task_card.h"
 
+#include "tasks/task_labels.h"
+#include "tasks/task_modal_state.h"
+
 #include "app/app_state.h"
 #include "model/bench_actions.h"
 #include "model/bench_save.h"
@@ -46,12 +49,6 @@ constexpr double rowSpacing = 5, markSpacing = 6, badgeSpacing = 9, pencilRoom =
 constexpr double stripeWidth = 4, cornerRadius = 7, dotSize = 5, pencilSize = 13;
 constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-struct RepeatChoice {
-    int days;
-    const char* label;
-};
-constexpr RepeatChoice repeatChoices[] = {{1, "DAILY"}, {7, "WEEKLY"}, {14, "FORTNIGHTLY"}, {30, "MONTHLY"}};
-
 double wrappedHeight(const GSFontModifier& style, const QString& text, double width)
 {
     const QFontMetricsF metrics(style.font());
@@ -95,10 +92,7 @@ TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, Pr
 
 QString TaskCard::repeatText(int days)
 {
-    const auto choice = std::ranges::find(repeatChoices, days, &RepeatChoice::days);
-    if (choice != std::end(repeatChoices))
-        return QStringLiteral("Repeats %1").arg(QString::fromLatin1(choice->label).toLower());
-    return QStringLiteral("Repeats every %1 days").arg(days);
+    return QStringLiteral("Repeats %1").arg(TaskLabels::repeatLabel(days).toLower());
 }
 
 void TaskCard::refresh(const QDateTime& now)
@@ -360,12 +354,8 @@ void TaskCard::mouseDoubleClickEvent(QMouseEvent* event)
 
 QList<Project*> TaskCard::moveTargets(ModelContext& context, const Project& own)
 {
-    QList<Project*> projects = context.fetch<Project>().value_or(QList<Project*>());
-    projects.removeIf(
-        [&own](const Project* p) { return p->isDeleted() || p->stage() == Stage::done || p->id() == own.id(); });
-    const NameOrder order;
-    std::ranges::stable_sort(projects,
-                             [&order](const Project* a, const Project* b) { return order(a->name(), b->name()); });
+    QList<Project*> projects = TaskModalState::unfinishedProjects(context);
+    projects.removeIf([&own](const Project* p) { return p->id() == own.id(); });
     return projects;
 }
 

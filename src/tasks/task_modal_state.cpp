@@ -11,6 +11,7 @@
 #include "model/task_deletion.h"
 #include "model/task_file.h"
 #include "platform/calendar.h"
+#include "platform/name_order.h"
 #include "platform/store/model_context.h"
 #include "tasks/task_branch_start.h"
 
@@ -222,8 +223,7 @@ void TaskModalState::addFiles(const QStringList& paths)
         Q_EMIT changed();
         return;
     }
-    if (const auto added = TaskAttachments::add(kept, m_task->id(), m_context); !added)
-        m_problem = added.error().message();
+    attach(kept, m_task->id());
     (void)saveBench(m_context);
     refreshAttachments();
 }
@@ -274,8 +274,7 @@ void TaskModalState::save()
         m_task = task;
         m_project = m_chosen;
         if (!m_staged.isEmpty()) {
-            if (const auto added = TaskAttachments::add(m_staged, task->id(), m_context); !added)
-                m_problem = added.error().message();
+            attach(m_staged, task->id());
             m_staged.clear();
             refreshAttachments();
         }
@@ -296,6 +295,22 @@ void TaskModalState::save()
         return;
     }
     close();
+}
+
+void TaskModalState::attach(const QStringList& paths, const QUuid& taskID)
+{
+    for (const QString& path : paths) {
+        const auto added = TaskAttachments::add({path}, taskID, m_context);
+        if (!added) {
+            m_problem = added.error().message();
+            return;
+        }
+        if (added->isEmpty()) {
+            m_problem =
+                QStringLiteral("“%1” couldn't be attached: it is no longer there.").arg(QFileInfo(path).fileName());
+            return;
+        }
+    }
 }
 
 bool TaskModalState::startBranchIfAsked(ProjectTask& task)
@@ -344,4 +359,31 @@ void TaskModalState::deleteTask()
     TaskDeletion::remove(*m_task, m_context, m_undoStack);
     m_task = nullptr;
     close();
+}
+
+void TaskModalState::handToAgent()
+{
+    if (!m_task || !m_project)
+        return;
+    m_state.startHandover(*m_project, *m_task, true, false);
+    close();
+}
+
+void TaskModalState::openInCode()
+{
+    if (m_task && m_project && m_project->remote())
+        m_state.openInCode(*m_project, m_task->branchName());
+}
+
+QList<Project*> TaskModalState::unfinishedProjects(ModelContext& context)
+{
+    QList<Project*> projects =
+        context.fetch<Project>(StoreRequest{.predicate = StorePredicate::notEqual("stage", rawText(Stage::done))})
+            .value_or(QList<Project*>());
+    // The stored stage picks the rows; an unsaved finish is looked at here.
+    projects.removeIf([](const Project* p) { return p->isDeleted() || p->stage() == Stage::done; });
+    const NameOrder order;
+    std::ranges::stable_sort(projects,
+                             [&order](const Project* a, const Project* b) { return order(a->name(), b->name()); });
+    return projects;
 }

@@ -43,6 +43,9 @@ public:
 
     Mode mode() const { return m_task ? Mode::edit : Mode::create; }
     ProjectTask* task() const { return m_task; }
+    // The project the modal was opened for (in create mode, none when the user
+    // picks one), or the project of the task it saved.
+    Project* modeProject() const { return m_project; }
 
     // Reads the form's values from the task (edit mode) and the chosen project.
     void load();
@@ -100,6 +103,14 @@ public:
     void save();
     // Deletes the edited task with an undo step "Delete Task", then closes.
     void deleteTask();
+    // Hands the task to a coding agent in the Code section, then closes.
+    void handToAgent();
+    // Opens the Code section on the task's branch.
+    void openInCode();
+
+    // The projects a task can be put on: live and unfinished, in the file
+    // manager's order of names.
+    static QList<Project*> unfinishedProjects(ModelContext& context);
 
     // Each "/"-separated part of the text made a slug; empty parts dropped.
     static QString branchPathSlug(const QString& text);
@@ -111,6 +122,9 @@ private:
     bool startBranchIfAsked(ProjectTask& task);
     void finishBranchStart(const QUuid& taskID, const QString& name, const std::optional<QString>& problem);
     void assignBranch(const QString& branch);
+    // Copies the files in one at a time, so a file that is no longer there is
+    // named rather than skipped; the first failure becomes the problem.
+    void attach(const QStringList& paths, const QUuid& taskID);
 
     AppState& m_state;
     ModelContext& m_context;

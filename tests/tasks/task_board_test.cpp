@@ -2,19 +2,32 @@
 
 #include "model/bench_save.h"
 #include "model/remote_source.h"
+#include "platform/calendar.h"
 #include "platform/reference_date.h"
+#include "tasks/choice_chips.h"
+#include "tasks/due_control.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
+#include "tasks/task_editor.h"
 #include "tasks/week_drag.h"
+#include "tasks/window_undo.h"
 #include "time/time_keeper.h"
+#include "ui/accent_button.h"
+#include "ui/quiet_button.h"
+#include "ui/select_chip.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDropEvent>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QUndoStack>
 
 namespace {
 
@@ -383,6 +396,126 @@ TEST_F(TaskBoardTest, MoveToListsOtherUnfinishedProjectsInTheFileManagersOrderAn
     EXPECT_EQ(task->project(), nine);
     EXPECT_EQ(task->column(), TaskColumn::doing);
     EXPECT_TRUE(saved());
+}
+
+} // namespace
+
+namespace {
+
+class TaskEditorTest : public TaskBoardTest {
+protected:
+    TaskEditor* openEditor(TaskBoard& board, ProjectTask& task)
+    {
+        state.setEditingTaskID(task.id());
+        board.rebuild();
+        QCoreApplication::processEvents();
+        return column(board, task.column())->editor();
+    }
+
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+};
+
+TEST_F(TaskEditorTest, TheEditorStandsInTheCardsPlaceAndLeavingWithoutSaveWritesNothing)
+{
+    keyed(QStringLiteral("Before"), TaskColumn::todo, 1);
+    ProjectTask* task = keyed(QStringLiteral("Edited"), TaskColumn::todo, 2);
+    keyed(QStringLiteral("After"), TaskColumn::todo, 3);
+    task->setPriority(Priority::high);
+    const QDateTime due = QDateTime::currentDateTimeUtc().addDays(3);
+    task->setDue(due);
+    ASSERT_TRUE(saveBench(*context));
+    TaskBoard* board = makeBoard();
+    TaskEditor* editor = openEditor(*board, *task);
+    ASSERT_NE(editor, nullptr);
+    const QList<TaskCard*> cards = column(*board, TaskColumn::todo)->cards();
+    ASSERT_EQ(cards.size(), 2);
+    const QLayout* rows = editor->parentWidget()->layout();
+    EXPECT_EQ(rows->indexOf(editor), rows->indexOf(cards[0]) + 1);
+    EXPECT_EQ(rows->indexOf(cards[1]), rows->indexOf(editor) + 1);
+    EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Edited"));
+    EXPECT_TRUE(editor->titleField()->hasFocus());
+    EXPECT_TRUE(editor->priorityChips()->chip(0)->isSelected());
+    EXPECT_TRUE(editor->dueControl()->dateField()->isVisible());
+
+    // What is typed survives a redraw caused by a change elsewhere.
+    editor->titleField()->selectAll();
+    QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+    click(editor->priorityChips()->chip(2));
+    click(editor->dueControl()->clearButton());
+    EXPECT_TRUE(editor->dueControl()->addChip()->isVisible());
+    keyed(QStringLiteral("Elsewhere"), TaskColumn::done, 1);
+    ASSERT_TRUE(saveBench(*context));
+    board->rebuild();
+    ASSERT_EQ(column(*board, TaskColumn::todo)->editor(), editor);
+    EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Typed"));
+    click(editor->cancelButton());
+
+    const struct {
+        const char* name;
+        std::function<void(TaskEditor&)> leave;
+    } exits[] = {
+        {"escape", [](TaskEditor& e) { QTest::keyClick(e.titleField(), Qt::Key_Escape); }},
+        {"cancel", [](TaskEditor& e) { click(e.cancelButton()); }},
+        {"blank title and return",
+         [](TaskEditor& e) {
+             e.titleField()->setText(QStringLiteral("   "));
+             EXPECT_FALSE(e.saveButton()->isEnabled());
+             QTest::keyClick(e.titleField(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        TaskEditor* shown = openEditor(*board, *task);
+        ASSERT_NE(shown, nullptr);
+        // Each opening starts from the stored task.
+        EXPECT_EQ(shown->titleField()->text(), QStringLiteral("Edited"));
+        shown->titleField()->setText(QStringLiteral("Changed"));
+        click(shown->priorityChips()->chip(2));
+        exit.leave(*shown);
+        EXPECT_FALSE(state.editingTaskID());
+        EXPECT_EQ(task->title(), QStringLiteral("Edited"));
+        EXPECT_EQ(task->priority(), Priority::high);
+        EXPECT_EQ(task->due(), due);
+        EXPECT_TRUE(saved());
+    }
+    board->rebuild();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::todo)),
+              (QStringList{QStringLiteral("Before"), QStringLiteral("Edited"), QStringLiteral("After")}));
+}
+
+TEST_F(TaskEditorTest, SaveWritesTheTrimmedTitlePriorityAndDueAndDeleteIsUndone)
+{
+    ProjectTask* task = keyed(QStringLiteral("Plane the door"), TaskColumn::doing, 1);
+    ASSERT_TRUE(saveBench(*context));
+    const QUuid id = task->id();
+    TaskBoard* board = makeBoard();
+    TaskEditor* editor = openEditor(*board, *task);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->priorityChips()->chip(1)->isSelected());
+    editor->titleField()->setText(QStringLiteral("  Plane the door again \n"));
+    click(editor->priorityChips()->chip(2));
+    click(editor->dueControl()->addChip());
+    click(editor->saveButton());
+    EXPECT_FALSE(state.editingTaskID());
+    EXPECT_EQ(task->title(), QStringLiteral("Plane the door again"));
+    EXPECT_EQ(task->priority(), Priority::low);
+    EXPECT_EQ(task->due(), Calendar::current().startOfDay(QDateTime::currentDateTimeUtc()));
+    EXPECT_TRUE(saved());
+
+    editor = openEditor(*board, *task);
+    ASSERT_NE(editor, nullptr);
+    click(editor->deleteButton());
+    EXPECT_FALSE(state.editingTaskID());
+    EXPECT_TRUE(project->liveTasks().isEmpty());
+    EXPECT_TRUE(saved());
+    QUndoStack& undo = windowUndo(state);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Delete Task"));
+    undo.undo();
+    ASSERT_EQ(project->liveTasks().size(), 1);
+    EXPECT_EQ(project->liveTasks().front()->id(), id);
+    board->rebuild();
+    EXPECT_EQ(titles(*column(*board, TaskColumn::doing)), QStringList{QStringLiteral("Plane the door again")});
 }
 
 } // namespace

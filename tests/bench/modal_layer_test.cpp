@@ -1,0 +1,87 @@
+#include "bench/modal_layer.h"
+#include "bench/root_view.h"
+#include "bench_fixture.h"
+#include "model/bench_save.h"
+#include "tasks/task_form.h"
+#include "tasks/task_modal.h"
+#include "tasks/task_view.h"
+#include "ui/accent_button.h"
+#include "ui/modal_shell.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ModalLayerTest : public BenchFixture {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<RootView>(state(), *context, clock, windows, deploys, window.id);
+        view->resize(1100, 800);
+        view->show();
+    }
+
+    AppState& state() { return *entry->state; }
+
+    ModalShell* shown(ModalSlots::Slot slot)
+    {
+        view->refresh();
+        QCoreApplication::processEvents();
+        return qobject_cast<ModalShell*>(view->modalLayer()->modal(slot));
+    }
+
+    static bool hasFooterRow(ModalShell& shell) { return shell.footer()->parentWidget()->isVisible(); }
+
+    BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
+    std::shared_ptr<BenchWindows::Entry> entry = windows.entryFor(window);
+    std::unique_ptr<RootView> view;
+};
+
+TEST_F(ModalLayerTest, NewTaskAddsATaskToTheOpenProjectFromTheWindowsFrame)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ASSERT_TRUE(saveBench(*context));
+    state().setOpenProjectID(shed->id());
+    state().setCreating(AppState::Creating::task);
+    ModalShell* shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    auto* modal = shell->findChild<TaskModal*>();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(shell->title(), u"Kiln Shed"_s);
+    EXPECT_TRUE(hasFooterRow(*shell));
+    EXPECT_EQ(modal->saveButton()->parentWidget()->parentWidget(), shell->footer()->parentWidget());
+    QTest::keyClicks(modal->form()->titleField(), u"Glaze the lid"_s);
+    QTest::mouseClick(modal->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(state().creating());
+    ASSERT_EQ(shed->liveTasks().size(), 1);
+    EXPECT_EQ(shed->liveTasks().front()->title(), u"Glaze the lid"_s);
+    EXPECT_EQ(shown(ModalSlots::Slot::creating), nullptr);
+
+    state().setTaskModalID(shed->liveTasks().front()->id());
+    shell = shown(ModalSlots::Slot::taskModal);
+    ASSERT_NE(shell, nullptr);
+    modal = shell->findChild<TaskModal*>();
+    ASSERT_NE(modal, nullptr);
+    ASSERT_NE(modal->view(), nullptr);
+    EXPECT_EQ(modal->view()->titleText(), u"Glaze the lid"_s);
+}
+
+TEST_F(ModalLayerTest, AFrameDrawsAFooterRowOnlyWhenItHasButtons)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ASSERT_TRUE(saveBench(*context));
+    state().setFinishingProjectID(shed->id());
+    ModalShell* note = shown(ModalSlots::Slot::closingNote);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(hasFooterRow(*note));
+    // The card ends with the note's own body, not an empty row under it.
+    const QWidget* body = note->findChild<QWidget*>(u"modalBody"_s);
+    ASSERT_NE(body, nullptr);
+    EXPECT_LE(note->card()->height() - (body->geometry().bottom() + 1), 1);
+}
+
+} // namespace

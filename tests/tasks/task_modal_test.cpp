@@ -1,0 +1,338 @@
+#include "tasks/task_modal_fixture.h"
+
+#include "board/board_text.h"
+#include "model/bench_actions.h"
+#include "model/planned_day.h"
+#include "model/task_file.h"
+#include "platform/calendar.h"
+#include "support/wait_until.h"
+#include "tasks/attachment_chips.h"
+#include "tasks/choice_chips.h"
+#include "tasks/due_control.h"
+#include "tasks/task_form.h"
+#include "tasks/task_modal.h"
+#include "tasks/task_view.h"
+#include "tasks/window_undo.h"
+#include "ui/accent_button.h"
+#include "ui/quiet_button.h"
+#include "ui/select_chip.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUndoStack>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TaskModalTest : public TaskModalFixture {
+protected:
+    void TearDown() override
+    {
+        modal.reset();
+        TaskModalFixture::TearDown();
+    }
+
+    TaskModal& create(Project* into)
+    {
+        state.setCreating(AppState::Creating::task);
+        modal = std::make_unique<TaskModal>(state, *context, &windowUndo(state), branchStart, into, &host);
+        return shown();
+    }
+
+    TaskModal& edit(ProjectTask& task)
+    {
+        state.setTaskModalID(task.id());
+        modal =
+            std::make_unique<TaskModal>(state, *context, &windowUndo(state), branchStart, task, *task.project(), &host);
+        return shown();
+    }
+
+    TaskModal& shown()
+    {
+        modal->resize(600, 900);
+        modal->footerBar()->setParent(&host);
+        host.show();
+        modal->show();
+        modal->footerBar()->show();
+        QCoreApplication::processEvents();
+        return *modal;
+    }
+
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    // On the box itself, at the start of the row.
+    static void check(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    void drop(const QStringList& paths)
+    {
+        auto mime = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        mime->setUrls(urls);
+        const QPoint at = modal->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(modal.get(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(modal.get(), &dropped);
+    }
+
+    qsizetype storedFiles() { return context->count<TaskFile>().value_or(-1); }
+
+    std::unique_ptr<TaskModal> modal;
+};
+
+TEST_F(TaskModalTest, TheFormAddsOneTrimmedTaskWithWhatWasPickedAndCloses)
+{
+    TaskModal& shown = create(project);
+    TaskForm* form = shown.form();
+    EXPECT_FALSE(form->projectRow()->isVisible());
+    EXPECT_EQ(form->titleField()->placeholderText(), QStringLiteral("What needs doing?"));
+    EXPECT_EQ(shown.saveButton()->title(), QStringLiteral("Add"));
+    EXPECT_FALSE(shown.deleteButton()->isVisible());
+    EXPECT_EQ(shown.title(), QStringLiteral("Lathe"));
+
+    // Blanks alone are no title: Add stays off and Return does nothing.
+    QTest::keyClicks(form->titleField(), QStringLiteral("   "));
+    EXPECT_FALSE(shown.saveButton()->isEnabled());
+    QTest::keyClick(form->titleField(), Qt::Key_Return);
+    EXPECT_EQ(storedTasks(), 0);
+
+    QTest::keyClicks(form->titleField(), QStringLiteral("Oil the bed  "));
+    EXPECT_TRUE(shown.saveButton()->isEnabled());
+    click(form->columnChips()->chip(1));
+    click(form->priorityChips()->chip(2));
+    click(form->kindChips()->chip(2));
+    click(form->repeatChips()->chip(2));
+    click(form->dueControl()->addChip());
+    EXPECT_TRUE(form->dueControl()->dateField()->isVisible());
+    EXPECT_TRUE(form->columnChips()->chip(1)->isSelected());
+    click(shown.saveButton());
+
+    EXPECT_TRUE(closed());
+    ASSERT_EQ(project->liveTasks().size(), 1);
+    const ProjectTask* task = project->liveTasks().front();
+    EXPECT_EQ(task->title(), QStringLiteral("Oil the bed"));
+    EXPECT_EQ(task->column(), TaskColumn::doing);
+    EXPECT_EQ(task->priority(), Priority::low);
+    EXPECT_EQ(task->nextKind(), NextKind::dated);
+    EXPECT_EQ(task->repeatsEvery(), 7);
+    EXPECT_EQ(task->due(), Calendar::current().startOfDay(QDateTime::currentDateTimeUtc()));
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(TaskModalTest, WithoutAProjectTheFormAsksForOneOrSaysThereIsNone)
+{
+    TaskModal& shown = create(nullptr);
+    TaskForm* form = shown.form();
+    EXPECT_TRUE(form->projectRow()->isVisible());
+    EXPECT_EQ(shown.title(), QStringLiteral("New task"));
+    QTest::keyClicks(form->titleField(), QStringLiteral("Loose"));
+    EXPECT_FALSE(shown.saveButton()->isEnabled());
+    // The picker lists the unfinished projects by name, numbers by value.
+    makeProject(QStringLiteral("Site 10"));
+    makeProject(QStringLiteral("Site 9"));
+    makeProject(QStringLiteral("Shipped"), Stage::done);
+    std::unique_ptr<QMenu> menu(form->makePickerMenu(nullptr));
+    QStringList names;
+    for (const QAction* action : menu->actions())
+        names.append(action->text());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Lathe"), QStringLiteral("Site 9"), QStringLiteral("Site 10"),
+                                  QStringLiteral("Sketches")}));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(shown.title(), QStringLiteral("Site 9"));
+    EXPECT_TRUE(shown.saveButton()->isEnabled());
+    menu.reset();
+
+    const QList<Project*> all = context->fetch<Project>().value();
+    for (Project* each : all)
+        each->setStage(Stage::done);
+    modal->state().setChosen(nullptr);
+    EXPECT_TRUE(form->noProjectText()->isVisible());
+    EXPECT_FALSE(form->projectPicker()->isVisible());
+}
+
+TEST_F(TaskModalTest, TheBranchNameFollowsTheTitleUntilTheUserTypesIt)
+{
+    TaskModal& shown = create(project);
+    TaskForm* form = shown.form();
+    EXPECT_TRUE(form->branchEditor()->isVisible());
+    EXPECT_FALSE(form->branchField()->isVisible());
+    check(form->makesBranchBox());
+    ASSERT_TRUE(form->branchField()->isVisible());
+    EXPECT_EQ(form->baseLine()->text(),
+              QStringLiteral("Starts from main. Tavrin cannot check it out; that is still yours to do."));
+    QTest::keyClicks(form->titleField(), QStringLiteral("Oil"));
+    EXPECT_EQ(form->branchField()->text(), QStringLiteral("feature/oil"));
+    QTest::keyClicks(form->titleField(), QStringLiteral(" the bed"));
+    EXPECT_EQ(form->branchField()->text(), QStringLiteral("feature/oil-the-bed"));
+    EXPECT_TRUE(form->prefixChips()->chip(1)->isSelected());
+
+    QTest::keyClicks(form->branchField(), QStringLiteral("-now"));
+    QTest::keyClicks(form->titleField(), QStringLiteral(" twice"));
+    EXPECT_EQ(form->branchField()->text(), QStringLiteral("feature/oil-the-bed-now"));
+
+    // A project without a repository hides the row but keeps what it held.
+    modal->state().setChosen(bare);
+    EXPECT_FALSE(form->branchEditor()->isVisible());
+    EXPECT_TRUE(modal->state().makesBranch());
+}
+
+TEST_F(TaskModalTest, AFailedBranchStartShowsWhyAndAddingAgainMakesNoSecondTask)
+{
+    ASSERT_EQ(checkout.git({QStringLiteral("branch"), QStringLiteral("feature/oil-the-bed")}), 0);
+    TaskModal& shown = create(project);
+    TaskForm* form = shown.form();
+    check(form->makesBranchBox());
+    QTest::keyClicks(form->titleField(), QStringLiteral("Oil the bed"));
+    click(shown.saveButton());
+    EXPECT_EQ(shown.saveButton()->title(), QStringLiteral("Starting the branch…"));
+    EXPECT_FALSE(shown.saveButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return shown.problemLine()->isVisible(); }, 20s));
+    EXPECT_EQ(shown.problemLine()->text(), QStringLiteral("A branch called feature/oil-the-bed already exists."));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(storedTasks(), 1);
+    // The modal now edits the task it saved.
+    EXPECT_EQ(shown.saveButton()->title(), QStringLiteral("Save"));
+    EXPECT_TRUE(shown.saveButton()->isEnabled());
+    EXPECT_TRUE(shown.deleteButton()->isVisible());
+    EXPECT_TRUE(form->branchField()->isVisible());
+
+    QTest::keyClicks(form->branchField(), QStringLiteral("-again"));
+    click(shown.saveButton());
+    ASSERT_TRUE(waitUntil([&] { return closed(); }, 20s));
+    EXPECT_EQ(storedTasks(), 1);
+    EXPECT_TRUE(checkout.hasBranch(QStringLiteral("feature/oil-the-bed-again")));
+    EXPECT_EQ(project->liveTasks().front()->branchName(), QStringLiteral("feature/oil-the-bed-again"));
+}
+
+TEST_F(TaskModalTest, AFileThatVanishedBeforeTheCopyKeepsTheModalOnTheSavedTaskWithTheReason)
+{
+    QTemporaryDir files;
+    const QString kept = writeFile(files, QStringLiteral("plan.txt"), "plan");
+    const QString gone = writeFile(files, QStringLiteral("gone.txt"), "gone");
+    TaskModal& shown = create(project);
+    QTest::keyClicks(shown.form()->titleField(), QStringLiteral("With files"));
+    drop({kept, gone, kept});
+    EXPECT_FALSE(shown.isDropping());
+    ASSERT_EQ(shown.form()->attachmentChips()->files().size(), 2);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    click(shown.saveButton());
+    EXPECT_FALSE(closed());
+    ASSERT_TRUE(shown.problemLine()->isVisible());
+    EXPECT_EQ(shown.problemLine()->text(), QStringLiteral("“gone.txt” couldn't be attached: it is no longer there."));
+    EXPECT_EQ(storedTasks(), 1);
+    EXPECT_FALSE(context->hasChanges());
+    // The file that was there is attached; of the other nothing was written.
+    const QList<TaskAttachments::File> attached = shown.form()->attachmentChips()->files();
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_TRUE(attached.front().path.endsWith(QStringLiteral("/plan.txt")));
+    EXPECT_EQ(storedFiles(), 1);
+    EXPECT_FALSE(
+        QDirIterator(TaskAttachments::root(), {QStringLiteral("gone.txt")}, QDir::Files, QDirIterator::Subdirectories)
+            .hasNext());
+
+    click(shown.saveButton());
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(storedTasks(), 1);
+}
+
+TEST_F(TaskModalTest, ATaskShowsReadOnlyUntilEditAndCancelGoesBack)
+{
+    ProjectTask* task = makeTask(project, QStringLiteral("Square the fence"), TaskColumn::backlog);
+    task->setPriority(Priority::low);
+    task->setNextKind(NextKind::dated);
+    task->setRepeatsEvery(3);
+    task->setIssueRef(QStringLiteral("#12"));
+    task->setNote(QStringLiteral("See https://example.com/fence"));
+    ASSERT_TRUE(saveBench(*context));
+    TaskModal& shown = edit(*task);
+    ASSERT_NE(shown.view(), nullptr);
+    EXPECT_TRUE(shown.view()->isVisible());
+    EXPECT_FALSE(shown.form()->isVisible());
+    EXPECT_EQ(shown.view()->chipTexts(),
+              (QStringList{QStringLiteral("TO DO"), QStringLiteral("LOW"), QStringLiteral("! DATED"),
+                           QStringLiteral("\u21BB EVERY 3 DAYS"), QStringLiteral("ISSUE #12")}));
+    EXPECT_TRUE(shown.view()->noteLabel()->isVisible());
+    EXPECT_FALSE(shown.view()->checkoutLine()->isVisible());
+    EXPECT_TRUE(shown.handButton()->isVisible());
+    EXPECT_TRUE(shown.editButton()->isVisible());
+    EXPECT_FALSE(shown.saveButton()->isVisible());
+
+    QTest::keyClick(&host, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(shown.form()->isVisible());
+    EXPECT_TRUE(shown.form()->titleField()->hasFocus());
+    EXPECT_EQ(shown.form()->titleField()->placeholderText(), QStringLiteral("Task"));
+    EXPECT_TRUE(shown.deleteButton()->isVisible());
+    // No column chip is picked for the backlog.
+    EXPECT_FALSE(shown.form()->columnChips()->selected());
+    QTest::keyClicks(shown.form()->titleField(), QStringLiteral(" now"));
+    click(shown.cancelButton());
+    EXPECT_TRUE(shown.view()->isVisible());
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(task->title(), QStringLiteral("Square the fence"));
+    EXPECT_EQ(shown.view()->titleText(), QStringLiteral("Square the fence"));
+}
+
+TEST_F(TaskModalTest, DeletingFromTheFormIsUndoneWithItsPlannedDaysAndFiles)
+{
+    ProjectTask* task = makeTask(project, QStringLiteral("Doomed"), TaskColumn::todo);
+    ASSERT_TRUE(saveBench(*context));
+    ASSERT_TRUE(BenchActions::planTask(*task, QDateTime::currentDateTime(), TaskPlacement::end(), {},
+                                       BenchActions::Leaving::nothing(), *context, Calendar::current()));
+    ASSERT_TRUE(saveBench(*context));
+    QTemporaryDir files;
+    TaskModal& shown = edit(*task);
+    drop({writeFile(files, QStringLiteral("plan.txt"), "plan")});
+    ASSERT_EQ(shown.view()->attachmentChips()->files().size(), 1);
+    const QString copy = shown.view()->attachmentChips()->files().front().path;
+    EXPECT_TRUE(shown.view()->chipTexts().last().startsWith(QStringLiteral("PLANNED ")));
+    click(shown.editButton());
+    click(shown.deleteButton());
+
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(project->liveTasks().isEmpty());
+    QUndoStack& undo = windowUndo(state);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), QStringLiteral("Delete Task"));
+    undo.undo();
+    ASSERT_EQ(project->liveTasks().size(), 1);
+    ProjectTask* back = project->liveTasks().front();
+    EXPECT_EQ(back->livePlannedDays().size(), 1);
+    const QList<TaskFile*> rows = TaskAttachments::files(back->id(), *context);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(TaskAttachments::path(*rows.front()), copy);
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST_F(TaskModalTest, AFileStillComingTurnsPresentWhenItLandsOnDisk)
+{
+    ProjectTask* task = makeTask(project, QStringLiteral("Drawings"), TaskColumn::todo);
+    TaskFile* row = context->insert(ModelObject::make<TaskFile>(task->id(), QStringLiteral("sheet.pdf"), 4, QString(),
+                                                                QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(saveBench(*context));
+    const QString path = TaskAttachments::path(*row);
+    TaskModal& shown = edit(*task);
+    AttachmentChips* chips = shown.view()->attachmentChips();
+    ASSERT_EQ(chips->files().size(), 1);
+    EXPECT_FALSE(chips->files().front().isHere);
+    EXPECT_TRUE(shown.watchesArrivals());
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+    ASSERT_TRUE(waitUntil([&] { return chips->files().size() == 1 && chips->files().front().isHere; }, 10s));
+    EXPECT_FALSE(shown.watchesArrivals());
+}
+
+} // namespace
