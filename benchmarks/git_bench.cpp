@@ -3,10 +3,12 @@
 // start-up in a private temporary folder:
 //   - a history of 50,000 commits over a few thousand files, written with
 //     `git fast-import` and packed with `git repack -adf`: reading every object,
-//     walking the first-parent log and finding the merge base of two branches
-//     that parted long ago; the same again in a copy where
-//     `git commit-graph write --reachable` wrote a commit-graph file, and
-//     reading every object of a copy whose pack has REF_DELTA entries only;
+//     walking the first-parent log (git printing each commit's id, parents,
+//     author, author time and subject, as ours reads them) and finding the
+//     merge base of two branches that parted long ago; the same again in a
+//     copy where `git commit-graph write --reachable` wrote a commit-graph
+//     file, and reading every object of a copy whose pack has REF_DELTA
+//     entries only;
 //   - a checkout of about 25,000 files with a few changes: scanning it with a
 //     cold scanner against `git status --porcelain=v2` with its index, and a
 //     warm one against the same in a copy whose index keeps git's untracked
@@ -439,7 +441,10 @@ int main(int argc, char** argv)
         QStringList gitArguments;
     };
     const QStringList readAll{u"cat-file"_s, u"--batch-all-objects"_s, u"--batch"_s};
-    const QStringList log{u"log"_s, u"--first-parent"_s, u"--format=%H"_s, u"refs/heads/main"_s};
+    // What our log gives of each commit: its id, first parent, author, author
+    // time and headline, so that git reads every commit as ours does rather
+    // than only the commit-graph.
+    const QStringList log{u"log"_s, u"--first-parent"_s, u"--format=%H %P%x09%an%x09%at%x09%s"_s, u"refs/heads/main"_s};
     const QStringList base{u"merge-base"_s, u"refs/heads/main"_s, u"refs/heads/far"_s};
     const QStringList status{u"status"_s, u"--porcelain=v2"_s};
     const std::vector<Case> cases{
