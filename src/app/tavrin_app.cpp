@@ -15,6 +15,7 @@
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
+#include "stack/project_rollups.h"
 #include "time/menu_bar_clock.h"
 #include "time/time_keeper.h"
 #include "time/time_log_view.h"
@@ -91,10 +92,12 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     if (!underTestHost_) {
         // Every request the server accepts counts as the agent's contact, whatever the router answers.
         apiServer_ = std::make_unique<LocalAPIServer>(
-            [wide = wide_.get(),
-             route = AgentAPI::requestHandler(
-                 {.context = context_.get(), .clock = clock_.get(), .changes = &wide_->agentChanges()})](
-                const HTTPRequest& request) {
+            [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
+                                                                   .clock = clock_.get(),
+                                                                   .changes = &wide_->agentChanges(),
+                                                                   .rollups = [context = context_.get()] {
+                                                                       return projectRollups(*context);
+                                                                   }})](const HTTPRequest& request) {
                 wide->setLastAgentContactAt(QDateTime::currentDateTimeUtc());
                 return route(request);
             });
