@@ -92,6 +92,20 @@ inline constexpr QStringView nugetSearchURLAbsent = u"https://azuresearch-usnc.n
 inline constexpr QStringView wordpressSearchURL = u"wordpressSearchURL";
 inline constexpr QStringView wordpressSearchURLAbsent = u"https://api.wordpress.org/";
 
+// Strings, http(s) addresses: GitHub's web address (its sign-in pages) and the
+// GitLab service's base address (its API and sign-in pages go under it). Absent
+// or not such an address: the public service.
+inline constexpr QStringView githubWebURL = u"githubWebURL";
+inline constexpr QStringView githubWebURLAbsent = u"https://github.com/";
+inline constexpr QStringView gitlabBaseURL = u"gitlabBaseURL";
+inline constexpr QStringView gitlabBaseURLAbsent = u"https://gitlab.com/";
+// Strings: the OAuth client ids of the app's registrations with each forge,
+// which its device-flow sign-in presents. Absent or empty: the built-in one.
+inline constexpr QStringView githubClientID = u"githubClientID";
+inline constexpr QStringView githubClientIDAbsent = u"Qx7mTb4rLd9ZkFw2NcHe";
+inline constexpr QStringView gitlabClientID = u"gitlabClientID";
+inline constexpr QStringView gitlabClientIDAbsent = u"5e0c8a1f7b3d9e2a6c4f0b8d1e7a3c5f9b2d6e0a4c8f1b5d9e3a7c0f2b6d8e4a";
+
 // The window state's remembered choices. Each window keeps its own copy in its
 // record under "benchWindows"; these plain keys hold what any window chose last,
 // and a window without a record of its own starts from them.
@@ -137,6 +151,12 @@ inline constexpr QStringView codeHandoffs = u"codeHandoffs";
 inline constexpr QStringView codeRepos = u"codeRepos";
 // String holding a UUID: the repository opened last in any window.
 inline constexpr QStringView codeRepo = u"codeRepo";
+// JSON data: repository id (upper-case UUID text) to the path of the checkout
+// opened last for it.
+inline constexpr QStringView codeCheckouts = u"codeCheckouts";
+// JSON data: per checkout, its coding agent ("claude" or "codex"); a checkout
+// without one uses "claude".
+inline constexpr QStringView codeAgents = u"codeAgents";
 // JSON data: per checkout, its tabs ("paths", "previews", "active").
 inline constexpr QStringView codeTabs = u"codeTabs";
 // Removed at every start: a key of earlier builds.
