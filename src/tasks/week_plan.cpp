@@ -35,17 +35,44 @@ QString projectName(const ProjectTask& task)
     return task.project() ? task.project()->name() : QString();
 }
 
-// The project's name in the file manager's order, then the title; false for
-// two tasks that tie on both.
-bool byProjectThenTitle(const NameOrder& order, const ProjectTask& a, const ProjectTask& b)
-{
-    const QString nameA = projectName(a), nameB = projectName(b);
-    if (order(nameA, nameB))
-        return true;
-    if (order(nameB, nameA))
-        return false;
-    return order(a.title(), b.title());
-}
+// The project's name in the file manager's order, then the title. The few
+// projects are put in order once, so a pool of thousands of tasks compares
+// their names as numbers.
+class ProjectThenTitle {
+public:
+    explicit ProjectThenTitle(const QList<ProjectTask*>& tasks)
+    {
+        QList<const Project*> projects;
+        for (const ProjectTask* task : tasks)
+            if (!m_rank.contains(task->project())) {
+                m_rank.insert(task->project(), 0);
+                projects.append(task->project());
+            }
+        const auto name = [](const Project* project) { return project ? project->name() : QString(); };
+        std::ranges::stable_sort(projects,
+                                 [&](const Project* a, const Project* b) { return m_order(name(a), name(b)); });
+        int rank = 0;
+        for (qsizetype i = 0; i < projects.size(); ++i) {
+            // Names the order cannot tell apart share a rank.
+            if (i > 0 && m_order(name(projects[i - 1]), name(projects[i])))
+                ++rank;
+            m_rank[projects[i]] = rank;
+        }
+    }
+
+    // False for two tasks that tie on both.
+    bool operator()(const ProjectTask& a, const ProjectTask& b) const
+    {
+        const int rankA = m_rank.value(a.project()), rankB = m_rank.value(b.project());
+        if (rankA != rankB)
+            return rankA < rankB;
+        return m_order(a.title(), b.title());
+    }
+
+private:
+    NameOrder m_order;
+    QHash<const Project*, int> m_rank;
+};
 
 } // namespace
 
@@ -80,12 +107,15 @@ WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const Q
         for (const PlannedDay* plan : it.value())
             if (const qsizetype index = dayIndex(plan->day()); index >= 0)
                 keyed[index].append({plan->index(), const_cast<ProjectTask*>(it.key())});
-    const NameOrder order;
     for (qsizetype i = 0; i < 7; ++i) {
-        std::ranges::sort(keyed[i], [&order](const auto& a, const auto& b) {
+        QList<ProjectTask*> tasks;
+        for (const auto& [key, task] : keyed[i])
+            tasks.append(task);
+        const ProjectThenTitle byName(tasks);
+        std::ranges::stable_sort(keyed[i], [&byName](const auto& a, const auto& b) {
             if (a.first != b.first)
                 return a.first < b.first;
-            return byProjectThenTitle(order, *a.second, *b.second);
+            return byName(*a.second, *b.second);
         });
         for (const auto& [key, task] : keyed[i])
             m_days[i].append(task);
@@ -125,8 +155,12 @@ void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const Proj
             ++m_left;
         entries.append({task, poolRank(*task, planned), due});
     }
-    const NameOrder order;
-    std::ranges::stable_sort(entries, [&order](const Entry& a, const Entry& b) {
+    QList<ProjectTask*> kept;
+    kept.reserve(entries.size());
+    for (const Entry& entry : std::as_const(entries))
+        kept.append(entry.task);
+    const ProjectThenTitle byName(kept);
+    std::ranges::stable_sort(entries, [&byName](const Entry& a, const Entry& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
         if (a.dueInWeek != b.dueInWeek) {
@@ -134,7 +168,7 @@ void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const Proj
                 return *a.dueInWeek < *b.dueInWeek;
             return bool(a.dueInWeek);
         }
-        return byProjectThenTitle(order, *a.task, *b.task);
+        return byName(*a.task, *b.task);
     });
     m_pool.reserve(entries.size());
     for (const Entry& entry : entries)

@@ -52,6 +52,19 @@ TEST_F(WeekPlanTest, ThePoolHoldsUnplannedOpenTasksOfOpenProjectsInPoolOrder)
     EXPECT_EQ(week.counts(), (WeekPlan::Counts{.planned = 2, .waiting = 8, .left = 1}));
 }
 
+// Project names that differ only in letter case sort as one name, so their
+// tasks go by title across both.
+TEST_F(WeekPlanTest, ProjectsWhoseNamesDifferOnlyInCaseSortTheirTasksTogether)
+{
+    Project* upper = makeProject(QStringLiteral("Kiln"));
+    Project* lower = makeProject(QStringLiteral("kiln"));
+    task(QStringLiteral("b"), TaskColumn::todo, upper);
+    task(QStringLiteral("a"), TaskColumn::todo, lower);
+    task(QStringLiteral("c"), TaskColumn::todo, upper);
+    task(QStringLiteral("d"), TaskColumn::todo, lower);
+    EXPECT_EQ(titles(read().poolTasks()), (QStringList{"a", "b", "c", "d"}));
+}
+
 TEST_F(WeekPlanTest, ATaskPlannedOnlyLastWeekIsLeftOverNowInItsColumnThenAndNowhereNextWeek)
 {
     ProjectTask* leftOver = task(QStringLiteral("left over"));
