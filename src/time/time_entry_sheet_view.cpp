@@ -139,9 +139,8 @@ QWidget* TimeEntrySheetView::makeForm()
         m_sheet.setTotalText(text);
         refresh();
     });
-    auto* totalBox = new SheetFieldBox(m_total, m_fields);
-    totalBox->setFixedWidth(120);
-    addRow(2, QStringLiteral("Total"), totalBox, Qt::AlignLeft);
+    m_totalBox = new SheetFieldBox(m_total, m_fields);
+    addRow(2, QStringLiteral("Total"), m_totalBox, Qt::AlignLeft);
 
     m_note = new QLineEdit(m_sheet.note());
     m_note->setObjectName(QStringLiteral("timeEntryNote"));
@@ -193,6 +192,8 @@ bool TimeEntrySheetView::event(QEvent* event)
 void TimeEntrySheetView::applyLook()
 {
     const Palette& palette = look().palette;
+    // The total's width grows with the text it holds.
+    m_totalBox->setFixedWidth(int(120 * look().textScale));
     m_project->setFont(styled(sheetFieldStyle).font());
     m_start->setFont(styled(sheetFieldStyle).font());
     for (QLineEdit* field : {m_total, m_note}) {

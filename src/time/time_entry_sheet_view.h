@@ -41,6 +41,7 @@ private:
     QComboBox* m_project = nullptr;
     QDateTimeEdit* m_start = nullptr;
     QLineEdit* m_total = nullptr;
+    QWidget* m_totalBox = nullptr;
     QLineEdit* m_note = nullptr;
     StyledLabel* m_message = nullptr;
     AccentButton* m_commit = nullptr;

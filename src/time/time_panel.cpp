@@ -13,6 +13,7 @@
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
+#include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
@@ -54,7 +55,7 @@ public:
     TimeProjectRow(TimeKeeper& clock, Project& project, QWidget* parent)
         : KitButton(parent), m_clock(clock), m_project(project)
     {
-        setFixedHeight(int(projectRowHeight));
+        setFixedHeight(int(projectRowHeight * look().textScale));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setToolTip(isRunning() ? QStringLiteral("Stop the clock")
                                : QStringLiteral("Start the clock on ") + project.name());
@@ -167,7 +168,7 @@ TimePanel::TimePanel(TimeKeeper& clock, Actions actions, QWidget* parent)
     : KitWidget(parent), m_clock(clock), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("timePanel"));
-    setFixedWidth(int(panelWidth));
+    setFixedWidth(int(panelWidth * look().textScale));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -414,7 +415,7 @@ void TimePanel::fillProjects(QVBoxLayout* column)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const std::optional<double> screenHeight =
         screen ? std::optional(double(screen->availableGeometry().height())) : std::nullopt;
-    scroll->setFixedHeight(int(listHeight(projects.size(), screenHeight)));
+    scroll->setFixedHeight(int(listHeight(projects.size(), screenHeight) * look().textScale));
     column->addWidget(scroll);
 }
 
@@ -455,6 +456,16 @@ void TimePanel::fillBottom(QVBoxLayout* column)
             m_actions.quit();
     });
     column->addLayout(buttons);
+}
+
+bool TimePanel::event(QEvent* event)
+{
+    // Larger text widens the panel and remakes its rows and fields to match.
+    if (event->type() == LookScope::changeEventType()) {
+        setFixedWidth(int(panelWidth * look().textScale));
+        rebuild();
+    }
+    return KitWidget::event(event);
 }
 
 void TimePanel::paintEvent(QPaintEvent*)

@@ -110,7 +110,10 @@ TEST_F(TimeScreensTest, RendersTheEntrySheet)
     view->log().closeSheet();
     view->log().openAdd();
     QCoreApplication::processEvents();
-    auto* total = host.findChild<QLineEdit*>(u"timeEntryTotal"_s);
+    QLineEdit* total = nullptr;
+    for (TimeEntrySheetView* sheet : host.findChildren<TimeEntrySheetView*>())
+        if (!sheet->sheet().isEditing())
+            total = sheet->findChild<QLineEdit*>(u"timeEntryTotal"_s);
     ASSERT_NE(total, nullptr);
     total->setText(u"abc"_s);
     Q_EMIT total->textEdited(total->text());
