@@ -29,7 +29,7 @@ const EntityDescription& TimeSession::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TimeSession"), [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("start", &TimeSession::start_),
+        {updatedAtAttribute(), idAttribute(), indexed(attribute("start", &TimeSession::start_)),
          // The clock looks for the open run, the one without an end.
          indexed(attribute("end", &TimeSession::end_))},
         {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")});

@@ -128,11 +128,23 @@ TimeEntry* TimeKeeper::currentEntry()
                 latest = entry;
         return latest;
     }
+    // Runs are read latest start first until one is the first run of its
+    // entry; among entries that began at the same moment the first stored wins.
+    const QString firstRuns =
+        u"FROM \"TimeSession\" s JOIN \"TimeEntry\" e ON e.rowid = s.\"entry\" WHERE NOT EXISTS "
+        u"(SELECT 1 FROM \"TimeSession\" t WHERE t.\"entry\" = s.\"entry\" AND t.\"start\" < s.\"start\")"_s;
+    std::optional<qint64> latestStart;
+    (void)m_context.readStored(TimeSession::entityDescription().name(),
+                               u"SELECT s.\"start\" "_s + firstRuns + u" ORDER BY s.\"start\" DESC LIMIT 1"_s, {},
+                               [&latestStart](const SqliteStatement& row) { latestStart = row.columnInt64(0); });
+    // Without any run every entry began in the distant past: the first stored.
+    const QString latestFirst =
+        latestStart ? u"SELECT e.\"id\" "_s + firstRuns + u" AND s.\"start\" = ?1 ORDER BY e.rowid LIMIT 1"_s
+                    : u"SELECT \"id\" FROM \"TimeEntry\" ORDER BY rowid LIMIT 1"_s;
     std::optional<QUuid> latest;
     (void)m_context.readStored(
-        TimeEntry::entityDescription().name(),
-        u"SELECT e.\"id\" FROM "_s + storedEntryStarts + u" ORDER BY coalesce(f.first, ?1) DESC, e.rowid LIMIT 1"_s,
-        {StoreValue<QDateTime>::write(distantPast())},
+        TimeEntry::entityDescription().name(), latestFirst,
+        latestStart ? QVariantList{QVariant(*latestStart)} : QVariantList{},
         [&latest](const SqliteStatement& row) { latest = StoreValue<QUuid>::readColumn(row, 0); });
     return latest ? fetchWithId<TimeEntry>(*latest, m_context) : nullptr;
 }
