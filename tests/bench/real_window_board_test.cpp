@@ -1,0 +1,60 @@
+// A project card is dragged to another column of the real window's board; the
+// store holds the new stage, and still does after the app quits and starts
+// again.
+
+#include "real_window.h"
+
+#include "board/board_column.h"
+#include "board/board_view.h"
+#include "board/project_card.h"
+#include "model/demo_bench.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    // The twin holds the same demo bench, so its board stands as the real one does.
+    TwinWindow twin;
+    QTemporaryDir seedDir;
+    Defaults seedDefaults(seedDir.filePath(u"settings.ini"_s));
+    auto categories = SeedData::categoriesByName(twin.context());
+    ASSERT_TRUE(categories);
+    ASSERT_TRUE(SeedData::seedIfNeeded(twin.context(), seedDefaults, *categories, QDateTime::currentDateTimeUtc()));
+    twin.header();
+    auto* board = twin.root().findChild<BoardView*>();
+    ASSERT_NE(board, nullptr);
+    board->rebuild();
+    QCoreApplication::processEvents();
+
+    // The first card of the first column that has one, dropped below the last
+    // card of the next column.
+    const QList<BoardColumn*> columns = board->columns();
+    const auto from = std::ranges::find_if(columns, [](const BoardColumn* c) { return !c->cards().isEmpty(); });
+    ASSERT_NE(from, columns.end());
+    BoardColumn* to = columns[(std::distance(columns.begin(), from) + 1) % columns.size()];
+    ProjectCard* card = (*from)->cards().first();
+    const QString name = card->nameText();
+    const QPoint grab = twin.centre(card);
+    const QPoint place = to->mapTo(&twin.root(), QPoint(to->width() / 2, to->height() - 30));
+    const QString target = rawText(to->stage());
+
+    const QString stageQuery =
+        u"select stage from Project where name = '"_s + QString(name).replace(u'\'', u"''"_s) + u"'"_s;
+    ASSERT_EQ(store(stageQuery).value_or(QByteArray()).trimmed(), rawText((*from)->stage()).toUtf8());
+    ASSERT_NO_FATAL_FAILURE(drag(grab, place));
+    EXPECT_TRUE(waitUntil([&] { return store(stageQuery).value_or(QByteArray()).trimmed() == target.toUtf8(); }))
+        << name.toStdString() << " did not move to " << target.toStdString();
+
+    // Quit, start again: the move was saved, not only shown.
+    m_app->terminate();
+    ASSERT_TRUE(m_app->waitForFinished(30'000));
+    m_window.clear();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(store(stageQuery).value_or(QByteArray()).trimmed(), target.toUtf8());
+}
+
+} // namespace
