@@ -1,0 +1,72 @@
+#include "clock_fixture.h"
+
+#include "support/wait_until.h"
+#include "time/time_entry_sheet_view.h"
+#include "time/time_log.h"
+#include "time/time_log_row.h"
+#include "time/time_log_view.h"
+#include "ui/styled_label.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class TimeLogViewTest : public ClockTest {
+protected:
+    Project* kiln = addProject(u"Kiln"_s);
+
+    template <class T> T* shown(const QWidget& view, const QString& name, const std::function<bool(T*)>& also = {})
+    {
+        T* found = nullptr;
+        waitUntil([&] {
+            for (T* child : view.findChildren<T*>(name))
+                if (child->isVisible() && (!also || also(child)))
+                    found = child;
+            return found != nullptr;
+        });
+        return found;
+    }
+};
+
+TEST_F(TimeLogViewTest, BoxesSelectEntriesAndEditOpensTheSheet)
+{
+    TimeEntry* first = addEntry(kiln, {{berlin(2026, 3, 5, 6), berlin(2026, 3, 5, 7)}}, u"A"_s);
+    TimeEntry* second = addEntry(kiln, {{berlin(2026, 3, 5, 8), berlin(2026, 3, 5, 9)}}, u"B"_s);
+    TimeLogView view(*keeper);
+    view.resize(760, 560);
+    view.show();
+    EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"02:00:00"_s);
+
+    for (TimeEntry* entry : {first, second}) {
+        auto* row = shown<TimeLogRow>(view, u"timeLogRow"_s, [entry](TimeLogRow* r) { return &r->entry() == entry; });
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->checkBoxRect().center());
+    }
+    EXPECT_EQ(view.log().selection().size(), 2);
+    QWidget* combine = shown<QWidget>(view, u"timeLogCombine"_s);
+    ASSERT_NE(combine, nullptr) << "two entries of one project and one work day can be combined";
+    QTest::mouseClick(combine, Qt::LeftButton);
+    EXPECT_EQ(view.log().noteChoices(), (QStringList{u"A"_s, u"B"_s})) << "the chooser asks between the notes";
+    view.log().closeChooser();
+
+    auto* row = shown<TimeLogRow>(view, u"timeLogRow"_s, [first](TimeLogRow* r) { return &r->entry() == first; });
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->editRect().center());
+    auto* sheet = shown<TimeEntrySheetView>(view, u"timeEntrySheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->sheet().entry(), first);
+}
+
+TEST_F(TimeLogViewTest, AnEmptyRangeSaysSo)
+{
+    TimeLogView view(*keeper);
+    view.resize(760, 560);
+    view.show();
+    auto* empty = shown<StyledLabel>(view, u"timeLogEmpty"_s);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), u"Nothing logged this week."_s);
+    EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"00:00:00"_s);
+}
+
+} // namespace
