@@ -1,10 +1,12 @@
 #include "code/workspace/code_workspace.h"
 
+#include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
 #include "git/whole_file.h"
 #include "git/working_tree_scanner.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/uuid_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +40,8 @@ CodeWorkspace::~CodeWorkspace()
 
 bool CodeWorkspace::openCheckout(const QString& folder)
 {
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
-        if (each->document().isDirty && !save(each)) {
-            select(each);
-            return false;
-        }
-    }
+    if (!saveDirtyTabs())
+        return false;
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
     for (OpenFile* open : std::as_const(m_tabs))
         open->deleteLater();
@@ -58,7 +56,18 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     m_rescanPending = false;
     m_scanIsStale = false;
     m_restorePending = true;
+    followWithAgent(root);
+    m_base = CodeBase::lastCommit();
+    if (!m_log.isEmpty()) {
+        m_log.clear();
+        Q_EMIT logChanged();
+    }
     m_scanner = std::make_shared<WorkingTreeScanner>(root);
+    if (m_repoID) {
+        QJsonObject remembered = TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts);
+        remembered.insert(uuidText(*m_repoID), root);
+        TextDictionary::write(m_defaults, DefaultsKeys::codeCheckouts, remembered);
+    }
 
     // The first scan runs while the watcher sets itself up.
     rescan();
@@ -81,6 +90,18 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
     Q_EMIT scanChanged();
+    startBranchLoad();
+    return true;
+}
+
+bool CodeWorkspace::saveDirtyTabs()
+{
+    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        if (each->document().isDirty && !save(each)) {
+            select(each);
+            return false;
+        }
+    }
     return true;
 }
 

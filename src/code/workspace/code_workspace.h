@@ -3,14 +3,19 @@
 #include "code/workspace/code_document.h"
 #include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
+#include "code/workspace/coding_agent.h"
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/drafts.h"
 #include "code/workspace/open_file.h"
 #include "git/code_base.h"
+#include "git/git_branches.h"
+#include "git/git_repository.h"
 #include "git/tree_scan.h"
 #include "platform/folder_watcher.h"
 
+#include <QHash>
 #include <QSet>
+#include <QUuid>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -86,9 +91,86 @@ public:
     // Makes `folder` the current checkout. Dirty tabs are saved first; at
     // the first that cannot be, that tab is selected and nothing changes
     // (false). Otherwise the tabs of the previous checkout go, a scanner and
-    // a folder watcher start, and the first scan restores the checkout's
-    // stored tabs and the tabs that have drafts.
+    // a folder watcher start, the first scan restores the checkout's stored
+    // tabs and the tabs that have drafts, and the branch list loads.
     bool openCheckout(const QString& folder);
+
+    // A merged branch whose worktree is offered for removal.
+    struct Cleanup {
+        QString tree;
+        QString branch;
+        // The commit the branch had when it was merged.
+        std::optional<QString> mergedHead;
+        QString ref;
+
+        friend bool operator==(const Cleanup&, const Cleanup&) = default;
+    };
+
+    // Whether a coding agent is working in a folder; set by the window from
+    // its agent sessions. None busy when unset.
+    std::function<bool(const QString& folder)> isAgentBusy;
+
+    // The open repository: its link's id and its folder. Reads its
+    // checkouts; both absent closes it.
+    void setRepository(const std::optional<QUuid>& id, const std::optional<QString>& folder);
+    const std::optional<QUuid>& repoID() const { return m_repoID; }
+    const std::optional<QString>& accessing() const { return m_accessing; }
+    // Every checkout of the open repository, the main working tree first.
+    const QList<GitRepository::Worktree>& checkouts() const { return m_checkouts; }
+    // Reads the checkouts again; the current checkout stays even when it is
+    // no longer listed.
+    void reloadCheckouts();
+    // "main — main checkout", "feature — folder", "detached — folder" or the
+    // folder's name for an unlisted one.
+    QString checkoutLabel(const QString& folder) const;
+    // As `checkoutLabel`, but the main working tree shows its branch alone.
+    QString pickerLabel(const QString& folder) const;
+    // The current checkout's branch; absent when detached or not listed.
+    std::optional<QString> currentWorktree() const;
+    std::optional<GitRepository::Worktree> worktreeForBranch(const QString& branch) const;
+    QList<GitRepository::Worktree> linkedCheckouts() const;
+    // Local branches that no checkout has checked out, in list order.
+    QStringList freeBranches() const;
+    // The open repository's default branch, read once per repository folder.
+    std::optional<QString> defaultBranch();
+    bool isOnDefaultBranch(const QString& folder);
+    CodingAgent agent(const QString& folder) const;
+    void setAgent(CodingAgent agent, const QString& folder);
+    // The checkout the agent pane follows.
+    std::optional<QString> claudeCheckout() const;
+    void setClaudeCheckout(const QString& folder);
+    // Makes a linked worktree for `branch` beside the main working tree and
+    // opens it; one at a time.
+    void makeWorktree(const QString& branch);
+    const std::optional<QString>& makingWorktree() const { return m_makingWorktree; }
+    // The location picker's choice: another checkout that has the branch
+    // opens, else the current checkout switches to it in place (`create`
+    // makes the branch).
+    void chooseBranch(const QString& branch, bool create);
+    bool isSwitchingBranch() const { return m_isSwitchingBranch; }
+    // Why the current checkout cannot switch branches: its uncommitted
+    // changes. Absent when it can.
+    std::optional<QString> switchRefusal() const;
+
+    // The current checkout's branches, shown at once and again after a fetch.
+    void startBranchLoad();
+    const GitBranches::List& branches() const { return m_branches; }
+    // Lists the branches again only when the refs changed since the last
+    // list.
+    void checkBranches();
+    bool isCheckingBranches() const { return m_isCheckingBranches; }
+    // Deletes a branch through git; the outcome arrives in `done`.
+    void deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done);
+    // The last 50 commits from the current checkout's HEAD.
+    void loadLog();
+    const QList<GitLogEntry>& log() const { return m_log; }
+    const std::optional<Cleanup>& cleanup() const { return m_cleanup; }
+    void setCleanup(const std::optional<Cleanup>& cleanup);
+    // Removes the offered worktree, and its branch while it still is the
+    // merged commit; a worktree that stays says why in `notice`.
+    void cleanUp();
+    // The one-line message the code view shows.
+    const std::optional<QString>& notice() const { return m_notice; }
     const std::optional<TreeScan>& scan() const { return m_scan; }
     // Starts a scan, or asks for one more after the running one.
     void rescan();
@@ -187,6 +269,13 @@ Q_SIGNALS:
     void scanChanged();
     void foldersChanged();
     void problemChanged();
+    void checkoutsChanged();
+    void agentsChanged();
+    void branchesChanged();
+    void logChanged();
+    void noticeChanged();
+    // `makingWorktree`, `isSwitchingBranch` or `cleanup` changed.
+    void progressChanged();
 
 private:
     // What a working-tree file holds, as far as a tab is concerned.
@@ -209,6 +298,16 @@ private:
     void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
     void setProblem(const std::optional<QString>& problem);
     void writeDraft(OpenFile* tab, const QString& checkout);
+    void setNotice(const std::optional<QString>& notice);
+    void setBranches(const GitBranches::List& branches);
+    // The first listed checkout at `folder`.
+    std::optional<GitRepository::Worktree> listed(const QString& folder) const;
+    // The agent pane's checkout for the repository, kept while an agent works
+    // there, else `folder`.
+    void followWithAgent(const QString& folder);
+    void switchInPlace(const QString& branch, bool create);
+    // Saves every dirty tab; at the first that fails, selects it (false).
+    bool saveDirtyTabs();
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
@@ -237,5 +336,18 @@ private:
     QSet<QString> m_collapsed;
     QSet<QString> m_madeFolders;
     std::optional<QString> m_problem;
+    std::optional<QUuid> m_repoID;
+    std::optional<QString> m_accessing;
+    QList<GitRepository::Worktree> m_checkouts;
+    QHash<QUuid, QString> m_claudeCheckouts;
+    QHash<QString, std::optional<QString>> m_defaultBranches;
+    std::optional<QString> m_makingWorktree;
+    bool m_isSwitchingBranch = false;
+    GitBranches::List m_branches;
+    std::optional<QString> m_branchSignature;
+    bool m_isCheckingBranches = false;
+    QList<GitLogEntry> m_log;
+    std::optional<Cleanup> m_cleanup;
+    std::optional<QString> m_notice;
     QTimer m_poll;
 };

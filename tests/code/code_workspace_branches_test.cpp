@@ -1,0 +1,208 @@
+#include "workspace_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThreadPool>
+
+namespace {
+
+// A workspace on a repository opened as a linked one, its first branch load
+// applied.
+class BranchesTest : public WorkspaceTest {
+protected:
+    std::unique_ptr<CodeWorkspace> openRepository()
+    {
+        auto workspace = openWorkspace();
+        workspace->setRepository(QUuid::createUuid(), checkout());
+        EXPECT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("main")); }));
+        return workspace;
+    }
+
+    // Lets every piece of work on the pool end and its result be applied.
+    static void settle()
+    {
+        do {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+    }
+
+    // Runs a deletion and waits for its outcome.
+    static GitBranches::Deletion deleteBranch(CodeWorkspace& workspace, const QString& branch, bool force)
+    {
+        std::optional<GitBranches::Deletion> outcome;
+        workspace.deleteBranch(branch, force, [&](GitBranches::Deletion deletion) { outcome = deletion; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(GitBranches::Deletion::failed({}));
+    }
+};
+
+TEST_F(BranchesTest, ACheckListsAgainOnlyWhenTheRefsChanged)
+{
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("other")});
+    auto workspace = openRepository();
+    ASSERT_EQ(workspace->branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
+
+    // A newer commit on "other" would put it first in a new list, but moving a
+    // branch changes no ref file's presence: the check keeps the list.
+    const QString tree =
+        m_git.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")});
+    const QString head = m_git.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    const QByteArray later = "tree " + tree.toLatin1() + "\nparent " + head.toLatin1() +
+                             "\nauthor A <a@example.com> 1900000000 +0000\ncommitter A <a@example.com> "
+                             "1900000000 +0000\n\nlater\n";
+    const QByteArray commit = m_git
+                                  .gitBytes(QStringLiteral("repo"),
+                                            {QStringLiteral("hash-object"), QStringLiteral("-t"),
+                                             QStringLiteral("commit"), QStringLiteral("-w"), QStringLiteral("--stdin")},
+                                            later)
+                                  .trimmed();
+    m_git.git(QStringLiteral("repo"),
+              {QStringLiteral("update-ref"), QStringLiteral("refs/heads/other"), QString::fromLatin1(commit)});
+    workspace->checkBranches();
+    EXPECT_TRUE(workspace->isCheckingBranches());
+    // A second check while one runs starts nothing.
+    workspace->checkBranches();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->isCheckingBranches(); }));
+    EXPECT_EQ(workspace->branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
+
+    // A branch made in a terminal adds a ref file: the list is read again.
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("from-terminal")});
+    workspace->checkBranches();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->isCheckingBranches(); }));
+    EXPECT_EQ(workspace->branches().local.first(), QStringLiteral("other"));
+    EXPECT_TRUE(workspace->branches().local.contains(QStringLiteral("from-terminal")));
+}
+
+TEST_F(BranchesTest, DeletingReportsEachOutcome)
+{
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("merged")});
+    m_git.git(QStringLiteral("repo"),
+              {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("unmerged")});
+    write(QStringLiteral("extra.txt"), "more\n");
+    m_git.commit(QStringLiteral("repo"));
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    auto workspace = openRepository();
+
+    const auto current = deleteBranch(*workspace, QStringLiteral("main"), false);
+    EXPECT_EQ(current.kind, GitBranches::Deletion::Kind::failed);
+    ASSERT_TRUE(workspace->notice());
+    EXPECT_TRUE(workspace->notice()->startsWith(QStringLiteral("Couldn't delete main: ")));
+
+    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("unmerged"), false), GitBranches::Deletion::unmerged());
+    EXPECT_FALSE(workspace->notice());
+
+    EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("merged"), false), GitBranches::Deletion::deleted());
+    EXPECT_TRUE(waitUntil([&] { return !workspace->branches().local.contains(QStringLiteral("merged")); }));
+
+    CodeWorkspace closed(m_defaults, Drafts(m_drafts.path()));
+    EXPECT_EQ(deleteBranch(closed, QStringLiteral("unmerged"), false),
+              GitBranches::Deletion::failed(QStringLiteral("No checkout is open.")));
+}
+
+TEST_F(BranchesTest, UncommittedChangesRefuseASwitch)
+{
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("other")});
+    const struct {
+        bool detached;
+        QByteArray changes[2];
+        QString refusal;
+    } cases[] = {
+        {true,
+         {"changed\n", {}},
+         QStringLiteral("1 file has changes that aren't committed. Commit them \u2014 or ask Claude to \u2014 before "
+                        "switching, so they stay on this branch.")},
+        {false,
+         {"changed\n", "also\n"},
+         QStringLiteral("2 files have changes that aren't committed. Commit them \u2014 or ask Claude to \u2014 "
+                        "before switching, so they stay on main.")},
+    };
+    for (const auto& each : cases) {
+        m_git.git(QStringLiteral("repo"), {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-f"),
+                                           each.detached ? QStringLiteral("--detach") : QStringLiteral("main")});
+        write(QStringLiteral("README.md"), each.changes[0]);
+        if (!each.changes[1].isEmpty())
+            write(QStringLiteral("new.txt"), each.changes[1]);
+        auto workspace = openRepository();
+        EXPECT_EQ(workspace->switchRefusal(), each.refusal);
+
+        workspace->chooseBranch(QStringLiteral("other"), false);
+        EXPECT_FALSE(workspace->isSwitchingBranch());
+        EXPECT_EQ(workspace->notice(), each.refusal);
+        EXPECT_NE(m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("--show-current")}),
+                  QStringLiteral("other"));
+        QFile::remove(file(QStringLiteral("new.txt")));
+    }
+}
+
+TEST_F(BranchesTest, ASwitchGitRefusesLeavesTheCheckoutOpen)
+{
+    auto workspace = openRepository();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    workspace->chooseBranch(QStringLiteral("no-such-branch"), false);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->isSwitchingBranch(); }));
+    EXPECT_TRUE(workspace->notice());
+    EXPECT_EQ(workspace->tabs(), QList<OpenFile*>{tab});
+}
+
+TEST_F(BranchesTest, TheLogListsNewestFirstAndNothingWithoutCommits)
+{
+    write(QStringLiteral("README.md"), "# Second\n");
+    m_git.commit(QStringLiteral("repo"), QStringLiteral("second"));
+    auto workspace = openRepository();
+    workspace->loadLog();
+    ASSERT_TRUE(waitUntil([&] { return workspace->log().size() == 2; }));
+    EXPECT_EQ(workspace->log().first().headline, QStringLiteral("second"));
+    EXPECT_EQ(workspace->log().last().headline, QStringLiteral("first"));
+
+    // A log read for the previous checkout comes too late to show.
+    m_git.init(QStringLiteral("empty"));
+    workspace->loadLog();
+    workspace->openCheckout(m_git.path(QStringLiteral("empty")));
+    EXPECT_TRUE(workspace->log().isEmpty());
+    settle();
+    EXPECT_TRUE(workspace->log().isEmpty());
+
+    workspace->loadLog();
+    settle();
+    EXPECT_TRUE(workspace->log().isEmpty());
+}
+
+TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
+{
+    const QString clean = m_git.path(QStringLiteral("repo-done"));
+    const QString dirty = m_git.path(QStringLiteral("repo-busy"));
+    m_git.git(QStringLiteral("repo"),
+              {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("done"), clean});
+    m_git.git(QStringLiteral("repo"),
+              {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("busy"), dirty});
+    m_git.write(dirty + QStringLiteral("/wip.txt"), "unsaved work\n");
+    const QString head = m_git.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    auto workspace = openRepository();
+    ASSERT_EQ(workspace->checkouts().size(), 3);
+
+    workspace->setCleanup(CodeWorkspace::Cleanup{dirty, QStringLiteral("busy"), head, {}});
+    workspace->cleanUp();
+    EXPECT_FALSE(workspace->cleanup());
+    ASSERT_TRUE(waitUntil([&] { return workspace->notice().has_value(); }));
+    EXPECT_TRUE(QFile::exists(dirty + QStringLiteral("/wip.txt")));
+
+    workspace->setCleanup(CodeWorkspace::Cleanup{clean, QStringLiteral("done"), head, {}});
+    workspace->cleanUp();
+    ASSERT_TRUE(waitUntil([&] { return workspace->checkouts().size() == 2; }));
+    EXPECT_FALSE(QDir(clean).exists());
+    EXPECT_EQ(m_git
+                  .run(QStringLiteral("repo"),
+                       {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("refs/heads/done")})
+                  .status,
+              128);
+
+    // Without a main working tree the offer stays.
+    workspace->setRepository(std::nullopt, std::nullopt);
+    const CodeWorkspace::Cleanup offer{dirty, QStringLiteral("busy"), head, {}};
+    workspace->setCleanup(offer);
+    workspace->cleanUp();
+    EXPECT_EQ(workspace->cleanup(), offer);
+}
+
+} // namespace
