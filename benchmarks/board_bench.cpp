@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,21 +97,20 @@ void buildProjectBoardWarm(benchmark::State& s)
         showBoard(*world->context);
 }
 
-// One card goes back and forth between two columns, so every drop moves it.
-void moveProjectCard(benchmark::State& s)
+// Drops `text` on the column `target` gives, again and again, each drop shown
+// again from the store as a window shows it: the time from a drop by hand to
+// the saved store and the board drawn anew.
+template <class Board>
+void timeDrops(benchmark::State& s, Board& board, const QString& text, const std::function<QWidget*()>& target)
 {
-    BoardView board(*world->state, *world->context, &world->host);
     board.resize(world->host.size());
     board.show();
     BoardWorld::settle();
-    const QList<Project*> projects = world->context->fetch<Project>().value();
-    Project& moved = *projects.first();
     QMimeData mime;
-    mime.setText(BoardDrop::payloadText(moved));
+    mime.setText(text);
     for (auto _ : s) {
-        BoardColumn* target = board.columns()[moved.stage() == Stage::idea ? 2 : 0];
         QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject*>(target)->event(&drop);
+        static_cast<QObject*>(target())->event(&drop);
         if (!drop.isAccepted()) {
             s.SkipWithError("the drop was not taken");
             return;
@@ -118,6 +118,15 @@ void moveProjectCard(benchmark::State& s)
         board.rebuild();
         BoardWorld::settle();
     }
+}
+
+// One card goes back and forth between two columns, so every drop moves it.
+void moveProjectCard(benchmark::State& s)
+{
+    BoardView board(*world->state, *world->context, &world->host);
+    Project& moved = *world->context->fetch<Project>().value().first();
+    timeDrops(s, board, BoardDrop::payloadText(moved),
+              [&] { return board.columns()[moved.stage() == Stage::idea ? 2 : 0]; });
 }
 
 // The project page opening the task board of a project with 2,000 tasks.
@@ -137,23 +146,9 @@ void moveTaskCard(benchmark::State& s)
 {
     Project& project = *world->context->fetch<Project>().value().first();
     TaskBoard board(*world->state, *world->context, *world->clock, project, &world->host);
-    board.resize(world->host.size());
-    board.show();
-    BoardWorld::settle();
     ProjectTask& moved = *project.liveTasks().first();
-    QMimeData mime;
-    mime.setText(WeekDrag::payload(moved));
-    for (auto _ : s) {
-        TaskBoardColumn* target = board.columns()[moved.column() == TaskColumn::todo ? 1 : 0];
-        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject*>(target)->event(&drop);
-        if (!drop.isAccepted()) {
-            s.SkipWithError("the drop was not taken");
-            return;
-        }
-        board.rebuild();
-        BoardWorld::settle();
-    }
+    timeDrops(s, board, WeekDrag::payload(moved),
+              [&] { return board.columns()[moved.column() == TaskColumn::todo ? 1 : 0]; });
 }
 
 } // namespace

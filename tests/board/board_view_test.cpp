@@ -12,11 +12,10 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/reference_date.h"
+#include "support/drop_text.h"
 #include "support/wait_until.h"
 #include "ui/quiet_scroll.h"
 
-#include <QDropEvent>
-#include <QMimeData>
 #include <QScrollBar>
 
 namespace {
@@ -53,21 +52,6 @@ protected:
         for (const ProjectCard* card : column.cards())
             out.append(card->nameText());
         return out;
-    }
-
-    // Drops `text` on `target` as a drag from the board would; true when the
-    // drop was taken. The board shows the result on the next turn of the event
-    // loop, or at once with rebuild().
-    static bool drop(QWidget* target, const QString& text)
-    {
-        QMimeData mime;
-        mime.setText(text);
-        QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        event.setAccepted(false);
-        // Straight to the widget: the application passes on no drop while no
-        // drag of its own is under way.
-        static_cast<QObject*>(target)->event(&event);
-        return event.isAccepted();
     }
 
     ProjectCard* card(BoardView& board, Stage stage, const QString& name)
@@ -249,7 +233,7 @@ TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
     EXPECT_EQ(board->statusLine()->text(), QStringLiteral("Showing 3 of 5 active projects — only Web"));
 
     // Dropped on the column, it lands after the hidden card too.
-    ASSERT_TRUE(drop(column(*board, Stage::building), payload(*moved)));
+    ASSERT_TRUE(dropText(column(*board, Stage::building), payload(*moved)));
     EXPECT_EQ(moved->stage(), Stage::building);
     EXPECT_EQ(moved->sortIndex(), 8.0);
 
@@ -296,7 +280,7 @@ TEST_F(BoardViewTest, DropsPlaceCardsAtTheEndBeforeTheFirstAndBetweenTwo)
         QWidget* target =
             c.onto ? static_cast<QWidget*>(card(board, c.stage, QString::fromLatin1(c.onto))) : column(board, c.stage);
         ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(drop(target, payload(*mover)));
+        ASSERT_TRUE(dropText(target, payload(*mover)));
         EXPECT_EQ(mover->stage(), c.stage);
         EXPECT_DOUBLE_EQ(*mover->sortIndex(), c.key);
         EXPECT_EQ(mover->closingNote(), QString());
@@ -314,7 +298,7 @@ TEST_F(BoardViewTest, ADropBetweenCardsWithEqualKeysRenumbersTheColumnFirst)
     Project* mover = keyed(QStringLiteral("Mover"), Stage::idea, 1.0);
     BoardView* board = makeBoard();
 
-    ASSERT_TRUE(drop(card(*board, Stage::building, QStringLiteral("B")), payload(*mover)));
+    ASSERT_TRUE(dropText(card(*board, Stage::building, QStringLiteral("B")), payload(*mover)));
     board->rebuild();
     EXPECT_EQ(names(*column(*board, Stage::building)), (QStringList{"A", "Mover", "B", "C"}));
     EXPECT_DOUBLE_EQ(*mover->sortIndex(), 1.5);
@@ -347,7 +331,7 @@ TEST_F(BoardViewTest, DropsThatChangeNothingSaveNothing)
         SCOPED_TRACE(c.name);
         state.setDraggingProjectID(own->id());
         state.setOverStage(Stage::building);
-        EXPECT_FALSE(drop(c.target, c.text));
+        EXPECT_FALSE(dropText(c.target, c.text));
         EXPECT_FALSE(context->hasChanges());
         EXPECT_EQ(own->stage(), Stage::idea);
         EXPECT_EQ(own->sortIndex(), 3.0);
@@ -366,7 +350,7 @@ TEST_F(BoardViewTest, ADropOnTheDoneStripFinishesTheProjectAndAsksForTheClosingN
     BoardView* board = makeBoard();
     const QDateTime before = QDateTime::currentDateTimeUtc();
 
-    ASSERT_TRUE(drop(board->doneStrip(), payload(*project)));
+    ASSERT_TRUE(dropText(board->doneStrip(), payload(*project)));
     EXPECT_EQ(project->stage(), Stage::done);
     EXPECT_GE(*project->completedAt(), before);
     EXPECT_EQ(project->closingNote(), QString());
