@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "bench/empty_section.h"
 #include "board/closing_note_form.h"
+#include "board/project_form.h"
+#include "board/project_modal_state.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "project/project_peek.h"
@@ -99,14 +101,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     case Slot::creating:
         if (m_state.creating() == AppState::Creating::task)
             return framed(new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), shown.project));
-        pending = {QStringLiteral("New project"), QStringLiteral("The project editor is not built yet.")};
-        dismiss = [this] { m_state.setCreating(std::nullopt); };
-        break;
+        return framed(new ProjectForm(m_state, m_context));
     case Slot::projectEditor:
-        pending = {QStringLiteral("Edit project"),
-                   QStringLiteral("The project editor for %1 is not built yet.").arg(name)};
-        dismiss = [this] { m_state.setEditingProjectID(std::nullopt); };
-        break;
+        return framed(new ProjectForm(m_state, m_context, *shown.project));
     case Slot::taskModal:
         return framed(
             new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), *shown.task, *shown.project));
@@ -157,6 +154,16 @@ QWidget* ModalLayer::framed(TaskModal* modal)
     shell->setContent(modal);
     shell->footer()->addWidget(modal->footerBar());
     connect(modal, &TaskModal::titleChanged, shell, &ModalShell::setTitle);
+    shell->show();
+    return shell;
+}
+
+QWidget* ModalLayer::framed(ProjectForm* form)
+{
+    // The form holds its own buttons at its foot.
+    auto* shell = new ModalShell(
+        form->state().title(), ProjectForm::modalWidth, [form] { form->state().close(); }, this);
+    shell->setContent(form);
     shell->show();
     return shell;
 }

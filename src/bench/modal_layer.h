@@ -11,6 +11,7 @@
 
 class AppState;
 class ModelContext;
+class ProjectForm;
 class TaskModal;
 class TimeKeeper;
 
@@ -46,6 +47,7 @@ private:
     QWidget* build(const ModalSlots::Shown& shown);
     // The task modal in the window's modal frame, its footer in the frame's.
     QWidget* framed(TaskModal* modal);
+    QWidget* framed(ProjectForm* form);
 
     AppState& m_state;
     ModelContext& m_context;

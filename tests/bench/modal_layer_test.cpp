@@ -1,7 +1,10 @@
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "bench_fixture.h"
+#include "board/project_form.h"
 #include "model/bench_save.h"
+#include "model/task_file.h"
+#include "tasks/attachment_chips.h"
 #include "tasks/task_form.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_view.h"
@@ -82,6 +85,54 @@ TEST_F(ModalLayerTest, AFrameDrawsAFooterRowOnlyWhenItHasButtons)
     const QWidget* body = note->findChild<QWidget*>(u"modalBody"_s);
     ASSERT_NE(body, nullptr);
     EXPECT_LE(note->card()->height() - (body->geometry().bottom() + 1), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalLayerTest, APressOnADisabledButtonInTheCardLeavesTheModalUp)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    // A file still coming: its name on the chip is disabled.
+    context->insert(
+        ModelObject::make<TaskFile>(task->id(), u"glaze.pdf"_s, 4, QString(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(saveBench(*context));
+    state().setTaskModalID(task->id());
+    ModalShell* shell = shown(ModalSlots::Slot::taskModal);
+    ASSERT_NE(shell, nullptr);
+    auto* modal = shell->findChild<TaskModal*>();
+    auto* name = modal->view()->attachmentChips()->chip(0)->findChild<QWidget*>(u"chipName"_s);
+    ASSERT_NE(name, nullptr);
+    ASSERT_FALSE(name->isEnabled());
+    // Through the window, as a person's press arrives.
+    QWidget* top = shell->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, name->mapTo(top, name->rect().center()));
+    EXPECT_EQ(state().taskModalID(), task->id());
+    // A press on the backdrop still dismisses.
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, shell->mapTo(top, QPoint(3, 3)));
+    EXPECT_FALSE(state().taskModalID());
+}
+
+TEST_F(ModalLayerTest, NewProjectAndEditProjectShowTheProjectForm)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ASSERT_TRUE(saveBench(*context));
+    state().setCreating(AppState::Creating::project);
+    ModalShell* shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    EXPECT_FALSE(hasFooterRow(*shell));
+    shell->dismiss();
+    EXPECT_FALSE(state().creating());
+
+    state().setEditingProjectID(shed->id());
+    shell = shown(ModalSlots::Slot::projectEditor);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    shell->dismiss();
+    EXPECT_FALSE(state().editingProjectID());
 }
 
 } // namespace
