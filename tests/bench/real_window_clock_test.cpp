@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QScopeGuard>
 
 namespace {
 
@@ -79,6 +80,10 @@ TEST_F(RealWindow, StartsTheClockFromTheTrayMenu)
 {
     // Ended when the test ends; the app is killed in the tear-down, after it.
     QProcess bus;
+    const auto endBus = qScopeGuard([&bus] {
+        bus.terminate();
+        bus.waitForFinished(10'000);
+    });
     ASSERT_FALSE(QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty()) << "dbus-daemon is missing";
     // A private session bus for the app and the stand-in tray host.
     bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
