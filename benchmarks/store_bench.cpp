@@ -181,14 +181,29 @@ int main(int argc, char** argv)
     largePath = buildBench(dir.filePath(QStringLiteral("large.store")), largeBench);
     smallPath = buildBench(dir.filePath(QStringLiteral("small.store")), smallBench);
 
-    benchmark::RegisterBenchmark("first_answer/context", openToFirstAnswer)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("first_answer/plain_sqlite", [](benchmark::State& s) {
-        plainRead(s, firstQueryPlain());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("every_row/context", readEveryRow)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("every_row/plain_sqlite", [](benchmark::State& s) {
-        plainRead(s, everyTable());
-    })->Unit(benchmark::kMillisecond);
+    // Both sides start from the same state: the files read once into the page
+    // cache, and the log the build left written back by a close.
+    if (!ModelContext::open({StoreConfiguration{QStringLiteral("bench"), largePath, benchSchema()}}) ||
+        !readPlain(largePath, everyTable())) {
+        std::fprintf(stderr, "could not read the bench\n");
+        return 1;
+    }
+    // A single run swings with whatever else the machine does; the ratios are
+    // taken between the medians of several.
+    constexpr int repetitions = 9;
+    benchmark::RegisterBenchmark("first_answer/context", openToFirstAnswer)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions);
+    benchmark::RegisterBenchmark("first_answer/plain_sqlite",
+                                 [](benchmark::State& s) { plainRead(s, firstQueryPlain()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions);
+    benchmark::RegisterBenchmark("every_row/context", readEveryRow)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions);
+    benchmark::RegisterBenchmark("every_row/plain_sqlite", [](benchmark::State& s) { plainRead(s, everyTable()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions);
     benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) {
         saveOneTask(s, largePath);
     })->Unit(benchmark::kMicrosecond);
@@ -200,12 +215,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    std::printf("\na bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
-                "  opening to the first query's answer: context / plain SQLite = %s\n"
-                "  reading every row: context / plain SQLite = %s\n",
-                largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
-                RunCollector::figure(collector.ratio("first_answer/context", "first_answer/plain_sqlite")).c_str(),
-                RunCollector::figure(collector.ratio("every_row/context", "every_row/plain_sqlite")).c_str());
+    std::printf(
+        "\na bench of %d projects, %d tasks, %d planned days, %d time entries with one session each:\n"
+        "  opening to the first query's answer: context / plain SQLite = %s (medians; aim: under 1.5)\n"
+        "  reading every row: context / plain SQLite = %s (medians; aim: under 1.5)\n",
+        largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
+        RunCollector::figure(collector.ratio("first_answer/context", "first_answer/plain_sqlite", "median")).c_str(),
+        RunCollector::figure(collector.ratio("every_row/context", "every_row/plain_sqlite", "median")).c_str());
     std::printf("saving one edited task: large bench / small bench = %s\n",
                 RunCollector::figure(collector.ratio("save_one_task/large", "save_one_task/small")).c_str());
     return collector.anyFailed() ? 1 : 0;
