@@ -56,10 +56,12 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
-    // Near the end of what is made, after a scroll or a change of the column's length.
+    // Near the end of what is made (within a quarter of the column's height),
+    // after a scroll or a change of the column's length; a column whose cards
+    // more than fill it makes no more until it is scrolled.
     QScrollBar* bar = scroll->verticalScrollBar();
     const auto nearEnd = [this, scroll, bar] {
-        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
+        if (bar->value() >= bar->maximum() - scroll->viewport()->height() / 4)
             buildMoreCards();
     };
     connect(bar, &QScrollBar::valueChanged, this, nearEnd);
