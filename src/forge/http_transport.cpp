@@ -1,0 +1,80 @@
+#include "forge/http_transport.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+TransportError::Kind transportKind(QNetworkReply::NetworkError error)
+{
+    using Error = QNetworkReply::NetworkError;
+    const auto among = [error](std::initializer_list<Error> errors) {
+        return std::find(errors.begin(), errors.end(), error) != errors.end();
+    };
+    if (among({Error::ConnectionRefusedError, Error::RemoteHostClosedError, Error::HostNotFoundError,
+               Error::TemporaryNetworkFailureError, Error::NetworkSessionFailedError,
+               Error::ProxyConnectionRefusedError, Error::ProxyNotFoundError}))
+        return TransportError::Kind::offline;
+    // Qt ends a transfer that stalls past its time-out as cancelled; a request
+    // cancelled with its context never reaches this point.
+    if (among({Error::TimeoutError, Error::ProxyTimeoutError, Error::OperationCanceledError}))
+        return TransportError::Kind::timedOut;
+    if (error == Error::SslHandshakeFailedError)
+        return TransportError::Kind::certificateRefused;
+    return TransportError::Kind::failed;
+}
+
+} // namespace
+
+QByteArray HTTPTransport::Response::header(QByteArrayView name) const
+{
+    for (const Header& header : headers) {
+        if (QByteArrayView(header.first).compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return {};
+}
+
+HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this) {}
+
+void HTTPTransport::send(const Request& request, const QObject* context, Done done)
+{
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(int(request.timeout.count()));
+    for (const Header& header : request.headers)
+        networkRequest.setRawHeader(header.first, header.second);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    networkRequest.setSslConfiguration(tls);
+
+    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, request.body);
+    // Aborting emits `finished` at once, while the context is still being
+    // destroyed; it must not reach `done`.
+    connect(context, &QObject::destroyed, reply, [reply] {
+        disconnect(reply, &QNetworkReply::finished, nullptr, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    });
+    connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+        // An HTTP answer with an error status is still an answer; Qt reports
+        // those as content or protocol errors beside the status.
+        if (!status.isValid()) {
+            if (error == QNetworkReply::NoError || error == QNetworkReply::ProtocolUnknownError)
+                return done(std::unexpected(TransportError{TransportError::Kind::badServerResponse, {}}));
+            return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
+        }
+        Response response;
+        response.status = status.toInt();
+        for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs())
+            response.headers.append({pair.first, pair.second});
+        response.body = reply->readAll();
+        done(std::move(response));
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "forge/transport_error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <utility>
+
+// The one way the forge clients and the sign-in send web requests. The client
+// builds every header and judges the status itself: every HTTP status comes
+// back as an answer, 4xx and 5xx included; only a request that got no HTTP
+// answer fails. Certificates are always verified, and a refused certificate
+// fails the request. Nothing is retried.
+class HTTPTransport : public QObject {
+    Q_OBJECT
+
+public:
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    struct Request {
+        QUrl url;
+        QByteArray method = "GET";
+        QList<Header> headers;
+        QByteArray body;
+        // How long the transfer may stall before it fails as timed out.
+        std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    };
+
+    struct Response {
+        int status = 0;
+        // Header names as the server wrote them; look them up with `header`.
+        QList<Header> headers;
+        QByteArray body;
+
+        // The first header of that name, compared ignoring case; empty when none.
+        QByteArray header(QByteArrayView name) const;
+    };
+
+    using Done = std::function<void(std::expected<Response, TransportError>)>;
+
+    explicit HTTPTransport(QObject* parent = nullptr);
+
+    // Sends the request. `done` is called exactly once on this object's thread
+    // while `context` lives; destroying `context` first aborts the request and
+    // `done` is not called.
+    void send(const Request& request, const QObject* context, Done done);
+
+private:
+    QNetworkAccessManager m_network;
+};

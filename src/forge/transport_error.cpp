@@ -1,0 +1,20 @@
+#include "forge/transport_error.h"
+
+QString TransportError::message() const
+{
+    if (!detail.isEmpty())
+        return detail;
+    switch (kind) {
+    case Kind::offline:
+        return QStringLiteral("The server could not be reached.");
+    case Kind::timedOut:
+        return QStringLiteral("The request timed out.");
+    case Kind::certificateRefused:
+        return QStringLiteral("The server's certificate could not be verified.");
+    case Kind::badServerResponse:
+        return QStringLiteral("The server's answer was not an HTTP response.");
+    case Kind::failed:
+        return QStringLiteral("The request failed.");
+    }
+    return {};
+}

@@ -1,0 +1,163 @@
+#include "forge/http_transport.h"
+
+#include "support/loopback_http_server.h"
+#include "support/wait_until.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = LoopbackHttpServer::Answer;
+using Outcome = std::expected<HTTPTransport::Response, TransportError>;
+
+std::optional<Outcome> sendAndWait(HTTPTransport& transport, const HTTPTransport::Request& request)
+{
+    std::optional<Outcome> outcome;
+    QObject context;
+    transport.send(request, &context, [&outcome](Outcome result) { outcome = std::move(result); });
+    waitUntil([&] { return outcome.has_value(); });
+    return outcome;
+}
+
+TEST(HTTPTransport, GivesEveryStatusBackAsAnAnswerWithItsHeadersAndBody)
+{
+    struct Case {
+        const char* name;
+        Answer answer;
+    };
+    const std::vector<Case> cases{
+        {"ok", {.status = 200, .headers = {{"X-RateLimit-Remaining", "4999"}}, .body = R"({"ok":true})"}},
+        {"not found", {.status = 404, .headers = {}, .body = "Not Found"}},
+        {"server error", {.status = 500, .headers = {}, .body = "<html>oops</html>"}},
+        {"empty body", {.status = 204, .headers = {}, .body = {}}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) { return row.answer; });
+        HTTPTransport transport;
+        const auto outcome =
+            sendAndWait(transport, {.url = server.baseAddress().resolved(QUrl(QStringLiteral("repos?page=2"))),
+                                    .method = "PATCH",
+                                    .headers = {{"Authorization", "Bearer t0ken"}, {"Accept", "application/json"}},
+                                    .body = "{\"title\":\"x\"}"});
+        ASSERT_TRUE(outcome && outcome->has_value()) << (outcome ? outcome->error().message().toStdString() : "");
+        EXPECT_EQ((*outcome)->status, row.answer.status);
+        EXPECT_EQ((*outcome)->body, row.answer.body);
+        for (const auto& [name, value] : row.answer.headers)
+            EXPECT_EQ((*outcome)->header(name.toLower()), value);
+
+        ASSERT_EQ(server.requests().size(), 1);
+        const LoopbackHttpServer::Request& sent = server.requests().front();
+        EXPECT_EQ(sent.method, "PATCH");
+        EXPECT_EQ(sent.target, "/repos?page=2");
+        EXPECT_EQ(sent.headers.value("authorization"), "Bearer t0ken");
+        EXPECT_EQ(sent.body, "{\"title\":\"x\"}");
+    }
+}
+
+TEST(HTTPTransport, FailsWithTheKindOfFailureWhenNoHTTPAnswerComes)
+{
+    HTTPTransport transport;
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("answer.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    const auto fromFile = sendAndWait(transport, {.url = QUrl::fromLocalFile(file.fileName())});
+    ASSERT_TRUE(fromFile && !fromFile->has_value());
+    EXPECT_EQ(fromFile->error().kind, TransportError::Kind::badServerResponse);
+
+    // A server that takes the request and never answers.
+    LoopbackHttpServer stalling([](const LoopbackHttpServer::Request&) { return std::nullopt; });
+    const auto stalled =
+        sendAndWait(transport, {.url = stalling.baseAddress(), .timeout = std::chrono::milliseconds(200)});
+    ASSERT_TRUE(stalled && !stalled->has_value());
+    EXPECT_EQ(stalled->error().kind, TransportError::Kind::timedOut);
+
+    QUrl closedAddress;
+    {
+        LoopbackHttpServer gone([](const LoopbackHttpServer::Request&) { return Answer{}; });
+        closedAddress = gone.baseAddress();
+    }
+    const auto refused = sendAndWait(transport, {.url = closedAddress});
+    ASSERT_TRUE(refused && !refused->has_value());
+    EXPECT_EQ(refused->error().kind, TransportError::Kind::offline);
+    EXPECT_FALSE(refused->error().message().isEmpty());
+}
+
+TEST(HTTPTransport, DestroyingTheContextAbortsTheRequestWithoutAnAnswer)
+{
+    LoopbackHttpServer stalling([](const LoopbackHttpServer::Request&) { return std::nullopt; });
+    HTTPTransport transport;
+    bool called = false;
+    auto context = std::make_unique<QObject>();
+    transport.send({.url = stalling.baseAddress()}, context.get(), [&](Outcome) { called = true; });
+    ASSERT_TRUE(waitUntil([&] { return stalling.requests().size() == 1; }));
+    context.reset();
+    // A later request on the same transport is the barrier: it is answered
+    // after the aborted one would have been.
+    LoopbackHttpServer answering([](const LoopbackHttpServer::Request&) { return Answer{}; });
+    ASSERT_TRUE(sendAndWait(transport, {.url = answering.baseAddress()}).value().has_value());
+    EXPECT_FALSE(called);
+}
+
+// A self-signed certificate for 127.0.0.1, made by the openssl command line.
+std::optional<LoopbackHttpServer::Tls> testCertificate(const QTemporaryDir& folder)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(openssl,
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                   folder.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   folder.filePath(QStringLiteral("cert.pem"))});
+    if (!process.waitForFinished(30'000) || process.exitCode() != 0)
+        return std::nullopt;
+    QFile certificate(folder.filePath(QStringLiteral("cert.pem")));
+    QFile key(folder.filePath(QStringLiteral("key.pem")));
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LoopbackHttpServer::Tls{QSslCertificate(certificate.readAll()), QSslKey(key.readAll(), QSsl::Ec)};
+}
+
+TEST(HTTPTransport, RefusesAServerWhoseCertificateDoesNotVerifyAndTalksToOneThatDoes)
+{
+    QTemporaryDir folder;
+    const std::optional<LoopbackHttpServer::Tls> tls = testCertificate(folder);
+    if (!tls)
+        GTEST_SKIP() << "the openssl command line is needed to make a test certificate";
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Answer{.status = 200, .body = "hi"}; },
+                              tls);
+    HTTPTransport transport;
+
+    const auto untrusted = sendAndWait(transport, {.url = server.baseAddress()});
+    ASSERT_TRUE(untrusted && !untrusted->has_value());
+    EXPECT_EQ(untrusted->error().kind, TransportError::Kind::certificateRefused);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Trusted as an authority, the same certificate carries the request.
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(tls->certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    HTTPTransport trustingTransport;
+    const auto trusted = sendAndWait(trustingTransport, {.url = server.baseAddress()});
+    QSslConfiguration::setDefaultConfiguration(original);
+    ASSERT_TRUE(trusted && trusted->has_value()) << trusted->error().message().toStdString();
+    EXPECT_EQ((*trusted)->body, "hi");
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTcpSocket;
+
+// An HTTP/1.1 server on 127.0.0.1 for the stand-ins of outside web services:
+// it reads each request whole (head and Content-Length body), records it, and
+// writes the answer its handler gives, then closes the connection. With a
+// certificate and key it speaks TLS instead of plain HTTP.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        QByteArray method;
+        // The request target: path and query as sent.
+        QByteArray target;
+        // Header names in lower case.
+        QHash<QByteArray, QByteArray> headers;
+        QByteArray body;
+
+        QByteArray path() const { return target.left(target.indexOf('?')); }
+        // The fields of a form-encoded body, each value percent-decoded.
+        QHash<QString, QString> form() const;
+    };
+
+    struct Answer {
+        int status = 200;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        static Answer json(int status, const QByteArray& body);
+    };
+
+    // Gives the answer to a request, or none to leave the request unanswered
+    // (the connection stays open, as a server that stalls).
+    using Handler = std::function<std::optional<Answer>(const Request&)>;
+
+    struct Tls {
+        QSslCertificate certificate;
+        QSslKey key;
+    };
+
+    explicit LoopbackHttpServer(Handler handler, std::optional<Tls> tls = std::nullopt, QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // "http://127.0.0.1:<port>/", or "https://..." with TLS.
+    QUrl baseAddress() const;
+    const QList<Request>& requests() const { return m_requests; }
+    // Connections accepted, whether or not a request came over them.
+    int connections() const { return m_connections; }
+
+private:
+    void serve(QTcpSocket* socket);
+
+    Handler m_handler;
+    bool m_tls = false;
+    std::unique_ptr<QTcpServer> m_server;
+    QList<Request> m_requests;
+    int m_connections = 0;
+};
