@@ -279,6 +279,23 @@ TEST_F(WeekViewTest, ACardShowsItsMarksAndItsButtonTogglesDone)
     EXPECT_EQ(state.taskModalID(), finished->id());
 }
 
+// A day is narrower than a card's natural width: every card still gets the
+// height its wrapped title needs at the column's width, at both text scales.
+TEST_F(WeekViewTest, CardsAreAsTallAsTheirWrappedTitlesAtTheColumnsWidth)
+{
+    plan(task(QStringLiteral("A title long enough to wrap onto several lines in a narrow day column")), 3);
+    plan(task(QStringLiteral("Short")), 3);
+    WeekView& week = open();
+    for (double scale : {1.0, 1.6}) {
+        LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, scale});
+        settle();
+        for (const WeekCard* card : week.days()[3]->list()->cards()) {
+            EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << card->titleText().toStdString();
+            EXPECT_LT(card->width(), card->sizeHint().width());
+        }
+    }
+}
+
 TEST_F(WeekViewTest, HandedOffWorkShowsInTheFooterAndItsListOpensWhereTheNextStepIs)
 {
     WeekView& week = open();
