@@ -4,6 +4,7 @@
 #include "model/remote_source.h"
 #include "platform/calendar.h"
 #include "platform/reference_date.h"
+#include "support/drop_text.h"
 #include "tasks/choice_chips.h"
 #include "tasks/due_control.h"
 #include "tasks/task_board.h"
@@ -76,19 +77,6 @@ protected:
             if (card->titleText() == title)
                 return card;
         return nullptr;
-    }
-
-    // Drops `text` on `target` as a drag would; true when the drop was taken.
-    static bool drop(QWidget* target, const QString& text)
-    {
-        QMimeData mime;
-        mime.setText(text);
-        QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        event.setAccepted(false);
-        // Straight to the widget: the application passes on no drop while no
-        // drag of its own is under way.
-        static_cast<QObject*>(target)->event(&event);
-        return event.isAccepted();
     }
 
     bool saved() { return !context->hasChanges(); }
@@ -192,7 +180,7 @@ TEST_F(TaskBoardTest, DropsPlaceTheTaskByTheColumnsKeys)
                               ? static_cast<QWidget*>(card(*board, TaskColumn::doing, QString::fromLatin1(row.onto)))
                               : column(*board, TaskColumn::doing);
         ASSERT_NE(target, nullptr);
-        EXPECT_TRUE(drop(target, WeekDrag::payload(*moved)));
+        EXPECT_TRUE(dropText(target, WeekDrag::payload(*moved)));
         // The drag is over whatever the drop did.
         EXPECT_FALSE(state.draggingTaskID());
         EXPECT_FALSE(state.overTaskColumn());
@@ -213,7 +201,7 @@ TEST_F(TaskBoardTest, ADropBetweenKeysWithNoRoomRenumbersTheColumn)
     ProjectTask* moved = keyed(QStringLiteral("Moved"), TaskColumn::review, 1);
     ASSERT_TRUE(saveBench(*context));
     TaskBoard* board = makeBoard();
-    EXPECT_TRUE(drop(card(*board, TaskColumn::todo, QStringLiteral("B")), WeekDrag::payload(*moved)));
+    EXPECT_TRUE(dropText(card(*board, TaskColumn::todo, QStringLiteral("B")), WeekDrag::payload(*moved)));
     EXPECT_EQ(b->sortIndex(), 2);
     EXPECT_GT(moved->sortIndex(), 1);
     EXPECT_LT(moved->sortIndex(), 2);
@@ -244,13 +232,13 @@ TEST_F(TaskBoardTest, DropsThatNameNoTaskOfTheProjectOrChangeNothingSaveNothing)
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
         state.setDraggingTaskID(last->id());
-        EXPECT_FALSE(drop(column(*board, TaskColumn::todo), text));
+        EXPECT_FALSE(dropText(column(*board, TaskColumn::todo), text));
         EXPECT_FALSE(state.draggingTaskID());
         EXPECT_EQ(last->sortIndex(), 2);
         EXPECT_TRUE(saved());
     }
     SCOPED_TRACE("onto itself");
-    EXPECT_FALSE(drop(card(*board, TaskColumn::todo, QStringLiteral("Last")), id));
+    EXPECT_FALSE(dropText(card(*board, TaskColumn::todo, QStringLiteral("Last")), id));
     EXPECT_TRUE(saved());
     EXPECT_EQ(first->sortIndex(), 1);
 }
@@ -262,12 +250,12 @@ TEST_F(TaskBoardTest, ALastTaskOffByMoreThanOneIsRenumberedAndAWeekPayloadsDayIs
     ProjectTask* doing = keyed(QStringLiteral("Doing"), TaskColumn::doing, 4);
     ASSERT_TRUE(saveBench(*context));
     TaskBoard* board = makeBoard();
-    EXPECT_TRUE(drop(column(*board, TaskColumn::todo), WeekDrag::payload(*last)));
+    EXPECT_TRUE(dropText(column(*board, TaskColumn::todo), WeekDrag::payload(*last)));
     EXPECT_EQ(last->sortIndex(), 2);
     EXPECT_TRUE(saved());
 
     const QDateTime day = ReferenceDate::date(700000000);
-    EXPECT_TRUE(drop(column(*board, TaskColumn::todo), WeekDrag::payload(*doing, day)));
+    EXPECT_TRUE(dropText(column(*board, TaskColumn::todo), WeekDrag::payload(*doing, day)));
     EXPECT_EQ(doing->column(), TaskColumn::todo);
     EXPECT_EQ(doing->sortIndex(), 3);
     EXPECT_TRUE(saved());

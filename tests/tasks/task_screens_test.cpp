@@ -1,4 +1,4 @@
-#include "project/project_screen_fixture.h"
+#include "project/demo_screens_fixture.h"
 
 #include "model/bench_save.h"
 #include "model/demo_bench.h"
@@ -32,16 +32,13 @@ namespace {
 // cards at their extremes with the inline editor open, and the task modal in
 // each of its modes, in both themes and at both ends of the text scale, under
 // screens/boards beside the test executable, for a person to look at.
-class TaskScreensTest : public ProjectScreenTest {
+class TaskScreensTest : public DemoScreensTest {
 protected:
+    TaskScreensTest() : DemoScreensTest(QStringLiteral("boards")) {}
+
     void SetUp() override
     {
-        ProjectScreenTest::SetUp();
-        auto categories = SeedData::categoriesByName(*context);
-        ASSERT_TRUE(categories);
-        ASSERT_TRUE(SeedData::seedIfNeeded(*context, defaults, *categories, QDateTime::currentDateTimeUtc()));
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/boards");
-        ASSERT_TRUE(QDir().mkpath(folder));
+        DemoScreensTest::SetUp();
         host.resize(1280, 780);
         host.show();
     }
@@ -52,24 +49,12 @@ protected:
         return *std::ranges::max_element(projects, {}, [](const Project* p) { return p->liveTasks().size(); });
     }
 
-    // `redraw` runs after each change of look, before the grab.
     void render(QWidget& widget, const QString& name, const std::function<void()>& redraw = {})
     {
-        for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {
-            for (double scale : {1.0, 1.6}) {
-                LookScope::set(&host, Look{Palette::of(theme, Tint::tavrin), theme, scale});
-                if (redraw)
-                    redraw();
-                for (int i = 0; i < 4; ++i) {
-                    QCoreApplication::processEvents();
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                }
-                const QString file =
-                    QStringLiteral("%1/%2-%3-%4.png")
-                        .arg(folder, name, QLatin1StringView(themeName), QString::number(scale, 'f', 1));
-                ASSERT_TRUE(widget.grab().toImage().save(file)) << file.toStdString();
-            }
-        }
+        renderEveryLook(widget, name, [&redraw](Theme) {
+            if (redraw)
+                redraw();
+        });
     }
 
     // The modal in the window's frame, as the modal layer shows it.
@@ -84,7 +69,6 @@ protected:
         render(shell, name);
     }
 
-    QString folder;
     TimeKeeper clock{*context, defaults};
     TaskBranchStart branchStart{[](const Project&) { return std::optional<QString>(); }};
 };
