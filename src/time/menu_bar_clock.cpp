@@ -64,9 +64,11 @@ MenuBarClock::MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::f
             togglePanel();
     });
     connect(&clock, &TimeKeeper::nowChanged, this, &MenuBarClock::refresh);
-    connect(&clock, &TimeKeeper::revisionChanged, this, &MenuBarClock::fillMenu);
-    connect(&clock, &TimeKeeper::pausedBySleepChanged, this, &MenuBarClock::fillMenu);
-    fillMenu();
+    connect(&clock, &TimeKeeper::revisionChanged, this, &MenuBarClock::refresh);
+    // The menu reads every project and entry: it is made when it is about to
+    // show, not while the app starts.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarClock::fillMenu);
+    refresh();
     m_tray->show();
 }
 

@@ -124,6 +124,11 @@ TEST_F(RealWindow, StartsTheClockFromTheTrayMenu)
     const QString label = u"Start the Clock on "_s + project;
     std::optional<int> start;
     ASSERT_TRUE(waitUntil([&] {
+        // A tray host asks the menu to get ready before it reads it.
+        QDBusMessage ready =
+            QDBusMessage::createMethodCall(item, menuPath.path(), u"com.canonical.dbusmenu"_s, u"AboutToShow"_s);
+        ready << 0;
+        hostBus.call(ready);
         QDBusMessage call =
             QDBusMessage::createMethodCall(item, menuPath.path(), u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
         call << 0 << -1 << QStringList();
