@@ -95,7 +95,7 @@ TaskModal::TaskModal(AppState& state, ModelContext& context, std::unique_ptr<Tas
     m_problem->setObjectName(QStringLiteral("taskProblem"));
     // The same red in both themes, as a failure reads the same everywhere.
     m_problem->setColour(themeRed(Theme::dark));
-    row->addWidget(m_problem, 3);
+    row->addWidget(m_problem, 3, Qt::AlignVCenter);
     row->addStretch(1);
     m_cancel = new QuietButton(QStringLiteral("Cancel"), footerButtonStyle, std::nullopt, m_footer);
     m_cancel->setObjectName(QStringLiteral("cancelTask"));
