@@ -1,6 +1,7 @@
 // A project card is dragged to another column of the real window's board; the
 // store holds the new stage, and still does after the app quits and starts
-// again.
+// again. File ▸ New Project's keys open the project modal, and what is typed
+// into it is saved.
 
 #include "real_window.h"
 
@@ -55,6 +56,22 @@ TEST_F(RealWindow, ACardDraggedToAnotherColumnKeepsItsNewStageAcrossARestart)
     m_window.clear();
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_EQ(store(stageQuery).value_or(QByteArray()).trimmed(), target.toUtf8());
+}
+
+TEST_F(RealWindow, NewProjectsKeysOpenTheModalAndReturnSavesTheTypedName)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const QString count = u"select count(*) from Project where name = 'Oak stool' and stage = 'idea'"_s;
+    ASSERT_EQ(store(count).value_or(QByteArray()).trimmed(), "0");
+    ASSERT_TRUE(xdotool({u"windowfocus"_s, u"--sync"_s, m_window}));
+    const QImage board = stillScreen();
+    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+shift+n"_s}));
+    ASSERT_TRUE(waitUntil([&] { return screen() != board; })) << "Shift+Ctrl+N opened nothing";
+    // The name field has the keyboard on opening.
+    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"  Oak stool  "_s}));
+    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s}));
+    EXPECT_TRUE(waitUntil([&] { return store(count).value_or(QByteArray()).trimmed() == "1"; }))
+        << "the typed project was not saved";
 }
 
 } // namespace
