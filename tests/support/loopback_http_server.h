@@ -32,7 +32,7 @@ public:
         QHash<QByteArray, QByteArray> headers;
         QByteArray body;
 
-        QByteArray path() const { return target.left(target.indexOf('?')); }
+        QByteArray path() const { return target.split('?').front(); }
         // The fields of a form-encoded body, each value percent-decoded.
         QHash<QString, QString> form() const;
     };
