@@ -1,9 +1,15 @@
 // The time log over the large bench's 100,000 entries: opening a month in the
-// log window, and writing every entry as CSV.
+// log window, and writing every entry as CSV; and the week plan of the large
+// bench.
 
+#include "app/app_state.h"
+#include "app/app_wide.h"
 #include "bench_builder.h"
 #include "platform/defaults.h"
 #include "run_collector.h"
+#include "tasks/week_card_list.h"
+#include "tasks/week_plan_pool.h"
+#include "tasks/week_view.h"
 #include "time/time_export.h"
 #include "time/time_keeper.h"
 #include "time/time_log.h"
@@ -19,6 +25,7 @@
 namespace {
 
 constexpr double aimMilliseconds = 200;
+constexpr double weekAimMilliseconds = 50;
 // Inside the bench's second month, which its entries fill.
 const QDateTime benchNow(QDate(2026, 2, 15), QTime(12, 0), Qt::UTC);
 
@@ -100,6 +107,24 @@ void exportAll(benchmark::State& s)
         s.SkipWithError("not every entry was exported");
 }
 
+// The week plan of the large bench on a store just opened: its days, its pool
+// of 18,000 tasks and its counts, laid out in a window.
+void openWeekPlan(benchmark::State& s)
+{
+    AppWide wide(world->defaults);
+    for (auto _ : s) {
+        const std::unique_ptr<ModelContext> context = world->open();
+        AppState state(wide, std::nullopt, std::nullopt);
+        state.setWeekAnchor(benchNow);
+        WeekView view(state, *context, &world->host);
+        view.resize(1280, 800);
+        view.show();
+        TimeWorld::settle();
+        if (view.pool()->list()->cards().isEmpty())
+            s.SkipWithError("the pool showed no card");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +140,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("time_log/open_month_cold", openMonthCold)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("time_log/open_month_warm", openMonthWarm)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("time_log/export_csv_all", exportAll)->Unit(benchmark::kMillisecond)->MinTime(2);
+    benchmark::RegisterBenchmark("week_plan/open", openWeekPlan)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -127,5 +153,7 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("time_log/open_month_warm")).c_str());
     std::printf("  exporting every entry as CSV: %s ms\n",
                 RunCollector::figure(collector.time("time_log/export_csv_all")).c_str());
+    std::printf("  opening the week plan of the large bench: %s ms (aim: under %.0f ms)\n",
+                RunCollector::figure(collector.time("week_plan/open")).c_str(), weekAimMilliseconds);
     return collector.anyFailed() ? 1 : 0;
 }
