@@ -1,0 +1,77 @@
+#include "forge/token_store.h"
+
+#include "platform/log.h"
+#include "platform/test_host.h"
+
+#include <QStringDecoder>
+
+TokenStore TokenStore::standard()
+{
+    return TokenStore(Keychain(),
+                      TestHost::isRunning() ? std::nullopt : std::optional(Keychain(formerService.toString())));
+}
+
+TokenStore::TokenStore(Keychain keychain, std::optional<Keychain> former)
+    : m_keychain(std::move(keychain)), m_former(std::move(former))
+{}
+
+QString TokenStore::accessTokenAccount(Provider provider)
+{
+    return rawText(provider) + QStringLiteral("-access-token");
+}
+
+QString TokenStore::loginAccount(const QString& login)
+{
+    return QStringLiteral("github-login:") + login;
+}
+
+std::expected<void, KeychainError> TokenStore::save(const QString& secret, const QString& account) const
+{
+    return m_keychain.write(account, secret.toUtf8());
+}
+
+std::optional<QString> TokenStore::readFrom(const Keychain& keychain, const QString& account)
+{
+    const std::expected<QByteArray, KeychainError> data = keychain.read(account);
+    if (!data) {
+        if (data.error().kind() != KeychainError::Kind::notFound)
+            qCWarning(lcKeychain) << "Could not read the token:" << data.error().message();
+        return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString secret = decoder(*data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return secret;
+}
+
+std::optional<QString> TokenStore::read(const QString& account) const
+{
+    if (std::optional<QString> secret = readFrom(m_keychain, account))
+        return secret;
+    return moveFromFormerService(account);
+}
+
+std::optional<QString> TokenStore::moveFromFormerService(const QString& account) const
+{
+    if (!m_former)
+        return std::nullopt;
+    std::optional<QString> secret = readFrom(*m_former, account);
+    if (!secret)
+        return std::nullopt;
+    // A failed move leaves the former item, so the next read tries again.
+    if (const auto saved = save(*secret, account); !saved) {
+        qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();
+        return secret;
+    }
+    if (const auto removed = m_former->remove(account); !removed)
+        qCWarning(lcKeychain) << "Could not remove the moved" << account << ":" << removed.error().message();
+    else
+        qCInfo(lcKeychain) << "Moved" << account << "from the former service";
+    return secret;
+}
+
+bool TokenStore::remove(Provider provider) const
+{
+    return m_keychain.remove(accessTokenAccount(provider)).has_value();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/provider.h"
+#include "platform/keychain.h"
+
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+// The app's secrets in the desktop's keychain, each item named by an account
+// string: the forges' access tokens ("github-access-token",
+// "gitlab-access-token") and the tokens of further GitHub logins
+// ("github-login:" and the login). Items kept under the former service move to
+// the current one on their first read; under the test host there is no former
+// service, so tests never touch the user's items. Secrets never reach the log.
+class TokenStore {
+public:
+    // The keychain items of the app's earlier name.
+    static constexpr QStringView formerService = u"com.brindlecove.TavrBench";
+
+    // The app's own service, with the former one outside the test host.
+    static TokenStore standard();
+
+    explicit TokenStore(Keychain keychain, std::optional<Keychain> former = std::nullopt);
+
+    static QString accessTokenAccount(Provider provider);
+    static QString loginAccount(const QString& login);
+
+    // Replaces any item of that account. A refusal is the caller's to show;
+    // there is no other place a secret is kept.
+    std::expected<void, KeychainError> save(const QString& secret, const QString& account) const;
+    // The secret of that account, moved from the former service when only
+    // that holds it. Absent when no item is readable; a keychain failure other
+    // than a missing item is logged.
+    std::optional<QString> read(const QString& account) const;
+    std::optional<QString> accessToken(Provider provider) const { return read(accessTokenAccount(provider)); }
+    std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
+    // True when the provider's access token is gone afterwards.
+    bool remove(Provider provider) const;
+
+private:
+    static std::optional<QString> readFrom(const Keychain& keychain, const QString& account);
+    std::optional<QString> moveFromFormerService(const QString& account) const;
+
+    Keychain m_keychain;
+    std::optional<Keychain> m_former;
+};
