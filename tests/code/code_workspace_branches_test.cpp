@@ -189,13 +189,15 @@ TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
 
     workspace->setCleanup(CodeWorkspace::Cleanup{clean, QStringLiteral("done"), head, {}});
     workspace->cleanUp();
-    ASSERT_TRUE(waitUntil([&] { return workspace->checkouts().size() == 2; }));
+    // The branch goes after the worktree: wait for both.
+    ASSERT_TRUE(waitUntil([&] {
+        return m_git
+                   .run(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                                 QStringLiteral("--quiet"), QStringLiteral("refs/heads/done")})
+                   .status != 0;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return workspace->checkouts().size() == 2; }));
     EXPECT_FALSE(QDir(clean).exists());
-    EXPECT_EQ(m_git
-                  .run(QStringLiteral("repo"),
-                       {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("refs/heads/done")})
-                  .status,
-              128);
 
     // Without a main working tree the offer stays.
     workspace->setRepository(std::nullopt, std::nullopt);

@@ -116,6 +116,19 @@ TEST_F(CheckoutsTest, TheAgentPaneStaysWhereAnAgentIsWorking)
     EXPECT_EQ(workspace->claudeCheckout(), checkout());
 }
 
+TEST_F(CheckoutsTest, ChangesMadeFromAnotherWorktreeReachALinkedOne)
+{
+    auto workspace = openRepository();
+    workspace->openCheckout(feature());
+    ASSERT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("feature")); }));
+
+    m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
+                                       QStringLiteral("later"), m_git.path(QStringLiteral("repo-later"))});
+    EXPECT_TRUE(waitUntil([&] { return workspace->checkouts().size() == 4; }));
+    EXPECT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("later")); }));
+    EXPECT_EQ(workspace->checkout(), feature());
+}
+
 TEST_F(CheckoutsTest, MakingAWorktreeOpensItOrSaysWhyNot)
 {
     m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("task/login")});

@@ -1,5 +1,6 @@
 #include "code/workspace/code_workspace.h"
 
+#include "code/workspace/background_work.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
 #include "git/whole_file.h"
@@ -10,8 +11,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -85,7 +84,7 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     }
     m_watcher.reset();
     m_watcher = std::make_unique<FolderWatcher>(
-        watched, [this] { rescan(); }, options);
+        watched, [this] { refresh(); }, options);
 
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
@@ -114,19 +113,18 @@ void CodeWorkspace::rescan()
         return;
     }
     m_isScanning = true;
-    auto* running = new QFutureWatcher<std::pair<std::optional<TreeScan>, double>>(this);
-    connect(running, &QFutureWatcherBase::finished, this, [this, running, generation = m_generation] {
-        running->deleteLater();
-        const auto [scan, seconds] = running->result();
-        applyScan(scan, seconds, generation);
-    });
-    running->setFuture(QtConcurrent::run([scanner = m_scanner, base = m_base] {
-        QElapsedTimer clock;
-        clock.start();
-        auto scan = scanner->scan(base);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
-    }));
+    runInBackground(
+        this,
+        [scanner = m_scanner, base = m_base] {
+            QElapsedTimer clock;
+            clock.start();
+            auto scan = scanner->scan(base);
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
+        },
+        [this, generation = m_generation](std::pair<std::optional<TreeScan>, double> done) {
+            applyScan(std::move(done.first), done.second, generation);
+        });
 }
 
 void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation)

@@ -174,6 +174,9 @@ public:
     const std::optional<TreeScan>& scan() const { return m_scan; }
     // Starts a scan, or asks for one more after the running one.
     void rescan();
+    // What a change on disk may have touched: the tree, the checkouts and
+    // the branches.
+    void refresh();
     bool isScanning() const { return m_isScanning; }
     // Seconds the last scan took.
     double lastScanDuration() const { return m_lastScanDuration; }
@@ -260,7 +263,7 @@ public:
     // Ten times the last scan's duration, within 1 and 10 seconds.
     std::chrono::milliseconds pollPace() const;
     // One pass of the poll: waiting outside changes that have been quiet long
-    // enough merge; with a window on screen, a rescan.
+    // enough merge; with a window on screen, a refresh.
     void pollPass();
 
 Q_SIGNALS:

@@ -64,6 +64,13 @@ void CodeWorkspace::startBranchLoad()
         });
 }
 
+void CodeWorkspace::refresh()
+{
+    rescan();
+    reloadCheckouts();
+    checkBranches();
+}
+
 void CodeWorkspace::checkBranches()
 {
     if (!m_checkout || m_isCheckingBranches)

@@ -158,5 +158,5 @@ void CodeWorkspace::pollPass()
             mergeOutsideChange(each);
     }
     if (isOnScreen && isOnScreen())
-        rescan();
+        refresh();
 }
