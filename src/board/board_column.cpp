@@ -17,27 +17,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// The cards' backdrop, in the column's colour.
-class ColumnContent : public KitWidget {
-public:
-    explicit ColumnContent(const BoardColumn& column) : m_column(column) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), m_column.isHighlighted() ? look().palette.cardh : look().palette.panel);
-    }
-
-private:
-    const BoardColumn& m_column;
-};
-
-} // namespace
-
 BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context), m_stage(stage)
+    : DropColumn(parent), m_state(state), m_context(context), m_stage(stage)
 {
     setAcceptDrops(true);
     setObjectName(QStringLiteral("column-") + rawText(stage));
@@ -66,7 +47,7 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
     };
     connect(bar, &QScrollBar::valueChanged, this, nearEnd);
     connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
-    m_content = new ColumnContent(*this);
+    m_content = makeBackdrop();
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(16, 0, 16, 16);
     m_cardsLayout->setSpacing(10);
@@ -165,28 +146,20 @@ QString BoardColumn::emptyText() const
     return m_shown.isEmpty() ? m_empty->text() : QString();
 }
 
-bool BoardColumn::isHighlighted() const
+void BoardColumn::markOver()
 {
-    return m_state.draggingProjectID() && m_state.overStage() == m_stage;
-}
-
-void BoardColumn::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), isHighlighted() ? look().palette.cardh : look().palette.panel);
-}
-
-void BoardColumn::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!event->mimeData()->hasText())
-        return;
     m_state.setOverStage(m_stage);
-    event->acceptProposedAction();
 }
 
-void BoardColumn::dragLeaveEvent(QDragLeaveEvent*)
+void BoardColumn::clearOver()
 {
     if (m_state.overStage() == m_stage)
         m_state.setOverStage(std::nullopt);
+}
+
+bool BoardColumn::isHighlighted() const
+{
+    return m_state.draggingProjectID() && m_state.overStage() == m_stage;
 }
 
 void BoardColumn::dropEvent(QDropEvent* event)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "board/drop_column.h"
 #include "board/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
-#include "ui/kit_widget.h"
 
 #include <QHash>
 #include <QList>
@@ -21,7 +21,7 @@ class QVBoxLayout;
 // the cards of the stage in board order under the category filter, or the
 // stage's empty text. The column and each card take drops of project cards; it
 // is highlighted while a card is dragged over it.
-class BoardColumn : public KitWidget {
+class BoardColumn : public DropColumn {
     Q_OBJECT
 public:
     using Filter = std::function<bool(const Project&)>;
@@ -43,14 +43,13 @@ public:
     QString countText() const;
     // The empty text while no card is shown; empty otherwise.
     QString emptyText() const;
-    bool isHighlighted() const;
+    bool isHighlighted() const override;
 
     static QString emptyText(Stage stage);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void markOver() override;
+    void clearOver() override;
     void dropEvent(QDropEvent* event) override;
 
 private:

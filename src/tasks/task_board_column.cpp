@@ -7,7 +7,7 @@
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
-#include "tasks/window_undo.h"
+#include "app/window_undo.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 
@@ -23,26 +23,11 @@ namespace {
 
 const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
 
-// The cards' backdrop, in the column's colour.
-class ColumnContent : public KitWidget {
-public:
-    explicit ColumnContent(const TaskBoardColumn& column) : m_column(column) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), m_column.isHighlighted() ? look().palette.cardh : look().palette.panel);
-    }
-
-private:
-    const TaskBoardColumn& m_column;
-};
-
 } // namespace
 
 TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKeeper& clock, Project& project,
                                  TaskColumn column, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context), m_clock(clock), m_project(project), m_column(column)
+    : DropColumn(parent), m_state(state), m_context(context), m_clock(clock), m_project(project), m_column(column)
 {
     setAcceptDrops(true);
     setObjectName(QStringLiteral("task-column-") + rawText(column));
@@ -69,7 +54,7 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
     };
     connect(bar, &QScrollBar::valueChanged, this, nearEnd);
     connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
-    m_content = new ColumnContent(*this);
+    m_content = makeBackdrop();
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(12, 0, 12, 12);
     m_cardsLayout->setSpacing(7);
@@ -215,29 +200,20 @@ void TaskBoardColumn::toggleShowsAllDone()
     refresh(m_now);
 }
 
+void TaskBoardColumn::markOver()
+{
+    m_state.setOverTaskColumn(m_column);
+}
+
+void TaskBoardColumn::clearOver()
+{
+    if (m_state.overTaskColumn() == m_column)
+        m_state.setOverTaskColumn(std::nullopt);
+}
+
 bool TaskBoardColumn::isHighlighted() const
 {
     return m_state.draggingTaskID() && m_state.overTaskColumn() == m_column;
-}
-
-void TaskBoardColumn::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), isHighlighted() ? look().palette.cardh : look().palette.panel);
-}
-
-void TaskBoardColumn::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!event->mimeData()->hasText())
-        return;
-    m_state.setOverTaskColumn(m_column);
-    event->acceptProposedAction();
-}
-
-void TaskBoardColumn::dragLeaveEvent(QDragLeaveEvent*)
-{
-    // The column the pointer moved on to may have set it already.
-    if (m_state.overTaskColumn() == m_column)
-        m_state.setOverTaskColumn(std::nullopt);
 }
 
 void TaskBoardColumn::dropEvent(QDropEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "board/drop_column.h"
 #include "model/task_column.h"
-#include "ui/kit_widget.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,7 +22,7 @@ class TimeKeeper;
 // shows only its latest ten cards until its control asks for all of them. The
 // column and each card take drops of dragged tasks; the column is highlighted
 // while one of this window's task drags is over it.
-class TaskBoardColumn : public KitWidget {
+class TaskBoardColumn : public DropColumn {
     Q_OBJECT
 public:
     // Cards the done column shows until the user asks for all.
@@ -47,15 +47,14 @@ public:
     // The show-all control's text; empty while it is hidden.
     QString showAllText() const;
     void toggleShowsAllDone();
-    bool isHighlighted() const;
+    bool isHighlighted() const override;
 
     static QString head(TaskColumn column);
     static QString emptyText(TaskColumn column);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void markOver() override;
+    void clearOver() override;
     void dropEvent(QDropEvent* event) override;
 
 private:
