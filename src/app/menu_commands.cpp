@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/diagnostics.h"
+#include "app/window_undo.h"
 #include "ui/text_scale.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QUndoStack>
 
 namespace MenuCommands {
 namespace {
@@ -76,6 +78,16 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    // The window's own steps (a deleted task, say); a text field with the
+    // focus takes the same keys for its typing first.
+    QUndoStack& steps = windowUndo(state);
+    QAction* undo = steps.createUndoAction(edit, QStringLiteral("Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addAction(undo);
+    QAction* redo = steps.createRedoAction(edit, QStringLiteral("Redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addAction(redo);
+    edit->addSeparator();
     QMenu* find = edit->addMenu(QStringLiteral("Find"));
     // Without a code editor, Find searches the bench while planning is shown.
     QAction* search =

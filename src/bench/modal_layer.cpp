@@ -1,6 +1,7 @@
 #include "bench/modal_layer.h"
 
 #include "app/app_state.h"
+#include "app/window_undo.h"
 #include "bench/empty_section.h"
 #include "board/closing_note_form.h"
 #include "board/project_form.h"
@@ -10,7 +11,6 @@
 #include "project/project_peek.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
-#include "tasks/window_undo.h"
 #include "ui/modal_shell.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/menu_commands.h"
 #include "app/tavrin_link.h"
+#include "app/window_undo.h"
 #include "bench/bench_window_root.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QUndoStack>
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +176,36 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
         window->rootView().refresh();
         EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
     }
+}
+
+// Edit ▸ Undo and Redo take the window's own steps back and forth, named
+// after the step.
+TEST_F(BenchWindowRootTest, UndoAndRedoTakeTheWindowsSteps)
+{
+    const auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAction* undo = item(*window, u"Undo"_s);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+
+    bool done = false;
+    struct Step : QUndoCommand {
+        explicit Step(bool& flag) : QUndoCommand(u"Delete Task"_s), m_flag(flag) {}
+        void redo() override { m_flag = true; }
+        void undo() override { m_flag = false; }
+        bool& m_flag;
+    };
+    windowUndo(window->state()).push(new Step(done));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(undo->text(), u"Undo Delete Task"_s);
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(done);
+    QAction* redo = item(*window, u"Redo Delete Task"_s);
+    ASSERT_NE(redo, nullptr);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(done);
 }
 
 // The window is at least 900 by 600, and tells the registry when it is on

@@ -1,5 +1,6 @@
 #include "project/project_screen_fixture.h"
 
+#include "app/window_undo.h"
 #include "model/bench_save.h"
 #include "model/remote_source.h"
 #include "platform/calendar.h"
@@ -12,7 +13,6 @@
 #include "tasks/task_card.h"
 #include "tasks/task_editor.h"
 #include "tasks/week_drag.h"
-#include "tasks/window_undo.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"

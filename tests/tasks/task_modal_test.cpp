@@ -1,5 +1,6 @@
 #include "tasks/task_modal_fixture.h"
 
+#include "app/window_undo.h"
 #include "board/board_text.h"
 #include "model/bench_actions.h"
 #include "model/planned_day.h"
@@ -12,7 +13,6 @@
 #include "tasks/task_form.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_view.h"
-#include "tasks/window_undo.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 #include "ui/select_chip.h"

@@ -1,5 +1,6 @@
 #include "project/demo_screens_fixture.h"
 
+#include "app/window_undo.h"
 #include "model/bench_save.h"
 #include "model/demo_bench.h"
 #include "model/remote_source.h"
@@ -10,7 +11,6 @@
 #include "tasks/task_form.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_modal_state.h"
-#include "tasks/window_undo.h"
 #include "time/time_keeper.h"
 #include "ui/modal_shell.h"
 #include "ui/tint.h"

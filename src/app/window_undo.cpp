@@ -1,4 +1,4 @@
-#include "tasks/window_undo.h"
+#include "app/window_undo.h"
 
 #include "app/app_state.h"
 
