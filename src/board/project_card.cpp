@@ -11,7 +11,6 @@
 #include "ui/kit_painting.h"
 #include "ui/status_colors.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -214,16 +213,13 @@ void ProjectCard::paintEvent(QPaintEvent*)
 
 void ProjectCard::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressedAt = event->position().toPoint();
+    m_press.pressed(*event);
     KitWidget::mousePressEvent(event);
 }
 
 void ProjectCard::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_pressedAt &&
-        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressedAt.reset();
+    if (m_press.startsDrag(*event)) {
         Q_EMIT dragStarted(this);
         return;
     }
@@ -232,9 +228,7 @@ void ProjectCard::mouseMoveEvent(QMouseEvent* event)
 
 void ProjectCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool clicked =
-        m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
+    const bool clicked = m_press.released(*event, rect());
     if (clicked) {
         m_state.closeModals();
         m_state.setOpenProjectID(m_id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/card_press.h"
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
 #include "ui/kit_widget.h"
@@ -92,7 +93,7 @@ private:
     bool m_unseen = false;
     bool m_matches = true;
     std::optional<QColor> m_dueColour;
-    std::optional<QPoint> m_pressedAt;
+    CardPress m_press;
     DropTarget m_dropTarget;
     mutable int m_measuredWidth = -1;
     mutable Look m_measuredLook;

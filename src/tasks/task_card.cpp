@@ -18,7 +18,6 @@
 #include "ui/kit_painting.h"
 #include "ui/status_colors.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -324,16 +323,13 @@ bool TaskCard::event(QEvent* event)
 
 void TaskCard::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressedAt = event->position().toPoint();
+    m_press.pressed(*event);
     KitWidget::mousePressEvent(event);
 }
 
 void TaskCard::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_pressedAt &&
-        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressedAt.reset();
+    if (m_press.startsDrag(*event)) {
         Q_EMIT dragStarted(this);
         return;
     }
@@ -342,7 +338,7 @@ void TaskCard::mouseMoveEvent(QMouseEvent* event)
 
 void TaskCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_pressedAt.reset();
+    (void)m_press.released(*event, rect());
     KitWidget::mouseReleaseEvent(event);
 }
 

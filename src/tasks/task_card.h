@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/card_press.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 
@@ -108,7 +109,7 @@ private:
     std::optional<QString> m_dueBadge;
     QColor m_dueColour;
     QColor m_stripe;
-    std::optional<QPoint> m_pressedAt;
+    CardPress m_press;
     DropTarget m_dropTarget;
     mutable int m_measuredWidth = -1;
     mutable Look m_measuredLook;
