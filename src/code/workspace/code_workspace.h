@@ -171,6 +171,17 @@ public:
     void cleanUp();
     // The one-line message the code view shows.
     const std::optional<QString>& notice() const { return m_notice; }
+
+    // Whether a checkout has a hand-off record; set by the window from the
+    // app's records. None without it.
+    std::function<bool(const QString& path)> hasHandoff;
+    // The after-turn publish of a handed-off checkout, set by the window;
+    // calls its last argument once when it ends, in every outcome.
+    std::function<void(const QString& path, CodingAgent agent, std::function<void()> finished)> afterTurn;
+    // Runs the after-turn publish of a handed-off checkout, one at a time
+    // per checkout across the app: turns that end while it runs lead to one
+    // more run after it.
+    void publishAfterTurn(const QString& path);
     const std::optional<TreeScan>& scan() const { return m_scan; }
     // Starts a scan, or asks for one more after the running one.
     void rescan();
