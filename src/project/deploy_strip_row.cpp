@@ -1,13 +1,13 @@
 #include "project/deploy_strip_row.h"
 
 #include "project/ci_dot.h"
-#include "ui/palette_ground.h"
 #include "project/pipeline_list.h"
-#include "ui/styled_label.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
+#include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
 #include "ui/status_colors.h"
+#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

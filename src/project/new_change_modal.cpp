@@ -7,15 +7,15 @@
 #include "project/branch_row.h"
 #include "project/growing_text_height.h"
 #include "ui/modal_field.h"
-#include "ui/palette_ground.h"
-#include "ui/styled_label.h"
 #include "ui/accent_button.h"
 #include "ui/hairline.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 #include "ui/status_colors.h"
+#include "ui/styled_label.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

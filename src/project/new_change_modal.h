@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/modal_shell.h"
 #include "project/new_change_state.h"
+#include "ui/modal_shell.h"
 
 #include <QUuid>
 

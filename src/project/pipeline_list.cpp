@@ -2,9 +2,9 @@
 
 #include "platform/name_order.h"
 #include "project/ci_dot.h"
-#include "ui/styled_label.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
+#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

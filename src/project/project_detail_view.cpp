@@ -15,10 +15,8 @@
 #include "project/fact_chip.h"
 #include "project/growing_text_height.h"
 #include "project/header_icon.h"
-#include "ui/palette_ground.h"
 #include "project/project_services.h"
 #include "project/rollup_summary.h"
-#include "ui/styled_label.h"
 #include "tasks/task_board.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
@@ -27,6 +25,8 @@
 #include "ui/link_chips.h"
 #include "ui/link_text.h"
 #include "ui/look_scope.h"
+#include "ui/palette_ground.h"
+#include "ui/styled_label.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -5,14 +5,14 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "project/finished_fold.h"
-#include "ui/palette_ground.h"
 #include "project/project_list_columns.h"
 #include "project/project_list_order.h"
 #include "project/project_row.h"
 #include "project/sort_label.h"
-#include "ui/styled_label.h"
 #include "ui/look_scope.h"
+#include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
 
 #include <QPainter>
 #include <QTimer>
