@@ -10,15 +10,12 @@
 #include "board/board_drop.h"
 #include "board/board_view.h"
 #include "platform/defaults.h"
-#include "run_collector.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/week_drag.h"
 #include "time/time_keeper.h"
-#include "ui/font_faces.h"
-#include "ui/look_scope.h"
+#include "widget_bench.h"
 
-#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -51,22 +48,10 @@ struct BoardWorld {
         wide = std::make_unique<AppWide>(*defaults);
         state = std::make_unique<AppState>(*wide, std::nullopt, std::nullopt);
         clock = std::make_unique<TimeKeeper>(*context, *defaults);
-        host.resize(1280, 780);
-        LookScope::set(&host, Look{});
-        host.show();
+        WidgetBenchApp::showHost(host, QSize(1280, 780));
     }
 
-    // The bench as the app opens it: no row read yet.
-    std::unique_ptr<ModelContext> open() const
-    {
-        auto opened = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
-        if (!opened)
-            qFatal("%s", qPrintable(opened.error().message()));
-        return std::move(*opened);
-    }
-
-    // Lays the host out as a paint would find it.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+    std::unique_ptr<ModelContext> open() const { return openBuiltBench(path); }
 };
 
 BoardWorld* world = nullptr;
@@ -77,7 +62,7 @@ void showBoard(ModelContext& context)
     BoardView board(*world->state, context, &world->host);
     board.resize(world->host.size());
     board.show();
-    BoardWorld::settle();
+    WidgetBenchApp::settle();
 }
 
 // On a bench just opened, every card's project, tasks and time are read from the file.
@@ -105,7 +90,7 @@ void timeDrops(benchmark::State& s, Board& board, const QString& text, const std
 {
     board.resize(world->host.size());
     board.show();
-    BoardWorld::settle();
+    WidgetBenchApp::settle();
     QMimeData mime;
     mime.setText(text);
     for (auto _ : s) {
@@ -116,7 +101,7 @@ void timeDrops(benchmark::State& s, Board& board, const QString& text, const std
             return;
         }
         board.rebuild();
-        BoardWorld::settle();
+        WidgetBenchApp::settle();
     }
 }
 
@@ -137,7 +122,7 @@ void openBusyTaskBoard(benchmark::State& s)
         TaskBoard board(*busy->state, *busy->context, *busy->clock, project, &busy->host);
         board.resize(busy->host.size());
         board.show();
-        BoardWorld::settle();
+        WidgetBenchApp::settle();
     }
 }
 
@@ -155,10 +140,7 @@ void moveTaskCard(benchmark::State& s)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    WidgetBenchApp app(argc, argv);
     std::fprintf(stderr, "Building the bench...\n");
     BoardWorld built;
     world = &built;
@@ -170,10 +152,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("project_board/drop_to_saved", moveProjectCard)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("task_board/open_busy", openBusyTaskBoard)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("task_board/drop_to_saved", moveTaskCard)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
     RunCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    WidgetBenchApp::run(argc, argv, collector);
 
     std::printf("\na bench of %d projects and %d tasks (aim: under %.0f ms each):\n", largeBench.projects,
                 largeBench.tasks, aimMilliseconds);

@@ -18,6 +18,7 @@
 // end to end around its process. Prints a table of the ratios at the end.
 // `--commits=N` makes a smaller history (for profiling).
 
+#include "bench_git.h"
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
 #include "run_collector.h"
@@ -399,25 +400,14 @@ int main(int argc, char** argv)
     }
     int restCount = int(rest.size());
 
-    git = QStandardPaths::findExecutable(u"git"_s);
-    if (git.isEmpty()) {
-        std::fprintf(stderr, "git is missing: nothing to compare with\n");
-        return 1;
-    }
     QTemporaryDir dir;
     if (!dir.isValid())
         qFatal("no temporary folder");
-    gitEnvironment = QProcessEnvironment::systemEnvironment();
-    gitEnvironment.insert(u"HOME"_s, dir.path());
-    gitEnvironment.insert(u"GIT_CONFIG_GLOBAL"_s, u"/dev/null"_s);
-    gitEnvironment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
-    gitEnvironment.insert(u"GIT_AUTHOR_NAME"_s, u"Bench"_s);
-    gitEnvironment.insert(u"GIT_AUTHOR_EMAIL"_s, u"bench@example.com"_s);
-    gitEnvironment.insert(u"GIT_COMMITTER_NAME"_s, u"Bench"_s);
-    gitEnvironment.insert(u"GIT_COMMITTER_EMAIL"_s, u"bench@example.com"_s);
-    // The scanner reads the same (empty) global excludes as git.
-    qputenv("HOME", dir.path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
+    const std::optional<BenchGit> found = BenchGit::in(dir.path());
+    if (!found)
+        return 1;
+    git = found->program;
+    gitEnvironment = found->environment;
 
     historyFolder = dir.filePath(u"history"_s);
     graphFolder = dir.filePath(u"history-graph"_s);

@@ -6,7 +6,6 @@
 #include "app/app_wide.h"
 #include "bench_builder.h"
 #include "platform/defaults.h"
-#include "run_collector.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_plan_pool.h"
 #include "tasks/week_view.h"
@@ -14,10 +13,8 @@
 #include "time/time_keeper.h"
 #include "time/time_log.h"
 #include "time/time_log_view.h"
-#include "ui/font_faces.h"
-#include "ui/look_scope.h"
+#include "widget_bench.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,12 +32,7 @@ struct TimeWorld {
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
     QWidget host;
 
-    TimeWorld()
-    {
-        host.resize(760, 560);
-        LookScope::set(&host, Look{});
-        host.show();
-    }
+    TimeWorld() { WidgetBenchApp::showHost(host, QSize(760, 560)); }
 
     std::unique_ptr<ModelContext> open() const { return openBuiltBench(path); }
 
@@ -54,8 +46,6 @@ struct TimeWorld {
         clock->setNow(benchNow);
         return clock;
     }
-
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 };
 
 TimeWorld* world = nullptr;
@@ -66,7 +56,7 @@ void openMonth(TimeKeeper& clock)
     view.resize(world->host.size());
     view.log().setRange(LogRange::thisMonth);
     view.show();
-    TimeWorld::settle();
+    WidgetBenchApp::settle();
 }
 
 // The log opened on a month of a bench just opened: every entry and run is read from the file.
@@ -119,7 +109,7 @@ void openWeekPlan(benchmark::State& s)
         WeekView view(state, *context, &world->host);
         view.resize(1280, 800);
         view.show();
-        TimeWorld::settle();
+        WidgetBenchApp::settle();
         if (view.pool()->list()->cards().isEmpty())
             s.SkipWithError("the pool showed no card");
     }
@@ -129,10 +119,7 @@ void openWeekPlan(benchmark::State& s)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    WidgetBenchApp app(argc, argv);
     std::fprintf(stderr, "Building the bench...\n");
     TimeWorld built;
     world = &built;
@@ -141,10 +128,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("time_log/open_month_warm", openMonthWarm)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("time_log/export_csv_all", exportAll)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("week_plan/open", openWeekPlan)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
     RunCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    WidgetBenchApp::run(argc, argv, collector);
 
     std::printf("\na bench of %d time entries (aim: under %.0f ms each):\n", largeBench.entries, aimMilliseconds);
     std::printf("  opening a month in the time log on a bench just opened: %s ms\n",

@@ -7,6 +7,7 @@
 //     watcher and a rescan, timed from the write to the tab showing the text.
 // Each is repeated five times and the medians are printed with their aims.
 
+#include "bench_git.h"
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "run_collector.h"
@@ -157,24 +158,14 @@ void changeReachesTab(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    git = QStandardPaths::findExecutable(u"git"_s);
-    if (git.isEmpty()) {
-        std::fprintf(stderr, "git is missing: nothing to compare with\n");
-        return 1;
-    }
     QTemporaryDir dir;
     if (!dir.isValid())
         qFatal("no temporary folder");
-    gitEnvironment = QProcessEnvironment::systemEnvironment();
-    gitEnvironment.insert(u"HOME"_s, dir.path());
-    gitEnvironment.insert(u"GIT_CONFIG_GLOBAL"_s, u"/dev/null"_s);
-    gitEnvironment.insert(u"GIT_CONFIG_NOSYSTEM"_s, u"1"_s);
-    gitEnvironment.insert(u"GIT_AUTHOR_NAME"_s, u"Bench"_s);
-    gitEnvironment.insert(u"GIT_AUTHOR_EMAIL"_s, u"bench@example.com"_s);
-    gitEnvironment.insert(u"GIT_COMMITTER_NAME"_s, u"Bench"_s);
-    gitEnvironment.insert(u"GIT_COMMITTER_EMAIL"_s, u"bench@example.com"_s);
-    qputenv("HOME", dir.path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
+    const std::optional<BenchGit> found = BenchGit::in(dir.path());
+    if (!found)
+        return 1;
+    git = found->program;
+    gitEnvironment = found->environment;
     checkoutFolder = dir.filePath(u"checkout"_s);
     draftsRoot = dir.filePath(u"drafts"_s);
     Defaults settings(dir.filePath(u"settings.ini"_s));

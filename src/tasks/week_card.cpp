@@ -32,18 +32,18 @@ namespace {
 using namespace GSFontStyles;
 
 const GSFont projectStyle = semiStyle(10.5, Rel::caption2);
-const GSFont markStyle = monoStyle(9.5, Rel::caption2, 0.09);
-const GSFont kindStyle = monoStyle(11, Rel::caption, 0, 1.45);
-const GSFont titleStyle = sansStyle(12.5, Rel::callout, 1.4);
+const GSFont weekMarkStyle = monoStyle(9.5, Rel::caption2, 0.09);
+const GSFont weekKindStyle = monoStyle(11, Rel::caption, 0, 1.45);
+const GSFont weekTitleStyle = sansStyle(12.5, Rel::callout, 1.4);
 const GSFont checkStyle = monoStyle(8, Rel::caption2);
 
 const QString leftOverText = QStringLiteral("LEFT OVER");
 
-constexpr double insetTop = 9, insetBottom = 9, insetLeading = 14, insetTrailing = 9;
-constexpr double rowSpacing = 5, metaSpacing = 7, titleSpacing = 6, minFlex = 4;
-constexpr double stripeWidth = 4, cornerRadius = 7, dotSize = 5, buttonSize = 13;
+constexpr double weekInsetTop = 9, insetBottom = 9, insetLeading = 14, insetTrailing = 9;
+constexpr double weekRowSpacing = 5, metaSpacing = 7, titleSpacing = 6, minFlex = 4;
+constexpr double weekStripeWidth = 4, cornerRadius = 7, dotSize = 5, buttonSize = 13;
 constexpr double previewWidth = 200;
-constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+constexpr int weekWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 double lineHeight(const GSFontModifier& style)
 {
@@ -157,11 +157,13 @@ void WeekCard::toggleDone()
 WeekCard::Layout WeekCard::layoutFor(int width) const
 {
     Layout layout;
-    const GSFontModifier project = styled(projectStyle), mark = styled(markStyle), kind = styled(kindStyle),
-                         title = styled(titleStyle);
+    const GSFontModifier project = styled(projectStyle), mark = styled(weekMarkStyle), kind = styled(weekKindStyle),
+                         title = styled(weekTitleStyle);
     const double right = width - insetTrailing;
     const double metaHeight = std::max({lineHeight(project), lineHeight(mark), buttonSize});
-    const auto centred = [&](double x, double w, double h) { return QRectF(x, insetTop + (metaHeight - h) / 2, w, h); };
+    const auto centred = [&](double x, double w, double h) {
+        return QRectF(x, weekInsetTop + (metaHeight - h) / 2, w, h);
+    };
     layout.button = centred(right - buttonSize, buttonSize, buttonSize);
     const QFontMetricsF markMetrics(mark.font());
     const QString days = otherDaysMark();
@@ -190,7 +192,7 @@ WeekCard::Layout WeekCard::layoutFor(int width) const
     if (!days.isEmpty())
         layout.otherDays = place(markMetrics.horizontalAdvance(days), lineHeight(mark));
 
-    const double titleTop = insetTop + metaHeight + rowSpacing;
+    const double titleTop = weekInsetTop + metaHeight + weekRowSpacing;
     double titleLeft = insetLeading;
     if (m_kindMark) {
         const double w = QFontMetricsF(kind.font()).horizontalAdvance(*m_kindMark);
@@ -199,7 +201,7 @@ WeekCard::Layout WeekCard::layoutFor(int width) const
     }
     const double titleWidth = std::max(right - titleLeft, 20.0);
     const QFontMetricsF metrics(title.font());
-    const QRectF bound = metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), wrapFlags, m_title);
+    const QRectF bound = metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), weekWrapFlags, m_title);
     const double lines = std::max(1.0, std::round(bound.height() / metrics.lineSpacing()));
     layout.title = QRectF(titleLeft, titleTop, titleWidth, lines * lineHeight(title));
     layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + insetBottom);
@@ -235,7 +237,7 @@ void WeekCard::paintEvent(QPaintEvent*)
     painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, stripeWidth, height()), m_stripe);
+    painter.fillRect(QRectF(0, 0, weekStripeWidth, height()), m_stripe);
     painter.restore();
     QColor border = palette.rule;
     if (m_leftOver) {
@@ -249,7 +251,7 @@ void WeekCard::paintEvent(QPaintEvent*)
     painter.setPen(m_projectColour.value_or(palette.dim));
     painter.drawText(layout.project, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(projectFont).elidedText(m_project, Qt::ElideRight, layout.project.width() + 0.5));
-    const QFont markFont = styled(markStyle).font();
+    const QFont markFont = styled(weekMarkStyle).font();
     if (m_leftOver)
         KitPainting::drawText(painter, layout.leftOver, leftOverText, markFont, palette.accent);
     if (m_due) {
@@ -279,12 +281,12 @@ void WeekCard::paintEvent(QPaintEvent*)
     }
 
     if (m_kindMark)
-        KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(kindStyle).font(), m_kindColour);
-    QFont titleFont = styled(titleStyle).font();
+        KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(weekKindStyle).font(), m_kindColour);
+    QFont titleFont = styled(weekTitleStyle).font();
     titleFont.setStrikeOut(m_done);
     painter.setFont(titleFont);
     painter.setPen(m_done ? palette.done : palette.ink);
-    painter.drawText(layout.title, wrapFlags, m_title);
+    painter.drawText(layout.title, weekWrapFlags, m_title);
 }
 
 bool WeekCard::event(QEvent* event)

@@ -11,7 +11,7 @@
 
 namespace {
 
-const GSFont emptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
+const GSFont weekEmptyStyle = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
 
 // The cards' backdrop, in the colour its column asks for.
 class ListContent : public KitWidget {
@@ -65,7 +65,7 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(insets);
     m_cardsLayout->setSpacing(7);
-    m_empty = new BoardText(QString(), emptyStyle, &Palette::dim, m_content);
+    m_empty = new BoardText(QString(), weekEmptyStyle, &Palette::dim, m_content);
     m_empty->hide();
     m_cardsLayout->addWidget(m_empty);
     m_cardsLayout->addStretch(1);
