@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -90,7 +89,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
         m_dueColour = color(due->due.urgency, look().theme, look().palette);
     const std::optional<QString> query = m_state.benchQuery();
     m_matches = !query || m_project.matches(*query);
-    m_measuredWidth = -1;
+    m_ground.forget();
     updateGeometry();
     update();
 }
@@ -148,14 +147,7 @@ QSize ProjectCard::sizeHint() const
 
 int ProjectCard::heightForWidth(int width) const
 {
-    // Layouts ask again and again while they settle; the text is measured once
-    // per width and look.
-    if (width != m_measuredWidth || look() != m_measuredLook) {
-        m_measuredWidth = width;
-        m_measuredLook = look();
-        m_measuredHeight = int(layoutFor(width).height);
-    }
-    return m_measuredHeight;
+    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
 }
 
 void ProjectCard::paintEvent(QPaintEvent*)
@@ -167,15 +159,10 @@ void ProjectCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
-    painter.save();
-    painter.setClipPath(shape);
     QColor strip = m_accent;
     strip.setAlphaF(m_stale ? 0.3 : 1.0);
-    painter.fillRect(QRectF(0, 0, cardStripWidth, height()), strip);
-    painter.restore();
+    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, strip,
+                      cardStripWidth);
     QColor border = m_accent;
     border.setAlphaF(0.35);
     KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, border);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/card_ground.h"
 #include "board/card_press.h"
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
@@ -95,7 +96,5 @@ private:
     std::optional<QColor> m_dueColour;
     CardPress m_press;
     DropTarget m_dropTarget;
-    mutable int m_measuredWidth = -1;
-    mutable Look m_measuredLook;
-    mutable int m_measuredHeight = 0;
+    CardGround m_ground;
 };

@@ -25,7 +25,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +122,7 @@ void TaskCard::refresh(const QDateTime& now)
     const Category* category = m_project.category();
     m_stripe = !m_done && category && !category->isDeleted() ? category->hue().border : current.palette.rule;
     setToolTip(QString());
-    m_measuredWidth = -1;
+    m_ground.forget();
     updateGeometry();
     update();
 }
@@ -223,13 +222,7 @@ QSize TaskCard::sizeHint() const
 
 int TaskCard::heightForWidth(int width) const
 {
-    // Layouts ask many times for the same width; measuring text is the cost.
-    if (width != m_measuredWidth || look() != m_measuredLook) {
-        m_measuredWidth = width;
-        m_measuredLook = look();
-        m_measuredHeight = int(layoutFor(width).height);
-    }
-    return m_measuredHeight;
+    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
 }
 
 void TaskCard::showPencil(bool shown)
@@ -253,13 +246,8 @@ void TaskCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
-    painter.save();
-    painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, stripeWidth, height()), m_stripe);
-    painter.restore();
+    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, m_stripe,
+                      stripeWidth);
     KitPainting::strokeRoundedInside(painter, bounds, cornerRadius, palette.rule);
 
     for (const Layout::Mark& mark : layout.marks) {

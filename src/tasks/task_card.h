@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/card_ground.h"
 #include "board/card_press.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
@@ -111,7 +112,5 @@ private:
     QColor m_stripe;
     CardPress m_press;
     DropTarget m_dropTarget;
-    mutable int m_measuredWidth = -1;
-    mutable Look m_measuredLook;
-    mutable int m_measuredHeight = 0;
+    CardGround m_ground;
 };

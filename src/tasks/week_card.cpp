@@ -21,7 +21,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -108,7 +107,7 @@ void WeekCard::refresh(const QDateTime& now)
         m_kindMark = glyph(kind);
     m_kindColour = color(kind, current.theme, current.palette);
     m_stripe = !m_done && category ? category->hue().border : current.palette.rule;
-    m_measuredWidth = -1;
+    m_ground.forget();
     updateGeometry();
     update();
 }
@@ -215,12 +214,7 @@ QSize WeekCard::sizeHint() const
 
 int WeekCard::heightForWidth(int width) const
 {
-    if (width != m_measuredWidth || look() != m_measuredLook) {
-        m_measuredWidth = width;
-        m_measuredLook = look();
-        m_measuredHeight = int(layoutFor(width).height);
-    }
-    return m_measuredHeight;
+    return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
 }
 
 void WeekCard::paintEvent(QPaintEvent*)
@@ -232,13 +226,8 @@ void WeekCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, isHovering() ? palette.cardh : palette.card);
-    painter.save();
-    painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, weekStripeWidth, height()), m_stripe);
-    painter.restore();
+    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, m_stripe,
+                      weekStripeWidth);
     QColor border = palette.rule;
     if (m_leftOver) {
         border = palette.accent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/card_ground.h"
 #include "model/due_display.h"
 #include "platform/calendar.h"
 #include "ui/kit_widget.h"
@@ -103,7 +104,5 @@ private:
     QColor m_stripe;
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
-    mutable int m_measuredWidth = -1;
-    mutable Look m_measuredLook;
-    mutable int m_measuredHeight = 0;
+    CardGround m_ground;
 };
