@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QWidget* parent)
@@ -37,16 +36,9 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
-    // Near the end of what is made (within a quarter of the column's height),
-    // after a scroll or a change of the column's length; a column whose cards
+    // Within a quarter of the column's height of the end: a column whose cards
     // more than fill it makes no more until it is scrolled.
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const auto nearEnd = [this, scroll, bar] {
-        if (bar->value() >= bar->maximum() - scroll->viewport()->height() / 4)
-            buildMoreCards();
-    };
-    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
+    scroll->onNearEnd(0.25, [this] { buildMoreCards(); });
     m_content = makeBackdrop();
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(16, 0, 16, 16);

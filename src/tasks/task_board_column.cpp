@@ -1,13 +1,13 @@
 #include "tasks/task_board_column.h"
 
 #include "app/app_state.h"
+#include "app/window_undo.h"
 #include "board/board_text.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
-#include "app/window_undo.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 
@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,14 +45,7 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
 
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
-    // Near the end of what is made, after a scroll or a change of the column's length.
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const auto nearEnd = [this, scroll, bar] {
-        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
-            buildMoreCards();
-    };
-    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
+    scroll->onNearEnd(1, [this] { buildMoreCards(); });
     m_content = makeBackdrop();
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(12, 0, 12, 12);

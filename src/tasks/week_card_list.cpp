@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,14 +52,7 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QuietScroll(this);
     scroll->setThumbWidth(2.4);
-    // Near the end of what is made, after a scroll or a change of the list's length.
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const auto nearEnd = [this, scroll, bar] {
-        if (bar->value() >= bar->maximum() - scroll->viewport()->height())
-            buildMoreCards();
-    };
-    connect(bar, &QScrollBar::valueChanged, this, nearEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, nearEnd);
+    scroll->onNearEnd(1, [this] { buildMoreCards(); });
     m_content = new ListContent(std::move(background), [this] { fitCards(); });
     m_cardsLayout = new QVBoxLayout(m_content);
     m_cardsLayout->setContentsMargins(insets);

@@ -125,6 +125,17 @@ void QuietScroll::setTint(std::optional<QColor> tint)
     overlay_->update();
 }
 
+void QuietScroll::onNearEnd(double reach, std::function<void()> more)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const auto check = [this, bar, reach, more = std::move(more)] {
+        if (bar->value() >= bar->maximum() - int(viewport()->height() * reach))
+            more();
+    };
+    connect(bar, &QScrollBar::valueChanged, this, check);
+    connect(bar, &QScrollBar::rangeChanged, this, check);
+}
+
 void QuietScroll::setThumbWidth(double width)
 {
     width_ = width;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class ScrollOverlay;
@@ -37,6 +38,10 @@ public:
     void setThumbWidth(double width);
     // Present, even empty, gives the mark track; none the plain thumb.
     void setMarks(std::optional<QList<ScrollMark>> marks);
+    // Runs `more` after a scroll, or a change of the content's length, that
+    // leaves the end of the content within `reach` viewport heights: a list
+    // that makes its rows in batches makes the next one there.
+    void onNearEnd(double reach, std::function<void()> more);
 
     std::optional<QColor> tint() const { return tint_; }
     double thumbWidth() const { return width_; }
