@@ -67,7 +67,7 @@ BugReportView::BugReportView(BugReport& report, QWidget* parent) : QWidget(paren
 
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(cancel, &QShortcut::activated, this, [this] { window()->close(); });
-    for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* send = new QShortcut(keys, this);
         connect(send, &QShortcut::activated, this, [this] {
             if (!m_report.sentTo())

@@ -349,8 +349,9 @@ TEST_F(ProjectDetailViewTest, TheStackIconCountsWhatIsBehindInTheColourOfItsWors
         auto* stack = named<HeaderIcon>(*page, QStringLiteral("stackIcon"));
         ASSERT_NE(stack, nullptr) << row.help;
         EXPECT_EQ(stack->count(), row.count) << row.help;
-        if (row.count)
+        if (row.count) {
             EXPECT_EQ(stack->countHue(), row.hue) << row.help;
+        }
         EXPECT_EQ(stack->toolTip(), QString::fromUtf8(row.help));
     }
     state.setOpenProjectID(project->id());
