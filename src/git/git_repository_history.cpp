@@ -1,6 +1,7 @@
 #include "git/git_repository.h"
 
 #include "git/commit_graph.h"
+#include "git/piece_workers.h"
 #include "platform/log.h"
 
 #include <QtConcurrentMap>
@@ -240,7 +241,7 @@ std::vector<std::optional<GitLogEntry>> readLogEntries(const GitRepository& repo
     if (ids.size() < logReadTogetherMinimum)
         std::ranges::for_each(entries, read);
     else
-        QtConcurrent::blockingMap(entries, read);
+        QtConcurrent::blockingMap(&pieceWorkers(), entries, read);
     return entries;
 }
 

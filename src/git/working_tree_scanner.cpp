@@ -1,6 +1,7 @@
 #include "git/working_tree_scanner.h"
 
 #include "git/git_repository.h"
+#include "git/piece_workers.h"
 #include "git/whole_file.h"
 #include "platform/log.h"
 
@@ -434,7 +435,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     for (qsizetype from = 0; from < entries.size(); from += sortKeyBatch)
         batches.push_back({from, std::min(from + sortKeyBatch, entries.size())});
     std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
-    QtConcurrent::blockingMap(batches, [&](Batch& batch) {
+    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](Batch& batch) {
         QCollator finder;
         finder.setNumericMode(true);
         finder.setCaseSensitivity(Qt::CaseInsensitive);

@@ -2,9 +2,12 @@
 
 #include "git/git_fixture.h"
 #include "git/git_repository.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,26 @@ TEST(WorkingTreeScannerLFS, HashIsCachedWhileStampHolds)
     const auto fresh = scanner.lfsHash(fixture.path("f.bin"), "f.bin", {stamp.modified + 1'000'000'000, 3});
     EXPECT_EQ(fresh, QString::fromLatin1(QCryptographicHash::hash("two", QCryptographicHash::Sha256).toHex()));
     EXPECT_FALSE(scanner.lfsHash(fixture.path("none.bin"), "none.bin", stamp));
+}
+
+// A scan often runs on the global pool; the pieces it splits off must not wait
+// for threads of that same pool, or scans filling every pool thread wait for
+// each other for ever.
+TEST(WorkingTreeScannerPool, AScanFinishesWhileItHoldsTheGlobalPoolsOnlyThread)
+{
+    GitFixture fixture;
+    fixture.init(fixture.root());
+    for (int i = 0; i < 600; ++i)
+        fixture.write(QStringLiteral("f%1.txt").arg(i), "x");
+    fixture.commit(fixture.root());
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    WorkingTreeScanner scanner(fixture.root());
+    QFuture<bool> scan = QtConcurrent::run([&] { return scanner.scan(CodeBase::lastCommit()).has_value(); });
+    EXPECT_TRUE(waitUntil([&] { return scan.isFinished(); }));
+    pool.setMaxThreadCount(threads);
+    EXPECT_TRUE(scan.result());
 }
 
 } // namespace

@@ -1,0 +1,9 @@
+#include "git/piece_workers.h"
+
+#include <QThreadPool>
+
+QThreadPool& pieceWorkers()
+{
+    static QThreadPool workers;
+    return workers;
+}
