@@ -1,0 +1,102 @@
+#include "forge/client_error.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// "2 seconds" for 1.5 and "3" for 2.5: halves round away from zero. A number
+// too large for whole seconds is written as it is.
+QString wholeSeconds(double seconds)
+{
+    const double rounded = std::round(seconds);
+    if (!std::isfinite(rounded) || std::abs(rounded) >= 1e15)
+        return QString::number(seconds);
+    return QString::number(qint64(rounded));
+}
+
+} // namespace
+
+ClientError ClientError::rateLimited(std::optional<QDateTime> resetAt)
+{
+    ClientError error = of(Kind::rateLimited);
+    error.resetAt = std::move(resetAt);
+    return error;
+}
+
+ClientError ClientError::secondaryRateLimited(double retryAfter)
+{
+    ClientError error = of(Kind::secondaryRateLimited);
+    error.retryAfter = retryAfter;
+    return error;
+}
+
+ClientError ClientError::http(int status, std::optional<QString> body)
+{
+    ClientError error = of(Kind::http);
+    error.status = status;
+    error.body = std::move(body);
+    return error;
+}
+
+ClientError ClientError::graphQL(QList<GraphQLError> errors)
+{
+    ClientError error = of(Kind::graphQL);
+    error.errors = std::move(errors);
+    return error;
+}
+
+ClientError ClientError::of(Kind kind)
+{
+    ClientError error;
+    error.kind = kind;
+    return error;
+}
+
+ClientError ClientError::undecodable(QString detail)
+{
+    ClientError error = of(Kind::undecodable);
+    error.detail = std::move(detail);
+    return error;
+}
+
+ClientError ClientError::transport(TransportError transportError)
+{
+    ClientError error = of(Kind::transport);
+    error.transportError = std::move(transportError);
+    return error;
+}
+
+QString ClientError::message() const
+{
+    switch (kind) {
+    case Kind::rateLimited: {
+        const QString spent = QStringLiteral("GitHub's hourly read budget is spent.");
+        if (!resetAt)
+            return spent;
+        const QString time = QLocale().toString(resetAt->toLocalTime().time(), QLocale::ShortFormat);
+        return spent + QStringLiteral(" It comes back at ") + time + u'.';
+    }
+    case Kind::secondaryRateLimited:
+        return QStringLiteral("GitHub asked for a pause of ") + wholeSeconds(retryAfter) +
+               QStringLiteral(" seconds before the next write.");
+    case Kind::http: {
+        const QString replied = QStringLiteral("GitHub replied ") + QString::number(status) + u'.';
+        return body ? replied + u' ' + *body : replied;
+    }
+    case Kind::graphQL:
+        return errors.isEmpty() ? QStringLiteral("GitHub could not answer that query.") : errors.front().message;
+    case Kind::notAuthenticated:
+        return QStringLiteral("Tavrin is not connected to GitHub yet.");
+    case Kind::unauthorized:
+        return QStringLiteral("GitHub rejected the saved token. Connecting again will replace it.");
+    case Kind::offline:
+        return QStringLiteral("No connection — Tavrin is showing what it last read.");
+    case Kind::undecodable:
+        return QStringLiteral("The forge's answer could not be read: ") + detail + u'.';
+    case Kind::transport:
+        return transportError.message();
+    }
+    return {};
+}

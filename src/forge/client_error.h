@@ -1,0 +1,57 @@
+#pragma once
+
+#include "forge/graphql_error.h"
+#include "forge/transport_error.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The failure of every forge call, GitHub's and GitLab's alike, with the
+// sentence views show for it. Besides the forges' own answers it carries the
+// two failures that pass through a client unchanged: a reply that could not be
+// read, and a request that got no HTTP answer for a reason other than being
+// offline.
+struct ClientError {
+    enum class Kind {
+        // The hourly budget is spent; `resetAt` says when it comes back.
+        rateLimited,
+        // A pause of `retryAfter` seconds was asked for.
+        secondaryRateLimited,
+        // Any other status outside 2xx, with `status` and `body`; status 0 and a
+        // sentence as body for a refusal of the client's own.
+        http,
+        // A reply without usable data, with its `errors`.
+        graphQL,
+        notAuthenticated,
+        unauthorized,
+        offline,
+        // A 2xx reply that is not the record asked for; `detail` says why.
+        undecodable,
+        // No HTTP answer, for a reason other than being offline.
+        transport,
+    };
+
+    Kind kind = Kind::http;
+    std::optional<QDateTime> resetAt;
+    double retryAfter = 0;
+    int status = 0;
+    std::optional<QString> body;
+    QList<GraphQLError> errors;
+    QString detail;
+    TransportError transportError;
+
+    static ClientError rateLimited(std::optional<QDateTime> resetAt);
+    static ClientError secondaryRateLimited(double retryAfter);
+    static ClientError http(int status, std::optional<QString> body);
+    static ClientError graphQL(QList<GraphQLError> errors);
+    static ClientError of(Kind kind);
+    static ClientError undecodable(QString detail);
+    static ClientError transport(TransportError error);
+
+    QString message() const;
+
+    friend bool operator==(const ClientError&, const ClientError&) = default;
+};

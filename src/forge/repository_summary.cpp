@@ -1,0 +1,61 @@
+#include "forge/repository_summary.h"
+
+#include "forge/wire_reader.h"
+#include "model/distant_past.h"
+
+#include <algorithm>
+
+namespace {
+
+QString pushAge(qint64 seconds)
+{
+    if (seconds < 3600)
+        return QStringLiteral("Pushed just now");
+    if (seconds < 86400)
+        return QStringLiteral("Pushed %1 hours ago").arg(seconds / 3600);
+    if (seconds < 1209600)
+        return QStringLiteral("Pushed %1 days ago").arg(seconds / 86400);
+    if (seconds < 5184000)
+        return QStringLiteral("Pushed %1 weeks ago").arg(seconds / 604800);
+    return QStringLiteral("Pushed %1 months ago").arg(seconds / 2592000);
+}
+
+} // namespace
+
+QString RepositorySummary::statusLine(const QDateTime& now) const
+{
+    if (packagesOnly)
+        return QStringLiteral("Packages only. No login on this computer can reach it.");
+    const QString branch = defaultBranchName.value_or(QStringLiteral("main"));
+    if (!pushedAt)
+        return branch;
+    return pushAge(pushedAt->secsTo(now)) + QStringLiteral(" · ") + branch;
+}
+
+void RepositorySummary::sortForPicker(QList<RepositorySummary>& repositories)
+{
+    std::stable_sort(repositories.begin(), repositories.end(),
+                     [](const RepositorySummary& a, const RepositorySummary& b) {
+                         if (a.isArchived != b.isArchived)
+                             return !a.isArchived;
+                         return a.pushedAt.value_or(distantPast()) > b.pushedAt.value_or(distantPast());
+                     });
+}
+
+RepositorySummary RepositorySummary::read(WireReader& reader, const QJsonObject& object)
+{
+    RepositorySummary summary{
+        .id = reader.text(object, QLatin1StringView("id")),
+        .name = reader.text(object, QLatin1StringView("name")),
+        .ownerLogin = reader.text(reader.object(object, QLatin1StringView("owner")), QLatin1StringView("login")),
+        .isPrivate = reader.flag(object, QLatin1StringView("isPrivate")),
+        .isArchived = reader.flag(object, QLatin1StringView("isArchived")),
+        .pushedAt = reader.optionalDate(object, QLatin1StringView("pushedAt")),
+        .repositoryDescription = reader.optionalText(object, QLatin1StringView("description")),
+        .defaultBranchName = std::nullopt,
+        .packagesOnly = false,
+    };
+    if (const auto branch = reader.optionalObject(object, QLatin1StringView("defaultBranchRef")))
+        summary.defaultBranchName = reader.text(*branch, QLatin1StringView("name"));
+    return summary;
+}
