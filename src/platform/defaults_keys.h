@@ -97,6 +97,15 @@ inline constexpr QStringView wordpressSearchURLAbsent = u"https://api.wordpress.
 // or not such an address: the public service.
 inline constexpr QStringView githubWebURL = u"githubWebURL";
 inline constexpr QStringView githubWebURLAbsent = u"https://github.com/";
+// String, an http(s) address: GitHub's API host; its GraphQL endpoint is
+// "/graphql" on it and REST paths go under it. Absent or not such an
+// address: the public service.
+inline constexpr QStringView githubAPIURL = u"githubAPIURL";
+inline constexpr QStringView githubAPIURLAbsent = u"https://api.github.com/";
+// JSON data: an object from a repository's "owner/name", lower-cased, to the
+// further GitHub login that last reached it; no entry means the main login.
+// Absent, or not an object of texts, reads as no entries.
+inline constexpr QStringView githubRepoLogins = u"githubRepoLogins";
 inline constexpr QStringView gitlabBaseURL = u"gitlabBaseURL";
 inline constexpr QStringView gitlabBaseURLAbsent = u"https://gitlab.com/";
 // Strings: the OAuth client ids of the app's registrations with each forge,
