@@ -2,14 +2,18 @@
 
 #include "agentapi/records/json_list.h"
 #include "agentapi/records/project_dto.h"
+#include "model/project.h"
+#include "platform/name_order.h"
 #include "platform/store/model_context.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
+
 ProjectListCache::ProjectListCache(ModelContext& context, QObject* parent) : QObject(parent), m_context(context)
 {
-    connect(&m_context, &ModelContext::changed, this, [this] { m_kept.reset(); });
+    connect(&m_context, &ModelContext::changed, this, [this] { follow(m_context.touchedObjects()); });
 }
 
 HTTPResponse ProjectListCache::reply(const AgentAPI& api)
@@ -20,12 +24,111 @@ HTTPResponse ProjectListCache::reply(const AgentAPI& api)
     QCoreApplication::sendPostedEvents(&m_context, QEvent::MetaCall);
     Inputs inputs{api.calendar.timeZoneId(), api.calendar.localeName(),
                   api.rollups ? api.rollups() : QHash<QString, ProjectRollup>{}};
-    if (!m_kept || m_kept->inputs != inputs)
-        m_kept = Kept{std::move(inputs), fresh(api)};
-    return m_kept->reply;
+    if (m_inputs != inputs && !summarizeAll(api, std::move(inputs)))
+        return HTTPResponse::json(QJsonArray());
+    bringUpToDate(api);
+    if (!m_reply)
+        m_reply = HTTPResponse{200, body()};
+    return *m_reply;
 }
 
 HTTPResponse ProjectListCache::fresh(const AgentAPI& api)
 {
     return HTTPResponse::json(jsonList(api.listProjects()));
+}
+
+void ProjectListCache::follow(const QSet<ModelObject*>& touched)
+{
+    if (!m_inputs)
+        return;
+    for (ModelObject* object : touched) {
+        // A project joins, leaves or changes the list itself.
+        if (&object->entity() == &Project::entityDescription())
+            m_stale.insert(static_cast<Project*>(object));
+        // A task that moved away, a renamed category: the records that read the
+        // object before, which the object may no longer lead to.
+        for (auto [at, end] = m_readers.equal_range(object); at != end; ++at)
+            m_stale.insert(*at);
+    }
+}
+
+bool ProjectListCache::summarizeAll(const AgentAPI& api, Inputs inputs)
+{
+    m_inputs.reset();
+    m_summaries.clear();
+    m_readers.clear();
+    m_listed.clear();
+    m_reply.reset();
+    const auto projects = m_context.fetch<Project>();
+    if (!projects) {
+        m_stale.clear();
+        return false;
+    }
+    m_inputs = std::move(inputs);
+    m_stale = QSet<Project*>(projects->begin(), projects->end());
+    bringUpToDate(api);
+    return true;
+}
+
+void ProjectListCache::bringUpToDate(const AgentAPI& api)
+{
+    if (m_stale.isEmpty())
+        return;
+    bool reordered = false;
+    for (Project* project : std::exchange(m_stale, {})) {
+        const auto kept = m_summaries.constFind(project);
+        const bool listed = kept != m_summaries.cend();
+        const QString keptName = listed ? kept->name : QString();
+        if (listed)
+            unhook(project);
+        if (project->isDeleted()) {
+            reordered |= listed;
+            continue;
+        }
+        ProjectSummary summary = ProjectSummary::of(*project, m_inputs->rollups, api.calendar);
+        reordered |= !listed || summary.name != keptName;
+        keep(project, std::move(summary));
+    }
+    if (reordered)
+        putInOrder();
+    m_reply.reset();
+}
+
+void ProjectListCache::keep(Project* project, ProjectSummary summary)
+{
+    for (const ModelObject* source : std::as_const(summary.sources))
+        m_readers.insert(source, project);
+    m_summaries.insert(project, std::move(summary));
+}
+
+void ProjectListCache::unhook(Project* project)
+{
+    const ProjectSummary summary = m_summaries.take(project);
+    for (const ModelObject* source : summary.sources)
+        m_readers.remove(source, project);
+}
+
+void ProjectListCache::putInOrder()
+{
+    // The user's name order, projects of equal names in the store's order.
+    m_listed = m_summaries.keys();
+    const NameOrder order;
+    std::ranges::sort(m_listed, [this, &order](Project* a, Project* b) {
+        const ProjectSummary& first = *m_summaries.constFind(a);
+        const ProjectSummary& second = *m_summaries.constFind(b);
+        if (order(first.name, second.name))
+            return true;
+        return !order(second.name, first.name) && first.row < second.row;
+    });
+}
+
+QByteArray ProjectListCache::body() const
+{
+    QByteArray out = "[";
+    for (Project* project : m_listed) {
+        if (out.size() > 1)
+            out += ',';
+        out += m_summaries.constFind(project)->record;
+    }
+    return out + ']';
 }

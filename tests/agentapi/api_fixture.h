@@ -19,10 +19,14 @@
 
 #include <gtest/gtest.h>
 
-// A bench in memory behind the router with its kept project list, in Berlin,
+// A bench (in memory unless a test names a file) behind the router with its kept project list, in Berlin,
 // at a fixed moment that the tests move by hand.
 class ApiFixture : public testing::Test {
 protected:
+    ApiFixture() = default;
+    // The bench kept in the store file at `storePath` instead, as the app keeps it.
+    explicit ApiFixture(const QString& storePath) : context(openBench(storePath)) {}
+
     AgentAPI api()
     {
         AgentAPI made;

@@ -3,65 +3,164 @@
 #include "model/remote_source.h"
 #include "support/case_name.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 
 namespace {
 
 // What the kept list is checked against: the list built from the bench as it is.
 class KeptListTest : public ApiFixture {
-protected:
+public:
+    using ApiFixture::ApiFixture;
+
     QByteArray listed() { return send("GET", "/v1/projects").body; }
     QByteArray built() { return ProjectListCache::fresh(api()).body; }
 };
 
+// Holds the store's folder, made before the bench that lives in it.
+class StoreFolder {
+protected:
+    QTemporaryDir m_folder;
+};
+
+// A change made straight in the context, as the window makes it, read back
+// before the event loop turns again: its change signal is still queued. The
+// bench is kept in a file, so its objects are made from their rows on first use.
+class ChangeInTheContext : private StoreFolder, public KeptListTest {
+public:
+    ChangeInTheContext() : KeptListTest(m_folder.filePath(QStringLiteral("bench.store"))) {}
+
+    void SetUp() override
+    {
+        work = addCategory(QStringLiteral("Work"), 1);
+        home = addCategory(QStringLiteral("Home"), 2);
+        site = addProject(QStringLiteral("Site"), Stage::building, work);
+        first = addTask(*site, QStringLiteral("Fix login"), TaskColumn::doing);
+        addTask(*site, QStringLiteral("Ship"));
+        other = addProject(QStringLiteral("Other"), Stage::building, work);
+        addTask(*other, QStringLiteral("Write docs"));
+        addProject(QStringLiteral("Garden"), Stage::ongoing, home);
+        ASSERT_TRUE(context->save());
+    }
+
+    using KeptListTest::addProject;
+    using KeptListTest::addTask;
+    using KeptListTest::context;
+    using KeptListTest::now;
+
+    Category* work = nullptr;
+    Category* home = nullptr;
+    Project* site = nullptr;
+    Project* other = nullptr;
+    ProjectTask* first = nullptr;
+};
+
+// Whether the change shows in the list at all.
+enum class Shows { change, nothing };
+
 struct ChangeCase {
     std::string name;
-    std::function<void(Project& site, ProjectTask& first, ModelContext& context)> change;
+    std::function<void(ChangeInTheContext& bench)> change;
+    Shows shows = Shows::change;
 
     friend void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
 };
 
-// A change made straight in the context, as the window makes it, read back
-// before the event loop turns again: its change signal is still queued.
-class ChangeInTheContext : public KeptListTest, public testing::WithParamInterface<ChangeCase> {};
+class EveryChange : public ChangeInTheContext, public testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(ChangeInTheContext, ShowsInTheNextRead)
+TEST_P(EveryChange, ShowsInTheNextRead)
 {
-    Category* work = addCategory(QStringLiteral("Work"), 1);
-    Project* site = addProject(QStringLiteral("Site"), Stage::building, work);
-    ProjectTask* first = addTask(*site, QStringLiteral("Fix login"), TaskColumn::doing);
-    addTask(*site, QStringLiteral("Ship"));
-    addProject(QStringLiteral("Other"));
-    ASSERT_TRUE(context->save());
     const QByteArray before = listed();
 
-    GetParam().change(*site, *first, *context);
+    GetParam().change(*this);
     const QByteArray after = listed();
-    EXPECT_NE(after, before);
     EXPECT_EQ(after, built());
+    if (GetParam().shows == Shows::change)
+        EXPECT_NE(after, before);
+    else
+        EXPECT_EQ(after, before);
+
+    // The save that follows reports what it wrote and what it took away.
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(listed(), built());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, ChangeInTheContext,
+    Changes, EveryChange,
     testing::Values(
-        ChangeCase{"Renamed", [](Project& site, ProjectTask&, ModelContext&) { site.setName(QStringLiteral("Web")); }},
+        ChangeCase{"Renamed", [](ChangeInTheContext& b) { b.site->setName(QStringLiteral("Web")); }},
+        ChangeCase{"RenamedToTheFront", [](ChangeInTheContext& b) { b.site->setName(QStringLiteral("Accounts")); }},
         ChangeCase{"RenamedAndSaved",
-                   [](Project& site, ProjectTask&, ModelContext& context) {
-                       site.setName(QStringLiteral("Web"));
-                       ASSERT_TRUE(context.save());
+                   [](ChangeInTheContext& b) {
+                       b.site->setName(QStringLiteral("Web"));
+                       ASSERT_TRUE(b.context->save());
                    }},
-        ChangeCase{"TaskDone", [](Project&, ProjectTask& first, ModelContext&) { first.setColumn(TaskColumn::done); }},
-        ChangeCase{"TaskRetitled",
-                   [](Project&, ProjectTask& first, ModelContext&) { first.setTitle(QStringLiteral("Fix logout")); }},
+        ChangeCase{"Added", [](ChangeInTheContext& b) { b.addProject(QStringLiteral("Blog")); }},
+        ChangeCase{"AddedUnderATakenName", [](ChangeInTheContext& b) { b.addProject(QStringLiteral("Site")); }},
+        ChangeCase{"Finished", [](ChangeInTheContext& b) { b.site->finish(b.now, QStringLiteral("Shipped")); }},
+        ChangeCase{"ProjectDeleted", [](ChangeInTheContext& b) { b.context->remove(b.site); }},
+        ChangeCase{"ProjectDeletedAndSaved",
+                   [](ChangeInTheContext& b) {
+                       b.context->remove(b.site);
+                       ASSERT_TRUE(b.context->save());
+                   }},
+        ChangeCase{"TaskAdded",
+                   [](ChangeInTheContext& b) { b.addTask(*b.other, QStringLiteral("Index"), TaskColumn::doing); }},
+        ChangeCase{"TaskAddedAndSaved",
+                   [](ChangeInTheContext& b) {
+                       b.addTask(*b.other, QStringLiteral("Index"), TaskColumn::doing);
+                       ASSERT_TRUE(b.context->save());
+                   }},
+        ChangeCase{"TaskDone", [](ChangeInTheContext& b) { b.first->setColumn(TaskColumn::done); }},
+        ChangeCase{"TaskRetitled", [](ChangeInTheContext& b) { b.first->setTitle(QStringLiteral("Fix logout")); }},
+        ChangeCase{"TaskNoteEdited", [](ChangeInTheContext& b) { b.first->setNote(QStringLiteral("Not listed")); },
+                   Shows::nothing},
+        ChangeCase{"TaskMovedToAnotherProject", [](ChangeInTheContext& b) { b.first->setProject(b.other); }},
+        ChangeCase{"TaskMovedAndSaved",
+                   [](ChangeInTheContext& b) {
+                       b.first->setProject(b.other);
+                       ASSERT_TRUE(b.context->save());
+                   }},
+        ChangeCase{"TaskDeleted", [](ChangeInTheContext& b) { b.context->remove(b.first); }},
         ChangeCase{"TaskDeletedAndSaved",
-                   [](Project&, ProjectTask& first, ModelContext& context) {
-                       context.remove(&first);
-                       ASSERT_TRUE(context.save());
+                   [](ChangeInTheContext& b) {
+                       b.context->remove(b.first);
+                       ASSERT_TRUE(b.context->save());
                    }},
-        ChangeCase{"CategoryRenamed", [](Project& site, ProjectTask&,
-                                         ModelContext&) { site.category()->setName(QStringLiteral("Home")); }},
-        ChangeCase{"ProjectDeleted",
-                   [](Project& site, ProjectTask&, ModelContext& context) { context.remove(&site); }}),
+        ChangeCase{"CategoryRenamed", [](ChangeInTheContext& b) { b.work->setName(QStringLiteral("Job")); }},
+        ChangeCase{"CategoryDeletedAndSaved",
+                   [](ChangeInTheContext& b) {
+                       b.context->remove(b.work);
+                       ASSERT_TRUE(b.context->save());
+                   }},
+        ChangeCase{"MovedToAnotherCategory", [](ChangeInTheContext& b) { b.site->setCategory(b.home); }},
+        // Each read in between follows the change signal of its own turn.
+        ChangeCase{"EditsRolledBack",
+                   [](ChangeInTheContext& b) {
+                       b.site->setName(QStringLiteral("Accounts"));
+                       b.first->setProject(b.other);
+                       b.work->setName(QStringLiteral("Job"));
+                       b.listed();
+                       ASSERT_TRUE(b.context->rollback());
+                   },
+                   Shows::nothing},
+        ChangeCase{"AdditionsRolledBack",
+                   [](ChangeInTheContext& b) {
+                       b.addTask(*b.site, QStringLiteral("Index"), TaskColumn::doing);
+                       b.addProject(QStringLiteral("Blog"));
+                       b.listed();
+                       ASSERT_TRUE(b.context->rollback());
+                   },
+                   Shows::nothing},
+        ChangeCase{"DeletionsRolledBack",
+                   [](ChangeInTheContext& b) {
+                       b.context->remove(b.first);
+                       b.context->remove(b.other);
+                       b.listed();
+                       ASSERT_TRUE(b.context->rollback());
+                   },
+                   Shows::nothing}),
     CaseName());
 
 TEST_F(KeptListTest, WritesAndUndoThroughTheAPIShowInTheNextRead)
