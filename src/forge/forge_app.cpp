@@ -1,19 +1,11 @@
 #include "forge/forge_app.h"
 
+#include "forge/configured_address.h"
+
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
 namespace {
-
-// The stored http(s) address, or the built-in one when it is absent or not such
-// an address.
-QUrl configuredAddress(const Defaults& defaults, QStringView key, QStringView absent)
-{
-    const std::optional<QString> stored = defaults.stringValue(key);
-    const QUrl url(stored.value_or(absent.toString()), QUrl::StrictMode);
-    const bool web = url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http");
-    return url.isValid() && web && !url.host().isEmpty() ? url : QUrl(absent.toString());
-}
 
 QString configuredClientID(const Defaults& defaults, QStringView key, QStringView absent)
 {

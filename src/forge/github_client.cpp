@@ -1,0 +1,358 @@
+#include "forge/github_client.h"
+
+#include "forge/configured_address.h"
+#include "forge/github_documents.h"
+#include "forge/github_replies.h"
+#include "forge/pipeline_wire.h"
+#include "platform/defaults_keys.h"
+#include "platform/json_writer.h"
+#include "platform/log.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <charconv>
+
+namespace {
+
+// The whole text as a floating-point number the way the C library reads one
+// in the C locale (sign, decimals, exponent, hexadecimal, infinity, NaN);
+// blanks or any other character make it none.
+std::optional<double> headerNumber(const QByteArray& text)
+{
+    std::string_view rest(text.constData(), size_t(text.size()));
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    if (rest.empty() || rest.front() == '+' || rest.front() == '-')
+        return std::nullopt;
+    std::chars_format format = std::chars_format::general;
+    if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        rest.remove_prefix(2);
+        format = std::chars_format::hex;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
+    if (error != std::errc() || end != rest.data() + rest.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The body as text, or none when it is not UTF-8.
+std::optional<QString> bodyText(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QByteArray bearer(const QString& token)
+{
+    return "Bearer " + token.toUtf8();
+}
+
+template <typename T> using Done = Forge::Done<T>;
+
+// The data of a reply without its errors.
+template <typename T> auto dataOnly(Done<T> done)
+{
+    return [done = std::move(done)](Forge::Result<GraphQLEnvelope::Reply<T>> reply) {
+        if (!reply)
+            return done(std::unexpected(reply.error()));
+        done(std::move(reply->data));
+    };
+}
+
+} // namespace
+
+GitHubClient::GitHubClient(HTTPTransport& transport, TokenSource token, QUrl apiBase)
+    : m_transport(transport), m_token(std::move(token)), m_apiBase(std::move(apiBase))
+{}
+
+QUrl GitHubClient::apiBaseAddress(const Defaults& defaults)
+{
+    return configuredAddress(defaults, DefaultsKeys::githubAPIURL, DefaultsKeys::githubAPIURLAbsent);
+}
+
+QUrl GitHubClient::graphQLEndpoint() const
+{
+    QUrl url = m_apiBase;
+    url.setPath(QStringLiteral("/graphql"));
+    return url;
+}
+
+void GitHubClient::send(const HTTPTransport::Request& request, const QObject* context,
+                        Done<HTTPTransport::Response> done) const
+{
+    m_transport.send(request, context,
+                     [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> answer) {
+                         if (answer)
+                             return done(std::move(*answer));
+                         switch (answer.error().kind) {
+                         case TransportError::Kind::offline:
+                         case TransportError::Kind::timedOut:
+                             return done(std::unexpected(ClientError::of(ClientError::Kind::offline)));
+                         case TransportError::Kind::certificateRefused:
+                         case TransportError::Kind::badServerResponse:
+                         case TransportError::Kind::failed:
+                             return done(std::unexpected(ClientError::transport(answer.error())));
+                         }
+                     });
+}
+
+Forge::Result<void> GitHubClient::checkStatus(const HTTPTransport::Response& response)
+{
+    const int status = response.status;
+    if (status >= 200 && status <= 299) {
+        if (const QByteArray remaining = response.header("x-ratelimit-remaining"); !remaining.isNull())
+            qCDebug(lcGithub).noquote() << "Rate limit remaining:" << QString::fromUtf8(remaining);
+        return {};
+    }
+    if (status == 401)
+        return std::unexpected(ClientError::of(ClientError::Kind::unauthorized));
+    if (status == 403 || status == 429) {
+        if (const std::optional<double> pause = headerNumber(response.header("retry-after")))
+            return std::unexpected(ClientError::secondaryRateLimited(*pause));
+        if (response.header("x-ratelimit-remaining") == "0") {
+            std::optional<QDateTime> resetAt;
+            const std::optional<double> reset = headerNumber(response.header("x-ratelimit-reset"));
+            if (reset && std::isfinite(*reset))
+                resetAt = QDateTime::fromMSecsSinceEpoch(qint64(*reset * 1000), Qt::UTC);
+            return std::unexpected(ClientError::rateLimited(resetAt));
+        }
+    }
+    return std::unexpected(ClientError::http(status, bodyText(response.body)));
+}
+
+void GitHubClient::post(const QString& document, const QObject* context, Done<QByteArray> done) const
+{
+    const std::optional<QString> token = m_token();
+    if (!token)
+        return done(std::unexpected(ClientError::of(ClientError::Kind::notAuthenticated)));
+    const auto body =
+        JsonWriter::write(QJsonObject{{QStringLiteral("query"), document}}, {.slashes = JsonWriter::Slashes::Plain});
+    HTTPTransport::Request request{
+        .url = graphQLEndpoint(),
+        .method = "POST",
+        .headers = {{"Authorization", bearer(*token)}, {"Content-Type", "application/json"}, {"User-Agent", "Tavrin"}},
+        .body = body.value_or(QByteArray()),
+        .timeout = requestTimeout,
+    };
+    send(request, context, [done = std::move(done)](Result<HTTPTransport::Response> answer) {
+        if (!answer)
+            return done(std::unexpected(answer.error()));
+        if (const Result<void> status = checkStatus(*answer); !status)
+            return done(std::unexpected(status.error()));
+        done(std::move(answer->body));
+    });
+}
+
+void GitHubClient::get(const QString& path, const QObject* context, Done<QList<ChangedFile>> done) const
+{
+    const std::optional<QString> token = m_token();
+    if (!token)
+        return done(std::unexpected(ClientError::of(ClientError::Kind::notAuthenticated)));
+    QString base = m_apiBase.toString(QUrl::FullyEncoded);
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    const QUrl url(base + path, QUrl::StrictMode);
+    if (!url.isValid())
+        return done(std::unexpected(ClientError::http(0, QStringLiteral("Could not build ") + path)));
+    HTTPTransport::Request request{
+        .url = url,
+        .method = "GET",
+        .headers = {{"Authorization", bearer(*token)},
+                    {"Accept", "application/vnd.github+json"},
+                    {"X-GitHub-Api-Version", "2022-11-28"},
+                    {"User-Agent", "Tavrin"}},
+        .body = {},
+        .timeout = requestTimeout,
+    };
+    send(request, context, [done = std::move(done)](Result<HTTPTransport::Response> answer) {
+        if (!answer)
+            return done(std::unexpected(answer.error()));
+        if (const Result<void> status = checkStatus(*answer); !status)
+            return done(std::unexpected(status.error()));
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(answer->body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return done(std::unexpected(ClientError::undecodable(parseError.errorString())));
+        if (!document.isArray())
+            return done(std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON list"))));
+        WireReader reader;
+        QList<ChangedFile> files = reader.objects(
+            document.array(), [&](const QJsonObject& object) { return ChangedFile::read(reader, object); });
+        if (!reader.ok())
+            return done(std::unexpected(ClientError::undecodable(reader.error())));
+        done(std::move(files));
+    });
+}
+
+void GitHubClient::changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
+                                Done<QList<ChangedFile>> done) const
+{
+    const QString pathStart = QStringLiteral("/repos/") + QString::fromUtf8(QUrl::toPercentEncoding(slug.owner)) +
+                              u'/' + QString::fromUtf8(QUrl::toPercentEncoding(slug.name)) + QStringLiteral("/pulls/") +
+                              QString::number(number) + QStringLiteral("/files?per_page=") +
+                              QString::number(filesPerPage) + QStringLiteral("&page=");
+    readFilePage(pathStart, 1, {}, context, std::move(done));
+}
+
+void GitHubClient::readFilePage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,
+                                Done<QList<ChangedFile>> done) const
+{
+    get(pathStart + QString::number(page), context,
+        [client = *this, pathStart, page, files = std::move(files), context,
+         done = std::move(done)](Result<QList<ChangedFile>> read) mutable {
+            if (!read)
+                return done(std::unexpected(read.error()));
+            const bool last = page == maximumFilePages || read->size() < filesPerPage;
+            files.append(*read);
+            if (last)
+                return done(std::move(files));
+            client.readFilePage(pathStart, page + 1, std::move(files), context, std::move(done));
+        });
+}
+
+void GitHubClient::login(const QObject* context, Done<std::optional<QString>> done) const
+{
+    query<QString>(GitHubDocuments::viewer(), GitHubReplies::viewerLogin, context,
+                   [done = std::move(done)](Result<Reply<QString>> reply) {
+                       if (!reply)
+                           return done(std::unexpected(reply.error()));
+                       done(std::optional(reply->data));
+                   });
+}
+
+void GitHubClient::repositories(const QObject* context, Done<QList<RepositorySummary>> done) const
+{
+    query<QList<RepositorySummary>>(GitHubDocuments::viewerRepositories(), GitHubReplies::viewerRepositories, context,
+                                    [done = std::move(done)](Result<Reply<QList<RepositorySummary>>> reply) {
+                                        if (!reply)
+                                            return done(std::unexpected(reply.error()));
+                                        RepositorySummary::sortForPicker(reply->data);
+                                        done(std::move(reply->data));
+                                    });
+}
+
+void GitHubClient::read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const
+{
+    query<GitHubReplies::PortfolioFacts>(
+        GitHubDocuments::portfolio(slugs), GitHubReplies::portfolioFacts, context,
+        [slugs, done = std::move(done)](Result<Reply<GitHubReplies::PortfolioFacts>> reply) {
+            if (!reply)
+                return done(std::unexpected(reply.error()));
+            ForgeRead read{.facts = {}, .rateLimit = reply->data.rateLimit};
+            for (int i = 0; i < slugs.size(); ++i) {
+                const auto facts = reply->data.repositories.constFind(QStringLiteral("repo") + QString::number(i));
+                if (facts != reply->data.repositories.cend())
+                    read.facts.insert(slugs[i], *facts);
+            }
+            done(std::move(read));
+        });
+}
+
+void GitHubClient::branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const
+{
+    query<QList<BranchSummary>>(GitHubDocuments::branches(slug), GitHubReplies::branchList, context,
+                                dataOnly(std::move(done)));
+}
+
+void GitHubClient::closedChanges(const RepoSlug& slug, int limit, const QObject* context,
+                                 Done<QList<ClosedChange>> done) const
+{
+    query<QList<ClosedChange>>(GitHubDocuments::closedPullRequests(slug, limit), GitHubReplies::closedPullRequests,
+                               context, dataOnly(std::move(done)));
+}
+
+void GitHubClient::createBranch(const RepoSlug&, const QString& repositoryID, const QString& name, const QString& oid,
+                                const QString&, const QObject* context, Done<void> done) const
+{
+    query<bool>(GitHubDocuments::createRef(repositoryID, name, oid), GitHubReplies::createdRef, context,
+                [done = std::move(done)](Result<Reply<bool>> reply) {
+                    if (!reply)
+                        return done(std::unexpected(reply.error()));
+                    done({});
+                });
+}
+
+void GitHubClient::openChange(const RepoSlug&, const QString& repositoryID, const QString& head, const QString& base,
+                              const QString& title, const QString& body, const QObject* context,
+                              Done<OpenedChange> done) const
+{
+    query<OpenedChange>(
+        GitHubDocuments::createPullRequest(repositoryID, head, base, title, body, GitHubDocuments::Draft::no),
+        GitHubReplies::createdPullRequest, context, dataOnly(std::move(done)));
+}
+
+void GitHubClient::openDraftChange(const RepoSlug&, const QString& repositoryID, const QString& head,
+                                   const QString& base, const QString& title, const QString& body,
+                                   const QObject* context, Done<OpenedChange> done) const
+{
+    query<OpenedChange>(
+        GitHubDocuments::createPullRequest(repositoryID, head, base, title, body, GitHubDocuments::Draft::yes),
+        GitHubReplies::createdPullRequest, context, dataOnly(std::move(done)));
+}
+
+void GitHubClient::mergePullRequest(const QString& pullRequestID, const QString& expectedHeadOid, MergeMethod method,
+                                    const std::optional<QString>& commitBody, const QObject* context,
+                                    Done<QString> done) const
+{
+    query<QString>(GitHubDocuments::mergePullRequest(pullRequestID, expectedHeadOid, method, commitBody),
+                   GitHubReplies::mergeCommit, context, dataOnly(std::move(done)));
+}
+
+void GitHubClient::merge(const RepoSlug&, qint64, const QString& nodeID, const QString& expectedHeadOid,
+                         MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
+                         Done<QString> done) const
+{
+    mergePullRequest(nodeID, expectedHeadOid, method, message ? message->body(method) : std::nullopt, context,
+                     std::move(done));
+}
+
+void GitHubClient::pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
+                            Done<CommitPipeline> done) const
+{
+    query<PipelineWire>(GitHubDocuments::pipeline(slug, oid), PipelineWire::read, context,
+                        [oid, done = std::move(done)](Result<Reply<PipelineWire>> reply) {
+                            if (!reply)
+                                return done(std::unexpected(reply.error()));
+                            done(reply->data.commitPipeline(oid, PipelineWire::forbiddenKeys(reply->errors)));
+                        });
+}
+
+void GitHubClient::change(const QString& document, const QObject* context, Done<void> done) const
+{
+    query<bool>(document, GitHubReplies::anything, context, [done = std::move(done)](Result<Reply<bool>> reply) {
+        if (!reply)
+            return done(std::unexpected(reply.error()));
+        if (!reply->errors.isEmpty())
+            return done(std::unexpected(ClientError::graphQL(reply->errors)));
+        done({});
+    });
+}
+
+void GitHubClient::markReady(const RepoSlug&, qint64, const QString& nodeID, const QString&, const QObject* context,
+                             Done<void> done) const
+{
+    change(GitHubDocuments::markReadyForReview(nodeID), context, std::move(done));
+}
+
+void GitHubClient::updateDescription(const RepoSlug&, qint64, const QString& nodeID, const QString& body,
+                                     const QObject* context, Done<void> done) const
+{
+    change(GitHubDocuments::updatePullRequest(nodeID, GitHubDocuments::PullRequestField::body, body), context,
+           std::move(done));
+}
+
+void GitHubClient::retarget(const RepoSlug&, qint64, const QString& nodeID, const QString& base, const QObject* context,
+                            Done<void> done) const
+{
+    change(GitHubDocuments::updatePullRequest(nodeID, GitHubDocuments::PullRequestField::baseRefName, base), context,
+           std::move(done));
+}

@@ -1,0 +1,109 @@
+#include "forge/graphql_envelope.h"
+
+#include "platform/log.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace {
+
+std::optional<QList<GraphQLError>> envelopeErrors(WireReader& reader, const QJsonObject& body)
+{
+    const QJsonValue errors = body.value(QLatin1StringView("errors"));
+    if (errors.isUndefined() || errors.isNull())
+        return std::nullopt;
+    if (!errors.isArray()) {
+        reader.fail(QStringLiteral("\"errors\" is not a list"));
+        return std::nullopt;
+    }
+    return reader.objects(errors.toArray(),
+                          [&](const QJsonObject& error) { return GraphQLEnvelope::readError(reader, error); });
+}
+
+// A body that did not read as the reply asked for: its errors when it lists
+// any, else the reason it did not read.
+ClientError unreadable(const QJsonDocument& document, const QString& reason)
+{
+    if (document.isObject()) {
+        WireReader reader;
+        const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, document.object());
+        if (reader.ok() && errors && !errors->isEmpty())
+            return ClientError::graphQL(*errors);
+    }
+    return ClientError::undecodable(reason);
+}
+
+} // namespace
+
+namespace GraphQLEnvelope {
+
+std::expected<Shape, ClientError> shape(const QByteArray& body,
+                                        const std::function<void(WireReader&, const QJsonObject&)>& check)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return std::unexpected(ClientError::undecodable(parseError.errorString()));
+    if (!document.isObject())
+        return std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON object")));
+    WireReader reader;
+    Shape read;
+    read.data = reader.optionalObject(document.object(), QLatin1StringView("data"));
+    const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, document.object());
+    read.errors = errors.value_or(QList<GraphQLError>());
+    if (reader.ok() && read.data)
+        check(reader, *read.data);
+    if (!reader.ok())
+        return std::unexpected(unreadable(document, reader.error()));
+    if (!read.data)
+        return std::unexpected(ClientError::graphQL(read.errors));
+    if (!read.errors.isEmpty())
+        qCCritical(lcGithub).noquote() << "Partial response:" << summary(read.errors);
+    return read;
+}
+
+GraphQLError readError(WireReader& reader, const QJsonObject& object)
+{
+    GraphQLError error{
+        .message = reader.text(object, QLatin1StringView("message")),
+        .type = reader.optionalText(object, QLatin1StringView("type")),
+        .path = std::nullopt,
+    };
+    const QJsonValue path = object.value(QLatin1StringView("path"));
+    if (path.isUndefined() || path.isNull())
+        return error;
+    if (!path.isArray()) {
+        reader.fail(QStringLiteral("\"path\" is not a list"));
+        return error;
+    }
+    QList<GraphQLError::PathElement> elements;
+    for (const QJsonValue& element : path.toArray()) {
+        if (element.isDouble() && element.toDouble() == double(element.toInteger()))
+            elements.append(element.toInteger());
+        else if (element.isString())
+            elements.append(element.toString());
+        else
+            reader.fail(QStringLiteral("a \"path\" element is neither a key nor an index"));
+    }
+    error.path = elements;
+    return error;
+}
+
+RateLimit readRateLimit(WireReader& reader, const QJsonObject& object)
+{
+    return RateLimit{
+        .cost = reader.integer(object, QLatin1StringView("cost")),
+        .remaining = reader.integer(object, QLatin1StringView("remaining")),
+        .resetAt = reader.date(object, QLatin1StringView("resetAt")),
+    };
+}
+
+QString summary(const QList<GraphQLError>& errors)
+{
+    QStringList messages;
+    for (const GraphQLError& error : errors)
+        messages.append(error.message);
+    return messages.join(QStringLiteral("; "));
+}
+
+} // namespace GraphQLEnvelope

@@ -1,0 +1,262 @@
+#include "forge/github_client.h"
+
+#include "forge_call.h"
+#include "forge_printers.h"
+#include "support/github_stand_in.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = LoopbackHttpServer::Answer;
+
+class GitHubClientTest : public testing::Test {
+protected:
+    GitHubClientTest() { github.addLogin(QStringLiteral("t-main"), QStringLiteral("mona")); }
+
+    template <typename T> Forge::Result<T> call(const std::function<void(const QObject*, Forge::Done<T>)>& operation)
+    {
+        return forgeCall<T>(operation);
+    }
+    Forge::Result<std::optional<QString>> login()
+    {
+        return call<std::optional<QString>>([&](const QObject* c, auto done) { client.login(c, std::move(done)); });
+    }
+
+    GitHubStandIn github;
+    HTTPTransport transport;
+    std::optional<QString> token = QStringLiteral("t-main");
+    GitHubClient client{transport, [this] { return token; }, github.baseAddress()};
+    const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("shop")};
+};
+
+TEST_F(GitHubClientTest, SendsNothingWithoutAToken)
+{
+    token.reset();
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::notAuthenticated));
+    const auto files = call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(slug, 1, c, done); });
+    EXPECT_EQ(files.error().message(), QStringLiteral("Tavrin is not connected to GitHub yet."));
+    const auto merged = call<QString>([&](auto c, auto done) {
+        client.merge(slug, 1, QStringLiteral("PR1"), QStringLiteral("abc"), MergeMethod::squash, std::nullopt, c, done);
+    });
+    EXPECT_EQ(merged.error().kind, ClientError::Kind::notAuthenticated);
+    EXPECT_TRUE(github.requests().isEmpty());
+}
+
+TEST_F(GitHubClientTest, SendsTheDocumentAsTheOnlyMemberWithTheBearerToken)
+{
+    ASSERT_EQ(login().value_or(std::nullopt), QStringLiteral("mona"));
+    ASSERT_EQ(github.requests().size(), 1);
+    const LoopbackHttpServer::Request& sent = github.requests().front();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/graphql");
+    EXPECT_EQ(sent.headers.value("authorization"), "Bearer t-main");
+    EXPECT_EQ(sent.headers.value("content-type"), "application/json");
+    EXPECT_EQ(sent.headers.value("user-agent"), "Tavrin");
+    const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
+    EXPECT_EQ(body.keys(), QStringList{QStringLiteral("query")});
+    EXPECT_EQ(body.value("query").toString(), QStringLiteral("query Viewer {\n  viewer { login }\n}"));
+
+    github.setFileCount(slug.owner, slug.name, 7, 1);
+    ASSERT_TRUE(call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(slug, 7, c, done); }));
+    const LoopbackHttpServer::Request& rest = github.requests().back();
+    EXPECT_EQ(rest.target, "/repos/acme/shop/pulls/7/files?per_page=100&page=1");
+    EXPECT_EQ(rest.headers.value("accept"), "application/vnd.github+json");
+    EXPECT_EQ(rest.headers.value("x-github-api-version"), "2022-11-28");
+    EXPECT_EQ(rest.headers.value("authorization"), "Bearer t-main");
+}
+
+TEST_F(GitHubClientTest, TurnsStatusesAndRateLimitHeadersIntoErrors)
+{
+    const QDateTime reset = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    const QString resetTime = QLocale().toString(reset.toLocalTime().time(), QLocale::ShortFormat);
+    struct Case {
+        const char* name;
+        Answer answer;
+        ClientError error;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"pause asked",
+         {403, {{"Retry-After", "60"}}, "slow"},
+         ClientError::secondaryRateLimited(60),
+         QStringLiteral("GitHub asked for a pause of 60 seconds before the next write.")},
+        {"pause rounded",
+         {429, {{"Retry-After", "1.5"}}, ""},
+         ClientError::secondaryRateLimited(1.5),
+         QStringLiteral("GitHub asked for a pause of 2 seconds before the next write.")},
+        {"one second",
+         {429, {{"Retry-After", "1"}}, ""},
+         ClientError::secondaryRateLimited(1),
+         QStringLiteral("GitHub asked for a pause of 1 seconds before the next write.")},
+        {"hexadecimal pause",
+         {403, {{"Retry-After", "0x10"}}, ""},
+         ClientError::secondaryRateLimited(16),
+         QStringLiteral("GitHub asked for a pause of 16 seconds before the next write.")},
+        {"budget spent",
+         {429,
+          {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"},
+           {"X-RateLimit-Remaining", "0"},
+           {"X-RateLimit-Reset", "1900000000"}},
+          ""},
+         ClientError::rateLimited(reset),
+         QStringLiteral("GitHub's hourly read budget is spent. It comes back at ") + resetTime + u'.'},
+        {"budget spent, no reset",
+         {403, {{"Retry-After", "5s"}, {"x-ratelimit-remaining", "0"}}, ""},
+         ClientError::rateLimited(std::nullopt),
+         QStringLiteral("GitHub's hourly read budget is spent.")},
+        {"forbidden",
+         {403, {{"x-ratelimit-remaining", "5"}}, "no access"},
+         ClientError::http(403, QStringLiteral("no access")),
+         QStringLiteral("GitHub replied 403. no access")},
+        {"unauthorized",
+         {401, {{"Retry-After", "60"}, {"x-ratelimit-remaining", "0"}}, "{}"},
+         ClientError::of(ClientError::Kind::unauthorized),
+         QStringLiteral("GitHub rejected the saved token. Connecting again will replace it.")},
+        {"bad gateway",
+         {502, {}, "<html>Bad gateway</html>"},
+         ClientError::http(502, QStringLiteral("<html>Bad gateway</html>")),
+         QStringLiteral("GitHub replied 502. <html>Bad gateway</html>")},
+        {"empty body", {503, {}, ""}, ClientError::http(503, QString()), QStringLiteral("GitHub replied 503. ")},
+        {"not text",
+         {500, {}, "\xff\xfe"},
+         ClientError::http(500, std::nullopt),
+         QStringLiteral("GitHub replied 500.")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        github.answerNext(row.answer);
+        const auto outcome = login();
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), row.error);
+        EXPECT_EQ(outcome.error().message(), row.message);
+    }
+    EXPECT_NE(ClientError::rateLimited(std::nullopt), ClientError::rateLimited(reset));
+}
+
+TEST_F(GitHubClientTest, KeepsUsableDataBesideErrorsAndFailsOnReplyWithout)
+{
+    const auto reply = [this](const char* body) {
+        github.answerNext(Answer::json(200, body));
+        return login();
+    };
+    EXPECT_EQ(reply(R"({"data":{"viewer":{"login":"mona"}},"errors":[{"message":"a"},{"message":"b"}]})")
+                  .value_or(std::nullopt),
+              QStringLiteral("mona"));
+    const GraphQLError one{
+        QStringLiteral("boom"), QStringLiteral("FORBIDDEN"),
+        QList<GraphQLError::PathElement>{QStringLiteral("repo3"), QStringLiteral("pullRequests"), qint64(0)}};
+
+    struct Case {
+        const char* name;
+        const char* body;
+        ClientError error;
+    };
+    const std::vector<Case> cases{
+        {"null data", R"({"data":null})", ClientError::graphQL({})},
+        {"errors only", R"({"errors":[{"message":"boom","type":"FORBIDDEN","path":["repo3","pullRequests",0]}]})",
+         ClientError::graphQL({one})},
+        {"data of another shape with errors",
+         R"({"data":{"viewer":{}},"errors":[{"message":"boom","type":"FORBIDDEN","path":["repo3","pullRequests",0]}]})",
+         ClientError::graphQL({one})},
+        {"data of another shape", R"({"data":{"viewer":{"login":7}}})",
+         ClientError::undecodable(QStringLiteral("\"login\" is not a text"))},
+        {"error without message", R"({"errors":[{"type":"X"}]})",
+         ClientError::undecodable(QStringLiteral("\"message\" is missing"))},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto outcome = reply(row.body);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), row.error);
+    }
+    EXPECT_EQ(reply(R"({"data":null})").error().message(), QStringLiteral("GitHub could not answer that query."));
+    EXPECT_EQ(reply(R"({"errors":[{"message":"boom"}]})").error().message(), QStringLiteral("boom"));
+    for (const char* broken : {R"({"data":{"viewer":{"lo)", "<html><body>Unicorn!</body></html>", "[1,2]"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_EQ(reply(broken).error().kind, ClientError::Kind::undecodable);
+    }
+}
+
+TEST_F(GitHubClientTest, CallsAnUnreachableServerOffline)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    QUrl address(QStringLiteral("http://127.0.0.1/"));
+    address.setPort(closed.serverPort());
+    closed.close();
+    const GitHubClient unreachable(
+        transport, [] { return QStringLiteral("t"); }, address);
+    const auto outcome =
+        forgeCall<std::optional<QString>>([&](auto c, auto done) { unreachable.login(c, std::move(done)); });
+    EXPECT_EQ(outcome.error(), ClientError::of(ClientError::Kind::offline));
+    EXPECT_EQ(outcome.error().message(), QStringLiteral("No connection — Tavrin is showing what it last read."));
+}
+
+TEST_F(GitHubClientTest, ReadsChangedFilesPageByPageUpToThirty)
+{
+    struct Case {
+        int files;
+        int requests;
+        int kept;
+    };
+    for (const Case row :
+         {Case{0, 1, 0}, Case{99, 1, 99}, Case{100, 2, 100}, Case{250, 3, 250}, Case{5000, 30, 3000}}) {
+        SCOPED_TRACE(row.files);
+        github.setFileCount(slug.owner, slug.name, 4, row.files);
+        const qsizetype before = github.requests().size();
+        const auto files = call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(slug, 4, c, done); });
+        ASSERT_TRUE(files) << files.error().message().toStdString();
+        EXPECT_EQ(files->size(), row.kept);
+        EXPECT_EQ(github.requests().size() - before, row.requests);
+        if (row.kept > 0) {
+            EXPECT_EQ(files->back().filename, QStringLiteral("src/file%1.c").arg(row.kept - 1));
+        }
+    }
+
+    // A failure on a later page fails the whole read.
+    const QByteArray fullPage = [] {
+        QJsonArray page;
+        for (int i = 0; i < 100; ++i)
+            page.append(QJsonObject{{"sha", "a"},
+                                    {"filename", QString::number(i)},
+                                    {"status", "added"},
+                                    {"additions", 1},
+                                    {"deletions", 0},
+                                    {"changes", 1}});
+        return QJsonDocument(page).toJson();
+    }();
+    github.answerNext(Answer::json(200, fullPage));
+    github.answerNext(Answer::json(500, "down"));
+    const auto failed = call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(slug, 4, c, done); });
+    EXPECT_EQ(failed.error(), ClientError::http(500, QStringLiteral("down")));
+}
+
+TEST(GitHubStatus, ReadsAHeaderAsANumberOnlyWhenAllOfItIsOne)
+{
+    const auto status = [](const QByteArray& retryAfter) {
+        return GitHubClient::checkStatus({.status = 403, .headers = {{"Retry-After", retryAfter}}, .body = "x"});
+    };
+    EXPECT_EQ(status("-2.5e1").error(), ClientError::secondaryRateLimited(-25));
+    EXPECT_EQ(status("+3").error(), ClientError::secondaryRateLimited(3));
+    EXPECT_EQ(status("inf").error().kind, ClientError::Kind::secondaryRateLimited);
+    for (const QByteArray& no :
+         {QByteArray(" 5"), QByteArray("5 "), QByteArray("5s"), QByteArray("+-5"), QByteArray("")})
+        EXPECT_EQ(status(no).error(), ClientError::http(403, QStringLiteral("x"))) << no.toStdString();
+    EXPECT_TRUE(GitHubClient::checkStatus({.status = 204, .headers = {}, .body = {}}));
+}
+
+TEST_F(GitHubClientTest, PutsOwnerAndNameIntoTheFilesPathAsSegments)
+{
+    const RepoSlug odd{QStringLiteral("a b"), QStringLiteral("c/d?e")};
+    github.setFileCount(odd.owner, odd.name, 2, 1);
+    const auto files = call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(odd, 2, c, done); });
+    EXPECT_EQ(github.requests().back().target, "/repos/a%20b/c%2Fd%3Fe/pulls/2/files?per_page=100&page=1");
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "support/github_stand_in.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString fileKey(const QString& owner, const QString& name, qint64 number)
+{
+    return owner + u'/' + name + u'#' + QString::number(number);
+}
+
+QJsonObject rateLimitObject()
+{
+    return {{"cost", 1}, {"remaining", 4990}, {"resetAt", "2030-01-01T00:00:00Z"}};
+}
+
+// The operation a document names: a query's name, or the first field of a
+// mutation.
+QString operationOf(const QString& document)
+{
+    static const QRegularExpression named(QStringLiteral(R"(^query (\w+))"));
+    static const QRegularExpression mutation(QStringLiteral(R"(^mutation \{\s*(\w+))"));
+    if (const auto match = named.match(document); match.hasMatch())
+        return match.captured(1);
+    if (const auto match = mutation.match(document); match.hasMatch())
+        return match.captured(1);
+    return {};
+}
+
+} // namespace
+
+GitHubStandIn::GitHubStandIn(QObject* parent)
+    : QObject(parent), m_server([this](const LoopbackHttpServer::Request& request) { return answer(request); })
+{}
+
+QList<QString> GitHubStandIn::documents() const
+{
+    QList<QString> documents;
+    for (const LoopbackHttpServer::Request& request : m_server.requests())
+        if (request.path() == "/graphql")
+            documents.append(QJsonDocument::fromJson(request.body).object().value("query").toString());
+    return documents;
+}
+
+void GitHubStandIn::setFileCount(const QString& owner, const QString& name, qint64 number, int count)
+{
+    m_fileCounts.insert(fileKey(owner, name, number), count);
+}
+
+QString GitHubStandIn::repositoryID(const QString& owner, const QString& name)
+{
+    return QStringLiteral("R_") + QString::fromLatin1(QByteArray(owner.toUtf8() + '/' + name.toUtf8()).toBase64());
+}
+
+QString GitHubStandIn::literalAt(const QString& text, qsizetype position)
+{
+    QString value;
+    for (qsizetype i = position + 1; i < text.size() && text[i] != u'"'; ++i) {
+        if (text[i] != u'\\') {
+            value += text[i];
+            continue;
+        }
+        ++i;
+        const QChar escaped = i < text.size() ? text[i] : QChar();
+        if (escaped == u'n')
+            value += u'\n';
+        else if (escaped == u'r')
+            value += u'\r';
+        else if (escaped == u't')
+            value += u'\t';
+        else if (escaped == u'u') {
+            value += QChar(text.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+        } else
+            value += escaped;
+    }
+    return value;
+}
+
+const GitHubStandIn::Repository* GitHubStandIn::find(const QString& login, const QString& owner,
+                                                     const QString& name) const
+{
+    for (const Repository& repository : m_repositories)
+        if (repository.owner == owner && repository.name == name && repository.readers.contains(login))
+            return &repository;
+    return nullptr;
+}
+
+LoopbackHttpServer::Answer GitHubStandIn::answer(const LoopbackHttpServer::Request& request)
+{
+    if (!m_scripted.isEmpty())
+        return m_scripted.takeFirst();
+    const QByteArray authorization = request.headers.value("authorization");
+    const QString token = QString::fromUtf8(authorization.startsWith("Bearer ") ? authorization.sliced(7) : "");
+    if (!m_logins.contains(token))
+        return LoopbackHttpServer::Answer::json(401, R"({"message":"Bad credentials"})");
+    if (request.method == "POST" && request.path() == "/graphql")
+        return graphQL(m_logins.value(token), QJsonDocument::fromJson(request.body).object().value("query").toString());
+    if (request.method == "GET" && request.path().startsWith("/repos/"))
+        return files(request.target);
+    return LoopbackHttpServer::Answer::json(404, R"({"message":"Not Found"})");
+}
+
+QJsonObject GitHubStandIn::repositoryNode(const Repository& repository) const
+{
+    return {
+        {"id", repositoryID(repository.owner, repository.name)},
+        {"name", repository.name},
+        {"owner", QJsonObject{{"login", repository.owner}}},
+        {"isPrivate", false},
+        {"isArchived", repository.isArchived},
+        {"pushedAt", repository.pushedAt.isEmpty() ? QJsonValue() : QJsonValue(repository.pushedAt)},
+        {"description", QJsonValue()},
+        {"defaultBranchRef", QJsonObject{{"name", "main"}}},
+    };
+}
+
+QJsonObject GitHubStandIn::repositoryFacts(const Repository& repository) const
+{
+    QJsonArray pulls;
+    for (int number = 1; number <= repository.openPullRequests; ++number) {
+        const QString head = QStringLiteral("%1").arg(number, 40, 10, QLatin1Char('a'));
+        pulls.append(QJsonObject{
+            {"id", QStringLiteral("PR_%1").arg(number)},
+            {"number", number},
+            {"title", QStringLiteral("Change %1").arg(number)},
+            {"isDraft", false},
+            {"mergeable", "MERGEABLE"},
+            {"createdAt", "2026-01-01T10:00:00Z"},
+            {"updatedAt", "2026-01-02T10:00:00Z"},
+            {"headRefOid", head},
+            {"headRefName", QStringLiteral("feature/%1").arg(number)},
+            {"baseRefName", "main"},
+            {"body", QJsonValue()},
+            {"commits",
+             QJsonObject{{"totalCount", 1},
+                         {"nodes", QJsonArray{QJsonObject{
+                                       {"commit", QJsonObject{{"oid", head},
+                                                              {"messageHeadline", "Work"},
+                                                              {"committedDate", "2026-01-02T09:00:00Z"}}}}}}}},
+            {"files", QJsonObject{{"totalCount", 3}}},
+            {"latestCommit",
+             QJsonObject{
+                 {"nodes", QJsonArray{QJsonObject{
+                               {"commit", QJsonObject{{"statusCheckRollup", QJsonObject{{"state", "SUCCESS"}}}}}}}}}},
+        });
+    }
+    return {
+        {"id", repositoryID(repository.owner, repository.name)},
+        {"nameWithOwner", repository.owner + u'/' + repository.name},
+        {"pushedAt", repository.pushedAt.isEmpty() ? QJsonValue() : QJsonValue(repository.pushedAt)},
+        {"defaultBranchRef",
+         QJsonObject{{"name", "main"},
+                     {"target", QJsonObject{{"oid", QString(40, u'1')},
+                                            {"statusCheckRollup", QJsonObject{{"state", "SUCCESS"}}},
+                                            {"history", QJsonObject{{"nodes", QJsonArray{}}}}}}}},
+        {"pullRequests", QJsonObject{{"totalCount", repository.openPullRequests}, {"nodes", pulls}}},
+    };
+}
+
+LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QString& document) const
+{
+    const QString operation = operationOf(document);
+    if (m_canned.contains(operation))
+        return LoopbackHttpServer::Answer::json(200, m_canned.value(operation));
+    if (operation == u"Viewer")
+        return LoopbackHttpServer::Answer::json(
+            200, compact({{"data", QJsonObject{{"viewer", QJsonObject{{"login", login}}}}}}));
+    if (operation == u"ViewerRepositories") {
+        QJsonArray nodes;
+        for (const Repository& repository : m_repositories)
+            if (repository.readers.contains(login))
+                nodes.append(repositoryNode(repository));
+        const QJsonObject viewer{{"login", login}, {"repositories", QJsonObject{{"nodes", nodes}}}};
+        return LoopbackHttpServer::Answer::json(
+            200, compact({{"data", QJsonObject{{"rateLimit", rateLimitObject()}, {"viewer", viewer}}}}));
+    }
+    if (operation == u"Portfolio") {
+        QJsonObject data{{"rateLimit", rateLimitObject()}};
+        QJsonArray errors;
+        static const QRegularExpression alias(QStringLiteral(R"(\n  (repo|issues)(\d+): repository\(owner: )"));
+        for (auto match = alias.globalMatch(document); match.hasNext();) {
+            const auto found = match.next();
+            const QString owner = literalAt(document, found.capturedEnd());
+            const qsizetype nameStart =
+                document.indexOf(QStringLiteral(", name: \""), found.capturedEnd() + owner.size()) + 8;
+            const QString name = literalAt(document, nameStart);
+            const QString key = found.captured(1) + found.captured(2);
+            const Repository* repository = find(login, owner, name);
+            if (!repository) {
+                data.insert(key, QJsonValue());
+                errors.append(QJsonObject{
+                    {"type", "NOT_FOUND"},
+                    {"path", QJsonArray{key}},
+                    {"message",
+                     QStringLiteral("Could not resolve to a Repository with the name '%1/%2'.").arg(owner, name)}});
+                continue;
+            }
+            data.insert(key, found.captured(1) == u"repo"
+                                 ? repositoryFacts(*repository)
+                                 : QJsonObject{{"issues", QJsonObject{{"totalCount", 0}, {"nodes", QJsonArray{}}}}});
+        }
+        QJsonObject reply{{"data", data}};
+        if (!errors.isEmpty())
+            reply.insert("errors", errors);
+        return LoopbackHttpServer::Answer::json(200, compact(reply));
+    }
+    return LoopbackHttpServer::Answer::json(
+        200, compact({{"errors", QJsonArray{QJsonObject{{"message", "No answer set for " + operation}}}}}));
+}
+
+LoopbackHttpServer::Answer GitHubStandIn::files(const QByteArray& target) const
+{
+    static const QRegularExpression path(QStringLiteral(R"(^/repos/([^/]+)/([^/]+)/pulls/(\d+)/files$)"));
+    const QUrl url(QString::fromUtf8(target));
+    const auto match = path.match(url.path(QUrl::FullyEncoded));
+    if (!match.hasMatch())
+        return LoopbackHttpServer::Answer::json(404, R"({"message":"Not Found"})");
+    const QString owner = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+    const QString name = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+    const QUrlQuery query(url);
+    const int perPage = query.queryItemValue("per_page").toInt();
+    const int page = query.queryItemValue("page").toInt();
+    const int count = m_fileCounts.value(fileKey(owner, name, match.captured(3).toLongLong()));
+    QJsonArray files;
+    for (int i = (page - 1) * perPage; i < std::min(count, page * perPage); ++i)
+        files.append(QJsonObject{
+            {"sha", QStringLiteral("%1").arg(i, 40, 16, QLatin1Char('0'))},
+            {"filename", QStringLiteral("src/file%1.c").arg(i)},
+            {"status", "modified"},
+            {"additions", 1},
+            {"deletions", 1},
+            {"changes", 2},
+            {"patch", "@@ -1 +1 @@\n-a\n+b"},
+            {"blob_url", QStringLiteral("https://github.com/%1/%2/blob/x/src/file%3.c").arg(owner, name).arg(i)}});
+    return LoopbackHttpServer::Answer::json(200, QJsonDocument(files).toJson(QJsonDocument::Compact));
+}

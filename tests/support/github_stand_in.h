@@ -1,0 +1,70 @@
+#pragma once
+
+#include "support/loopback_http_server.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// GitHub's GraphQL endpoint ("/graphql") and its REST files read
+// ("/repos/<owner>/<name>/pulls/<n>/files") on loopback. Each token belongs to
+// a login; a request with another token, or none, gets 401. The login's
+// identity, its repositories and the batch read of repositories' facts are
+// answered from the repositories added, as far as that login may see them
+// (an alias it may not see comes back null with a NOT_FOUND error beside it,
+// as GitHub does). The files of a pull request are served in pages of the
+// asked size. Any other document gets the reply set for its operation; a
+// scripted answer, when one waits, goes out before all of these.
+class GitHubStandIn : public QObject {
+    Q_OBJECT
+
+public:
+    struct Repository {
+        QString owner;
+        QString name;
+        // The logins that may see it.
+        QSet<QString> readers;
+        bool isArchived = false;
+        // ISO text, or empty for never pushed.
+        QString pushedAt;
+        int openPullRequests = 0;
+    };
+
+    explicit GitHubStandIn(QObject* parent = nullptr);
+
+    QUrl baseAddress() const { return m_server.baseAddress(); }
+    const QList<LoopbackHttpServer::Request>& requests() const { return m_server.requests(); }
+    // The GraphQL documents received, in order.
+    QList<QString> documents() const;
+
+    void addLogin(const QString& token, const QString& login) { m_logins.insert(token, login); }
+    void addRepository(const Repository& repository) { m_repositories.append(repository); }
+    void setFileCount(const QString& owner, const QString& name, qint64 number, int count);
+    // The whole reply body for documents of that operation (the query's name,
+    // or a mutation's field).
+    void answerOperation(const QString& operation, const QByteArray& body) { m_canned.insert(operation, body); }
+    void answerNext(LoopbackHttpServer::Answer answer) { m_scripted.append(std::move(answer)); }
+
+    // The node id the stand-in gives a repository.
+    static QString repositoryID(const QString& owner, const QString& name);
+    // The text of a GraphQL string literal starting at `position` of `text`.
+    static QString literalAt(const QString& text, qsizetype position);
+
+private:
+    LoopbackHttpServer::Answer answer(const LoopbackHttpServer::Request& request);
+    LoopbackHttpServer::Answer graphQL(const QString& login, const QString& document) const;
+    LoopbackHttpServer::Answer files(const QByteArray& target) const;
+    QJsonObject repositoryNode(const Repository& repository) const;
+    QJsonObject repositoryFacts(const Repository& repository) const;
+    const Repository* find(const QString& login, const QString& owner, const QString& name) const;
+
+    QHash<QString, QString> m_logins;
+    QList<Repository> m_repositories;
+    QHash<QString, int> m_fileCounts;
+    QHash<QString, QByteArray> m_canned;
+    QList<LoopbackHttpServer::Answer> m_scripted;
+    LoopbackHttpServer m_server;
+};
