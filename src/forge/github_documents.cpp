@@ -76,9 +76,14 @@ QString portfolio(const QList<RepoSlug>& slugs)
     QStringList blocks;
     for (int i = 0; i < slugs.size(); ++i)
         blocks.append(portfolioAliases(i, slugs[i]));
-    return QStringLiteral("query Portfolio {\n  rateLimit { cost remaining resetAt }\n") + blocks.join(u'\n') +
+    const QString head = QStringLiteral("query Portfolio {\n  rateLimit { cost remaining resetAt }\n") +
+                         blocks.join(u'\n') + QStringLiteral("\n}");
+    // GraphQL refuses a document with a fragment nothing spreads.
+    if (slugs.isEmpty())
+        return head;
+    return head +
            QStringLiteral(
-               "\n}\n\nfragment RepoFacts on Repository {\n  id\n  nameWithOwner\n  pushedAt\n  defaultBranchRef {\n"
+               "\n\nfragment RepoFacts on Repository {\n  id\n  nameWithOwner\n  pushedAt\n  defaultBranchRef {\n"
                "    name\n    target {\n      ... on Commit {\n        oid\n        statusCheckRollup { state }\n"
                "        history(first: 10) {\n          nodes { oid messageHeadline committedDate }\n        }\n"
                "      }\n    }\n  }\n  pullRequests(states: OPEN, first: ") +

@@ -21,7 +21,8 @@ QString literal(const QString& text);
 QString viewer();
 QString viewerRepositories();
 // Each repository twice: "repo" and its position (facts), "issues" and its
-// position (open issues). An empty list asks for the budget alone.
+// position (open issues). An empty list asks for the budget alone, without
+// the fragments.
 QString portfolio(const QList<RepoSlug>& slugs);
 QString portfolioAliases(int position, const RepoSlug& slug);
 QString closedPullRequests(const RepoSlug& slug, int count);

@@ -49,11 +49,7 @@ TEST(GitHubDocuments, AsksForEachRepositoryTwiceUnderNumberedAliases)
     EXPECT_TRUE(two.startsWith(expected)) << two.toStdString();
     EXPECT_TRUE(two.contains(QStringLiteral("pullRequests(states: OPEN, first: 50, orderBy")));
 
-    const QString none = portfolio({});
-    EXPECT_TRUE(none.startsWith(QStringLiteral("query Portfolio {\n  rateLimit { cost remaining resetAt }\n\n}\n\n")));
-    EXPECT_TRUE(none.contains(QStringLiteral("fragment RepoFacts on Repository")));
-    EXPECT_TRUE(none.contains(QStringLiteral("fragment RepoIssues on Repository")));
-    EXPECT_FALSE(none.endsWith(u'\n'));
+    EXPECT_EQ(portfolio({}), QStringLiteral("query Portfolio {\n  rateLimit { cost remaining resetAt }\n\n}"));
 }
 
 TEST(GitHubDocuments, SplicesRefsMergesAndUpdatesAsTheMutationsTakeThem)
