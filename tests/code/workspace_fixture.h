@@ -1,8 +1,8 @@
 #pragma once
 
 #include "code/workspace/code_workspace.h"
-#include "git/git_fixture.h"
 #include "platform/defaults.h"
+#include "support/git_fixture.h"
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>

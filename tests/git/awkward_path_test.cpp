@@ -1,9 +1,9 @@
 #include "git/source_control.h"
 #include "git/working_tree_scanner.h"
 
-#include "git_fixture.h"
 #include "source_control_environment.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "commit_graph_writer.h"
 #include "git/commit_graph.h"
 #include "git/git_repository.h"
-#include "git_fixture.h"
 #include "platform/log_ring.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QFile>
 #include <QStringList>

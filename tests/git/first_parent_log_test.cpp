@@ -1,7 +1,7 @@
 #include "commit_graph_writer.h"
 #include "git/git_repository.h"
-#include "git_fixture.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>

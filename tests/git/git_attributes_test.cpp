@@ -1,7 +1,7 @@
 #include "git/git_attributes.h"
 #include "git/object_id.h"
 
-#include "git/git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QStringList>
 

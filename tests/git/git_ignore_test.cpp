@@ -1,6 +1,6 @@
 #include "git/git_ignore.h"
 
-#include "git/git_fixture.h"
+#include "support/git_fixture.h"
 #include "support/scoped_home.h"
 
 #include <QFile>

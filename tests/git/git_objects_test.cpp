@@ -1,5 +1,5 @@
 #include "git/git_repository.h"
-#include "git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>

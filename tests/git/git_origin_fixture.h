@@ -1,7 +1,7 @@
 #pragma once
 
-#include "git_fixture.h"
 #include "source_control_environment.h"
+#include "support/git_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "git/git_repository.h"
 
-#include "git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "commit_graph_writer.h"
 #include "git/git_repository.h"
-#include "git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -401,7 +401,8 @@ TEST_P(DatedHistory, MergeBaseOfEveryPairMatchesGit)
                            u"Q"_qs,  u"O"_qs,  u"X3"_qs, u"Y3"_qs, u"o1"_qs};
     for (const QString& a : tips) {
         for (const QString& b : tips) {
-            const Tools::Output git = fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[a], c[b]});
+            const GitFixture::Output git =
+                fixture.run(QStringLiteral("repo"), {QStringLiteral("merge-base"), c[a], c[b]});
             const std::optional<ObjectID> expected =
                 git.status == 0 ? std::optional(id(git.stdout.trimmed())) : std::nullopt;
             EXPECT_EQ(repository->mergeBase(id(c[a]), id(c[b])), expected) << a.toStdString() << " " << b.toStdString();

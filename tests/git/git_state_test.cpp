@@ -1,9 +1,9 @@
 #include "git/git_state.h"
 #include "git/source_control.h"
 
-#include "git_fixture.h"
 #include "source_control_environment.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <gtest/gtest.h>
 

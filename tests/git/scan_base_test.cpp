@@ -1,7 +1,7 @@
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
 
-#include "git/git_fixture.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>

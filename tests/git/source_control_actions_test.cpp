@@ -1,7 +1,7 @@
 #include "git/source_control.h"
 
-#include "git_fixture.h"
 #include "source_control_environment.h"
+#include "support/git_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "git_fixture.h"
+#include "support/git_fixture.h"
 #include "support/scoped_home.h"
 
 // Code under test runs git with this process's environment. This gives it the
@@ -10,7 +10,7 @@ class SourceControlEnvironment {
 public:
     SourceControlEnvironment()
     {
-        const Tools::Environment environment = GitFixture::environment();
+        const GitFixture::Environment environment = GitFixture::environment();
         for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry) {
             if (entry.key() != QStringLiteral("PATH") && entry.key() != QStringLiteral("HOME"))
                 m_home.set(entry.key().toUtf8().constData(), entry.value());

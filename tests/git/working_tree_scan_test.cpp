@@ -1,8 +1,8 @@
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
 
-#include "git/git_fixture.h"
 #include "platform/log_ring.h"
+#include "support/git_fixture.h"
 #include "support/scoped_home.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "text/tools.h"
-
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,6 +12,15 @@
 // depend on the machine or the user's settings. The folder goes with the object.
 class GitFixture {
 public:
+    // What one git run wrote, decoded as UTF-8, and its exit status.
+    struct Output {
+        QString stdout;
+        QString stderr;
+        int status = 0;
+    };
+    // A variable name to its value.
+    using Environment = QMap<QString, QString>;
+
     GitFixture();
 
     GitFixture(const GitFixture&) = delete;
@@ -24,7 +32,7 @@ public:
 
     // Runs git with `arguments` in `folder` (see `path`) and returns what it
     // wrote, whatever its exit status. A git that cannot be run fails the test.
-    Tools::Output run(const QString& folder, const QStringList& arguments) const;
+    Output run(const QString& folder, const QStringList& arguments) const;
     // Like `run`, but a non-zero exit fails the test. Returns standard output
     // without its final line end.
     QString git(const QString& folder, const QStringList& arguments) const;
@@ -41,8 +49,16 @@ public:
     QString commit(const QString& folder, const QString& message = QStringLiteral("change")) const;
 
     // The environment of every run.
-    static Tools::Environment environment();
+    static Environment environment();
 
 private:
+    struct Finished {
+        QByteArray stdout;
+        QByteArray stderr;
+        int status = -1;
+    };
+    // Runs git in `folder` under the fixed environment, writing `input` to it.
+    Finished start(const QString& folder, const QStringList& arguments, const QByteArray& input) const;
+
     QTemporaryDir m_root;
 };

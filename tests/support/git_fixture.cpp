@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 QString gitExecutable()
@@ -31,7 +29,7 @@ QString GitFixture::path(const QString& relative) const
     return QDir::isAbsolutePath(relative) ? relative : m_root.filePath(relative);
 }
 
-Tools::Environment GitFixture::environment()
+GitFixture::Environment GitFixture::environment()
 {
     const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
     const QString date = QStringLiteral("2024-01-02T03:04:05+00:00");
@@ -51,22 +49,43 @@ Tools::Environment GitFixture::environment()
     };
 }
 
-Tools::Output GitFixture::run(const QString& folder, const QStringList& arguments) const
+GitFixture::Finished GitFixture::start(const QString& folder, const QStringList& arguments,
+                                       const QByteArray& input) const
 {
-    QStringList withConfig{QStringLiteral("-c"), QStringLiteral("init.defaultBranch=main")};
-    withConfig += arguments;
-    const auto result = Tools::run(
-        gitExecutable(), {.arguments = withConfig, .environment = environment(), .folder = path(folder), .limit = 60s});
-    if (!result) {
-        ADD_FAILURE() << "git " << arguments.join(u' ').toStdString() << ": " << result.error().message().toStdString();
+    QProcess process;
+    QProcessEnvironment fixed;
+    const Environment variables = environment();
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        fixed.insert(variable.key(), variable.value());
+    process.setProcessEnvironment(fixed);
+    process.setWorkingDirectory(path(folder));
+    process.start(gitExecutable(), arguments);
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << "git " << arguments.join(u' ').toStdString() << ": " << process.errorString().toStdString();
         return {};
     }
-    return *result;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "git " << arguments.join(u' ').toStdString() << " did not finish";
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {process.readAllStandardOutput(), process.readAllStandardError(), status};
+}
+
+GitFixture::Output GitFixture::run(const QString& folder, const QStringList& arguments) const
+{
+    const Finished finished =
+        start(folder, QStringList{QStringLiteral("-c"), QStringLiteral("init.defaultBranch=main")} + arguments, {});
+    return {QString::fromUtf8(finished.stdout), QString::fromUtf8(finished.stderr), finished.status};
 }
 
 QString GitFixture::git(const QString& folder, const QStringList& arguments) const
 {
-    const Tools::Output output = run(folder, arguments);
+    const Output output = run(folder, arguments);
     EXPECT_EQ(output.status, 0) << "git " << arguments.join(u' ').toStdString() << ": " << output.stderr.toStdString();
     QString out = output.stdout;
     if (out.endsWith(u'\n'))
@@ -76,20 +95,10 @@ QString GitFixture::git(const QString& folder, const QStringList& arguments) con
 
 QByteArray GitFixture::gitBytes(const QString& folder, const QStringList& arguments, const QByteArray& input) const
 {
-    QProcess process;
-    QProcessEnvironment fixed;
-    const Tools::Environment variables = environment();
-    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
-        fixed.insert(variable.key(), variable.value());
-    process.setProcessEnvironment(fixed);
-    process.setWorkingDirectory(path(folder));
-    process.start(gitExecutable(), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(u' ').toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
+    const Finished finished = start(folder, arguments, input);
+    EXPECT_EQ(finished.status, 0) << "git " << arguments.join(u' ').toStdString() << ": "
+                                  << finished.stderr.toStdString();
+    return finished.stdout;
 }
 
 void GitFixture::init(const QString& folder) const
