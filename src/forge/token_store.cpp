@@ -1,5 +1,7 @@
 #include "forge/token_store.h"
 
+#include "forge/secret_service_accounts.h"
+
 #include "platform/log.h"
 #include "platform/test_host.h"
 
@@ -74,4 +76,15 @@ std::optional<QString> TokenStore::moveFromFormerService(const QString& account)
 bool TokenStore::remove(Provider provider) const
 {
     return m_keychain.remove(accessTokenAccount(provider)).has_value();
+}
+
+QStringList TokenStore::extraLogins() const
+{
+    const QString prefix = loginAccount(QString());
+    QStringList logins;
+    for (const QString& account : secretServiceAccounts(m_keychain.service()))
+        if (account.startsWith(prefix))
+            logins.append(account.sliced(prefix.size()));
+    logins.sort();
+    return logins;
 }

@@ -4,6 +4,7 @@
 #include "platform/keychain.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
     // True when the provider's access token is gone afterwards.
     bool remove(Provider provider) const;
+    // The further GitHub logins that have an item, in ascending order. Items
+    // under the former service are not listed.
+    QStringList extraLogins() const;
 
 private:
     static std::optional<QString> readFrom(const Keychain& keychain, const QString& account);

@@ -1,6 +1,12 @@
+#include "forge/github_reach.h"
+#include "forge/github_router.h"
 #include "forge/token_store.h"
 
+#include "platform/defaults.h"
+
 #include "support/secret_service_test.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,41 @@ TEST_F(TokenStoreTest, MovesAnItemFromTheFormerServiceOnItsFirstRead)
     EXPECT_EQ(store.accessToken(Provider::github), QStringLiteral("gho_old"));
     EXPECT_EQ(keychain.read(account).value(), "gho_old");
     EXPECT_EQ(former.read(account).error().kind(), KeychainError::Kind::notFound);
+}
+
+TEST_F(TokenStoreTest, ListsTheFurtherGitHubLoginsOfItsOwnServiceInOrder)
+{
+    const TokenStore store(keychain, former);
+    EXPECT_EQ(store.extraLogins(), QStringList());
+    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    ASSERT_TRUE(store.save(QStringLiteral("gho_z"), TokenStore::loginAccount(QStringLiteral("zeta"))));
+    ASSERT_TRUE(store.save(QStringLiteral("gho_a"), TokenStore::loginAccount(QStringLiteral("alpha"))));
+    ASSERT_TRUE(former.write(TokenStore::loginAccount(QStringLiteral("beta")), "gho_b"));
+    EXPECT_EQ(store.extraLogins(), (QStringList{QStringLiteral("alpha"), QStringLiteral("zeta")}));
+}
+
+TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
+    const GitHubReach reach(defaults);
+    const TokenStore store(keychain);
+    const RepoSlug shop{QStringLiteral("acme"), QStringLiteral("shop")};
+    const RepoSlug lab{QStringLiteral("bea"), QStringLiteral("lab")};
+    const RepoSlug old{QStringLiteral("carl"), QStringLiteral("old")};
+    reach.remember(
+        {{QStringLiteral("bea/lab"), QStringLiteral("bea")}, {QStringLiteral("carl/old"), QStringLiteral("carl")}});
+    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), std::nullopt);
+
+    ASSERT_TRUE(store.save(QStringLiteral("gho_bea"), TokenStore::loginAccount(QStringLiteral("bea"))));
+    EXPECT_EQ(GitHubRouter::pushToken(shop, store, reach), std::nullopt);
+    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), QStringLiteral("gho_bea"));
+
+    ASSERT_TRUE(store.save(QStringLiteral("gho_main"), TokenStore::accessTokenAccount(Provider::github)));
+    EXPECT_EQ(GitHubRouter::pushToken(shop, store, reach), QStringLiteral("gho_main"));
+    EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), QStringLiteral("gho_bea"));
+    // A login no longer signed in leaves the repository to the main login.
+    EXPECT_EQ(GitHubRouter::pushToken(old, store, reach), QStringLiteral("gho_main"));
 }
 
 } // namespace

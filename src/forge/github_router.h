@@ -1,0 +1,85 @@
+#pragma once
+
+#include "forge/forge.h"
+#include "forge/github_reach.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HTTPTransport;
+class TokenStore;
+
+// The GitHub forge the whole bench uses: the main login and any further
+// logins, each with a client of its own. A call about one repository goes to
+// the login remembered for it (the main login when none is, or when the
+// remembered one is no longer signed in), once, without trying others. The
+// repository list asks every login in turn and merges the answers; the batch
+// read asks each login for its own repositories, then the others for what is
+// still missing, and remembers which login found them. Logins are asked one
+// after another, never two at once. The logins and the remembered map are
+// read afresh for every call.
+class GitHubRouter final : public Forge {
+public:
+    struct Login {
+        // None for the main login.
+        std::optional<QString> name;
+        std::shared_ptr<const Forge> forge;
+    };
+    // The current logins, the main one first.
+    using Logins = std::function<QList<Login>()>;
+
+    GitHubRouter(Logins logins, GitHubReach reach);
+
+    // The main login, then one per further login in the keychain in
+    // ascending order, each with a client over `transport` that reads its
+    // token from `tokens` at every request.
+    static QList<Login> defaultLogins(HTTPTransport& transport, const TokenStore& tokens, const QUrl& apiBase);
+    // The login remembered for the repository when it is among `logins`,
+    // else the main login (the first).
+    static Login pick(const RepoSlug& slug, const QList<Login>& logins, const GitHubReach& reach);
+    // GitHub answered 401 to the main login's saved token.
+    static bool mainLoginRejected(const Login& login, const ClientError& error);
+    // The token of the login that reaches the repository, for a push to it:
+    // the remembered further login's when it is signed in, else the main
+    // one's. Never another login's.
+    static std::optional<QString> pushToken(const RepoSlug& slug, const TokenStore& tokens, const GitHubReach& reach);
+
+    void login(const QObject* context, Done<std::optional<QString>> done) const override;
+    void loginReaching(const RepoSlug& slug, const QObject* context, Done<std::optional<QString>> done) const override;
+    void repositories(const QObject* context, Done<QList<RepositorySummary>> done) const override;
+    void read(const QList<RepoSlug>& slugs, const QObject* context, Done<ForgeRead> done) const override;
+    void changedFiles(const RepoSlug& slug, qint64 number, const QObject* context,
+                      Done<QList<ChangedFile>> done) const override;
+    void branches(const RepoSlug& slug, const QObject* context, Done<QList<BranchSummary>> done) const override;
+    void closedChanges(const RepoSlug& slug, int limit, const QObject* context,
+                       Done<QList<ClosedChange>> done) const override;
+    void createBranch(const RepoSlug& slug, const QString& repositoryID, const QString& name, const QString& oid,
+                      const QString& base, const QObject* context, Done<void> done) const override;
+    void openChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
+                    const QString& title, const QString& body, const QObject* context,
+                    Done<OpenedChange> done) const override;
+    void merge(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& expectedHeadOid,
+               MergeMethod method, const std::optional<MergeMessage>& message, const QObject* context,
+               Done<QString> done) const override;
+    void pipeline(const RepoSlug& slug, const QString& oid, const QObject* context,
+                  Done<CommitPipeline> done) const override;
+    void openDraftChange(const RepoSlug& slug, const QString& repositoryID, const QString& head, const QString& base,
+                         const QString& title, const QString& body, const QObject* context,
+                         Done<OpenedChange> done) const override;
+    void markReady(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& title,
+                   const QObject* context, Done<void> done) const override;
+    void updateDescription(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& body,
+                           const QObject* context, Done<void> done) const override;
+    void retarget(const RepoSlug& slug, qint64 number, const QString& nodeID, const QString& base,
+                  const QObject* context, Done<void> done) const override;
+
+private:
+    // The picked login's forge for the repository, kept alive for the call.
+    std::shared_ptr<const Forge> forgeFor(const RepoSlug& slug) const;
+
+    Logins m_logins;
+    GitHubReach m_reach;
+};
