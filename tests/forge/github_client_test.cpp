@@ -2,12 +2,15 @@
 
 #include "forge_call.h"
 #include "forge_printers.h"
+#include "platform/log_ring.h"
 #include "support/github_stand_in.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTcpServer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -145,9 +148,15 @@ TEST_F(GitHubClientTest, KeepsUsableDataBesideErrorsAndFailsOnReplyWithout)
         github.answerNext(Answer::json(200, body));
         return login();
     };
+    LogRing::install();
     EXPECT_EQ(reply(R"({"data":{"viewer":{"login":"mona"}},"errors":[{"message":"a"},{"message":"b"}]})")
                   .value_or(std::nullopt),
               QStringLiteral("mona"));
+    const QList<LogRing::Line> lines = LogRing::lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const LogRing::Line& line) {
+        return line.category == u"github" && line.level == LogRing::Level::Error &&
+               line.message == u"Partial response: a; b";
+    }));
     const GraphQLError one{
         QStringLiteral("boom"), QStringLiteral("FORBIDDEN"),
         QList<GraphQLError::PathElement>{QStringLiteral("repo3"), QStringLiteral("pullRequests"), qint64(0)}};

@@ -1,7 +1,5 @@
 #include "forge/github_documents.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,13 +11,7 @@ namespace {
 
 QString validatorScript()
 {
-#ifdef VALIDATE_GRAPHQL_SCRIPT
     return QStringLiteral(VALIDATE_GRAPHQL_SCRIPT);
-#else
-    // __FILE__ is relative to the build folder, which holds the test folder.
-    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    return QFileInfo(build.filePath(QStringLiteral(__FILE__))).dir().filePath(QStringLiteral("validate_graphql.mjs"));
-#endif
 }
 
 struct Validation {
