@@ -1,10 +1,14 @@
 #include "git/git_ignore.h"
 
+#include "git/whole_file.h"
+#include "platform/file_name_bytes.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -216,12 +220,16 @@ Wild wildMatch(const Byte* p, const Byte* const pe, const Byte* t, const Byte* c
 
 std::optional<QString> GitIgnore::readText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    return readText(AT_FDCWD, FileNameBytes::bytes(path));
+}
+
+std::optional<QString> GitIgnore::readText(int folder, const QByteArray& name)
+{
+    const std::optional<QByteArray> bytes = readWholeFile(folder, name, true);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
+    QString text = decoder(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -287,8 +295,8 @@ std::optional<QString> GitIgnore::globalExcludes()
 
 bool GitIgnore::isIgnored(QStringView path, QStringView name, bool isFolder, const std::vector<Rule>& rules)
 {
-    const QByteArray pathBytes = path.toUtf8();
-    const QByteArray nameBytes = name.toUtf8();
+    const QByteArray pathBytes = FileNameBytes::bytes(path);
+    const QByteArray nameBytes = FileNameBytes::bytes(name);
     // The last matching rule decides, so the rules are tried from the last.
     for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
         if (rule->directoryOnly && !isFolder)

@@ -50,6 +50,8 @@ struct GitIgnore {
     // The text of a rules file read as UTF-8; nothing when it is missing,
     // unreadable or not UTF-8.
     static std::optional<QString> readText(const QString& path);
+    // The same for the file `name` in the open folder `folder`.
+    static std::optional<QString> readText(int folder, const QByteArray& name);
 
     // The text of the user's global excludes file ("git/ignore" under
     // XDG_CONFIG_HOME, else under ~/.config); nothing when missing, unreadable

@@ -1,5 +1,7 @@
 #include "git/git_index.h"
 
+#include "platform/file_name_bytes.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 
@@ -130,7 +132,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         }
         const int stage = (flags >> 12) & 3;
         if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag)))
-            index.m_entries.insert(QString::fromUtf8(path), entry);
+            index.m_entries.insert(FileNameBytes::text(path), entry);
         else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
             allPlain = false;
     }

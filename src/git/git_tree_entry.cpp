@@ -1,5 +1,7 @@
 #include "git/git_tree_entry.h"
 
+#include "platform/file_name_bytes.h"
+
 std::expected<QList<GitTreeEntry>, GitError> GitTreeEntry::parseTree(const ObjectID& id, QByteArrayView content)
 {
     QList<GitTreeEntry> entries;
@@ -14,7 +16,7 @@ std::expected<QList<GitTreeEntry>, GitError> GitTreeEntry::parseTree(const Objec
             return std::unexpected(GitError::corrupt(QStringLiteral("tree ") + id.shortHex()));
         entries.append({
             .mode = QString::fromUtf8(content.sliced(at, space - at)),
-            .name = QString::fromUtf8(content.sliced(space + 1, nul - space - 1)),
+            .name = FileNameBytes::text(content.sliced(space + 1, nul - space - 1)),
             .id = *ObjectID::fromRaw(content.sliced(nul + 1, ObjectID::size)),
         });
         at = nul + 1 + qsizetype(ObjectID::size);

@@ -3,6 +3,7 @@
 #include "git/git_repository.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
+#include "platform/file_name_bytes.h"
 #include "platform/log.h"
 
 #include <QCollator>
@@ -304,7 +305,7 @@ QList<CodeFile> WorkingTreeScanner::checkLFS(QList<CodeFile> entries, const GitR
             continue;
         const QString file = m_root + u'/' + entry.path;
         struct stat info;
-        if (::stat(QFile::encodeName(file).constData(), &info) != 0 || info.st_size != lfs->size)
+        if (::stat(FileNameBytes::bytes(file).constData(), &info) != 0 || info.st_size != lfs->size)
             continue;
         const Stamp stamp{FileStat::of(info).modified(), lfs->size};
         if (const auto hex = lfsHash(file, entry.path, stamp); hex && *hex == lfs->sha256)
@@ -400,8 +401,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         if (const auto id = file.id ? file.id : workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
             walked.found.insert(file.path, *id);
     };
-    walked.truncated = WorkingTreeWalk::run(QFile::encodeName(m_root), std::move(rules), {files.files, files.folders},
-                                            fileLimit, look, full, take);
+    walked.truncated = WorkingTreeWalk::run(FileNameBytes::bytes(m_root), std::move(rules),
+                                            {files.files, files.folders}, fileLimit, look, full, take);
 
     QList<CodeFile> entries;
     entries.reserve(files.files.size() + walked.found.size());

@@ -1,6 +1,7 @@
 #include "git/working_tree_walk.h"
 
-#include <QFile>
+#include "platform/file_name_bytes.h"
+
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -121,14 +122,13 @@ void Gatherer::gather(Folder& folder)
     const int fd = listing.handle();
     const auto& names = listing.names();
     if (std::find(names.begin(), names.end(), QByteArrayView(".gitignore")) != names.end()) {
-        if (const auto text = GitIgnore::readText(QFile::decodeName(folder.location) + QStringLiteral("/.gitignore"))) {
+        if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
             auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
     if (std::find(names.begin(), names.end(), QByteArrayView(".gitattributes")) != names.end()) {
-        if (const auto text =
-                GitIgnore::readText(QFile::decodeName(folder.location) + QStringLiteral("/.gitattributes"))) {
+        if (const auto text = GitIgnore::readText(fd, ".gitattributes")) {
             auto more =
                 GitAttributes::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
             if (!more.empty()) {
@@ -144,7 +144,7 @@ void Gatherer::gather(Folder& folder)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const QByteArray& nativeName = names[i];
         Entry& entry = folder.entries[i];
-        const QString name = QString::fromUtf8(nativeName);
+        const QString name = FileNameBytes::text(nativeName);
         QString path = folder.relative.isEmpty() ? name : folder.relative % u'/' % name;
         struct stat info;
         if (::fstatat(fd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)

@@ -1,5 +1,6 @@
 #include "git/source_control.h"
 #include "git/working_tree_scanner.h"
+#include "platform/file_name_bytes.h"
 
 #include "source_control_environment.h"
 #include "support/case_name.h"
@@ -16,9 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A file name as the file system holds it, and whether git can be handed it
-// exactly: a name that isn't UTF-8 reads back with U+FFFD in place of its
-// stray bytes, so it and a name that really holds U+FFFD look the same.
+// A file name as the file system holds it, and whether git's command line can
+// be handed it exactly: its output reads back with U+FFFD in place of a
+// name's stray bytes, so such a name and one that really holds U+FFFD look
+// the same there. The scan reads names itself and keeps every byte.
 struct AwkwardName {
     std::string name;
     QByteArray bytes;
@@ -41,6 +43,18 @@ const QList<AwkwardName>& awkwardNames()
         {"ReplacementCharacter", "bad\xef\xbf\xbd", false},
     };
     return names;
+}
+
+// Writes the file `name` (raw bytes, folders below `folder` made as needed).
+void writeRaw(const QString& folder, const QByteArray& name, const QByteArray& contents)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.first(slash).constData(), 0755);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    EXPECT_EQ(::write(fd, contents.constData(), contents.size()), contents.size());
+    ::close(fd);
 }
 
 // Files a name read as a pattern or an option would also reach.
@@ -74,14 +88,7 @@ protected:
         return names;
     }
 
-    void writeFile(const QByteArray& name, const QByteArray& contents) const
-    {
-        const QByteArray path = QFile::encodeName(repo) + '/' + name;
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0) << path.toStdString();
-        EXPECT_EQ(::write(fd, contents.constData(), contents.size()), contents.size());
-        ::close(fd);
-    }
+    void writeFile(const QByteArray& name, const QByteArray& contents) const { writeRaw(repo, name, contents); }
 
     QByteArray readFile(const QByteArray& name) const
     {
@@ -119,8 +126,12 @@ TEST_P(AwkwardPath, ScanAndStatusListTheFile)
     const QString path = shown(GetParam().bytes);
     const auto scan = WorkingTreeScanner(repo).scan(CodeBase::lastCommit());
     ASSERT_TRUE(scan);
-    EXPECT_TRUE(std::ranges::any_of(
-        scan->files, [&](const CodeFile& file) { return file.path == path && file.status == FileStatus::modified; }));
+    EXPECT_EQ(std::ranges::count_if(scan->files,
+                                    [&](const CodeFile& file) {
+                                        return FileNameBytes::bytes(file.path) == GetParam().bytes &&
+                                               file.status == FileStatus::modified;
+                                    }),
+              1);
 
     const auto state = SourceControl::readStatus(repo);
     ASSERT_TRUE(state);
@@ -152,5 +163,53 @@ TEST_P(AwkwardPath, UnstageReachesThatFileAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardPath, testing::ValuesIn(awkwardNames()), CaseName());
+
+// Latin-1 names: two that differ only in a byte that isn't UTF-8, one in a
+// folder of such a name, one ignored by a rule. The scan
+// lists each by a name that turns back into its bytes, as git status does.
+TEST(NotUtf8Names, ScanListsEachFileByItsBytesAsGitStatusDoes)
+{
+    GitFixture fixture;
+    const QString repo = fixture.path(u"repo"_s);
+    fixture.init(repo);
+    const QList<QByteArray> names{"caf\xe9.txt", "caf\xe8.txt", "d\xe9j\xe0/inner.txt", "na\xefve.txt",
+                                  "r\xe9sum\xe9.log"};
+    writeRaw(repo, ".gitignore", "*.log\n");
+    writeRaw(repo, names[0], "coffee\n");
+    writeRaw(repo, names[1], "other\n");
+    fixture.commit(repo);
+    writeRaw(repo, names[1], "edited\n");
+    writeRaw(repo, names[2], "new\n");
+    writeRaw(repo, names[3], "new\n");
+    writeRaw(repo, names[4], "ignored\n");
+
+    // "XY name" per entry, names as git wrote them.
+    QList<QByteArray> git =
+        fixture.gitBytes(repo, {u"status"_s, u"--porcelain"_s, u"-z"_s, u"--untracked-files=all"_s}).split('\0');
+    git.removeAll(QByteArray());
+    const auto scan = WorkingTreeScanner(repo).scan(CodeBase::lastCommit());
+    ASSERT_TRUE(scan);
+    QList<QByteArray> ours;
+    for (const CodeFile& file : scan->files) {
+        const QByteArray bytes = FileNameBytes::bytes(file.path);
+        EXPECT_EQ(::access((QFile::encodeName(repo) + '/' + bytes).constData(), F_OK), 0) << bytes.toStdString();
+        if (file.status == FileStatus::modified)
+            ours.append(" M " + bytes);
+        else if (file.status == FileStatus::added)
+            ours.append("?? " + bytes);
+        else
+            EXPECT_TRUE(file.status == FileStatus::unchanged && (bytes == names[0] || bytes == ".gitignore"))
+                << bytes.toStdString();
+    }
+    std::ranges::sort(git);
+    std::ranges::sort(ours);
+    EXPECT_EQ(ours, git);
+    // The ignored one is left out.
+    EXPECT_EQ(scan->files.size(), names.size());
+
+    for (const QByteArray& name : names)
+        ::unlink((QFile::encodeName(repo) + '/' + name).constData());
+    ::rmdir((QFile::encodeName(repo) + "/d\xe9j\xe0").constData());
+}
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(TreeParsing, EmptyTreeHasNoEntries)
     EXPECT_TRUE(entries->isEmpty());
 }
 
-TEST(TreeParsing, NamesKeepSpacesAndReplaceInvalidUtf8)
+TEST(TreeParsing, NamesKeepSpacesAndBytesThatAreNotUtf8)
 {
     const QByteArray content = "100644 with space.txt" + QByteArray(1, '\0') + rawID + "40000 caf\xe9" +
                                QByteArray(1, '\0') + QByteArray(20, '\x22');
@@ -106,7 +106,7 @@ TEST(TreeParsing, NamesKeepSpacesAndReplaceInvalidUtf8)
     ASSERT_TRUE(entries.has_value());
     const QList<GitTreeEntry> expected{
         {QStringLiteral("100644"), QStringLiteral("with space.txt"), *ObjectID::fromRaw(rawID)},
-        {QStringLiteral("40000"), QStringLiteral("caf") + QChar(0xFFFD), *ObjectID::fromRaw(QByteArray(20, '\x22'))},
+        {QStringLiteral("40000"), QStringLiteral("caf") + QChar(0xDCE9), *ObjectID::fromRaw(QByteArray(20, '\x22'))},
     };
     EXPECT_EQ(*entries, expected);
 }

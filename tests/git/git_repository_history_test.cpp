@@ -1,5 +1,6 @@
 #include "commit_graph_writer.h"
 #include "git/git_repository.h"
+#include "platform/file_name_bytes.h"
 #include "support/git_fixture.h"
 
 #include <QFile>
@@ -64,15 +65,20 @@ protected:
         ASSERT_TRUE(repository);
     }
 
-    // git ls-tree's entries, NUL-separated so names come unquoted.
+    // git ls-tree's entries, NUL-separated so names come unquoted, each name
+    // as the bytes git gave.
     QList<GitRepository::TreeEntry> lsTree(const QStringList& arguments) const
     {
-        const QString out = fixture.git(QStringLiteral("repo"),
-                                        QStringList{QStringLiteral("ls-tree"), QStringLiteral("-z")} + arguments);
+        const QByteArray out = fixture.gitBytes(
+            QStringLiteral("repo"), QStringList{QStringLiteral("ls-tree"), QStringLiteral("-z")} + arguments);
         QList<GitRepository::TreeEntry> entries;
-        for (const QString& record : out.split(QChar(0), Qt::SkipEmptyParts)) {
-            const QStringList fields = record.section(u'\t', 0, 0).split(u' ');
-            entries.append({fields[0], record.section(u'\t', 1), id(fields[2])});
+        for (const QByteArray& record : out.split('\0')) {
+            const qsizetype tab = record.indexOf('\t');
+            if (tab < 0)
+                continue;
+            const QList<QByteArray> fields = record.first(tab).split(' ');
+            entries.append({QString::fromLatin1(fields[0]), FileNameBytes::text(record.sliced(tab + 1)),
+                            id(QString::fromLatin1(fields[2]))});
         }
         return entries;
     }

@@ -1,17 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/file_name_bytes.h"
 
-// File names are bytes on Linux and need not be UTF-8. A name's text keeps
-// each byte that is not part of valid UTF-8 as the lone surrogate U+DC80 +
-// byte, so the text turns back into exactly the bytes it came from and a file
-// with such a name can still be opened, saved and renamed.
-namespace FilePath {
-
-QString text(const QByteArray& bytes);
-QByteArray bytes(const QString& text);
-// The text for people: each kept stray byte written as "\xNN".
-QString shown(const QString& text);
-
-} // namespace FilePath
+// The workspace names files as the git layer does (see FileNameBytes).
+namespace FilePath = FileNameBytes;

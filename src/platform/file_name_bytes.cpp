@@ -1,4 +1,4 @@
-#include "code/workspace/file_path.h"
+#include "platform/file_name_bytes.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool isStray(QStringView text, qsizetype index)
 }
 
 // The length of the valid UTF-8 sequence at `at`, or 0 when none starts there.
-qsizetype utf8Length(const QByteArray& bytes, qsizetype at)
+qsizetype utf8Length(QByteArrayView bytes, qsizetype at)
 {
     const auto byte = [&](qsizetype index) { return quint8(bytes[index]); };
     const quint8 lead = byte(at);
@@ -49,26 +49,30 @@ qsizetype utf8Length(const QByteArray& bytes, qsizetype at)
 
 } // namespace
 
-namespace FilePath {
+namespace FileNameBytes {
 
-QString text(const QByteArray& bytes)
+QString text(QByteArrayView bytes)
 {
+    // Runs of valid UTF-8 are decoded whole; most names are one such run.
     QString result;
-    result.reserve(bytes.size());
+    qsizetype start = 0;
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype length = utf8Length(bytes, at);
-        if (length == 0) {
-            result.append(QChar(char16_t(strayFirst + (quint8(bytes[at]) - 0x80))));
-            ++at;
-        } else {
-            result.append(QString::fromUtf8(bytes.constData() + at, length));
+        if (length != 0) {
             at += length;
+            continue;
         }
+        result.append(QString::fromUtf8(bytes.sliced(start, at - start)));
+        result.append(QChar(char16_t(strayFirst + (quint8(bytes[at]) - 0x80))));
+        start = ++at;
     }
+    if (start == 0)
+        return QString::fromUtf8(bytes);
+    result.append(QString::fromUtf8(bytes.sliced(start)));
     return result;
 }
 
-QByteArray bytes(const QString& text)
+QByteArray bytes(QStringView text)
 {
     QByteArray result;
     result.reserve(text.size());
@@ -76,11 +80,11 @@ QByteArray bytes(const QString& text)
     for (qsizetype index = 0; index < text.size(); ++index) {
         if (!isStray(text, index))
             continue;
-        result.append(QStringView(text).sliced(start, index - start).toUtf8());
+        result.append(text.sliced(start, index - start).toUtf8());
         result.append(char(0x80 + (text[index].unicode() - strayFirst)));
         start = index + 1;
     }
-    result.append(QStringView(text).sliced(start).toUtf8());
+    result.append(text.sliced(start).toUtf8());
     return result;
 }
 
@@ -98,4 +102,4 @@ QString shown(const QString& text)
     return result;
 }
 
-} // namespace FilePath
+} // namespace FileNameBytes
