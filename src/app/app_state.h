@@ -4,7 +4,7 @@
 #include "app/bench_section.h"
 #include "app/bench_view.h"
 #include "app/bench_window.h"
-#include "app/closed_change.h"
+#include "forge/closed_change.h"
 #include "app/file_request.h"
 #include "app/tavrin_tab.h"
 #include "app/window_memory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/branch_summary.h"
+#include "forge/branch_summary.h"
 #include "ui/kit_button.h"
 
 // One branch of the FROM or INTO list: its name (accent when it is the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/provider.h"
-#include "project/commit_pipeline.h"
+#include "forge/commit_pipeline.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "project/branch_summary.h"
+#include "forge/branch_summary.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/address_opener.h"
-#include "project/commit_pipeline.h"
+#include "forge/commit_pipeline.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/repository_summary.h"
+#include "forge/repository_summary.h"
 #include "ui/kit_button.h"
 
 #include <optional>
