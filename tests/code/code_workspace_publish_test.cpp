@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Workspaces whose after-turn publish only records its runs; the test ends
@@ -14,7 +16,8 @@ protected:
     std::unique_ptr<CodeWorkspace> makeWorkspace()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
-        workspace->hasHandoff = [](const QString& path) { return path != u"/work/plain"; };
+        for (const char* path : {"/work/app-task", "/work/closing"})
+            workspace->handoffs().set(QString::fromLatin1(path), {.branch = u"task"_s, .base = u"main"_s});
         workspace->afterTurn = [this](const QString& path, CodingAgent, std::function<void()> finished) {
             m_runs.append(path);
             m_running.append(std::move(finished));

@@ -137,17 +137,17 @@ TEST_F(SaveTest, AFileGoneWhenAMergeWasDueIsPutBackButOneThatCameBackIsNot)
 
 TEST_F(SaveTest, WritesAtTheTargetOfALinkAndKeepsTheLink)
 {
-    write(QStringLiteral("real.txt"), "real\n");
-    ASSERT_TRUE(QFile::link(QStringLiteral("real.txt"), file(QStringLiteral("link.txt"))));
     const auto workspace = openWorkspace();
-    workspace->open(QStringLiteral("link.txt"), CodeWorkspace::TabKind::kept);
-    OpenFile* tab = workspace->tab(QStringLiteral("link.txt"));
-    ASSERT_NE(tab, nullptr);
+    OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
+    // The file becomes a link to another of the checkout that reads the same.
+    write(QStringLiteral("real.txt"), "# Readme\n");
+    QFile::remove(file(QStringLiteral("README.md")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.txt"), file(QStringLiteral("README.md"))));
 
     tab->editor().edit(QStringLiteral("changed\n"));
     EXPECT_TRUE(workspace->save(tab));
 
-    EXPECT_TRUE(QFileInfo(file(QStringLiteral("link.txt"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("README.md"))).isSymLink());
     EXPECT_EQ(read(QStringLiteral("real.txt")), "changed\n");
 }
 

@@ -1,33 +1,8 @@
-#include "workspace_fixture.h"
-
-#include "git/working_tree_scanner.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "truncated_scan_fixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A checkout with more files than a scan lists: tabs of files past the limit
-// stay open and such files still open.
-class TruncatedScanTest : public WorkspaceTest {
-protected:
-    void SetUp() override
-    {
-        WorkspaceTest::SetUp();
-        write(u"zz/late.c"_s, "int late;\n");
-        write(u"zz/later.c"_s, "int later;\n");
-        m_git.commit(u"repo"_s, u"late files"_s);
-        ASSERT_TRUE(QDir().mkpath(file(u"aa"_s)));
-        for (qsizetype index = 0; index <= WorkingTreeScanner::fileLimit; ++index) {
-            const QByteArray name = QFile::encodeName(file(u"aa/f%1"_s.arg(index)));
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE(fd, 0);
-            ::close(fd);
-        }
-    }
-};
 
 TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
 {

@@ -15,6 +15,17 @@
 #include <algorithm>
 #include <fcntl.h>
 
+namespace {
+
+// Every workspace of the process, touched on the interface thread only.
+QList<CodeWorkspace*>& liveWorkspaces()
+{
+    static QList<CodeWorkspace*> workspaces;
+    return workspaces;
+}
+
+} // namespace
+
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
     : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
 {}
@@ -24,6 +35,16 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);
     m_repos = CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
+    liveWorkspaces().append(this);
+    // Another window stored the linked repositories; a store of this one's
+    // own reads back what it has and changes nothing.
+    connect(
+        &m_defaults, &Defaults::changed, this,
+        [this](const QString& key) {
+            if (key == DefaultsKeys::codeRepos)
+                reloadRepos();
+        },
+        Qt::QueuedConnection);
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -34,7 +55,15 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 
 CodeWorkspace::~CodeWorkspace()
 {
+    liveWorkspaces().removeOne(this);
+    if (m_discovering)
+        m_discovering->request_stop();
     qDeleteAll(m_tabs);
+}
+
+QList<CodeWorkspace*> CodeWorkspace::live()
+{
+    return liveWorkspaces();
 }
 
 bool CodeWorkspace::openCheckout(const QString& folder)
@@ -42,11 +71,7 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     if (!saveDirtyTabs())
         return false;
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    for (OpenFile* open : std::as_const(m_tabs))
-        open->deleteLater();
-    m_tabs.clear();
-    m_selectedPath.reset();
-    m_closedPaths.clear();
+    dropTabs();
     m_scan.reset();
     setProblem(std::nullopt);
     m_checkout = root;
@@ -91,6 +116,15 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     Q_EMIT scanChanged();
     startBranchLoad();
     return true;
+}
+
+void CodeWorkspace::dropTabs()
+{
+    for (OpenFile* open : std::as_const(m_tabs))
+        open->deleteLater();
+    m_tabs.clear();
+    m_selectedPath.reset();
+    m_closedPaths.clear();
 }
 
 bool CodeWorkspace::saveDirtyTabs()
@@ -194,7 +228,8 @@ std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
         return entry;
     if (!m_scan || !m_scan->truncated)
         return std::nullopt;
-    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, diskPath(path), true);
+    const std::optional<QByteArray> file = diskPath(path);
+    const std::optional<QByteArray> bytes = file ? readWholeFile(AT_FDCWD, *file, true) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(*bytes)};
@@ -253,6 +288,19 @@ std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) co
 
 void CodeWorkspace::open(const QString& path, TabKind kind)
 {
+    // A link leading out of the checkout opens in a window of its own; one
+    // leading to another scanned file opens that file.
+    if (const std::optional<QString> target = m_checkout ? symlinkTarget(path, *m_checkout) : std::nullopt) {
+        if (target->startsWith(u'/')) {
+            if (openLooseFile)
+                openLooseFile(*target);
+            return;
+        }
+        if (*target != path && scannedFile(*target)) {
+            open(*target, kind);
+            return;
+        }
+    }
     if (OpenFile* existing = tab(path)) {
         if (kind == TabKind::kept)
             existing->setPreview(false);

@@ -3,9 +3,12 @@
 #include "code/workspace/code_document.h"
 #include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
+#include "code/workspace/code_window_memory.h"
 #include "code/workspace/coding_agent.h"
 #include "code/workspace/decoded_text.h"
+#include "code/workspace/discovered_clone.h"
 #include "code/workspace/drafts.h"
+#include "code/workspace/handoff_store.h"
 #include "code/workspace/open_file.h"
 #include "git/code_base.h"
 #include "git/git_branches.h"
@@ -29,8 +32,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class Defaults;
+class Project;
 class WorkingTreeScanner;
 
 // The model behind one window's code section: the current checkout, its tree
@@ -59,6 +64,8 @@ public:
     static constexpr qint64 maximumTextSize = 4'194'304;
     static const QString notTextMessage;
     static const QString overSizeMessage;
+    // A file whose links lead out of the checkout.
+    static const QString outsideMessage;
 
     // Settings are read from and written to `defaults`, which must outlive
     // the workspace.
@@ -84,7 +91,72 @@ public:
     CodeLayout& layout() { return m_layout; }
 
     // The linked repositories, sorted by name, as stored under "codeRepos".
+    // Every window keeps its own copy and reads the list again when another
+    // window stores it.
     const QList<CodeRepoLink>& repos() const { return m_repos; }
+    // The link of the open repository.
+    std::optional<CodeRepoLink> currentRepo() const;
+    // Links the repository at `folder` (or finds its link by its path) and
+    // opens it; a folder that is no repository sets `problem`.
+    void addRepository(const QString& folder);
+    // Opens a linked repository in this window and remembers it for the
+    // window and the app. Dirty tabs are saved first; at the first that
+    // cannot be, that tab is selected and nothing changes (false).
+    bool openLinkedRepository(const CodeRepoLink& link);
+    // With no repository open, opens the one this window remembers, else the
+    // one opened last anywhere, else the first.
+    void selectRepository();
+    // Unlinks a repository; the window that had it open opens the first one
+    // left.
+    void removeRepository(const QUuid& id);
+    // Tears down the open repository's tabs, scan, checkouts and watcher;
+    // `repoID` stays. Unsaved tabs are not saved here.
+    void closeRepository();
+    // The window's own memory; set by the window that owns the workspace.
+    CodeWindowMemory memory;
+    // Every workspace of the process, in the order they were made.
+    static QList<CodeWorkspace*> live();
+
+    // The repository path of the link's "origin", read once per workspace.
+    std::optional<QString> remotePath(const CodeRepoLink& link);
+    // The first of `projects` (not deleted) whose repository is the open
+    // one.
+    Project* currentProject(const QList<Project*>& projects);
+    // Looks for clones of these repository paths in the usual folders of the
+    // home folder and beside the linked repositories, off the interface
+    // thread; a newer call cancels the one running.
+    void discoverClones(const QSet<QString>& remotes);
+    const QList<DiscoveredClone>& discovered() const { return m_discovered; }
+    bool isDiscovering() const { return m_discovering.has_value(); }
+    // The walk behind `discoverClones`: candidates are folders holding
+    // ".git" one or two levels below each root. Reads the disk only; stops
+    // early once `stop` is requested.
+    static QList<DiscoveredClone> findClones(const QStringList& roots, const QSet<QString>& remotes,
+                                             const QSet<QString>& known, std::stop_token stop = {});
+    // The folders a walk goes into: not hidden, not "node_modules".
+    static QStringList subfolders(const QString& folder);
+    // Across every window, a checkout of the repository on `branch`.
+    static std::optional<QString> checkoutForBranch(const QString& branch, const QString& remotePath);
+    // Across every window, the repository's main working tree.
+    static std::optional<QString> mainCheckout(const QString& remotePath);
+    // Shows `folder` as the current checkout, linking its repository's main
+    // working tree when needed; a folder of no repository changes nothing.
+    void locateClone(const QString& folder);
+    // A branch of the repository at `remotePath` was merged: when that
+    // repository is open here and a linked worktree has the branch, its
+    // clean-up is offered.
+    void openRepository(const QString& remotePath, const QString& branch, const std::optional<QString>& mergedHead,
+                        const QString& ref);
+
+    // Whether two paths name the same folder: equal texts, or equal once
+    // links are resolved and "." and ".." removed.
+    static bool samePath(const QString& a, const QString& b);
+    // Where a link at `path` in the checkout leads: a path in the checkout,
+    // or an absolute one outside it. Absent for anything but a link.
+    static std::optional<QString> symlinkTarget(const QString& path, const QString& checkout);
+    // Files that lead outside the checkout open here, in a window of their
+    // own; set by the window. Nothing opens without it.
+    std::function<void(const QString& file)> openLooseFile;
 
     // The current checkout's folder.
     const std::optional<QString>& checkout() const { return m_checkout; }
@@ -172,9 +244,8 @@ public:
     // The one-line message the code view shows.
     const std::optional<QString>& notice() const { return m_notice; }
 
-    // Whether a checkout has a hand-off record; set by the window from the
-    // app's records. None without it.
-    std::function<bool(const QString& path)> hasHandoff;
+    // The app's hand-off records by worktree path, shared with every window.
+    HandoffStore& handoffs() const { return m_handoffs; }
     // The after-turn publish of a handed-off checkout, set by the window;
     // calls its last argument once when it ends, in every outcome.
     std::function<void(const QString& path, CodingAgent agent, std::function<void()> finished)> afterTurn;
@@ -285,6 +356,10 @@ Q_SIGNALS:
     void problemChanged();
     void checkoutsChanged();
     void agentsChanged();
+    void reposChanged();
+    // `repoID` changed.
+    void repositoryChanged();
+    void discoveredChanged();
     void branchesChanged();
     void logChanged();
     void noticeChanged();
@@ -301,7 +376,9 @@ private:
         std::optional<QString> unreadable;
     };
     DiskRead readDisk(const QString& path) const;
-    QByteArray diskPath(const QString& path) const;
+    // The file `path` names, links and ".." resolved; absent when it would
+    // lead outside the checkout.
+    std::optional<QByteArray> diskPath(const QString& path) const;
     std::optional<DecodedText> decodedBlob(const ObjectID& blob) const;
 
     void applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation);
@@ -322,12 +399,29 @@ private:
     void switchInPlace(const QString& branch, bool create);
     // Saves every dirty tab; at the first that fails, selects it (false).
     bool saveDirtyTabs();
+    // Drops every tab, the closed ones and the selection.
+    void dropTabs();
+    // Writes "codeRepos"; the other windows read it again.
+    void storeRepos();
+    void reloadRepos();
+    // The open repository was unlinked: it closes and the first link left
+    // opens.
+    void leaveRepository();
+    void setRepos(QList<CodeRepoLink> repos);
+    void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
+    void setDiscovered(QList<DiscoveredClone> clones);
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
+    HandoffStore& m_handoffs = HandoffStore::of(m_defaults);
     Drafts m_drafts;
     Timing m_timing;
     QList<CodeRepoLink> m_repos;
+    QHash<QUuid, std::optional<QString>> m_remotePaths;
+    QList<DiscoveredClone> m_discovered;
+    // Stops the running discovery's walk; its result is dropped.
+    std::optional<std::stop_source> m_discovering;
+    QSet<QString> m_lastRemotes;
     std::optional<QString> m_checkout;
     std::shared_ptr<WorkingTreeScanner> m_scanner;
     std::unique_ptr<FolderWatcher> m_watcher;

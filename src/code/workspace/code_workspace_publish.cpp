@@ -24,7 +24,7 @@ QSet<QString>& publishAgain()
 
 void CodeWorkspace::publishAfterTurn(const QString& path)
 {
-    if (!hasHandoff || !hasHandoff(path) || !afterTurn)
+    if (!m_handoffs.contains(path) || !afterTurn)
         return;
     if (publishingNow().contains(path)) {
         publishAgain().insert(path);

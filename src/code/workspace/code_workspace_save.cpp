@@ -5,7 +5,6 @@
 #include <QStringEncoder>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <expected>
 #include <fcntl.h>
@@ -89,18 +88,6 @@ std::expected<void, QString> writeReplacing(const QByteArray& target, const QByt
     return {};
 }
 
-// The file a link at `path` leads to, so that saving writes there and the link
-// stays; the path itself when it is no link or leads nowhere yet.
-QByteArray linkTarget(const QByteArray& path)
-{
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return path;
-    QByteArray target(resolved);
-    std::free(resolved);
-    return target;
-}
-
 } // namespace
 
 bool CodeWorkspace::save(OpenFile* tab)
@@ -151,7 +138,14 @@ bool CodeWorkspace::save(OpenFile* tab)
         bytes = encoder.encode(written);
     }
 
-    const QByteArray target = linkTarget(diskPath(document.path));
+    // Links are followed, so saving writes where a link leads and the link
+    // stays, but never outside the checkout.
+    const std::optional<QByteArray> inside = diskPath(document.path);
+    if (!inside) {
+        setProblem(QStringLiteral("Could not save ") + document.path + QStringLiteral(": ") + outsideMessage);
+        return false;
+    }
+    const QByteArray& target = *inside;
     auto result = makeFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0)));
     if (result)
         result = writeReplacing(target, bytes);

@@ -21,6 +21,8 @@ constexpr qsizetype sniffLength = 8000;
 const QString CodeWorkspace::notTextMessage =
     QStringLiteral("This file is not text — there is nothing here to compare line by line.");
 const QString CodeWorkspace::overSizeMessage = QStringLiteral("This file is over 4 MB — too large to edit here.");
+const QString CodeWorkspace::outsideMessage =
+    QStringLiteral("This file leads outside the checkout — it is not edited here.");
 
 std::optional<DecodedText> CodeWorkspace::decodeText(const QByteArray& bytes)
 {
@@ -66,14 +68,12 @@ bool CodeWorkspace::isTooLarge(const QString& file)
     return info.st_size > maximumTextSize;
 }
 
-QByteArray CodeWorkspace::diskPath(const QString& path) const
-{
-    return FilePath::bytes(m_checkout.value_or(QString()) + u'/' + path);
-}
-
 CodeWorkspace::DiskRead CodeWorkspace::readDisk(const QString& path) const
 {
-    const QByteArray file = diskPath(path);
+    const std::optional<QByteArray> inside = diskPath(path);
+    if (!inside)
+        return {.exists = true, .unreadable = outsideMessage};
+    const QByteArray& file = *inside;
     struct stat info {};
     if (::stat(file.constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)

@@ -1,0 +1,237 @@
+#include "code/workspace/background_work.h"
+#include "code/workspace/code_log.h"
+#include "code/workspace/code_workspace.h"
+#include "git/git_ref_name.h"
+#include "model/project.h"
+#include "model/remote_source.h"
+#include "platform/name_order.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// The usual folders for clones in the home folder, searched first.
+const QStringList cloneFolders{QStringLiteral("Developer"), QStringLiteral("Projects"), QStringLiteral("code"),
+                               QStringLiteral("src"),       QStringLiteral("Work"),     QStringLiteral("Documents")};
+
+QString standardPath(const QString& folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool holdsGit(const QString& folder)
+{
+    return QFileInfo::exists(folder + QStringLiteral("/.git"));
+}
+
+// The first checkout of a repository at `remotePath` that `pick` takes, over
+// the linked repositories of every window.
+std::optional<QString> findCheckout(const QString& remotePath,
+                                    const std::function<bool(const GitRepository::Worktree&)>& pick)
+{
+    const QString wanted = remotePath.toLower();
+    for (CodeWorkspace* workspace : CodeWorkspace::live()) {
+        for (const CodeRepoLink& link : QList<CodeRepoLink>(workspace->repos())) {
+            if (workspace->remotePath(link) != wanted)
+                continue;
+            const auto repository = GitRepository::open(link.path);
+            if (!repository)
+                continue;
+            for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
+                if (pick(worktree))
+                    return worktree.path;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> CodeWorkspace::remotePath(const CodeRepoLink& link)
+{
+    if (const auto cached = m_remotePaths.constFind(link.id); cached != m_remotePaths.cend())
+        return *cached;
+    std::optional<QString> path;
+    if (const auto repository = GitRepository::open(link.path)) {
+        if (const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin")))
+            path = GitRepository::remotePath(*url);
+    }
+    m_remotePaths.insert(link.id, path);
+    return path;
+}
+
+Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
+{
+    const std::optional<CodeRepoLink> repo = currentRepo();
+    const std::optional<QString> origin = repo ? remotePath(*repo) : std::nullopt;
+    if (!origin)
+        return nullptr;
+    const auto found = std::ranges::find_if(projects, [&](const Project* project) {
+        return !project->isDeleted() && project->remote() && project->remote()->fullName().toLower() == *origin;
+    });
+    return found == projects.cend() ? nullptr : *found;
+}
+
+void CodeWorkspace::discoverClones(const QSet<QString>& remotes)
+{
+    m_lastRemotes = remotes;
+    if (m_discovering) {
+        m_discovering->request_stop();
+        m_discovering.reset();
+    }
+    if (remotes.isEmpty()) {
+        setDiscovered({});
+        return;
+    }
+    QStringList roots;
+    for (const QString& name : cloneFolders)
+        roots.append(QDir::home().filePath(name));
+    QSet<QString> known;
+    for (const CodeRepoLink& link : std::as_const(m_repos)) {
+        roots.append(QFileInfo(standardPath(link.path)).path());
+        known.insert(standardPath(link.path));
+    }
+    const std::stop_source source;
+    m_discovering = source;
+    runInBackground(
+        this, [roots, remotes, known, stop = source.get_token()] { return findClones(roots, remotes, known, stop); },
+        [this, source](QList<DiscoveredClone> found) {
+            // A newer discovery stopped this one; its result is stale.
+            if (source.stop_requested())
+                return;
+            m_discovering.reset();
+            setDiscovered(std::move(found));
+        });
+}
+
+void CodeWorkspace::setDiscovered(QList<DiscoveredClone> clones)
+{
+    if (clones == m_discovered)
+        return;
+    m_discovered = std::move(clones);
+    Q_EMIT discoveredChanged();
+}
+
+QList<DiscoveredClone> CodeWorkspace::findClones(const QStringList& roots, const QSet<QString>& remotes,
+                                                 const QSet<QString>& known, std::stop_token stop)
+{
+    QSet<QString> seen;
+    QList<DiscoveredClone> found;
+    const auto examine = [&](const QString& candidate) {
+        const QString path = standardPath(candidate);
+        if (seen.contains(path))
+            return;
+        seen.insert(path);
+        if (known.contains(path))
+            return;
+        const auto repository = GitRepository::open(path);
+        if (!repository)
+            return;
+        const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin"));
+        const std::optional<QString> key = url ? GitRepository::remotePath(*url) : std::nullopt;
+        if (key && remotes.contains(*key))
+            found.append({path, *key});
+    };
+    // Two levels below each root at most, and never below a candidate.
+    for (const QString& root : roots) {
+        for (const QString& folder : subfolders(root)) {
+            if (stop.stop_requested())
+                return {};
+            if (holdsGit(folder)) {
+                examine(folder);
+                continue;
+            }
+            for (const QString& inner : subfolders(folder)) {
+                if (holdsGit(inner))
+                    examine(inner);
+            }
+        }
+    }
+    const NameOrder order;
+    std::ranges::stable_sort(found, [&](const DiscoveredClone& a, const DiscoveredClone& b) {
+        return order(QFileInfo(a.folder).fileName(), QFileInfo(b.folder).fileName());
+    });
+    return found;
+}
+
+QStringList CodeWorkspace::subfolders(const QString& folder)
+{
+    QStringList folders;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() != u"node_modules")
+            folders.append(entry.filePath());
+    }
+    return folders;
+}
+
+std::optional<QString> CodeWorkspace::checkoutForBranch(const QString& branch, const QString& remotePath)
+{
+    return findCheckout(remotePath, [&](const GitRepository::Worktree& worktree) { return worktree.branch == branch; });
+}
+
+std::optional<QString> CodeWorkspace::mainCheckout(const QString& remotePath)
+{
+    return findCheckout(remotePath, [](const GitRepository::Worktree& worktree) { return worktree.isMain; });
+}
+
+void CodeWorkspace::locateClone(const QString& folder)
+{
+    reloadCheckouts();
+    const auto listedAt = [&]() -> std::optional<QString> {
+        for (const GitRepository::Worktree& each : std::as_const(m_checkouts)) {
+            if (samePath(each.path, folder))
+                return each.path;
+        }
+        return std::nullopt;
+    };
+    if (!listedAt()) {
+        const auto repository = GitRepository::open(standardPath(folder));
+        if (!repository)
+            return;
+        const QList<GitRepository::Worktree> worktrees = (*repository)->worktrees();
+        const auto main = std::ranges::find_if(worktrees, &GitRepository::Worktree::isMain);
+        if (main == worktrees.cend())
+            return;
+        // The main working tree is what gets linked, a worktree of it comes
+        // along.
+        const auto linked =
+            std::ranges::find_if(m_repos, [&](const CodeRepoLink& link) { return samePath(link.path, main->path); });
+        if (linked != m_repos.cend())
+            openLinkedRepository(*linked);
+        else
+            addRepository(main->path);
+        reloadCheckouts();
+    }
+    const std::optional<QString> found = listedAt();
+    if (!found || (m_checkout && *m_checkout == standardPath(*found)))
+        return;
+    openCheckout(*found);
+}
+
+void CodeWorkspace::openRepository(const QString& remotePath, const QString& branch,
+                                   const std::optional<QString>& mergedHead, const QString& ref)
+{
+    // The branch reaches git when the clean-up runs.
+    if (!GitRefName::isValidBranch(branch)) {
+        qCWarning(lcCode) << "a merged branch with a name git refuses is not offered for clean-up";
+        return;
+    }
+    const QString wanted = remotePath.toLower();
+    const auto match =
+        std::ranges::find_if(m_repos, [&](const CodeRepoLink& link) { return this->remotePath(link) == wanted; });
+    if (match == m_repos.cend() || match->id != m_repoID)
+        return;
+    reloadCheckouts();
+    for (const GitRepository::Worktree& each : std::as_const(m_checkouts)) {
+        if (!each.isMain && each.branch == branch) {
+            setCleanup(Cleanup{.tree = each.path, .branch = branch, .mergedHead = mergedHead, .ref = ref});
+            return;
+        }
+    }
+}

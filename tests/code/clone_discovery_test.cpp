@@ -1,0 +1,137 @@
+#include "support/scoped_home.h"
+#include "workspace_fixture.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Clones made with the real git in a home folder of the test's own.
+class CloneDiscoveryTest : public WorkspaceTest {
+protected:
+    // A repository at `folder` of the home folder whose origin is `url`
+    // (none when empty).
+    QString clone(const QString& folder, const QString& url = {}) const
+    {
+        const QString path = m_home.path(folder);
+        m_git.init(path);
+        m_git.git(path, {u"commit"_s, u"--allow-empty"_s, u"-m"_s, u"first"_s});
+        if (!url.isEmpty())
+            m_git.git(path, {u"remote"_s, u"add"_s, u"origin"_s, url});
+        return QDir::cleanPath(path);
+    }
+
+    QString home(const QString& folder) const { return QDir::cleanPath(m_home.path(folder)); }
+
+    ScopedHome m_home;
+};
+
+TEST_F(CloneDiscoveryTest, TheWalkFindsClonesOneOrTwoLevelsDown)
+{
+    const QString app10 = clone(u"Developer/app10"_s, u"git@github.com:acme/app.git"_s);
+    const QString app2 = clone(u"Developer/clients/app2"_s, u"https://github.com/Acme/App"_s);
+    clone(u"Developer/clients/acme/app3"_s, u"git@github.com:acme/app.git"_s);
+    clone(u"Developer/node_modules/app4"_s, u"git@github.com:acme/app.git"_s);
+    clone(u"Developer/.cache/app5"_s, u"git@github.com:acme/app.git"_s);
+    clone(u"Projects/no-origin"_s);
+    clone(u"Projects/elsewhere"_s, u"git@github.com:acme/other.git"_s);
+    const QString linked = clone(u"Projects/linked"_s, u"git@github.com:acme/app.git"_s);
+    clone(u"Projects/team/App1"_s, u"git@gitlab.com:acme/app.git"_s);
+    // A linked worktree's ".git" is a file.
+    m_git.git(app10, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, home(u"Work/zebra"_s)});
+
+    const QStringList roots{home(u"Developer"_s), home(u"Projects"_s), home(u"Work"_s), home(u"Missing"_s),
+                            home(u"Developer"_s)};
+    const QList<DiscoveredClone> found = CodeWorkspace::findClones(roots, {u"acme/app"_s}, {linked, u"/nowhere"_s});
+    const QList<DiscoveredClone> expected{
+        {home(u"Projects/team/App1"_s), u"acme/app"_s},
+        {app2, u"acme/app"_s},
+        {app10, u"acme/app"_s},
+        {home(u"Work/zebra"_s), u"acme/app"_s},
+    };
+    EXPECT_EQ(found, expected);
+
+    // A linked repository's folder makes its parent a root.
+    const QList<DiscoveredClone> deeper =
+        CodeWorkspace::findClones({home(u"Developer/clients/acme"_s)}, {u"acme/app"_s}, {});
+    ASSERT_EQ(deeper.size(), 1);
+    EXPECT_EQ(deeper.first().folder, home(u"Developer/clients/acme/app3"_s));
+}
+
+TEST_F(CloneDiscoveryTest, DiscoveryRunsAwayFromTheWindowAndALaterOneWins)
+{
+    const QString app = clone(u"Developer/app"_s, u"git@github.com:acme/app.git"_s);
+    const QString tool = clone(u"code/tool"_s, u"git@github.com:acme/tool.git"_s);
+    auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+    int changes = 0;
+    QObject::connect(workspace.get(), &CodeWorkspace::discoveredChanged, [&] { ++changes; });
+
+    workspace->discoverClones({u"acme/app"_s});
+    workspace->discoverClones({u"acme/tool"_s});
+    ASSERT_TRUE(waitUntil([&] { return !workspace->isDiscovering(); }));
+    EXPECT_EQ(workspace->discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
+    EXPECT_EQ(changes, 1);
+
+    // Linking a found clone takes it off the list; unlinking offers it again.
+    workspace->discoverClones({u"acme/app"_s, u"acme/tool"_s});
+    ASSERT_TRUE(waitUntil([&] { return workspace->discovered().size() == 2; }));
+    workspace->addRepository(app);
+    EXPECT_EQ(workspace->discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
+    workspace->removeRepository(workspace->repos().first().id);
+    ASSERT_TRUE(waitUntil([&] { return workspace->discovered().size() == 2; }));
+
+    // No repositories wanted: nothing offered, at once.
+    workspace->discoverClones({});
+    EXPECT_FALSE(workspace->isDiscovering());
+    EXPECT_TRUE(workspace->discovered().isEmpty());
+}
+
+TEST_F(CloneDiscoveryTest, CheckoutsAreFoundAcrossWindows)
+{
+    const QString app = clone(u"Developer/app"_s, u"git@github.com:acme/app.git"_s);
+    const QString feature = home(u"Developer/app-feature"_s);
+    m_git.git(app, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, feature});
+    auto first = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+    QTemporaryDir otherSettings;
+    Defaults otherDefaults(otherSettings.filePath(u"settings.ini"_s));
+    auto second = std::make_unique<CodeWorkspace>(otherDefaults, Drafts(m_drafts.path()), timing());
+    second->addRepository(app);
+
+    EXPECT_EQ(CodeWorkspace::checkoutForBranch(u"feature"_s, u"Acme/App"_s), feature);
+    EXPECT_EQ(CodeWorkspace::checkoutForBranch(u"nothing"_s, u"acme/app"_s), std::nullopt);
+    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/app"_s), app);
+    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/tool"_s), std::nullopt);
+    second.reset();
+    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/app"_s), std::nullopt);
+}
+
+TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
+{
+    const QString app = clone(u"Developer/app"_s, u"git@github.com:acme/app.git"_s);
+    const QString feature = home(u"Developer/app-feature"_s);
+    m_git.git(app, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, feature});
+    auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+
+    workspace->locateClone(home(u"Developer"_s));
+    EXPECT_TRUE(workspace->repos().isEmpty());
+    EXPECT_EQ(workspace->checkout(), std::nullopt);
+
+    workspace->locateClone(feature);
+    ASSERT_EQ(workspace->repos().size(), 1);
+    EXPECT_EQ(workspace->repos().first().path, app);
+    EXPECT_EQ(workspace->checkout(), feature);
+    EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+
+    // A merged branch of the open repository offers its worktree; a name git
+    // refuses offers nothing.
+    workspace->openRepository(u"acme/APP"_s, u"feature"_s, u"abc"_s, u"refs/heads/feature"_s);
+    ASSERT_TRUE(workspace->cleanup().has_value());
+    EXPECT_EQ(workspace->cleanup()->tree, feature);
+    workspace->setCleanup(std::nullopt);
+    workspace->openRepository(u"acme/app"_s, u"-feature"_s, std::nullopt, u"refs/heads/-feature"_s);
+    workspace->openRepository(u"acme/tool"_s, u"feature"_s, std::nullopt, u"refs/heads/feature"_s);
+    EXPECT_EQ(workspace->cleanup(), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "platform/defaults_keys.h"
+#include "platform/uuid_text.h"
+#include "workspace_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Windows over one settings store, each with a memory of its own, linking
+// the fixture's repository and a second one.
+class ReposTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        m_git.init(u"other"_s);
+        m_git.write(u"other/notes.txt"_s, "notes\n");
+        m_git.commit(u"other"_s, u"first"_s);
+    }
+
+    QString other() const { return m_git.path(u"other"_s); }
+
+    std::unique_ptr<CodeWorkspace> window(QJsonObject& memory)
+    {
+        auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+        workspace->memory = {
+            .value = [&memory](const QString& key) -> std::optional<QJsonValue> {
+                return memory.contains(key) ? std::optional(memory.value(key)) : std::nullopt;
+            },
+            .store = [&memory](const QString& key, const QJsonValue& value) { memory.insert(key, value); },
+        };
+        return workspace;
+    }
+
+    static void waitForScan(CodeWorkspace& workspace)
+    {
+        EXPECT_TRUE(waitUntil([&] { return workspace.scan().has_value() && !workspace.isScanning(); }));
+    }
+
+    QList<CodeRepoLink> stored() const
+    {
+        return CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
+    }
+
+    QJsonObject m_memory;
+    QJsonObject m_otherMemory;
+};
+
+TEST_F(ReposTest, AddingLinksStoresAndOpensTheRepository)
+{
+    auto workspace = window(m_memory);
+    workspace->addRepository(other());
+    workspace->addRepository(checkout() + u"/"_s);
+    waitForScan(*workspace);
+
+    ASSERT_EQ(workspace->repos().size(), 2);
+    EXPECT_EQ(workspace->repos().at(0).name, u"other"_s);
+    EXPECT_EQ(workspace->repos().at(1).name, u"repo"_s);
+    EXPECT_EQ(workspace->repos().at(1).path, checkout());
+    EXPECT_EQ(stored(), workspace->repos());
+    const CodeRepoLink repo = workspace->repos().at(1);
+    EXPECT_EQ(workspace->currentRepo(), repo);
+    EXPECT_EQ(workspace->checkout(), checkout());
+    EXPECT_EQ(m_defaults.stringValue(DefaultsKeys::codeRepo), uuidText(repo.id));
+    EXPECT_EQ(m_memory.value(u"codeRepo"_s).toString(), uuidText(repo.id));
+
+    // The same path again opens its link; another text for the folder is
+    // another link.
+    workspace->addRepository(checkout());
+    EXPECT_EQ(workspace->repos().size(), 2);
+    ASSERT_TRUE(QFile::link(checkout(), m_git.path(u"alias"_s)));
+    workspace->addRepository(m_git.path(u"alias"_s));
+    EXPECT_EQ(workspace->repos().size(), 3);
+}
+
+TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
+{
+    auto workspace = window(m_memory);
+    ASSERT_TRUE(QDir().mkpath(m_git.path(u"plain"_s)));
+    workspace->addRepository(m_git.path(u"plain"_s));
+    EXPECT_EQ(workspace->problem(), u"plain is not a git repository."_s);
+    EXPECT_TRUE(workspace->repos().isEmpty());
+    EXPECT_FALSE(m_defaults.contains(DefaultsKeys::codeRepos));
+
+    workspace->addRepository(other());
+    const CodeRepoLink link = workspace->repos().first();
+    // Gone: the stored path is named.
+    ASSERT_TRUE(QDir(other()).removeRecursively());
+    workspace->closeRepository();
+    workspace->openLinkedRepository(link);
+    EXPECT_EQ(workspace->problem(),
+              u"Tavrin can no longer open "_s + other() + u". Remove it and add the folder again."_s);
+    EXPECT_EQ(workspace->repoID(), link.id);
+    EXPECT_EQ(workspace->checkout(), std::nullopt);
+
+    // Still there, but no longer a repository.
+    ASSERT_TRUE(QDir().mkpath(other()));
+    workspace->openLinkedRepository(link);
+    EXPECT_EQ(workspace->problem(), u"other is not a git repository."_s);
+    EXPECT_EQ(workspace->checkout(), std::nullopt);
+}
+
+TEST_F(ReposTest, ABookmarkThatLeadsNowhereIsMadeAgainFromThePath)
+{
+    const CodeRepoLink link{QUuid::createUuid(), u"repo"_s, checkout(), "bytes from another computer"};
+    m_defaults.setData(DefaultsKeys::codeRepos, CodeRepoLink::encodeList({link}));
+    auto workspace = window(m_memory);
+    workspace->selectRepository();
+    waitForScan(*workspace);
+    EXPECT_EQ(workspace->checkout(), checkout());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first().bookmark, QFile::encodeName(checkout()));
+}
+
+TEST_F(ReposTest, EachWindowReopensItsOwnRepository)
+{
+    {
+        auto first = window(m_memory);
+        first->addRepository(checkout());
+        auto second = window(m_otherMemory);
+        second->addRepository(other());
+        waitForScan(*first);
+        waitForScan(*second);
+    }
+    // Opened last anywhere: the other repository.
+    auto first = window(m_memory);
+    auto second = window(m_otherMemory);
+    first->selectRepository();
+    second->selectRepository();
+    EXPECT_EQ(first->checkout(), checkout());
+    EXPECT_EQ(second->checkout(), other());
+
+    // A window with no memory of its own takes the one opened last.
+    QJsonObject none;
+    auto third = window(none);
+    third->selectRepository();
+    EXPECT_EQ(third->checkout(), other());
+    waitForScan(*first);
+    waitForScan(*second);
+    waitForScan(*third);
+}
+
+TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
+{
+    auto first = window(m_memory);
+    auto second = window(m_otherMemory);
+    first->addRepository(checkout());
+    ASSERT_TRUE(waitUntil([&] { return second->repos() == first->repos(); }));
+    second->selectRepository();
+    first->addRepository(other());
+    ASSERT_TRUE(waitUntil([&] { return second->repos().size() == 2; }));
+    EXPECT_EQ(second->checkout(), checkout());
+
+    // Removing the repository another window has open closes it there, and
+    // that window opens the first one left.
+    int firstChanges = 0;
+    QObject::connect(first.get(), &CodeWorkspace::reposChanged, [&] { ++firstChanges; });
+    first->removeRepository(first->repos().at(1).id);
+    EXPECT_EQ(firstChanges, 1);
+    ASSERT_TRUE(waitUntil([&] { return second->repos().size() == 1; }));
+    EXPECT_EQ(second->checkout(), other());
+    EXPECT_EQ(second->currentRepo(), first->repos().first());
+    // The window that stored the list read its own store back unchanged.
+    EXPECT_EQ(firstChanges, 1);
+
+    first->removeRepository(first->repos().first().id);
+    ASSERT_TRUE(waitUntil([&] { return second->repos().isEmpty(); }));
+    EXPECT_EQ(second->repoID(), std::nullopt);
+    EXPECT_EQ(second->checkout(), std::nullopt);
+    EXPECT_TRUE(second->checkouts().isEmpty());
+}
+
+TEST_F(ReposTest, ADirtyTabThatCannotBeSavedKeepsTheRepositoryOpen)
+{
+    auto workspace = window(m_memory);
+    workspace->addRepository(checkout());
+    workspace->addRepository(other());
+    workspace->openLinkedRepository(workspace->repos().at(1));
+    waitForScan(*workspace);
+    OpenFile* tab = openTab(*workspace, u"README.md"_s);
+    ASSERT_NE(tab, nullptr);
+    tab->editor().edit(u"# Mine\n"_s);
+    write(u"README.md"_s, "# Theirs\n");
+
+    EXPECT_FALSE(workspace->openLinkedRepository(workspace->repos().at(0)));
+    EXPECT_EQ(workspace->checkout(), checkout());
+    EXPECT_EQ(workspace->currentRepo(), workspace->repos().at(1));
+    EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+}
+
+} // namespace
