@@ -1,7 +1,8 @@
 // The agent API's speed over loopback on a large bench: reads per second and
 // their latency, the project list as the app keeps it against one built for
-// every request, a create-then-undo pair, and what the MCP bridge adds to a tool
-// call, through the real "tavrin --mcp" process. The server runs on this
+// every request, the kept list read while a task changes every 100 ms and the
+// time it takes to follow one change, a create-then-undo pair, and what the MCP
+// bridge adds to a tool call, through the real "tavrin --mcp" process. The server runs on this
 // process's interface thread as in the app; the clients run on threads of their
 // own with plain blocking sockets, one request per connection as the server
 // wants. Failed requests are counted apart, and a measurement with any failure
@@ -13,6 +14,7 @@
 #include "agentapi/agent_changes.h"
 #include "agentapi/agent_endpoint.h"
 #include "agentapi/local_api_server.h"
+#include "agentapi/project_list_cache.h"
 #include "platform/defaults.h"
 #include "time/time_keeper.h"
 
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +50,11 @@ constexpr int readsPerConnection = 500;
 // Building the list for every request is slow, so it gets fewer rounds.
 constexpr int builtReadsPerConnection = 50;
 constexpr int pairsPerConnection = 100;
+// One task changes and is saved this often while the list is read, for long
+// enough to see a few dozen changes.
+constexpr auto changeInterval = 100ms;
+constexpr int changingReadsPerConnection = 2'000;
+constexpr int followRounds = 50;
 constexpr int bridgeCalls = 300;
 // A line far over the API's body limit, which the bridge must read and answer.
 constexpr qsizetype bigLineBytes = 10 * 1024 * 1024;
@@ -214,6 +222,42 @@ void report(const char* label, const Figures& figures, const char* unit)
         std::printf("%-29s %8.0f %s/s, median %7.2f ms\n", label, figures.perSecond, unit, figures.medianMs);
 }
 
+// The first task of each project: retitling one changes its project's next action.
+QList<ProjectTask*> firstTasks(ModelContext& context)
+{
+    return context.fetch<ProjectTask>(StoreRequest{.limit = largeBench.projects}).value_or(QList<ProjectTask*>{});
+}
+
+// What one task change costs the project list, as medians in milliseconds: the
+// whole list built from the bench, as every change needed before the list kept
+// a record per project, and the kept list brought up to date. The changes are
+// rolled back at the end.
+struct FollowFigures {
+    double builtMs = 0;
+    double updatedMs = 0;
+};
+
+FollowFigures followFigures(ModelContext& context, const AgentAPI& services)
+{
+    const auto timed = [](const std::function<void()>& work) {
+        const auto start = steady_clock::now();
+        work();
+        return duration<double, std::milli>(steady_clock::now() - start).count();
+    };
+    ProjectListCache kept(context);
+    const QList<ProjectTask*> tasks = firstTasks(context);
+    std::vector<double> built, updated;
+    kept.reply(services);
+    for (int round = 0; round < followRounds && !tasks.isEmpty(); ++round) {
+        built.push_back(timed([&] { ProjectListCache::fresh(services); }));
+        tasks[round % tasks.size()]->setTitle(QStringLiteral("Followed %1").arg(round));
+        updated.push_back(timed([&] { kept.reply(services); }));
+    }
+    if (!context.rollback())
+        qFatal("could not roll the followed changes back");
+    return {median(std::move(built)), median(std::move(updated))};
+}
+
 // Keeps everything the bench writes away from the user's folders.
 void pinFolders(const QTemporaryDir& home)
 {
@@ -258,11 +302,37 @@ int main(int argc, char** argv)
     if (!endpoint)
         qFatal("the server wrote no endpoint file");
 
+    // Someone at the window retitles a task and it is saved, again and again.
+    const QList<ProjectTask*> changing = firstTasks(**context);
+    int taskChanges = 0;
+    QTimer changer;
+    changer.setInterval(changeInterval);
+    QObject::connect(&changer, &QTimer::timeout, &changer, [&] {
+        changing[taskChanges % changing.size()]->setTitle(QStringLiteral("Changed %1").arg(taskChanges));
+        ++taskChanges;
+        if (!saveBench(**context))
+            qFatal("could not save a changed task");
+    });
+
     bool failed = false;
     std::jthread driver([&] {
         const QByteArray read = requestBytes("GET", "/v1/projects", *endpoint, "bench");
         const Figures reads =
             load(connections, readsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
+        QMetaObject::invokeMethod(
+            &changer, [&] { changer.start(); }, Qt::BlockingQueuedConnection);
+        const Figures changingReads =
+            load(connections, changingReadsPerConnection, [&](int) { return exchange(endpoint->port, read) == 200; });
+        int changesMade = 0;
+        FollowFigures follow;
+        QMetaObject::invokeMethod(
+            &changer,
+            [&] {
+                changer.stop();
+                changesMade = taskChanges;
+                follow = followFigures(**context, services);
+            },
+            Qt::BlockingQueuedConnection);
         // A route that does little, for what the server itself costs.
         const QByteArray small = requestBytes("GET", "/v1/categories", *endpoint, "bench");
         const Figures smallReads =
@@ -294,6 +364,11 @@ int main(int argc, char** argv)
         report("GET /v1/projects, built:", builtReads, "requests");
         if (reads.failures == 0 && builtReads.failures == 0)
             std::printf("the kept list answers %.1f times as many\n", reads.perSecond / builtReads.perSecond);
+        report("GET /v1/projects, changing:", changingReads, "requests");
+        std::printf("(aim 2000 requests/s; %d tasks changed and saved, one every %lld ms)\n", changesMade,
+                    qlonglong(changeInterval.count()));
+        std::printf("after one task change, the whole list built: %.2f ms, the kept list brought up to date: %.3f ms\n",
+                    follow.builtMs, follow.updatedMs);
         report("GET /v1/categories:", smallReads, "requests");
         report("GET /v1/week:", weekReads, "requests");
         report("POST /v1/tasks + /v1/undo:", pairs, "pairs");
@@ -303,8 +378,8 @@ int main(int argc, char** argv)
         if (direct.failures == 0 && bridged.calls.failures == 0)
             std::printf("the bridge adds %.2f ms to a call\n", bridged.calls.medianMs - direct.medianMs);
         report("10 MiB line via tavrin --mcp:", bridged.bigLine, "lines");
-        failed = reads.failures + builtReads.failures + smallReads.failures + pairs.failures + direct.failures +
-                     bridged.calls.failures + bridged.bigLine.failures >
+        failed = reads.failures + changingReads.failures + builtReads.failures + smallReads.failures + pairs.failures +
+                     direct.failures + bridged.calls.failures + bridged.bigLine.failures >
                  0;
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
