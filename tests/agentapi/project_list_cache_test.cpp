@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 
+#include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "support/case_name.h"
 
@@ -40,6 +41,12 @@ public:
         addTask(*site, QStringLiteral("Ship"));
         other = addProject(QStringLiteral("Other"), Stage::building, work);
         addTask(*other, QStringLiteral("Write docs"));
+        // Its repository's open request comes before its tasks.
+        auto repository = ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("docs"), QString(),
+                                                          Provider::github);
+        repository->setProject(other);
+        remote = repository.get();
+        request = openRequest(*other, 7);
         addProject(QStringLiteral("Garden"), Stage::ongoing, home);
         ASSERT_TRUE(context->save());
     }
@@ -49,11 +56,21 @@ public:
     using KeptListTest::context;
     using KeptListTest::now;
 
+    static PullRequestCache* openRequest(Project& project, int number)
+    {
+        auto request = ModelObject::make<PullRequestCache>();
+        request->setNumber(number);
+        request->setProject(&project);
+        return request.get();
+    }
+
     Category* work = nullptr;
     Category* home = nullptr;
     Project* site = nullptr;
     Project* other = nullptr;
     ProjectTask* first = nullptr;
+    RemoteSource* remote = nullptr;
+    PullRequestCache* request = nullptr;
 };
 
 // Whether the change shows in the list at all.
@@ -134,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                        b.context->remove(b.work);
                        ASSERT_TRUE(b.context->save());
                    }},
+        ChangeCase{"RepositoryRenamed", [](ChangeInTheContext& b) { b.remote->setRepo(QStringLiteral("manual")); }},
+        ChangeCase{"RequestOpened", [](ChangeInTheContext& b) { b.openRequest(*b.site, 8); }},
+        ChangeCase{"RequestRenumbered", [](ChangeInTheContext& b) { b.request->setNumber(9); }},
         ChangeCase{"MovedToAnotherCategory", [](ChangeInTheContext& b) { b.site->setCategory(b.home); }},
         // Each read in between follows the change signal of its own turn.
         ChangeCase{"EditsRolledBack",
