@@ -204,12 +204,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("every_row/plain_sqlite", [](benchmark::State& s) { plainRead(s, everyTable()); })
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(repetitions);
-    benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) {
-        saveOneTask(s, largePath);
-    })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("save_one_task/small", [](benchmark::State& s) {
-        saveOneTask(s, smallPath);
-    })->Unit(benchmark::kMicrosecond);
+    // A save waits for the disk, whose time swings more than the rest.
+    benchmark::RegisterBenchmark("save_one_task/large", [](benchmark::State& s) { saveOneTask(s, largePath); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(repetitions);
+    benchmark::RegisterBenchmark("save_one_task/small", [](benchmark::State& s) { saveOneTask(s, smallPath); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(repetitions);
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -222,7 +223,9 @@ int main(int argc, char** argv)
         largeBench.projects, largeBench.tasks, largeBench.days, largeBench.entries,
         RunCollector::figure(collector.ratio("first_answer/context", "first_answer/plain_sqlite", "median")).c_str(),
         RunCollector::figure(collector.ratio("every_row/context", "every_row/plain_sqlite", "median")).c_str());
-    std::printf("saving one edited task: large bench / small bench = %s\n",
-                RunCollector::figure(collector.ratio("save_one_task/large", "save_one_task/small")).c_str());
+    std::printf("saving one edited task: large bench %s us, small bench %s us, large / small = %s (medians)\n",
+                RunCollector::figure(collector.time("save_one_task/large", "median"), "%.0f").c_str(),
+                RunCollector::figure(collector.time("save_one_task/small", "median"), "%.0f").c_str(),
+                RunCollector::figure(collector.ratio("save_one_task/large", "save_one_task/small", "median")).c_str());
     return collector.anyFailed() ? 1 : 0;
 }
