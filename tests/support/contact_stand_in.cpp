@@ -1,7 +1,6 @@
 #include "support/contact_stand_in.h"
 
 #include <QJsonDocument>
-#include <QTcpSocket>
 
 namespace {
 
@@ -11,88 +10,22 @@ QByteArray errorBody(const char* text)
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 415:
-        return "Unsupported Media Type";
-    case 429:
-        return "Too Many Requests";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
-}
-
-// The request head and body once all of it has arrived; none while more is due.
-std::optional<ContactStandIn::Request> parsedRequest(const QByteArray& buffer)
-{
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    ContactStandIn::Request request;
-    request.method = requestLine.value(0);
-    request.path = requestLine.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-    if (buffer.size() < headEnd + 4 + length)
-        return std::nullopt;
-    request.body = buffer.mid(headEnd + 4, length);
-    request.json = QJsonDocument::fromJson(request.body).object();
-    return request;
-}
-
 } // namespace
 
-ContactStandIn::ContactStandIn(QObject* parent) : QObject(parent)
-{
-    m_server.listen(QHostAddress::LocalHost);
-    m_port = m_server.serverPort();
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection())
-            serve(socket);
-    });
-}
-
-QUrl ContactStandIn::baseAddress() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
-}
-
-void ContactStandIn::serve(QTcpSocket* socket)
-{
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-        socket->setProperty("buffer", buffer);
-        const std::optional<Request> request = parsedRequest(buffer);
-        if (!request)
-            return;
-        m_requests.append(*request);
-        const auto [status, body] = answer(*request);
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
-                      "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    });
-}
+ContactStandIn::ContactStandIn(QObject* parent)
+    : QObject(parent), m_server([this](const LoopbackHttpServer::Request& received) {
+          const Request request{
+              .method = received.method,
+              .path = received.target,
+              .headers = received.headers,
+              .body = received.body,
+              .json = QJsonDocument::fromJson(received.body).object(),
+          };
+          m_requests.append(request);
+          const auto [status, body] = answer(request);
+          return LoopbackHttpServer::Answer::json(status, body);
+      })
+{}
 
 std::pair<int, QByteArray> ContactStandIn::answer(const Request& request)
 {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "support/loopback_http_server.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <QUrl>
 
 #include <optional>
@@ -24,6 +25,7 @@ class ContactStandIn : public QObject {
 public:
     struct Request {
         QByteArray method;
+        // The request target as sent.
         QByteArray path;
         // Header names in lower case.
         QHash<QByteArray, QByteArray> headers;
@@ -39,7 +41,7 @@ public:
     explicit ContactStandIn(QObject* parent = nullptr);
 
     // "http://127.0.0.1:<port>/", the base the contact path goes under.
-    QUrl baseAddress() const;
+    QUrl baseAddress() const { return m_server.baseAddress(); }
     void setToken(const QByteArray& token, Token state) { m_tokens.insert(token, state); }
     // The next request is answered with this status and body, whatever it holds.
     void answerNext(int status, const QByteArray& body) { m_scripted = std::pair{status, body}; }
@@ -50,13 +52,11 @@ public:
     int taken() const { return m_taken; }
 
 private:
-    void serve(class QTcpSocket* socket);
     std::pair<int, QByteArray> answer(const Request& request);
 
-    QTcpServer m_server;
-    quint16 m_port = 0;
     QHash<QByteArray, Token> m_tokens;
     std::optional<std::pair<int, QByteArray>> m_scripted;
     QList<Request> m_requests;
     int m_taken = 0;
+    LoopbackHttpServer m_server;
 };

@@ -69,6 +69,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::optional<Tls> tls, 
         m_server = std::make_unique<QTcpServer>();
     }
     m_server->listen(QHostAddress::LocalHost);
+    m_port = m_server->serverPort();
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection())
             serve(socket);
@@ -79,9 +80,8 @@ LoopbackHttpServer::~LoopbackHttpServer() = default;
 
 QUrl LoopbackHttpServer::baseAddress() const
 {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2/")
-                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
-                    .arg(m_server->serverPort()));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2/").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 void LoopbackHttpServer::serve(QTcpSocket* socket)

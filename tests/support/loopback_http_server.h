@@ -57,8 +57,11 @@ public:
     explicit LoopbackHttpServer(Handler handler, std::optional<Tls> tls = std::nullopt, QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
 
-    // "http://127.0.0.1:<port>/", or "https://..." with TLS.
+    // "http://127.0.0.1:<port>/", or "https://..." with TLS; the same after
+    // `close`.
     QUrl baseAddress() const;
+    // Stops listening, so the next request finds nothing at the address.
+    void close() { m_server->close(); }
     const QList<Request>& requests() const { return m_requests; }
     // Connections accepted, whether or not a request came over them.
     int connections() const { return m_connections; }
@@ -69,6 +72,7 @@ private:
     Handler m_handler;
     bool m_tls = false;
     std::unique_ptr<QTcpServer> m_server;
+    quint16 m_port = 0;
     QList<Request> m_requests;
     int m_connections = 0;
 };
