@@ -5,10 +5,12 @@
 #include "platform/log_ring.h"
 #include "support/github_stand_in.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -205,6 +207,26 @@ TEST_F(GitHubClientTest, CallsAnUnreachableServerOffline)
         forgeCall<std::optional<QString>>([&](auto c, auto done) { unreachable.login(c, std::move(done)); });
     EXPECT_EQ(outcome.error(), ClientError::of(ClientError::Kind::offline));
     EXPECT_EQ(outcome.error().message(), QStringLiteral("No connection — Tavrin is showing what it last read."));
+}
+
+TEST_F(GitHubClientTest, CallsATimeOutOfflineButNotAnAnswerThatIsNoHTTP)
+{
+    LoopbackHttpServer stalling([](const LoopbackHttpServer::Request&) { return std::nullopt; });
+    const auto stalled = forgeCall<HTTPTransport::Response>([&](auto c, auto done) {
+        client.send({.url = stalling.baseAddress(), .timeout = std::chrono::milliseconds(200)}, c, done);
+    });
+    EXPECT_EQ(stalled.error(), ClientError::of(ClientError::Kind::offline));
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("answer.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    const auto local = forgeCall<HTTPTransport::Response>(
+        [&](auto c, auto done) { client.send({.url = QUrl::fromLocalFile(file.fileName())}, c, done); });
+    ASSERT_FALSE(local);
+    EXPECT_EQ(local.error().kind, ClientError::Kind::transport);
+    EXPECT_EQ(local.error().transportError.kind, TransportError::Kind::badServerResponse);
 }
 
 TEST_F(GitHubClientTest, ReadsChangedFilesPageByPageUpToThirty)
