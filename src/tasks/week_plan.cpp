@@ -7,6 +7,7 @@
 #include "platform/store/model_context.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -60,13 +61,17 @@ public:
         }
     }
 
+    // The place of the task's project among the tasks' projects.
+    int rank(const ProjectTask& task) const { return m_rank.value(task.project()); }
+    bool titleBefore(const ProjectTask& a, const ProjectTask& b) const { return m_order(a.title(), b.title()); }
+
     // False for two tasks that tie on both.
     bool operator()(const ProjectTask& a, const ProjectTask& b) const
     {
-        const int rankA = m_rank.value(a.project()), rankB = m_rank.value(b.project());
+        const int rankA = rank(a), rankB = rank(b);
         if (rankA != rankB)
             return rankA < rankB;
-        return m_order(a.title(), b.title());
+        return titleBefore(a, b);
     }
 
 private:
@@ -129,11 +134,15 @@ void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const Proj
 {
     const QDateTime& weekStart = m_week.start();
 
+    // Everything the order compares but the title, worked out once per task
+    // rather than at each of the sort's many comparisons.
     struct Entry {
         ProjectTask* task;
         int rank;
-        std::optional<QDateTime> dueInWeek;
+        qint64 dueInWeek; // in milliseconds; the largest number when not due in the week
+        int projectRank = 0;
     };
+    constexpr qint64 notDue = std::numeric_limits<qint64>::max();
     QList<Entry> entries;
     for (ProjectTask* task : tasks) {
         if (task->column() == TaskColumn::done)
@@ -148,27 +157,26 @@ void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const Proj
         if (planned && !(m_isCurrentWeek &&
                          std::ranges::all_of(*found, [&](const PlannedDay* plan) { return plan->day() < weekStart; })))
             continue;
-        std::optional<QDateTime> due = task->due();
-        if (due && *due >= m_weekEnd)
-            due.reset();
+        const std::optional<QDateTime> due = task->due();
         if (planned)
             ++m_left;
-        entries.append({task, poolRank(*task, planned), due});
+        entries.append({task, poolRank(*task, planned), due && *due < m_weekEnd ? due->toMSecsSinceEpoch() : notDue});
     }
     QList<ProjectTask*> kept;
     kept.reserve(entries.size());
     for (const Entry& entry : std::as_const(entries))
         kept.append(entry.task);
     const ProjectThenTitle byName(kept);
+    for (Entry& entry : entries)
+        entry.projectRank = byName.rank(*entry.task);
     std::ranges::stable_sort(entries, [&byName](const Entry& a, const Entry& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        if (a.dueInWeek != b.dueInWeek) {
-            if (a.dueInWeek && b.dueInWeek)
-                return *a.dueInWeek < *b.dueInWeek;
-            return bool(a.dueInWeek);
-        }
-        return byName(*a.task, *b.task);
+        if (a.dueInWeek != b.dueInWeek)
+            return a.dueInWeek < b.dueInWeek;
+        if (a.projectRank != b.projectRank)
+            return a.projectRank < b.projectRank;
+        return byName.titleBefore(*a.task, *b.task);
     });
     m_pool.reserve(entries.size());
     for (const Entry& entry : entries)
