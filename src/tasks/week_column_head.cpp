@@ -12,7 +12,12 @@ ColumnHead::ColumnHead(std::function<void()> add, QWidget* parent) : QWidget(par
     row->setContentsMargins(14, 14, 14, 10);
     row->setSpacing(8);
     m_title = new BoardText(QString(), GSFont::columnHeadSmall, &Palette::ink, this);
-    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Where a narrow column cannot give the title its width, as at a large
+    // text scale, the title narrows and wraps onto a second line: the head
+    // grows rather than cutting off the title's end.
+    QSizePolicy titlePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    titlePolicy.setHeightForWidth(true);
+    m_title->setSizePolicy(titlePolicy);
     row->addWidget(m_title);
     m_count = new BoardText(QStringLiteral("0"), GSFont::mono, &Palette::dim, this);
     m_count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

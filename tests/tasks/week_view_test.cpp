@@ -296,6 +296,25 @@ TEST_F(WeekViewTest, CardsAreAsTallAsTheirWrappedTitlesAtTheColumnsWidth)
     }
 }
 
+// At the largest text scale a day in a window 1,440 wide is narrower than its
+// head's title with the count and the add button: the title wraps, and the
+// head is as tall as the wrapped title, so the weekday still shows.
+TEST_F(WeekViewTest, DayHeadsShowTheirWholeTitleInANarrowColumn)
+{
+    host.resize(1440, 860);
+    WeekView& week = open();
+    for (double scale : {1.0, 1.6}) {
+        LookScope::set(&host, Look{Palette::lightTavrin(), Theme::light, scale});
+        settle();
+        for (const DayColumn* day : week.days()) {
+            const auto* title = day->head()->findChildren<BoardText*>().constFirst();
+            ASSERT_EQ(title->text(), day->head()->titleText());
+            EXPECT_GE(title->height(), title->heightForWidth(title->width()))
+                << title->text().toStdString() << " at " << scale;
+        }
+    }
+}
+
 TEST_F(WeekViewTest, HandedOffWorkShowsInTheFooterAndItsListOpensWhereTheNextStepIs)
 {
     WeekView& week = open();
