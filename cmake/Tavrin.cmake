@@ -43,6 +43,13 @@ function(tavrin_test_folder folder)
   # Test code is compiled without optimisation: it is mostly macros and
   # fixtures, and the code under test keeps its optimised build.
   target_compile_options(${target} PRIVATE -O0)
+  # Most of a clean build is spent parsing gtest and Qt once per test file;
+  # batching a folder's tests parses them once per batch instead.
+  if(TAVRIN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    add_test(NAME file_local_names_tests_${folder}
+             COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check-file-local-names" tests_${folder} ${sources})
+  endif()
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_HOST=1"
