@@ -1,0 +1,39 @@
+#include "editor/diff_editor.h"
+
+#include "editor/diff_editor_view.h"
+
+DiffEditor::DiffEditor(QWidget* parent) : QWidget(parent) {}
+
+// The views belong to their handles, never to this place.
+DiffEditor::~DiffEditor()
+{
+    release();
+}
+
+void DiffEditor::release()
+{
+    if (m_view && m_view->parentWidget() == this) {
+        m_view->hide();
+        m_view->setParent(nullptr);
+    }
+}
+
+void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps)
+{
+    DiffEditorView& view = DiffEditorView::make(proxy, style, wraps);
+    if (m_view != &view) {
+        release();
+        m_view = &view;
+        view.setParent(this);
+        view.setGeometry(rect());
+        view.show();
+    }
+    view.setStyle(style);
+}
+
+void DiffEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
+}

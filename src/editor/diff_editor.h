@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/diff_editor_style.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DiffEditorProxy;
+class DiffEditorView;
+
+// The place on screen where a handle's editor shows. Given another handle it
+// shows that handle's own view instead, so each file keeps its scroll
+// position, selection and undo history for as long as its handle lives.
+class DiffEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DiffEditor(QWidget* parent = nullptr);
+    ~DiffEditor() override;
+
+    // Shows the view of `proxy`, made on first need, in `style`.
+    void setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
+    DiffEditorView* view() const { return m_view; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void release();
+
+    QPointer<DiffEditorView> m_view;
+};

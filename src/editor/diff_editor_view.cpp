@@ -1,0 +1,545 @@
+#include "editor/diff_editor_view.h"
+
+#include "code/workspace/background_work.h"
+#include "editor/code_scroller.h"
+#include "editor/line_gutter.h"
+#include "editor/line_tokens.h"
+#include "editor/unified_text_view.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Both texts up to this many lines re-diff at every edit; larger ones once
+// typing pauses.
+constexpr qint64 largestEagerDiff = 3999;
+constexpr int pauseBeforeDiff = 250;
+
+QColor knobColor(const DiffEditorStyle& style)
+{
+    QColor colour = style.ink;
+    colour.setAlphaF(0.5f);
+    return colour;
+}
+
+} // namespace
+
+DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps)
+{
+    if (auto* existing = dynamic_cast<DiffEditorView*>(proxy.view()))
+        return *existing;
+    auto view = std::make_unique<DiffEditorView>(&proxy, style, wraps);
+    DiffEditorView& made = *view;
+    proxy.attach(std::move(view));
+    return made;
+}
+
+DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, bool wraps)
+    : m_proxy(proxy), m_style(style), m_wraps(wraps), m_text(new UnifiedTextView(this)), m_gutter(new LineGutter(this)),
+      m_ruler(new OverviewRuler(this))
+{
+    // The ruler lies under the text view, whose scroller draws only its knob.
+    m_ruler->stackUnder(m_text);
+    m_text->setKnobColor(knobColor(m_style));
+    m_relayout.setSingleShot(true);
+    m_relayout.setInterval(pauseBeforeDiff);
+    connect(&m_relayout, &QTimer::timeout, this, &DiffEditorView::refreshDiff);
+    setFocusProxy(m_text);
+    refreshDiff();
+}
+
+DiffEditorView::~DiffEditorView() = default;
+
+void DiffEditorView::setStyle(const DiffEditorStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_text->setKnobColor(knobColor(m_style));
+    m_text->measureWidest();
+    refreshDiff();
+    layoutChildren();
+}
+
+void DiffEditorView::load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
+                          bool editable, bool keepsScroll)
+{
+    const QPointF origin = m_text->scrollOrigin();
+    m_language = language;
+    m_base = TextLines(base);
+    colourBase();
+    m_workingSyntax.clear();
+    ++m_textGeneration;
+    m_text->resetText(working);
+    m_text->setEditable(editable);
+    refreshDiff();
+    if (keepsScroll) {
+        m_text->scrollTo(origin);
+        return;
+    }
+    m_current.reset();
+    m_text->scrollTo({0, 0});
+    if (m_diff.hunks.isEmpty())
+        return;
+    if (visibleHeight() > 0)
+        stepHunk(1);
+    else
+        m_stepsOnLayout = true;
+}
+
+void DiffEditorView::setBase(const QString& base)
+{
+    m_base = TextLines(base);
+    colourBase();
+    refreshDiff();
+}
+
+QString DiffEditorView::text() const
+{
+    return m_text->text();
+}
+
+int DiffEditorView::lineCount() const
+{
+    return int(std::max<qsizetype>(m_text->buffer().lineCount(), 1));
+}
+
+bool DiffEditorView::replaceText(const QString& text, const QString& actionName)
+{
+    const QString& old = m_text->text();
+    const qsizetype shorter = std::min(old.size(), text.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && old.at(prefix) == text.at(prefix))
+        ++prefix;
+    // Never cut a surrogate pair in two.
+    if (prefix > 0 && prefix < shorter && old.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
+        ++suffix;
+    if (suffix > 0 && suffix < shorter - prefix && old.at(old.size() - suffix).isLowSurrogate())
+        --suffix;
+    const TextRange range{prefix, old.size() - prefix - suffix};
+    const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
+    if (range.length == 0 && replacement.isEmpty())
+        return false;
+    const QPointF origin = m_text->scrollOrigin();
+    // The selection stays where it was in the text around the change.
+    const qsizetype delta = replacement.size() - range.length;
+    auto moved = [&](qsizetype offset) {
+        if (offset <= range.location)
+            return offset;
+        if (offset >= range.end())
+            return offset + delta;
+        return range.location + replacement.size();
+    };
+    const EditorBuffer::Selection selection = m_text->buffer().selection();
+    m_text->applyEdit(range, replacement, {moved(selection.anchor), moved(selection.position)}, actionName);
+    m_text->scrollTo(origin);
+    return true;
+}
+
+void DiffEditorView::reveal(int line, TextRange range)
+{
+    const EditorBuffer& buffer = m_text->buffer();
+    if (line < 1 || line > buffer.lineCount())
+        return;
+    if (visibleHeight() <= 0) {
+        m_revealOnLayout = DiffEditorProxy::Reveal{line, range};
+        m_stepsOnLayout = false;
+        return;
+    }
+    const qsizetype length = buffer.text().size();
+    const qsizetype location = std::min(length, buffer.blockStart(line - 1) + range.location);
+    m_current.reset();
+    scrollToY(std::max(lineTop(line - 1) - visibleHeight() / 3, 0.0));
+    m_text->scrollTo({0, m_text->scrollOrigin().y()});
+    const qsizetype selected = std::min(length - location, range.length);
+    m_text->select({location, location + selected});
+    m_text->ensureVisible(location);
+    m_text->setFocus();
+    m_text->flash({location, selected});
+    reportHunks();
+}
+
+void DiffEditorView::goToLine(int line)
+{
+    const EditorBuffer& buffer = m_text->buffer();
+    const qsizetype lines = buffer.lineCount();
+    line = int(std::clamp<qsizetype>(line, 1, std::max<qsizetype>(lines, 1)));
+    if (lines == 0) {
+        m_text->select({buffer.text().size(), buffer.text().size()});
+        return;
+    }
+    const qsizetype start = buffer.blockStart(line - 1);
+    reveal(line, {0, std::max<qsizetype>(buffer.blockEnd(line - 1) - start, 0)});
+}
+
+void DiffEditorView::stepHunk(int step)
+{
+    const QList<LineHunk>& hunks = m_diff.hunks;
+    if (hunks.isEmpty())
+        return;
+    const QList<HunkFrame>& frames = hunkFrames();
+    const auto count = int(hunks.size());
+    int target = 0;
+    if (m_current) {
+        target = std::clamp(*m_current + step, 0, count - 1);
+    } else {
+        const double y = m_text->scrollOrigin().y();
+        if (step >= 1) {
+            target = count - 1;
+            for (int index = 0; index < count; ++index) {
+                if (frames.at(index).top >= y) {
+                    target = index;
+                    break;
+                }
+            }
+        } else {
+            target = 0;
+            for (int index = count - 1; index >= 0; --index) {
+                if (frames.at(index).top < y) {
+                    target = index;
+                    break;
+                }
+            }
+        }
+    }
+    m_current = target;
+    scrollToY(std::max(frames.at(target).top - visibleHeight() / 3, 0.0));
+    m_gutter->update();
+    reportHunks();
+}
+
+void DiffEditorView::showIssues(const QList<SyntaxIssue>& issues)
+{
+    if (issues == m_issues)
+        return;
+    m_issues = issues;
+    dropMarks();
+    m_gutter->update();
+}
+
+void DiffEditorView::focus()
+{
+    m_text->setFocus();
+}
+
+void DiffEditorView::takeBackChange(const LineHunk& hunk)
+{
+    const QString& current = m_text->text();
+    const TextLines working(current);
+    QList<QStringView> lines = working.lines();
+    const QList<QStringView>& baseLines = m_base.lines();
+    const qsizetype from = std::clamp<qsizetype>(hunk.newStart, 0, lines.size());
+    lines.remove(from, std::clamp<qsizetype>(hunk.newCount, 0, lines.size() - from));
+    const qsizetype oldFrom = std::clamp<qsizetype>(hunk.oldStart, 0, baseLines.size());
+    const QList<QStringView> restored =
+        baseLines.mid(oldFrom, std::clamp<qsizetype>(hunk.oldCount, 0, baseLines.size() - oldFrom));
+    for (qsizetype index = 0; index < restored.size(); ++index)
+        lines.insert(from + index, restored.at(index));
+    QStringList joined;
+    joined.reserve(lines.size());
+    for (const QStringView line : lines)
+        joined.append(line.toString());
+    QString result = joined.join(u'\n');
+    const bool endsWithFeed =
+        current.isEmpty() ? TextLines::endsWithLineFeed(m_base.text()) : TextLines::endsWithLineFeed(current);
+    if (endsWithFeed && !lines.isEmpty())
+        result.append(u'\n');
+    replaceText(result, QStringLiteral("Take Back Change"));
+}
+
+void DiffEditorView::refreshDiff()
+{
+    m_relayout.stop();
+    const QString& text = m_text->text();
+    m_diff = UnifiedDiff(m_base, TextLines(text));
+    if (m_current && *m_current >= m_diff.hunks.size())
+        m_current.reset();
+    m_removedBefore.clear();
+    m_removedTotal = 0;
+    for (const LineHunk& hunk : m_diff.hunks) {
+        if (hunk.oldCount == 0)
+            continue;
+        m_removedTotal += hunk.oldCount;
+        m_removedBefore.append({hunk.newStart, m_removedTotal});
+    }
+    m_frames.reset();
+    dropMarks();
+    const EditorBuffer& buffer = m_text->buffer();
+    colour(buffer.text(), buffer.blockStarts(), m_textGeneration,
+           [this](QList<QList<Syntax::Token>> tokens) { m_workingSyntax = std::move(tokens); });
+    m_text->updateGeometryRanges();
+    m_text->viewport()->update();
+    layoutChildren();
+    m_gutter->update();
+    reportHunks();
+}
+
+// A large text is coloured on the pool so it shows and takes keys at once;
+// its colours are taken only while the text is still the one they were made
+// for (`generation` has not moved on). Until then the colours it had stay.
+void DiffEditorView::colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
+                            const std::function<void(QList<QList<Syntax::Token>>)>& store)
+{
+    if (!m_language) {
+        store({});
+        return;
+    }
+    if (starts.size() <= largestEagerDiff) {
+        store(tokensByLine(text, starts, *m_language));
+        return;
+    }
+    const quint64 startedAt = generation;
+    runInBackground(
+        this, [text, starts, language = *m_language] { return tokensByLine(text, starts, language); },
+        [this, &generation, startedAt, store](QList<QList<Syntax::Token>> tokens) {
+            if (generation != startedAt)
+                return;
+            store(std::move(tokens));
+            m_text->viewport()->update();
+        });
+}
+
+void DiffEditorView::colourBase()
+{
+    ++m_baseGeneration;
+    m_baseSyntax.clear();
+    QList<qsizetype> starts;
+    starts.reserve(m_base.lines().size());
+    for (const QStringView line : m_base.lines())
+        starts.append(line.data() - m_base.text().constData());
+    colour(m_base.text(), starts, m_baseGeneration,
+           [this](QList<QList<Syntax::Token>> tokens) { m_baseSyntax = std::move(tokens); });
+}
+
+std::optional<LineSelection> DiffEditorView::currentSelection() const
+{
+    const EditorBuffer& buffer = m_text->buffer();
+    const TextRange range = buffer.selection().range();
+    const qsizetype lines = buffer.lineCount();
+    if (range.length == 0 || lines == 0)
+        return std::nullopt;
+    auto lineOf = [&](qsizetype offset) { return std::min(buffer.blockAt(offset), lines - 1) + 1; };
+    return LineSelection{int(lineOf(range.location)), int(lineOf(std::max(range.location, range.end() - 1))),
+                         buffer.text().mid(range.location, range.length)};
+}
+
+double DiffEditorView::blockTop(qsizetype block) const
+{
+    // The removed lines of every hunk at or above this block stand above it.
+    const auto after = std::upper_bound(m_removedBefore.cbegin(), m_removedBefore.cend(), block,
+                                        [](qsizetype value, const auto& entry) { return value < entry.first; });
+    const qsizetype removed = after == m_removedBefore.cbegin() ? 0 : std::prev(after)->second;
+    return textInset + double(block + removed) * m_style.lineHeight;
+}
+
+double DiffEditorView::lineTop(qsizetype line) const
+{
+    if (line < 0 || line >= m_text->buffer().lineCount())
+        return textInset;
+    return blockTop(line);
+}
+
+double DiffEditorView::lineBottom(qsizetype line) const
+{
+    if (line < 0 || line >= m_text->buffer().lineCount())
+        return textInset;
+    return blockTop(line) + m_style.lineHeight;
+}
+
+qsizetype DiffEditorView::blockAtY(double y) const
+{
+    qsizetype low = 0;
+    qsizetype high = m_text->buffer().blockCount() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (blockTop(middle) <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+double DiffEditorView::contentHeight() const
+{
+    return 2 * textInset + double(m_text->buffer().blockCount() + m_removedTotal) * m_style.lineHeight;
+}
+
+const QList<HunkFrame>& DiffEditorView::hunkFrames() const
+{
+    if (m_frames)
+        return *m_frames;
+    QList<HunkFrame> frames;
+    frames.reserve(m_diff.hunks.size());
+    const double lineHeight = m_style.lineHeight;
+    for (const LineHunk& hunk : m_diff.hunks) {
+        HunkFrame frame;
+        frame.top = blockTop(hunk.newStart) - double(hunk.oldCount) * lineHeight;
+        for (qsizetype row = 0; row <= hunk.oldCount; ++row)
+            frame.removedTops.append(frame.top + double(row) * lineHeight);
+        frame.addedTop = frame.removedTops.last();
+        frame.bottom = hunk.newCount > 0 ? blockTop(hunk.newStart + hunk.newCount - 1) + lineHeight : frame.addedTop;
+        frames.append(frame);
+    }
+    m_frames = std::move(frames);
+    return *m_frames;
+}
+
+const QList<Syntax::Token>& DiffEditorView::baseLineTokens(qsizetype line) const
+{
+    static const QList<Syntax::Token> none;
+    return line < m_baseSyntax.size() ? m_baseSyntax.at(line) : none;
+}
+
+const QList<Syntax::Token>& DiffEditorView::workingBlockTokens(qsizetype block) const
+{
+    static const QList<Syntax::Token> none;
+    return block < m_workingSyntax.size() ? m_workingSyntax.at(block) : none;
+}
+
+void DiffEditorView::textDidChange()
+{
+    ++m_textGeneration;
+    if (m_proxy && m_proxy->onEdit)
+        m_proxy->onEdit();
+    m_relayout.stop();
+    if (m_diff.newCount <= largestEagerDiff && m_base.lines().size() <= largestEagerDiff) {
+        refreshDiff();
+        return;
+    }
+    // Until typing pauses the old diff and colours stand, moved with the
+    // lines the change added or removed.
+    const EditorBuffer::LastChange& change = m_text->buffer().lastChange();
+    if (!m_workingSyntax.isEmpty()) {
+        m_workingSyntax.remove(std::min(change.changedBlock + 1, m_workingSyntax.size()),
+                               std::min(change.removedBlocks, m_workingSyntax.size() - change.changedBlock - 1));
+        m_workingSyntax.insert(std::min(change.changedBlock + 1, m_workingSyntax.size()), change.addedBlocks, {});
+        if (m_workingSyntax.size() != m_text->buffer().blockCount())
+            m_workingSyntax.clear();
+    }
+    m_frames.reset();
+    dropMarks();
+    m_text->updateGeometryRanges();
+    m_gutter->update();
+    m_relayout.start();
+}
+
+void DiffEditorView::selectionDidChange()
+{
+    if (m_proxy && m_proxy->onSelection)
+        m_proxy->onSelection(currentSelection());
+}
+
+void DiffEditorView::scrolled()
+{
+    m_gutter->update();
+}
+
+void DiffEditorView::laidOut()
+{
+    if (visibleHeight() <= 0)
+        return;
+    if (m_revealOnLayout) {
+        const DiffEditorProxy::Reveal pending = *m_revealOnLayout;
+        m_revealOnLayout.reset();
+        reveal(pending.line, pending.range);
+    } else if (m_stepsOnLayout) {
+        m_stepsOnLayout = false;
+        stepHunk(1);
+    }
+}
+
+void DiffEditorView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void DiffEditorView::layoutChildren()
+{
+    const int gutterWidth = int(2 * m_gutter->columnWidth() + 32);
+    const QRect gutter(0, 0, gutterWidth, height());
+    if (m_gutter->geometry() != gutter)
+        m_gutter->setGeometry(gutter);
+    const QRect text(gutterWidth, 0, std::max(0, width() - gutterWidth), height());
+    if (m_text->geometry() != text)
+        m_text->setGeometry(text);
+    const QRect ruler(width() - OverviewRuler::breadth, 0, OverviewRuler::breadth, height());
+    if (m_ruler->geometry() != ruler) {
+        m_ruler->setGeometry(ruler);
+        dropMarks();
+    }
+}
+
+void DiffEditorView::paintEvent(QPaintEvent* event)
+{
+    QPainter(this).fillRect(event->rect(), m_style.background);
+}
+
+void DiffEditorView::dropMarks()
+{
+    m_marks.reset();
+    m_ruler->update();
+}
+
+const QList<OverviewRuler::Mark>& DiffEditorView::overviewMarks() const
+{
+    if (m_marks)
+        return *m_marks;
+    QList<OverviewRuler::Mark> marks;
+    const double height = std::max(contentHeight(), visibleHeight());
+    const qsizetype lines = m_text->buffer().lineCount();
+    if (visibleHeight() <= 0) {
+        m_marks = marks;
+        return *m_marks;
+    }
+    auto position = [&](qsizetype line) {
+        if (lines == 0)
+            return blockTop(0);
+        return line < lines ? lineTop(line) : height;
+    };
+    using Kind = OverviewRuler::Mark::Kind;
+    for (const LineHunk& hunk : m_diff.hunks) {
+        if (hunk.newCount > 0) {
+            const double from = position(hunk.newStart);
+            marks.append(
+                {from / height, std::max(position(hunk.newStart + hunk.newCount), from + 1) / height, Kind::added});
+        }
+        if (hunk.oldCount > hunk.newCount || (hunk.oldCount == 0 && hunk.newCount == 0)) {
+            const double at = position(hunk.newStart + hunk.newCount) / height;
+            marks.append({at, at, Kind::removed});
+        }
+    }
+    for (const SyntaxIssue& issue : m_issues) {
+        if (issue.line <= 0)
+            continue;
+        const double at = position(issue.line - 1) / height;
+        marks.append({at, at, issue.severity == SyntaxIssue::Severity::error ? Kind::error : Kind::warning});
+    }
+    m_marks = std::move(marks);
+    return *m_marks;
+}
+
+void DiffEditorView::scrollToY(double y)
+{
+    m_text->scrollTo({m_text->scrollOrigin().x(), y});
+    m_gutter->update();
+}
+
+// A view that was never shown has no height yet, whatever its default size.
+double DiffEditorView::visibleHeight() const
+{
+    return m_text->isVisible() ? m_text->viewport()->height() : 0;
+}
+
+void DiffEditorView::reportHunks()
+{
+    if (m_proxy && m_proxy->onHunks)
+        m_proxy->onHunks(int(m_diff.hunks.size()), m_current);
+}

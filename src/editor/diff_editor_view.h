@@ -1,0 +1,138 @@
+#pragma once
+
+#include "code/workspace/diff_editor_proxy.h"
+#include "code/workspace/diff_editor_surface.h"
+#include "editor/diff_editor_style.h"
+#include "editor/hunk_frame.h"
+#include "editor/overview_ruler.h"
+#include "text/syntax_tokenizer.h"
+#include "text/text_lines.h"
+#include "text/unified_diff.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LineGutter;
+class UnifiedTextView;
+
+// One open file's editor: the working text in an editable text view with the
+// base's removed lines drawn as blocks between its lines, so one scrolling text
+// reads as a unified diff, and a line gutter at its left. Made for a handle and
+// owned by it; it reports through the handle's callbacks.
+//
+// Line indices are 0-based here; the handle's interface counts from 1.
+// Vertical positions are in the text view's content coordinates.
+class DiffEditorView : public QWidget, public DiffEditorSurface {
+    Q_OBJECT
+
+public:
+    // The text's inset at every edge, where geometry falls back to when a
+    // line does not exist.
+    static constexpr double textInset = 8;
+
+    // Makes the view of a handle, or answers the one it has; a new view takes
+    // everything the handle kept for it.
+    static DiffEditorView& make(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
+
+    DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& style, bool wraps);
+    ~DiffEditorView() override;
+
+    // DiffEditorSurface
+    void load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language, bool editable,
+              bool keepsScroll) override;
+    void setBase(const QString& base) override;
+    QString text() const override;
+    int lineCount() const override;
+    bool replaceText(const QString& text, const QString& actionName) override;
+    void reveal(int line, TextRange range) override;
+    void goToLine(int line) override;
+    void stepHunk(int step) override;
+    void showIssues(const QList<SyntaxIssue>& issues) override;
+    void focus() override;
+
+    const DiffEditorStyle& style() const { return m_style; }
+    void setStyle(const DiffEditorStyle& style);
+    bool wraps() const { return m_wraps; }
+
+    UnifiedTextView& textView() const { return *m_text; }
+    LineGutter& gutter() const { return *m_gutter; }
+    const TextLines& base() const { return m_base; }
+    const UnifiedDiff& diff() const { return m_diff; }
+    const std::optional<SyntaxLanguage>& language() const { return m_language; }
+    std::optional<int> current() const { return m_current; }
+    const QList<SyntaxIssue>& issues() const { return m_issues; }
+
+    // Puts the hunk's base lines back in place of its working lines as one
+    // undo step, "Take Back Change".
+    void takeBackChange(const LineHunk& hunk);
+    // Diffs the text against the base again and lays the removed blocks out.
+    void refreshDiff();
+    // The ruler's marks as fractions of the text's full height, worked out
+    // once until the text, the diff or the issues change.
+    const QList<OverviewRuler::Mark>& overviewMarks() const;
+    // The selection as lines, none for a caret or an empty text.
+    std::optional<LineSelection> currentSelection() const;
+
+    // Geometry. A block is a line of the text view, with the empty one after
+    // a final line feed; lines are the text's lines.
+    double lineTop(qsizetype line) const;
+    double lineBottom(qsizetype line) const;
+    double blockTop(qsizetype block) const;
+    qsizetype blockAtY(double y) const;
+    double contentHeight() const;
+    const QList<HunkFrame>& hunkFrames() const;
+    // Base line j with its syntax colours and changed part, for painting.
+    const QList<Syntax::Token>& baseLineTokens(qsizetype line) const;
+    const QList<Syntax::Token>& workingBlockTokens(qsizetype block) const;
+
+    // Called by the text view after every change of its text and selection.
+    void textDidChange();
+    void selectionDidChange();
+    // Called by the text view when it scrolled or got a new size.
+    void scrolled();
+    void laidOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void layoutChildren();
+    void scrollToY(double y);
+    double visibleHeight() const;
+    void reportHunks();
+    void dropMarks();
+    void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
+                const std::function<void(QList<QList<Syntax::Token>>)>& store);
+    void colourBase();
+
+    DiffEditorProxy* m_proxy;
+    DiffEditorStyle m_style;
+    bool m_wraps;
+    UnifiedTextView* m_text;
+    LineGutter* m_gutter;
+    OverviewRuler* m_ruler;
+    TextLines m_base;
+    std::optional<SyntaxLanguage> m_language;
+    UnifiedDiff m_diff;
+    // Hunk `newStart` and the removed lines of the hunks up to it, in order.
+    QList<std::pair<qsizetype, qsizetype>> m_removedBefore;
+    qsizetype m_removedTotal = 0;
+    mutable std::optional<QList<HunkFrame>> m_frames;
+    mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
+    std::optional<int> m_current;
+    QList<SyntaxIssue> m_issues;
+    QList<QList<Syntax::Token>> m_baseSyntax;
+    quint64 m_baseGeneration = 0;
+    QList<QList<Syntax::Token>> m_workingSyntax;
+    // Counts the changes of the text, so colours worked out for an older one
+    // are dropped.
+    quint64 m_textGeneration = 0;
+    QTimer m_relayout;
+    bool m_stepsOnLayout = false;
+    std::optional<DiffEditorProxy::Reveal> m_revealOnLayout;
+};

@@ -1,0 +1,147 @@
+#include "editor/editor_buffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// Typing joins the step before while it goes on where that left off:
+// inserting after the last insertion, or deleting next to the last deletion.
+bool continuesTyping(qsizetype lastLocation, const QString& lastRemoved, const QString& lastInserted,
+                     qsizetype location, const QString& removed, const QString& inserted)
+{
+    if (removed.isEmpty() && lastRemoved.isEmpty())
+        return location == lastLocation + lastInserted.size();
+    if (inserted.isEmpty() && lastInserted.isEmpty())
+        return location + removed.size() == lastLocation || location == lastLocation;
+    return false;
+}
+
+} // namespace
+
+bool EditorBuffer::continues(const Change& last, const Change& next)
+{
+    return continuesTyping(last.location, last.removed, last.inserted, next.location, next.removed, next.inserted);
+}
+
+void EditorBuffer::reset(QString text)
+{
+    m_text = std::move(text);
+    m_blockStarts.clear();
+    m_blockStarts.append(0);
+    const QChar* data = m_text.constData();
+    for (qsizetype at = 0; at < m_text.size(); ++at)
+        if (data[at] == u'\n')
+            m_blockStarts.append(at + 1);
+    m_selection = {};
+    m_steps.clear();
+    m_done = 0;
+    m_typingOpen = false;
+    m_lastChange = {0, 0, m_blockStarts.size()};
+}
+
+qsizetype EditorBuffer::blockEnd(qsizetype block) const
+{
+    return block + 1 < m_blockStarts.size() ? m_blockStarts.at(block + 1) - 1 : m_text.size();
+}
+
+QStringView EditorBuffer::blockText(qsizetype block) const
+{
+    const qsizetype start = m_blockStarts.at(block);
+    return QStringView(m_text).mid(start, blockEnd(block) - start);
+}
+
+qsizetype EditorBuffer::blockAt(qsizetype offset) const
+{
+    const auto after = std::upper_bound(m_blockStarts.cbegin(), m_blockStarts.cend(), offset);
+    return std::max<qsizetype>(after - m_blockStarts.cbegin() - 1, 0);
+}
+
+qsizetype EditorBuffer::lineCount() const
+{
+    if (m_text.isEmpty())
+        return 0;
+    return m_text.endsWith(u'\n') ? m_blockStarts.size() - 1 : m_blockStarts.size();
+}
+
+void EditorBuffer::select(Selection selection)
+{
+    selection.anchor = std::clamp<qsizetype>(selection.anchor, 0, m_text.size());
+    selection.position = std::clamp<qsizetype>(selection.position, 0, m_text.size());
+    if (selection != m_selection)
+        m_typingOpen = false;
+    m_selection = selection;
+}
+
+void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& replacement)
+{
+    const qsizetype firstBlock = blockAt(location);
+    const qsizetype lastBlock = blockAt(location + length);
+    m_text.replace(location, length, replacement);
+    // The starts inside the replaced stretch go; those of the new text come;
+    // those after it move by the change in length.
+    QList<qsizetype> fresh;
+    for (qsizetype at = 0; at < replacement.size(); ++at)
+        if (replacement.at(at) == u'\n')
+            fresh.append(location + at + 1);
+    const qsizetype delta = replacement.size() - length;
+    for (qsizetype block = lastBlock + 1; block < m_blockStarts.size(); ++block)
+        m_blockStarts[block] += delta;
+    const qsizetype removed = lastBlock - firstBlock;
+    m_blockStarts.remove(firstBlock + 1, removed);
+    m_blockStarts.insert(firstBlock + 1, fresh.size(), 0);
+    std::copy(fresh.cbegin(), fresh.cend(), m_blockStarts.begin() + firstBlock + 1);
+    m_lastChange = {firstBlock, removed, fresh.size()};
+}
+
+void EditorBuffer::replace(TextRange range, const QString& replacement, Selection after, Step step, const QString& name)
+{
+    const qsizetype location = std::clamp<qsizetype>(range.location, 0, m_text.size());
+    const qsizetype length = std::clamp<qsizetype>(range.length, 0, m_text.size() - location);
+    if (length == 0 && replacement.isEmpty())
+        return;
+    Change change{location, m_text.mid(location, length), replacement};
+    const Selection before = m_selection;
+    apply(location, length, replacement);
+    m_steps.resize(m_done);
+    const bool joins = step == Step::typing && m_typingOpen && m_done > 0 && m_steps.last().kind == Step::typing &&
+                       continues(m_steps.last().changes.last(), change);
+    if (joins) {
+        m_steps.last().changes.append(change);
+        m_steps.last().after = after;
+    } else {
+        m_steps.append(UndoStep{{change}, before, after, name, step});
+        ++m_done;
+    }
+    select(after);
+    m_typingOpen = step == Step::typing;
+}
+
+QString EditorBuffer::undoName() const
+{
+    if (m_done == 0)
+        return {};
+    const UndoStep& last = m_steps.at(m_done - 1);
+    return last.kind == Step::typing ? QStringLiteral("Typing") : last.name;
+}
+
+void EditorBuffer::undo()
+{
+    if (m_done == 0)
+        return;
+    const UndoStep& step = m_steps.at(--m_done);
+    for (auto change = step.changes.crbegin(); change != step.changes.crend(); ++change)
+        apply(change->location, change->inserted.size(), change->removed);
+    m_typingOpen = false;
+    m_selection = step.before;
+}
+
+void EditorBuffer::redo()
+{
+    if (m_done == m_steps.size())
+        return;
+    const UndoStep& step = m_steps.at(m_done++);
+    for (const Change& change : step.changes)
+        apply(change.location, change.removed.size(), change.inserted);
+    m_typingOpen = false;
+    m_selection = step.after;
+}

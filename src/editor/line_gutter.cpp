@@ -1,0 +1,177 @@
+#include "editor/line_gutter.h"
+
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+constexpr double buttonWidth = 18;
+constexpr double glyphColumn = 15;
+
+} // namespace
+
+LineGutter::LineGutter(DiffEditorView* owner) : QWidget(owner), m_owner(owner)
+{
+    setMouseTracking(true);
+}
+
+double LineGutter::columnWidth() const
+{
+    const qsizetype lines = std::max<qsizetype>({m_owner->base().lines().size(), m_owner->diff().newCount, 1});
+    const int digits = std::max(3, int(QString::number(lines).size()));
+    return std::ceil(QFontMetricsF(m_owner->style().gutterFont).horizontalAdvance(QString(digits, u'8')) + 6);
+}
+
+double LineGutter::visibleOrigin() const
+{
+    return m_owner->textView().scrollOrigin().y();
+}
+
+bool LineGutter::isEditable() const
+{
+    return m_owner->textView().isEditable();
+}
+
+std::optional<int> LineGutter::hunkAt(QPointF point) const
+{
+    if (!isEditable())
+        return std::nullopt;
+    const QList<HunkFrame>& frames = m_owner->hunkFrames();
+    const double origin = visibleOrigin();
+    for (qsizetype index = 0; index < frames.size(); ++index) {
+        const QRectF button(0, frames.at(index).top - origin, buttonWidth, m_owner->style().lineHeight);
+        if (button.contains(point))
+            return int(index);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LineGutter::issueTooltip(double y) const
+{
+    QStringList messages;
+    const double origin = visibleOrigin();
+    for (const SyntaxIssue& issue : m_owner->issues()) {
+        const qsizetype line = issue.line - 1;
+        if (line < 0 || line >= m_owner->diff().newCount)
+            continue;
+        if (m_owner->lineTop(line) - origin <= y && y < m_owner->lineBottom(line) - origin)
+            messages.append(issue.message);
+    }
+    if (messages.isEmpty())
+        return std::nullopt;
+    return messages.join(u'\n');
+}
+
+void LineGutter::paintEvent(QPaintEvent* event)
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const UnifiedDiff& diff = m_owner->diff();
+    const double origin = visibleOrigin();
+    const double lineHeight = style.lineHeight;
+    const double w = width();
+    const double column = columnWidth();
+    const QRectF dirty = event->rect();
+    QPainter painter(this);
+    painter.fillRect(rect(), style.gutterBackground);
+    painter.fillRect(QRectF(w - 1, 0, 1, height()), style.rule);
+
+    // Every string sits on the baseline of the text's row.
+    const double baselineLift = QFontMetricsF(style.font).descent();
+    auto drawRight = [&](const QString& text, const QFont& font, const QColor& colour, double right, double top) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        painter.drawText(QPointF(right - textWidth, top + lineHeight - baselineLift), text);
+    };
+
+    const QList<HunkFrame>& frames = m_owner->hunkFrames();
+    for (qsizetype index = 0; index < diff.hunks.size() && index < frames.size(); ++index) {
+        const LineHunk& hunk = diff.hunks.at(index);
+        const HunkFrame& frame = frames.at(index);
+        if (frame.bottom - origin < dirty.top() || frame.top - origin > dirty.bottom())
+            continue;
+        const double top = frame.top - origin;
+        if (hunk.oldCount > 0)
+            painter.fillRect(QRectF(18, top, w - 19, frame.removedTops.last() - frame.top), style.removedRow);
+        if (hunk.newCount > 0)
+            painter.fillRect(QRectF(18, frame.addedTop - origin, w - 19, frame.bottom - frame.addedTop),
+                             style.addedRow);
+        for (qsizetype row = 0; row < hunk.oldCount; ++row) {
+            const double rowTop = frame.removedTops.at(row) - origin;
+            drawRight(QString::number(hunk.oldStart + 1 + row), style.gutterFont, style.gutterInk, column + 15, rowTop);
+            drawRight(QStringLiteral("\u2212"), style.font, style.removedSign, w - 4, rowTop);
+        }
+        for (qsizetype line = hunk.newStart; line < hunk.newStart + hunk.newCount; ++line)
+            drawRight(QStringLiteral("+"), style.font, style.addedSign, w - 4, m_owner->lineTop(line) - origin);
+        if (m_owner->current() == index)
+            painter.fillRect(QRectF(glyphColumn, top, 2, std::max(frame.bottom - frame.top, lineHeight)), style.accent);
+        if (isEditable()) {
+            QFont glyphFont;
+            glyphFont.setPointSizeF(style.font.pointSizeF());
+            const bool hovered = m_hovered == index;
+            glyphFont.setBold(hovered);
+            const QString glyph = QStringLiteral("\u21BA");
+            const QFontMetricsF metrics(glyphFont);
+            painter.setFont(glyphFont);
+            painter.setPen(hovered ? style.accent : style.gutterInk);
+            const double x = std::max(0.0, (glyphColumn - metrics.horizontalAdvance(glyph)) / 2);
+            const double y = top + (lineHeight - metrics.height()) / 2 + metrics.ascent();
+            painter.drawText(QPointF(x, y), glyph);
+        }
+    }
+
+    QSet<int> errorLines;
+    QSet<int> warningLines;
+    for (const SyntaxIssue& issue : m_owner->issues())
+        (issue.severity == SyntaxIssue::Severity::error ? errorLines : warningLines).insert(issue.line);
+    const qsizetype first = m_owner->blockAtY(origin + dirty.top());
+    const qsizetype last = std::min<qsizetype>(m_owner->blockAtY(origin + dirty.bottom()) + 1, diff.newCount);
+    for (qsizetype line = first; line < last; ++line) {
+        const double top = m_owner->lineTop(line) - origin;
+        if (line < diff.oldNumbers.size())
+            if (const std::optional<qint64> old = diff.oldNumbers.at(line))
+                drawRight(QString::number(*old), style.gutterFont, style.gutterInk, column + 15, top);
+        const int number = int(line + 1);
+        const QColor& colour = errorLines.contains(number)     ? style.error
+                               : warningLines.contains(number) ? style.warning
+                                                               : style.gutterInk;
+        drawRight(QString::number(number), style.gutterFont, colour, 2 * column + 15, top);
+    }
+}
+
+void LineGutter::mouseMoveEvent(QMouseEvent* event)
+{
+    const std::optional<int> hit = hunkAt(event->position());
+    if (hit != m_hovered) {
+        m_hovered = hit;
+        update();
+    }
+    setCursor(hit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (hit)
+        setToolTip(QStringLiteral("Take back this change \u2014 the removed lines return, the added ones go"));
+    else
+        setToolTip(issueTooltip(event->position().y()).value_or(QString()));
+}
+
+void LineGutter::mousePressEvent(QMouseEvent* event)
+{
+    const std::optional<int> hit = hunkAt(event->position());
+    if (!hit)
+        return;
+    m_owner->takeBackChange(m_owner->diff().hunks.at(*hit));
+    m_hovered.reset();
+    update();
+}
+
+void LineGutter::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered.reset();
+    update();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class DiffEditorView;
+
+// The strip at the editor's left: each line's number in the base and in the
+// current text, bands and signs for removed and added rows, a bar at the
+// current hunk, issue lines in their colour with their messages as tooltips,
+// and in an editable editor a button on each hunk's first row that takes the
+// hunk back. It reads everything from its owner when it draws.
+class LineGutter : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LineGutter(DiffEditorView* owner);
+
+    // The width of one number column: as many "8"s as the longer text has
+    // digits, at least three, plus 6.
+    double columnWidth() const;
+    // The hunk whose button holds a point, none in a read-only editor.
+    std::optional<int> hunkAt(QPointF point) const;
+    // The messages of the issues on the line at a height, one a line.
+    std::optional<QString> issueTooltip(double y) const;
+    std::optional<int> hovered() const { return m_hovered; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double visibleOrigin() const;
+    bool isEditable() const;
+
+    DiffEditorView* m_owner;
+    std::optional<int> m_hovered;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class DiffEditorView;
+
+// The strip along the editor's right edge, under its vertical scroller, that
+// maps the whole file onto the editor's height: bars where lines were added
+// or removed, ticks where errors and warnings are. It never takes the mouse;
+// the scroller's knob slides over it.
+class OverviewRuler : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Mark {
+        enum class Kind { added, removed, error, warning, match };
+
+        // Fractions of the text's full height, 0 at the top.
+        double from = 0;
+        double to = 0;
+        Kind kind = Kind::added;
+
+        friend bool operator==(const Mark&, const Mark&) = default;
+    };
+
+    static constexpr int breadth = 14;
+
+    explicit OverviewRuler(DiffEditorView* owner);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DiffEditorView* m_owner;
+};

@@ -1,0 +1,850 @@
+#include "editor/unified_text_view.h"
+
+#include "editor/auto_indent.h"
+#include "editor/code_scroller.h"
+#include "editor/diff_editor_view.h"
+#include "editor/word_range.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The room between the inset and the first character of a line.
+constexpr double padding = 5;
+
+QTextCharFormat foreground(const QColor& colour)
+{
+    QTextCharFormat format;
+    format.setForeground(colour);
+    return format;
+}
+
+QTextCharFormat emphasis(const QColor& ground, const QColor& ink)
+{
+    QTextCharFormat format;
+    format.setBackground(ground);
+    format.setForeground(ink);
+    return format;
+}
+
+// One line laid out unwrapped, its formats applied.
+// An input method's composition, shown at a position of the line.
+struct Composition {
+    int position = -1;
+    QString text;
+};
+
+std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
+                                        const QList<QTextLayout::FormatRange>& formats,
+                                        const Composition& composition = {})
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    if (composition.position >= 0)
+        layout->setPreeditArea(composition.position, composition.text);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    layout->setFormats(formats);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setPosition({0, 0});
+    layout->endLayout();
+    return layout;
+}
+
+QList<QTextLayout::FormatRange> tokenFormats(const QList<Syntax::Token>& tokens, qsizetype length,
+                                             const DiffEditorStyle& style)
+{
+    QList<QTextLayout::FormatRange> formats;
+    for (const Syntax::Token& token : tokens)
+        if (token.range.end() <= length)
+            formats.append(
+                {int(token.range.location), int(token.range.length), foreground(style.syntaxColor(token.kind))});
+    return formats;
+}
+
+bool isLowSurrogateAt(QStringView text, qsizetype index)
+{
+    return index > 0 && index < text.size() && text.at(index).isLowSurrogate() && text.at(index - 1).isHighSurrogate();
+}
+
+} // namespace
+
+UnifiedTextView::UnifiedTextView(DiffEditorView* owner) : QAbstractScrollArea(owner), m_owner(owner)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBar(new CodeScroller(Qt::Vertical));
+    setHorizontalScrollBar(new CodeScroller(Qt::Horizontal));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void UnifiedTextView::setKnobColor(const QColor& color)
+{
+    for (QScrollBar* scroller : {verticalScrollBar(), horizontalScrollBar()})
+        if (auto* knob = qobject_cast<CodeScroller*>(scroller))
+            knob->setKnobColor(color);
+}
+
+UnifiedTextView::~UnifiedTextView() = default;
+
+double UnifiedTextView::textLeft() const
+{
+    return DiffEditorView::textInset + padding;
+}
+
+void UnifiedTextView::resetText(const QString& text)
+{
+    m_buffer.reset(text);
+    m_preedit.clear();
+    m_desiredX.reset();
+    measureWidest();
+}
+
+void UnifiedTextView::measureWidest()
+{
+    const double advance = QFontMetricsF(m_owner->style().font).horizontalAdvance(u'M');
+    qsizetype widest = 0;
+    for (qsizetype block = 0; block < m_buffer.blockCount(); ++block)
+        widest = std::max(widest, m_buffer.blockEnd(block) - m_buffer.blockStart(block));
+    m_widestBlock = double(widest) * advance;
+    viewport()->update();
+}
+
+void UnifiedTextView::applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after,
+                                const QString& name)
+{
+    m_buffer.replace(range, replacement, after, EditorBuffer::Step::named, name);
+    changed();
+    selectionChanged();
+}
+
+void UnifiedTextView::applyLineEdit(const LineEdits::Edit& edit, const QString& name)
+{
+    applyEdit(edit.range, edit.replacement, {edit.selection.location, edit.selection.end()}, name);
+    ensureVisible(m_buffer.selection().position);
+}
+
+void UnifiedTextView::insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after)
+{
+    m_buffer.replace(range, replacement, after, EditorBuffer::Step::typing);
+    changed();
+    selectionChanged();
+    ensureVisible(m_buffer.selection().position);
+}
+
+void UnifiedTextView::select(EditorBuffer::Selection selection)
+{
+    if (selection == m_buffer.selection())
+        return;
+    m_buffer.select(selection);
+    selectionChanged();
+}
+
+void UnifiedTextView::undo()
+{
+    if (!m_buffer.canUndo())
+        return;
+    m_buffer.undo();
+    changed();
+    selectionChanged();
+    ensureVisible(m_buffer.selection().position);
+}
+
+void UnifiedTextView::redo()
+{
+    if (!m_buffer.canRedo())
+        return;
+    m_buffer.redo();
+    changed();
+    selectionChanged();
+    ensureVisible(m_buffer.selection().position);
+}
+
+void UnifiedTextView::changed()
+{
+    const EditorBuffer::LastChange& change = m_buffer.lastChange();
+    const double advance = QFontMetricsF(m_owner->style().font).horizontalAdvance(u'M');
+    for (qsizetype block = change.changedBlock;
+         block <= change.changedBlock + change.addedBlocks && block < m_buffer.blockCount(); ++block)
+        m_widestBlock =
+            std::max(m_widestBlock, double(m_buffer.blockEnd(block) - m_buffer.blockStart(block)) * advance);
+    m_flash.reset();
+    m_owner->textDidChange();
+    viewport()->update();
+}
+
+void UnifiedTextView::selectionChanged()
+{
+    m_flash.reset();
+    m_owner->selectionDidChange();
+    viewport()->update();
+}
+
+QPointF UnifiedTextView::scrollOrigin() const
+{
+    return {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value())};
+}
+
+void UnifiedTextView::scrollTo(QPointF origin)
+{
+    updateGeometryRanges();
+    horizontalScrollBar()->setValue(int(std::lround(origin.x())));
+    verticalScrollBar()->setValue(int(std::lround(origin.y())));
+}
+
+void UnifiedTextView::updateGeometryRanges()
+{
+    const double height = m_owner->contentHeight();
+    const QSize size = viewport()->size();
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(height)) - size.height()));
+    verticalScrollBar()->setPageStep(size.height());
+    verticalScrollBar()->setSingleStep(int(m_owner->style().lineHeight));
+    const double width = textLeft() + m_widestBlock + DiffEditorView::textInset + padding;
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(width)) - size.width()));
+    horizontalScrollBar()->setPageStep(size.width());
+    horizontalScrollBar()->setSingleStep(int(m_owner->style().lineHeight));
+}
+
+QPointF UnifiedTextView::contentPoint(QPointF viewportPoint) const
+{
+    return viewportPoint + scrollOrigin();
+}
+
+std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    QString text = m_buffer.blockText(block).toString();
+    QList<QTextLayout::FormatRange> formats = tokenFormats(m_owner->workingBlockTokens(block), text.size(), style);
+    if (block < m_buffer.lineCount()) {
+        if (const auto found = m_owner->diff().addedEmphasis.constFind(block);
+            found != m_owner->diff().addedEmphasis.cend() && found->length > 0 && found->end() <= text.size())
+            formats.append({int(found->location), int(found->length), emphasis(style.addedEmphasis, style.ink)});
+    }
+    const EditorBuffer::Selection selection = m_buffer.selection();
+    const qsizetype start = m_buffer.blockStart(block);
+    if (!selection.isEmpty()) {
+        const qsizetype from = std::max(selection.start(), start) - start;
+        const qsizetype to = std::min(selection.end(), start + text.size()) - start;
+        if (to > from) {
+            QTextCharFormat chosen;
+            QColor ground = style.accent;
+            ground.setAlphaF(0.3f);
+            chosen.setBackground(ground);
+            formats.append({int(from), int(to - from), chosen});
+        }
+    }
+    Composition composition;
+    if (!m_preedit.isEmpty() && m_buffer.blockAt(selection.position) == block)
+        composition = {int(selection.position - start), m_preedit};
+    return layOutLine(text, style.font, formats, composition);
+}
+
+std::unique_ptr<QTextLayout> UnifiedTextView::removedLineLayout(qsizetype baseLine) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const QString text = m_owner->base().lines().at(baseLine).toString();
+    QList<QTextLayout::FormatRange> formats = tokenFormats(m_owner->baseLineTokens(baseLine), text.size(), style);
+    if (const auto found = m_owner->diff().removedEmphasis.constFind(baseLine);
+        found != m_owner->diff().removedEmphasis.cend() && found->length > 0 && found->end() <= text.size())
+        formats.append({int(found->location), int(found->length), emphasis(style.removedEmphasis, style.ink)});
+    return layOutLine(text, style.font, formats);
+}
+
+void UnifiedTextView::paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const QList<HunkFrame>& frames = m_owner->hunkFrames();
+    const QList<LineHunk>& hunks = m_owner->diff().hunks;
+    const double left = dirty.left();
+    const double width = dirty.width();
+    painter.setPen(style.ink);
+    for (qsizetype index = 0; index < hunks.size() && index < frames.size(); ++index) {
+        const LineHunk& hunk = hunks.at(index);
+        const HunkFrame& frame = frames.at(index);
+        if (dirty.top() > frame.bottom || dirty.bottom() < frame.top)
+            continue;
+        if (hunk.oldCount > 0) {
+            painter.fillRect(QRectF(left, frame.top, width, frame.removedTops.last() - frame.top), style.removedRow);
+            for (qsizetype row = 0; row < hunk.oldCount; ++row) {
+                const double top = frame.removedTops.at(row);
+                const double bottom = frame.removedTops.at(row + 1);
+                if (bottom < dirty.top() || top > dirty.bottom())
+                    continue;
+                const auto layout = removedLineLayout(hunk.oldStart + row);
+                const double lift = style.lineHeight - layout->lineAt(0).height();
+                layout->draw(&painter, {textLeft(), top + lift});
+            }
+        }
+        if (hunk.newCount >= 1)
+            painter.fillRect(QRectF(left, frame.addedTop, width, frame.bottom - frame.addedTop), style.addedRow);
+    }
+}
+
+void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const qsizetype first = m_owner->blockAtY(dirty.top());
+    const qsizetype last = m_owner->blockAtY(dirty.bottom());
+    const qsizetype caretBlock = m_buffer.blockAt(m_buffer.selection().position);
+    painter.setPen(style.ink);
+    for (qsizetype block = first; block <= last && block < m_buffer.blockCount(); ++block) {
+        const auto layout = blockLayout(block);
+        const double top = m_owner->blockTop(block);
+        const double lift = style.lineHeight - layout->lineAt(0).height();
+        if (m_flash && m_buffer.blockAt(m_flash->location) == block) {
+            const qsizetype start = m_buffer.blockStart(block);
+            const double from = layout->lineAt(0).cursorToX(int(m_flash->location - start));
+            const double to =
+                layout->lineAt(0).cursorToX(int(std::min(m_flash->end(), m_buffer.blockEnd(block)) - start));
+            QPainterPath path;
+            path.addRoundedRect(QRectF(textLeft() + from - 2, top + 1, to - from + 4, style.lineHeight - 2), 3, 3);
+            painter.fillPath(path, style.occurrence);
+        }
+        layout->draw(&painter, {textLeft(), top + lift});
+        if (block == caretBlock && hasFocus() && m_editable) {
+            const int cursor = int(m_buffer.selection().position - m_buffer.blockStart(block)) +
+                               (m_preedit.isEmpty() ? 0 : int(m_preedit.size()));
+            const double x = textLeft() + layout->lineAt(0).cursorToX(cursor);
+            painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
+        }
+    }
+}
+
+void UnifiedTextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const DiffEditorStyle& style = m_owner->style();
+    painter.fillRect(event->rect(), style.background);
+    const QPointF origin = scrollOrigin();
+    painter.translate(-origin);
+    const QRectF dirty = QRectF(event->rect()).translated(origin);
+    paintRemovedBlocks(painter, dirty);
+    paintBlocks(painter, dirty);
+}
+
+double UnifiedTextView::xOfOffset(qsizetype offset) const
+{
+    const qsizetype block = m_buffer.blockAt(offset);
+    const auto layout = blockLayout(block);
+    return textLeft() + layout->lineAt(0).cursorToX(int(offset - m_buffer.blockStart(block)));
+}
+
+qsizetype UnifiedTextView::offsetAt(QPointF point) const
+{
+    const qsizetype block = m_owner->blockAtY(point.y());
+    const auto layout = blockLayout(block);
+    const int cursor = layout->lineAt(0).xToCursor(point.x() - textLeft(), QTextLine::CursorBetweenCharacters);
+    return m_buffer.blockStart(block) + std::clamp<qsizetype>(cursor, 0, m_buffer.blockText(block).size());
+}
+
+void UnifiedTextView::ensureVisible(qsizetype offset)
+{
+    updateGeometryRanges();
+    const double lineHeight = m_owner->style().lineHeight;
+    const double top = m_owner->blockTop(m_buffer.blockAt(offset));
+    const QPointF origin = scrollOrigin();
+    const QSizeF size = viewport()->size();
+    double y = origin.y();
+    if (top < y)
+        y = top - DiffEditorView::textInset;
+    else if (top + lineHeight > y + size.height())
+        y = top + lineHeight + DiffEditorView::textInset - size.height();
+    const double x = xOfOffset(offset);
+    double left = origin.x();
+    if (x < left + textLeft())
+        left = std::max(0.0, x - textLeft());
+    else if (x + padding > left + size.width())
+        left = x + padding + DiffEditorView::textInset - size.width();
+    scrollTo({left, std::max(0.0, y)});
+}
+
+void UnifiedTextView::flash(TextRange range)
+{
+    m_flash = range;
+    viewport()->update();
+}
+
+void UnifiedTextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateGeometryRanges();
+    m_owner->laidOut();
+}
+
+void UnifiedTextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateGeometryRanges();
+    m_owner->laidOut();
+}
+
+void UnifiedTextView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    m_owner->scrolled();
+}
+
+void UnifiedTextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void UnifiedTextView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// Tab and Backtab are the editor's own keys; they never move the focus.
+bool UnifiedTextView::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+QString UnifiedTextView::indentUnit() const
+{
+    return AutoIndent::indentUnit(m_buffer.text());
+}
+
+void UnifiedTextView::moveTo(qsizetype position, bool extend)
+{
+    const EditorBuffer::Selection selection = m_buffer.selection();
+    select({extend ? selection.anchor : position, position});
+    ensureVisible(position);
+}
+
+qsizetype UnifiedTextView::verticalStep(qsizetype position, int rows) const
+{
+    const qsizetype block = m_buffer.blockAt(position);
+    const double x = m_desiredX.value_or(xOfOffset(position));
+    const qsizetype target = std::clamp<qsizetype>(block + rows, 0, m_buffer.blockCount() - 1);
+    if (target == block)
+        return rows < 0 ? 0 : m_buffer.text().size();
+    return offsetAt({x, m_owner->blockTop(target) + 1});
+}
+
+bool UnifiedTextView::handleMovementKey(QKeyEvent* event)
+{
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool word = event->modifiers().testFlag(Qt::ControlModifier);
+    const EditorBuffer::Selection selection = m_buffer.selection();
+    const qsizetype position = selection.position;
+    const qsizetype block = m_buffer.blockAt(position);
+    const qsizetype start = m_buffer.blockStart(block);
+    const QStringView text = m_buffer.text();
+    const int page = std::max(1, int(viewport()->height() / m_owner->style().lineHeight) - 1);
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool left = event->key() == Qt::Key_Left;
+        m_desiredX.reset();
+        if (!extend && !selection.isEmpty() && !word) {
+            moveTo(left ? selection.start() : selection.end(), false);
+            return true;
+        }
+        if (word) {
+            qsizetype at = position;
+            if (left) {
+                while (at > 0 && !wordRange(text, at - 1, false))
+                    --at;
+                while (at > 0 && wordRange(text, at - 1, false))
+                    --at;
+            } else {
+                while (at < text.size() && !wordRange(text, at, false))
+                    ++at;
+                while (at < text.size() && wordRange(text, at, false))
+                    ++at;
+            }
+            moveTo(at, extend);
+            return true;
+        }
+        if (left && position == start && block > 0) {
+            moveTo(position - 1, extend);
+            return true;
+        }
+        if (!left && position == m_buffer.blockEnd(block) && block + 1 < m_buffer.blockCount()) {
+            moveTo(position + 1, extend);
+            return true;
+        }
+        const auto layout = blockLayout(block);
+        const int inBlock = int(position - start);
+        moveTo(start + (left ? layout->previousCursorPosition(inBlock) : layout->nextCursorPosition(inBlock)), extend);
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (!m_desiredX)
+            m_desiredX = xOfOffset(position);
+        const int rows = event->key() == Qt::Key_Up       ? -1
+                         : event->key() == Qt::Key_Down   ? 1
+                         : event->key() == Qt::Key_PageUp ? -page
+                                                          : page;
+        const std::optional<double> keep = m_desiredX;
+        moveTo(verticalStep(position, rows), extend);
+        m_desiredX = keep;
+        return true;
+    }
+    case Qt::Key_Home:
+        m_desiredX.reset();
+        moveTo(start, extend);
+        return true;
+    case Qt::Key_End:
+        m_desiredX.reset();
+        moveTo(m_buffer.blockEnd(block), extend);
+        return true;
+    }
+    return false;
+}
+
+// The line commands, Ctrl standing for Command. Keypad bits are ignored.
+bool UnifiedTextView::handleCommandKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool command = modifiers == Qt::ControlModifier;
+    const bool shiftCommand = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    const TextRange selected = m_buffer.selection().range();
+    const QStringView text = m_buffer.text();
+    if (command && event->key() == Qt::Key_End) {
+        moveTo(text.size(), false);
+        return true;
+    }
+    if (command && event->key() == Qt::Key_Home) {
+        moveTo(0, false);
+        return true;
+    }
+    const bool edits = m_editable;
+    if (command && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        if (edits) {
+            const bool down = event->key() == Qt::Key_Down;
+            if (const auto edit =
+                    LineEdits::moveLines(text, selected, down ? LineEdits::Direction::down : LineEdits::Direction::up))
+                applyLineEdit(*edit, down ? QStringLiteral("Move Line Down") : QStringLiteral("Move Line Up"));
+        }
+        return edits;
+    }
+    if (command && event->key() == Qt::Key_D && edits) {
+        applyLineEdit(LineEdits::duplicate(text, selected), QStringLiteral("Duplicate"));
+        return true;
+    }
+    if (command && event->key() == Qt::Key_Slash && edits) {
+        if (const std::optional<SyntaxLanguage>& language = m_owner->language()) {
+            const std::optional<QString> marker =
+                language->lineComments.isEmpty() ? std::nullopt : std::optional(language->lineComments.first());
+            if (const auto edit = LineEdits::toggleComment(text, selected, marker, language->blockComment))
+                applyLineEdit(*edit, QStringLiteral("Comment"));
+        }
+        return true;
+    }
+    if (shiftCommand && event->key() == Qt::Key_K && edits) {
+        applyLineEdit(LineEdits::deleteLines(text, selected), QStringLiteral("Delete Line"));
+        return true;
+    }
+    return false;
+}
+
+void UnifiedTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (handleCommandKey(event))
+        return;
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        select({0, m_buffer.text().size()});
+        return;
+    }
+    if (handleMovementKey(event))
+        return;
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        redo();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        copySelection();
+        const TextRange range = m_buffer.selection().range();
+        applyEdit(range, QString(), {range.location, range.location}, QStringLiteral("Cut"));
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    m_desiredX.reset();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        newline();
+        return;
+    case Qt::Key_Tab:
+        tab();
+        return;
+    case Qt::Key_Backtab:
+        backtab();
+        return;
+    case Qt::Key_Backspace:
+        deleteBackward();
+        return;
+    case Qt::Key_Delete:
+        deleteForward();
+        return;
+    }
+    const QString typed = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
+        typeText(typed);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void UnifiedTextView::typeText(const QString& typed)
+{
+    const QStringView text = m_buffer.text();
+    const TextRange selected = m_buffer.selection().range();
+    QSet<QChar> quotes;
+    if (const std::optional<SyntaxLanguage>& language = m_owner->language()) {
+        quotes = language->quotes;
+        if (language->multilineBackticks)
+            quotes.insert(u'`');
+    }
+    if (m_preedit.isEmpty()) {
+        if (const auto edit = AutoIndent::pairing(typed, text, selected, quotes)) {
+            insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.end()});
+            return;
+        }
+    }
+    if (const auto edit = AutoIndent::closingBracket(typed, text, selected, indentUnit())) {
+        insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
+        return;
+    }
+    const qsizetype caret = selected.location + typed.size();
+    insertTyped(selected, typed, {caret, caret});
+}
+
+void UnifiedTextView::newline()
+{
+    const std::optional<SyntaxLanguage>& language = m_owner->language();
+    const AutoIndent::Edit edit = AutoIndent::newline(m_buffer.text(), m_buffer.selection().range(), indentUnit(),
+                                                      language && language->indentsAfterColon);
+    insertTyped(edit.range, edit.replacement, {edit.caret, edit.caret});
+}
+
+void UnifiedTextView::tab()
+{
+    const TextRange selected = m_buffer.selection().range();
+    const QStringView text = m_buffer.text();
+    if (text.sliced(selected.location, selected.length).contains(u'\n')) {
+        applyLineEdit(LineEdits::indent(text, selected, indentUnit()), QStringLiteral("Indent"));
+        return;
+    }
+    if (const std::optional<qsizetype> past = AutoIndent::stepOver(text, selected)) {
+        moveTo(*past, false);
+        return;
+    }
+    if (const auto edit = AutoIndent::tab(text, selected, indentUnit())) {
+        insertTyped(edit->range, edit->replacement, {edit->caret, edit->caret});
+        return;
+    }
+    const qsizetype caret = selected.location + 1;
+    insertTyped(selected, QStringLiteral("\t"), {caret, caret});
+}
+
+void UnifiedTextView::backtab()
+{
+    if (const auto edit = LineEdits::outdent(m_buffer.text(), m_buffer.selection().range(), indentUnit()))
+        applyLineEdit(*edit, QStringLiteral("Outdent"));
+}
+
+void UnifiedTextView::deleteBackward()
+{
+    const TextRange selected = m_buffer.selection().range();
+    if (selected.length > 0) {
+        insertTyped(selected, QString(), {selected.location, selected.location});
+        return;
+    }
+    QSet<QChar> quotes;
+    if (const std::optional<SyntaxLanguage>& language = m_owner->language())
+        quotes = language->quotes;
+    if (const auto edit = AutoIndent::deletePair(m_buffer.text(), selected, quotes)) {
+        insertTyped(edit->range, edit->replacement, {edit->selection.location, edit->selection.location});
+        return;
+    }
+    if (selected.location == 0)
+        return;
+    // A surrogate pair goes as one character.
+    const qsizetype from = selected.location - (isLowSurrogateAt(m_buffer.text(), selected.location - 1) ? 2 : 1);
+    insertTyped({from, selected.location - from}, QString(), {from, from});
+}
+
+void UnifiedTextView::deleteForward()
+{
+    const TextRange selected = m_buffer.selection().range();
+    if (selected.length > 0) {
+        insertTyped(selected, QString(), {selected.location, selected.location});
+        return;
+    }
+    const qsizetype position = selected.location;
+    if (position >= m_buffer.text().size())
+        return;
+    const qsizetype block = m_buffer.blockAt(position);
+    const qsizetype start = m_buffer.blockStart(block);
+    const qsizetype to = position == m_buffer.blockEnd(block)
+                             ? position + 1
+                             : start + blockLayout(block)->nextCursorPosition(int(position - start));
+    insertTyped({position, to - position}, QString(), {position, position});
+}
+
+void UnifiedTextView::copySelection() const
+{
+    const TextRange range = m_buffer.selection().range();
+    if (range.length > 0)
+        QGuiApplication::clipboard()->setText(m_buffer.text().mid(range.location, range.length));
+}
+
+void UnifiedTextView::paste()
+{
+    QString pasted = QGuiApplication::clipboard()->text();
+    pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (pasted.isEmpty())
+        return;
+    const TextRange range = m_buffer.selection().range();
+    const qsizetype caret = range.location + pasted.size();
+    applyEdit(range, pasted, {caret, caret}, QStringLiteral("Paste"));
+    ensureVisible(caret);
+}
+
+void UnifiedTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_desiredX.reset();
+    m_wordAnchor.reset();
+    const qsizetype at = offsetAt(contentPoint(event->position()));
+    moveTo(at, event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void UnifiedTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qsizetype at = offsetAt(contentPoint(event->position()));
+    const bool hyphens = m_owner->language() && m_owner->language()->hyphenatedWords;
+    m_wordAnchor = wordRange(m_buffer.text(), at, hyphens);
+    if (!m_wordAnchor && at > 0)
+        m_wordAnchor = wordRange(m_buffer.text(), at - 1, hyphens);
+    if (m_wordAnchor)
+        select({m_wordAnchor->location, m_wordAnchor->end()});
+}
+
+void UnifiedTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const qsizetype at = offsetAt(contentPoint(event->position()));
+    if (!m_wordAnchor) {
+        select({m_buffer.selection().anchor, at});
+        ensureVisible(at);
+        return;
+    }
+    const bool hyphens = m_owner->language() && m_owner->language()->hyphenatedWords;
+    const std::optional<TextRange> word = wordRange(m_buffer.text(), at, hyphens);
+    const TextRange under = word.value_or(TextRange{at, 0});
+    const qsizetype start = std::min(m_wordAnchor->location, under.location);
+    const qsizetype end = std::max(m_wordAnchor->end(), under.end());
+    select(under.location < m_wordAnchor->location ? EditorBuffer::Selection{end, start}
+                                                   : EditorBuffer::Selection{start, end});
+}
+
+void UnifiedTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_wordAnchor.reset();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void UnifiedTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
+    const QString commit = event->commitString();
+    m_preedit.clear();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        TextRange range = m_buffer.selection().range();
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            const qsizetype from =
+                std::clamp<qsizetype>(range.location + event->replacementStart(), 0, m_buffer.text().size());
+            range = {from, std::min<qsizetype>(event->replacementLength(), m_buffer.text().size() - from)};
+        }
+        if (commit.size() == 1 && range == m_buffer.selection().range())
+            typeText(commit);
+        else
+            insertTyped(range, commit, {range.location + commit.size(), range.location + commit.size()});
+    }
+    m_preedit = event->preeditString();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant UnifiedTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const qsizetype position = m_buffer.selection().position;
+    const qsizetype block = m_buffer.blockAt(position);
+    const qsizetype start = m_buffer.blockStart(block);
+    if (query == Qt::ImEnabled)
+        return m_editable;
+    if (query == Qt::ImCursorRectangle) {
+        const QPointF origin = scrollOrigin();
+        const QRectF caret(xOfOffset(position) - origin.x(), m_owner->blockTop(block) - origin.y(), 2,
+                           m_owner->style().lineHeight);
+        return caret.toRect();
+    }
+    if (query == Qt::ImFont)
+        return m_owner->style().font;
+    if (query == Qt::ImSurroundingText)
+        return m_buffer.blockText(block).toString();
+    if (query == Qt::ImCursorPosition)
+        return int(position - start);
+    if (query == Qt::ImAnchorPosition)
+        return int(std::clamp<qsizetype>(m_buffer.selection().anchor, start, m_buffer.blockEnd(block)) - start);
+    if (query == Qt::ImCurrentSelection) {
+        const TextRange range = m_buffer.selection().range();
+        return m_buffer.text().mid(range.location, range.length);
+    }
+    if (query == Qt::ImHints)
+        return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase);
+    return QAbstractScrollArea::inputMethodQuery(query);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "editor/editor_buffer.h"
+#include "text/line_edits.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class DiffEditorView;
+class QTextLayout;
+
+// The code editor's text view: a scrolling view of its own over an
+// `EditorBuffer`, which lays out only the lines it shows so a large file opens
+// and types as fast as a small one. It paints the removed lines of its
+// owner's diff between its own lines, takes keys, clicks and input methods,
+// and applies the editor's typing rules and line commands. Ctrl stands where
+// other platforms use Command.
+class UnifiedTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit UnifiedTextView(DiffEditorView* owner);
+    ~UnifiedTextView() override;
+
+    const EditorBuffer& buffer() const { return m_buffer; }
+    const QString& text() const { return m_buffer.text(); }
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+
+    // Replaces the whole text and forgets the undo history.
+    void resetText(const QString& text);
+    // Measures the widest line again, for a new font.
+    void measureWidest();
+    // Replaces `range` as one named undo step and selects `after`; the one
+    // road of every edit that is not typing.
+    void applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after, const QString& name);
+    void applyLineEdit(const LineEdits::Edit& edit, const QString& name);
+    void select(EditorBuffer::Selection selection);
+    void undo();
+    void redo();
+    // The name of the step Undo would take back.
+    QString undoName() const { return m_buffer.undoName(); }
+
+    // The scroll position in content coordinates.
+    QPointF scrollOrigin() const;
+    void scrollTo(QPointF origin);
+    void ensureVisible(qsizetype offset);
+    // The x of an offset within its block, in content coordinates.
+    double xOfOffset(qsizetype offset) const;
+    // The offset at a point in content coordinates.
+    qsizetype offsetAt(QPointF point) const;
+    // Content geometry changed (text, diff or style): new scroll ranges.
+    void updateGeometryRanges();
+    double textLeft() const;
+    void flash(TextRange range);
+    void setKnobColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    std::unique_ptr<QTextLayout> blockLayout(qsizetype block) const;
+    std::unique_ptr<QTextLayout> removedLineLayout(qsizetype baseLine) const;
+    void paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const;
+    void paintBlocks(QPainter& painter, const QRectF& dirty) const;
+    QPointF contentPoint(QPointF viewportPoint) const;
+    bool handleCommandKey(QKeyEvent* event);
+    bool handleMovementKey(QKeyEvent* event);
+    void moveTo(qsizetype position, bool extend);
+    qsizetype verticalStep(qsizetype position, int rows) const;
+    void typeText(const QString& typed);
+    void insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after);
+    void newline();
+    void tab();
+    void backtab();
+    void deleteBackward();
+    void deleteForward();
+    void copySelection() const;
+    void paste();
+    QString indentUnit() const;
+    void changed();
+    void selectionChanged();
+
+    DiffEditorView* m_owner;
+    EditorBuffer m_buffer;
+    bool m_editable = true;
+    // The composition of an input method, shown at the caret, not yet text.
+    QString m_preedit;
+    // The column kept while moving up and down.
+    std::optional<double> m_desiredX;
+    // The identifier a double-click started on, for selecting by words.
+    std::optional<TextRange> m_wordAnchor;
+    double m_widestBlock = 0;
+    std::optional<TextRange> m_flash;
+};

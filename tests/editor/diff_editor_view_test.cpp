@@ -1,0 +1,265 @@
+#include "editor/line_gutter.h"
+#include "editor_fixture.h"
+#include "support/wait_until.h"
+#include "text/syntax_language.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Base and working text of one file: line b changed to B, a line added after c.
+const QString pairBase = u"a\nb\nc\nd\n"_s;
+const QString pairWorking = u"a\nB\nc\nnew\nd\n"_s;
+
+QColor pixelAt(const QImage& image, QPointF point)
+{
+    return image.pixelColor(point.toPoint());
+}
+
+// The removed rows of the fixture pair stand between the working lines, in the
+// removed colour, and the added lines below them in the added colour; the
+// gutter numbers each row with its base or working number.
+TEST(DiffEditorView, FixturePairShowsItsRemovedAndAddedLines)
+{
+    ShownEditor editor;
+    editor.load(pairBase, pairWorking);
+    DiffEditorView& view = editor.view();
+    ASSERT_EQ(view.diff().hunks.size(), 2);
+    EXPECT_EQ(view.diff().hunks.at(0), (LineHunk{1, 1, 1, 1}));
+    EXPECT_EQ(view.diff().hunks.at(1), (LineHunk{3, 0, 3, 1}));
+    EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{2, 0}));
+
+    const double lineHeight = view.style().lineHeight;
+    // Line "a", then the removed "b", then "B".
+    EXPECT_EQ(view.lineTop(0), 8);
+    const QList<HunkFrame>& frames = view.hunkFrames();
+    EXPECT_EQ(frames.at(0).top, 8 + lineHeight);
+    EXPECT_EQ(frames.at(0).removedTops, (QList<double>{8 + lineHeight, 8 + 2 * lineHeight}));
+    EXPECT_EQ(view.lineTop(1), 8 + 2 * lineHeight);
+    EXPECT_EQ(frames.at(1).addedTop, view.lineTop(3));
+    EXPECT_EQ(frames.at(1).bottom, view.lineBottom(3));
+
+    editor.text().scrollTo({0, 0});
+    const QImage text = editor.text().viewport()->grab().toImage();
+    const double left = editor.text().width() - 30;
+    const QColor background = view.style().background;
+    auto blended = [&](const QColor& over) {
+        const double alpha = over.alphaF();
+        return QColor::fromRgbF(float(over.redF() * alpha + background.redF() * (1 - alpha)),
+                                float(over.greenF() * alpha + background.greenF() * (1 - alpha)),
+                                float(over.blueF() * alpha + background.blueF() * (1 - alpha)));
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(pixelAt(text, {left, 8 + lineHeight * 0.5}), background));
+    EXPECT_TRUE(near(pixelAt(text, {left, 8 + lineHeight * 1.5}), blended(view.style().removedRow)));
+    EXPECT_TRUE(near(pixelAt(text, {left, 8 + lineHeight * 2.5}), blended(view.style().addedRow)));
+    EXPECT_TRUE(near(pixelAt(text, {left, 8 + lineHeight * 3.5}), background));
+    EXPECT_TRUE(near(pixelAt(text, {left, 8 + lineHeight * 4.5}), blended(view.style().addedRow)));
+    // The removed text is drawn in its row, not only its ground.
+    bool inked = false;
+    for (int x = 10; x < 40 && !inked; ++x)
+        for (int y = int(8 + lineHeight); y < int(8 + 2 * lineHeight) && !inked; ++y)
+            inked = !near(text.pixelColor(x, y), blended(view.style().removedRow));
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(view.diff().oldNumbers, (QList<std::optional<qint64>>{1, std::nullopt, 3, std::nullopt, 4}));
+}
+
+// The gutter's button takes the hunk back to the base; one undo brings the
+// change again, one redo takes it back again.
+TEST(DiffEditorView, TakeBackChangeRestoresTheBaseAsOneUndo)
+{
+    ShownEditor editor;
+    editor.load(u"one\ntwo\nthree\nfour\n"_s, u"one\n2\n2b\nthree\nfour\nfive\n"_s);
+    DiffEditorView& view = editor.view();
+    ASSERT_EQ(view.diff().hunks.size(), 2);
+    LineGutter& gutter = view.gutter();
+    const QPoint button(9, int(view.hunkFrames().at(0).top - editor.text().scrollOrigin().y() + 5));
+    ASSERT_EQ(gutter.hunkAt(button), 0);
+    const int editsBefore = editor.edits;
+    QTest::mouseClick(&gutter, Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
+    EXPECT_EQ(editor.text().undoName(), u"Take Back Change"_s);
+    EXPECT_EQ(editor.edits, editsBefore + 1);
+    ASSERT_EQ(view.diff().hunks.size(), 1);
+
+    // A hunk that only added lines loses them.
+    view.takeBackChange(view.diff().hunks.at(0));
+    EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\n"_s);
+    EXPECT_TRUE(view.diff().hunks.isEmpty());
+
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), u"one\n2\n2b\nthree\nfour\nfive\n"_s);
+    ASSERT_EQ(view.diff().hunks.size(), 2);
+    editor.key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(view.text(), u"one\ntwo\nthree\nfour\nfive\n"_s);
+}
+
+// A hunk that only removed lines comes back where they stood, also at the
+// very top and in a text without a final line feed.
+TEST(DiffEditorView, TakeBackChangePutsRemovedLinesBack)
+{
+    struct Case {
+        QString base;
+        QString working;
+    };
+    const QList<Case> cases = {
+        {u"x\na\nb\n"_s, u"a\nb\n"_s},
+        {u"a\nx\ny\nb"_s, u"a\nb"_s},
+        {u"a\nb\nz\n"_s, u"a\nb\n"_s},
+        {u"a\n"_s, u""_s},
+    };
+    for (const Case& each : cases) {
+        ShownEditor editor;
+        editor.load(each.base, each.working);
+        ASSERT_EQ(editor.view().diff().hunks.size(), 1) << each.base.toStdString();
+        editor.view().takeBackChange(editor.view().diff().hunks.at(0));
+        EXPECT_EQ(editor.view().text(), each.base);
+    }
+}
+
+// Removed lines above the first line push it down by their height; those
+// after the last line make the text taller.
+TEST(DiffEditorView, RemovedBlocksMakeRoomAtTheEdges)
+{
+    ShownEditor editor;
+    editor.load(u"x\ny\na\nb"_s, u"a\nb"_s);
+    DiffEditorView& view = editor.view();
+    const double lineHeight = view.style().lineHeight;
+    EXPECT_EQ(view.hunkFrames().at(0).top, 8);
+    EXPECT_EQ(view.lineTop(0), 8 + 2 * lineHeight);
+
+    editor.load(u"a\nb\nx\ny\nz"_s, u"a\nb"_s);
+    EXPECT_EQ(view.lineTop(0), 8);
+    EXPECT_EQ(view.hunkFrames().at(0).top, view.lineBottom(1));
+    EXPECT_EQ(view.contentHeight(), 16 + 5 * lineHeight);
+
+    // An empty text: no line starts, everything in the top gap.
+    editor.load(u"a\nb\n"_s, QString());
+    EXPECT_EQ(view.lineTop(0), 8);
+    EXPECT_EQ(view.lineBottom(0), 8);
+    EXPECT_EQ(view.hunkFrames().at(0).removedTops.size(), 3);
+    EXPECT_EQ(view.currentSelection(), std::nullopt);
+}
+
+// Stepping through hunks holds at both ends and reports the current hunk; a
+// reveal clears it.
+TEST(DiffEditorView, StepHunkHoldsAtTheEnds)
+{
+    ShownEditor editor({900, 200});
+    QString base;
+    QString working;
+    for (int line = 0; line < 200; ++line) {
+        base += u"line %1\n"_s.arg(line);
+        working += line % 50 == 10 ? u"changed %1\n"_s.arg(line) : u"line %1\n"_s.arg(line);
+    }
+    editor.load(base, working);
+    DiffEditorView& view = editor.view();
+    ASSERT_EQ(view.diff().hunks.size(), 4);
+    EXPECT_EQ(view.current(), 0);
+    editor.proxy.stepHunk(-1);
+    EXPECT_EQ(view.current(), 0);
+    for (int step = 0; step < 5; ++step)
+        editor.proxy.stepHunk(1);
+    EXPECT_EQ(view.current(), 3);
+    EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, 3}));
+    EXPECT_GT(editor.text().scrollOrigin().y(), 0);
+
+    editor.proxy.reveal(1, {0, 4});
+    EXPECT_EQ(view.current(), std::nullopt);
+    EXPECT_EQ(editor.hunks, (std::pair<int, std::optional<int>>{4, std::nullopt}));
+    EXPECT_EQ(editor.selection, (LineSelection{1, 1, u"line"_s}));
+    // From the top with no current hunk, the next hunk is the first.
+    editor.proxy.stepHunk(1);
+    EXPECT_EQ(view.current(), 0);
+}
+
+// Going to a line clamps; a reveal past the text's end selects up to its end.
+TEST(DiffEditorView, GoToLineAndRevealClamp)
+{
+    ShownEditor editor;
+    editor.load(u"ab\ncd\nef"_s, u"ab\ncd\nef"_s);
+    editor.proxy.goToLine(0);
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{0, 2}));
+    editor.proxy.goToLine(99);
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{6, 2}));
+    editor.proxy.reveal(2, {1, 50});
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{4, 4}));
+    editor.proxy.reveal(4, {0, 1});
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{4, 4}));
+    EXPECT_EQ(editor.selection, (LineSelection{2, 3, u"d\nef"_s}));
+}
+
+// A large file re-diffs once typing pauses, not at each keystroke.
+TEST(DiffEditorView, LargeFilesDiffWhenTypingPauses)
+{
+    ShownEditor editor;
+    QString text;
+    for (int line = 0; line < 4000; ++line)
+        text += u"line %1\n"_s.arg(line);
+    editor.load(text, text);
+    editor.caret(0);
+    editor.type(u"x"_s);
+    EXPECT_TRUE(editor.view().diff().hunks.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return editor.view().diff().hunks.size() == 1; }));
+
+    ShownEditor small;
+    small.load(u"a\n"_s, u"a\n"_s);
+    small.caret(0);
+    small.type(u"x"_s);
+    EXPECT_EQ(small.view().diff().hunks.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A large file shows at once without colours and is coloured a moment later;
+// colours worked out for a text that has since changed are not taken.
+TEST(DiffEditorView, LargeFilesAreColouredOnThePool)
+{
+    QString text;
+    for (int line = 0; line < 5000; ++line)
+        text += u"int value%1 = %1; // note\n"_s.arg(line);
+    ShownEditor editor;
+    editor.load(text, text, SyntaxLanguage::forPath(u"large.c"));
+    EXPECT_TRUE(editor.view().workingBlockTokens(0).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !editor.view().workingBlockTokens(0).isEmpty(); }));
+    EXPECT_EQ(editor.view().workingBlockTokens(0).first().kind, SyntaxKind::keyword);
+    ASSERT_TRUE(waitUntil([&] { return !editor.view().baseLineTokens(4999).isEmpty(); }));
+}
+
+} // namespace
+
+namespace {
+
+// The ruler marks an added block from its first line to the line after it,
+// a removal as a point, and issues as points at their lines.
+TEST(DiffEditorView, OverviewMarks)
+{
+    using Kind = OverviewRuler::Mark::Kind;
+    ShownEditor editor;
+    editor.load(u"a\nb\nc\nd\n"_s, u"a\nx\nc\n"_s);
+    editor.proxy.showIssues({{3, {}, u"bad"_s, SyntaxIssue::Severity::error, {}, {}},
+                             {0, {}, u"nowhere"_s, SyntaxIssue::Severity::warning, {}, {}}});
+    const DiffEditorView& view = editor.view();
+    const double height = std::max(view.contentHeight(), double(editor.text().viewport()->height()));
+    const QList<OverviewRuler::Mark> expected = {
+        {view.lineTop(1) / height, view.lineTop(2) / height, Kind::added},
+        {1.0, 1.0, Kind::removed},
+        {view.lineTop(2) / height, view.lineTop(2) / height, Kind::error},
+    };
+    EXPECT_EQ(view.overviewMarks(), expected);
+    editor.proxy.showIssues({});
+    EXPECT_EQ(view.overviewMarks().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "code/workspace/diff_editor_proxy.h"
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_style.h"
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
+
+#include <QTest>
+
+#include <memory>
+
+// A handle whose editor is on screen (offscreen) at a fixed size, in the dark
+// style at text scale 1, with what its callbacks reported.
+struct ShownEditor {
+    DiffEditorProxy proxy;
+    DiffEditor slot;
+    int edits = 0;
+    int loads = 0;
+    std::optional<std::pair<int, std::optional<int>>> hunks;
+    std::optional<LineSelection> selection;
+
+    explicit ShownEditor(QSize size = {900, 600})
+    {
+        proxy.onEdit = [this] { ++edits; };
+        proxy.onLoad = [this] { ++loads; };
+        proxy.onHunks = [this](int count, std::optional<int> current) { hunks = {count, current}; };
+        proxy.onSelection = [this](const std::optional<LineSelection>& lines) { selection = lines; };
+        slot.resize(size);
+        slot.setEditor(proxy, style(), false);
+        slot.show();
+    }
+
+    static DiffEditorStyle style() { return DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0); }
+
+    DiffEditorView& view() const { return *slot.view(); }
+    UnifiedTextView& text() const { return slot.view()->textView(); }
+    QWidget* typingTarget() const { return text().viewport(); }
+
+    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {})
+    {
+        proxy.load({base, working, false, std::move(language), true});
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(&text(), Qt::Key(key), modifiers);
+    }
+    void type(const QString& typed) const
+    {
+        for (const QChar unit : typed)
+            QTest::keyClick(&text(), unit.toLatin1(), Qt::NoModifier);
+    }
+    // Puts the caret at an offset, as a click would.
+    void caret(qsizetype offset) const { text().select({offset, offset}); }
+};

@@ -1,0 +1,217 @@
+#include "editor_fixture.h"
+#include "text/syntax_language.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString grinning = u"\U0001F600"_s;
+
+// Typing, Backspace, Delete and the arrows treat a surrogate pair as one
+// character, so no edit leaves half of one behind.
+TEST(UnifiedTextView, EditsKeepSurrogatePairsWhole)
+{
+    ShownEditor editor;
+    editor.load(QString(), u"a"_s + grinning + grinning + u"b"_s);
+    editor.caret(5);
+    editor.key(Qt::Key_Backspace);
+    EXPECT_EQ(editor.view().text(), u"a"_s + grinning + u"b"_s);
+    editor.key(Qt::Key_Left);
+    EXPECT_EQ(editor.text().buffer().selection().position, 1);
+    editor.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{1, 2}));
+    editor.key(Qt::Key_Left);
+    editor.key(Qt::Key_Delete);
+    EXPECT_EQ(editor.view().text(), u"ab"_s);
+    QInputMethodEvent commit;
+    commit.setCommitString(grinning);
+    QGuiApplication::sendEvent(&editor.text(), &commit);
+    EXPECT_EQ(editor.view().text(), u"a"_s + grinning + u"b"_s);
+    EXPECT_EQ(editor.text().buffer().selection().position, 3);
+    // Undo of typing takes the typed word back in one step.
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text(), u"ab"_s);
+}
+
+// An input method's composition is not text until it is committed, and a
+// composition never pairs brackets.
+TEST(UnifiedTextView, InputMethodComposesThenCommits)
+{
+    ShownEditor editor;
+    editor.load(QString(), u"x\n"_s, SyntaxLanguage::forPath(u"a.c"));
+    editor.caret(1);
+    QInputMethodEvent composing(u"ni"_s, {});
+    QGuiApplication::sendEvent(&editor.text(), &composing);
+    EXPECT_EQ(editor.view().text(), u"x\n"_s);
+    EXPECT_EQ(editor.edits, 0);
+    QInputMethodEvent committed;
+    committed.setCommitString(u"\u4f60"_s);
+    QGuiApplication::sendEvent(&editor.text(), &committed);
+    EXPECT_EQ(editor.view().text(), u"x\u4f60\n"_s);
+    EXPECT_EQ(editor.edits, 1);
+    editor.type(u"("_s);
+    EXPECT_EQ(editor.view().text(), u"x\u4f60()\n"_s);
+}
+
+// The line commands on their keys, each one undo step with its name; a
+// command with nothing to do still takes the key and changes nothing.
+TEST(UnifiedTextView, LineCommandsOnTheirKeys)
+{
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        qsizetype caret;
+        QString after;
+        QString undoName;
+    };
+    const QString start = u"one\ntwo\nthree\n"_s;
+    const QList<Case> cases = {
+        {"move down", Qt::Key_Down, Qt::ControlModifier, 0, u"two\none\nthree\n"_s, u"Move Line Down"_s},
+        {"move up", Qt::Key_Up, Qt::ControlModifier, 5, u"two\none\nthree\n"_s, u"Move Line Up"_s},
+        {"last line down", Qt::Key_Down, Qt::ControlModifier, 9, start, QString()},
+        {"duplicate", Qt::Key_D, Qt::ControlModifier, 5, u"one\ntwo\ntwo\nthree\n"_s, u"Duplicate"_s},
+        {"comment", Qt::Key_Slash, Qt::ControlModifier, 0, u"// one\ntwo\nthree\n"_s, u"Comment"_s},
+        {"delete line", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, 5, u"one\nthree\n"_s, u"Delete Line"_s},
+        {"keypad delete line", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, 5,
+         u"one\nthree\n"_s, u"Delete Line"_s},
+    };
+    for (const Case& each : cases) {
+        ShownEditor editor;
+        editor.load(start, start, SyntaxLanguage::forPath(u"main.c"));
+        editor.caret(each.caret);
+        editor.key(each.key, each.modifiers);
+        EXPECT_EQ(editor.view().text(), each.after) << each.name;
+        EXPECT_EQ(editor.text().undoName(), each.undoName) << each.name;
+    }
+
+    // Without a language the comment key is taken and nothing changes.
+    ShownEditor plain;
+    plain.load(start, start);
+    plain.key(Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(plain.view().text(), start);
+    EXPECT_FALSE(plain.text().buffer().canUndo());
+    plain.caret(5);
+    plain.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(plain.text().buffer().selection().position, start.size());
+    plain.key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(plain.text().buffer().selection().position, 0);
+}
+
+// The typing rules on the real keys: Return indents and splits a pair, a
+// bracket typed before a word stays single, Backspace removes an empty pair,
+// Tab indents a selection of lines and Backtab never leaves the editor.
+TEST(UnifiedTextView, TypingRulesOnTheKeys)
+{
+    ShownEditor editor;
+    editor.load(QString(), u"int f() {}\n"_s, SyntaxLanguage::forPath(u"f.c"));
+    editor.caret(9);
+    editor.key(Qt::Key_Return);
+    EXPECT_EQ(editor.view().text(), u"int f() {\n    \n}\n"_s);
+    EXPECT_EQ(editor.text().buffer().selection().position, 14);
+    editor.type(u"(x"_s);
+    EXPECT_EQ(editor.view().text(), u"int f() {\n    (x)\n}\n"_s);
+    editor.key(Qt::Key_Backspace);
+    editor.key(Qt::Key_Backspace);
+    EXPECT_EQ(editor.view().text(), u"int f() {\n    \n}\n"_s);
+    editor.text().select({0, editor.view().text().size()});
+    editor.key(Qt::Key_Tab);
+    EXPECT_EQ(editor.view().text(), u"    int f() {\n    \n    }\n"_s);
+    EXPECT_EQ(editor.text().undoName(), u"Indent"_s);
+    editor.key(Qt::Key_Backtab);
+    EXPECT_EQ(editor.view().text(), u"int f() {\n\n}\n"_s);
+    EXPECT_EQ(editor.text().undoName(), u"Outdent"_s);
+}
+
+// Cut, paste and undo through the keys, each its own named step.
+TEST(UnifiedTextView, CutAndPaste)
+{
+    ShownEditor editor;
+    editor.load(QString(), u"one two\n"_s);
+    editor.text().select({4, 7});
+    editor.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text(), u"one \n"_s);
+    EXPECT_EQ(editor.text().undoName(), u"Cut"_s);
+    editor.caret(0);
+    editor.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text(), u"twoone \n"_s);
+    EXPECT_EQ(editor.text().undoName(), u"Paste"_s);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text(), u"one two\n"_s);
+}
+
+// A read-only editor moves and selects but never changes its text.
+TEST(UnifiedTextView, ReadOnlyTakesNoEdits)
+{
+    ShownEditor editor;
+    editor.proxy.load({u"a\n"_s, u"b\n"_s, false, {}, false});
+    editor.caret(0);
+    editor.type(u"x"_s);
+    editor.key(Qt::Key_Backspace);
+    editor.key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.view().text(), u"b\n"_s);
+    editor.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selection, (LineSelection{1, 1, u"b"_s}));
+}
+
+// A double-click selects a whole identifier; dragging from it extends by
+// whole identifiers.
+TEST(UnifiedTextView, DoubleClickSelectsIdentifiers)
+{
+    ShownEditor editor;
+    editor.load(QString(), u"first_name2 = other_name;\n"_s);
+    UnifiedTextView& text = editor.text();
+    const double row = editor.view().lineTop(0) + 5;
+    const QPoint inFirst(int(text.xOfOffset(3)), int(row));
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, text.viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+        QGuiApplication::sendEvent(text.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, inFirst, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, inFirst, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, inFirst, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(text.buffer().selection().range(), (TextRange{0, 11}));
+    send(QEvent::MouseMove, QPointF(text.xOfOffset(17), row), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(text.buffer().selection().range(), (TextRange{0, 24}));
+    send(QEvent::MouseButtonRelease, QPointF(text.xOfOffset(17), row), Qt::LeftButton, Qt::NoButton);
+    // Once released, a drag no longer goes by words.
+    send(QEvent::MouseButtonPress, inFirst, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(text.xOfOffset(17), row), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(text.buffer().selection().range(), (TextRange{3, 14}));
+}
+
+// A file with a 100,000-character line and a 4 MiB file open, paint, take
+// keys at their far end and scroll there without hanging.
+TEST(UnifiedTextView, HugeLinesAndFilesOpen)
+{
+    const QString longLine = QString(100'000, u'x') + u"\n"_s;
+    QString large;
+    while (large.size() < 4 * 1024 * 1024)
+        large += u"    int value = compute(1, 2); // a line of a large file\n"_s;
+    auto typeAtTheEnd = [](ShownEditor& editor, const QString& text) {
+        editor.load(text, text, SyntaxLanguage::forPath(u"big.c"));
+        editor.slot.grab();
+        editor.key(Qt::Key_End, Qt::ControlModifier);
+        editor.type(u"y"_s);
+        editor.slot.grab();
+        EXPECT_EQ(editor.view().text().size(), text.size() + 1);
+        EXPECT_TRUE(editor.view().text().endsWith(u"\ny"_s));
+    };
+    ShownEditor wide;
+    typeAtTheEnd(wide, longLine);
+    wide.key(Qt::Key_Home, Qt::ControlModifier);
+    wide.key(Qt::Key_End);
+    EXPECT_EQ(wide.text().buffer().selection().position, 100'000);
+    EXPECT_GT(wide.text().scrollOrigin().x(), 0);
+    ShownEditor tall;
+    typeAtTheEnd(tall, large);
+    EXPECT_GT(tall.text().scrollOrigin().y(), 0);
+}
+
+} // namespace
