@@ -6,13 +6,15 @@
 #include "board/board_view.h"
 #include "model/project.h"
 #include "project/project_detail_view.h"
+#include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "tasks/week_view.h"
 
 #include <QVBoxLayout>
 
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock),
+      m_listFigures(new ProjectFiguresCache(context, this)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -68,7 +70,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     case SectionChoice::Kind::board:
         return searched(new BoardView(m_state, m_context));
     case SectionChoice::Kind::list:
-        return searched(new ProjectListView(m_state, m_context));
+        return searched(new ProjectListView(m_state, m_context, *m_listFigures));
     case SectionChoice::Kind::week:
         // The week plan searches its pool in a field of its own.
         return new WeekView(m_state, m_context);

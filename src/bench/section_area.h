@@ -6,6 +6,7 @@
 
 class AppState;
 class ModelContext;
+class ProjectFiguresCache;
 class QVBoxLayout;
 class TimeKeeper;
 
@@ -29,6 +30,8 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     TimeKeeper& m_clock;
+    // The project list's figures, kept from one showing of the list to the next.
+    ProjectFiguresCache* m_listFigures;
     SectionChoice m_choice;
     bool m_shown = false;
     QVBoxLayout* m_layout;

@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "project/finished_fold.h"
+#include "project/project_figures_cache.h"
 #include "project/project_list_columns.h"
 #include "project/project_list_order.h"
 #include "project/project_row.h"
@@ -70,8 +71,8 @@ private:
 
 } // namespace
 
-ProjectListView::ProjectListView(AppState& state, ModelContext& context, QWidget* parent)
-    : KitWidget(parent), m_state(state), m_context(context)
+ProjectListView::ProjectListView(AppState& state, ModelContext& context, ProjectFiguresCache& figures, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_figures(figures)
 {
     setObjectName(QStringLiteral("projectList"));
     auto* layout = new QVBoxLayout(this);
@@ -95,14 +96,17 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, QWidget
         new StyledLabel(QStringLiteral("NEXT ACTION / STATUS"), listHeadingStyle, StyledLabel::role(&Palette::dim));
     layout->addWidget(new ListHeadingRow(m_headings, fixed, this));
 
-    auto* scroll = new QuietScroll(this);
-    scroll->setThumbWidth(2.4);
+    m_scroll = new QuietScroll(this);
+    m_scroll->setThumbWidth(2.4);
+    m_scroll->onNearEnd(1, [this] { makeEntries(rowBatch); });
+    m_scroll->viewport()->installEventFilter(this);
     m_rows = new PaletteGround(&Palette::bg);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
-    scroll->setContent(m_rows);
-    layout->addWidget(scroll, 1);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setContent(m_rows);
+    layout->addWidget(m_scroll, 1);
 
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(0);
@@ -145,35 +149,77 @@ void ProjectListView::rebuild()
     for (SortLabel* heading : m_headings)
         heading->setSort(m_state.wide().listSort(), m_state.wide().listSortAscending());
 
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
+    // As many entries as were made before, so the place scrolled to stays.
+    const qsizetype madeBefore = m_made;
+    while (m_rowsLayout->count() > 1) {
+        QLayoutItem* item = m_rowsLayout->takeAt(0);
+        delete item->widget();
         delete item;
     }
+    m_made = 0;
+    m_madeHeight = 0;
+    m_now = QDateTime::currentDateTimeUtc();
     const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const ProjectListOrder::Figures figures = ProjectFigures::of(m_context, projects, now);
-    const auto addRows = [this, &now, &figures](const QList<Project*>& list) {
-        for (Project* project : list) {
-            auto* row = new ProjectRow(m_state, *project, m_rows);
-            row->refresh(m_rollups, figures.value(project), now);
-            m_rowsLayout->addWidget(row);
-        }
-    };
-    addRows(ProjectListOrder::activeProjects(projects, m_state.wide(), figures));
+    // Only the sort by touched orders by figures; under the others each batch
+    // of rows asks for its own projects' figures as it is made.
+    const ProjectListOrder::Figures figures =
+        m_state.wide().listSort() == ProjectSort::touched ? m_figures.of(projects, m_now) : ProjectListOrder::Figures();
+    m_entries = ProjectListOrder::activeProjects(projects, m_state.wide(), figures);
     const QList<Project*> finished = ProjectListOrder::finishedProjects(projects, m_state.wide(), figures);
+    m_finishedCount = finished.size();
     if (!finished.isEmpty()) {
-        auto* fold = new FinishedFold(m_rows);
-        fold->setCount(finished.size());
-        fold->setOpen(m_showsFinished);
-        connect(fold, &KitButton::clicked, this, [this] {
-            m_showsFinished = !m_showsFinished;
-            m_rebuildTimer.start();
-        });
-        m_rowsLayout->addWidget(fold);
+        m_entries.append(nullptr);
         const std::optional<QString> query = m_state.benchQuery();
         if (m_showsFinished || (query && !query->isEmpty()))
-            addRows(finished);
+            m_entries.append(finished);
     }
-    m_rowsLayout->addStretch(1);
+    fill();
+    makeEntries(madeBefore - m_made);
+}
+
+bool ProjectListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fill();
+    return KitWidget::eventFilter(watched, event);
+}
+
+void ProjectListView::fill()
+{
+    // A first row tells how tall rows are; then as many as the rest of the
+    // height takes, so a screen's worth reads no more figures than it shows.
+    const int height = m_scroll->viewport()->height();
+    while (m_made < m_entries.size() && m_madeHeight < height) {
+        const int rowHeight = m_made > 0 ? std::max(1, int(m_madeHeight / m_made)) : 0;
+        makeEntries(rowHeight > 0 ? (height - m_madeHeight + rowHeight - 1) / rowHeight : 1);
+    }
+}
+
+void ProjectListView::makeEntries(qsizetype count)
+{
+    const QList<Project*> batch = m_entries.mid(m_made, std::max<qsizetype>(count, 0));
+    QList<Project*> projects;
+    for (Project* project : batch)
+        if (project)
+            projects.append(project);
+    const ProjectListOrder::Figures figures = m_figures.of(projects, m_now);
+    for (Project* project : batch) {
+        QWidget* made = nullptr;
+        if (project) {
+            auto* row = new ProjectRow(m_state, *project, m_rows);
+            row->refresh(m_rollups, figures.value(project), m_now);
+            made = row;
+        } else {
+            auto* fold = new FinishedFold(m_rows);
+            fold->setCount(m_finishedCount);
+            fold->setOpen(m_showsFinished);
+            connect(fold, &KitButton::clicked, this, [this] {
+                m_showsFinished = !m_showsFinished;
+                m_rebuildTimer.start();
+            });
+            made = fold;
+        }
+        m_rowsLayout->insertWidget(int(m_made++), made);
+        m_madeHeight += made->sizeHint().height();
+    }
 }

@@ -3,13 +3,18 @@
 #include "model/project_rollup.h"
 #include "ui/kit_widget.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QTimer>
 
 class AppState;
 class FinishedFold;
 class ModelContext;
+class Project;
+class ProjectFiguresCache;
 class ProjectRow;
+class QuietScroll;
 class QVBoxLayout;
 class SortLabel;
 
@@ -20,15 +25,23 @@ class SortLabel;
 // drops or reorders a row.
 //
 // It shows the store's live projects and follows every change of the store,
-// the sort, the search and the look.
+// the sort, the search and the look. Rows are made as they are needed: as
+// many as fill the view, and a batch more whenever it scrolls within a screen
+// of the end, so a bench of many projects opens with only the rows on screen
+// made and only their figures read.
 class ProjectListView : public KitWidget {
     Q_OBJECT
 public:
-    ProjectListView(AppState& state, ModelContext& context, QWidget* parent = nullptr);
+    // Rows made at a time as the view scrolls towards the end.
+    static constexpr qsizetype rowBatch = 20;
+
+    // `figures` keeps what was read for the list shown before.
+    ProjectListView(AppState& state, ModelContext& context, ProjectFiguresCache& figures, QWidget* parent = nullptr);
 
     // The package counts per repository key that the next-action cells read.
     void setRollups(QHash<QString, ProjectRollup> rollups);
 
+    // The rows made so far, in their order.
     QList<ProjectRow*> rows() const;
     QList<SortLabel*> headings() const { return m_headings; }
     // None while there is no finished project.
@@ -37,17 +50,32 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    // Makes the next `count` entries of the list.
+    void makeEntries(qsizetype count);
+    // Makes entries until they fill the view's height, or the end.
+    void fill();
 
     AppState& m_state;
     ModelContext& m_context;
+    ProjectFiguresCache& m_figures;
     QHash<QString, ProjectRollup> m_rollups;
     QList<SortLabel*> m_headings;
+    QuietScroll* m_scroll = nullptr;
     QWidget* m_rows = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     bool m_showsFinished = false;
+    // What the list holds, in order: the active projects, then, with finished
+    // projects, none for the fold and the finished projects it shows.
+    QList<Project*> m_entries;
+    qsizetype m_finishedCount = 0;
+    qsizetype m_made = 0;
+    int m_madeHeight = 0;
+    // The time of the rebuild, at which every row tells its age.
+    QDateTime m_now;
     // Changes that come in a burst are shown once, on the next turn of the event loop.
     QTimer m_rebuildTimer;
 };

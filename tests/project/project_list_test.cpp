@@ -1,14 +1,19 @@
 #include "project_screen_fixture.h"
 
+#include "model/time_entry.h"
+#include "model/time_session.h"
 #include "platform/name_order.h"
 #include "project/finished_fold.h"
+#include "project/project_figures_cache.h"
 #include "project/project_list_order.h"
 #include "project/project_list_view.h"
 #include "project/project_row.h"
 #include "project/sort_label.h"
 #include "support/wait_until.h"
 #include "ui/palette.h"
+#include "ui/quiet_scroll.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -19,7 +24,7 @@ class ProjectListTest : public ProjectScreenTest {
 protected:
     ProjectListView* makeList()
     {
-        auto* list = new ProjectListView(state, *context, &host);
+        auto* list = new ProjectListView(state, *context, figures, &host);
         list->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -51,6 +56,8 @@ protected:
     }
 
     QList<Project*> all() { return context->fetch<Project>().value(); }
+
+    ProjectFiguresCache figures{*context};
 };
 
 TEST_F(ProjectListTest, TiesFallBackToNamesInFileManagerOrderWhateverTheDirection)
@@ -204,6 +211,87 @@ TEST_F(ProjectListTest, ANewProjectInTheStoreAppearsInTheList)
     makeProject(QStringLiteral("Lighthouse"));
     ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 1; }));
     EXPECT_EQ(list->rows().front()->nameText(), QStringLiteral("Lighthouse"));
+}
+
+// The touched column reads figures kept from one showing of the list to the
+// next; every kind of touch shows at once, in the list shown and in the next.
+TEST_F(ProjectListTest, KeptFiguresFollowEveryTouch)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime longAgo = now.addDays(-40);
+    const struct {
+        const char* touch;
+        std::function<void(Project&)> apply;
+    } touches[] = {
+        {"the project itself", [&](Project& project) { project.setUpdatedAt(now); }},
+        {"one of its tasks", [&](Project& project) { project.liveTasks().front()->setUpdatedAt(now); }},
+        {"a session ending now",
+         [&](Project& project) {
+             auto* entry = context->insert(ModelObject::make<TimeEntry>(&project, QStringLiteral("work"), longAgo));
+             context->insert(ModelObject::make<TimeSession>(now.addSecs(-600), now))->setEntry(entry);
+         }},
+    };
+    for (const auto& touch : touches) {
+        for (Project* old : all())
+            context->remove(old);
+        Project* project = makeProject(QStringLiteral("Quiet"));
+        makeTask(project, QStringLiteral("Sand the hull"), TaskColumn::todo)->setUpdatedAt(longAgo);
+        project->setUpdatedAt(longAgo);
+        ASSERT_TRUE(context->save());
+        std::unique_ptr<ProjectListView> list(makeList());
+        ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 1; }));
+        ASSERT_EQ(list->rows().front()->touchedText(), QStringLiteral("5w")) << touch.touch;
+
+        touch.apply(*project);
+        ASSERT_TRUE(context->save());
+        EXPECT_TRUE(waitUntil([&] { return list->rows().front()->touchedText() == QStringLiteral("today"); }))
+            << touch.touch << " left " << list->rows().front()->touchedText().toStdString();
+        list.reset();
+        list.reset(makeList());
+        ASSERT_EQ(list->rows().size(), 1);
+        EXPECT_EQ(list->rows().front()->touchedText(), QStringLiteral("today")) << touch.touch;
+    }
+}
+
+TEST_F(ProjectListTest, AProjectWithARunningSessionIsTouchedAtEveryAsking)
+{
+    const QDateTime readAt = QDateTime::currentDateTimeUtc();
+    Project* project = makeProject(QStringLiteral("Running"));
+    project->setUpdatedAt(readAt.addDays(-30));
+    auto* entry = context->insert(ModelObject::make<TimeEntry>(project, QStringLiteral("work"), readAt.addDays(-3)));
+    context->insert(ModelObject::make<TimeSession>(readAt.addDays(-3), std::nullopt))->setEntry(entry);
+    ASSERT_TRUE(context->save());
+
+    EXPECT_EQ(figures.of({project}, readAt).value(project).lastTouched, readAt);
+    const QDateTime later = readAt.addDays(2);
+    EXPECT_EQ(figures.of({project}, later).value(project).lastTouched, later);
+}
+
+// Rows are made as the list needs them: a screen's worth first, the rest as it
+// is scrolled, until every project has its row in order.
+TEST_F(ProjectListTest, RowsAreMadeAsTheListScrollsUntilEveryProjectHasOne)
+{
+    QStringList expected;
+    for (int index = 0; index < 3 * int(ProjectListView::rowBatch); ++index) {
+        const QString name = QStringLiteral("Project %1").arg(index, 3, 10, QLatin1Char('0'));
+        makeProject(name);
+        expected.append(name);
+    }
+    ASSERT_TRUE(context->save());
+    ProjectListView* list = makeList();
+    auto* scroll = list->findChild<QuietScroll*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ProjectRow*> rows = list->rows();
+        return !rows.isEmpty() && rows.back()->mapTo(scroll->viewport(), QPoint(0, rows.back()->height())).y() >=
+                                      scroll->viewport()->height();
+    })) << "the first rows do not fill the view";
+    EXPECT_LT(list->rows().size(), expected.size());
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return list->rows().size() == expected.size();
+    }));
+    EXPECT_EQ(names(list->rows()), expected);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "project/deploy_watch.h"
 #include "project/new_change_modal.h"
 #include "project/project_detail_view.h"
+#include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
 #include "project/repo_row.h"
@@ -75,7 +76,8 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
     host.resize(1280, 780);
     host.show();
     {
-        ProjectListView list(state, *context, &host);
+        ProjectFiguresCache figures(*context);
+        ProjectListView list(state, *context, figures, &host);
         list.resize(host.size());
         list.show();
         renderEveryLook(list, QStringLiteral("project-list"));
