@@ -12,7 +12,8 @@ class AppWide;
 // everything in them when closed.
 namespace SingleWindow {
 
-// Titles and sizes a new window, gives it the app's look and drops it on close.
+// Titles and sizes a new window, gives it the app's look and the close key,
+// and drops it on close.
 void prepare(QWidget& window, const QString& title, QSize size, AppWide& wide);
 void bringForward(QWidget& window);
 

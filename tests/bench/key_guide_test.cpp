@@ -4,12 +4,15 @@
 #include "bench/key_guide.h"
 #include "bench/key_guide_view.h"
 #include "platform/defaults.h"
+#include "support/wait_until.h"
 #include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,16 @@ TEST_F(KeyGuideViewTest, OpeningTwiceLeavesOneWindow)
         guides += qobject_cast<KeyGuideView*>(window) != nullptr && window->isVisible();
     EXPECT_EQ(guides, 1);
     first->close();
+}
+
+TEST_F(KeyGuideViewTest, TheCloseKeyClosesTheWindow)
+{
+    // A guide closed by an earlier test is gone first, so this one is new.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPointer<KeyGuideView> guide = KeyGuideView::open(wide);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide));
+    QTest::keyClick(guide, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return guide.isNull(); })) << "Ctrl+W left the key guide open";
 }
 
 TEST_F(KeyGuideViewTest, ShowsTitlesUpperCasedAndWrapsLongDescriptionsInANarrowWindow)

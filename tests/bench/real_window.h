@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -119,6 +120,16 @@ public:
         return control->mapTo(m_root.get(), control->segmentRects()[index].center().toPoint());
     }
     QPoint centre(QWidget* widget) { return widget->mapTo(m_root.get(), widget->rect().center()); }
+    // The title of the menu bar's menu that reads `title` once its mnemonic
+    // mark is dropped; the corner when there is none.
+    QPoint menuTitle(const QString& title)
+    {
+        QMenuBar* bar = m_root->menuBar();
+        for (QAction* menu : bar->actions())
+            if (QString(menu->text()).remove(u'&') == title)
+                return bar->mapTo(m_root.get(), bar->actionGeometry(menu).center());
+        return {};
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -176,6 +187,14 @@ protected:
         return output(u"xdotool"_s, arguments, xEnvironment());
     }
 
+    // The shown window of the app titled exactly `title` (the app's titles
+    // hold no pattern signs); empty while there is none.
+    QString shownWindow(const QString& title) const
+    {
+        const auto found = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + title + u"$"_s});
+        return found ? QString::fromLatin1(found->trimmed().split('\n').first()) : QString();
+    }
+
     // Starts the real executable on the display and waits for its window,
     // placed at the screen's corner in the twin's size, and the seeded store.
     void launch()
@@ -184,9 +203,7 @@ protected:
         m_app->setProcessEnvironment(xEnvironment());
         m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), {});
         ASSERT_TRUE(waitUntil([&] {
-            const auto found = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Tavrin$"_s});
-            if (found && !found->trimmed().isEmpty())
-                m_window = QString::fromLatin1(found->trimmed().split('\n').first());
+            m_window = shownWindow(u"Tavrin"_s);
             return !m_window.isEmpty() || m_app->state() == QProcess::NotRunning;
         })) << "the window never showed";
         ASSERT_FALSE(m_window.isEmpty()) << m_app->readAllStandardError().constData();
@@ -214,10 +231,11 @@ protected:
         ASSERT_TRUE(xdotool({u"mouseup"_s, u"1"_s}));
     }
 
-    void click(const QPoint& point) const
+    // A click at `point` of the bench window, or of `window`.
+    void click(const QPoint& point, const QString& window = {}) const
     {
-        ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()),
-                             QString::number(point.y()), u"click"_s, u"1"_s}));
+        ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, window.isEmpty() ? m_window : window,
+                             QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s}));
     }
 
     // The window's part of the screen now.
