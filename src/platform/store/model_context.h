@@ -79,14 +79,7 @@ public:
     // judged and placed by their values in memory.
     template <class T> std::expected<QList<T*>, StoreError> fetch(const StoreRequest& request) const
     {
-        auto found = fetchObjects(T::entityDescription(), request);
-        if (!found)
-            return std::unexpected(found.error());
-        QList<T*> out;
-        out.reserve(found->size());
-        for (ModelObject* object : *found)
-            out.append(static_cast<T*>(object));
-        return out;
+        return typed<T>(fetchObjects(T::entityDescription(), request));
     }
     std::expected<QList<ModelObject*>, StoreError> fetchObjects(const EntityDescription& entity,
                                                                 const StoreRequest& request) const;
@@ -108,6 +101,26 @@ public:
     std::expected<void, StoreError> readStored(const QString& entityName, const QString& sql,
                                                const QVariantList& values,
                                                const std::function<void(const SqliteStatement&)>& eachRow) const;
+
+    // The stored objects of the rows that `rowsSql` selects by row number, a
+    // query that only reads over the store that holds the type, with `values`
+    // bound in order; all made from one statement, in row order. Like
+    // readStored it sees what is saved: unsaved changes are the caller's to
+    // account for. For sets that a predicate on the type's own columns cannot name.
+    template <class T>
+    std::expected<QList<T*>, StoreError> fetchStoredRows(const QString& rowsSql, const QVariantList& values) const
+    {
+        return typed<T>(fetchStoredObjects(T::entityDescription(), rowsSql, values));
+    }
+    std::expected<QList<ModelObject*>, StoreError>
+    fetchStoredObjects(const EntityDescription& entity, const QString& rowsSql, const QVariantList& values) const;
+
+    // Loads the relationship list `inverseName` of every one of the parents,
+    // objects of one type, with one statement where loading them one by one
+    // would run a statement each. Lists already loaded
+    // stay as they are.
+    std::expected<void, StoreError> loadRelationships(const QList<ModelObject*>& parents,
+                                                      const QString& inverseName) const;
 
     // What the next save will write; the pre-save stamp reads these.
     QList<ModelObject*> insertedObjects() const;
@@ -139,6 +152,18 @@ private:
     friend class ModelObject;
 
     ModelContext() = default;
+    // The objects of a fetch as their own type.
+    template <class T>
+    static std::expected<QList<T*>, StoreError> typed(std::expected<QList<ModelObject*>, StoreError> found)
+    {
+        if (!found)
+            return std::unexpected(found.error());
+        QList<T*> out;
+        out.reserve(found->size());
+        for (ModelObject* object : *found)
+            out.append(static_cast<T*>(object));
+        return out;
+    }
     std::expected<void, StoreError> openStore(const StoreConfiguration& configuration);
     std::expected<QHash<QString, QSet<QString>>, StoreError> existingColumns(Store& store);
     std::expected<QSet<QString>, StoreError> existingIndexes(Store& store);
@@ -159,6 +184,17 @@ private:
     std::expected<SqliteStatement*, StoreError> prepared(EntityState& state, std::optional<SqliteStatement>& slot,
                                                          const QString& sql);
     void loadInverse(ModelObject& parent, qsizetype index);
+    // Where the parent's inverse list `index` is read from; none when it has
+    // nothing in the store to read (the list then counts as loaded).
+    struct InverseSource {
+        EntityState* state;
+        qsizetype slot; // the source's to-one that points at the parent
+    };
+    std::optional<InverseSource> inverseSource(const ModelObject& parent, qsizetype index) const;
+    // Takes the children read from the store, with the unsaved ones that point
+    // at the parent, into its list, which then counts as loaded.
+    void settleInverse(ModelObject& parent, qsizetype index, const InverseSource& source,
+                       const QList<ModelObject*>& stored);
     QList<ModelObject*> childrenOf(ModelObject& parent, qsizetype index);
     void attach(ModelObject& parent, qsizetype inverseIndex, ModelObject& child);
     // Stored objects of the type with unsaved edits or marked deleted, and live

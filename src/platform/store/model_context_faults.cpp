@@ -8,6 +8,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 std::expected<SqliteStatement*, StoreError>
 ModelContext::prepared(EntityState& state, std::optional<SqliteStatement>& slot, const QString& sql)
 {
@@ -131,56 +134,161 @@ QList<ModelObject*> ModelContext::childrenOf(ModelObject& parent, qsizetype inde
     return parent.entity().inverses()[index].children(parent);
 }
 
+std::optional<ModelContext::InverseSource> ModelContext::inverseSource(const ModelObject& parent, qsizetype index) const
+{
+    const InverseDescription& inverse = parent.entity().inverses()[index];
+    EntityState* source = entities_.value(inverse.sourceEntity);
+    if (parent.context_ != this || !parent.stored_ || !source)
+        return std::nullopt;
+    const auto& toOnes = source->description->toOnes();
+    const qsizetype slot = std::ranges::find(toOnes, inverse.toOneName, &ToOneDescription::name) - toOnes.begin();
+    if (slot >= toOnes.size())
+        return std::nullopt;
+    return InverseSource{source, slot};
+}
+
+void ModelContext::settleInverse(ModelObject& parent, qsizetype index, const InverseSource& source,
+                                 const QList<ModelObject*>& stored)
+{
+    const InverseDescription& inverse = parent.entity().inverses()[index];
+    const ToOneDescription& toOne = source.state->description->toOnes()[source.slot];
+    // Memory has the last word on where each child points. Rows read from
+    // the store are distinct; only children already in the list and unsaved
+    // ones can come twice.
+    QList<ModelObject*> children;
+    const QList<ModelObject*> present = inverse.children(parent);
+    QSet<ModelObject*> seen(present.begin(), present.end());
+    for (ModelObject* child : stored)
+        if (toOne.get(*child) == &parent && (seen.isEmpty() || !seen.contains(child)))
+            children.append(child);
+    // Unsaved children that point here, deleted ones too: they stay in their
+    // relationships until the save.
+    for (const auto* pending : {&inserted_, &changed_, &deleted_})
+        for (ModelObject* child : *pending)
+            if (&child->entity() == source.state->description && toOne.get(*child) == &parent &&
+                !seen.contains(child) && !children.contains(child)) {
+                seen.insert(child);
+                children.append(child);
+            }
+    parent.unloadedInverses_ &= ~(quint64(1) << index);
+    for (ModelObject* child : children)
+        inverse.attachRaw(parent, *child);
+}
+
 void ModelContext::loadInverse(ModelObject& parent, qsizetype index)
 {
     const quint64 bit = quint64(1) << index;
     if (!(parent.unloadedInverses_ & bit))
         return;
-    const InverseDescription& inverse = parent.entity().inverses()[index];
-    EntityState* source = entities_.value(inverse.sourceEntity);
-    const qsizetype slot =
-        source ? std::ranges::find(source->description->toOnes(), inverse.toOneName, &ToOneDescription::name) -
-                     source->description->toOnes().begin()
-               : -1;
-    if (parent.context_ != this || !parent.stored_ || !source || slot >= source->description->toOnes().size()) {
+    const std::optional<InverseSource> source = inverseSource(parent, index);
+    if (!source) {
         parent.unloadedInverses_ &= ~bit;
         return;
     }
-    const ToOneDescription& toOne = source->description->toOnes()[slot];
-    auto select = prepared(
-        *source, source->referrers[size_t(slot)],
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")
-            .arg(source->selectColumns, sqlIdentifier(source->description->name()), sqlIdentifier(toOne.name)));
-    // The list stays unloaded while its rows are read, so nothing joins it
-    // twice; memory has the last word on where each child points.
-    QList<ModelObject*> children;
-    const QList<ModelObject*> present = inverse.children(parent);
-    QSet<ModelObject*> seen(present.begin(), present.end());
-    auto take = [&](ModelObject* child) {
-        if (toOne.get(*child) == &parent && !seen.contains(child)) {
-            seen.insert(child);
-            children.append(child);
-        }
-    };
+    EntityState& state = *source->state;
+    auto select = prepared(state, state.referrers[size_t(source->slot)],
+                           QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY rowid")
+                               .arg(state.selectColumns, sqlIdentifier(state.description->name()),
+                                    sqlIdentifier(state.description->toOnes()[source->slot].name)));
+    // The list stays unloaded while its rows are read, so nothing joins it twice.
+    QList<ModelObject*> stored;
     std::expected<void, StoreError> read = select ? std::expected<void, StoreError>() : std::unexpected(select.error());
     if (read) {
         (*select)->bind(1, QVariant(parent.rowId_));
-        read = readRows(*source, **select, take);
+        read = readRows(state, **select, [&stored](ModelObject* child) { stored.append(child); });
     }
     if (!read) {
-        qCWarning(lcStore) << "could not load" << inverse.name << "of" << parent.entity().name()
-                           << read.error().message();
+        qCWarning(lcStore) << "could not load" << parent.entity().inverses()[index].name << "of"
+                           << parent.entity().name() << read.error().message();
         return;
     }
-    // Unsaved children that point here, deleted ones too: they stay in their
-    // relationships until the save.
-    for (const auto* pending : {&inserted_, &changed_, &deleted_})
-        for (ModelObject* child : *pending)
-            if (&child->entity() == source->description)
-                take(child);
-    parent.unloadedInverses_ &= ~bit;
-    for (ModelObject* child : children)
-        inverse.attachRaw(parent, *child);
+    settleInverse(parent, index, *source, stored);
+}
+
+std::expected<void, StoreError> ModelContext::loadRelationships(const QList<ModelObject*>& parents,
+                                                                const QString& inverseName) const
+{
+    if (parents.isEmpty())
+        return {};
+    const EntityDescription& entity = parents.constFirst()->entity();
+    const qsizetype index =
+        std::ranges::find(entity.inverses(), inverseName, &InverseDescription::name) - entity.inverses().begin();
+    if (index >= entity.inverses().size())
+        return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("no relationship ") + inverseName));
+    const quint64 bit = quint64(1) << index;
+    std::optional<InverseSource> source;
+    QList<ModelObject*> waiting;
+    QSet<const ModelObject*> listed;
+    for (ModelObject* parent : parents) {
+        if (&parent->entity() != &entity || !(parent->unloadedInverses_ & bit) || listed.contains(parent))
+            continue;
+        listed.insert(parent);
+        const std::optional<InverseSource> from = inverseSource(*parent, index);
+        if (!from)
+            self().loadInverse(*parent, index); // nothing stored to read
+        else {
+            source = from;
+            waiting.append(parent);
+        }
+    }
+    if (!source)
+        return {};
+    EntityState& state = *source->state;
+    const ToOneDescription& toOne = state.description->toOnes()[source->slot];
+    // The parents' rows go in as one bound JSON list, which SQLite walks
+    // through the to-one's index; within a parent, children come in row order.
+    QByteArray rows = "[";
+    for (const ModelObject* parent : std::as_const(waiting))
+        rows += QByteArray::number(parent->rowId_) + ',';
+    rows.back() = ']';
+    auto select = state.store->db->prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?1)) ORDER BY %3, rowid")
+            .arg(state.selectColumns, sqlIdentifier(state.description->name()), sqlIdentifier(toOne.name)));
+    if (!select)
+        return std::unexpected(select.error());
+    select->bind(1, QVariant(QString::fromLatin1(rows)));
+    // Grouped by the parent each row points at in memory, which is the stored
+    // one but for unsaved moves; settling drops the children memory moved away.
+    using Row = std::pair<const ModelObject*, ModelObject*>;
+    std::vector<Row> stored;
+    auto read = self().readRows(state, *select, [&](ModelObject* child) {
+        if (const ModelObject* parent = toOne.get(*child))
+            stored.emplace_back(parent, child);
+    });
+    if (!read)
+        return std::unexpected(read.error());
+    std::ranges::stable_sort(stored, std::less{}, &Row::first);
+    for (ModelObject* parent : std::as_const(waiting)) {
+        const auto [first, last] = std::ranges::equal_range(stored, parent, std::less{}, &Row::first);
+        QList<ModelObject*> children;
+        children.reserve(last - first);
+        for (auto row = first; row != last; ++row)
+            children.append(row->second);
+        self().settleInverse(*parent, index, *source, children);
+    }
+    return {};
+}
+
+std::expected<QList<ModelObject*>, StoreError> ModelContext::fetchStoredObjects(const EntityDescription& entity,
+                                                                                const QString& rowsSql,
+                                                                                const QVariantList& values) const
+{
+    EntityState* state = entities_.value(entity.name());
+    if (!state)
+        return std::unexpected(StoreError(StoreError::Kind::unknownEntity, entity.name()));
+    auto select = state->store->db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3) ORDER BY rowid")
+                                                .arg(state->selectColumns, sqlIdentifier(entity.name()), rowsSql));
+    if (!select)
+        return std::unexpected(select.error());
+    if (!select->isReadOnly())
+        return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("a query that writes")));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        select->bind(int(i) + 1, values[i]);
+    QList<ModelObject*> out;
+    auto read = self().readRows(*state, *select, [&out](ModelObject* object) { out.append(object); });
+    if (!read)
+        return std::unexpected(read.error());
+    return out;
 }
 
 std::vector<ModelObject*> ModelContext::pendingStored(const EntityState& state) const
