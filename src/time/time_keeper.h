@@ -165,6 +165,8 @@ public:
 
     // Entries whose start lies in the interval, latest start first.
     QList<TimeEntry*> entries(const DateInterval& interval);
+    // The projects among these that own a live entry, in the order given.
+    QList<Project*> projectsWithEntries(const QList<Project*>& projects);
     // The projects the clock offers, in clock order: the running one, then by
     // latest start, then by name; projects that are done or deleted left out.
     QList<Project*> clockProjects(const QList<Project*>& projects);

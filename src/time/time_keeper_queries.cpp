@@ -78,6 +78,30 @@ QSet<qint64> unsettledProjects(const ModelContext& context)
     return rows;
 }
 
+// The rows of the saved entries whose earliest saved run starts from ?1 up to,
+// not including, ?2: found through the index on the runs' starts.
+const QString entriesStartingIn =
+    u"SELECT s.\"entry\" FROM \"TimeSession\" s WHERE s.\"start\" >= ?1 AND s.\"start\" < ?2 AND NOT EXISTS "
+    u"(SELECT 1 FROM \"TimeSession\" t WHERE t.\"entry\" = s.\"entry\" AND t.\"start\" < s.\"start\")"_s;
+// The rows of the saved entries without a saved run.
+const QString entriesWithoutRuns = u"SELECT e.rowid FROM \"TimeEntry\" e WHERE NOT EXISTS "
+                                   u"(SELECT 1 FROM \"TimeSession\" t WHERE t.\"entry\" = e.rowid)"_s;
+
+// The entries whose start unsaved edits may have moved: those edited and
+// those of edited runs. An entry that a run was taken from counts as edited.
+QList<TimeEntry*> unsettledEntries(const ModelContext& context)
+{
+    QList<TimeEntry*> found;
+    for (const ModelObject* object : pendingTime(context)) {
+        const TimeEntry* entry = &object->entity() == &TimeEntry::entityDescription()
+                                     ? static_cast<const TimeEntry*>(object)
+                                     : static_cast<const TimeSession*>(object)->entry();
+        if (entry)
+            found.append(const_cast<TimeEntry*>(entry));
+    }
+    return found;
+}
+
 // Each saved entry's start (its earliest run, the distant past without one),
 // as SQL over the entry table named "e".
 const QString storedEntryStarts =
@@ -151,10 +175,65 @@ TimeEntry* TimeKeeper::currentEntry()
 
 QList<TimeEntry*> TimeKeeper::entries(const DateInterval& interval)
 {
-    QList<TimeEntry*> kept = allEntries();
-    kept.removeIf([&interval](const TimeEntry* entry) { return !interval.contains(entry->startedAt()); });
-    std::ranges::stable_sort(kept, std::greater{}, &TimeEntry::startedAt);
-    return kept;
+    // SQLite names the saved entries whose first saved run starts inside the
+    // interval (and those without runs, which start in the distant past); the
+    // entries that unsaved edits concern join them, and memory judges them all.
+    QList<TimeEntry*> candidates =
+        m_context
+            .fetchStoredRows<TimeEntry>(
+                interval.contains(distantPast()) ? entriesStartingIn + u" UNION "_s + entriesWithoutRuns
+                                                 : entriesStartingIn,
+                {StoreValue<QDateTime>::write(interval.start), StoreValue<QDateTime>::write(interval.end)})
+            .value_or(QList<TimeEntry*>{});
+    candidates += unsettledEntries(m_context);
+    // Their runs in a few statements rather than one per entry: every start
+    // below reads them.
+    (void)m_context.loadRelationships(QList<ModelObject*>(candidates.begin(), candidates.end()), u"sessions"_s);
+
+    QSet<const TimeEntry*> seen;
+    struct Placed {
+        QDateTime started;
+        TimeEntry* entry;
+    };
+    QList<Placed> kept;
+    for (TimeEntry* entry : std::as_const(candidates)) {
+        if (entry->isDeleted() || seen.contains(entry))
+            continue;
+        seen.insert(entry);
+        if (const QDateTime started = entry->startedAt(); interval.contains(started))
+            kept.append({started, entry});
+    }
+    // Latest start first; entries that began together in store order.
+    std::ranges::sort(kept, [](const Placed& a, const Placed& b) {
+        if (a.started != b.started)
+            return a.started > b.started;
+        return a.entry->persistentId() < b.entry->persistentId();
+    });
+    QList<TimeEntry*> out;
+    out.reserve(kept.size());
+    for (const Placed& placed : std::as_const(kept))
+        out.append(placed.entry);
+    return out;
+}
+
+QList<Project*> TimeKeeper::projectsWithEntries(const QList<Project*>& projects)
+{
+    // SQLite answers for the saved entries through the index on their project;
+    // memory for the projects that unsaved edits concern.
+    QSet<qint64> logged;
+    const QSet<qint64> unsettled = unsettledProjects(m_context);
+    (void)m_context.readStored(TimeEntry::entityDescription().name(),
+                               u"SELECT DISTINCT \"project\" FROM \"TimeEntry\" WHERE \"project\" IS NOT NULL"_s, {},
+                               [&](const SqliteStatement& row) {
+                                   if (!unsettled.contains(row.columnInt64(0)))
+                                       logged.insert(row.columnInt64(0));
+                               });
+    QList<Project*> found;
+    for (Project* project : projects)
+        if (unsettled.contains(project->persistentId()) ? !project->liveTimeEntries().isEmpty()
+                                                        : logged.contains(project->persistentId()))
+            found.append(project);
+    return found;
 }
 
 QList<Project*> TimeKeeper::clockProjects(const QList<Project*>& projects)

@@ -88,14 +88,7 @@ double TimeLog::total(const QList<TimeEntry*>& shown) const
 
 QList<Project*> TimeLog::loggedProjects(const QList<Project*>& projects) const
 {
-    QSet<QUuid> logged;
-    for (const TimeEntry* entry : m_clock.allEntries())
-        if (entry->project())
-            logged.insert(entry->project()->id());
-    QList<Project*> found;
-    for (Project* project : projects)
-        if (logged.contains(project->id()))
-            found.append(project);
+    QList<Project*> found = m_clock.projectsWithEntries(projects);
     const NameOrder byName;
     std::ranges::stable_sort(found,
                              [&byName](const Project* a, const Project* b) { return byName(a->name(), b->name()); });

@@ -2,6 +2,9 @@
 
 #include "support/case_name.h"
 
+#include "model/distant_past.h"
+#include "model/id_lookup.h"
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,88 @@ TEST_F(TimeEntryQueriesTest, AnIntervalListsEntriesByTheStartOfTheirFirstRunLate
     addEntry(loom, {}); // no runs: starts in the distant past
 
     EXPECT_EQ(keeper->entries(today), (QList<TimeEntry*>{noon, morning, atTheStart}));
+}
+
+// The entries of an interval as every entry in memory tells them: each one's
+// start judged, latest first, ties in store order.
+QList<TimeEntry*> entriesFromMemory(const ModelContext& context, const DateInterval& interval)
+{
+    QList<TimeEntry*> kept = context.fetch<TimeEntry>().value_or(QList<TimeEntry*>{});
+    kept.removeIf([&interval](const TimeEntry* entry) { return !interval.contains(entry->startedAt()); });
+    std::ranges::stable_sort(kept, std::greater{}, &TimeEntry::startedAt);
+    return kept;
+}
+
+TEST_F(TimeEntryQueriesTest, IntervalsFromTheStoreAgreeWithEveryEntryJudgedInMemory)
+{
+    const DateInterval march = TimeKeeper::workMonth(clock, calendar);
+    // Summer time begins in the night to Sunday 29 March.
+    const DateInterval summerTimeWeek = TimeKeeper::workWeek(berlin(2026, 3, 27, 12), calendar);
+    const DateInterval today = TimeKeeper::workDay(Calendar::Unit::days, clock, calendar).value();
+    const DateInterval always{distantPast(), berlin(2100, 1, 1)};
+    const auto hour = [](const QDateTime& start) { return Run{start, start.addSecs(3600)}; };
+
+    const QUuid atMonthStart = addEntry(kiln, {hour(march.start)})->id();
+    addEntry(kiln, {hour(march.end)});
+    // Its first run is in February, so the March run does not bring it in.
+    const QUuid earlierFirstRun = addEntry(loom, {hour(berlin(2026, 2, 27, 9)), hour(berlin(2026, 3, 10, 9))})->id();
+    const QUuid atWeekStart = addEntry(loom, {hour(summerTimeWeek.start)})->id();
+    addEntry(loom, {hour(berlin(2026, 3, 29, 1, 30))});
+    addEntry(loom, {hour(berlin(2026, 3, 29, 3, 30))});
+    addEntry(kiln, {hour(summerTimeWeek.end)});
+    addEntry(kiln, {hour(berlin(2026, 3, 5, 8))});
+    addEntry(loom, {hour(berlin(2026, 3, 5, 8))}); // the same start: store order
+    const QUuid lent = addEntry(kiln, {hour(berlin(2026, 2, 20, 9)), hour(berlin(2026, 3, 12, 9))})->id();
+    const QUuid borrower = addEntry(kiln, {hour(berlin(2026, 4, 20, 9))})->id();
+    addEntry(loom, {}); // no runs: the distant past
+
+    const auto expectAgreement = [&](const std::string& when) {
+        for (const auto& [name, interval] : {std::pair{"march", march}, std::pair{"summer time week", summerTimeWeek},
+                                             std::pair{"today", today}, std::pair{"always", always}}) {
+            const QList<TimeEntry*> expected = entriesFromMemory(*context, interval);
+            EXPECT_EQ(keeper->entries(interval), expected) << when << ", " << name;
+        }
+    };
+    // A store just opened: nothing is in memory yet.
+    const QUuid kilnID = kiln->id();
+    crashAndRelaunch();
+    const QList<TimeEntry*> marchEntries = keeper->entries(march);
+    EXPECT_EQ(marchEntries.size(), 7);
+    EXPECT_EQ(marchEntries.constLast()->id(), atMonthStart);
+    expectAgreement("saved");
+
+    const auto entry = [&](const QUuid& id) { return fetchWithId<TimeEntry>(id, *context); };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        {"the first run of an entry moved into the month",
+         [&] {
+             for (TimeSession* run : entry(earlierFirstRun)->liveSessions())
+                 if (run->start() < march.start)
+                     run->setStart(berlin(2026, 3, 2, 9));
+         }},
+        {"the only run of the entry at the month's start deleted",
+         [&] { context->remove(entry(atMonthStart)->liveSessions().constFirst()); }},
+        {"a new entry",
+         [&] {
+             TimeEntry* added = context->insert(
+                 ModelObject::make<TimeEntry>(fetchWithId<Project>(kilnID, *context), QString(), clock));
+             ModelObject::make<TimeSession>(march.start, march.start.addSecs(60))->setEntry(added);
+         }},
+        {"a February run taken by an April entry",
+         [&] {
+             for (TimeSession* run : entry(lent)->liveSessions())
+                 if (run->start() < march.start)
+                     run->setEntry(entry(borrower));
+         }},
+        {"the entry at the week's start deleted", [&] { context->remove(entry(atWeekStart)); }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        expectAgreement(step.name);
+    }
 }
 
 TEST_F(TimeEntryQueriesTest, ClockProjectsPutTheRunningOneFirstThenLatestStartThenNames)
