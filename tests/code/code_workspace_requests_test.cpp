@@ -1,0 +1,84 @@
+#include "workspace_fixture.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Requests from outside for files of the fixture's repository, which has a
+// linked worktree on "feature" and an ignored folder.
+class RequestsTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        write(u".gitignore"_s, "build/\n");
+        m_git.commit(u"repo"_s, u"ignore"_s);
+        write(u"build/out.txt"_s, "built\n");
+        m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, feature()});
+        m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+        m_workspace->openLooseFile = [this](const QString& file) { m_loose.append(file); };
+    }
+
+    QString feature() const { return m_git.path(u"repo-feature"_s); }
+
+    FileRequest request(const QString& checkoutFolder, const QString& path) const
+    {
+        return {.file = QUrl::fromLocalFile(checkoutFolder + u'/' + path),
+                .checkout = QUrl::fromLocalFile(checkoutFolder),
+                .repository = QUrl::fromLocalFile(checkout()),
+                .path = path};
+    }
+
+    void settle() const
+    {
+        EXPECT_TRUE(waitUntil([&] { return !m_workspace->pendingOpen() && !m_workspace->isScanning(); }));
+    }
+
+    std::unique_ptr<CodeWorkspace> m_workspace;
+    QStringList m_loose;
+};
+
+TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
+{
+    m_workspace->openRequest(request(checkout(), u"src/main.c"_s));
+    settle();
+    ASSERT_EQ(m_workspace->repos().size(), 1);
+    EXPECT_EQ(m_workspace->checkout(), checkout());
+    EXPECT_EQ(m_workspace->selectedPath(), u"src/main.c"_s);
+    ASSERT_NE(m_workspace->selectedTab(), nullptr);
+    EXPECT_FALSE(m_workspace->selectedTab()->isPreview());
+    EXPECT_TRUE(m_loose.isEmpty());
+}
+
+TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
+{
+    m_workspace->addRepository(checkout());
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value(); }));
+    m_workspace->openRequest(request(feature(), u"README.md"_s));
+    settle();
+    EXPECT_EQ(m_workspace->checkout(), feature());
+    EXPECT_EQ(m_workspace->selectedPath(), u"README.md"_s);
+    EXPECT_EQ(m_workspace->repos().size(), 1);
+}
+
+TEST_F(RequestsTest, FilesNoScanListsOpenInAWindowOfTheirOwn)
+{
+    m_workspace->addRepository(checkout());
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
+    const FileRequest ignored = request(checkout(), u"build/out.txt"_s);
+    m_workspace->openRequest(ignored);
+    // Not listed: one more scan is asked for first.
+    EXPECT_TRUE(m_workspace->pendingOpen().has_value());
+    settle();
+    EXPECT_EQ(m_loose, QStringList{ignored.file.toLocalFile()});
+    EXPECT_EQ(m_workspace->tab(u"build/out.txt"_s), nullptr);
+
+    // A checkout that is not the repository's stays unopened.
+    m_workspace->openRequest(request(m_git.path(u"elsewhere"_s), u"a.txt"_s));
+    EXPECT_EQ(m_loose.size(), 2);
+    EXPECT_EQ(m_workspace->checkout(), checkout());
+}
+
+} // namespace
