@@ -17,7 +17,7 @@
 namespace {
 
 enum class Owner { us, anotherUser };
-enum class Kind {
+enum class SocketKind {
     listener,
     connection, // bound to the port and connected elsewhere
 };
@@ -27,7 +27,7 @@ struct PortSocket {
     int family;
     const char* address;
     Owner owner;
-    Kind kind;
+    SocketKind kind;
 };
 
 struct OwnerCase {
@@ -80,7 +80,7 @@ protected:
         sockaddr_storage address = socketAddress(wanted.family, wanted.address, port);
         socklen_t length = wanted.family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0) << wanted.address;
-        if (wanted.kind == Kind::listener) {
+        if (wanted.kind == SocketKind::listener) {
             EXPECT_EQ(::listen(fd, 4), 0);
         } else {
             const sockaddr_storage peer = socketAddress(AF_INET, "127.0.0.1", m_elsewhere.serverPort());
@@ -117,18 +117,19 @@ constexpr Owner other = Owner::anotherUser;
 
 INSTANTIATE_TEST_SUITE_P(
     Sockets, PortSockets,
-    testing::Values(OwnerCase{"OursOnLoopback", {{AF_INET, "127.0.0.1", us, Kind::listener}}, true},
-                    OwnerCase{"OursOnIPv6Loopback", {{AF_INET6, "::1", us, Kind::listener}}, true},
-                    OwnerCase{"AnotherUsersOnLoopback", {{AF_INET, "127.0.0.1", other, Kind::listener}}, false},
-                    OwnerCase{"AnotherUsersOnEveryAddress", {{AF_INET, "0.0.0.0", other, Kind::listener}}, false},
+    testing::Values(OwnerCase{"OursOnLoopback", {{AF_INET, "127.0.0.1", us, SocketKind::listener}}, true},
+                    OwnerCase{"OursOnIPv6Loopback", {{AF_INET6, "::1", us, SocketKind::listener}}, true},
+                    OwnerCase{"AnotherUsersOnLoopback", {{AF_INET, "127.0.0.1", other, SocketKind::listener}}, false},
+                    OwnerCase{"AnotherUsersOnEveryAddress", {{AF_INET, "0.0.0.0", other, SocketKind::listener}}, false},
                     OwnerCase{"OursBesideAnotherUsersOnIPv6",
-                              {{AF_INET, "127.0.0.1", us, Kind::listener}, {AF_INET6, "::1", other, Kind::listener}},
+                              {{AF_INET, "127.0.0.1", us, SocketKind::listener},
+                               {AF_INET6, "::1", other, SocketKind::listener}},
                               false},
-                    OwnerCase{
-                        "ConnectionsOfOthersDoNotCount",
-                        {{AF_INET, "127.0.0.1", us, Kind::listener}, {AF_INET, "127.0.0.2", other, Kind::connection}},
-                        true},
-                    OwnerCase{"OnlyAConnection", {{AF_INET, "127.0.0.1", us, Kind::connection}}, false}),
+                    OwnerCase{"ConnectionsOfOthersDoNotCount",
+                              {{AF_INET, "127.0.0.1", us, SocketKind::listener},
+                               {AF_INET, "127.0.0.2", other, SocketKind::connection}},
+                              true},
+                    OwnerCase{"OnlyAConnection", {{AF_INET, "127.0.0.1", us, SocketKind::connection}}, false}),
     CaseName());
 
 } // namespace

@@ -10,17 +10,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QUuid projectA = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
-const QUuid projectB = QUuid::fromString(u"0e1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"_s);
+const QUuid restoreProjectA = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
+const QUuid restoreProjectB = QUuid::fromString(u"0e1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"_s);
 const QUuid categoryC = QUuid::fromString(u"11111111-2222-4333-8444-555555555555"_s);
 
 using Pairs = QList<std::pair<QString, QString>>;
 
 struct RestoreCase {
     std::string name;
-    Pairs plain;                    // plain settings keys
-    std::optional<Pairs> record;    // the window's record, when it has one
-    bool listFlag = false;          // the older "isListView" key
+    Pairs plain;                 // plain settings keys
+    std::optional<Pairs> record; // the window's record, when it has one
+    bool listFlag = false;       // the older "isListView" key
     BenchView view = BenchView::board;
     TavrinTab tab = TavrinTab::packages;
     BenchSection section = BenchSection::planning;
@@ -65,39 +65,52 @@ TEST_P(RestoreTable, TakesEachRememberedValueOrFallsBackKeyByKey)
     EXPECT_EQ(record.contains(u"boardCategoryID"_s), c.category.has_value());
 }
 
-const QString a = uuidText(projectA);
-const QString b = uuidText(projectB);
+const QString a = uuidText(restoreProjectA);
+const QString b = uuidText(restoreProjectB);
 const QString cat = uuidText(categoryC);
 
 INSTANTIATE_TEST_SUITE_P(
     WindowState, RestoreTable,
-    testing::Values(
-        RestoreCase{.name = "NothingRemembered"},
-        RestoreCase{.name = "NoRecordStartsFromPlainKeys",
-                    .plain = {{u"benchView"_s, u"week"_s}, {u"tavrinTab"_s, u"services"_s},
-                              {u"benchSection"_s, u"code"_s}, {u"openProjectID"_s, a},
-                              {u"boardCategoryID"_s, cat}},
-                    .view = BenchView::week, .tab = TavrinTab::services, .section = BenchSection::code,
-                    .category = categoryC, .open = projectA},
-        RestoreCase{.name = "UnknownViewWithListFlagGivesList",
-                    .record = Pairs{{u"benchView"_s, u"grid"_s}}, .listFlag = true, .view = BenchView::list},
-        RestoreCase{.name = "UnknownViewWithoutFlagGivesBoard", .record = Pairs{{u"benchView"_s, u"Week"_s}}},
-        RestoreCase{.name = "RecordWithoutTabIgnoresPlainTab",
-                    .plain = {{u"tavrinTab"_s, u"projects"_s}, {u"benchSection"_s, u"code"_s}},
-                    .record = Pairs{{u"benchView"_s, u"list"_s}}, .view = BenchView::list},
-        RestoreCase{.name = "CapitalisedTextsFallBack",
-                    .record = Pairs{{u"benchSection"_s, u"Code"_s}, {u"tavrinTab"_s, u"Projects"_s}}},
-        RestoreCase{.name = "PlanningTextGivesPlanning",
-                    .record = Pairs{{u"benchSection"_s, u"planning"_s}, {u"tavrinTab"_s, u"projects"_s}},
-                    .tab = TavrinTab::projects},
-        RestoreCase{.name = "MalformedIdsGiveNone",
-                    .record = Pairs{{u"openProjectID"_s, u"not-a-uuid"_s}, {u"boardCategoryID"_s, u"{"_s + a + u"}"_s},
-                                    {u"changesProjectID"_s, b}, {u"planningProjectID"_s, a.left(35)}},
-                    .changes = projectB},
-        RestoreCase{.name = "RecordedIdsInAnyLetterCase",
-                    .record = Pairs{{u"openProjectID"_s, a.toLower()}, {u"planningProjectID"_s, b},
-                                    {u"benchSection"_s, u"dashboard"_s}},
-                    .section = BenchSection::dashboard, .open = projectA, .planning = projectB}),
+    testing::Values(RestoreCase{.name = "NothingRemembered"},
+                    RestoreCase{.name = "NoRecordStartsFromPlainKeys",
+                                .plain = {{u"benchView"_s, u"week"_s},
+                                          {u"tavrinTab"_s, u"services"_s},
+                                          {u"benchSection"_s, u"code"_s},
+                                          {u"openProjectID"_s, a},
+                                          {u"boardCategoryID"_s, cat}},
+                                .view = BenchView::week,
+                                .tab = TavrinTab::services,
+                                .section = BenchSection::code,
+                                .category = categoryC,
+                                .open = restoreProjectA},
+                    RestoreCase{.name = "UnknownViewWithListFlagGivesList",
+                                .record = Pairs{{u"benchView"_s, u"grid"_s}},
+                                .listFlag = true,
+                                .view = BenchView::list},
+                    RestoreCase{.name = "UnknownViewWithoutFlagGivesBoard",
+                                .record = Pairs{{u"benchView"_s, u"Week"_s}}},
+                    RestoreCase{.name = "RecordWithoutTabIgnoresPlainTab",
+                                .plain = {{u"tavrinTab"_s, u"projects"_s}, {u"benchSection"_s, u"code"_s}},
+                                .record = Pairs{{u"benchView"_s, u"list"_s}},
+                                .view = BenchView::list},
+                    RestoreCase{.name = "CapitalisedTextsFallBack",
+                                .record = Pairs{{u"benchSection"_s, u"Code"_s}, {u"tavrinTab"_s, u"Projects"_s}}},
+                    RestoreCase{.name = "PlanningTextGivesPlanning",
+                                .record = Pairs{{u"benchSection"_s, u"planning"_s}, {u"tavrinTab"_s, u"projects"_s}},
+                                .tab = TavrinTab::projects},
+                    RestoreCase{.name = "MalformedIdsGiveNone",
+                                .record = Pairs{{u"openProjectID"_s, u"not-a-uuid"_s},
+                                                {u"boardCategoryID"_s, u"{"_s + a + u"}"_s},
+                                                {u"changesProjectID"_s, b},
+                                                {u"planningProjectID"_s, a.left(35)}},
+                                .changes = restoreProjectB},
+                    RestoreCase{.name = "RecordedIdsInAnyLetterCase",
+                                .record = Pairs{{u"openProjectID"_s, a.toLower()},
+                                                {u"planningProjectID"_s, b},
+                                                {u"benchSection"_s, u"dashboard"_s}},
+                                .section = BenchSection::dashboard,
+                                .open = restoreProjectA,
+                                .planning = restoreProjectB}),
     CaseName());
 
 TEST_F(AppStateTest, AValueOfAnotherTypeInTheRecordCountsAsAbsent)
@@ -148,8 +161,8 @@ TEST_F(AppStateTest, ASeedReplacesOnlyTheSectionAndTheProjectIds)
 TEST_F(AppStateTest, ASeedsProjectOpensThatProject)
 {
     auto state = makeState(memoryFor(QUuid::createUuid()),
-                           BenchWindow::Seed{.section = BenchSection::planning, .project = projectB});
-    EXPECT_EQ(state->openProjectID(), projectB);
+                           BenchWindow::Seed{.section = BenchSection::planning, .project = restoreProjectB});
+    EXPECT_EQ(state->openProjectID(), restoreProjectB);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::openProjectID), b);
 }
 
@@ -158,7 +171,7 @@ TEST_F(AppStateTest, AStateWithoutMemoryWritesNoRecordButRemembersItsIdsInThePla
     defaults.setString(DefaultsKeys::openProjectID, a.toLower());
     defaults.setString(DefaultsKeys::changesProjectID, u"garbage"_s);
     auto state = makeState();
-    EXPECT_EQ(state->openProjectID(), projectA);
+    EXPECT_EQ(state->openProjectID(), restoreProjectA);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::openProjectID), a); // written again, in upper case
     EXPECT_FALSE(defaults.contains(DefaultsKeys::changesProjectID));
     EXPECT_FALSE(defaults.contains(DefaultsKeys::benchWindows));
@@ -198,7 +211,7 @@ TEST_F(AppStateTest, ClearingTheOpenProjectRemovesItFromBothPlaces)
 {
     const QUuid window = QUuid::createUuid();
     auto state = makeState(memoryFor(window));
-    state->setOpenProjectID(projectA);
+    state->setOpenProjectID(restoreProjectA);
     ASSERT_EQ(memoryFor(window).read()->value(u"openProjectID"_s).toString(), a);
     state->setOpenProjectID(std::nullopt);
     EXPECT_FALSE(defaults.contains(DefaultsKeys::openProjectID));

@@ -1,6 +1,7 @@
 #include "commit_graph_writer.h"
 #include "git/commit_graph.h"
 #include "git/git_repository.h"
+#include "object_ids.h"
 #include "platform/log_ring.h"
 #include "support/case_name.h"
 #include "support/git_fixture.h"
@@ -15,13 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ObjectID id(const QString& hex)
-{
-    const auto parsed = ObjectID::fromHex(QStringView(hex));
-    EXPECT_TRUE(parsed.has_value()) << hex.toStdString();
-    return parsed.value_or(ObjectID());
-}
 
 enum class Layout { single, singleWithLevels, twoLayers };
 
@@ -182,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(GitHistory, CommitGraphLayouts,
                              return "";
                          });
 
-struct DamageCase {
+struct GraphDamageCase {
     std::string name;
     Layout layout;
     // Damages the files under the objects folder.
@@ -197,7 +191,7 @@ void flipLastByte(QByteArray& bytes)
     bytes[at] = char(bytes[at] ^ 0x01);
 }
 
-const DamageCase damageCases[] = {
+const GraphDamageCase graphDamageCases[] = {
     {"FlippedByte", Layout::single,
      [](const QString& objects) { rewriteFile(objects + u"/info/commit-graph"_s, flipLastByte); }},
     {"Truncated", Layout::single,
@@ -219,7 +213,7 @@ const DamageCase damageCases[] = {
      }},
 };
 
-class DamagedCommitGraph : public CommitGraphHistory, public testing::WithParamInterface<DamageCase> {};
+class DamagedCommitGraph : public CommitGraphHistory, public testing::WithParamInterface<GraphDamageCase> {};
 
 // A damaged graph is left aside, which the log says, and every answer is
 // still the one git gives from the commits themselves.
@@ -239,7 +233,7 @@ TEST_P(DamagedCommitGraph, IsIgnoredAndLogged)
     expectWalksLikeGit(*repository, {u"-c"_s, u"core.commitGraph=false"_s});
 }
 
-INSTANTIATE_TEST_SUITE_P(GitHistory, DamagedCommitGraph, testing::ValuesIn(damageCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(GitHistory, DamagedCommitGraph, testing::ValuesIn(graphDamageCases), CaseName());
 
 TEST_F(CommitGraphHistory, NoGraphIsNoGraphAndNothingLogged)
 {

@@ -96,7 +96,7 @@ qsizetype chunkStart(const QByteArray& bytes, QByteArrayView name)
 
 // What each case does to the repository after the older commits, before
 // the newer ones, and the options git gets for the answer.
-struct LogCase {
+struct FirstParentLogCase {
     std::string name;
     std::function<void(const GitFixture&)> prepare;
     QStringList gitOptions;
@@ -114,7 +114,7 @@ void writeSingle(const GitFixture& fixture)
 
 const QString graphPath = u"repo/.git/objects/info/commit-graph"_s;
 
-const LogCase logCases[] = {
+const FirstParentLogCase logCases[] = {
     {"NoGraph", [](const GitFixture&) {}, {}},
     {"SingleGraph", writeSingle, {}, true},
     {"SplitChain",
@@ -155,13 +155,13 @@ const LogCase logCases[] = {
     {"MissingCommitWithoutGraph", [](const GitFixture&) {}, {}, false, 450},
 };
 
-class FirstParentLog : public testing::TestWithParam<LogCase> {};
+class FirstParentLog : public testing::TestWithParam<FirstParentLogCase> {};
 
 // The whole first-parent log and its first 50 entries, from a tip newer than
 // any graph, equal git's; a commit that cannot be read ends the log there.
 TEST_P(FirstParentLog, MatchesGit)
 {
-    const LogCase& each = GetParam();
+    const FirstParentLogCase& each = GetParam();
     GitFixture fixture;
     fixture.init(u"repo"_s);
     fixture.gitBytes(u"repo"_s, {u"fast-import"_s, u"--quiet"_s}, historyStream(0, olderCommits));

@@ -12,7 +12,7 @@ const QByteArray treeHex = "4b825dc642cb6eb9a060e54bf8d69288fbee4904";
 const QByteArray parentHex = "1111111111111111111111111111111111111111";
 const QByteArray otherParentHex = "2222222222222222222222222222222222222222";
 
-ObjectID id(const QByteArray& hex)
+ObjectID hexID(const QByteArray& hex)
 {
     return *ObjectID::fromHex(QByteArrayView(hex));
 }
@@ -43,21 +43,22 @@ TEST_P(CommitHeaderParsing, ReadsTreeParentsAndCommitterTimeOrReportsAMissingTre
 INSTANTIATE_TEST_SUITE_P(
     Table, CommitHeaderParsing,
     testing::Values(
-        HeaderCase{"Root", "tree " + treeHex + "\nauthor A <a> 1 +0000\n\nmessage\n", GitCommitHeader{id(treeHex), {}}},
+        HeaderCase{"Root", "tree " + treeHex + "\nauthor A <a> 1 +0000\n\nmessage\n",
+                   GitCommitHeader{hexID(treeHex), {}}},
         HeaderCase{"TwoParentsInLineOrder",
                    "tree " + treeHex + "\nparent " + otherParentHex + "\nparent " + parentHex + "\n\nmerge\n",
-                   GitCommitHeader{id(treeHex), {id(otherParentHex), id(parentHex)}}},
+                   GitCommitHeader{hexID(treeHex), {hexID(otherParentHex), hexID(parentHex)}}},
         HeaderCase{"UnparsableParentSkipped", "tree " + treeHex + "\nparent 1234\nparent " + parentHex + "\n",
-                   GitCommitHeader{id(treeHex), {id(parentHex)}}},
+                   GitCommitHeader{hexID(treeHex), {hexID(parentHex)}}},
         HeaderCase{"MessageLinesAreNotHeader", "tree " + treeHex + "\n\nparent " + parentHex + "\n",
-                   GitCommitHeader{id(treeHex), {}}},
+                   GitCommitHeader{hexID(treeHex), {}}},
         HeaderCase{"CommitterTimeAfterTheMail",
                    "tree " + treeHex + "\nauthor A <a> 5 +0000\ncommitter C 9 <c> 1700000000 -0130\n\nmessage\n",
-                   GitCommitHeader{id(treeHex), {}, 1700000000}},
+                   GitCommitHeader{hexID(treeHex), {}, 1700000000}},
         HeaderCase{"UnparsableCommitterTimeIsZero", "tree " + treeHex + "\ncommitter C <c> soon +0000\n",
-                   GitCommitHeader{id(treeHex), {}, 0}},
+                   GitCommitHeader{hexID(treeHex), {}, 0}},
         HeaderCase{"LaterTreeLineWins", "tree " + parentHex + "\ntree " + treeHex + "\n",
-                   GitCommitHeader{id(treeHex), {}}},
+                   GitCommitHeader{hexID(treeHex), {}}},
         HeaderCase{"Empty", "", std::nullopt}, HeaderCase{"NoTreeLine", "parent " + parentHex + "\n\n", std::nullopt},
         HeaderCase{"UnparsableTree", "tree 4b825dc\n\n", std::nullopt},
         HeaderCase{"LaterUnparsableTreeWins", "tree " + treeHex + "\ntree zz\n", std::nullopt},
@@ -136,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
             "AuthorWithOffsetIgnored",
             "tree " + treeHex + "\nparent " + parentHex +
                 "\nauthor A U Thor <a@example.com> 1700000000 +0100\ncommitter C <c> 5 +0000\n\nFix it\n\nDetails\n",
-            {commitID, id(parentHex), QStringLiteral("Fix it"), QStringLiteral("A U Thor"), utc(1700000000000)}},
+            {commitID, hexID(parentHex), QStringLiteral("Fix it"), QStringLiteral("A U Thor"), utc(1700000000000)}},
         LogCase{"FirstParsableParentWins",
                 "tree " + treeHex + "\nparent nope\nparent " + otherParentHex + "\nparent " + parentHex + "\n\nMerge\n",
-                {commitID, id(otherParentHex), QStringLiteral("Merge"), {}, std::nullopt}},
+                {commitID, hexID(otherParentHex), QStringLiteral("Merge"), {}, std::nullopt}},
         LogCase{"TimeNotANumber",
                 "tree " + treeHex + "\nauthor \tName \t<n@example.com> soon +0100\n\nx\n",
                 {commitID, std::nullopt, QStringLiteral("x"), QStringLiteral("Name"), std::nullopt}},

@@ -22,7 +22,7 @@ QByteArray zlib(const QByteArray& data)
     return qCompress(data).sliced(4); // Qt prefixes the stream with its length
 }
 
-ObjectID idOf(char first, char last = 0)
+ObjectID edgeID(char first, char last = 0)
 {
     ObjectID::Bytes bytes{};
     bytes[0] = std::uint8_t(first);
@@ -146,7 +146,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-const ObjectID target = idOf('\x42');
+const ObjectID target = edgeID('\x42');
 const GitObject hello{GitObjectKind::blob, "hello"};
 
 struct DamageCase {
@@ -315,30 +315,30 @@ const DamageCase damageCases[] = {
      [](const Repository& r) {
          writeSinglePack(r, [](PackBuilder& b) {
              const QByteArray delta = zlib(appendingDelta(5, "!!"));
-             b.add(target, entryHeader(7, 7) + idOf('\x43').view().toByteArray() + delta);
-             b.add(idOf('\x43'), entryHeader(7, 7) + target.view().toByteArray() + delta);
+             b.add(target, entryHeader(7, 7) + edgeID('\x43').view().toByteArray() + delta);
+             b.add(edgeID('\x43'), entryHeader(7, 7) + target.view().toByteArray() + delta);
          });
      },
      "delta chain too deep"},
     {"RefDeltaOverLooseBase",
      [](const Repository& r) {
-         r.writeLoose(idOf('\x01'), zlib("blob 3\0hel"_qba));
+         r.writeLoose(edgeID('\x01'), zlib("blob 3\0hel"_qba));
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + idOf('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
          });
      },
      {}},
     {"RefDeltaWithMissingBase",
      [](const Repository& r) {
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + idOf('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
          });
      },
      "missing 0100000"},
     {"DeltaCopyBeyondItsBase",
      [](const Repository& r) {
          writeSinglePack(r, [](PackBuilder& b) {
-             const auto base = b.addObject(idOf('\x01'), 3, "hel");
+             const auto base = b.addObject(edgeID('\x01'), 3, "hel");
              const QByteArray delta = QByteArray("\x03\x05\x90\x05", 4);
              const auto offset = b.pack.size();
              b.add(target, entryHeader(6, delta.size()) + ofsDistance(offset - base) + zlib(delta));
@@ -379,13 +379,13 @@ void writeDeltaChain(const Repository& repository, int deltas, DeltaKind kind)
 {
     writeSinglePack(repository, [&](PackBuilder& b) {
         QByteArray content = "h";
-        ObjectID previousID = idOf('\x01');
+        ObjectID previousID = edgeID('\x01');
         std::uint64_t previous = b.addObject(previousID, 3, content);
         for (int step = 0; step < deltas; ++step) {
             const QByteArray delta = appendingDelta(content.size(), "x");
             content += 'x';
             const std::uint64_t offset = b.pack.size();
-            const ObjectID id = step + 1 == deltas ? target : idOf('\x02', char(step));
+            const ObjectID id = step + 1 == deltas ? target : edgeID('\x02', char(step));
             const QByteArray base = kind == DeltaKind::offset
                                         ? entryHeader(6, delta.size()) + ofsDistance(offset - previous)
                                         : entryHeader(7, delta.size()) + previousID.view().toByteArray();
@@ -420,7 +420,7 @@ TEST(GitObjects, RememberedDeltaBasesKeepTheDepthLimit)
         Repository sixtyFour;
         writeDeltaChain(sixtyFour, 64, kind);
         const auto repository = sixtyFour.open();
-        const auto middle = repository->object(idOf('\x02', char(40)));
+        const auto middle = repository->object(edgeID('\x02', char(40)));
         ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
         EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
         EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));

@@ -1,5 +1,6 @@
 #include "commit_graph_writer.h"
 #include "git/git_repository.h"
+#include "object_ids.h"
 #include "platform/file_name_bytes.h"
 #include "support/git_fixture.h"
 
@@ -12,13 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-ObjectID id(const QString& hex)
-{
-    const auto parsed = ObjectID::fromHex(QStringView(hex));
-    EXPECT_TRUE(parsed.has_value()) << hex.toStdString();
-    return parsed.value_or(ObjectID());
-}
 
 std::unique_ptr<GitRepository> open(const QString& folder)
 {

@@ -14,7 +14,7 @@ namespace {
 
 using Case = GitChange::Kind::Case;
 
-GitChange change(const QString& path, Case kind)
+GitChange actionChange(const QString& path, Case kind)
 {
     return {path, std::nullopt, GitChange::Kind{kind}};
 }
@@ -58,8 +58,8 @@ TEST_F(SourceControlActions, DiscardRestoresTrackedFilesAndTrashesUntrackedOnes)
 {
     fixture.write(u"repo/tracked"_s, "edited\n");
     fixture.write(u"repo/new file"_s, "x");
-    const auto result =
-        SourceControl::discard({change(u"new file"_s, Case::untracked), change(u"tracked"_s, Case::modified)}, repo);
+    const auto result = SourceControl::discard(
+        {actionChange(u"new file"_s, Case::untracked), actionChange(u"tracked"_s, Case::modified)}, repo);
     EXPECT_TRUE(result.succeeded);
     EXPECT_EQ(contents(u"repo/tracked"_s), u"base\n"_s);
     EXPECT_FALSE(QFileInfo::exists(fixture.path(u"repo/new file"_s)));
@@ -70,16 +70,16 @@ TEST_F(SourceControlActions, DiscardOfUntrackedFilesOnlyRunsNoGit)
 {
     // Outside any repository a git run would fail, so success shows none ran.
     fixture.write(u"loose/new"_s, "x");
-    EXPECT_TRUE(SourceControl::discard({change(u"new"_s, Case::untracked)}, fixture.path(u"loose"_s)).succeeded);
+    EXPECT_TRUE(SourceControl::discard({actionChange(u"new"_s, Case::untracked)}, fixture.path(u"loose"_s)).succeeded);
 }
 
 TEST_F(SourceControlActions, DiscardReportsTheLastTrashFailureAfterRestoring)
 {
     fixture.write(u"repo/tracked"_s, "edited\n");
-    const auto result =
-        SourceControl::discard({change(u"gone one"_s, Case::untracked), change(u"gone two"_s, Case::untracked),
-                                change(u"tracked"_s, Case::modified)},
-                               repo);
+    const auto result = SourceControl::discard({actionChange(u"gone one"_s, Case::untracked),
+                                                actionChange(u"gone two"_s, Case::untracked),
+                                                actionChange(u"tracked"_s, Case::modified)},
+                                               repo);
     EXPECT_FALSE(result.succeeded);
     ASSERT_TRUE(result.message);
     EXPECT_TRUE(result.message->startsWith(u"Couldn't move gone two to the Trash: "_s))
@@ -89,7 +89,7 @@ TEST_F(SourceControlActions, DiscardReportsTheLastTrashFailureAfterRestoring)
 
 TEST_F(SourceControlActions, DiscardReportsARestoreFailure)
 {
-    const auto result = SourceControl::discard({change(u"no such file"_s, Case::modified)}, repo);
+    const auto result = SourceControl::discard({actionChange(u"no such file"_s, Case::modified)}, repo);
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(result.message && result.message->contains(u"no such file"_s));
 }
@@ -106,7 +106,8 @@ TEST_F(SourceControlActions, DiscardAndUnstageTakeNamesLiterallyNotAsPatterns)
     fixture.git(repo, {u"add"_s, u"--"_s, u"s[1]"_s, u"s*"_s, u"s1"_s});
 
     EXPECT_TRUE(
-        SourceControl::discard({change(u"d[1]"_s, Case::modified), change(u"d*"_s, Case::modified)}, repo).succeeded);
+        SourceControl::discard({actionChange(u"d[1]"_s, Case::modified), actionChange(u"d*"_s, Case::modified)}, repo)
+            .succeeded);
     EXPECT_TRUE(SourceControl::unstage({u"s[1]"_s, u"s*"_s}, false, repo).succeeded);
 
     EXPECT_EQ(contents(u"repo/d[1]"_s).toStdString(), "base\n");
@@ -132,7 +133,7 @@ TEST_F(SourceControlActions, UnstageWithAndWithoutCommits)
     const auto unborn = SourceControl::readStatus(fixture.path(u"unborn"_s));
     ASSERT_TRUE(unborn);
     EXPECT_TRUE(unborn->staged.isEmpty());
-    EXPECT_EQ(unborn->unstaged, QList{change(u"dir/a"_s, Case::untracked)});
+    EXPECT_EQ(unborn->unstaged, QList{actionChange(u"dir/a"_s, Case::untracked)});
 }
 
 TEST_F(SourceControlActions, CommitWithAndWithoutStaging)

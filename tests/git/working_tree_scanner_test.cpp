@@ -13,7 +13,7 @@
 
 namespace {
 
-ObjectID id(char fill)
+ObjectID filledID(char fill)
 {
     ObjectID::Bytes bytes;
     bytes.fill(static_cast<std::uint8_t>(fill));
@@ -60,28 +60,29 @@ TEST_P(RenamePairing, PairsDeletedWithAdded)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenamePairing,
-    testing::Values(RenameCase{"MovedUnchanged",
-                               {deleted("a/f.txt", id(1)), added("b/f.txt", id(1))},
-                               {renamed("b/f.txt", id(1), id(1), "a/f.txt")}},
-                    RenameCase{"MovedAndEditedByName",
-                               {deleted("a/f.txt", id(1)), added("b/f.txt", id(2))},
-                               {renamed("b/f.txt", id(1), id(2), "a/f.txt")}},
-                    RenameCase{"NameSharedByTwoDeleted",
-                               {deleted("a/f.txt", id(1)), deleted("b/f.txt", id(2)), added("c/f.txt", id(3))},
-                               {added("c/f.txt", id(3)), deleted("a/f.txt", id(1)), deleted("b/f.txt", id(2))}},
-                    RenameCase{"CopyPairsWithDeletedOfSameContent",
-                               {added("copy.txt", id(5)), deleted("gone.txt", id(5)),
-                                CodeFile{"orig.txt", FileStatus::unchanged, id(5), id(5), std::nullopt}},
-                               {renamed("copy.txt", id(5), id(5), "gone.txt"),
-                                CodeFile{"orig.txt", FileStatus::unchanged, id(5), id(5), std::nullopt}}},
-                    RenameCase{"IgnoredNeverPairs",
-                               {deleted("a/.env", id(1)),
-                                CodeFile{"b/.env", FileStatus::ignored, std::nullopt, id(1), std::nullopt}},
-                               {CodeFile{"b/.env", FileStatus::ignored, std::nullopt, id(1), std::nullopt},
-                                deleted("a/.env", id(1))}},
-                    RenameCase{"ContentBeforeName",
-                               {deleted("x/f.txt", id(1)), deleted("y/g.txt", id(2)), added("z/f.txt", id(2))},
-                               {renamed("z/f.txt", id(2), id(2), "y/g.txt"), deleted("x/f.txt", id(1))}}),
+    testing::Values(
+        RenameCase{"MovedUnchanged",
+                   {deleted("a/f.txt", filledID(1)), added("b/f.txt", filledID(1))},
+                   {renamed("b/f.txt", filledID(1), filledID(1), "a/f.txt")}},
+        RenameCase{"MovedAndEditedByName",
+                   {deleted("a/f.txt", filledID(1)), added("b/f.txt", filledID(2))},
+                   {renamed("b/f.txt", filledID(1), filledID(2), "a/f.txt")}},
+        RenameCase{"NameSharedByTwoDeleted",
+                   {deleted("a/f.txt", filledID(1)), deleted("b/f.txt", filledID(2)), added("c/f.txt", filledID(3))},
+                   {added("c/f.txt", filledID(3)), deleted("a/f.txt", filledID(1)), deleted("b/f.txt", filledID(2))}},
+        RenameCase{"CopyPairsWithDeletedOfSameContent",
+                   {added("copy.txt", filledID(5)), deleted("gone.txt", filledID(5)),
+                    CodeFile{"orig.txt", FileStatus::unchanged, filledID(5), filledID(5), std::nullopt}},
+                   {renamed("copy.txt", filledID(5), filledID(5), "gone.txt"),
+                    CodeFile{"orig.txt", FileStatus::unchanged, filledID(5), filledID(5), std::nullopt}}},
+        RenameCase{"IgnoredNeverPairs",
+                   {deleted("a/.env", filledID(1)),
+                    CodeFile{"b/.env", FileStatus::ignored, std::nullopt, filledID(1), std::nullopt}},
+                   {CodeFile{"b/.env", FileStatus::ignored, std::nullopt, filledID(1), std::nullopt},
+                    deleted("a/.env", filledID(1))}},
+        RenameCase{"ContentBeforeName",
+                   {deleted("x/f.txt", filledID(1)), deleted("y/g.txt", filledID(2)), added("z/f.txt", filledID(2))},
+                   {renamed("z/f.txt", filledID(2), filledID(2), "y/g.txt"), deleted("x/f.txt", filledID(1))}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PointerCase {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A base blob that is an LFS pointer for `content`, written into the fixture's
-// repository; returns its id.
+// repository; returns its filledID.
 ObjectID storePointer(const GitFixture& fixture, const QString& sha256, qsizetype size)
 {
     fixture.write("pointer.tmp",
@@ -145,12 +146,12 @@ TEST(WorkingTreeScannerLFS, MatchesContentAgainstPointer)
     ASSERT_TRUE(repository);
     WorkingTreeScanner scanner(fixture.root());
     const auto modified = [](const QString& path, ObjectID base) {
-        return CodeFile{path, FileStatus::modified, base, id(9), std::nullopt};
+        return CodeFile{path, FileStatus::modified, base, filledID(9), std::nullopt};
     };
     const QList<CodeFile> result =
         scanner.checkLFS({modified("same.bin", lower), modified("changed.bin", lower), modified("upper.bin", upper),
                           modified("plain.bin", plain), modified("missing.bin", lower),
-                          CodeFile{"added.bin", FileStatus::added, std::nullopt, id(9), std::nullopt}},
+                          CodeFile{"added.bin", FileStatus::added, std::nullopt, filledID(9), std::nullopt}},
                          **repository);
     QList<FileStatus> statuses;
     for (const CodeFile& file : result)

@@ -1,16 +1,12 @@
 #include "lsp/completion_item.h"
 #include "lsp/signature_help.h"
+#include "lsp_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-JSON parsed(const char* text)
-{
-    return JSON::parse(QByteArrayView(text)).value();
-}
 
 const char* editRange = R"({"start":{"line":0,"character":0},"end":{"line":0,"character":3}})";
 
@@ -40,11 +36,12 @@ TEST(CompletionItem, ReadsKindsOnlyFromIntegers)
 
 TEST(CompletionItem, TakesDetailFromLabelDetailsOnlyWhenMissing)
 {
-    const auto own = CompletionItem::from(
-        parsed(R"({"label":"push","detail":"d","labelDetails":{"detail":"(value: T): number","description":"Array"}})"));
+    const auto own = CompletionItem::from(parsed(
+        R"({"label":"push","detail":"d","labelDetails":{"detail":"(value: T): number","description":"Array"}})"));
     EXPECT_EQ(own->detail, u"d"_s);
     EXPECT_EQ(own->description, u"Array"_s);
-    const auto borrowed = CompletionItem::from(parsed(R"({"label":"push","labelDetails":{"detail":"(value: T): number"}})"));
+    const auto borrowed =
+        CompletionItem::from(parsed(R"({"label":"push","labelDetails":{"detail":"(value: T): number"}})"));
     EXPECT_EQ(borrowed->detail, u"push(value: T): number"_s);
     EXPECT_EQ(borrowed->description, std::nullopt);
 }
@@ -52,13 +49,16 @@ TEST(CompletionItem, TakesDetailFromLabelDetailsOnlyWhenMissing)
 TEST(CompletionItem, AppliesTheListsDefaults)
 {
     const JSON answer = JSON::parse(QByteArray(R"({"itemDefaults": {"insertTextFormat": 2, "data": {"n": 1},
-        "editRange": {"insert": )") + editRange + R"(, "replace": )" + editRange + R"(}},
+        "editRange": {"insert": )") +
+                                    editRange + R"(, "replace": )" + editRange + R"(}},
         "items": [
           {"label": "plain", "insertTextFormat": 1},
           {"label": "snippet", "textEditText": "snip $1", "data": 5},
           {"label": "inserted", "insertText": "ins"},
-          {"label": "own", "textEdit": {"newText": "o", "range": )" + editRange + R"(}}
-        ]})").value();
+          {"label": "own", "textEdit": {"newText": "o", "range": )" +
+                                    editRange + R"(}}
+        ]})")
+                            .value();
     const auto list = CompletionItem::list(answer);
     ASSERT_EQ(list.items.size(), 4);
     EXPECT_FALSE(list.items[0].isSnippet);
@@ -75,10 +75,13 @@ TEST(CompletionItem, AppliesTheListsDefaults)
 TEST(CompletionItem, DecodesEditsFlagsAndDocumentation)
 {
     const auto item = CompletionItem::from(JSON::parse(QByteArray(R"({"label": "x",
-        "textEdit": {"newText": "y", "insert": )") + editRange + R"(},
-        "additionalTextEdits": [{"newText": "import x\n", "range": )" + editRange + R"(}, {"newText": 1}],
+        "textEdit": {"newText": "y", "insert": )") + editRange +
+                                                       R"(},
+        "additionalTextEdits": [{"newText": "import x\n", "range": )" +
+                                                       editRange + R"(}, {"newText": 1}],
         "preselect": true, "deprecated": false, "tags": [1],
-        "documentation": {"kind": "markdown", "value": " doc "}})").value());
+        "documentation": {"kind": "markdown", "value": " doc "}})")
+                                               .value());
     EXPECT_EQ(item->textEdit->newText, u"y"_s);
     ASSERT_EQ(item->additionalEdits.size(), 1);
     EXPECT_EQ(item->additionalEdits[0].newText, u"import x\n"_s);

@@ -1,4 +1,5 @@
 #include "lsp/json.h"
+#include "lsp_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-JSON parsed(const char* text)
-{
-    auto value = JSON::parse(QByteArrayView(text));
-    EXPECT_TRUE(value.has_value()) << text;
-    return value.value_or(JSON());
-}
 
 TEST(JSON, KeepsBooleansApartFromNumbers)
 {

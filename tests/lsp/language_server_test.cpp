@@ -9,11 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-JSON parsed(const char* text)
-{
-    return JSON::parse(QByteArrayView(text)).value();
-}
-
 // A session with the scripted server, its stops and deliveries recorded.
 class Session {
 public:

@@ -174,8 +174,9 @@ TEST_F(LanguageServersTest, AProgramThatCantBeHadLeavesANoteUntilRetried)
 {
     failure = Failure::install(u"offline"_s);
     EXPECT_EQ(ask(u"index.php"_s), nullptr);
-    EXPECT_EQ(servers.note(u"index.php"_s)->toStdString(),
-              "PHP is checked for syntax only: its language server couldn't be had — npm couldn't install it (offline).");
+    EXPECT_EQ(
+        servers.note(u"index.php"_s)->toStdString(),
+        "PHP is checked for syntax only: its language server couldn't be had — npm couldn't install it (offline).");
     EXPECT_GE(changes, 1);
 
     std::optional<LanguageServer*> again;
@@ -213,11 +214,13 @@ TEST_F(LanguageServersTest, DiagnosticsArriveWithPathsInsideTheRoot)
         delivered.append({path, issues});
     };
     const QUrl inside = QUrl::fromLocalFile(root.filePath(u"src/App.ts"_s));
-    const QByteArray diagnostic = R"({"range":{"start":{"line":2,"character":4},"end":{"line":2,"character":6}},"message":"nope","severity":1})";
+    const QByteArray diagnostic =
+        R"({"range":{"start":{"line":2,"character":4},"end":{"line":2,"character":6}},"message":"nope","severity":1})";
     for (const QUrl& url : {QUrl::fromLocalFile(u"/elsewhere/x.ts"_s), inside}) {
         QFile script(fake.folder() + u"/script"_s);
         ASSERT_TRUE(script.open(QIODevice::Append));
-        script.write("initialized send {\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":\"" +
+        script.write("initialized send "
+                     "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":\"" +
                      url.toEncoded() + "\",\"diagnostics\":[" + diagnostic + "]}}\n");
     }
     ASSERT_NE(ask(u"a.ts"_s), nullptr);
@@ -239,9 +242,11 @@ TEST_F(LanguageServersCrashTest, ThreeCrashesBlockRestartsUntilRetry)
     for (int crash = 1; crash <= LanguageServers::stopsBeforeBlocking; ++crash) {
         std::optional<LanguageServer*> answer;
         servers.server(u"a.ts"_s, [&](LanguageServer* server) { answer = server; });
-        ASSERT_TRUE(waitUntil([&] { return answer.has_value() && servers.note(u"a.ts"_s).has_value() &&
-                                           servers.readyServer(u"a.ts"_s) == nullptr && processes == crash; }))
-            << "crash " << crash;
+        ASSERT_TRUE(waitUntil([&] {
+            return answer.has_value() && servers.note(u"a.ts"_s).has_value() &&
+                   servers.readyServer(u"a.ts"_s) == nullptr && processes == crash;
+        })) << "crash "
+            << crash;
         EXPECT_EQ(servers.note(u"a.ts"_s)->toStdString(),
                   "TypeScript's language server stopped — segfault in the checker");
     }

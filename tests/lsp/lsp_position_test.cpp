@@ -4,17 +4,13 @@
 #include "lsp/lsp_range.h"
 #include "lsp/lsp_text_edit.h"
 #include "lsp/text_change.h"
+#include "lsp_test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-JSON parsed(const char* text)
-{
-    return JSON::parse(QByteArrayView(text)).value();
-}
 
 TEST(LSPLineTable, StartsAfterEveryLineFeed)
 {

@@ -17,9 +17,16 @@
 #include <functional>
 #include <memory>
 
+// A JSON text the test writes itself; a typo in it fails the test.
+inline JSON parsed(const char* text)
+{
+    auto value = JSON::parse(QByteArrayView(text));
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(JSON());
+}
+
 // Makes one request of a session and waits for its outcome.
-template <typename T>
-LSPResult<T> resultOf(const std::function<LSPRequest(LanguageServer::Callback<T>)>& request)
+template <typename T> LSPResult<T> resultOf(const std::function<LSPRequest(LanguageServer::Callback<T>)>& request)
 {
     std::optional<LSPResult<T>> result;
     request([&](LSPResult<T> answer) { result = std::move(answer); });

@@ -71,24 +71,29 @@ protected:
 TEST_F(NpmServer, TypeScriptCompletesWithAnImportAndHelpsWithSignatures)
 {
     write(u"tsconfig.json"_s, u"{\"compilerOptions\": {\"strict\": true}, \"include\": [\"*.ts\"]}"_s);
-    const QUrl helper = write(u"helper.ts"_s, u"export function formatDistance(meters: number, unit: string): string {\n"
-                                              u"  return meters + unit;\n}\n"_s);
+    const QUrl helper =
+        write(u"helper.ts"_s, u"export function formatDistance(meters: number, unit: string): string {\n"
+                              u"  return meters + unit;\n}\n"_s);
     const QString text = u"const total: number = \"many\";\nformatDist\nMath.max(\n"_s;
     const QUrl main = write(u"main.ts"_s, text);
     launch(u"typescript-language-server"_s, JSON());
-    server->open(helper, u"typescript"_s, u"export function formatDistance(meters: number, unit: string): string {\n"
-                                          u"  return meters + unit;\n}\n"_s);
+    server->open(helper, u"typescript"_s,
+                 u"export function formatDistance(meters: number, unit: string): string {\n"
+                 u"  return meters + unit;\n}\n"_s);
     server->open(main, u"typescript"_s, text);
 
     // The syntax error of the unfinished call may come first; the type error
     // follows with the semantic check.
     const SyntaxIssue typeError{1, 7, {}, SyntaxIssue::Severity::error, 1, 12};
-    EXPECT_TRUE(waitUntil([&] {
-        return std::ranges::any_of(diagnostics.value(main), [&](SyntaxIssue issue) {
-            issue.message.clear();
-            return issue == typeError;
-        });
-    }, realServerWait)) << "issues: " << diagnostics.value(main).size();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::ranges::any_of(diagnostics.value(main), [&](SyntaxIssue issue) {
+                issue.message.clear();
+                return issue == typeError;
+            });
+        },
+        realServerWait))
+        << "issues: " << diagnostics.value(main).size();
 
     const qsizetype afterWord = text.indexOf(u"formatDist"_s) + 10;
     const auto list =
@@ -97,14 +102,14 @@ TEST_F(NpmServer, TypeScriptCompletesWithAnImportAndHelpsWithSignatures)
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->textEdit.has_value());
     EXPECT_EQ(item->textEdit->range.start, (LSPPosition{1, 0}));
-    const CompletionItem resolved = ask<CompletionItem>([&](auto done) { return server->resolveCompletion(*item, done); });
+    const CompletionItem resolved =
+        ask<CompletionItem>([&](auto done) { return server->resolveCompletion(*item, done); });
     ASSERT_FALSE(resolved.additionalEdits.isEmpty());
     EXPECT_TRUE(resolved.additionalEdits.first().newText.contains(u"import { formatDistance } from \"./helper\""_s))
         << resolved.additionalEdits.first().newText.toStdString();
 
-    const auto help = ask<std::optional<SignatureHelp>>([&](auto done) {
-        return server->signatureHelp(main, text.indexOf(u"max("_s) + 4, u"("_s, false, done);
-    });
+    const auto help = ask<std::optional<SignatureHelp>>(
+        [&](auto done) { return server->signatureHelp(main, text.indexOf(u"max("_s) + 4, u"("_s, false, done); });
     ASSERT_TRUE(help.has_value());
     EXPECT_TRUE(help->label.startsWith(u"max("_s)) << help->label.toStdString();
     ASSERT_FALSE(help->parameters.isEmpty());

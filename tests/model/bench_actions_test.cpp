@@ -20,18 +20,16 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr const char* berlin = "Europe/Berlin";
-
 // 9 March 2026 is a Monday.
 QDateTime march(int day, int hour = 12)
 {
-    return localTime(berlin, 2026, 3, day, hour);
+    return localTime(berlinZone, 2026, 3, day, hour);
 }
 
 class BenchActionsTest : public testing::Test {
 protected:
     std::unique_ptr<ModelContext> context = openBench();
-    const Calendar calendar{berlin, "en_US"};
+    const Calendar calendar{berlinZone, "en_US"};
     Project* project = addProject(u"Kiln"_s, Stage::building);
 
     Project* addProject(const QString& name, Stage stage, std::optional<double> sortIndex = std::nullopt)
@@ -451,11 +449,11 @@ TEST_F(BenchActionsTest, TasksPlannedOnAShortDayTakeItsEdgesAndUnsavedMoves)
     ProjectTask* before = addTask(TaskColumn::todo, 6);
     ProjectTask* after = addTask(TaskColumn::todo, 7);
     at(first, march(29, 0), 1);
-    at(last, localTime(berlin, 2026, 3, 29, 23, 59), 2);
+    at(last, localTime(berlinZone, 2026, 3, 29, 23, 59), 2);
     PlannedDay* comingIn = at(movedIn, march(27, 0), 3);
     PlannedDay* goingOut = at(movedOut, march(29, 0), 4);
     PlannedDay* removed = at(dropped, march(29, 12), 5);
-    at(before, localTime(berlin, 2026, 3, 28, 23, 59), 6);
+    at(before, localTime(berlinZone, 2026, 3, 28, 23, 59), 6);
     at(after, march(30, 0), 7);
     settle();
     comingIn->setDay(march(29, 12));

@@ -20,11 +20,6 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 day = 86'400;
 
-template <class T> QList<T*> all(const ModelContext& context)
-{
-    return context.fetch<T>().value();
-}
-
 QStringList names(const QList<Project*>& projects)
 {
     QStringList out;

@@ -20,16 +20,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDateTime at(int day, int hour = 12)
-{
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
-template <class T> QList<T*> all(const ModelContext& context)
-{
-    return context.fetch<T>().value();
-}
-
 template <class T> T* withId(const ModelContext& context, const QUuid& id)
 {
     const QList<T*> found = context.fetch<T>([&id](const T& object) { return object.id() == id; }).value();

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 // Sessions lie after the save's stamps, so the last touch is theirs to decide.
 const QDateTime later = QDateTime::currentDateTimeUtc().addDays(2);
-const QDateTime now = later.addDays(1);
+const QDateTime figuresNow = later.addDays(1);
 
 // "Spans": two entries of fractional spans, which no sum of seconds keeps
 // exact, and a done, an unseen and an open task. "Running": one entry with a
@@ -56,7 +56,7 @@ void saveFixture(const QString& path)
     ASSERT_TRUE(context->save());
 }
 
-Project* named(ModelContext& context, const QString& name)
+Project* figuresNamed(ModelContext& context, const QString& name)
 {
     auto found = context.fetch<Project>({.predicate = StorePredicate::equal(u"name"_s, name)});
     return found && found->size() == 1 ? found->first() : nullptr;
@@ -133,27 +133,27 @@ TEST(ProjectFigures, EqualTheWalkThroughEntriesSessionsAndTasks)
         const QString copy = copyDir.filePath(u"bench.store"_s);
         ASSERT_TRUE(QFile::copy(path, copy));
         auto context = openBench(copy);
-        Project* spans = named(*context, u"Spans"_s);
-        Project* running = named(*context, u"Running"_s);
-        Project* empty = named(*context, u"Empty"_s);
+        Project* spans = figuresNamed(*context, u"Spans"_s);
+        Project* running = figuresNamed(*context, u"Running"_s);
+        Project* empty = figuresNamed(*context, u"Empty"_s);
         ASSERT_TRUE(spans && running && empty);
         c.change(*context, *spans, *running);
         const QList<Project*> projects{spans, running, empty};
         const auto expectWalked = [&](const QHash<const Project*, ProjectFigures>& figures, const Project* project) {
             SCOPED_TRACE(project->name().toStdString());
             ASSERT_TRUE(figures.contains(project));
-            EXPECT_EQ(figures[project].loggedSeconds, project->loggedSeconds(now));
-            EXPECT_EQ(figures[project].lastTouched, project->lastTouched(now));
+            EXPECT_EQ(figures[project].loggedSeconds, project->loggedSeconds(figuresNow));
+            EXPECT_EQ(figures[project].lastTouched, project->lastTouched(figuresNow));
             EXPECT_EQ(figures[project].taskCountText(), project->taskCountText());
             EXPECT_EQ(figures[project].hasUnseen, project->hasUnseen());
         };
         // Most of the store's projects are read in one pass over every row;
         // one of four through the rows of that project alone.
-        const QHash<const Project*, ProjectFigures> many = ProjectFigures::of(*context, projects, now);
+        const QHash<const Project*, ProjectFigures> many = ProjectFigures::of(*context, projects, figuresNow);
         for (Project* project : projects) {
             expectWalked(many, project);
             SCOPED_TRACE("read alone");
-            expectWalked(ProjectFigures::of(*context, {project}, now), project);
+            expectWalked(ProjectFigures::of(*context, {project}, figuresNow), project);
         }
     }
 }

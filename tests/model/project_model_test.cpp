@@ -19,11 +19,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDateTime at(int day, int hour = 12)
-{
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
 std::shared_ptr<Project> makeProject(const QString& name, Category* category = nullptr)
 {
     return ModelObject::make<Project>(name, category, Stage::building, u"detail"_s, at(1), std::nullopt, QString());

@@ -26,12 +26,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr const char* berlin = "Europe/Berlin";
-const QDateTime now = localTime(berlin, 2026, 3, 5, 10);
+const QDateTime summariesNow = localTime(berlinZone, 2026, 3, 5, 10);
 
 QDateTime minutesAgo(int minutes)
 {
-    return now.addSecs(-60 * minutes);
+    return summariesNow.addSecs(-60 * minutes);
 }
 
 struct TaskSpec {
@@ -288,9 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProjectSummaries, StatusLineOfAFinishedProjectNamesTheDayAndTheNote)
 {
-    const Calendar calendar(berlin, "de_DE");
+    const Calendar calendar(berlinZone, "de_DE");
     addTask(u"Fire"_s, TaskColumn::done);
-    project->finish(localTime(berlin, 2026, 3, 5, 23, 30), QString());
+    project->finish(localTime(berlinZone, 2026, 3, 5, 23, 30), QString());
     EXPECT_EQ(project->statusLine(calendar), u"Finished Mar 5"_s);
 
     project->setClosingNote(u"Shipped to the gallery"_s);
@@ -299,13 +298,13 @@ TEST_F(ProjectSummaries, StatusLineOfAFinishedProjectNamesTheDayAndTheNote)
 
 TEST_F(ProjectSummaries, StatusLineFallsBackToTheQueueLine)
 {
-    const Calendar calendar(berlin, "en_US");
+    const Calendar calendar(berlinZone, "en_US");
     addTask(u"Fire"_s, TaskColumn::done);
     project->setStage(Stage::done); // done without a completion date
     EXPECT_EQ(project->statusLine(calendar), u"All done."_s);
 
     project->reopen(Stage::building);
-    project->setCompletedAt(now); // a date without the stage does not count either
+    project->setCompletedAt(summariesNow); // a date without the stage does not count either
     addTask(u"Glaze"_s, TaskColumn::todo);
     EXPECT_EQ(project->statusLine(calendar), u"Glaze"_s);
 }
@@ -400,28 +399,28 @@ TEST_F(ProjectSummaries, LoggedSecondsSumLiveEntriesUpToNow)
     addEntry(minutesAgo(2), std::nullopt);
     context->remove(addEntry(minutesAgo(500), minutesAgo(400)));
 
-    EXPECT_DOUBLE_EQ(project->loggedSeconds(now), 3600 + 120);
-    EXPECT_DOUBLE_EQ(project->loggedSeconds(now.addSecs(30)), 3600 + 150);
+    EXPECT_DOUBLE_EQ(project->loggedSeconds(summariesNow), 3600 + 120);
+    EXPECT_DOUBLE_EQ(project->loggedSeconds(summariesNow.addSecs(30)), 3600 + 150);
 }
 
 TEST_F(ProjectSummaries, LastTouchedIsTheLatestChangeOfAnythingOnTheProject)
 {
     project->setUpdatedAt(minutesAgo(100));
-    EXPECT_EQ(project->lastTouched(now), minutesAgo(100));
+    EXPECT_EQ(project->lastTouched(summariesNow), minutesAgo(100));
 
     addTask(u"Done long ago"_s, TaskColumn::done)->setUpdatedAt(minutesAgo(80));
-    EXPECT_EQ(project->lastTouched(now), minutesAgo(80));
+    EXPECT_EQ(project->lastTouched(summariesNow), minutesAgo(80));
 
     context->remove(addTask(u"Deleted"_s));
     addEntry(minutesAgo(70), minutesAgo(60));
-    EXPECT_EQ(project->lastTouched(now), minutesAgo(60));
+    EXPECT_EQ(project->lastTouched(summariesNow), minutesAgo(60));
 
     RemoteSource* remote = connectRemote(Provider::github);
     remote->setCachedPushedAt(minutesAgo(5));
-    EXPECT_EQ(project->lastTouched(now), minutesAgo(5));
+    EXPECT_EQ(project->lastTouched(summariesNow), minutesAgo(5));
 
     addEntry(minutesAgo(1), std::nullopt);
-    EXPECT_EQ(project->lastTouched(now), now);
+    EXPECT_EQ(project->lastTouched(summariesNow), summariesNow);
 }
 
 TEST_F(ProjectSummaries, LastTouchedIgnoresDeletedTasksAndEarlierDates)
@@ -433,7 +432,7 @@ TEST_F(ProjectSummaries, LastTouchedIgnoresDeletedTasksAndEarlierDates)
     connectRemote(Provider::github)->setCachedPushedAt(minutesAgo(200));
     addEntry(minutesAgo(300), minutesAgo(250));
 
-    EXPECT_EQ(project->lastTouched(now), minutesAgo(100));
+    EXPECT_EQ(project->lastTouched(summariesNow), minutesAgo(100));
 }
 
 struct UnseenCase {
@@ -478,22 +477,22 @@ class MostUrgent : public ProjectSummaries, public testing::WithParamInterface<U
 TEST_P(MostUrgent, PicksTheFirstOfTheHighestUrgency)
 {
     const UrgentCase& c = GetParam();
-    const Calendar calendar(berlin, "en_US");
+    const Calendar calendar(berlinZone, "en_US");
     QList<ProjectTask*> tasks;
     for (const auto& [days, column] : c.dueInDays) {
         ProjectTask* task = addTask(u"t"_s + QString::number(tasks.size()), column);
-        task->setDue(localTime(berlin, 2026, 3, 5, 18).addDays(days));
+        task->setDue(localTime(berlinZone, 2026, 3, 5, 18).addDays(days));
         tasks.append(task);
     }
 
-    const std::optional<Project::UrgentDue> urgent = project->mostUrgentDue(now, calendar);
+    const std::optional<Project::UrgentDue> urgent = project->mostUrgentDue(summariesNow, calendar);
     if (!c.urgent) {
         EXPECT_FALSE(urgent);
         return;
     }
     ASSERT_TRUE(urgent);
     EXPECT_EQ(urgent->task, tasks.at(*c.urgent));
-    EXPECT_EQ(urgent->due, tasks.at(*c.urgent)->dueDisplay(now, calendar));
+    EXPECT_EQ(urgent->due, tasks.at(*c.urgent)->dueDisplay(summariesNow, calendar));
     EXPECT_EQ(urgent->due.urgency, c.urgency);
 }
 
@@ -512,12 +511,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProjectSummaries, MostUrgentSkipsTasksWithoutDueAndDeletedTasks)
 {
-    const Calendar calendar(berlin, "en_US");
+    const Calendar calendar(berlinZone, "en_US");
     addTask(u"No date"_s);
     ProjectTask* deleted = addTask(u"Deleted"_s);
     deleted->setDue(minutesAgo(60 * 48));
     context->remove(deleted);
-    EXPECT_FALSE(project->mostUrgentDue(now, calendar));
+    EXPECT_FALSE(project->mostUrgentDue(summariesNow, calendar));
 }
 
 } // namespace

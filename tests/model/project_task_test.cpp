@@ -17,8 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr const char* berlin = "Europe/Berlin";
-const QDateTime now = localTime(berlin, 2026, 3, 5, 10);
+const QDateTime now = localTime(berlinZone, 2026, 3, 5, 10);
 
 std::shared_ptr<ProjectTask> makeTask(TaskColumn column = TaskColumn::todo, Priority priority = Priority::medium,
                                       std::optional<QDateTime> due = std::nullopt)
@@ -28,13 +27,13 @@ std::shared_ptr<ProjectTask> makeTask(TaskColumn column = TaskColumn::todo, Prio
 
 // Next kind, meta line and due date.
 
-struct NextKindCase {
+struct TaskNextKindCase {
     const char* name;
     QString raw;
     NextKind kind;
 };
 
-class NextKindOfTask : public testing::TestWithParam<NextKindCase> {};
+class NextKindOfTask : public testing::TestWithParam<TaskNextKindCase> {};
 
 TEST_P(NextKindOfTask, ReadsDoForTextThatNamesNoKind)
 {
@@ -44,12 +43,12 @@ TEST_P(NextKindOfTask, ReadsDoForTextThatNamesNoKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NextKindOfTask,
-                         testing::Values(NextKindCase{"CaseName", u"doIt"_s, NextKind::doIt},
-                                         NextKindCase{"OtherLetterCase", u"Do"_s, NextKind::doIt},
-                                         NextKindCase{"Empty", QString(), NextKind::doIt},
-                                         NextKindCase{"Do", u"do"_s, NextKind::doIt},
-                                         NextKindCase{"Dated", u"dated"_s, NextKind::dated},
-                                         NextKindCase{"Upgrade", u"upgrade"_s, NextKind::upgrade}),
+                         testing::Values(TaskNextKindCase{"CaseName", u"doIt"_s, NextKind::doIt},
+                                         TaskNextKindCase{"OtherLetterCase", u"Do"_s, NextKind::doIt},
+                                         TaskNextKindCase{"Empty", QString(), NextKind::doIt},
+                                         TaskNextKindCase{"Do", u"do"_s, NextKind::doIt},
+                                         TaskNextKindCase{"Dated", u"dated"_s, NextKind::dated},
+                                         TaskNextKindCase{"Upgrade", u"upgrade"_s, NextKind::upgrade}),
                          CaseName());
 
 TEST(ProjectTaskModel, WritingAKindStoresItsRawText)
@@ -116,17 +115,17 @@ class TaskDue : public testing::TestWithParam<TaskDueCase> {};
 TEST_P(TaskDue, CountsCalendarDaysFromToday)
 {
     const auto task = makeTask(TaskColumn::todo, Priority::medium, GetParam().due);
-    EXPECT_EQ(task->dueDisplay(now, Calendar(berlin, "en_US")), GetParam().display);
+    EXPECT_EQ(task->dueDisplay(now, Calendar(berlinZone, "en_US")), GetParam().display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, TaskDue,
-                         testing::Values(TaskDueCase{"LastMinuteOfYesterday", localTime(berlin, 2026, 3, 4, 23, 59),
+                         testing::Values(TaskDueCase{"LastMinuteOfYesterday", localTime(berlinZone, 2026, 3, 4, 23, 59),
                                                      DueDisplay{u"Mar 4 \u00B7 1d late"_s, DueUrgency::overdue}},
-                                         TaskDueCase{"MidnightToday", localTime(berlin, 2026, 3, 5),
+                                         TaskDueCase{"MidnightToday", localTime(berlinZone, 2026, 3, 5),
                                                      DueDisplay{u"Today"_s, DueUrgency::today}},
-                                         TaskDueCase{"FourDaysAhead", localTime(berlin, 2026, 3, 9, 20),
+                                         TaskDueCase{"FourDaysAhead", localTime(berlinZone, 2026, 3, 9, 20),
                                                      DueDisplay{u"Mar 9 \u00B7 4d"_s, DueUrgency::soon}},
-                                         TaskDueCase{"FiveDaysAhead", localTime(berlin, 2026, 3, 10),
+                                         TaskDueCase{"FiveDaysAhead", localTime(berlinZone, 2026, 3, 10),
                                                      DueDisplay{u"Mar 10"_s, DueUrgency::normal}},
                                          TaskDueCase{"NoDueDate", std::nullopt, std::nullopt}),
                          CaseName());
@@ -135,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Dates, TaskDue,
 
 class PlannedDays : public testing::Test {
 protected:
-    const Calendar calendar{berlin, "en_US"};
+    const Calendar calendar{berlinZone, "en_US"};
     std::unique_ptr<ModelContext> context = openBench();
     ProjectTask* task = context->insert(makeTask());
 
     PlannedDay* plan(int day, int hour = 0, double index = 0)
     {
-        auto planned = ModelObject::make<PlannedDay>(localTime(berlin, 2026, 3, day, hour), calendar, index);
+        auto planned = ModelObject::make<PlannedDay>(localTime(berlinZone, 2026, 3, day, hour), calendar, index);
         planned->setTask(task);
         return planned.get();
     }
@@ -150,7 +149,7 @@ protected:
 TEST_F(PlannedDays, InitKeepsTheStartOfTheDay)
 {
     PlannedDay* day = plan(4, 15, 2.5);
-    EXPECT_EQ(day->day(), localTime(berlin, 2026, 3, 4));
+    EXPECT_EQ(day->day(), localTime(berlinZone, 2026, 3, 4));
     EXPECT_DOUBLE_EQ(day->index(), 2.5);
     EXPECT_EQ(day->task(), task);
     EXPECT_STREQ(PlannedDay::tableName, "planned_days");
@@ -165,16 +164,17 @@ TEST_F(PlannedDays, DeletedPlannedDaysAreSeenByNone)
     context->remove(deleted);
 
     EXPECT_EQ(task->livePlannedDays(), (QList<PlannedDay*>{tenth, fourth, sameDay}));
-    EXPECT_EQ(task->plannedDaysByDate(), (QList<QDateTime>{localTime(berlin, 2026, 3, 4), localTime(berlin, 2026, 3, 4),
-                                                           localTime(berlin, 2026, 3, 10)}));
+    EXPECT_EQ(task->plannedDaysByDate(),
+              (QList<QDateTime>{localTime(berlinZone, 2026, 3, 4), localTime(berlinZone, 2026, 3, 4),
+                                localTime(berlinZone, 2026, 3, 10)}));
     // Any hour of the day finds the first live plan of that day in list order.
-    EXPECT_EQ(task->plannedDay(localTime(berlin, 2026, 3, 4, 22), calendar), fourth);
-    EXPECT_EQ(task->plannedDay(localTime(berlin, 2026, 3, 10, 9), calendar), tenth);
-    EXPECT_EQ(task->plannedDay(localTime(berlin, 2026, 3, 5), calendar), nullptr);
+    EXPECT_EQ(task->plannedDay(localTime(berlinZone, 2026, 3, 4, 22), calendar), fourth);
+    EXPECT_EQ(task->plannedDay(localTime(berlinZone, 2026, 3, 10, 9), calendar), tenth);
+    EXPECT_EQ(task->plannedDay(localTime(berlinZone, 2026, 3, 5), calendar), nullptr);
 
     context->remove(fourth);
     context->remove(sameDay);
-    EXPECT_EQ(task->plannedDay(localTime(berlin, 2026, 3, 4, 22), calendar), nullptr);
+    EXPECT_EQ(task->plannedDay(localTime(berlinZone, 2026, 3, 4, 22), calendar), nullptr);
     EXPECT_EQ(task->plannedDays().size(), 4); // deleted ones stay until the save
 }
 
@@ -196,7 +196,7 @@ TEST_P(LeftOver, IsAnOpenTaskPlannedOnlyBeforeTheDate)
         plan(day);
     if (c.deletedDay)
         context->remove(plan(*c.deletedDay));
-    EXPECT_EQ(task->isLeftOver(localTime(berlin, 2026, 3, 9)), c.leftOver);
+    EXPECT_EQ(task->isLeftOver(localTime(berlinZone, 2026, 3, 9)), c.leftOver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, LeftOver,
@@ -213,10 +213,10 @@ INSTANTIATE_TEST_SUITE_P(Plans, LeftOver,
 
 TEST(CarryPlannedDays, GivesAPlannedDayToEveryTaskPlannedOnlyInItsOwnAttributes)
 {
-    const Calendar calendar(berlin, "en_US");
+    const Calendar calendar(berlinZone, "en_US");
     QTemporaryDir folder;
     const QString path = folder.filePath(u"bench.store"_s);
-    const QDateTime plannedFor = localTime(berlin, 2026, 3, 4, 15, 20);
+    const QDateTime plannedFor = localTime(berlinZone, 2026, 3, 4, 15, 20);
     QUuid carriedID, plannedID, replannedID, unplannedID;
     {
         auto context = openBench(path);
@@ -228,9 +228,9 @@ TEST(CarryPlannedDays, GivesAPlannedDayToEveryTaskPlannedOnlyInItsOwnAttributes)
         };
         ProjectTask* carried = addTask(plannedFor, 2.5);
         ProjectTask* planned = addTask(plannedFor, 1);
-        ModelObject::make<PlannedDay>(localTime(berlin, 2026, 3, 10), calendar, 0)->setTask(planned);
-        ProjectTask* replanned = addTask(localTime(berlin, 2026, 3, 6, 9), 7);
-        auto stale = ModelObject::make<PlannedDay>(localTime(berlin, 2026, 3, 12), calendar, 0);
+        ModelObject::make<PlannedDay>(localTime(berlinZone, 2026, 3, 10), calendar, 0)->setTask(planned);
+        ProjectTask* replanned = addTask(localTime(berlinZone, 2026, 3, 6, 9), 7);
+        auto stale = ModelObject::make<PlannedDay>(localTime(berlinZone, 2026, 3, 12), calendar, 0);
         stale->setTask(replanned);
         ProjectTask* unplanned = addTask(std::nullopt, 3);
         ASSERT_TRUE(saveBench(*context));
@@ -255,13 +255,13 @@ TEST(CarryPlannedDays, GivesAPlannedDayToEveryTaskPlannedOnlyInItsOwnAttributes)
 
     ProjectTask* carried = tasks.value(carriedID);
     ASSERT_EQ(carried->livePlannedDays().size(), 1);
-    EXPECT_EQ(carried->livePlannedDays().first()->day(), localTime(berlin, 2026, 3, 4));
+    EXPECT_EQ(carried->livePlannedDays().first()->day(), localTime(berlinZone, 2026, 3, 4));
     EXPECT_DOUBLE_EQ(carried->livePlannedDays().first()->index(), 2.5);
     EXPECT_EQ(carried->plannedFor(), plannedFor);
     EXPECT_DOUBLE_EQ(carried->plannedIndex(), 2.5);
 
-    EXPECT_EQ(days(plannedID), QList<QDateTime>{localTime(berlin, 2026, 3, 10)});
-    EXPECT_EQ(days(replannedID), QList<QDateTime>{localTime(berlin, 2026, 3, 6)});
+    EXPECT_EQ(days(plannedID), QList<QDateTime>{localTime(berlinZone, 2026, 3, 10)});
+    EXPECT_EQ(days(replannedID), QList<QDateTime>{localTime(berlinZone, 2026, 3, 6)});
     EXPECT_DOUBLE_EQ(tasks.value(replannedID)->livePlannedDays().first()->index(), 7);
     EXPECT_TRUE(days(unplannedID).isEmpty());
     EXPECT_EQ(reopened->count<PlannedDay>().value(), 3);
@@ -274,7 +274,7 @@ TEST(CarryPlannedDays, WithNothingToCarrySavesNothing)
     ASSERT_TRUE(saveBench(*context));
 
     task->setTitle(u"Edited, not yet saved"_s);
-    EXPECT_EQ(PlannedDay::carryPlannedDays(*context, Calendar(berlin, "en_US")), 0);
+    EXPECT_EQ(PlannedDay::carryPlannedDays(*context, Calendar(berlinZone, "en_US")), 0);
     EXPECT_TRUE(context->hasChanges());
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 const QDateTime opened(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
-std::shared_ptr<Project> makeProject()
+std::shared_ptr<Project> makeCacheProject()
 {
     return ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), opened, std::nullopt, QString());
 }
@@ -62,7 +62,7 @@ TEST(PullRequestCache, UnwrittenAttributesReadTheirDefaultsBeforeAndAfterASave)
 TEST(PullRequestCache, InitializerSetsEveryAttributeAndJoinsTheProject)
 {
     auto context = openBench();
-    auto* project = context->insert(makeProject());
+    auto* project = context->insert(makeCacheProject());
     const QList<CachedCommit> commits{{u"c1"_s, u"Add kiln"_s, opened}, {u"c2"_s, u"Fix kiln"_s, std::nullopt}};
     const auto request = ModelObject::make<PullRequestCache>(
         u"PR_1"_s, 12, u"Kiln"_s, u"c2"_s, u"main"_s, u"feature/kiln"_s, true, MergeableState::conflicting, opened,
@@ -143,7 +143,7 @@ TEST_P(RequestForge, IsGitLabOnlyThroughAProjectsRemoteNamedExactlyGitLab)
     auto context = openBench();
     auto* request = context->insert(ModelObject::make<PullRequestCache>());
     if (c.hasProject) {
-        auto* project = context->insert(makeProject());
+        auto* project = context->insert(makeCacheProject());
         request->setProject(project);
         if (c.providerRaw) {
             auto* remote =
@@ -291,7 +291,7 @@ TEST(PullRequestCache, CommitsSurviveASaveAndReloadAndUnreadableOnesAreLeftOut)
 TEST(PullRequestCache, GoesWithItsProjectButDeletingItLeavesTheProject)
 {
     auto context = openBench();
-    auto* project = context->insert(makeProject());
+    auto* project = context->insert(makeCacheProject());
     auto* kept = context->insert(ModelObject::make<PullRequestCache>());
     auto* dropped = context->insert(ModelObject::make<PullRequestCache>());
     kept->setProject(project);

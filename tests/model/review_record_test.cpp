@@ -52,7 +52,7 @@ TEST(ReviewRecord, StartsWithTheGivenChangeAndHeadAndNothingElse)
     EXPECT_EQ(record->syncTableName(), u"reviews"_s);
 }
 
-struct MoveCase {
+struct ReadMoveCase {
     std::string name;
     QString head;
     QStringList read;
@@ -64,11 +64,11 @@ struct MoveCase {
     std::optional<QStringList> priorAfter;
 };
 
-class MoveToHead : public testing::TestWithParam<MoveCase> {};
+class MoveToHead : public testing::TestWithParam<ReadMoveCase> {};
 
 TEST_P(MoveToHead, SetsTheReadingAsideAndStartsAfresh)
 {
-    const MoveCase& c = GetParam();
+    const ReadMoveCase& c = GetParam();
     const auto record = makeRecord(c.head);
     record->setReadFileIDs(c.read);
     record->setCompletedAt(c.completed ? std::optional(minute(1)) : std::nullopt);
@@ -91,36 +91,36 @@ const QStringList threeFiles{u"s1a.c"_s, u"s2b.c"_s, u"s3c.c"_s};
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveToHead,
     testing::Values(
-        MoveCase{"threeReadAtA", u"A"_s, threeFiles, false, std::nullopt, std::nullopt, u"B"_s, u"A"_s, threeFiles},
-        MoveCase{
+        ReadMoveCase{"threeReadAtA", u"A"_s, threeFiles, false, std::nullopt, std::nullopt, u"B"_s, u"A"_s, threeFiles},
+        ReadMoveCase{
             "nothingReadAtBKeepsWhatAWasSetAside", u"B"_s, {}, false, u"A"_s, threeFiles, u"C"_s, u"A"_s, threeFiles},
-        MoveCase{"emptyHeadWithReadsCarriesFromNowhere",
-                 QString(),
-                 {u"x"_s},
-                 false,
-                 u"Z"_s,
-                 std::nullopt,
-                 u"B"_s,
-                 std::nullopt,
-                 QStringList{u"x"_s}},
-        MoveCase{"completedWithoutFiles",
-                 u"A"_s,
-                 {},
-                 true,
-                 std::nullopt,
-                 QStringList{u"old"_s},
-                 u"B"_s,
-                 u"A"_s,
-                 QStringList{u"old"_s}},
-        MoveCase{"completedWithReadsReplacesThePrior",
-                 u"B"_s,
-                 {u"y"_s},
-                 true,
-                 u"A"_s,
-                 threeFiles,
-                 u"C"_s,
-                 u"B"_s,
-                 QStringList{u"y"_s}}),
+        ReadMoveCase{"emptyHeadWithReadsCarriesFromNowhere",
+                     QString(),
+                     {u"x"_s},
+                     false,
+                     u"Z"_s,
+                     std::nullopt,
+                     u"B"_s,
+                     std::nullopt,
+                     QStringList{u"x"_s}},
+        ReadMoveCase{"completedWithoutFiles",
+                     u"A"_s,
+                     {},
+                     true,
+                     std::nullopt,
+                     QStringList{u"old"_s},
+                     u"B"_s,
+                     u"A"_s,
+                     QStringList{u"old"_s}},
+        ReadMoveCase{"completedWithReadsReplacesThePrior",
+                     u"B"_s,
+                     {u"y"_s},
+                     true,
+                     u"A"_s,
+                     threeFiles,
+                     u"C"_s,
+                     u"B"_s,
+                     QStringList{u"y"_s}}),
     CaseName());
 
 TEST(ReviewRecord, MovingToTheSameHeadChangesNothing)

@@ -16,12 +16,7 @@
 
 namespace {
 
-QDateTime at(int day, int hour = 12)
-{
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
-std::shared_ptr<ProjectTask> makeTask(const QString& title, TaskColumn column = TaskColumn::todo)
+std::shared_ptr<ProjectTask> makeStampTask(const QString& title, TaskColumn column = TaskColumn::todo)
 {
     return ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt, std::nullopt,
                                           at(1), 1.0);
@@ -52,7 +47,7 @@ TEST_F(StampTest, UpdatedAtGoesOnlyToInsertedAndChangedSyncedObjects)
     ASSERT_TRUE(saveBench(*context, at(2)));
 
     project->setDetail(QStringLiteral("edited"));
-    ProjectTask* task = context->insert(makeTask(QStringLiteral("new")));
+    ProjectTask* task = context->insert(makeStampTask(QStringLiteral("new")));
     auto* request = context->insert(ModelObject::make<PullRequestCache>());
     request->setUpdatedAt(at(1)); // the forge's own time, which the stamp must not touch
     ASSERT_TRUE(saveBench(*context, at(5)));
@@ -67,7 +62,7 @@ TEST_F(StampTest, OneTombstonePerDeletedSyncedObjectCascadesIncludedNoneForUnsyn
 {
     auto* category = context->insert(ModelObject::make<Category>(QStringLiteral("Pottery"), 0, 0, false));
     project->setCategory(category);
-    ProjectTask* task = context->insert(makeTask(QStringLiteral("glaze")));
+    ProjectTask* task = context->insert(makeStampTask(QStringLiteral("glaze")));
     task->setProject(project);
     auto* day = context->insert(
         ModelObject::make<PlannedDay>(at(3), Calendar(QStringLiteral("UTC"), QStringLiteral("en_US")), 1.0));
@@ -101,7 +96,7 @@ TEST_F(StampTest, OneTombstonePerDeletedSyncedObjectCascadesIncludedNoneForUnsyn
 
 TEST_F(StampTest, AFinishedRepeatingTaskRepeatsOnceAtItsSave)
 {
-    ProjectTask* task = context->insert(makeTask(QStringLiteral("water plants")));
+    ProjectTask* task = context->insert(makeStampTask(QStringLiteral("water plants")));
     task->setProject(project);
     task->setRepeatsEvery(7);
     ASSERT_TRUE(saveBench(*context, at(2)));

@@ -26,12 +26,6 @@ using namespace Qt::StringLiterals;
 
 const QDateTime created(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC);
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList namesOf(const QList<TaskFile*>& files)
 {
     QStringList names;

@@ -23,22 +23,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QDateTime at(int day, int hour = 9)
-{
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
-template <class T> QList<T*> all(ModelContext& store)
-{
-    return store.fetch<T>().value();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A project with one task that uses every attribute, two planned days and one
 // attached file, saved in a store file that the tests can open again.
 class TaskDeletionTest : public testing::Test {
@@ -47,11 +31,11 @@ protected:
     {
         StoreHealth::shared().clear();
         ASSERT_TRUE(context);
-        project = context->insert(
-            ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), at(1), std::nullopt, QString()));
+        project = context->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), at(1, 9),
+                                                             std::nullopt, QString()));
         task =
             context->insert(ModelObject::make<ProjectTask>(u"Glaze the bowls"_s, u"Celadon first"_s, TaskColumn::doing,
-                                                           Priority::high, NextKind::doIt, at(20, 17), at(2), 3.5));
+                                                           Priority::high, NextKind::doIt, at(20, 17), at(2, 9), 3.5));
         task->setProject(project);
         task->setNextKindRaw(u"no such kind"_s);
         task->setIsUnseen(true);
@@ -60,11 +44,11 @@ protected:
         task->setIssueRef(u"#12"_s);
         task->setUpgradeKey(u"npm:vite"_s);
         task->setBranchName(u"tavrin/glaze"_s);
-        task->setPlannedFor(at(9));
+        task->setPlannedFor(at(9, 9));
         task->setPlannedIndex(2.5);
         const Calendar calendar = Calendar::current();
         for (int day : {9, 10})
-            context->insert(ModelObject::make<PlannedDay>(at(day), calendar, day * 0.5))->setTask(task);
+            context->insert(ModelObject::make<PlannedDay>(at(day, 9), calendar, day * 0.5))->setTask(task);
         QFile picked(sources.filePath(u"recipe.txt"_s));
         ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
         picked.write("ash 40, feldspar 40, clay 20");
@@ -232,7 +216,7 @@ TEST_F(TaskDeletionTest, UndoChangesNothingAndLeavesNoRedoOnceTheProjectIsGone)
 TEST_F(TaskDeletionTest, UndoOfATaskWithoutAProjectRestoresNothing)
 {
     ProjectTask* loose = context->insert(ModelObject::make<ProjectTask>(
-        u"Loose"_s, QString(), TaskColumn::todo, Priority::low, NextKind::doIt, std::nullopt, at(3), 1.0));
+        u"Loose"_s, QString(), TaskColumn::todo, Priority::low, NextKind::doIt, std::nullopt, at(3, 9), 1.0));
     ASSERT_TRUE(saveBench(*context).has_value());
     EXPECT_FALSE(TaskDeletion::Snapshot(*loose).projectID.has_value());
     const QUuid id = loose->id();
@@ -247,8 +231,9 @@ TEST_F(TaskDeletionTest, UndoOfATaskWithoutAProjectRestoresNothing)
 
 TEST_F(TaskDeletionTest, DeleteTakesEveryListEntryWithTheIdButDeletesOnlyTheGivenTask)
 {
-    ProjectTask* duplicate = context->insert(ModelObject::make<ProjectTask>(
-        u"Glaze the bowls"_s, QString(), TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt, at(2), 1.0));
+    ProjectTask* duplicate =
+        context->insert(ModelObject::make<ProjectTask>(u"Glaze the bowls"_s, QString(), TaskColumn::todo,
+                                                       Priority::medium, NextKind::doIt, std::nullopt, at(2, 9), 1.0));
     duplicate->setId(task->id());
     duplicate->setProject(project);
     ASSERT_TRUE(saveBench(*context).has_value());

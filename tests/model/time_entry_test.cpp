@@ -16,11 +16,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QDateTime now(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
+const QDateTime entryNow(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
 
 QDateTime secondsAgo(double seconds)
 {
-    return now.addMSecs(qint64(-seconds * 1000));
+    return entryNow.addMSecs(qint64(-seconds * 1000));
 }
 
 class TimeEntryTest : public testing::Test {
@@ -32,7 +32,7 @@ protected:
     Project* addProject(const QString& name)
     {
         return context->insert(
-            ModelObject::make<Project>(name, nullptr, Stage::building, QString(), now, std::nullopt, QString()));
+            ModelObject::make<Project>(name, nullptr, Stage::building, QString(), entryNow, std::nullopt, QString()));
     }
 
     TimeSession* addSession(const QDateTime& start, std::optional<QDateTime> end)
@@ -45,7 +45,7 @@ protected:
     ProjectTask* addTask(Project* owner)
     {
         auto task = ModelObject::make<ProjectTask>(u"task"_s, QString(), TaskColumn::todo, Priority::medium,
-                                                   NextKind::doIt, std::nullopt, now, 1.0);
+                                                   NextKind::doIt, std::nullopt, entryNow, 1.0);
         task->setProject(owner);
         return task.get();
     }
@@ -66,7 +66,7 @@ TEST_F(TimeEntryTest, InitTakesTheProjectsNameAndNoSessions)
 
 TEST_F(TimeEntryTest, WithoutSessionsNothingIsLoggedAndItStartedInTheDistantPast)
 {
-    EXPECT_DOUBLE_EQ(entry->seconds(now), 0);
+    EXPECT_DOUBLE_EQ(entry->seconds(entryNow), 0);
     EXPECT_FALSE(entry->isRunning());
     EXPECT_EQ(entry->openSession(), nullptr);
     EXPECT_EQ(entry->startedAt(), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
@@ -75,8 +75,8 @@ TEST_F(TimeEntryTest, WithoutSessionsNothingIsLoggedAndItStartedInTheDistantPast
 TEST_F(TimeEntryTest, ARunningEntryGrowsWithTheTimePassedIn)
 {
     TimeSession* running = addSession(secondsAgo(90), std::nullopt);
-    EXPECT_DOUBLE_EQ(entry->seconds(now), 90);
-    EXPECT_DOUBLE_EQ(entry->seconds(now.addSecs(10)), 100);
+    EXPECT_DOUBLE_EQ(entry->seconds(entryNow), 90);
+    EXPECT_DOUBLE_EQ(entry->seconds(entryNow.addSecs(10)), 100);
     EXPECT_TRUE(entry->isRunning());
     EXPECT_EQ(entry->openSession(), running);
 }
@@ -93,16 +93,16 @@ class SessionSpan : public testing::TestWithParam<SpanCase> {};
 TEST_P(SessionSpan, IsNeverNegative)
 {
     const auto session = ModelObject::make<TimeSession>(GetParam().start, GetParam().end);
-    EXPECT_DOUBLE_EQ(session->seconds(now), GetParam().seconds);
+    EXPECT_DOUBLE_EQ(session->seconds(entryNow), GetParam().seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionSpan,
                          testing::Values(SpanCase{"Closed", secondsAgo(3600), secondsAgo(1800), 1800},
                                          SpanCase{"ClosedIgnoresNow", secondsAgo(-7200), secondsAgo(-7230), 30},
-                                         SpanCase{"FractionsCount", secondsAgo(1.25), now, 1.25},
+                                         SpanCase{"FractionsCount", secondsAgo(1.25), entryNow, 1.25},
                                          SpanCase{"EndBeforeStart", secondsAgo(60), secondsAgo(120), 0},
                                          SpanCase{"RunningStartsAfterNow", secondsAgo(-30), std::nullopt, 0},
-                                         SpanCase{"InvalidStart", QDateTime(), now, 0}),
+                                         SpanCase{"InvalidStart", QDateTime(), entryNow, 0}),
                          CaseName());
 
 TEST_F(TimeEntryTest, ClosedAndOpenSessionsAddUp)
@@ -111,7 +111,7 @@ TEST_F(TimeEntryTest, ClosedAndOpenSessionsAddUp)
     TimeSession* open = addSession(secondsAgo(60), std::nullopt);
     addSession(secondsAgo(30), secondsAgo(90)); // ends before it starts: adds nothing
 
-    EXPECT_DOUBLE_EQ(entry->seconds(now), 3660);
+    EXPECT_DOUBLE_EQ(entry->seconds(entryNow), 3660);
     EXPECT_TRUE(entry->isRunning());
     EXPECT_EQ(entry->openSession(), open);
     EXPECT_EQ(entry->startedAt(), closed->start());
@@ -135,7 +135,7 @@ TEST_F(TimeEntryTest, ADeletedSessionNoLongerCounts)
 
     EXPECT_EQ(entry->liveSessions().size(), 1);
     EXPECT_EQ(entry->sessions().size(), 2);
-    EXPECT_DOUBLE_EQ(entry->seconds(now), 300);
+    EXPECT_DOUBLE_EQ(entry->seconds(entryNow), 300);
     EXPECT_FALSE(entry->isRunning());
     EXPECT_EQ(entry->startedAt(), secondsAgo(600));
 }
@@ -144,10 +144,10 @@ TEST_F(TimeEntryTest, AfterItsProjectIsDeletedTheEntryKeepsTheName)
 {
     entry->setTaskID(addTask(project)->id());
     ASSERT_NE(entry->linkedTask(), nullptr);
-    ASSERT_TRUE(saveBench(*context, now));
+    ASSERT_TRUE(saveBench(*context, entryNow));
 
     context->remove(project);
-    ASSERT_TRUE(saveBench(*context, now));
+    ASSERT_TRUE(saveBench(*context, entryNow));
     EXPECT_FALSE(entry->isDeleted());
     EXPECT_EQ(entry->project(), nullptr);
     EXPECT_EQ(entry->projectTitle(), u"Kiln"_s);
@@ -172,7 +172,7 @@ TEST_F(TimeEntryTest, AssignToAProjectTakesItsNameAndToNoneKeepsTheOld)
 
 TEST_F(TimeEntryTest, WithoutAProjectTheTitleIsEmpty)
 {
-    const auto loose = ModelObject::make<TimeEntry>(nullptr, QString(), now);
+    const auto loose = ModelObject::make<TimeEntry>(nullptr, QString(), entryNow);
     EXPECT_EQ(loose->projectName(), QString());
     EXPECT_EQ(loose->projectTitle(), QString());
 }
@@ -241,8 +241,8 @@ TEST(TimeEntryStore, AnOlderStoreGainsTheDeviceColumn)
     const QString path = folder.filePath(u"default.store"_s);
     {
         std::unique_ptr<ModelContext> context = openBench(path);
-        context->insert(ModelObject::make<TimeEntry>(nullptr, u"glazing"_s, now));
-        ASSERT_TRUE(saveBench(*context, now));
+        context->insert(ModelObject::make<TimeEntry>(nullptr, u"glazing"_s, entryNow));
+        ASSERT_TRUE(saveBench(*context, entryNow));
     }
     {
         auto older = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
@@ -257,7 +257,7 @@ TEST(TimeEntryStore, AnOlderStoreGainsTheDeviceColumn)
         EXPECT_EQ(entries.constFirst()->note(), u"glazing"_s);
         EXPECT_EQ(entries.constFirst()->deviceID(), std::nullopt);
         entries.constFirst()->setDeviceID(computer);
-        ASSERT_TRUE(saveBench(*context, now));
+        ASSERT_TRUE(saveBench(*context, entryNow));
     }
     std::unique_ptr<ModelContext> context = openBench(path);
     const QList<TimeEntry*> entries = context->fetch<TimeEntry>().value_or(QList<TimeEntry*>{});

@@ -37,6 +37,10 @@ CASES = [
      "/* static int hidden; { */\nnamespace {\nint visible = 2;\n}\n", {"visible"}),
     ("a macro call without a semicolon", "namespace {\nQ_LOGGING_CATEGORY(lc, \"a\")\nint after() { return 1; }\n}\n",
      "namespace {\nQ_LOGGING_CATEGORY(lc2, \"b\")\nint after(int) { return 2; }\n}\n", {"after"}),
+    ("brace initialisers and lambdas in a macro's arguments",
+     "namespace {\nstruct Row { int a; };\nINSTANTIATE(Rows, testing::Values(Row{1}, Row{2}),\n    Named());\n}\n",
+     "namespace {\nstruct Other { int a; };\nINSTANTIATE(More, testing::Values(Other{[] { return 1; }()}),\n    Named());\n}\n",
+     set()),
 ]
 
 

@@ -35,7 +35,7 @@ QString marked(QString text, TextRange selection)
     return text.insert(selection.end(), u']').insert(selection.location, u'[');
 }
 
-QString applied(const Marked& before, const Edit& edit)
+QString editApplied(const Marked& before, const Edit& edit)
 {
     QString text = before.text;
     text.replace(edit.range.location, edit.range.length, edit.replacement);
@@ -94,7 +94,7 @@ TEST_P(LineEditsTest, EditsTheLinesAndKeepsTheSelection)
     const std::optional<Edit> edit = GetParam().command(before.text, before.selection);
     ASSERT_EQ(edit.has_value(), GetParam().after.has_value());
     if (edit) {
-        EXPECT_EQ(applied(before, *edit).toStdString(), GetParam().after->toStdString());
+        EXPECT_EQ(editApplied(before, *edit).toStdString(), GetParam().after->toStdString());
     }
 }
 

@@ -8,18 +8,18 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-struct PathCase {
+struct LanguagePathCase {
     const char* name;
     QString path;
     // None when no table fits.
     const SyntaxLanguage& (*table)();
 };
 
-class LanguageForPath : public testing::TestWithParam<PathCase> {};
+class LanguageForPath : public testing::TestWithParam<LanguagePathCase> {};
 
 TEST_P(LanguageForPath, PicksTheTableByFileNameThenExtension)
 {
-    const PathCase& row = GetParam();
+    const LanguagePathCase& row = GetParam();
     const std::optional<SyntaxLanguage> language = SyntaxLanguage::forPath(row.path);
     if (!row.table) {
         EXPECT_FALSE(language.has_value()) << row.path.toStdString();
@@ -31,47 +31,47 @@ TEST_P(LanguageForPath, PicksTheTableByFileNameThenExtension)
 
 using namespace SyntaxLanguages;
 
-const PathCase pathCases[] = {
+const LanguagePathCase pathCases[] = {
     // Name and extension are lower-cased first.
-    PathCase{"UpperCaseExtension", u"/src/App.SWIFT"_s, swift},
-    PathCase{"Dockerfile", u"/repo/Dockerfile"_s, shell},
-    PathCase{"GnuMakefile", u"GNUmakefile"_s, shell},
-    PathCase{"Makefile", u"build/Makefile"_s, shell},
-    PathCase{"DockerfileWithSuffixHasThatExtension", u"Dockerfile.dev"_s, nullptr},
-    PathCase{"Podfile", u"ios/Podfile"_s, ruby},
-    PathCase{"Gemfile", u"Gemfile"_s, ruby},
-    PathCase{"Rakefile", u"RAKEFILE"_s, ruby},
-    PathCase{"PodfileLockHasExtensionLock", u"ios/Podfile.lock"_s, nullptr},
-    PathCase{"HeaderIsCFamily", u"include/a.h"_s, cFamily},
-    PathCase{"CSharpIsCFamily", u"Program.cs"_s, cFamily},
-    PathCase{"ArduinoIsCFamily", u"blink.ino"_s, cFamily},
-    PathCase{"TomlIsYaml", u"Cargo.toml"_s, yaml},
-    PathCase{"YmlIsYaml", u".github/ci.yml"_s, yaml},
-    PathCase{"MdxIsMarkdown", u"docs/page.mdx"_s, markdown},
-    PathCase{"TypeScriptModule", u"lib/index.mts"_s, script},
-    PathCase{"CommonJs", u"index.cjs"_s, script},
-    PathCase{"Tsx", u"App.tsx"_s, scriptWithMarkup},
-    PathCase{"Jsx", u"App.jsx"_s, scriptWithMarkup},
-    PathCase{"Svg", u"icon.svg"_s, markup},
-    PathCase{"Svelte", u"Page.svelte"_s, markup},
-    PathCase{"Python", u"main.py"_s, python},
-    PathCase{"Go", u"main.go"_s, go},
-    PathCase{"Rust", u"lib.rs"_s, rust},
-    PathCase{"Kotlin", u"build.gradle.kts"_s, jvm},
-    PathCase{"Scala", u"Main.scala"_s, jvm},
-    PathCase{"Fish", u"config.fish"_s, shell},
-    PathCase{"DotEnvIsShell", u"/app/.env"_s, shell},
-    PathCase{"Less", u"theme.less"_s, styleSheets},
-    PathCase{"Css", u"site.css"_s, css},
-    PathCase{"Jsonc", u"tsconfig.jsonc"_s, json},
-    PathCase{"Sql", u"schema.sql"_s, sql},
-    PathCase{"Php", u"index.php"_s, php},
+    LanguagePathCase{"UpperCaseExtension", u"/src/App.SWIFT"_s, swift},
+    LanguagePathCase{"Dockerfile", u"/repo/Dockerfile"_s, shell},
+    LanguagePathCase{"GnuMakefile", u"GNUmakefile"_s, shell},
+    LanguagePathCase{"Makefile", u"build/Makefile"_s, shell},
+    LanguagePathCase{"DockerfileWithSuffixHasThatExtension", u"Dockerfile.dev"_s, nullptr},
+    LanguagePathCase{"Podfile", u"ios/Podfile"_s, ruby},
+    LanguagePathCase{"Gemfile", u"Gemfile"_s, ruby},
+    LanguagePathCase{"Rakefile", u"RAKEFILE"_s, ruby},
+    LanguagePathCase{"PodfileLockHasExtensionLock", u"ios/Podfile.lock"_s, nullptr},
+    LanguagePathCase{"HeaderIsCFamily", u"include/a.h"_s, cFamily},
+    LanguagePathCase{"CSharpIsCFamily", u"Program.cs"_s, cFamily},
+    LanguagePathCase{"ArduinoIsCFamily", u"blink.ino"_s, cFamily},
+    LanguagePathCase{"TomlIsYaml", u"Cargo.toml"_s, yaml},
+    LanguagePathCase{"YmlIsYaml", u".github/ci.yml"_s, yaml},
+    LanguagePathCase{"MdxIsMarkdown", u"docs/page.mdx"_s, markdown},
+    LanguagePathCase{"TypeScriptModule", u"lib/index.mts"_s, script},
+    LanguagePathCase{"CommonJs", u"index.cjs"_s, script},
+    LanguagePathCase{"Tsx", u"App.tsx"_s, scriptWithMarkup},
+    LanguagePathCase{"Jsx", u"App.jsx"_s, scriptWithMarkup},
+    LanguagePathCase{"Svg", u"icon.svg"_s, markup},
+    LanguagePathCase{"Svelte", u"Page.svelte"_s, markup},
+    LanguagePathCase{"Python", u"main.py"_s, python},
+    LanguagePathCase{"Go", u"main.go"_s, go},
+    LanguagePathCase{"Rust", u"lib.rs"_s, rust},
+    LanguagePathCase{"Kotlin", u"build.gradle.kts"_s, jvm},
+    LanguagePathCase{"Scala", u"Main.scala"_s, jvm},
+    LanguagePathCase{"Fish", u"config.fish"_s, shell},
+    LanguagePathCase{"DotEnvIsShell", u"/app/.env"_s, shell},
+    LanguagePathCase{"Less", u"theme.less"_s, styleSheets},
+    LanguagePathCase{"Css", u"site.css"_s, css},
+    LanguagePathCase{"Jsonc", u"tsconfig.jsonc"_s, json},
+    LanguagePathCase{"Sql", u"schema.sql"_s, sql},
+    LanguagePathCase{"Php", u"index.php"_s, php},
     // Only the last component counts.
-    PathCase{"DottedFolderDoesNotCount", u"/src.swift/README"_s, nullptr},
-    PathCase{"NoDot", u"README"_s, nullptr},
-    PathCase{"UnlistedExtension", u"logo.png"_s, nullptr},
-    PathCase{"TrailingDot", u"notes."_s, nullptr},
-    PathCase{"Empty", QString(), nullptr},
+    LanguagePathCase{"DottedFolderDoesNotCount", u"/src.swift/README"_s, nullptr},
+    LanguagePathCase{"NoDot", u"README"_s, nullptr},
+    LanguagePathCase{"UnlistedExtension", u"logo.png"_s, nullptr},
+    LanguagePathCase{"TrailingDot", u"notes."_s, nullptr},
+    LanguagePathCase{"Empty", QString(), nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(SyntaxLanguage, LanguageForPath, testing::ValuesIn(pathCases), CaseName());

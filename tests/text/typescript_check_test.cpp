@@ -17,7 +17,7 @@ const QString noTypeScript = QStringLiteral(
 const QString linkedFromOutside =
     QStringLiteral("This project's TypeScript is linked from outside its own node_modules, so it isn't run.");
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeProjectFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -31,9 +31,10 @@ void writeFile(const QString& path, const QByteArray& content)
 void writeFakeCompiler(const QString& folder, const QString& label, const QString& marker)
 {
     const QString package = folder + QStringLiteral("/node_modules/typescript");
-    writeFile(package + QStringLiteral("/package.json"), R"({"name": "typescript", "main": "lib/typescript.js"})");
-    writeFile(package + QStringLiteral("/lib/typescript.js"),
-              QStringLiteral(R"(try { require('fs').writeFileSync('%1', 'loaded'); } catch (error) {}
+    writeProjectFile(package + QStringLiteral("/package.json"),
+                     R"({"name": "typescript", "main": "lib/typescript.js"})");
+    writeProjectFile(package + QStringLiteral("/lib/typescript.js"),
+                     QStringLiteral(R"(try { require('fs').writeFileSync('%1', 'loaded'); } catch (error) {}
 module.exports = {
   ScriptKind: { JS: 1, JSX: 2, TS: 3, TSX: 4 },
   ScriptTarget: { Latest: 99 },
@@ -44,8 +45,8 @@ module.exports = {
   flattenDiagnosticMessageText: (text) => text,
 };
 )")
-                  .arg(marker, label)
-                  .toUtf8());
+                         .arg(marker, label)
+                         .toUtf8());
 }
 
 SyntaxCheckResult fakeResult(const char* label)
@@ -79,8 +80,8 @@ TEST_F(TypeScriptCheckTest, UntrustedRepositorysOwnCompilerAndTscNeverRun)
     const QString marker = at(QStringLiteral("compiler-ran"));
     const QString tscMarker = at(QStringLiteral("tsc-ran"));
     writeFakeCompiler(root.path(), QStringLiteral("repository compiler"), marker);
-    writeFile(at(QStringLiteral("node_modules/.bin/tsc")),
-              QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(tscMarker).toUtf8());
+    writeProjectFile(at(QStringLiteral("node_modules/.bin/tsc")),
+                     QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(tscMarker).toUtf8());
     QFile::setPermissions(at(QStringLiteral("node_modules/.bin/tsc")), QFile::ReadOwner | QFile::ExeOwner);
 
     EXPECT_EQ(

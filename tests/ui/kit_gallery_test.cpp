@@ -71,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), LookScope::of(this).palette.bg); }
 };
 
-void hover(QWidget* widget)
+void hoverOver(QWidget* widget)
 {
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(widget, &enter);
@@ -105,32 +105,32 @@ const std::vector<std::pair<const char*, Builder>>& controls()
         {"outline-button",
          [](GalleryCard& card, const Look&) {
              auto* hovered = new OutlineButton(QStringLiteral("Hovered"), GSFont::button, 12, 6, 6, 3);
-             card.column()->addWidget(row({new OutlineButton(QStringLiteral("Open changes"), GSFont::button, 12, 6, 6),
-                                           new OutlineButton(QStringLiteral("Review"), GSFont::button, 12, 6, 6, 12),
-                                           hovered}));
-             hover(hovered);
+             card.column()->addWidget(
+                 row({new OutlineButton(QStringLiteral("Open changes"), GSFont::button, 12, 6, 6),
+                      new OutlineButton(QStringLiteral("Review"), GSFont::button, 12, 6, 6, 12), hovered}));
+             hoverOver(hovered);
          }},
         {"accent-button",
          [](GalleryCard& card, const Look&) {
              auto* disabled = new AccentButton(QStringLiteral("Merge"), GSFont::button, 14, 7, 6);
              disabled->setEnabled(false);
-             card.column()->addWidget(
-                 row({new AccentButton(QStringLiteral("Save"), GSFont::button, 14, 7, 6), disabled,
-                      new AccentButton(QStringLiteral("OK"), GSFont::buttonSmall, 10, 4, 4)}));
+             card.column()->addWidget(row({new AccentButton(QStringLiteral("Save"), GSFont::button, 14, 7, 6), disabled,
+                                           new AccentButton(QStringLiteral("OK"), GSFont::buttonSmall, 10, 4, 4)}));
          }},
         {"quiet-button",
          [](GalleryCard& card, const Look& look) {
              auto* hovered = new QuietButton(QStringLiteral("Hovered"), GSFont::buttonSmall);
              auto* danger = new QuietButton(QStringLiteral("Delete"), GSFont::buttonSmall, look.palette.danger);
-             card.column()->addWidget(row({new QuietButton(QStringLiteral("Skip"), GSFont::buttonSmall), hovered, danger}));
-             hover(hovered);
-             hover(danger);
+             card.column()->addWidget(
+                 row({new QuietButton(QStringLiteral("Skip"), GSFont::buttonSmall), hovered, danger}));
+             hoverOver(hovered);
+             hoverOver(danger);
          }},
         {"edit-pencil",
          [](GalleryCard& card, const Look&) {
              auto* hovered = new EditPencil(12);
              card.column()->addWidget(row({new EditPencil(10), new EditPencil(12), hovered}));
-             hover(hovered);
+             hoverOver(hovered);
          }},
         {"select-chip",
          [](GalleryCard& card, const Look& look) {
@@ -139,7 +139,9 @@ const std::vector<std::pair<const char*, Builder>>& controls()
                                            new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), false)}));
          }},
         {"unseen-dot",
-         [](GalleryCard& card, const Look&) { card.column()->addWidget(row({new UnseenDot(6), new UnseenDot(8)})); }},
+         [](GalleryCard& card, const Look&) {
+             card.column()->addWidget(row({new UnseenDot(6), new UnseenDot(8)}));
+         }},
         {"hairline",
          [](GalleryCard& card, const Look&) {
              auto* area = new QWidget;
@@ -167,8 +169,8 @@ const std::vector<std::pair<const char*, Builder>>& controls()
          }},
         {"view-toggle",
          [](GalleryCard& card, const Look&) {
-             card.column()->addWidget(
-                 row({NavigationControls::makeCaseToggle<GalleryView>(GalleryView::board, [](GalleryView) {}, nullptr)}));
+             card.column()->addWidget(row({NavigationControls::makeCaseToggle<GalleryView>(
+                 GalleryView::board, [](GalleryView) {}, nullptr)}));
          }},
         {"section-toggle",
          [](GalleryCard& card, const Look&) {
@@ -181,8 +183,8 @@ const std::vector<std::pair<const char*, Builder>>& controls()
              bar->setMinimumWidth(560);
              auto* pinned = new PinnedRow(300.0, 20, bar);
              pinned->addWidget(new Wordmark);
-             pinned->addWidget(
-                 NavigationControls::makeCaseToggle<GalleryView>(GalleryView::week, [](GalleryView) {}, nullptr));
+             pinned->addWidget(NavigationControls::makeCaseToggle<GalleryView>(
+                 GalleryView::week, [](GalleryView) {}, nullptr));
              card.column()->addWidget(bar);
          }},
         {"flow-row",
@@ -211,8 +213,8 @@ const std::vector<std::pair<const char*, Builder>>& controls()
                  if (withMarks) {
                      scroll->setThumbWidth(10);
                      scroll->setMarks(QList<ScrollMark>{{40, 80, themeGreen(Theme::dark)},
-                                                       {200, 210, themeRed(Theme::dark)},
-                                                       {320, 380, themeGreen(Theme::dark)}});
+                                                        {200, 210, themeRed(Theme::dark)},
+                                                        {320, 380, themeGreen(Theme::dark)}});
                  } else {
                      scroll->setThumbWidth(6);
                  }
@@ -257,9 +259,9 @@ TEST(KitGallery, RendersEveryControlInBothThemesAtTheSmallestAndLargestScale)
                 QCoreApplication::processEvents();
 
                 const QImage image = card.grab().toImage();
-                const QString file = QStringLiteral("%1/%2-%3-%4.png")
-                                         .arg(galleryFolder(), QLatin1StringView(name), rawText(theme),
-                                              QString::number(scale, 'f', 1));
+                const QString file =
+                    QStringLiteral("%1/%2-%3-%4.png")
+                        .arg(galleryFolder(), QLatin1StringView(name), rawText(theme), QString::number(scale, 'f', 1));
                 ASSERT_TRUE(image.save(file)) << file.toStdString();
                 EXPECT_EQ(image.pixelColor(1, 1).rgb(), look.palette.bg.rgb()) << name;
                 sizes[scaleIndex] = card.size();
