@@ -5,7 +5,7 @@
 #include "app/bench_view.h"
 #include "app/bench_window.h"
 #include "forge/closed_change.h"
-#include "app/file_request.h"
+#include "code/workspace/file_request.h"
 #include "app/tavrin_tab.h"
 #include "app/window_memory.h"
 #include "model/stage.h"
