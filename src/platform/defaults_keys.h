@@ -168,6 +168,9 @@ inline constexpr QStringView codeCheckouts = u"codeCheckouts";
 inline constexpr QStringView codeAgents = u"codeAgents";
 // JSON data: per checkout, its tabs ("paths", "previews", "active").
 inline constexpr QStringView codeTabs = u"codeTabs";
+// JSON data: per checkout, an object from a changed file's path to the state
+// the user last saw it in: its blob id's hex text, or "deleted".
+inline constexpr QStringView codeSeen = u"codeSeen";
 // Removed at every start: a key of earlier builds.
 inline constexpr QStringView codeReviewed = u"codeReviewed";
 // The code section's layout, each read as the value beside it when absent or

@@ -74,7 +74,10 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     dropTabs();
     m_scan.reset();
     setProblem(std::nullopt);
+    // The marks of the new checkout load with its first scan.
+    setSeen({});
     m_checkout = root;
+    resetLanguageServers(root);
     ++m_generation;
     m_isScanning = false;
     m_rescanPending = false;
@@ -193,14 +196,17 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
     }
     if (m_scan && m_restorePending) {
         m_restorePending = false;
+        loadSeen();
+        expandChangedFolders();
         restoreTabs();
+    } else if (changed) {
+        if (const OpenFile* selected = selectedTab())
+            if (const std::optional<CodeFile> entry = scannedFile(selected->path()))
+                markSeen(*entry);
     }
     if (m_rescanPending) {
         m_rescanPending = false;
         rescan();
-    } else {
-        // A file asked for from outside opens once the last scan is in.
-        openPendingFile();
     }
 }
 
@@ -323,6 +329,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
         m_tabs, [](const OpenFile* each) { return each->isPreview() && !each->document().isDirty; });
     if (kind == TabKind::preview && replaced != m_tabs.end()) {
         OpenFile* old = *replaced;
+        closeInLanguageServer(old);
         *replaced = opened;
         discardDraft(old);
         old->deleteLater();
@@ -331,8 +338,10 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
     } else {
         m_tabs.append(opened);
     }
-    if (!document->unreadable)
+    if (!document->unreadable) {
         loadEditor(opened, document->disk.value_or(QString()), false);
+        installAssist(opened);
+    }
     Q_EMIT tabsChanged();
     select(opened);
 }
@@ -340,6 +349,8 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
 void CodeWorkspace::select(OpenFile* tab)
 {
     setSelectedPath(tab->path());
+    if (const std::optional<CodeFile> entry = scannedFile(tab->path()))
+        markSeen(*entry);
     storeTabs();
 }
 
@@ -405,12 +416,20 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
             guarded->setPreview(false);
             workspace->storeTabs();
         }
+        workspace->syncLanguageServer(guarded);
+        workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
+    };
+    tab->editor().onLoad = [guarded, workspace] {
+        if (guarded && workspace)
+            workspace->syncLanguageServer(guarded);
     };
 }
 
 void CodeWorkspace::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
 {
     tab->editor().load({tab->document().base, text, keepsScroll});
+    // New text, so the issues shown are looked for again.
+    runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
 
 void CodeWorkspace::setProblem(const std::optional<QString>& problem)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "code/search/search_match.h"
+#include "code/search/search_options.h"
 #include "code/workspace/code_document.h"
 #include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
@@ -8,14 +10,16 @@
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/discovered_clone.h"
 #include "code/workspace/drafts.h"
-#include "code/workspace/file_request.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/open_file.h"
 #include "git/code_base.h"
 #include "git/git_branches.h"
 #include "git/git_repository.h"
 #include "git/tree_scan.h"
+#include "lsp/language_servers.h"
+#include "lsp/language_trust.h"
 #include "platform/folder_watcher.h"
+#include "text/syntax_check_result.h"
 
 #include <QHash>
 #include <QSet>
@@ -55,6 +59,8 @@ public:
         std::chrono::milliseconds draftDelay{1000};
         // A waiting outside change merges once its file was quiet this long.
         std::chrono::milliseconds quiet{5000};
+        // A tab's syntax check runs this long after its last edit.
+        std::chrono::milliseconds checkDelay{600};
         FolderWatcher::Options watcher;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
@@ -103,13 +109,13 @@ public:
     // Opens a linked repository in this window and remembers it for the
     // window and the app. Dirty tabs are saved first; at the first that
     // cannot be, that tab is selected and nothing changes (false).
-    bool openLinkedRepository(CodeRepoLink link);
+    bool openLinkedRepository(const CodeRepoLink& link);
     // With no repository open, opens the one this window remembers, else the
     // one opened last anywhere, else the first.
     void selectRepository();
     // Unlinks a repository; the window that had it open opens the first one
     // left.
-    void removeRepository(QUuid id);
+    void removeRepository(const QUuid& id);
     // Tears down the open repository's tabs, scan, checkouts and watcher;
     // `repoID` stays. Unsaved tabs are not saved here.
     void closeRepository();
@@ -140,14 +146,6 @@ public:
     static std::optional<QString> checkoutForBranch(const QString& branch, const QString& remotePath);
     // Across every window, the repository's main working tree.
     static std::optional<QString> mainCheckout(const QString& remotePath);
-    // Shows the request's file in this window: its repository and checkout
-    // become the current ones, and the file opens in a kept tab once a scan
-    // lists it. A file no scan lists, or one whose checkout cannot be made
-    // current, opens in a window of its own.
-    void openRequest(const FileRequest& request);
-    // Opens the waiting request's file; called again at the end of a scan.
-    void openPendingFile();
-    const std::optional<FileRequest>& pendingOpen() const { return m_pendingOpen; }
     // Shows `folder` as the current checkout, linking its repository's main
     // working tree when needed; a folder of no repository changes nothing.
     void locateClone(const QString& folder);
@@ -306,10 +304,23 @@ public:
     const QStringList& closedPaths() const { return m_closedPaths; }
     static constexpr qsizetype closedLimit = 30;
 
+    // Per changed file of the checkout, the state the user last saw it in
+    // (its blob id's hex text, or "deleted"), kept under "codeSeen".
+    const QHash<QString, QString>& seen() const { return m_seen; }
+    void loadSeen();
+    // Records the file's current state as seen and saves the marks.
+    void markSeen(const CodeFile& file);
+    // Keeps the marks of the scan's changed files only and stores them.
+    void saveSeen();
+    // A changed file the user has not seen in its current state.
+    bool isUnseen(const CodeFile& file) const;
+    // Opens in the file tree every folder that leads to a changed file.
+    void expandChangedFolders();
+
     // Writes the checkout's tabs under "codeTabs".
     void storeTabs();
     // Reopens the checkout's stored tabs and those with drafts; with none,
-    // the first changed file as a preview.
+    // the first unseen changed file as a preview, else the first changed one.
     void restoreTabs();
 
     // Folders the file tree shows open or closed, and folders made here.
@@ -323,8 +334,73 @@ public:
     void noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom = std::nullopt);
     void noteMoved(const QString& old, const QString& new_);
     void noteRemoved(const QString& path, bool onlyClean);
+    // What moving an item to the Trash asks first; the answers are "Move to
+    // Trash" (the default) and "Cancel".
+    struct TrashQuestion {
+        QString message;
+        QString informative;
+
+        friend bool operator==(const TrashQuestion&, const TrashQuestion&) = default;
+    };
+    TrashQuestion trashQuestion(const QString& path) const;
+    // Asks the question; true moves the item. Set by the window. Nothing is
+    // moved without it.
+    std::function<bool(const TrashQuestion&)> confirmTrash;
+    // After the question, moves the item to the Trash and closes the tabs at
+    // or under it, unsaved ones too; a failure goes to `notice`.
+    void moveToTrash(const QString& path);
+    // Copies the item beside itself under a free "copy" name and shows the
+    // copy; a failure goes to `notice`.
+    void duplicate(const QString& path);
+    // The item is a folder on disk.
+    bool isFolder(const QString& path) const;
     // Gives one open tab a new path, carrying its edits and its draft.
     void moveTab(OpenFile* tab, const QString& path);
+
+    // The note of a file whose language the editor colours but the syntax
+    // check does not know.
+    static const QString uncheckedNote;
+    // Checks the tab's current text after `delay`, replacing a pending check;
+    // not for an unreadable file, nor while its server's issues stand.
+    void runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay);
+    // The check itself, run on the pool; replaceable by tests.
+    std::function<SyntaxCheckResult(const QString& text, const QString& path, const QString& root,
+                                    RepositoryTrust trust)>
+        syntaxCheck = &SyntaxCheckResult::check;
+
+    // Where the language-tools answers are kept; set by the window. Without
+    // it every repository stays undecided and no language tool runs.
+    void setLanguageTrust(LanguageTrust trust);
+    // The answer for the open repository.
+    LanguageTrust::Answer languageTools() const { return m_languageTools; }
+    // The open repository's key for its answer: its main working tree and the
+    // identity of its git folder.
+    std::optional<QString> languageTrustKey() const;
+    // Undecided, with a tab whose file has a language server.
+    bool wantsLanguageTools() const;
+    // The user's answer: stored, then applied.
+    void answerLanguageTools(bool allowed);
+    // Opens the tabs in their servers, or stops every server and lets the
+    // syntax check speak again.
+    void applyLanguageTools(bool allowed);
+    // An answer was stored for `key`, maybe in another window.
+    void languageTrustChanged(const QString& key);
+    // Replaces the current checkout's servers with none running for `root`,
+    // and reads the answer again.
+    void resetLanguageServers(const QString& root);
+    LanguageServers* languageServers() const { return m_languageServers.get(); }
+    // Replaces how new collections find their servers' programs; for tests.
+    LanguageServers::Locate languageServerLocate;
+    // Starts the tab's server when needed and opens its document there.
+    void installAssist(OpenFile* tab);
+    void syncLanguageServer(OpenFile* tab);
+    void notifySaved(OpenFile* tab);
+    void closeInLanguageServer(OpenFile* tab);
+    // The tab's issues are its running server's.
+    bool hasServerIssues(const OpenFile* tab) const;
+    void receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path);
+    // The tab or scanned path a server means by `path`, letter case aside.
+    std::optional<QString> tabPath(const QString& path) const;
 
     // Writes a dirty tab (the selected one when none is given) in its file's
     // encoding and line breaks, atomically, keeping the file's mode and owner.
@@ -332,6 +408,14 @@ public:
     bool save(OpenFile* tab = nullptr);
     // The failure the code view shows.
     const std::optional<QString>& problem() const { return m_problem; }
+
+    // Replaces what `options` finds in the files at `paths` (just `only` when
+    // given) by `replacement`, a template when `options.regex` is on. An open
+    // tab changes in its editor as one undo step and stays unsaved; another
+    // file is rewritten in its own encoding and line breaks. Matching runs on
+    // the pool under a step limit; `done` gets the number of replacements.
+    void replaceInFiles(const QStringList& paths, const SearchOptions& options, const QString& replacement,
+                        const std::optional<SearchMatch>& only, std::function<void(int)> done);
 
     void scheduleDraftWrite(OpenFile* tab);
     void discardDraft(OpenFile* tab);
@@ -362,6 +446,8 @@ Q_SIGNALS:
     void selectedPathChanged();
     void scanChanged();
     void foldersChanged();
+    void seenChanged();
+    void languageToolsChanged();
     void problemChanged();
     void checkoutsChanged();
     void agentsChanged();
@@ -394,6 +480,17 @@ private:
     // Replaces the scan's files, in the scan's order, ahead of a rescan.
     void replaceScanFiles(QList<CodeFile> files);
     void setSelectedPath(const std::optional<QString>& path);
+    static QString seenState(const CodeFile& file);
+    void cancelSyntaxCheck(OpenFile* tab);
+    void applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result);
+    LanguageTrust::Answer storedLanguageTools() const;
+    void setLanguageTools(LanguageTrust::Answer answer);
+    RepositoryTrust languageToolsTrust() const;
+    QUrl documentURL(const OpenFile* tab) const;
+    LanguageServer* readyServer(const OpenFile* tab) const;
+    void refreshServerState(OpenFile* tab);
+    void languageServersChanged();
+    void setSeen(const QHash<QString, QString>& seen);
     void wireEditor(OpenFile* tab);
     void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
     void setProblem(const std::optional<QString>& problem);
@@ -431,7 +528,6 @@ private:
     // Stops the running discovery's walk; its result is dropped.
     std::optional<std::stop_source> m_discovering;
     QSet<QString> m_lastRemotes;
-    std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
     std::shared_ptr<WorkingTreeScanner> m_scanner;
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -453,6 +549,7 @@ private:
     QSet<QString> m_expanded;
     QSet<QString> m_collapsed;
     QSet<QString> m_madeFolders;
+    QHash<QString, QString> m_seen;
     std::optional<QString> m_problem;
     std::optional<QUuid> m_repoID;
     std::optional<QString> m_accessing;
@@ -468,4 +565,9 @@ private:
     std::optional<Cleanup> m_cleanup;
     std::optional<QString> m_notice;
     QTimer m_poll;
+    std::optional<LanguageTrust> m_languageTrust;
+    LanguageTrust::Answer m_languageTools = LanguageTrust::Answer::undecided;
+    std::unique_ptr<LanguageServers> m_languageServers;
+    bool m_isReplacing = false;
+    QList<std::function<void()>> m_waitingReplaces;
 };

@@ -128,11 +128,16 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
     const bool wasDirty = before.isDirty;
     const std::optional<QString> text = wasDirty ? tab->editor().text() : std::nullopt;
     discardDraft(tab);
+    closeInLanguageServer(tab);
     CodeDocument document = before;
     document.path = path;
     tab->setDocument(document);
+    tab->setIssues({});
+    tab->setIssuesFromServer(false);
     if (document.unreadable)
         return;
+    runSyntaxCheck(tab, std::chrono::milliseconds(0));
+    installAssist(tab);
     // The editor colours by the file's kind, so a new kind reloads it.
     if (lowerSuffix(oldPath) != lowerSuffix(path))
         loadEditor(tab, text.value_or(document.disk.value_or(QString())), true);

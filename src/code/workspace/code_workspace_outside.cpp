@@ -118,6 +118,7 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
                                      entry ? entry->workID : std::nullopt};
     tab->setDocument(document);
     scheduleDraftWrite(tab);
+    runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
 
 void CodeWorkspace::dismissOutsideChange()

@@ -82,8 +82,10 @@ void CodeWorkspace::restoreTabs()
     if (entry.isObject() && active.isString())
         if (OpenFile* selected = tab(active.toString()))
             select(selected);
-    if (const QList<CodeFile> changed = files(); m_tabs.isEmpty() && !changed.isEmpty())
-        open(changed.first().path, TabKind::preview);
+    if (const QList<CodeFile> changed = files(); m_tabs.isEmpty() && !changed.isEmpty()) {
+        const auto unseen = std::ranges::find_if(changed, [this](const CodeFile& file) { return isUnseen(file); });
+        open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview);
+    }
 }
 
 void CodeWorkspace::closeTab(OpenFile* tab)
@@ -91,6 +93,7 @@ void CodeWorkspace::closeTab(OpenFile* tab)
     const qsizetype index = m_tabs.indexOf(tab);
     if (index < 0)
         return;
+    closeInLanguageServer(tab);
     m_tabs.removeAt(index);
     m_closedPaths.removeAll(tab->path());
     m_closedPaths.append(tab->path());

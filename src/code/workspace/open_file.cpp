@@ -4,6 +4,32 @@ OpenFile::OpenFile(CodeDocument document, bool isPreview, QObject* parent)
     : QObject(parent), m_document(std::move(document)), m_isPreview(isPreview)
 {
     m_draftTimer.setSingleShot(true);
+    m_checkTimer.setSingleShot(true);
+}
+
+void OpenFile::setIssues(const QList<SyntaxIssue>& issues)
+{
+    assign(m_issues, issues);
+}
+
+void OpenFile::setIssuesFromServer(bool fromServer)
+{
+    assign(m_issuesFromServer, fromServer);
+}
+
+void OpenFile::setServerNote(const std::optional<QString>& note)
+{
+    assign(m_serverNote, note);
+}
+
+void OpenFile::setFetchingServer(bool fetching)
+{
+    assign(m_isFetchingServer, fetching);
+}
+
+void OpenFile::setCheckNote(const std::optional<QString>& note)
+{
+    assign(m_checkNote, note);
 }
 
 void OpenFile::setDocument(const CodeDocument& document)

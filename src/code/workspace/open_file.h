@@ -2,6 +2,9 @@
 
 #include "code/workspace/code_document.h"
 #include "code/workspace/diff_editor_proxy.h"
+#include "text/syntax_issue.h"
+
+#include <QList>
 
 #include <QObject>
 #include <QTimer>
@@ -33,12 +36,50 @@ public:
     // The pending draft write, started again by every edit.
     QTimer& draftTimer() { return m_draftTimer; }
 
+    // The findings shown for the file: its language server's while
+    // `issuesFromServer`, else the syntax check's.
+    const QList<SyntaxIssue>& issues() const { return m_issues; }
+    void setIssues(const QList<SyntaxIssue>& issues);
+    bool issuesFromServer() const { return m_issuesFromServer; }
+    void setIssuesFromServer(bool fromServer);
+    // Why the syntax check could not run, or that it has none for the language.
+    const std::optional<QString>& checkNote() const { return m_checkNote; }
+    void setCheckNote(const std::optional<QString>& note);
+    // Why the file's language server is not serving, in the user's words.
+    const std::optional<QString>& serverNote() const { return m_serverNote; }
+    void setServerNote(const std::optional<QString>& note);
+    // The file's language server's tools are being fetched.
+    bool isFetchingServer() const { return m_isFetchingServer; }
+    void setFetchingServer(bool fetching);
+    // The wait before the next syntax check, started again by every edit.
+    QTimer& checkTimer() { return m_checkTimer; }
+    // Counts checks started and cancelled; a result applies only while its
+    // number is still the latest.
+    quint64 checkGeneration() const { return m_checkGeneration; }
+    quint64 nextCheckGeneration() { return ++m_checkGeneration; }
+
 Q_SIGNALS:
     void changed();
 
 private:
+    // Stores `value` and tells observers when it differs.
+    template <typename T> void assign(T& field, const T& value)
+    {
+        if (value == field)
+            return;
+        field = value;
+        Q_EMIT changed();
+    }
+
     CodeDocument m_document;
     bool m_isPreview = false;
     DiffEditorProxy m_editor;
     QTimer m_draftTimer;
+    QList<SyntaxIssue> m_issues;
+    bool m_issuesFromServer = false;
+    std::optional<QString> m_checkNote;
+    std::optional<QString> m_serverNote;
+    bool m_isFetchingServer = false;
+    QTimer m_checkTimer;
+    quint64 m_checkGeneration = 0;
 };

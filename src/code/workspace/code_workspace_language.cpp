@@ -1,0 +1,236 @@
+#include "code/workspace/code_workspace.h"
+
+#include "code/workspace/language_trust_key.h"
+#include "lsp/language_trust_changes.h"
+
+#include <QUrl>
+
+namespace {
+
+// The catalog entry id of a path's server; none without one.
+std::optional<QString> serverID(const QString& path)
+{
+    const auto match = LanguageServerSpec::matching(path);
+    return match ? std::optional(match->spec->id) : std::nullopt;
+}
+
+} // namespace
+
+void CodeWorkspace::setLanguageTrust(LanguageTrust trust)
+{
+    const bool listening = m_languageTrust.has_value();
+    m_languageTrust = trust;
+    if (listening)
+        return;
+    // An answer stored in another window for this repository applies here.
+    connect(&LanguageTrustChanges::shared(), &LanguageTrustChanges::changed, this,
+            [this](Defaults* defaults, const QString& repository) {
+                if (defaults == &m_defaults)
+                    languageTrustChanged(repository);
+            });
+}
+
+std::optional<QString> CodeWorkspace::languageTrustKey() const
+{
+    const std::optional<QString> folder = m_accessing ? m_accessing : m_checkout;
+    return folder ? LanguageTrustKey::forRepository(*folder) : std::nullopt;
+}
+
+LanguageTrust::Answer CodeWorkspace::storedLanguageTools() const
+{
+    const std::optional<QString> key = languageTrustKey();
+    return key && m_languageTrust ? m_languageTrust->answer(*key) : LanguageTrust::Answer::undecided;
+}
+
+void CodeWorkspace::setLanguageTools(LanguageTrust::Answer answer)
+{
+    if (answer == m_languageTools)
+        return;
+    m_languageTools = answer;
+    Q_EMIT languageToolsChanged();
+}
+
+RepositoryTrust CodeWorkspace::languageToolsTrust() const
+{
+    return m_languageTools == LanguageTrust::Answer::allowed ? RepositoryTrust::trusted : RepositoryTrust::notTrusted;
+}
+
+void CodeWorkspace::resetLanguageServers(const QString& root)
+{
+    if (m_languageServers)
+        m_languageServers->stopAll();
+    m_languageServers.reset();
+    setLanguageTools(storedLanguageTools());
+    // The answer is asked again right before a server process is made.
+    auto servers = std::make_unique<LanguageServers>(root, [workspace = QPointer<CodeWorkspace>(this)] {
+        return workspace ? workspace->languageToolsTrust() : RepositoryTrust::notTrusted;
+    });
+    if (languageServerLocate)
+        servers->locate = languageServerLocate;
+    servers->onDiagnostics = [this](const QString& path, const QList<SyntaxIssue>& issues) {
+        receiveServerIssues(issues, path);
+    };
+    servers->onChange = [this] { languageServersChanged(); };
+    m_languageServers = std::move(servers);
+}
+
+bool CodeWorkspace::wantsLanguageTools() const
+{
+    if (m_languageTools != LanguageTrust::Answer::undecided)
+        return false;
+    return std::ranges::any_of(m_tabs, [](const OpenFile* each) { return serverID(each->path()).has_value(); });
+}
+
+void CodeWorkspace::answerLanguageTools(bool allowed)
+{
+    const LanguageTrust::Answer answer = allowed ? LanguageTrust::Answer::allowed : LanguageTrust::Answer::refused;
+    setLanguageTools(answer);
+    if (const std::optional<QString> key = languageTrustKey(); key && m_languageTrust)
+        m_languageTrust->set(answer, *key);
+    applyLanguageTools(allowed);
+}
+
+void CodeWorkspace::applyLanguageTools(bool allowed)
+{
+    if (allowed) {
+        for (OpenFile* each : QList<OpenFile*>(m_tabs))
+            installAssist(each);
+        return;
+    }
+    const std::optional<QString> root = m_languageServers ? std::optional(m_languageServers->root()) : m_checkout;
+    if (m_languageServers)
+        m_languageServers->stopAll();
+    m_languageServers.reset();
+    if (root)
+        resetLanguageServers(*root);
+    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        each->setIssuesFromServer(false);
+        refreshServerState(each);
+        runSyntaxCheck(each, std::chrono::milliseconds(0));
+    }
+}
+
+void CodeWorkspace::languageTrustChanged(const QString& key)
+{
+    if (languageTrustKey() != key || !m_languageServers)
+        return;
+    const LanguageTrust::Answer answer = storedLanguageTools();
+    if (answer == m_languageTools)
+        return;
+    setLanguageTools(answer);
+    applyLanguageTools(answer == LanguageTrust::Answer::allowed);
+}
+
+QUrl CodeWorkspace::documentURL(const OpenFile* tab) const
+{
+    return QUrl::fromLocalFile(m_languageServers->root() + u'/' + tab->path());
+}
+
+void CodeWorkspace::installAssist(OpenFile* tab)
+{
+    if (tab->document().unreadable || !m_languageServers || !serverID(tab->path()) ||
+        m_languageTools != LanguageTrust::Answer::allowed)
+        return;
+    m_languageServers->server(
+        tab->path(), [this, guarded = QPointer<OpenFile>(tab),
+                      servers = QPointer<LanguageServers>(m_languageServers.get())](LanguageServer* server) {
+            if (!guarded)
+                return;
+            if (!server || !servers || servers != m_languageServers.get() || !m_tabs.contains(guarded)) {
+                refreshServerState(guarded);
+                return;
+            }
+            const std::optional<QString> text = guarded->editor().text();
+            if (!text)
+                return;
+            if (const QUrl url = documentURL(guarded); !server->hasDocument(url))
+                server->open(url, LanguageServerSpec::matching(guarded->path())->languageID, *text);
+            refreshServerState(guarded);
+        });
+}
+
+void CodeWorkspace::refreshServerState(OpenFile* tab)
+{
+    const bool allowed = m_languageTools == LanguageTrust::Answer::allowed && m_languageServers;
+    tab->setServerNote(allowed ? m_languageServers->note(tab->path()) : std::nullopt);
+    const std::optional<QString> id = serverID(tab->path());
+    tab->setFetchingServer(allowed && id && m_languageServers->fetching().contains(*id));
+}
+
+LanguageServer* CodeWorkspace::readyServer(const OpenFile* tab) const
+{
+    return m_languageServers ? m_languageServers->readyServer(tab->path()) : nullptr;
+}
+
+void CodeWorkspace::syncLanguageServer(OpenFile* tab)
+{
+    LanguageServer* server = readyServer(tab);
+    const std::optional<QString> text = tab->editor().text();
+    // A document is opened only once its server runs, never by an edit.
+    if (server && text && server->hasDocument(documentURL(tab)))
+        server->change(documentURL(tab), *text);
+}
+
+void CodeWorkspace::notifySaved(OpenFile* tab)
+{
+    if (LanguageServer* server = readyServer(tab))
+        server->save(documentURL(tab));
+}
+
+void CodeWorkspace::closeInLanguageServer(OpenFile* tab)
+{
+    LanguageServer* server = readyServer(tab);
+    if (!server)
+        return;
+    // The document stays open for another tab of the same file.
+    if (std::ranges::any_of(m_tabs, [&](const OpenFile* each) { return each != tab && each->path() == tab->path(); }))
+        return;
+    server->close(documentURL(tab));
+}
+
+bool CodeWorkspace::hasServerIssues(const OpenFile* tab) const
+{
+    return tab->issuesFromServer() && readyServer(tab);
+}
+
+std::optional<QString> CodeWorkspace::tabPath(const QString& path) const
+{
+    if (tab(path) || scannedFile(path))
+        return path;
+    const QString lower = path.toLower();
+    for (const OpenFile* each : m_tabs)
+        if (each->path().toLower() == lower)
+            return each->path();
+    if (m_scan)
+        for (const CodeFile& file : m_scan->files)
+            if (file.status != FileStatus::deleted && file.path.toLower() == lower)
+                return file.path;
+    return std::nullopt;
+}
+
+void CodeWorkspace::receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path)
+{
+    const std::optional<QString> mapped = tabPath(path);
+    OpenFile* receiving = mapped ? tab(*mapped) : nullptr;
+    if (!receiving || !readyServer(receiving))
+        return;
+    cancelSyntaxCheck(receiving);
+    receiving->setIssuesFromServer(true);
+    receiving->setIssues(issues);
+    receiving->setCheckNote(std::nullopt);
+}
+
+void CodeWorkspace::languageServersChanged()
+{
+    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        refreshServerState(each);
+        if (!each->issuesFromServer())
+            continue;
+        // Issues of a server that stopped give way to the syntax check.
+        if (readyServer(each))
+            continue;
+        each->setIssuesFromServer(false);
+        refreshServerState(each);
+        runSyntaxCheck(each, std::chrono::milliseconds(0));
+    }
+}
