@@ -75,7 +75,12 @@ std::optional<QString> TokenStore::moveFromFormerService(const QString& account)
 
 bool TokenStore::remove(Provider provider) const
 {
-    return m_keychain.remove(accessTokenAccount(provider)).has_value();
+    return removeAccount(accessTokenAccount(provider));
+}
+
+bool TokenStore::removeAccount(const QString& account) const
+{
+    return m_keychain.remove(account).has_value();
 }
 
 QStringList TokenStore::extraLogins() const

@@ -39,6 +39,8 @@ public:
     std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
     // True when the provider's access token is gone afterwards.
     bool remove(Provider provider) const;
+    // True when that account's item is gone afterwards.
+    bool removeAccount(const QString& account) const;
     // The further GitHub logins that have an item, in ascending order. Items
     // under the former service are not listed.
     QStringList extraLogins() const;

@@ -1,0 +1,334 @@
+#include "forge/auth_controller.h"
+
+#include "forge/forge_app.h"
+#include "platform/log.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString expiredText = QStringLiteral("That code ran out. A fresh one takes a second.");
+
+void sleepOnTimer(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then)
+{
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), context, std::move(then));
+}
+
+} // namespace
+
+AuthController::AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
+                               HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
+                               QObject* parent)
+    : QObject(parent), m_provider(provider), m_forge(std::move(forge)),
+      m_flow(transport, ForgeApp::of(provider, defaults)), m_defaults(defaults), m_store(std::move(store)),
+      m_client(std::move(client)), m_reach(defaults), m_sleep(sleepOnTimer),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    if (tokenSaved())
+        m_phase = Connected{std::move(login)};
+    if (m_provider == Provider::github)
+        m_otherLogins = m_store.extraLogins();
+}
+
+AuthController::~AuthController() = default;
+
+QString AuthController::providerName() const
+{
+    return forgeDisplayName(m_provider);
+}
+
+bool AuthController::tokenSaved() const
+{
+    return m_store.accessToken(m_provider).has_value();
+}
+
+void AuthController::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = std::move(phase);
+    Q_EMIT changed();
+}
+
+void AuthController::setOtherLogins(QStringList logins)
+{
+    if (m_otherLogins == logins)
+        return;
+    m_otherLogins = std::move(logins);
+    Q_EMIT changed();
+}
+
+void AuthController::setAddingLogin(bool adding)
+{
+    if (m_addingLogin == adding)
+        return;
+    m_addingLogin = adding;
+    Q_EMIT changed();
+}
+
+void AuthController::setLoginProblem(std::optional<QString> problem)
+{
+    if (m_loginProblem == problem)
+        return;
+    m_loginProblem = std::move(problem);
+    Q_EMIT changed();
+}
+
+void AuthController::takeFreshGrant()
+{
+    m_freshGrant.reset();
+    Q_EMIT changed();
+}
+
+void AuthController::stopTask()
+{
+    m_task.reset();
+}
+
+void AuthController::beginSignIn()
+{
+    const ForgeApp& app = m_flow.app();
+    if (app.clientID.isEmpty() || app.clientID.startsWith(u"REPLACE_WITH")) {
+        // A sign-in already under way goes on; only the phase says why no new
+        // one started.
+        setPhase(Failed{u"No client ID is set for "_qs + providerName() +
+                        u". Tavrin cannot ask for a code without one — it comes from "_qs + app.registrationHint +
+                        u"."_qs});
+        return;
+    }
+    const quint64 task = ++m_lastTask;
+    m_task = task;
+    setPhase(RequestingCode{});
+    m_flow.requestCode(m_clock(), this,
+                       [this, task](std::expected<DeviceFlow::Verification, DeviceFlow::Failure> code) {
+                           if (!running(task))
+                               return;
+                           if (!code)
+                               return failWith(task, code.error());
+                           setPhase(AwaitingAuthorization{*code});
+                           pollForToken(task, *code, code->interval);
+                       });
+}
+
+void AuthController::pollForToken(quint64 task, DeviceFlow::Verification verification, DeviceFlow::Seconds wait)
+{
+    if (!running(task))
+        return;
+    // The deadline is looked at only before a wait, so the poll after a wait
+    // that crosses it still counts.
+    if (m_clock() >= verification.expiresAt) {
+        stopTask();
+        return fail(expiredText);
+    }
+    m_sleep(wait, this, [this, task, verification, wait] {
+        if (!running(task))
+            return;
+        m_flow.poll(
+            verification.deviceCode, this,
+            [this, task, verification, wait](std::expected<DeviceFlow::PollResult, DeviceFlow::Failure> result) {
+                if (!running(task))
+                    return;
+                if (!result)
+                    return failWith(task, result.error());
+                struct Next {
+                    AuthController& controller;
+                    quint64 task;
+                    const DeviceFlow::Verification& verification;
+                    DeviceFlow::Seconds wait;
+                    void operator()(const DeviceFlow::Granted& granted) const
+                    {
+                        controller.finishSignIn(task, granted);
+                    }
+                    void operator()(const DeviceFlow::Pending&) const
+                    {
+                        controller.pollForToken(task, verification, wait);
+                    }
+                    void operator()(const DeviceFlow::SlowDown& slower) const
+                    {
+                        controller.pollForToken(task, verification, slower.interval);
+                    }
+                    void operator()(const DeviceFlow::Expired&) const { end(expiredText); }
+                    void operator()(const DeviceFlow::Denied&) const
+                    {
+                        end(u"Cancelled in the browser. Nothing was saved."_qs);
+                    }
+                    void operator()(const DeviceFlowError& error) const { end(error.message(controller.m_defaults)); }
+                    void end(const QString& message) const
+                    {
+                        controller.stopTask();
+                        controller.fail(message);
+                    }
+                };
+                std::visit(Next{*this, task, verification, wait}, *result);
+            });
+    });
+}
+
+void AuthController::failWith(quint64 task, const DeviceFlow::Failure& failure)
+{
+    if (!running(task))
+        return;
+    stopTask();
+    fail(DeviceFlow::message(failure, m_defaults));
+}
+
+void AuthController::fail(const QString& message)
+{
+    if (!m_addingLogin)
+        return setPhase(Failed{message});
+    setAddingLogin(false);
+    setLoginProblem(message);
+    setPhase(tokenSaved() ? Phase(Connected{}) : Phase(Disconnected{}));
+}
+
+void AuthController::finishSignIn(quint64 task, const DeviceFlow::Granted& granted)
+{
+    setPhase(SavingToken{});
+    if (m_addingLogin)
+        return addLogin(task, granted);
+    stopTask();
+    if (const auto saved = m_store.save(granted.accessToken, TokenStore::accessTokenAccount(m_provider)); !saved)
+        return setPhase(Failed{saved.error().message()});
+    m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
+    Q_EMIT changed();
+    m_forge->login(this, [this](Forge::Result<std::optional<QString>> login) {
+        setPhase(Connected{login ? *login : std::nullopt});
+    });
+}
+
+void AuthController::addLogin(quint64 task, const DeviceFlow::Granted& granted)
+{
+    const std::shared_ptr<const Forge> added = m_client(granted.accessToken);
+    added->login(this, [this, task, granted, added](Forge::Result<std::optional<QString>> name) {
+        if (!running(task))
+            return;
+        if (!name || !*name) {
+            stopTask();
+            return fail(u"GitHub didn't say whose login that was, so it wasn't added. Try again."_qs);
+        }
+        const QString login = **name;
+        m_forge->login(this, [this, task, granted, login](Forge::Result<std::optional<QString>> main) {
+            if (!running(task))
+                return;
+            stopTask();
+            if (main && *main && (*main)->toLower() == login.toLower()) {
+                if (revokeGitHubToken)
+                    QTimer::singleShot(0, this, [token = granted.accessToken] {
+                        if (revokeGitHubToken)
+                            revokeGitHubToken(token);
+                    });
+                return fail(
+                    u"That's "_qs + login +
+                    u", which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
+            }
+            if (const auto saved = m_store.save(granted.accessToken, TokenStore::loginAccount(login)); !saved)
+                return fail(saved.error().message());
+            if (!m_otherLogins.contains(login)) {
+                QStringList logins = m_otherLogins;
+                logins.append(login);
+                std::ranges::sort(logins);
+                setOtherLogins(std::move(logins));
+            }
+            m_freshGrant = Grant{granted.accessToken, granted.refreshToken};
+            Q_EMIT changed();
+            setAddingLogin(false);
+            setPhase(Connected{});
+        });
+    });
+}
+
+void AuthController::cancelSignIn()
+{
+    stopTask();
+    setAddingLogin(false);
+    setPhase(tokenSaved() ? Phase(Connected{}) : Phase(Disconnected{}));
+}
+
+void AuthController::disconnect()
+{
+    stopTask();
+    if (m_provider == Provider::github && revokeGitHubToken)
+        if (const auto token = m_store.accessToken(m_provider))
+            QTimer::singleShot(0, this, [token = *token] {
+                if (revokeGitHubToken)
+                    revokeGitHubToken(token);
+            });
+    m_store.remove(m_provider);
+    setPhase(Disconnected{});
+    promoteNextLogin();
+}
+
+void AuthController::promoteNextLogin()
+{
+    if (m_otherLogins.isEmpty())
+        return;
+    const QString next = m_otherLogins.first();
+    const auto token = m_store.loginToken(next);
+    if (!token)
+        return;
+    // A failed save is not shown: the login simply stays a further one.
+    if (!m_store.save(*token, TokenStore::accessTokenAccount(m_provider)))
+        return;
+    m_store.removeAccount(TokenStore::loginAccount(next));
+    setOtherLogins(m_otherLogins.mid(1));
+    m_reach.forget(next);
+    setPhase(Connected{next});
+}
+
+void AuthController::forgetLogin(const QString& login)
+{
+    m_store.removeAccount(TokenStore::loginAccount(login));
+    m_reach.forget(login);
+    QStringList logins = m_otherLogins;
+    logins.removeAll(login);
+    setOtherLogins(std::move(logins));
+}
+
+void AuthController::recheckSavedToken(std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    if (!std::holds_alternative<Connected>(m_phase))
+        return finish();
+    m_forge->login(this, [this, finish](Forge::Result<std::optional<QString>> login) {
+        // A new sign-in may have started while the forge answered.
+        if (!login && login.error().kind == ClientError::Kind::unauthorized &&
+            std::holds_alternative<Connected>(m_phase)) {
+            qCInfo(lcAuth, "%s rejected the saved token; dropping it", qPrintable(providerName()));
+            m_store.remove(m_provider);
+            setPhase(Failed{providerName() + u" no longer accepts this computer's sign-in — it expired or was revoked. "
+                                             u"Connect again for a fresh one."_qs});
+        }
+        finish();
+    });
+}
+
+void AuthController::recheckOtherLogins(std::function<void()> done)
+{
+    recheckNext(m_otherLogins, std::move(done));
+}
+
+void AuthController::recheckNext(QStringList logins, std::function<void()> done)
+{
+    if (logins.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    const QString login = logins.takeFirst();
+    const auto token = m_store.loginToken(login);
+    if (!token)
+        return recheckNext(std::move(logins), std::move(done));
+    const std::shared_ptr<const Forge> forge = m_client(*token);
+    forge->login(this, [this, forge, login, logins, done](Forge::Result<std::optional<QString>> answer) {
+        if (!answer && answer.error().kind == ClientError::Kind::unauthorized) {
+            forgetLogin(login);
+            setLoginProblem(u"GitHub no longer accepts "_qs + login + u" on this computer. Add it again."_qs);
+        }
+        recheckNext(logins, done);
+    });
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "forge/device_flow.h"
+#include "forge/forge.h"
+#include "forge/github_reach.h"
+#include "forge/token_store.h"
+#include "model/provider.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class Defaults;
+class HTTPTransport;
+
+// The sign-in state of one forge: device-flow sign-in with its polling, the
+// saved token's rechecks, disconnecting, and for GitHub the further logins
+// kept beside the main one. Every failure ends as a sentence in the phase or,
+// while a further login is being added, in `loginProblem`; nothing is thrown
+// to the views, which redraw on `changed()`. Lives on the interface thread.
+class AuthController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Disconnected {
+        bool operator==(const Disconnected&) const = default;
+    };
+    struct RequestingCode {
+        bool operator==(const RequestingCode&) const = default;
+    };
+    // The user opens the verification address and types the user code.
+    struct AwaitingAuthorization {
+        DeviceFlow::Verification verification;
+        bool operator==(const AwaitingAuthorization&) const = default;
+    };
+    struct SavingToken {
+        bool operator==(const SavingToken&) const = default;
+    };
+    struct Connected {
+        std::optional<QString> login;
+        bool operator==(const Connected&) const = default;
+    };
+    struct Failed {
+        QString text;
+        bool operator==(const Failed&) const = default;
+    };
+    using Phase = std::variant<Disconnected, RequestingCode, AwaitingAuthorization, SavingToken, Connected, Failed>;
+
+    // What the last completed sign-in produced, for the settings to take.
+    struct Grant {
+        QString token;
+        std::optional<QString> refresh;
+        bool operator==(const Grant&) const = default;
+    };
+
+    // The forge of one further GitHub login, made from its token.
+    using ClientMaker = std::function<std::shared_ptr<const Forge>(const QString& token)>;
+    // Calls `then` after the wait unless `context` is gone first.
+    using Sleep = std::function<void(DeviceFlow::Seconds wait, QObject* context, std::function<void()> then)>;
+    using Clock = std::function<QDateTime()>;
+
+    // Revokes a GitHub token at the hosted account; set once at start-up.
+    // Unset, no token is revoked anywhere.
+    static inline std::function<void(const QString& token)> revokeGitHubToken;
+
+    // `forge` answers whose the saved token is and reads the keychain at every
+    // call; `client` makes the forges of further GitHub logins.
+    AuthController(Provider provider, std::optional<QString> login, std::shared_ptr<const Forge> forge,
+                   HTTPTransport& transport, Defaults& defaults, TokenStore store, ClientMaker client,
+                   QObject* parent = nullptr);
+    ~AuthController() override;
+
+    Provider provider() const { return m_provider; }
+    const Phase& phase() const { return m_phase; }
+    const QStringList& otherLogins() const { return m_otherLogins; }
+    bool addingLogin() const { return m_addingLogin; }
+    const std::optional<QString>& loginProblem() const { return m_loginProblem; }
+    const std::optional<Grant>& freshGrant() const { return m_freshGrant; }
+    bool signingIn() const { return m_task.has_value(); }
+
+    // The next sign-in adds a further GitHub login instead of the main one.
+    void setAddingLogin(bool adding);
+    void setLoginProblem(std::optional<QString> problem);
+    // The settings take the grant and hand it back as none.
+    void takeFreshGrant();
+
+    // Tests wait without sleeping and set the time.
+    void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    void beginSignIn();
+    void cancelSignIn();
+    void disconnect();
+    // Both end by calling `done`, if given, and never fail.
+    void recheckSavedToken(std::function<void()> done = {});
+    void recheckOtherLogins(std::function<void()> done = {});
+    void forgetLogin(const QString& login);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString providerName() const;
+    bool tokenSaved() const;
+    // True while the sign-in task `task` is the running one.
+    bool running(quint64 task) const { return m_task == task; }
+    void stopTask();
+    void setPhase(Phase phase);
+    void setOtherLogins(QStringList logins);
+    void fail(const QString& message);
+    void failWith(quint64 task, const DeviceFlow::Failure& failure);
+    void pollForToken(quint64 task, DeviceFlow::Verification verification, DeviceFlow::Seconds wait);
+    void finishSignIn(quint64 task, const DeviceFlow::Granted& granted);
+    void addLogin(quint64 task, const DeviceFlow::Granted& granted);
+    void promoteNextLogin();
+    void recheckNext(QStringList logins, std::function<void()> done);
+
+    Provider m_provider;
+    std::shared_ptr<const Forge> m_forge;
+    DeviceFlow m_flow;
+    Defaults& m_defaults;
+    TokenStore m_store;
+    ClientMaker m_client;
+    GitHubReach m_reach;
+    Sleep m_sleep;
+    Clock m_clock;
+    Phase m_phase = Disconnected{};
+    QStringList m_otherLogins;
+    bool m_addingLogin = false;
+    std::optional<QString> m_loginProblem;
+    std::optional<Grant> m_freshGrant;
+    // The running sign-in; a cancelled one finds its number gone and stops.
+    std::optional<quint64> m_task;
+    quint64 m_lastTask = 0;
+};
