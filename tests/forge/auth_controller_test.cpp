@@ -297,6 +297,17 @@ TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)
                                            u"revoked. Connect again for a fresh one."_qs}));
     EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
 
+    // A sign-in started while the forge answered keeps the token it finds.
+    ASSERT_TRUE(store.save(u"t-revoked"_qs, TokenStore::accessTokenAccount(Provider::github)));
+    const auto again = controller();
+    recheck([&](auto done) {
+        again->recheckSavedToken(done);
+        again->beginSignIn();
+    });
+    EXPECT_EQ(store.accessToken(Provider::github), u"t-revoked"_qs);
+    EXPECT_FALSE(std::holds_alternative<AuthController::Failed>(again->phase()));
+    again->cancelSignIn();
+
     // Only a connected controller asks.
     const qsizetype asked = github.requests().size();
     recheck([&](auto done) { auth->recheckSavedToken(done); });
