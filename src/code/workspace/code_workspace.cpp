@@ -207,6 +207,9 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
     if (m_rescanPending) {
         m_rescanPending = false;
         rescan();
+    } else {
+        // A file asked for from outside opens once the last scan is in.
+        openPendingFile();
     }
 }
 

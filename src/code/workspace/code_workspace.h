@@ -10,6 +10,7 @@
 #include "code/workspace/decoded_text.h"
 #include "code/workspace/discovered_clone.h"
 #include "code/workspace/drafts.h"
+#include "code/workspace/file_request.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/open_file.h"
 #include "git/code_base.h"
@@ -109,13 +110,13 @@ public:
     // Opens a linked repository in this window and remembers it for the
     // window and the app. Dirty tabs are saved first; at the first that
     // cannot be, that tab is selected and nothing changes (false).
-    bool openLinkedRepository(const CodeRepoLink& link);
+    bool openLinkedRepository(CodeRepoLink link);
     // With no repository open, opens the one this window remembers, else the
     // one opened last anywhere, else the first.
     void selectRepository();
     // Unlinks a repository; the window that had it open opens the first one
     // left.
-    void removeRepository(const QUuid& id);
+    void removeRepository(QUuid id);
     // Tears down the open repository's tabs, scan, checkouts and watcher;
     // `repoID` stays. Unsaved tabs are not saved here.
     void closeRepository();
@@ -146,6 +147,14 @@ public:
     static std::optional<QString> checkoutForBranch(const QString& branch, const QString& remotePath);
     // Across every window, the repository's main working tree.
     static std::optional<QString> mainCheckout(const QString& remotePath);
+    // Shows the request's file in this window: its repository and checkout
+    // become the current ones, and the file opens in a kept tab once a scan
+    // lists it. A file no scan lists, or one whose checkout cannot be made
+    // current, opens in a window of its own.
+    void openRequest(const FileRequest& request);
+    // Opens the waiting request's file; called again at the end of a scan.
+    void openPendingFile();
+    const std::optional<FileRequest>& pendingOpen() const { return m_pendingOpen; }
     // Shows `folder` as the current checkout, linking its repository's main
     // working tree when needed; a folder of no repository changes nothing.
     void locateClone(const QString& folder);
@@ -528,6 +537,7 @@ private:
     // Stops the running discovery's walk; its result is dropped.
     std::optional<std::stop_source> m_discovering;
     QSet<QString> m_lastRemotes;
+    std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
     std::shared_ptr<WorkingTreeScanner> m_scanner;
     std::unique_ptr<FolderWatcher> m_watcher;

@@ -62,7 +62,7 @@ void CodeWorkspace::addRepository(const QString& folder)
     openLinkedRepository(link);
 }
 
-bool CodeWorkspace::openLinkedRepository(const CodeRepoLink& link)
+bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
 {
     if (!saveDirtyTabs())
         return false;
@@ -132,7 +132,7 @@ void CodeWorkspace::selectRepository()
     openLinkedRepository(found != m_repos.cend() ? *found : m_repos.first());
 }
 
-void CodeWorkspace::removeRepository(const QUuid& id)
+void CodeWorkspace::removeRepository(QUuid id)
 {
     QList<CodeRepoLink> repos = m_repos;
     repos.removeIf([&](const CodeRepoLink& link) { return link.id == id; });

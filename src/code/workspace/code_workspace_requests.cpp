@@ -50,6 +50,4 @@ void CodeWorkspace::openPendingFile()
         return;
     }
     open(request.path, TabKind::kept);
-    if (OpenFile* selected = selectedTab())
-        selected->editor().focus();
 }
