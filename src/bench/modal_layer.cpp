@@ -42,7 +42,13 @@ ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock
 
 ModalLayer::Key ModalLayer::keyOf(const ModalSlots::Shown& shown) const
 {
-    Key key{.slot = shown.slot, .project = std::nullopt, .task = std::nullopt, .page = std::nullopt};
+    Key key{.slot = shown.slot,
+            .creating = std::nullopt,
+            .project = std::nullopt,
+            .task = std::nullopt,
+            .page = std::nullopt};
+    if (shown.slot == ModalSlots::Slot::creating)
+        key.creating = m_state.creating();
     if (shown.project)
         key.project = shown.project->id();
     if (shown.task)

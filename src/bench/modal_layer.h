@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_state.h"
 #include "bench/modal_slots.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ private:
     // What a modal on screen was made for: its slot and target.
     struct Key {
         ModalSlots::Slot slot;
+        // A new project's form and a new task's modal share a slot.
+        std::optional<AppState::Creating> creating;
         std::optional<QUuid> project;
         std::optional<QUuid> task;
         std::optional<QUrl> page;

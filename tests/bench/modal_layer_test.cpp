@@ -135,4 +135,23 @@ TEST_F(ModalLayerTest, NewProjectAndEditProjectShowTheProjectForm)
     EXPECT_FALSE(state().editingProjectID());
 }
 
+// The menu's New Task over an open New Project (or the other way round) swaps
+// the modal for the one asked for.
+TEST_F(ModalLayerTest, NewTaskOverNewProjectShowsTheTaskModal)
+{
+    state().newProject();
+    ModalShell* shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(shell->findChild<ProjectForm*>(), nullptr);
+    state().newTask();
+    shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(shell->findChild<TaskModal*>(), nullptr);
+    EXPECT_EQ(shell->findChild<ProjectForm*>(), nullptr);
+    state().newProject();
+    shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+}
+
 } // namespace
