@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <utility>
 
 // The pack files of a repository, found on first need.
@@ -26,9 +27,9 @@ class CommitGraph;
 
 // A git repository read straight from disk, without running git. Opened per
 // use (opening reads at most three small files) and safe to use from several
-// threads at once: the directories never change, and `m_lock` guards the pack
-// list, the commit-graph and the object cache, nothing else. Nothing here writes to the
-// repository.
+// threads at once: the directories never change, the pack list is loaded
+// once, and locks guard the commit-graph and the object cache, nothing else.
+// Nothing here writes to the repository.
 //
 // All paths are absolute and standardized ("." and ".." segments removed,
 // symbolic links left as they are), without a trailing "/".
@@ -152,13 +153,16 @@ private:
     const QString m_commonDir;
     const QString m_workTree;
 
-    // Guards `m_packs`, `m_graph` and `m_cache` only.
+    // Guards `m_graph` only.
     mutable std::mutex m_lock;
     // Absent until the first lookup in packs, then the packs found at that
-    // moment for the life of this object. Shared so this header need not see
-    // the pack types.
+    // moment for the life of this object: loaded once, read without a lock
+    // after. Shared so this header need not see the pack types.
+    mutable std::once_flag m_packsLoaded;
     mutable std::shared_ptr<PackSet> m_packs;
-    // Recently read objects, fully resolved.
+    // Recently read objects, fully resolved. Threads reading many objects
+    // look here at once; only an insertion waits for the others.
+    mutable std::shared_mutex m_cacheLock;
     mutable QHash<ObjectID, GitObject> m_cache;
     // Absent until the first history walk asks for it; guarded by `m_lock`.
     mutable std::optional<std::shared_ptr<const CommitGraph>> m_graph;

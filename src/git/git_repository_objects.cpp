@@ -32,7 +32,7 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id) con
 std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int depth) const
 {
     {
-        const std::lock_guard guard(m_lock);
+        const std::shared_lock guard(m_cacheLock);
         const auto cached = m_cache.constFind(id);
         if (cached != m_cache.cend())
             return *cached;
@@ -52,7 +52,7 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
         else
             return std::unexpected(GitError::missingObject(id));
     }
-    const std::lock_guard guard(m_lock);
+    const std::lock_guard guard(m_cacheLock);
     if (m_cache.size() > cacheLimit)
         m_cache.clear();
     m_cache.insert(id, **found);
@@ -97,10 +97,9 @@ std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(co
 
 const PackSet& GitRepository::loadPacks() const
 {
-    // Held across listing and mapping so concurrent first lookups share one
-    // load; packs added later are not seen by this object.
-    const std::lock_guard guard(m_lock);
-    if (!m_packs) {
+    // Concurrent first lookups share one load; packs added later are not
+    // seen by this object.
+    std::call_once(m_packsLoaded, [this] {
         auto loaded = std::make_shared<PackSet>();
         const QDir folder(m_commonDir + QStringLiteral("/objects/pack"));
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
@@ -112,6 +111,6 @@ const PackSet& GitRepository::loadPacks() const
                 loaded->packs.push_back(std::move(*pack));
         }
         m_packs = std::move(loaded);
-    }
+    });
     return *m_packs;
 }

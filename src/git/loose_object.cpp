@@ -15,7 +15,8 @@ GitError corrupt(const char* detail)
     return GitError::corrupt(QString::fromLatin1(detail));
 }
 
-// Owns a raw-DEFLATE decoder so every exit releases it.
+// A raw-DEFLATE decoder kept per thread and reset for each stream: objects
+// are many and small, and setting a decoder up costs more than most of them.
 class Inflater {
 public:
     Inflater() { m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
@@ -27,8 +28,17 @@ public:
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    bool ready() const { return m_ready; }
-    z_stream& stream() { return m_stream; }
+    // The thread's decoder ready for a new stream; nothing when zlib failed.
+    static z_stream* fresh()
+    {
+        thread_local Inflater inflater;
+        if (!inflater.m_ready || inflateReset(&inflater.m_stream) != Z_OK)
+            return nullptr;
+        // A reset leaves the input of the last stream in place.
+        inflater.m_stream.next_in = nullptr;
+        inflater.m_stream.avail_in = 0;
+        return &inflater.m_stream;
+    }
 
 private:
     z_stream m_stream{};
@@ -43,13 +53,13 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
 {
     if (compressed.size() < 3)
         return std::unexpected(corrupt("empty zlib stream"));
-    Inflater inflater;
-    if (!inflater.ready())
+    z_stream* const decoder = Inflater::fresh();
+    if (!decoder)
         return std::unexpected(corrupt("inflate init"));
 
-    const std::int64_t chunkSize =
-        expectedSize ? std::min<std::int64_t>(std::max<std::int64_t>(*expectedSize, 4032), 1048576) + 64
-                     : chunkWithoutSize;
+    const std::int64_t chunkSize = expectedSize
+                                       ? std::min<std::int64_t>(std::max<std::int64_t>(*expectedSize, 0), 1048576) + 64
+                                       : chunkWithoutSize;
     // Each step decodes into the next `chunkSize` bytes of the output itself;
     // room a small object did not need is given back before it is returned,
     // since objects are kept in caches.
@@ -67,7 +77,7 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         return output;
     };
 
-    z_stream& stream = inflater.stream();
+    z_stream& stream = *decoder;
     QByteArrayView input = compressed.sliced(2);
     for (;;) {
         // zlib counts input in 32-bit units, so a stream in a very large
@@ -81,7 +91,9 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         output.resize(filled + qsizetype(chunkSize));
         stream.next_out = reinterpret_cast<Bytef*>(output.data() + filled);
         stream.avail_out = uInt(chunkSize);
-        const int status = ::inflate(&stream, Z_NO_FLUSH);
+        // Finishing at once spares zlib its window when the output has room
+        // for the whole object; otherwise it goes on as without.
+        const int status = ::inflate(&stream, Z_FINISH);
         const qsizetype produced = qsizetype(chunkSize) - qsizetype(stream.avail_out);
         filled += produced;
         if (status == Z_STREAM_END)
