@@ -76,6 +76,10 @@ void makeCheckout()
     runGit({u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
     for (int index = 0; index < fileCount; index += 2'000)
         writeFile(checkoutFolder + u'/' + filePath(index), "int changed;\n");
+    // A checkout in use has an index git refreshed since its files were
+    // written; one written in the same second as them makes every file
+    // suspect, and each scan would read them all.
+    runGit({u"status"_s, u"--porcelain=v2"_s});
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
@@ -107,11 +111,16 @@ void openCheckout(benchmark::State& state)
         clock.start();
         CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
         workspace.openCheckout(checkoutFolder);
+        const qint64 called = clock.nsecsElapsed();
         if (!waitFor([&] { return workspace.tabs().size() == tabCount; })) {
             state.SkipWithError("the tabs were not restored");
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // Where the time goes: the open call itself on the interface thread,
+        // and the first scan, which runs beside the rest.
+        state.counters["call_ms"] = double(called) / 1e6;
+        state.counters["scan_ms"] = workspace.lastScanDuration() * 1e3;
     }
 }
 
