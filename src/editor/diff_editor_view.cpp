@@ -488,7 +488,7 @@ void DiffEditorView::dropMarks()
     m_ruler->update();
 }
 
-const QList<OverviewRuler::Mark>& DiffEditorView::overviewMarks() const
+const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
 {
     if (m_marks)
         return *m_marks;

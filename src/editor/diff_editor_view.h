@@ -73,7 +73,7 @@ public:
     void refreshDiff();
     // The ruler's marks as fractions of the text's full height, worked out
     // once until the text, the diff or the issues change.
-    const QList<OverviewRuler::Mark>& overviewMarks() const;
+    const QList<OverviewRuler::Mark>& computeMarks() const;
     // The selection as lines, none for a caret or an empty text.
     std::optional<LineSelection> currentSelection() const;
 

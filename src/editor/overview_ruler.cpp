@@ -15,7 +15,7 @@ void OverviewRuler::paintEvent(QPaintEvent*)
     const double h = height();
     const double w = width();
     QPainter painter(this);
-    for (const Mark& mark : m_owner->overviewMarks()) {
+    for (const Mark& mark : m_owner->computeMarks()) {
         const double y = mark.from * h;
         switch (mark.kind) {
         case Mark::Kind::added:

@@ -257,9 +257,9 @@ TEST(DiffEditorView, OverviewMarks)
         {1.0, 1.0, Kind::removed},
         {view.lineTop(2) / height, view.lineTop(2) / height, Kind::error},
     };
-    EXPECT_EQ(view.overviewMarks(), expected);
+    EXPECT_EQ(view.computeMarks(), expected);
     editor.proxy.showIssues({});
-    EXPECT_EQ(view.overviewMarks().size(), 2);
+    EXPECT_EQ(view.computeMarks().size(), 2);
 }
 
 } // namespace
