@@ -1,13 +1,19 @@
 #pragma once
 
+#include "code/workspace/diff_editor_surface.h"
+#include "code/workspace/line_selection.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// A tab's editor as the workspace sees it: the text waiting to be shown, the
-// edits the user makes and the replacements the workspace makes as one undo
-// step. The editor view takes the pending load when it is made.
+// The handle of one editor: whoever shows a file talks only to it. Before the
+// editor is first shown it keeps the load, the reveal and the issues it is
+// given and hands them to the editor when it is attached; from then on it
+// owns the editor and passes everything straight through.
 class DiffEditorProxy {
 public:
     // What the editor is to show.
@@ -16,13 +22,38 @@ public:
         QString text;
         // Keep the scroll position rather than going to the first change.
         bool keepsScroll = false;
+        std::optional<SyntaxLanguage> language;
+        bool editable = true;
 
         friend bool operator==(const Load&, const Load&) = default;
     };
 
+    // A reveal that waits for the editor.
+    struct Reveal {
+        int line = 1;
+        TextRange range;
+
+        friend bool operator==(const Reveal&, const Reveal&) = default;
+    };
+
+    DiffEditorProxy();
+    ~DiffEditorProxy();
+    DiffEditorProxy(const DiffEditorProxy&) = delete;
+    DiffEditorProxy& operator=(const DiffEditorProxy&) = delete;
+
     const std::optional<Load>& pending() const { return m_pending; }
+    const std::optional<Reveal>& pendingReveal() const { return m_pendingReveal; }
+    const QList<SyntaxIssue>& pendingIssues() const { return m_pendingIssues; }
+    DiffEditorSurface* view() const { return m_view.get(); }
+
+    // Takes the editor made for this handle and gives it what is pending: the
+    // load, then the reveal, then the issues. Only the first editor counts.
+    void attach(std::unique_ptr<DiffEditorSurface> view);
+
     // The editor's text; absent before anything was loaded.
     std::optional<QString> text() const;
+    // The number of lines once the editor is shown.
+    std::optional<int> lineCount() const;
 
     // Shows `load` with a fresh undo history.
     void load(Load load);
@@ -31,14 +62,29 @@ public:
     void edit(const QString& text);
     // The workspace replaces the text as one undo step named `actionName`.
     void replaceText(const QString& text, const QString& actionName);
+    void reveal(int line, TextRange range);
+    void goToLine(int line);
+    void stepHunk(int step);
+    void showIssues(const QList<SyntaxIssue>& issues);
+    void focus();
 
     // The names of the undo steps the workspace made since the last load.
     const QStringList& undoNames() const { return m_undoNames; }
 
+    // After every change of the text, typed or replaced.
     std::function<void()> onEdit;
+    // After every load.
     std::function<void()> onLoad;
+    // After every re-diff, reveal and hunk step: the number of hunks and the
+    // 0-based current hunk.
+    std::function<void(int count, std::optional<int> current)> onHunks;
+    // After every change of the selection; none for a caret.
+    std::function<void(const std::optional<LineSelection>&)> onSelection;
 
 private:
     std::optional<Load> m_pending;
+    std::optional<Reveal> m_pendingReveal;
+    QList<SyntaxIssue> m_pendingIssues;
     QStringList m_undoNames;
+    std::unique_ptr<DiffEditorSurface> m_view;
 };
