@@ -1,24 +1,12 @@
 #include "gate/gate_subject.h"
 
 #include "forge/closed_change.h"
+#include "model/age_text.h"
 #include "model/pull_request_cache.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// "1 hour" below two, "N hours" from two on.
-QString unitCount(qint64 count, QLatin1StringView unit)
-{
-    if (count < 2)
-        return u"1 "_s + unit;
-    return QString::number(count) + u' ' + unit + u's';
-}
-
-} // namespace
 
 GateSubject GateSubject::fromClosed(const ClosedChange& change, Provider provider, const QDateTime& now)
 {
@@ -64,14 +52,7 @@ GateSubject GateSubject::fromCache(const PullRequestCache& cache)
 
 QString GateSubject::ageText(const QDateTime& date) const
 {
-    const double hours = double(createdAt.msecsTo(date)) / 1000.0 / 3600.0;
-    // std::round takes halves away from zero; an age below zero reads as the
-    // shortest.
-    if (hours < 1)
-        return unitCount(qint64(std::round(hours * 60)), "minute"_L1);
-    if (hours < 24)
-        return unitCount(qint64(std::round(hours)), "hour"_L1);
-    return unitCount(qint64(std::round(hours / 24)), "day"_L1);
+    return ::ageText(createdAt, date);
 }
 
 QStringList GateSubject::retargetCandidates(const QList<BranchSummary>& branches) const

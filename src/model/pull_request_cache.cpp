@@ -1,23 +1,11 @@
 #include "model/pull_request_cache.h"
 
+#include "model/age_text.h"
 #include "model/project.h"
 #include "model/remote_source.h"
 
-#include <cmath>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// "1 minute" below two, "N minutes" from two on.
-QString countText(qint64 count, QLatin1StringView unit)
-{
-    if (count < 2)
-        return u"1 "_s + unit;
-    return QString::number(count) + u' ' + unit + u's';
-}
-
-} // namespace
 
 PullRequestCache::PullRequestCache() : createdAt_(QDateTime::currentDateTimeUtc()), updatedAt_(createdAt_) {}
 
@@ -63,13 +51,7 @@ bool PullRequestCache::isGitLab() const
 
 QString PullRequestCache::ageText(const QDateTime& now) const
 {
-    const double hours = double(createdAt_.msecsTo(now)) / 1000.0 / 3600.0;
-    // std::round takes halves away from zero.
-    if (hours < 1)
-        return countText(qint64(std::round(hours * 60)), "minute"_L1);
-    if (hours < 24)
-        return countText(qint64(std::round(hours)), "hour"_L1);
-    return countText(qint64(std::round(hours / 24)), "day"_L1);
+    return ::ageText(createdAt_, now);
 }
 
 const EntityDescription& PullRequestCache::entityDescription()
