@@ -124,4 +124,24 @@ TEST_F(IssuesTest, AMovedTabDropsItsIssuesAndIsCheckedAgain)
     EXPECT_TRUE(waitUntil([&] { return checked().size() > before; }));
 }
 
+TEST_F(IssuesTest, TheFindingsReachTheEditorAndAreShownInTurn)
+{
+    const QList<SyntaxIssue> issues{{.line = 3, .message = u"one"_s},
+                                    {.line = 5, .column = 1, .message = u"two"_s},
+                                    {.line = 7, .column = 4, .message = u"three"_s}};
+    answer(SyntaxCheckResult::issues(issues));
+    const auto workspace = openChecked();
+    OpenFile* tab = openTab(*workspace, u"src/main.c"_s);
+    ASSERT_TRUE(waitUntil([&] { return tab->issues() == issues; }));
+    EXPECT_EQ(tab->editor().pendingIssues(), issues);
+
+    QList<DiffEditorProxy::Reveal> revealed;
+    for (int click = 0; click < 4; ++click) {
+        workspace->revealNextIssue();
+        revealed.append(tab->editor().pendingReveal().value());
+    }
+
+    EXPECT_EQ(revealed, (QList<DiffEditorProxy::Reveal>{{3, {0, 1}}, {5, {0, 1}}, {7, {3, 1}}, {3, {0, 1}}}));
+}
+
 } // namespace

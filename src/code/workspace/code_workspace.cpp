@@ -1,5 +1,6 @@
 #include "code/workspace/code_workspace.h"
 
+#include "code/workspace/agent_signal.h"
 #include "code/workspace/background_work.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
@@ -71,6 +72,9 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     if (!saveDirtyTabs())
         return false;
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    // The agent of the checkout left behind is told of no open file.
+    if (m_checkout && *m_checkout != root)
+        AgentSignal::writeActiveFile(QString(), *m_checkout);
     dropTabs();
     m_scan.reset();
     setProblem(std::nullopt);
@@ -354,6 +358,7 @@ void CodeWorkspace::select(OpenFile* tab)
     setSelectedPath(tab->path());
     if (const std::optional<CodeFile> entry = scannedFile(tab->path()))
         markSeen(*entry);
+    shareActiveFile();
     storeTabs();
 }
 
@@ -421,6 +426,10 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         }
         workspace->syncLanguageServer(guarded);
         workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
+    };
+    tab->editor().onSelection = [guarded, workspace](const std::optional<LineSelection>& selection) {
+        if (guarded && workspace)
+            workspace->selectionChanged(guarded, selection);
     };
     tab->editor().onLoad = [guarded, workspace] {
         if (guarded && workspace)

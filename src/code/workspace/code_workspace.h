@@ -372,6 +372,8 @@ public:
     // Checks the tab's current text after `delay`, replacing a pending check;
     // not for an unreadable file, nor while its server's issues stand.
     void runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay);
+    // Shows the selected tab's next issue in its editor, going round.
+    void revealNextIssue();
     // The check itself, run on the pool; replaceable by tests.
     std::function<SyntaxCheckResult(const QString& text, const QString& path, const QString& root,
                                     RepositoryTrust trust)>
@@ -410,6 +412,20 @@ public:
     void receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path);
     // The tab or scanned path a server means by `path`, letter case aside.
     std::optional<QString> tabPath(const QString& path) const;
+
+    // Rewrites the current checkout's active file: the briefing and the
+    // selected file's context for Claude Code while sharing is on, else
+    // nothing.
+    void shareActiveFile();
+    // The switch of "codeSharesActiveFile"; every assignment republishes.
+    void setSharesActiveFile(bool shares);
+    // About the project and task of the current branch; set by the code view.
+    const std::optional<QString>& briefing() const { return m_briefing; }
+    void setBriefing(const std::optional<QString>& briefing);
+    // "@path", with the selected lines in the agent's own form, and a space.
+    std::optional<QString> fileMention(CodingAgent agent) const;
+    // The editor's selection in `tab` changed.
+    void selectionChanged(OpenFile* tab, const std::optional<LineSelection>& selection);
 
     // Writes a dirty tab (the selected one when none is given) in its file's
     // encoding and line breaks, atomically, keeping the file's mode and owner.
@@ -575,6 +591,7 @@ private:
     std::optional<Cleanup> m_cleanup;
     std::optional<QString> m_notice;
     QTimer m_poll;
+    std::optional<QString> m_briefing;
     std::optional<LanguageTrust> m_languageTrust;
     LanguageTrust::Answer m_languageTools = LanguageTrust::Answer::undecided;
     std::unique_ptr<LanguageServers> m_languageServers;

@@ -115,8 +115,10 @@ void CodeWorkspace::noteMoved(const QString& old, const QString& new_)
             moveTab(each, PathRule::moved(each->path(), old, new_));
     for (QString& closed : m_closedPaths)
         closed = PathRule::moved(closed, old, new_);
-    if (m_selectedPath && PathRule::isAtOrUnder(*m_selectedPath, old))
+    if (m_selectedPath && PathRule::isAtOrUnder(*m_selectedPath, old)) {
         setSelectedPath(PathRule::moved(*m_selectedPath, old, new_));
+        shareActiveFile();
+    }
     Q_EMIT tabsChanged();
     storeTabs();
 }

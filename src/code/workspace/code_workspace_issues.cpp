@@ -60,4 +60,17 @@ void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const Sy
         tab->setCheckNote(SyntaxLanguage::forPath(tab->path()) ? std::optional(uncheckedNote) : std::nullopt);
         break;
     }
+    tab->editor().showIssues(tab->issues());
+    if (tab->path() == m_selectedPath)
+        shareActiveFile();
+}
+
+void CodeWorkspace::revealNextIssue()
+{
+    OpenFile* selected = selectedTab();
+    if (!selected || selected->issues().isEmpty())
+        return;
+    const SyntaxIssue& issue = selected->issues().at(selected->takeNextIssue() % selected->issues().size());
+    const int offset = issue.column && *issue.column > 1 ? *issue.column - 1 : 0;
+    selected->editor().reveal(issue.line, {offset, 1});
 }

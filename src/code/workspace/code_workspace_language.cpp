@@ -218,6 +218,9 @@ void CodeWorkspace::receiveServerIssues(const QList<SyntaxIssue>& issues, const 
     receiving->setIssuesFromServer(true);
     receiving->setIssues(issues);
     receiving->setCheckNote(std::nullopt);
+    receiving->editor().showIssues(issues);
+    if (receiving->path() == m_selectedPath)
+        shareActiveFile();
 }
 
 void CodeWorkspace::languageServersChanged()

@@ -108,6 +108,7 @@ void CodeWorkspace::closeTab(OpenFile* tab)
     }
     if (wasSelected)
         setSelectedPath(std::nullopt);
+    shareActiveFile();
     storeTabs();
 }
 

@@ -17,6 +17,11 @@ void OpenFile::setIssuesFromServer(bool fromServer)
     assign(m_issuesFromServer, fromServer);
 }
 
+void OpenFile::setSelection(const std::optional<LineSelection>& selection)
+{
+    assign(m_selection, selection);
+}
+
 void OpenFile::setServerNote(const std::optional<QString>& note)
 {
     assign(m_serverNote, note);

@@ -2,6 +2,7 @@
 
 #include "code/workspace/code_document.h"
 #include "code/workspace/diff_editor_proxy.h"
+#include "code/workspace/line_selection.h"
 #include "text/syntax_issue.h"
 
 #include <QList>
@@ -45,6 +46,9 @@ public:
     // Why the syntax check could not run, or that it has none for the language.
     const std::optional<QString>& checkNote() const { return m_checkNote; }
     void setCheckNote(const std::optional<QString>& note);
+    // What the editor has selected; none for a caret.
+    const std::optional<LineSelection>& selection() const { return m_selection; }
+    void setSelection(const std::optional<LineSelection>& selection);
     // Why the file's language server is not serving, in the user's words.
     const std::optional<QString>& serverNote() const { return m_serverNote; }
     void setServerNote(const std::optional<QString>& note);
@@ -57,6 +61,8 @@ public:
     // number is still the latest.
     quint64 checkGeneration() const { return m_checkGeneration; }
     quint64 nextCheckGeneration() { return ++m_checkGeneration; }
+    // Which issue the next step through them shows; only grows.
+    int takeNextIssue() { return m_nextIssue++; }
 
 Q_SIGNALS:
     void changed();
@@ -78,8 +84,10 @@ private:
     QList<SyntaxIssue> m_issues;
     bool m_issuesFromServer = false;
     std::optional<QString> m_checkNote;
+    std::optional<LineSelection> m_selection;
     std::optional<QString> m_serverNote;
     bool m_isFetchingServer = false;
     QTimer m_checkTimer;
     quint64 m_checkGeneration = 0;
+    int m_nextIssue = 0;
 };

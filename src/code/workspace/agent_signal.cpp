@@ -1,0 +1,86 @@
+#include "code/workspace/agent_signal.h"
+
+#include "code/workspace/file_path.h"
+#include "code/workspace/text_file.h"
+#include "platform/data_folder.h"
+#include "platform/private_folder.h"
+#include "platform/test_host.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// One private folder for the whole test run, so no fixed name in the shared
+// temporary folder is ever used.
+QString testActiveFolder()
+{
+    static const QString folder = [] {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/tavrin-active-XXXXXX";
+        return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    }();
+    return folder;
+}
+
+} // namespace
+
+QString AgentSignal::activeFolder()
+{
+    const QString folder = TestHost::isRunning() ? testActiveFolder() : dataFolder() + QStringLiteral("/active");
+    makePrivateFolder(folder);
+    ::chmod(FilePath::bytes(folder).constData(), 0700);
+    return folder;
+}
+
+QString AgentSignal::activeFilePath(const QString& checkout)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir::cleanPath(checkout).toUtf8(), QCryptographicHash::Sha256).first(8);
+    return activeFolder() + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral(".txt");
+}
+
+void AgentSignal::writeActiveFile(const QString& text, const QString& checkout)
+{
+    const QByteArray file = FilePath::bytes(activeFilePath(checkout));
+    if (TextFile::write(file, text.toUtf8()))
+        ::chmod(file.constData(), 0600);
+}
+
+QString AgentSignal::openFileContext(const QString& path, const QString& checkoutLabel,
+                                     const std::optional<QString>& baseLabel,
+                                     const std::optional<LineSelection>& selection, const QList<SyntaxIssue>& issues,
+                                     bool fromServer, bool mayQuote)
+{
+    QStringList lines{QStringLiteral("The user has ") + path +
+                      QStringLiteral(" open in Tavrin's diff view: the working copy in ") + checkoutLabel +
+                      (baseLabel ? QStringLiteral(", compared with ") + *baseLabel + u'.' : QStringLiteral("."))};
+    if (selection) {
+        if (mayQuote && selection->text.size() <= 4000)
+            lines << QStringLiteral("They have selected ") + selection->linesText() + u':' << QStringLiteral("```")
+                  << selection->text << QStringLiteral("```");
+        else
+            lines << QStringLiteral("They have selected ") + selection->linesText() + u'.';
+    }
+    if (!issues.isEmpty()) {
+        if (fromServer)
+            lines << QStringLiteral("The language server finds ") + SyntaxIssue::summary(issues, true) +
+                         QStringLiteral(" in it, as it is now:");
+        else
+            lines << QStringLiteral("Tavrin's syntax check finds ") +
+                         (issues.size() == 1 ? QStringLiteral("an error")
+                                             : QString::number(issues.size()) + QStringLiteral(" errors")) +
+                         QStringLiteral(" in it, as it is now:");
+        for (const SyntaxIssue& issue : issues.first(std::min<qsizetype>(issues.size(), 10))) {
+            const bool warning = fromServer && issue.severity == SyntaxIssue::Severity::warning;
+            lines << QStringLiteral("- ") + (warning ? QStringLiteral("warning, ") : QString()) +
+                         QStringLiteral("line ") + QString::number(issue.line) +
+                         (issue.column ? QStringLiteral(", column ") + QString::number(*issue.column) : QString()) +
+                         QStringLiteral(": ") + issue.message;
+        }
+    }
+    lines << QStringLiteral("When they say \"this file\", \"this\" or \"here\", that is what they mean.");
+    return lines.join(u'\n') + u'\n';
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "code/workspace/line_selection.h"
+#include "text/syntax_issue.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What a coding agent in a checkout is told with every prompt: the text of the
+// checkout's active file, which the agent's prompt hook reads.
+namespace AgentSignal {
+
+// "active" in the data folder (a private temporary folder under the test
+// host), made with mode 0700 and narrowed to it when it was wider.
+QString activeFolder();
+
+// The checkout's active file: the hex of the first 8 bytes of the SHA-256 of
+// the checkout's cleaned path, with ".txt".
+QString activeFilePath(const QString& checkout);
+
+// Replaces the checkout's active file with `text` at once, mode 0600. Failures
+// are left for the next write.
+void writeActiveFile(const QString& text, const QString& checkout);
+
+// The lines that tell the agent which file the user has open, what is selected
+// and what is wrong in it. The selected text is quoted only when `mayQuote`
+// (the file is not ignored by git) and it is at most 4000 characters long.
+QString openFileContext(const QString& path, const QString& checkoutLabel, const std::optional<QString>& baseLabel,
+                        const std::optional<LineSelection>& selection, const QList<SyntaxIssue>& issues,
+                        bool fromServer, bool mayQuote);
+
+} // namespace AgentSignal
