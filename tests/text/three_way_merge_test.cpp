@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A base of distinct lines and edits to separate stretches of it: some by one
 // side, some by both alike, some by both differently. git marks the same
 // conflicts, given the same labels.
-enum class Edit { ours, theirs, bothAlike, bothDifferently };
+enum class SideEdit { ours, theirs, bothAlike, bothDifferently };
 
 struct Versions {
     QString base;
@@ -102,22 +102,22 @@ Versions generated(std::mt19937& random, int stretches)
             return freshLines(count, who);
         };
         base += replaced;
-        switch (Edit(random() % 4)) {
-        case Edit::ours:
+        switch (SideEdit(random() % 4)) {
+        case SideEdit::ours:
             ours += replacement(u"ours"_qs);
             theirs += replaced;
             break;
-        case Edit::theirs:
+        case SideEdit::theirs:
             ours += replaced;
             theirs += replacement(u"theirs"_qs);
             break;
-        case Edit::bothAlike: {
+        case SideEdit::bothAlike: {
             const QStringList both = replacement(u"both"_qs);
             ours += both;
             theirs += both;
             break;
         }
-        case Edit::bothDifferently: {
+        case SideEdit::bothDifferently: {
             QStringList ourLines = replacement(u"ours"_qs);
             QStringList theirLines = replacement(u"theirs"_qs);
             // Deleting on both sides would be the same change.
