@@ -92,13 +92,23 @@ QString refSignature(const QString& commonDir)
 
 void fetch(const QString& checkout)
 {
-    if (const auto git = GitCommand::locate()) {
-        GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--quiet"),
-                                       QStringLiteral("origin")},
-                         .folder = checkout,
-                         .limit = 30s,
-                         .program = *git});
-    }
+    const auto git = GitCommand::locate();
+    if (!git)
+        return;
+    // Without a remote of that name git would take "origin" for a path and
+    // fetch from whatever folder of the checkout bears the name.
+    const auto remote = GitCommand::run(
+        {.arguments = {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("remote.origin.url")},
+         .folder = checkout,
+         .limit = 10s,
+         .program = *git});
+    if (!GitCommand::result(remote).succeeded)
+        return;
+    GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--quiet"),
+                                   QStringLiteral("origin")},
+                     .folder = checkout,
+                     .limit = 30s,
+                     .program = *git});
 }
 
 std::optional<QString> switchTo(const QString& branch, bool create, const QString& checkout)

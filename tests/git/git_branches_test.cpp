@@ -28,8 +28,14 @@ TEST_F(GitBranchesTest, ListsLocalBranchesAndOriginsOthersWithoutItsHead)
 TEST_F(GitBranchesTest, WithoutOriginNothingIsRemoteAndFetchFailsQuietly)
 {
     fixture.git(repo(), {QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("origin")});
+    // A folder of the checkout named like the remote is never fetched from.
+    const QString folder = QDir(repo()).filePath(QStringLiteral("origin"));
+    fixture.git(repo(), {QStringLiteral("init"), QStringLiteral("--quiet"), folder});
+    fixture.git(folder, {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                         QStringLiteral("-m"), QStringLiteral("inside")});
     GitBranches::fetch(repo());
     EXPECT_EQ(GitBranches::list(repo()), (GitBranches::List{.local = {QStringLiteral("main")}, .remoteOnly = {}}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(repo()).filePath(QStringLiteral(".git/FETCH_HEAD"))));
 }
 
 TEST_F(GitBranchesTest, FetchPrunesBranchesDeletedOnOrigin)
