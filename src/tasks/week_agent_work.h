@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/week_handoffs.h"
+#include "code/workspace/agent_handoff.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,8 @@
 
 #include "app/app_state.h"
 #include "board/board_text.h"
+#include "code/workspace/handoff_store.h"
 #include "model/project.h"
-#include "platform/defaults.h"
-#include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
 #include "tasks/week_agent_work_list.h"
 #include "tasks/week_day_column.h"
@@ -144,21 +143,10 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     connect(&m_context, &ModelContext::changed, this, later);
     connect(&m_state, &AppState::weekAnchorChanged, this, later);
     connect(&m_state, &AppState::benchQueryChanged, this, later);
-    // The code workspace rewrites the records whenever a hand-off changes.
-    connect(&m_state.defaults(), &Defaults::changed, this, [this, later](const QString& key) {
-        if (key == DefaultsKeys::codeHandoffs) {
-            readHandoffs();
-            later();
-        }
-    });
-    readHandoffs();
+    // Any window's code workspace may hand a task over or take one back.
+    connect(&HandoffStore::of(m_state.defaults()), &HandoffStore::changed, this, later);
     applyScale();
     refresh();
-}
-
-void WeekView::readHandoffs()
-{
-    m_handoffs = AgentHandoff::loadHandoffs(m_state.defaults());
 }
 
 void WeekView::refresh()
@@ -175,9 +163,10 @@ void WeekView::refresh()
         m_days[i]->show(week.days()[i], plan.dayTasks(i), calendar, now);
     m_counts->setText(WeekPlan::countsText(plan.counts()));
 
-    m_items = m_handoffs.isEmpty()
+    const AgentHandoff::Handoffs& handoffs = HandoffStore::of(m_state.defaults()).handoffs();
+    m_items = handoffs.isEmpty()
                   ? QList<AgentWork::Item>{}
-                  : AgentWork::items(m_handoffs, m_context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}));
+                  : AgentWork::items(handoffs, m_context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}));
     const std::optional<QString> summary = AgentWork::summary(m_items);
     auto* toggle = static_cast<AgentToggle*>(m_toggle);
     toggle->show(summary.value_or(QString()), std::ranges::any_of(m_items, AgentWork::needsUser));

@@ -51,12 +51,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void readHandoffs();
     void applyScale();
 
     AppState& m_state;
     ModelContext& m_context;
-    AgentHandoff::Handoffs m_handoffs;
     QList<AgentWork::Item> m_items;
     bool m_showsAgentWork = false;
     WeekGlyphButton* m_previous;
