@@ -587,6 +587,7 @@ private:
     GitBranches::List m_branches;
     std::optional<QString> m_branchSignature;
     bool m_isCheckingBranches = false;
+    bool m_checkBranchesAgain = false;
     QList<GitLogEntry> m_log;
     std::optional<Cleanup> m_cleanup;
     std::optional<QString> m_notice;

@@ -23,7 +23,11 @@ struct ListedBranches {
 
 ListedBranches listBranches(const QString& folder)
 {
-    return {GitBranches::list(folder), branchSignatureAt(folder)};
+    // The signature is read first: a branch made while git lists them then
+    // changes the next signature, so a later check lists them again, where
+    // read after the list it would hide that branch for good.
+    const std::optional<QString> signature = branchSignatureAt(folder);
+    return {GitBranches::list(folder), signature};
 }
 
 } // namespace
@@ -73,25 +77,37 @@ void CodeWorkspace::refresh()
 
 void CodeWorkspace::checkBranches()
 {
-    if (!m_checkout || m_isCheckingBranches)
+    if (!m_checkout)
         return;
+    // A check asked for while one runs may come from refs the running one read
+    // before they changed: it runs again once that one ends.
+    if (m_isCheckingBranches) {
+        m_checkBranchesAgain = true;
+        return;
+    }
     m_isCheckingBranches = true;
+    m_checkBranchesAgain = false;
     const QString folder = *m_checkout;
+    const auto finish = [this] {
+        m_isCheckingBranches = false;
+        if (m_checkBranchesAgain)
+            checkBranches();
+    };
     runInBackground(
         this, [folder] { return branchSignatureAt(folder); },
-        [this, folder](const std::optional<QString>& signature) {
+        [this, folder, finish](const std::optional<QString>& signature) {
             if (m_checkout != folder || signature == m_branchSignature) {
-                m_isCheckingBranches = false;
+                finish();
                 return;
             }
             runInBackground(
                 this, [folder] { return GitBranches::list(folder); },
-                [this, folder, signature](const GitBranches::List& list) {
-                    m_isCheckingBranches = false;
-                    if (m_checkout != folder)
-                        return;
-                    m_branchSignature = signature;
-                    setBranches(list);
+                [this, folder, signature, finish](const GitBranches::List& list) {
+                    if (m_checkout == folder) {
+                        m_branchSignature = signature;
+                        setBranches(list);
+                    }
+                    finish();
                 });
         });
 }
