@@ -111,6 +111,7 @@ void FolderWatcher::readEvents()
 {
     alignas(inotify_event) char buffer[16384];
     bool any = false;
+    bool watchedNewFolder = false;
     for (;;) {
         const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
         if (length <= 0)
@@ -126,13 +127,20 @@ void FolderWatcher::readEvents()
             // A folder made or moved in is watched with all it already holds.
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
                 const auto found = m_paths.constFind(event->wd);
-                if (found != m_paths.cend())
+                if (found != m_paths.cend()) {
                     watchTree(*found + '/' + QByteArray(event->name));
+                    watchedNewFolder = true;
+                }
             }
         }
     }
     if (any)
         changed();
+    // What was written into a new folder before its watch existed sent no
+    // event, and the owner may have looked before it was written: one more
+    // report once the latency has passed lets it look again.
+    if (watchedNewFolder)
+        m_pending = true;
 }
 
 void FolderWatcher::changed()

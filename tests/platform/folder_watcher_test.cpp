@@ -111,6 +111,18 @@ TEST_F(FolderWatcherTest, TellsTheChangesOfABurstOnceTheLatencyHasPassed)
     EXPECT_TRUE(waitUntil([&] { return m_reports == 2; }));
 }
 
+TEST_F(FolderWatcherTest, AFolderMadeWithFilesInItIsToldAgainOnceItsWatchExists)
+{
+    const auto watcher = watch({.latency = 100ms});
+    // The file lands before the watcher reads that its folder was made, so
+    // no event tells of it; git fills the folders it makes just as fast.
+    makeFolder(QStringLiteral("fresh"));
+    write(QStringLiteral("fresh/head"));
+
+    ASSERT_TRUE(waitUntil([&] { return m_reports >= 1; }));
+    EXPECT_TRUE(waitUntil([&] { return m_reports >= 2; }));
+}
+
 TEST_F(FolderWatcherTest, OutOfWatchesItWatchesWhatItCouldAndSaysItIsIncomplete)
 {
     makeFolder(QStringLiteral("a/b/c"));
