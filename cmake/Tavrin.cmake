@@ -47,6 +47,9 @@ function(tavrin_test_folder folder)
   # batching a folder's tests parses them once per batch instead.
   if(TAVRIN_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in an anonymous namespace is fine in its own file; gcc only
+    # warns because the batch includes that file.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     add_test(NAME file_local_names_tests_${folder}
              COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check-file-local-names" tests_${folder} ${sources})
   endif()

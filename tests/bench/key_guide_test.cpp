@@ -86,8 +86,9 @@ TEST_F(KeyGuideViewTest, ShowsTitlesUpperCasedAndWrapsLongDescriptionsInANarrowW
     EXPECT_GT(longest->height(), longest->heightForWidth(10000)) << "the description wraps rather than being cut";
     EXPECT_GE(longest->height(), longest->heightForWidth(longest->width()));
     for (StyledLabel* label : view.findChildren<StyledLabel*>()) {
-        if (label->text() == QStringLiteral("Ctrl+Alt+K"))
+        if (label->text() == QStringLiteral("Ctrl+Alt+K")) {
             EXPECT_EQ(label->width(), KeyGuideView::keysWidth);
+        }
     }
 }
 

@@ -190,8 +190,9 @@ TEST_F(AuthControllerTest, CancellingStopsThePollingAndPutsThePhaseBack)
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved);
         restartFlow();
-        if (saved)
+        if (saved) {
             ASSERT_TRUE(store.save(u"t-main"_qs, TokenStore::accessTokenAccount(Provider::github)));
+        }
         const auto auth = controller();
         auth->setAddingLogin(true);
         onWait = [&](qsizetype wait) {

@@ -14,17 +14,17 @@
 namespace {
 
 using Answer = LoopbackHttpServer::Answer;
-using Forge = DeviceFlowStandIn::Forge;
+using FlowForge = DeviceFlowStandIn::Forge;
 
 const QString testClientID = QStringLiteral("Iv1.test-client");
 
 // One forge's stand-in and a flow pointed at it through the settings.
 class DeviceFlowTest : public testing::Test {
 protected:
-    void start(Forge forge)
+    void start(FlowForge forge)
     {
         m_standIn = std::make_unique<DeviceFlowStandIn>(forge, testClientID);
-        const bool github = forge == Forge::github;
+        const bool github = forge == FlowForge::github;
         m_defaults.setString(github ? DefaultsKeys::githubWebURL : DefaultsKeys::gitlabBaseURL,
                              m_standIn->baseAddress().toString());
         m_defaults.setString(github ? DefaultsKeys::githubClientID : DefaultsKeys::gitlabClientID, testClientID);
@@ -62,14 +62,14 @@ const QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
 TEST_F(DeviceFlowTest, SignsInOnBothForgesThroughPendingAndSlowDownPolls)
 {
     struct Case {
-        Forge forge;
+        FlowForge forge;
         const char* scopeField;
         DeviceFlow::Seconds slowDown;
     };
     // GitHub raises the wait by five seconds and says so; GitLab's answer
     // carries no wait, so five seconds stand.
-    for (const Case& row : {Case{Forge::github, "scope=", DeviceFlow::Seconds(10)},
-                            Case{Forge::gitlab, "scope=api", DeviceFlow::Seconds(5)}}) {
+    for (const Case& row : {Case{FlowForge::github, "scope=", DeviceFlow::Seconds(10)},
+                            Case{FlowForge::gitlab, "scope=api", DeviceFlow::Seconds(5)}}) {
         SCOPED_TRACE(row.scopeField);
         start(row.forge);
         const auto verification = requestCode(now);
@@ -99,7 +99,7 @@ TEST_F(DeviceFlowTest, SignsInOnBothForgesThroughPendingAndSlowDownPolls)
 
 TEST_F(DeviceFlowTest, AnExpiredOrDeniedCodeEndsThePolling)
 {
-    for (const Forge forge : {Forge::github, Forge::gitlab}) {
+    for (const FlowForge forge : {FlowForge::github, FlowForge::gitlab}) {
         start(forge);
         m_standIn->letExpire();
         EXPECT_EQ(poll(m_standIn->deviceCode()), DeviceFlow::PollResult(DeviceFlow::Expired{}));
@@ -110,7 +110,7 @@ TEST_F(DeviceFlowTest, AnExpiredOrDeniedCodeEndsThePolling)
 
 TEST_F(DeviceFlowTest, AWrongClientIDIsRefusedWithWhereTheRegistrationLives)
 {
-    start(Forge::gitlab);
+    start(FlowForge::gitlab);
     m_defaults.setString(DefaultsKeys::gitlabClientID, QStringLiteral("not-ours"));
     m_flow.emplace(m_transport, ForgeApp::of(Provider::gitlab, m_defaults));
     const auto verification = requestCode(now);
@@ -124,33 +124,33 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
 {
     struct Case {
         const char* name;
-        Forge forge;
+        FlowForge forge;
         Answer answer;
         // The poll's result, or the message of the failure.
         std::variant<DeviceFlow::PollResult, QString> expected;
     };
     const auto json = [](int status, const char* body) { return Answer::json(status, body); };
     const std::vector<Case> polls{
-        {"pending as a 400", Forge::github, json(400, R"({"error":"authorization_pending"})"), DeviceFlow::Pending{}},
-        {"slow down with a wait", Forge::github, json(400, R"({"error":"slow_down","interval":10})"),
+        {"pending as a 400", FlowForge::github, json(400, R"({"error":"authorization_pending"})"), DeviceFlow::Pending{}},
+        {"slow down with a wait", FlowForge::github, json(400, R"({"error":"slow_down","interval":10})"),
          DeviceFlow::SlowDown{DeviceFlow::Seconds(10)}},
-        {"slow down without a wait", Forge::github, json(200, R"({"error":"slow_down"})"),
+        {"slow down without a wait", FlowForge::github, json(200, R"({"error":"slow_down"})"),
          DeviceFlow::SlowDown{DeviceFlow::Seconds(5)}},
-        {"refresh token kept", Forge::gitlab,
+        {"refresh token kept", FlowForge::gitlab,
          json(200, R"({"access_token":"a","refresh_token":"r","token_type":"Bearer","scope":"api","created_at":1})"),
          DeviceFlow::Granted{QStringLiteral("a"), QStringLiteral("r")}},
-        {"empty token", Forge::github, json(200, R"({"access_token":""})"),
+        {"empty token", FlowForge::github, json(200, R"({"access_token":""})"),
          QStringLiteral("GitHub replied with something unreadable. Trying again is usually enough.")},
-        {"unnamed code", Forge::gitlab, json(400, R"({"error":"temporarily_unavailable"})"),
+        {"unnamed code", FlowForge::gitlab, json(400, R"({"error":"temporarily_unavailable"})"),
          QStringLiteral("GitLab refused the request: temporarily_unavailable.")},
-        {"unnamed code with description", Forge::gitlab,
+        {"unnamed code with description", FlowForge::gitlab,
          json(400, R"({"error":"invalid_grant","error_description":"The grant is invalid."})"),
          QStringLiteral("The grant is invalid.")},
-        {"gateway text", Forge::github, Answer{.status = 502, .headers = {}, .body = "Bad gateway"},
+        {"gateway text", FlowForge::github, Answer{.status = 502, .headers = {}, .body = "Bad gateway"},
          QStringLiteral("Bad gateway")},
-        {"html page as a 4xx", Forge::github, Answer{.status = 403, .headers = {}, .body = "<html>nope</html>"},
+        {"html page as a 4xx", FlowForge::github, Answer{.status = 403, .headers = {}, .body = "<html>nope</html>"},
          QStringLiteral("<html>nope</html>")},
-        {"empty 5xx", Forge::gitlab, Answer{.status = 503, .headers = {}, .body = {}},
+        {"empty 5xx", FlowForge::gitlab, Answer{.status = 503, .headers = {}, .body = {}},
          QStringLiteral("GitLab refused the request: http_503.")},
     };
     for (const Case& row : polls) {
@@ -173,7 +173,7 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
     // An HTML page or a wrong type in a 2xx answer is a decoding failure.
     for (const char* body : {"<html>maintenance</html>", R"({"access_token":5})"}) {
         SCOPED_TRACE(body);
-        start(Forge::github);
+        start(FlowForge::github);
         m_standIn->answerNext(Answer{.status = 200, .headers = {}, .body = body});
         const auto result = poll(m_standIn->deviceCode());
         ASSERT_FALSE(result.has_value());
@@ -183,7 +183,7 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
 
 TEST_F(DeviceFlowTest, ADeviceCodeAnswerGivesItsDefaultsOrFailsForWhatItLacks)
 {
-    start(Forge::github);
+    start(FlowForge::github);
     m_standIn->answerNext(Answer::json(
         200, R"({"device_code":"d","user_code":"U","verification_uri":"https://github.com/login/device"})"));
     const auto verification = requestCode(now);
