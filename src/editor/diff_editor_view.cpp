@@ -223,9 +223,14 @@ void DiffEditorView::showIssues(const QList<SyntaxIssue>& issues)
     m_gutter->update();
 }
 
+// A view not yet in a shown window takes focus once it is shown: moving it
+// into its window would drop focus given before.
 void DiffEditorView::focus()
 {
-    m_text->setFocus();
+    if (m_text->isVisible())
+        m_text->setFocus();
+    else
+        m_focusOnShow = true;
 }
 
 void DiffEditorView::takeBackChange(const LineHunk& hunk)
@@ -443,6 +448,10 @@ void DiffEditorView::scrolled()
 
 void DiffEditorView::laidOut()
 {
+    if (m_focusOnShow && m_text->isVisible()) {
+        m_focusOnShow = false;
+        m_text->setFocus();
+    }
     if (visibleHeight() <= 0)
         return;
     if (m_revealOnLayout) {

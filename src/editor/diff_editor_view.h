@@ -134,5 +134,6 @@ private:
     quint64 m_textGeneration = 0;
     QTimer m_relayout;
     bool m_stepsOnLayout = false;
+    bool m_focusOnShow = false;
     std::optional<DiffEditorProxy::Reveal> m_revealOnLayout;
 };

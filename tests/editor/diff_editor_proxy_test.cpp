@@ -1,6 +1,10 @@
 #include "editor/diff_editor_view.h"
 #include "editor/line_gutter.h"
 #include "editor_fixture.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,38 @@ TEST(DiffEditorProxy, KeepsWhatItIsToldUntilTheEditorIsShown)
     // Showing the same handle again keeps its view.
     slot.setEditor(proxy, ShownEditor::style(), false);
     EXPECT_EQ(slot.view(), &view);
+}
+
+// Focus asked for before the editor exists is given when it is shown, so
+// typing goes to the file that was just opened; asked for later it moves there
+// at once.
+TEST(DiffEditorProxy, FocusWaitsForTheEditor)
+{
+    QWidget window;
+    window.resize(600, 300);
+    QLineEdit other(&window);
+    DiffEditor slot(&window);
+    slot.setGeometry(0, 40, 600, 260);
+    window.show();
+    window.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return other.hasFocus(); }));
+
+    DiffEditorProxy proxy;
+    proxy.load({u"a\n"_s, u"a\n"_s});
+    proxy.focus();
+    EXPECT_TRUE(proxy.pendingFocus());
+    EXPECT_TRUE(other.hasFocus());
+    slot.setEditor(proxy, ShownEditor::style(), false);
+    EXPECT_FALSE(proxy.pendingFocus());
+    EXPECT_TRUE(waitUntil([&] { return slot.view()->textView().hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    EXPECT_EQ(proxy.text(), u"ba\n"_s);
+
+    other.setFocus();
+    ASSERT_TRUE(other.hasFocus());
+    proxy.focus();
+    EXPECT_TRUE(slot.view()->textView().hasFocus());
 }
 
 // A load clears the undo history; edits and replacements report onEdit and

@@ -20,6 +20,10 @@ void DiffEditorProxy::attach(std::unique_ptr<DiffEditorSurface> view)
     // The issues stay pending: they are what the owner last asked to show.
     if (!m_pendingIssues.isEmpty())
         m_view->showIssues(m_pendingIssues);
+    if (m_pendingFocus) {
+        m_view->focus();
+        m_pendingFocus = false;
+    }
 }
 
 std::optional<QString> DiffEditorProxy::text() const
@@ -115,4 +119,6 @@ void DiffEditorProxy::focus()
 {
     if (m_view)
         m_view->focus();
+    else
+        m_pendingFocus = true;
 }

@@ -11,9 +11,9 @@
 #include <optional>
 
 // The handle of one editor: whoever shows a file talks only to it. Before the
-// editor is first shown it keeps the load, the reveal and the issues it is
-// given and hands them to the editor when it is attached; from then on it
-// owns the editor and passes everything straight through.
+// editor is first shown it keeps the load, the reveal, the issues and a wish
+// for keyboard focus and hands them to the editor when it is attached; from
+// then on it owns the editor and passes everything straight through.
 class DiffEditorProxy {
 public:
     // What the editor is to show.
@@ -44,10 +44,12 @@ public:
     const std::optional<Load>& pending() const { return m_pending; }
     const std::optional<Reveal>& pendingReveal() const { return m_pendingReveal; }
     const QList<SyntaxIssue>& pendingIssues() const { return m_pendingIssues; }
+    bool pendingFocus() const { return m_pendingFocus; }
     DiffEditorSurface* view() const { return m_view.get(); }
 
     // Takes the editor made for this handle and gives it what is pending: the
-    // load, then the reveal, then the issues. Only the first editor counts.
+    // load, then the reveal, then the issues, then the focus. Only the first
+    // editor counts.
     void attach(std::unique_ptr<DiffEditorSurface> view);
 
     // The editor's text; absent before anything was loaded.
@@ -66,6 +68,7 @@ public:
     void goToLine(int line);
     void stepHunk(int step);
     void showIssues(const QList<SyntaxIssue>& issues);
+    // Gives the editor keyboard focus, so typing goes to the file just shown.
     void focus();
 
     // The names of the undo steps the workspace made since the last load.
@@ -85,6 +88,7 @@ private:
     std::optional<Load> m_pending;
     std::optional<Reveal> m_pendingReveal;
     QList<SyntaxIssue> m_pendingIssues;
+    bool m_pendingFocus = false;
     QStringList m_undoNames;
     std::unique_ptr<DiffEditorSurface> m_view;
 };
