@@ -12,6 +12,11 @@ struct SearchOptions {
     bool wholeWord = false;
     // On: `query` is a regular expression; off: literal text.
     bool regex = false;
+    // Comma-separated globs: when one of them is usable, only paths that
+    // match one are searched.
+    QString include;
+    // Comma-separated globs: paths that match any of them are not searched.
+    QString exclude;
 
     friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
