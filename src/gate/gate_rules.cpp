@@ -3,8 +3,6 @@
 #include "forge/forge_app.h"
 #include "model/short_month_day.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -18,12 +16,6 @@ bool ticked(const GateRules& rules, const QString& item)
 }
 
 } // namespace
-
-qint64 GateRules::readCountOf(const QStringList& fileIDs, const QStringList& readFileIDs)
-{
-    const QSet<QString> read(readFileIDs.begin(), readFileIDs.end());
-    return std::ranges::count_if(fileIDs, [&](const QString& id) { return read.contains(id); });
-}
 
 bool GateRules::isCooling() const
 {

@@ -18,8 +18,8 @@ struct GateRules {
     GateSubject subject;
     // Files the gate lists for the change.
     qint64 fileCount = 0;
-    // Read keys recorded for the change that belong to files the gate lists;
-    // see readCountOf.
+    // Read keys recorded for the change that belong to files the gate lists
+    // (ReviewRecord::readCount).
     qint64 readCount = 0;
     // The repository's review checklist.
     QStringList checklist;
@@ -31,11 +31,6 @@ struct GateRules {
     // Commits on the local head branch the forge has not seen.
     qint64 unpushed = 0;
     QDateTime now;
-
-    // How many of the files' keys are among the recorded ones. Keys of files
-    // that have since left the change are not counted, so they never stand in
-    // for a file still to read.
-    static qint64 readCountOf(const QStringList& fileIDs, const QStringList& readFileIDs);
 
     // Open, fresher than the cooling-off period.
     bool isCooling() const;

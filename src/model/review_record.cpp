@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -137,30 +140,37 @@ void ReviewRecord::moveToHead(const QString& headRefOid, const QDateTime& now)
     setUpdatedAt(now);
 }
 
-void ReviewRecord::carryForward(const QStringList& currentFileIDs, int changedFileCount, const QDateTime& now)
+void ReviewRecord::carryForward(const QStringList& contentIDs, const QStringList& currentFileIDs, const QDateTime& now)
 {
-    if (!priorReadFileIDs_)
-        return;
     QStringList carried;
-    for (const QString& id : currentFileIDs)
-        if (priorReadFileIDs_->contains(id) && !readFileIDs_.contains(id))
-            carried.append(id);
-    if (carried.isEmpty())
-        return;
-    setReadFileIDs(readFileIDs_ + carried);
-    if (changedFileCount > 0 && readFileIDs_.size() >= changedFileCount)
-        setCompletedAt(now);
+    if (priorReadFileIDs_)
+        for (const QString& id : contentIDs)
+            if (priorReadFileIDs_->contains(id) && !readFileIDs_.contains(id) && !carried.contains(id))
+                carried.append(id);
+    if (!carried.isEmpty()) {
+        setReadFileIDs(readFileIDs_ + carried);
+        if (!currentFileIDs.isEmpty() && readCount(currentFileIDs) >= currentFileIDs.size())
+            setCompletedAt(now);
+    }
+    // Stamped at every carry, also when nothing came back, so the record's
+    // time says when it last met the change's files.
     setUpdatedAt(now);
 }
 
-void ReviewRecord::markRead(const QString& fileID, int changedFileCount, const QDateTime& now)
+void ReviewRecord::markRead(const QString& fileID, const QStringList& currentFileIDs, const QDateTime& now)
 {
     if (readFileIDs_.contains(fileID))
         return;
     setReadFileIDs(readFileIDs_ + QStringList{fileID});
-    if (readFileIDs_.size() >= changedFileCount)
+    if (readCount(currentFileIDs) >= currentFileIDs.size())
         setCompletedAt(now);
     setUpdatedAt(now);
+}
+
+qsizetype ReviewRecord::readCount(const QStringList& fileIDs) const
+{
+    const QSet<QString> read(readFileIDs_.begin(), readFileIDs_.end());
+    return std::ranges::count_if(fileIDs, [&](const QString& id) { return read.contains(id); });
 }
 
 void ReviewRecord::toggleItem(const QString& key, const QDateTime& now)

@@ -58,12 +58,18 @@ public:
     // Starts an empty reading at a new head and sets the earlier one aside for
     // carryForward. The ticked items and the notes belong to the change and stay.
     void moveToHead(const QString& headRefOid, const QDateTime& now);
-    // Marks read again the current files that were read at an earlier head and
-    // are unchanged (their ids are the same), in the order of currentFileIDs.
-    void carryForward(const QStringList& currentFileIDs, int changedFileCount, const QDateTime& now);
-    // Marks one file read; the reading is complete once as many files are read
-    // as the change has.
-    void markRead(const QString& fileID, int changedFileCount, const QDateTime& now);
+    // Marks read again, in their order, those of contentIDs (the keys of the
+    // change's files that name their content) that were read at an earlier
+    // head: the same key means the file did not change. The reading is
+    // complete when that leaves every one of currentFileIDs read.
+    void carryForward(const QStringList& contentIDs, const QStringList& currentFileIDs, const QDateTime& now);
+    // Marks one file read; the reading is complete once every one of
+    // currentFileIDs, the keys of the files the change lists, is read.
+    void markRead(const QString& fileID, const QStringList& currentFileIDs, const QDateTime& now);
+    // How many of the files' keys are read. Keys of files that have since left
+    // the change are not counted, so they never stand in for a file still to
+    // read.
+    qsizetype readCount(const QStringList& fileIDs) const;
     // Ticks an unticked checklist item, or unticks a ticked one.
     void toggleItem(const QString& key, const QDateTime& now);
     // Clears the reading and what was set aside; head, ticks and notes stay.

@@ -1,5 +1,7 @@
 #include "gate/gate_rules.h"
 
+#include "model/review_record.h"
+
 #include "platform/calendar.h"
 
 #include <gtest/gtest.h>
@@ -141,15 +143,18 @@ TEST(GateRules, ReadKeysOfFilesThatLeftTheChangeNeverOpenTheMerge)
                                   "src/b.c"_s};
     GateRules rules = readyRules();
     rules.fileCount = files.size();
-    rules.readCount = GateRules::readCountOf(files, recorded);
+    const auto record = ModelObject::make<ReviewRecord>(u"PR_7"_s, u"abc1234def"_s);
+    record->setReadFileIDs(recorded);
+    rules.readCount = record->readCount(files);
     EXPECT_EQ(rules.readCount, 1);
     EXPECT_FALSE(rules.canMerge());
     EXPECT_EQ(rules.statusLine(utc()), u"One file still to read."_s);
 
-    rules.readCount = GateRules::readCountOf(files, recorded + QStringList{u"bbb"
-                                                                           "src/b.c"_s,
-                                                                           u"aaa"
-                                                                           "src/a.c"_s});
+    record->setReadFileIDs(recorded + QStringList{u"bbb"
+                                                  "src/b.c"_s,
+                                                  u"aaa"
+                                                  "src/a.c"_s});
+    rules.readCount = record->readCount(files);
     EXPECT_EQ(rules.readCount, 2);
     EXPECT_TRUE(rules.canMerge());
 }

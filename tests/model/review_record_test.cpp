@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReviewRecord, MovingToTheSameHeadChangesNothing)
 {
     const auto record = makeRecord(u"A"_s);
-    record->markRead(u"s1a.c"_s, 1, minute(1));
+    record->markRead(u"s1a.c"_s, {u"s1a.c"_s}, minute(1));
     record->setUpdatedAt(made);
 
     record->moveToHead(u"A"_s, minute(5));
@@ -142,11 +142,11 @@ struct CarryCase {
     std::string name;
     std::optional<QStringList> prior;
     QStringList read;
-    QStringList current;
-    int fileCount;
+    // The keys of the current files that name their content.
+    QStringList content;
+    QStringList files;
     QStringList readAfter;
     bool completes;
-    bool changes;
 };
 
 class CarryForward : public testing::TestWithParam<CarryCase> {};
@@ -160,61 +160,85 @@ TEST_P(CarryForward, MarksUnchangedFilesReadAgain)
     record->setReadFileIDs(c.read);
     record->setUpdatedAt(made);
 
-    record->carryForward(c.current, c.fileCount, minute(5));
+    record->carryForward(c.content, c.files, minute(5));
 
     EXPECT_EQ(record->readFileIDs(), c.readAfter);
     EXPECT_EQ(record->completedAt(), c.completes ? std::optional(minute(5)) : std::nullopt);
-    EXPECT_EQ(record->updatedAt(), c.changes ? minute(5) : made);
+    EXPECT_EQ(record->updatedAt(), minute(5));
     EXPECT_EQ(record->priorReadFileIDs(), c.prior);
     EXPECT_EQ(record->carriedFromOid(), u"Z"_s);
 }
 
+const QStringList filesAB{u"a"_s, u"b"_s};
+const QStringList filesABC{u"a"_s, u"b"_s, u"c"_s};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CarryForward,
-    testing::Values(
-        CarryCase{"nothingSetAside", std::nullopt, {}, {u"a"_s, u"b"_s}, 2, {}, false, false},
-        CarryCase{"everythingAlreadyRead", QStringList{u"a"_s}, {u"a"_s}, {u"a"_s}, 1, {u"a"_s}, false, false},
-        CarryCase{"nothingUnchanged", QStringList{u"a"_s}, {}, {u"b"_s}, 1, {}, false, false},
-        CarryCase{"inTheOrderOfTheCurrentFiles",
-                  QStringList{u"c"_s, u"a"_s},
-                  {},
-                  {u"a"_s, u"b"_s, u"c"_s},
-                  3,
-                  {u"a"_s, u"c"_s},
-                  false,
-                  true},
-        CarryCase{"reachingTheFileCountCompletes",
-                  QStringList{u"a"_s, u"b"_s},
-                  {u"c"_s},
-                  {u"a"_s, u"b"_s, u"c"_s},
-                  3,
-                  {u"c"_s, u"a"_s, u"b"_s},
-                  true,
-                  true},
-        CarryCase{"aFileCountOfZeroNeverCompletes", QStringList{u"a"_s}, {}, {u"a"_s}, 0, {u"a"_s}, false, true}),
+    testing::Values(CarryCase{"nothingSetAside", std::nullopt, {}, filesAB, filesAB, {}, false},
+                    CarryCase{
+                        "everythingAlreadyRead", QStringList{u"a"_s}, {u"a"_s}, {u"a"_s}, {u"a"_s}, {u"a"_s}, false},
+                    CarryCase{"nothingUnchanged", QStringList{u"a"_s}, {}, {u"b"_s}, {u"b"_s}, {}, false},
+                    CarryCase{"inTheOrderOfTheCurrentFiles",
+                              QStringList{u"c"_s, u"a"_s},
+                              {},
+                              filesABC,
+                              filesABC,
+                              {u"a"_s, u"c"_s},
+                              false},
+                    CarryCase{"readingEveryFileCompletes",
+                              QStringList{u"a"_s, u"b"_s},
+                              {u"c"_s},
+                              filesABC,
+                              filesABC,
+                              {u"c"_s, u"a"_s, u"b"_s},
+                              true},
+                    CarryCase{"onlyKeysNamingContentCarry", filesAB, {}, {u"a"_s}, filesAB, {u"a"_s}, false},
+                    CarryCase{"keysOfFilesThatLeftDoNotComplete",
+                              QStringList{u"a"_s},
+                              {u"gone1"_s, u"gone2"_s},
+                              {u"a"_s},
+                              filesAB,
+                              {u"gone1"_s, u"gone2"_s, u"a"_s},
+                              false},
+                    CarryCase{"noFilesNeverCompletes", QStringList{u"a"_s}, {}, {u"a"_s}, {}, {u"a"_s}, false}),
     CaseName());
 
-TEST(ReviewRecord, MarkingReadCompletesAtTheFileCountAndLaterMarksMoveTheCompletion)
+TEST(ReviewRecord, MarkingReadCompletesOnceEveryListedFileIsRead)
 {
     const auto record = makeRecord();
-    record->markRead(u"a"_s, 2, minute(1));
+    record->markRead(u"a"_s, filesAB, minute(1));
     EXPECT_EQ(record->completedAt(), std::nullopt);
     EXPECT_EQ(record->updatedAt(), minute(1));
 
-    record->markRead(u"a"_s, 2, minute(2));
+    record->markRead(u"a"_s, filesAB, minute(2));
     EXPECT_EQ(record->readFileIDs(), QStringList{u"a"_s});
     EXPECT_EQ(record->updatedAt(), minute(1));
 
-    record->markRead(u"b"_s, 2, minute(3));
+    record->markRead(u"b"_s, filesAB, minute(3));
     EXPECT_EQ(record->completedAt(), minute(3));
 
-    record->markRead(u"c"_s, 2, minute(4));
+    record->markRead(u"c"_s, filesAB, minute(4));
     EXPECT_EQ(record->readFileIDs(), QStringList({u"a"_s, u"b"_s, u"c"_s}));
     EXPECT_EQ(record->completedAt(), minute(4));
 
     const auto noFiles = makeRecord();
-    noFiles->markRead(u"a"_s, 0, minute(1));
+    noFiles->markRead(u"a"_s, {}, minute(1));
     EXPECT_EQ(noFiles->completedAt(), minute(1));
+}
+
+// A key left by a file that has since left the change makes as many keys as
+// the change has files while one of them is still unread.
+TEST(ReviewRecord, KeysOfFilesThatLeftTheChangeNeverCompleteTheReading)
+{
+    const auto record = makeRecord();
+    record->setReadFileIDs({u"gone"_s});
+    record->markRead(u"a"_s, filesAB, minute(1));
+    EXPECT_EQ(record->readCount(filesAB), 1);
+    EXPECT_EQ(record->completedAt(), std::nullopt);
+
+    record->markRead(u"b"_s, filesAB, minute(2));
+    EXPECT_EQ(record->readCount(filesAB), 2);
+    EXPECT_EQ(record->completedAt(), minute(2));
 }
 
 struct ToggleCase {
@@ -248,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReviewRecord, ResetClearsTheReadingButKeepsHeadTicksAndNotes)
 {
     const auto record = makeRecord(u"A"_s);
-    record->markRead(u"a"_s, 1, minute(1));
+    record->markRead(u"a"_s, {u"a"_s}, minute(1));
     record->moveToHead(u"B"_s, minute(2));
-    record->markRead(u"b"_s, 1, minute(3));
+    record->markRead(u"b"_s, {u"b"_s}, minute(3));
     record->toggleItem(u"Tests pass"_s, minute(3));
     ASSERT_TRUE(record->setNotes({GateNote{noteID, u"a.c"_s, std::nullopt, u"Why?"_s}}, minute(3)));
     const std::optional<QByteArray> notes = record->notesData();
@@ -309,7 +333,7 @@ TEST(ReviewRecord, CarriesTheReadingOfUnchangedFilesAcrossHeads)
     const QStringList filesAtA{app, util, readme};
     const auto record = makeRecord(u"A"_s);
     for (const QString& id : filesAtA)
-        record->markRead(id, 3, minute(1));
+        record->markRead(id, filesAtA, minute(1));
     EXPECT_TRUE(record->isComplete(u"A"_s, 3));
 
     // Head B edits util.c and adds a file.
@@ -320,18 +344,17 @@ TEST(ReviewRecord, CarriesTheReadingOfUnchangedFilesAcrossHeads)
     EXPECT_FALSE(record->isComplete(u"A"_s, 3));
     EXPECT_FALSE(record->isComplete(u"B"_s, 4));
 
-    record->carryForward(filesAtB, 4, minute(3));
+    record->carryForward(filesAtB, filesAtB, minute(3));
     EXPECT_EQ(record->readFileIDs(), QStringList({app, readme}));
     EXPECT_EQ(record->carriedFromOid(), u"A"_s);
     EXPECT_FALSE(record->isComplete(u"B"_s, 4));
 
     // The gate carries again after a reload: nothing new.
-    record->carryForward(filesAtB, 4, minute(4));
+    record->carryForward(filesAtB, filesAtB, minute(4));
     EXPECT_EQ(record->readFileIDs(), QStringList({app, readme}));
-    EXPECT_EQ(record->updatedAt(), minute(3));
 
-    record->markRead(utilAtB, 4, minute(5));
-    record->markRead(added, 4, minute(6));
+    record->markRead(utilAtB, filesAtB, minute(5));
+    record->markRead(added, filesAtB, minute(6));
     EXPECT_TRUE(record->isComplete(u"B"_s, 4));
     EXPECT_EQ(record->completedAt(), minute(6));
 
@@ -339,13 +362,13 @@ TEST(ReviewRecord, CarriesTheReadingOfUnchangedFilesAcrossHeads)
     const QString renamed = u"sha3README.txt"_s;
     const QStringList filesAtC{app, utilAtB, renamed, added};
     record->moveToHead(u"C"_s, minute(7));
-    record->carryForward(filesAtC, 4, minute(8));
+    record->carryForward(filesAtC, filesAtC, minute(8));
     EXPECT_EQ(record->carriedFromOid(), u"B"_s);
     EXPECT_EQ(record->readFileIDs(), QStringList({app, utilAtB, added}));
     EXPECT_FALSE(record->isComplete(u"C"_s, 4));
     EXPECT_FALSE(record->isComplete(u"B"_s, 4));
 
-    record->markRead(renamed, 4, minute(9));
+    record->markRead(renamed, filesAtC, minute(9));
     EXPECT_TRUE(record->isComplete(u"C"_s, 4));
 }
 
@@ -530,9 +553,9 @@ TEST(ReviewRecord, KeepsItsReadingAndNotesAcrossASaveAndReload)
             ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), made, std::nullopt, QString()));
         auto* record = context->insert(makeRecord(u"A"_s));
         record->setProject(project);
-        record->markRead(u"a"_s, 1, minute(1));
+        record->markRead(u"a"_s, {u"a"_s}, minute(1));
         record->moveToHead(u"B"_s, minute(2));
-        record->markRead(u"b"_s, 1, minute(3));
+        record->markRead(u"b"_s, {u"b"_s}, minute(3));
         record->toggleItem(u"Tests pass"_s, minute(3));
         ASSERT_TRUE(record->setNotes({note}, minute(3)));
         id = record->id();
