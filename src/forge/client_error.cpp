@@ -68,6 +68,13 @@ ClientError ClientError::transport(TransportError transportError)
     return error;
 }
 
+ClientError ClientError::renewalRefused(int status, std::optional<QString> body)
+{
+    ClientError error = http(status, std::move(body));
+    error.kind = Kind::renewalRefused;
+    return error;
+}
+
 QString ClientError::message() const
 {
     switch (kind) {
@@ -97,6 +104,11 @@ QString ClientError::message() const
         return QStringLiteral("The forge's answer could not be read: ") + detail + u'.';
     case Kind::transport:
         return transportError.message();
+    case Kind::renewalRefused: {
+        const QString refused = QStringLiteral("Tavrin's account refused to renew the GitLab sign-in (status ") +
+                                QString::number(status) + QStringLiteral(").");
+        return body ? refused + u' ' + *body : refused;
+    }
     }
     return {};
 }

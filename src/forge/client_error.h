@@ -32,6 +32,9 @@ struct ClientError {
         undecodable,
         // No HTTP answer, for a reason other than being offline.
         transport,
+        // Tavrin's account refused to hand over a fresh GitLab token, with
+        // its `status` and `body`.
+        renewalRefused,
     };
 
     Kind kind = Kind::http;
@@ -50,6 +53,7 @@ struct ClientError {
     static ClientError of(Kind kind);
     static ClientError undecodable(QString detail);
     static ClientError transport(TransportError error);
+    static ClientError renewalRefused(int status, std::optional<QString> body);
 
     QString message() const;
 

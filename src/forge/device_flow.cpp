@@ -90,23 +90,6 @@ std::expected<AccessTokenPayload, DeviceFlow::DecodingError> accessTokenPayload(
     return payload;
 }
 
-QByteArray percentEncoded(const QString& value)
-{
-    QByteArray out;
-    for (const char32_t codePoint : value.toUcs4()) {
-        const QByteArray bytes = QString::fromUcs4(&codePoint, 1).toUtf8();
-        if (QChar::isLetterOrNumber(codePoint)) {
-            out += bytes;
-            continue;
-        }
-        for (const char byte : bytes) {
-            out += '%';
-            out += QByteArray::number(quint8(byte), 16).rightJustified(2, '0').toUpper();
-        }
-    }
-    return out;
-}
-
 // The body as the error's description: none when empty or not UTF-8.
 std::optional<QString> utf8Text(const QByteArray& bytes)
 {
@@ -122,6 +105,23 @@ std::optional<QString> utf8Text(const QByteArray& bytes)
 } // namespace
 
 DeviceFlow::DeviceFlow(HTTPTransport& transport, ForgeApp app) : m_transport(transport), m_app(std::move(app)) {}
+
+QByteArray DeviceFlow::percentEncoded(const QString& value)
+{
+    QByteArray out;
+    for (const char32_t codePoint : value.toUcs4()) {
+        const QByteArray bytes = QString::fromUcs4(&codePoint, 1).toUtf8();
+        if (QChar::isLetterOrNumber(codePoint)) {
+            out += bytes;
+            continue;
+        }
+        for (const char byte : bytes) {
+            out += '%';
+            out += QByteArray::number(quint8(byte), 16).rightJustified(2, '0').toUpper();
+        }
+    }
+    return out;
+}
 
 QByteArray DeviceFlow::formBody(const QList<std::pair<QString, QString>>& form)
 {

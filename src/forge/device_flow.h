@@ -85,6 +85,8 @@ public:
     // The form as the endpoints read it: "name=value" joined with "&", every
     // character of a value but letters and digits percent-encoded as UTF-8.
     static QByteArray formBody(const QList<std::pair<QString, QString>>& form);
+    // One value of such a form; GitLab's project paths are written the same way.
+    static QByteArray percentEncoded(const QString& value);
 
 private:
     // The one routine behind both requests: posts the form and gives the JSON

@@ -3,6 +3,7 @@
 #include "forge/configured_address.h"
 #include "forge/github_documents.h"
 #include "forge/github_replies.h"
+#include "forge/http_reply.h"
 #include "forge/pipeline_wire.h"
 #include "platform/defaults_keys.h"
 #include "platform/json_writer.h"
@@ -10,46 +11,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
-
-#include <charconv>
 
 namespace {
-
-// The whole text as a floating-point number the way the C library reads one
-// in the C locale (sign, decimals, exponent, hexadecimal, infinity, NaN);
-// blanks or any other character make it none.
-std::optional<double> headerNumber(const QByteArray& text)
-{
-    std::string_view rest(text.constData(), size_t(text.size()));
-    bool negative = false;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    if (rest.empty() || rest.front() == '+' || rest.front() == '-')
-        return std::nullopt;
-    std::chars_format format = std::chars_format::general;
-    if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        rest.remove_prefix(2);
-        format = std::chars_format::hex;
-    }
-    double value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
-    if (error != std::errc() || end != rest.data() + rest.size())
-        return std::nullopt;
-    return negative ? -value : value;
-}
-
-// The body as text, or none when it is not UTF-8.
-std::optional<QString> bodyText(const QByteArray& body)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 QByteArray bearer(const QString& token)
 {
@@ -89,20 +52,7 @@ QUrl GitHubClient::graphQLEndpoint() const
 void GitHubClient::send(const HTTPTransport::Request& request, const QObject* context,
                         Done<HTTPTransport::Response> done) const
 {
-    m_transport.send(request, context,
-                     [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> answer) {
-                         if (answer)
-                             return done(std::move(*answer));
-                         switch (answer.error().kind) {
-                         case TransportError::Kind::offline:
-                         case TransportError::Kind::timedOut:
-                             return done(std::unexpected(ClientError::of(ClientError::Kind::offline)));
-                         case TransportError::Kind::certificateRefused:
-                         case TransportError::Kind::badServerResponse:
-                         case TransportError::Kind::failed:
-                             return done(std::unexpected(ClientError::transport(answer.error())));
-                         }
-                     });
+    HTTPReply::send(m_transport, request, context, std::move(done));
 }
 
 Forge::Result<void> GitHubClient::checkStatus(const HTTPTransport::Response& response)
@@ -116,17 +66,17 @@ Forge::Result<void> GitHubClient::checkStatus(const HTTPTransport::Response& res
     if (status == 401)
         return std::unexpected(ClientError::of(ClientError::Kind::unauthorized));
     if (status == 403 || status == 429) {
-        if (const std::optional<double> pause = headerNumber(response.header("retry-after")))
+        if (const std::optional<double> pause = HTTPReply::headerNumber(response.header("retry-after")))
             return std::unexpected(ClientError::secondaryRateLimited(*pause));
         if (response.header("x-ratelimit-remaining") == "0") {
             std::optional<QDateTime> resetAt;
-            const std::optional<double> reset = headerNumber(response.header("x-ratelimit-reset"));
+            const std::optional<double> reset = HTTPReply::headerNumber(response.header("x-ratelimit-reset"));
             if (reset && std::isfinite(*reset))
                 resetAt = QDateTime::fromMSecsSinceEpoch(qint64(*reset * 1000), Qt::UTC);
             return std::unexpected(ClientError::rateLimited(resetAt));
         }
     }
-    return std::unexpected(ClientError::http(status, bodyText(response.body)));
+    return std::unexpected(ClientError::http(status, HTTPReply::bodyText(response.body)));
 }
 
 void GitHubClient::post(const QString& document, const QObject* context, Done<QByteArray> done) const

@@ -40,3 +40,23 @@ std::optional<QString> MergeMessage::body(MergeMethod method) const
     }
     return std::nullopt;
 }
+
+QString MergeMessage::mergeCommitMessage(const RepoSlug& slug) const
+{
+    return QStringList{
+        QStringLiteral("Merge branch '") + head + QStringLiteral("' into '") + base + u'\'',
+        title,
+        QStringLiteral("See merge request ") + slug.text() + u'!' + QString::number(number),
+        trailer(),
+    }
+        .join(QStringLiteral("\n\n"));
+}
+
+QString MergeMessage::squashCommitMessage() const
+{
+    QStringList paragraphs{title};
+    if (const std::optional<QString> described = trimmedDescription())
+        paragraphs.append(*described);
+    paragraphs.append(trailer());
+    return paragraphs.join(QStringLiteral("\n\n"));
+}

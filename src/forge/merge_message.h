@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forge/repo_slug.h"
 #include "model/merge_method.h"
 
 #include <QString>
@@ -36,6 +37,13 @@ struct MergeMessage {
     // The body of a GitHub merge commit: the title and the trailer for a
     // merge, the description and the trailer for a squash, none for a rebase.
     std::optional<QString> body(MergeMethod method) const;
+    // GitLab's merge commit message: "Merge branch 'head' into 'base'", the
+    // title, "See merge request owner/name!number" and the trailer, one empty
+    // line apart.
+    QString mergeCommitMessage(const RepoSlug& slug) const;
+    // The squash commit's message: the title, the description when not blank
+    // and the trailer, one empty line apart.
+    QString squashCommitMessage() const;
 
     friend bool operator==(const MergeMessage&, const MergeMessage&) = default;
 };

@@ -1,0 +1,180 @@
+#include "gitlab_fixture.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GitLabAnswer = LoopbackHttpServer::Answer;
+
+class GitLabClientTest : public GitLabFixture {
+protected:
+    Forge::Result<QByteArray> write(const GitLabClient::Form& fields)
+    {
+        return call<QByteArray>([&](auto c, auto done) {
+            client.sendForm("PUT",
+                            QStringLiteral("/projects/") + GitLabClient::projectPath(slug) +
+                                QStringLiteral("/merge_requests/7"),
+                            fields, c, done);
+        });
+    }
+    // A renewal that answers on the next turn of the event loop.
+    void renewWith(Forge::Result<QString> fresh)
+    {
+        GitLabClient::tokenRenewal = [this, fresh](const QObject* context, Forge::Done<QString> done) {
+            ++renewals;
+            QTimer::singleShot(0, context, [fresh, done] { done(fresh); });
+        };
+    }
+
+    int renewals = 0;
+};
+
+TEST_F(GitLabClientTest, SendsNothingWithoutAToken)
+{
+    token.reset();
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::notAuthenticated));
+    EXPECT_EQ(write({{QStringLiteral("title"), QStringLiteral("x")}}).error().kind,
+              ClientError::Kind::notAuthenticated);
+    const auto merged = call<QString>([&](auto c, auto done) {
+        client.merge(slug, 7, {}, QStringLiteral("abc"), MergeMethod::merge, std::nullopt, c, done);
+    });
+    EXPECT_EQ(merged.error().kind, ClientError::Kind::notAuthenticated);
+    EXPECT_TRUE(gitlab.requests().isEmpty());
+}
+
+TEST_F(GitLabClientTest, WritesProjectPathsAsOneEncodedSegment)
+{
+    const struct {
+        RepoSlug slug;
+        QString path;
+    } cases[] = {
+        {{QStringLiteral("acme"), QStringLiteral("web-app")}, QStringLiteral("acme%2Fweb%2Dapp")},
+        {{QStringLiteral("a.b"), QStringLiteral("c_d")}, QStringLiteral("a%2Eb%2Fc%5Fd")},
+        {{QStringLiteral("group/sub"), QStringLiteral("my app")}, QStringLiteral("group%2Fsub%2Fmy%20app")},
+        {{QStringLiteral("équipe"), QStringLiteral("app+1")}, QStringLiteral("équipe%2Fapp%2B1")},
+    };
+    for (const auto& [slug, path] : cases)
+        EXPECT_EQ(GitLabClient::projectPath(slug), path) << path.toStdString();
+
+    // The encoded slash reaches the server as it was written.
+    const RepoSlug nested{QStringLiteral("group/sub"), QStringLiteral("my app")};
+    addProject(42, nested);
+    ASSERT_TRUE(call<QList<BranchSummary>>([&](auto c, auto done) { client.branches(nested, c, done); }));
+    EXPECT_EQ(gitlab.targets().back(), "/projects/group%2Fsub%2Fmy%20app/repository/branches?per_page=100");
+}
+
+TEST_F(GitLabClientTest, SendsTheBearerTokenWithFixedHeadersAndFormEncodedWrites)
+{
+    ASSERT_EQ(login().value_or(std::nullopt), QStringLiteral("octo"));
+    const LoopbackHttpServer::Request& read = gitlab.requests().front();
+    EXPECT_EQ(read.method, "GET");
+    EXPECT_EQ(read.target, "/api/v4/user");
+    EXPECT_EQ(read.headers.value("authorization"), "Bearer t-gl");
+    EXPECT_EQ(read.headers.value("accept"), "application/json");
+    EXPECT_EQ(read.headers.value("user-agent"), "Tavrin");
+    EXPECT_FALSE(read.headers.contains("content-type"));
+    EXPECT_TRUE(read.body.isEmpty());
+
+    addProject(42, slug).mergeRequests.append(GitLabStandIn::mergeRequest(7, QStringLiteral("opened"), "fix"));
+    ASSERT_TRUE(write({{QStringLiteral("description"), QStringLiteral("a&b=c")},
+                       {QStringLiteral("title"), QStringLiteral("Fix a/b")}}));
+    const LoopbackHttpServer::Request& sent = gitlab.requests().back();
+    EXPECT_EQ(sent.method, "PUT");
+    // The address carries an encoded hyphen as the hyphen it stands for, which
+    // the server reads alike; the slash stays encoded.
+    EXPECT_EQ(sent.target, "/api/v4/projects/acme%2Fweb-app/merge_requests/7");
+    EXPECT_EQ(sent.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.headers.value("authorization"), "Bearer t-gl");
+    EXPECT_EQ(sent.body, "description=a%26b%3Dc&title=Fix%20a%2Fb");
+    EXPECT_EQ(sent.form().value(QStringLiteral("description")), QStringLiteral("a&b=c"));
+    EXPECT_EQ(gitlab.project(slug.text()).mergeRequests[0][QStringLiteral("title")], QStringLiteral("Fix a/b"));
+}
+
+TEST_F(GitLabClientTest, TurnsStatusesIntoErrorsWithGitLabsBody)
+{
+    addProject(42, slug).mergeRequests.append(GitLabStandIn::mergeRequest(7, QStringLiteral("opened"), "fix"));
+    const QByteArray path = "/projects/acme%2Fweb-app/merge_requests/7";
+    const struct {
+        const char* name;
+        GitLabAnswer answer;
+        Forge::Result<QByteArray> outcome;
+    } cases[] = {
+        {"pause", {429, {{"Retry-After", "30"}}, ""}, std::unexpected(ClientError::secondaryRateLimited(30))},
+        {"fractional pause",
+         {429, {{"retry-after", "1.5"}}, ""},
+         std::unexpected(ClientError::secondaryRateLimited(1.5))},
+        {"pause as a date",
+         {429, {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}}, ""},
+         std::unexpected(ClientError::rateLimited(std::nullopt))},
+        {"no pause", {429, {}, ""}, std::unexpected(ClientError::rateLimited(std::nullopt))},
+        // Outside a merge a conflict is GitLab's own sentence.
+        {"conflict", GitLabAnswer::json(409, R"({"message":["Another open merge request already exists"]})"),
+         std::unexpected(
+             ClientError::http(409, QStringLiteral(R"({"message":["Another open merge request already exists"]})")))},
+        {"forbidden",
+         {403, {}, "403 Forbidden"},
+         std::unexpected(ClientError::http(403, QStringLiteral("403 Forbidden")))},
+        {"server error page",
+         {502, {{"Content-Type", "text/html"}}, "<html><body>Bad gateway</body></html>"},
+         std::unexpected(ClientError::http(502, QStringLiteral("<html><body>Bad gateway</body></html>")))},
+        {"body not UTF-8", {500, {}, QByteArray("\xff\xfe", 2)}, std::unexpected(ClientError::http(500, std::nullopt))},
+        {"no content", {204, {}, ""}, QByteArray()},
+    };
+    for (const auto& [name, answer, outcome] : cases) {
+        gitlab.answerPath(path, answer);
+        EXPECT_EQ(write({{QStringLiteral("title"), QStringLiteral("t")}}), outcome) << name;
+    }
+    EXPECT_EQ(ClientError::secondaryRateLimited(1.5).message(),
+              QStringLiteral("GitHub asked for a pause of 2 seconds before the next write."));
+}
+
+TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
+{
+    // Without a renewal a 401 fails at once.
+    token = QStringLiteral("t-old");
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized));
+    EXPECT_EQ(gitlab.requests().size(), 1);
+
+    // Renewed: sent again with the fresh token, which the keychain now holds.
+    gitlab.addToken(QStringLiteral("t-fresh"), QStringLiteral("octo"));
+    renewWith(QStringLiteral("t-fresh"));
+    EXPECT_EQ(login().value_or(std::nullopt), QStringLiteral("octo"));
+    ASSERT_EQ(gitlab.requests().size(), 3);
+    EXPECT_EQ(gitlab.requests()[1].headers.value("authorization"), "Bearer t-old");
+    EXPECT_EQ(gitlab.requests()[2].headers.value("authorization"), "Bearer t-fresh");
+    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-fresh"));
+    EXPECT_EQ(renewals, 1);
+
+    // Refused again after the renewal: unauthorized, the fresh token kept.
+    renewWith(QStringLiteral("t-also-refused"));
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized));
+    EXPECT_EQ(gitlab.requests().size(), 5);
+    EXPECT_EQ(renewals, 2);
+    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-also-refused"));
+
+    // The account refuses: its error after one send, the keychain untouched.
+    renewWith(std::unexpected(ClientError::renewalRefused(403, QStringLiteral("GitLab link removed"))));
+    EXPECT_EQ(login().error(), ClientError::renewalRefused(403, QStringLiteral("GitLab link removed")));
+    EXPECT_EQ(gitlab.requests().size(), 6);
+    EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-also-refused"));
+}
+
+TEST_F(GitLabClientTest, TellsOfflineAndUnreadableAnswersApart)
+{
+    addProject(42, slug);
+    gitlab.answerPath("/user", GitLabAnswer::json(200, R"({"username": )"));
+    EXPECT_EQ(login().error().kind, ClientError::Kind::undecodable);
+    gitlab.answerPath("/user", GitLabAnswer::json(200, R"({"username": null})"));
+    EXPECT_EQ(login().error(), ClientError::undecodable(QStringLiteral("\"username\" is missing")));
+    gitlab.answerPath("/projects", GitLabAnswer::json(200, R"({"message": "not a list"})"));
+    EXPECT_EQ(call<QList<RepositorySummary>>([&](auto c, auto done) { client.repositories(c, done); }).error(),
+              ClientError::undecodable(QStringLiteral("the answer is not a JSON list")));
+
+    // Nothing listens at the address any more.
+    gitlab.close();
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::offline));
+}
+
+} // namespace
