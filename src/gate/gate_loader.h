@@ -1,0 +1,139 @@
+#pragma once
+
+#include "forge/commit_pipeline.h"
+#include "forge/forge.h"
+#include "gate/gate_file.h"
+#include "gate/gate_subject.h"
+#include "model/merge_method.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class ModelContext;
+class Project;
+class PullRequestCache;
+class RemoteSource;
+class ReviewRecord;
+
+// Gathers what the gate needs of one change and the bench does not keep (the
+// head commit's checks, the reading record moved to the head, the changed
+// files with their read keys and the reads carried over), and carries out
+// the gate's actions on the forge and the model. The gate screen talks to
+// neither itself: it shows this state and calls these actions, each of which
+// answers with a problem text or none for success.
+class GateLoader : public QObject {
+    Q_OBJECT
+
+public:
+    // A branch merged through the gate, which the bench may offer to clean up.
+    struct MergedBranch {
+        // owner/repo
+        QString remotePath;
+        QString branch;
+        QString mergedHead;
+        // "#12" or "!12"
+        QString ref;
+        friend bool operator==(const MergedBranch&, const MergedBranch&) = default;
+    };
+    // A merge commit whose checks and deployments the bench follows.
+    struct MergedCommit {
+        QUuid projectID;
+        RepoSlug slug;
+        QString ref;
+        QString title;
+        QString base;
+        QString oid;
+        QDateTime mergedAt;
+        friend bool operator==(const MergedCommit&, const MergedCommit&) = default;
+    };
+    // What the gate asks of the window it is shown in. `owner` outlives the
+    // gate: the base branch's catch-up after a merge reports to it once the
+    // gate has been left.
+    struct Window {
+        QPointer<QObject> owner;
+        // The bench's transient status line.
+        std::function<void(const QString&)> showStatus;
+        // The folder of a clone of the repository (owner/repo) on this computer.
+        std::function<std::optional<QString>(const QString& remotePath)> localClone;
+        std::function<void(const MergedBranch&)> mergedBranch;
+        std::function<void(const MergedCommit&)> watchDeploys;
+        // Back to the place before the gate.
+        std::function<void()> leaveGate;
+        // Opens the Code section on the branch, with the draft for its agent.
+        std::function<void(const QString& branch, const std::optional<QString>& draft)> openInCode;
+    };
+    using Done = std::function<void(std::optional<QString> problem)>;
+
+    // `openCache` is the cached row of an open change, null for a finished
+    // one; `forge` is the forge of the project's repository.
+    GateLoader(ModelContext& context, Project& project, GateSubject subject, PullRequestCache* openCache,
+               const Forge& forge, Window window, QObject* parent = nullptr);
+
+    const GateSubject& subject() const { return m_subject; }
+    const QList<GateFile>& files() const { return m_files; }
+    ReviewRecord* record() const { return m_record; }
+    // Replaces the gate while set: why loading failed.
+    const std::optional<QString>& failure() const { return m_failure; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<CommitPipeline>& pipeline() const { return m_pipeline; }
+    // The repository is a GitLab one, which names the forge and the kind of
+    // change in texts.
+    bool isGitLab() const;
+
+    // Reads the head's checks, moves the reading record to the head, lists
+    // the files and carries over the reads of those that did not change.
+    void load();
+    // Merges at the head that was read, with the reading in the merge
+    // commit's trailer; refuses when the change's head moved since.
+    void merge(MergeMethod method, Done done);
+    void markReady(Done done);
+    // The branches the change could move to.
+    void loadBases(std::function<void(std::expected<QStringList, ClientError>)> done);
+    void retarget(const QString& base, Done done);
+    void openInCode();
+    void back();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Repository {
+        RemoteSource* remote = nullptr;
+        RepoSlug slug;
+    };
+    std::expected<Repository, ClientError> repository() const;
+    void readPipeline(std::function<void()> then);
+    void readFiles(int generation);
+    void finish(std::optional<QString> failure);
+    void save();
+    // The facts of the merge commit's trailer, with the reader the forge
+    // knows; none without a record or files.
+    void readRecord(std::function<void(std::optional<ReadRecord>)> done);
+    void afterMerge(const QString& mergeOid);
+    void catchUpBase(const QString& status);
+    void watchDeploys(const QString& mergeOid);
+    QString changeRef() const;
+    QString forgeName() const;
+
+    ModelContext& m_context;
+    Project& m_project;
+    const GateSubject m_subject;
+    PullRequestCache* m_openCache;
+    const Forge& m_forge;
+    const Window m_window;
+    QList<GateFile> m_files;
+    ReviewRecord* m_record = nullptr;
+    std::optional<QString> m_failure;
+    bool m_isLoading = true;
+    std::optional<CommitPipeline> m_pipeline;
+    // Answers of an earlier load that a newer one overtook are dropped.
+    int m_generation = 0;
+};
