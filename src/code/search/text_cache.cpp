@@ -1,0 +1,33 @@
+#include "code/search/text_cache.h"
+
+#include "code/workspace/code_workspace.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+std::optional<QString> TextCache::readCachedText(const QString& file)
+{
+    struct stat status {};
+    Entry entry;
+    if (::stat(QFile::encodeName(file).constData(), &status) == 0) {
+        entry.modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        entry.size = status.st_size;
+    }
+    {
+        const std::lock_guard lock(m_lock);
+        const auto found = m_entries.constFind(file);
+        if (found != m_entries.cend() && found->modified == entry.modified && found->size == entry.size)
+            return found->text;
+    }
+    if (entry.size <= CodeWorkspace::maximumTextSize) {
+        QFile reading(file);
+        if (reading.open(QIODevice::ReadOnly)) {
+            if (auto decoded = CodeWorkspace::decodeText(reading.readAll()))
+                entry.text = std::move(decoded->text);
+        }
+    }
+    const std::lock_guard lock(m_lock);
+    m_entries.insert(file, entry);
+    return entry.text;
+}

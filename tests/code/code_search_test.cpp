@@ -1,0 +1,297 @@
+#include "code/search/code_search.h"
+#include "workspace_fixture.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One match as "path:line:location+length", the form both searches are
+// compared in.
+using SearchPlaces = QSet<QString>;
+
+SearchPlaces SearchPlacesOf(const QList<SearchFileResult>& results)
+{
+    SearchPlaces places;
+    for (const SearchFileResult& result : results) {
+        for (const SearchMatch& match : result.matches)
+            places.insert(
+                u"%1:%2:%3+%4"_s.arg(result.path).arg(match.line).arg(match.range.location).arg(match.range.length));
+    }
+    return places;
+}
+
+// What ripgrep finds under `root` with `arguments`, its byte columns counted
+// in UTF-16 units, at most `CodeSearch::fileLimit` matches from a file.
+SearchPlaces SearchRipgrepPlaces(const QString& root, const QStringList& arguments)
+{
+    QProcess rg;
+    rg.setWorkingDirectory(root);
+    rg.start(u"rg"_s, QStringList{u"--json"_s, u"--no-ignore"_s, u"--hidden"_s, u"--no-config"_s} + arguments +
+                          QStringList{u"--"_s, u"."_s});
+    EXPECT_TRUE(rg.waitForFinished(60'000));
+    SearchPlaces places;
+    QHash<QString, int> perFile;
+    for (const QByteArray& line : rg.readAllStandardOutput().split('\n')) {
+        const QJsonObject message = QJsonDocument::fromJson(line).object();
+        if (message.value(u"type"_s).toString() != u"match"_s)
+            continue;
+        const QJsonObject data = message.value(u"data"_s).toObject();
+        const QString path = data[u"path"_s].toObject()[u"text"_s].toString().mid(2);
+        const QByteArray text = data[u"lines"_s].toObject()[u"text"_s].toString().toUtf8();
+        for (const QJsonValue submatch : data[u"submatches"_s].toArray()) {
+            if (++perFile[path] > CodeSearch::fileLimit)
+                break;
+            const int start = submatch[u"start"_s].toInt();
+            const int end = submatch[u"end"_s].toInt();
+            const qsizetype location = QString::fromUtf8(text.left(start)).size();
+            const qsizetype length = QString::fromUtf8(text.mid(start, end - start)).size();
+            places.insert(u"%1:%2:%3+%4"_s.arg(path).arg(data[u"line_number"_s].toInt()).arg(location).arg(length));
+        }
+    }
+    return places;
+}
+
+// Every file under `root`, relative to it, in path order.
+QStringList SearchFilesUnder(const QString& root)
+{
+    QStringList paths;
+    QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        paths.append(QDir(root).relativeFilePath(walk.next()));
+    paths.sort();
+    return paths;
+}
+
+class CodeSearchTreeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"rg"_s).isEmpty()) {
+            if (qEnvironmentVariableIsSet("TAVRIN_REQUIRE_PEERS"))
+                FAIL() << "ripgrep is not installed";
+            GTEST_SKIP() << "ripgrep is not installed";
+        }
+        write(u"src/main.c"_s, "int foo = 1;\r\nint foobar = foo.bar();\n\tFOO(fooo);\n");
+        write(u"src/id.ts"_s, "const id = ids.id;\nvalid(id) // id\n");
+        write(u"web/app.ts"_s, "let café = foo; // é😀 foo\nfoo\rfoo\n");
+        write(u"web/node_modules/lib/x.ts"_s, "foo in a package\n");
+        write(u"docs/notes.md"_s, QByteArray("# Foo\n") + QByteArray(300, 'x') + " foo.bar " + QByteArray(300, 'y'));
+        // 700 matches: only the first 500 are listed.
+        write(u"many.txt"_s, QByteArray("foo ").repeated(350) + "\n" + QByteArray("foo ").repeated(350));
+        // Not text to the workspace, so never searched.
+        write(u"binary.bin"_s, QByteArray("foo\0foo", 7));
+        write(u"big.txt"_s, QByteArray(CodeWorkspace::maximumTextSize - 3, 'a') + "foo");
+        write(u"bigger.txt"_s, QByteArray(CodeWorkspace::maximumTextSize - 2, 'a') + "foo");
+    }
+
+    void write(const QString& path, const QByteArray& bytes) { m_git.write(m_git.path(path), bytes); }
+
+    std::optional<CodeSearch::Outcome> search(const SearchOptions& options)
+    {
+        const auto pattern = TextSearch::makePattern(options);
+        EXPECT_TRUE(pattern.has_value());
+        return CodeSearch::searchFiles(options, {.root = m_git.root(), .paths = SearchFilesUnder(m_git.root())},
+                                       *pattern, m_cache);
+    }
+
+    GitFixture m_git;
+    TextCache m_cache;
+};
+
+TEST_F(CodeSearchTreeTest, FindsWhatRipgrepFindsWithinTheLimits)
+{
+    struct Case {
+        const char* name;
+        SearchOptions options;
+        QStringList rg;
+    };
+    const QList<Case> cases{
+        {"literal", {.query = u"foo.bar"_s}, {u"-i"_s, u"-F"_s, u"foo.bar"_s}},
+        {"literal_case", {.query = u"foo"_s, .matchCase = true}, {u"-s"_s, u"-F"_s, u"foo"_s}},
+        {"regex", {.query = u"\\bfo+\\w*"_s, .regex = true}, {u"-i"_s, u"\\bfo+\\w*"_s}},
+        {"whole_word", {.query = u"id"_s, .wholeWord = true}, {u"-i"_s, u"\\b(?:id)\\b"_s}},
+        {"non_ascii", {.query = u"é😀"_s}, {u"-i"_s, u"-F"_s, u"é😀"_s}},
+        {"globs",
+         {.query = u"foo"_s, .include = u"*.ts"_s, .exclude = u"node_modules"_s},
+         {u"-i"_s, u"-F"_s, u"-g"_s, u"*.ts"_s, u"-g"_s, u"!node_modules"_s, u"foo"_s}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto outcome = search(each.options);
+        ASSERT_TRUE(outcome.has_value());
+        SearchPlaces expected = SearchRipgrepPlaces(m_git.root(), each.rg);
+        // Only the workspace leaves out files over 4 MiB.
+        expected.removeIf([](const QString& place) { return place.startsWith(u"bigger.txt:"_s); });
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(SearchPlacesOf(outcome->results), expected);
+        EXPECT_EQ(outcome->matchCount, expected.size());
+        EXPECT_FALSE(outcome->truncated);
+    }
+}
+
+TEST_F(CodeSearchTreeTest, StopsAtTheLimitOfAllMatchesInPathOrder)
+{
+    // Nine files of 600 matches: 500 each from the first nine would pass the
+    // total, so the tenth file's place is the stop.
+    for (int file = 0; file < 11; ++file)
+        write(u"limit/%1.txt"_s.arg(file, 2, 10, QChar(u'0')), QByteArray("zz\n").repeated(600));
+    const auto outcome = search({.query = u"zz"_s});
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->truncated);
+    EXPECT_EQ(outcome->matchCount, CodeSearch::totalLimit);
+    ASSERT_EQ(outcome->results.size(), 10);
+    for (qsizetype index = 0; index < 10; ++index)
+        EXPECT_EQ(outcome->results[index].path, u"limit/%1.txt"_s.arg(index, 2, 10, QChar(u'0')));
+    EXPECT_EQ(outcome->results.last().matches.size(), CodeSearch::fileLimit);
+}
+
+TEST_F(CodeSearchTreeTest, AFileIsReadAgainOnlyWhenItsSizeOrTimeChanged)
+{
+    const QString file = m_git.path(u"src/main.c"_s);
+    const QDateTime written(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const auto stamp = [&] {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    stamp();
+    ASSERT_TRUE(m_cache.readCachedText(file)->contains(u"foobar"_s));
+    // Same size and time: the cached text stands.
+    write(u"src/main.c"_s, "int zzz = 1;\r\nint zzzzzz = zzz.zzz();\n\tZZZ(zzzz);\n");
+    stamp();
+    EXPECT_TRUE(m_cache.readCachedText(file)->contains(u"foobar"_s));
+    write(u"src/main.c"_s, "changed\n");
+    EXPECT_EQ(m_cache.readCachedText(file), u"changed\n"_s);
+    EXPECT_EQ(m_cache.readCachedText(m_git.path(u"binary.bin"_s)), std::nullopt);
+}
+
+class CodeSearchModelTest : public WorkspaceTest {
+protected:
+    // A search of the workspace's checkout, counting the searches it starts.
+    std::unique_ptr<CodeSearch> searchOf(CodeWorkspace& workspace)
+    {
+        auto search = std::make_unique<CodeSearch>();
+        search->inputs = [this, inputs = CodeSearch::inputsOf(workspace)] {
+            ++m_started;
+            return inputs();
+        };
+        return search;
+    }
+
+    static void searchNow(CodeSearch& search, const SearchOptions& options)
+    {
+        search.setOptions(options);
+        search.run();
+        EXPECT_TRUE(waitUntil([&] { return !search.isSearching(); }));
+    }
+
+    int m_started = 0;
+};
+
+TEST_F(CodeSearchModelTest, ABurstOfChangesStartsOneSearchForTheLastOptions)
+{
+    write(u"notes.txt"_s, "a ab abc\n");
+    const auto workspace = openWorkspace();
+    const auto search = searchOf(*workspace);
+    for (const QString& query : {u"a"_s, u"ab"_s, u"abc"_s})
+        search->setOptions({.query = query});
+    EXPECT_EQ(m_started, 0);
+    ASSERT_TRUE(waitUntil([&] { return search->matchCount() > 0 && !search->isSearching(); }));
+    EXPECT_EQ(m_started, 1);
+    ASSERT_EQ(search->results().size(), 1);
+    EXPECT_EQ(search->results()[0].path, u"notes.txt"_s);
+    EXPECT_EQ(search->matchCount(), 1);
+
+    // Emptied, the results go once the options stay put.
+    search->setOptions({});
+    EXPECT_TRUE(waitUntil([&] { return search->results().isEmpty(); }));
+    EXPECT_EQ(search->matchCount(), 0);
+    EXPECT_FALSE(search->truncated());
+}
+
+TEST_F(CodeSearchModelTest, UnsavedTextIsSearchedInsteadOfTheFile)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, u"src/main.c"_s);
+    ASSERT_NE(tab, nullptr);
+    const auto search = searchOf(*workspace);
+    tab->editor().replaceText(u"int main(void)\n{\n    return unsaved;\n}\n"_s, u"Typing"_s);
+    CodeDocument document = tab->document();
+    document.isDirty = true;
+    tab->setDocument(document);
+
+    searchNow(*search, {.query = u"unsaved"_s});
+    ASSERT_EQ(search->results().size(), 1);
+    EXPECT_EQ(search->results()[0].matches[0].line, 3);
+    searchNow(*search, {.query = u"return 0"_s});
+    EXPECT_TRUE(search->results().isEmpty());
+}
+
+TEST_F(CodeSearchModelTest, AQueryThatIsNoPatternOrTooSlowShowsWhy)
+{
+    write(u"slow.txt"_s, QByteArray(40, 'a') + "b(\n");
+    const auto workspace = openWorkspace();
+    const auto search = searchOf(*workspace);
+
+    searchNow(*search, {.query = u"b("_s, .regex = true});
+    EXPECT_EQ(search->problem(), u"That isn't a pattern the search can read."_s);
+    EXPECT_TRUE(search->results().isEmpty());
+    searchNow(*search, {.query = u"b("_s});
+    EXPECT_EQ(search->problem(), std::nullopt);
+    EXPECT_EQ(search->matchCount(), 1);
+
+    searchNow(*search, {.query = u"(a+)+$"_s, .regex = true});
+    EXPECT_EQ(search->problem(), u"That pattern takes too long to match, so the search stopped."_s);
+    EXPECT_TRUE(search->results().isEmpty());
+}
+
+TEST_F(CodeSearchModelTest, ANewerSearchDropsTheOlderOnesOutcome)
+{
+    write(u"slow.txt"_s, QByteArray(30, 'a') + "b\nfoo\n");
+    const auto workspace = openWorkspace();
+    const auto search = searchOf(*workspace);
+    // The first search is quick, the second backtracks for a while: the
+    // first one's outcome must never show meanwhile.
+    bool showedOlder = false;
+    QObject::connect(search.get(), &CodeSearch::changed, search.get(),
+                     [&] { showedOlder = showedOlder || search->matchCount() == 1; });
+    search->setOptions({.query = u"foo"_s});
+    search->run();
+    search->setOptions({.query = u"(a+)+$"_s, .regex = true});
+    search->run();
+    ASSERT_TRUE(waitUntil([&] { return search->problem().has_value(); }));
+    EXPECT_FALSE(showedOlder);
+    EXPECT_FALSE(search->isSearching());
+}
+
+TEST_F(CodeSearchModelTest, ReplacingOneRowChangesExactlyItsMatch)
+{
+    write(u"words.txt"_s, "ab ab\nab\rab ab\n");
+    const auto workspace = openWorkspace();
+    while (!workspace->tabs().isEmpty())
+        workspace->closeTab(workspace->tabs().first());
+    const auto search = searchOf(*workspace);
+    search->setReplacement(u"X"_s);
+    searchNow(*search, {.query = u"ab"_s});
+    ASSERT_EQ(search->matchCount(), 5);
+
+    const SearchMatch fourth = search->results()[0].matches[3];
+    ASSERT_EQ(fourth.line, 2);
+    search->replace(*workspace, u"words.txt"_s, fourth);
+    ASSERT_TRUE(waitUntil([&] { return read(u"words.txt"_s) != "ab ab\nab\rab ab\n"; }));
+    EXPECT_EQ(read(u"words.txt"_s), "ab ab\nab\rX ab\n");
+    ASSERT_TRUE(waitUntil([&] { return search->matchCount() == 4 && !search->isSearching(); }));
+
+    search->replaceAll(*workspace);
+    ASSERT_TRUE(waitUntil([&] { return search->matchCount() == 0 && !search->isSearching(); }));
+    EXPECT_EQ(read(u"words.txt"_s), "X X\nX\rX X\n");
+}
+
+} // namespace
