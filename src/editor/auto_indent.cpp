@@ -1,5 +1,7 @@
 #include "editor/auto_indent.h"
 
+#include "editor/bracket_pair.h"
+
 #include <QMap>
 
 namespace {
@@ -7,32 +9,6 @@ namespace {
 bool isBlank(QChar unit)
 {
     return unit == u' ' || unit == u'\t';
-}
-
-std::optional<QChar> closerOf(QChar opener)
-{
-    switch (opener.unicode()) {
-    case u'(':
-        return QChar(u')');
-    case u'[':
-        return QChar(u']');
-    case u'{':
-        return QChar(u'}');
-    }
-    return std::nullopt;
-}
-
-std::optional<QChar> openerOf(QChar closer)
-{
-    switch (closer.unicode()) {
-    case u')':
-        return QChar(u'(');
-    case u']':
-        return QChar(u'[');
-    case u'}':
-        return QChar(u'{');
-    }
-    return std::nullopt;
 }
 
 bool isStepOverCloser(QChar unit)
@@ -118,7 +94,7 @@ Edit newline(QStringView text, TextRange selection, QStringView unit, bool inden
     while (end < text.size() && isBlank(text.at(end)))
         ++end;
     const std::optional<QChar> next = end < text.size() ? std::optional(text.at(end)) : std::nullopt;
-    const std::optional<QChar> closer = last ? closerOf(*last) : std::nullopt;
+    const std::optional<QChar> closer = last ? bracketCloser(*last) : std::nullopt;
     const TextRange range{location, end - location};
     if (closer && next == closer) {
         const QString opened = u'\n' + indent + unit.toString();
@@ -144,8 +120,7 @@ std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRang
     if (selection.length != 0 || typed.size() != 1)
         return std::nullopt;
     const QChar closer = typed.at(0);
-    const std::optional<QChar> opener = openerOf(closer);
-    if (!opener)
+    if (!bracketOpener(closer))
         return std::nullopt;
     const qsizetype location = selection.location;
     const qsizetype lineStart = startOfLine(text, location);
@@ -154,19 +129,7 @@ std::optional<Edit> closingBracket(QStringView typed, QStringView text, TextRang
     const QStringView current = text.sliced(lineStart, location - lineStart);
     if (!std::ranges::all_of(current, isBlank))
         return std::nullopt;
-    std::optional<qsizetype> match;
-    int depth = 0;
-    for (qsizetype at = lineStart - 1; at >= std::max<qsizetype>(0, lineStart - 50000); --at) {
-        if (text.at(at) == closer) {
-            ++depth;
-        } else if (text.at(at) == *opener) {
-            if (depth == 0) {
-                match = at;
-                break;
-            }
-            --depth;
-        }
-    }
+    const std::optional<qsizetype> match = openingBracketBefore(text, lineStart, closer);
     QString target;
     if (match && lineStart > 0) {
         const qsizetype matchStart = startOfLine(text, *match);
@@ -200,7 +163,7 @@ std::optional<LineEdits::Edit> pairing(QStringView typed, QStringView text, Text
         return std::nullopt;
     const QChar unit = typed.at(0);
     const bool isQuote = quotes.contains(unit);
-    const std::optional<QChar> closer = isQuote ? std::optional(unit) : closerOf(unit);
+    const std::optional<QChar> closer = isQuote ? std::optional(unit) : bracketCloser(unit);
     const qsizetype location = selection.location;
     if (selection.length > 0) {
         if (!closer)
@@ -213,7 +176,7 @@ std::optional<LineEdits::Edit> pairing(QStringView typed, QStringView text, Text
     const qsizetype lineStart = startOfLine(text, location);
     const qsizetype lineEnd = std::min(endOfLine(text, location) + 1, text.size());
     const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
-    const std::optional<QChar> openerOfTyped = openerOf(unit);
+    const std::optional<QChar> openerOfTyped = bracketOpener(unit);
     if (next == unit && (openerOfTyped || isQuote)) {
         const bool balanced = isQuote ? line.count(unit) % 2 == 0 : line.count(*openerOfTyped) == line.count(unit);
         if (!balanced)
@@ -245,7 +208,7 @@ std::optional<LineEdits::Edit> deletePair(QStringView text, TextRange selection,
         return std::nullopt;
     const QChar previous = text.at(location - 1);
     const QChar next = text.at(location);
-    const bool bracketPair = closerOf(previous) == next;
+    const bool bracketPair = bracketCloser(previous) == next;
     const bool quotePair = previous == next && quotes.contains(previous);
     if (!bracketPair && !quotePair)
         return std::nullopt;

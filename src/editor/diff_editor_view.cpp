@@ -1,10 +1,13 @@
 #include "editor/diff_editor_view.h"
 
 #include "code/workspace/background_work.h"
+#include "editor/bracket_pair.h"
 #include "editor/code_scroller.h"
+#include "editor/issue_range.h"
 #include "editor/line_gutter.h"
 #include "editor/line_tokens.h"
 #include "editor/unified_text_view.h"
+#include "editor/word_range.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -17,6 +20,10 @@ namespace {
 // typing pauses.
 constexpr qint64 largestEagerDiff = 3999;
 constexpr int pauseBeforeDiff = 250;
+// Larger texts get no occurrence or bracket marks, so moving the caret stays
+// cheap.
+constexpr qsizetype longestMarkedText = 399999;
+constexpr qsizetype mostOccurrences = 1000;
 
 QColor knobColor(const DiffEditorStyle& style)
 {
@@ -219,8 +226,52 @@ void DiffEditorView::showIssues(const QList<SyntaxIssue>& issues)
     if (issues == m_issues)
         return;
     m_issues = issues;
+    layIssues();
     dropMarks();
     m_gutter->update();
+}
+
+// The underlines are laid from the issues' line numbers, at every re-diff and
+// for new issues only, so edits that shift lines keep each issue on its line
+// number until the owner sends new ones.
+void DiffEditorView::layIssues()
+{
+    QList<Underline> underlines;
+    const EditorBuffer& buffer = m_text->buffer();
+    for (const SyntaxIssue::Severity severity : {SyntaxIssue::Severity::warning, SyntaxIssue::Severity::error})
+        for (const SyntaxIssue& issue : m_issues)
+            if (issue.severity == severity)
+                if (const auto range = issueRange(issue, buffer.text(), buffer.blockStarts()))
+                    underlines.append({*range, severity});
+    if (underlines == m_underlines)
+        return;
+    m_underlines = std::move(underlines);
+    m_text->viewport()->update();
+}
+
+void DiffEditorView::refreshOccurrences()
+{
+    const EditorBuffer& buffer = m_text->buffer();
+    const QString& text = buffer.text();
+    QList<TextRange> occurrences;
+    QList<TextRange> brackets;
+    if (text.size() <= longestMarkedText) {
+        const TextRange selected = buffer.selection().range();
+        const bool hyphens = m_language && m_language->hyphenatedWords;
+        if (const std::optional<QString> word = occurrenceWord(selected, text, hyphens)) {
+            occurrences = wholeWordRanges(*word, text, hyphens, mostOccurrences);
+            // A word that stands once is not marked.
+            if (occurrences.size() < 2)
+                occurrences.clear();
+        }
+        if (selected.length == 0)
+            brackets = matchingBrackets(selected.location, text);
+    }
+    if (occurrences == m_occurrences && brackets == m_bracketPair)
+        return;
+    m_occurrences = std::move(occurrences);
+    m_bracketPair = std::move(brackets);
+    m_text->viewport()->update();
 }
 
 // A view not yet in a shown window takes focus once it is shown: moving it
@@ -282,6 +333,8 @@ void DiffEditorView::refreshDiff()
     m_text->viewport()->update();
     layoutChildren();
     m_gutter->update();
+    layIssues();
+    refreshOccurrences();
     reportHunks();
 }
 
@@ -437,6 +490,7 @@ void DiffEditorView::textDidChange()
 
 void DiffEditorView::selectionDidChange()
 {
+    refreshOccurrences();
     if (m_proxy && m_proxy->onSelection)
         m_proxy->onSelection(currentSelection());
 }

@@ -66,6 +66,20 @@ public:
     std::optional<int> current() const { return m_current; }
     const QList<SyntaxIssue>& issues() const { return m_issues; }
 
+    // An issue's underline: where, and in which colour.
+    struct Underline {
+        TextRange range;
+        SyntaxIssue::Severity severity = SyntaxIssue::Severity::error;
+
+        friend bool operator==(const Underline&, const Underline&) = default;
+    };
+    // The marks painted with the text: the other places of the word at the
+    // caret, the bracket pair beside it, and the issues' underlines in
+    // painting order, warnings first so errors show over them.
+    const QList<TextRange>& occurrences() const { return m_occurrences; }
+    const QList<TextRange>& bracketPair() const { return m_bracketPair; }
+    const QList<Underline>& underlines() const { return m_underlines; }
+
     // Puts the hunk's base lines back in place of its working lines as one
     // undo step, "Take Back Change".
     void takeBackChange(const LineHunk& hunk);
@@ -106,6 +120,8 @@ private:
     double visibleHeight() const;
     void reportHunks();
     void dropMarks();
+    void refreshOccurrences();
+    void layIssues();
     void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
                 const std::function<void(QList<QList<Syntax::Token>>)>& store);
     void colourBase();
@@ -126,6 +142,9 @@ private:
     mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
     std::optional<int> m_current;
     QList<SyntaxIssue> m_issues;
+    QList<Underline> m_underlines;
+    QList<TextRange> m_occurrences;
+    QList<TextRange> m_bracketPair;
     QList<QList<Syntax::Token>> m_baseSyntax;
     quint64 m_baseGeneration = 0;
     QList<QList<Syntax::Token>> m_workingSyntax;

@@ -298,6 +298,65 @@ void UnifiedTextView::paintRemovedBlocks(QPainter& painter, const QRectF& dirty)
     }
 }
 
+std::optional<std::pair<double, double>> UnifiedTextView::spanInBlock(const QTextLayout& layout, qsizetype block,
+                                                                      TextRange range) const
+{
+    const qsizetype start = m_buffer.blockStart(block);
+    const qsizetype from = std::max(range.location, start);
+    const qsizetype to = std::min(range.end(), m_buffer.blockEnd(block));
+    // An empty range is a place of its own, as a reveal of an empty line has.
+    if (to < from || (to == from && range.length > 0))
+        return std::nullopt;
+    const QTextLine line = layout.lineAt(0);
+    return std::pair{textLeft() + line.cursorToX(int(from - start)), textLeft() + line.cursorToX(int(to - start))};
+}
+
+// Rounded marks behind the text: the flash of a reveal, the other places of
+// the word at the caret and the bracket pair beside it.
+void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const qsizetype start = m_buffer.blockStart(block);
+    const qsizetype end = m_buffer.blockEnd(block);
+    auto mark = [&](TextRange range, double grow, double inset, const QColor& colour) {
+        if (const auto span = spanInBlock(layout, block, range)) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(span->first - grow, top + inset, span->second - span->first + 2 * grow,
+                                       style.lineHeight - 2 * inset),
+                                3, 3);
+            painter.fillPath(path, colour);
+        }
+    };
+    if (m_flash)
+        mark(*m_flash, 2, 1, style.occurrence);
+    // Both lists are in text order: only the ranges that reach this block.
+    auto inBlock = [&](const QList<TextRange>& ranges, const QColor& colour) {
+        auto from = std::lower_bound(ranges.cbegin(), ranges.cend(), start,
+                                     [](const TextRange& range, qsizetype at) { return range.end() <= at; });
+        for (; from != ranges.cend() && from->location < end; ++from)
+            mark(*from, 1, 2, colour);
+    };
+    inBlock(m_owner->occurrences(), style.occurrence);
+    inBlock(m_owner->bracketPair(), style.bracket);
+}
+
+// A thick dotted line under each issue's stretch, in the order given, so
+// errors lie over warnings.
+void UnifiedTextView::paintUnderlines(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    const double y = top + style.lineHeight - 1.5;
+    for (const DiffEditorView::Underline& underline : m_owner->underlines()) {
+        if (const auto span = spanInBlock(layout, block, underline.range)) {
+            QPen pen(underline.severity == SyntaxIssue::Severity::error ? style.error : style.warning, 2, Qt::DotLine,
+                     Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(span->first, y), QPointF(span->second, y));
+        }
+    }
+    painter.setPen(style.ink);
+}
+
 void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
 {
     const DiffEditorStyle& style = m_owner->style();
@@ -309,16 +368,9 @@ void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
         const auto layout = blockLayout(block);
         const double top = m_owner->blockTop(block);
         const double lift = style.lineHeight - layout->lineAt(0).height();
-        if (m_flash && m_buffer.blockAt(m_flash->location) == block) {
-            const qsizetype start = m_buffer.blockStart(block);
-            const double from = layout->lineAt(0).cursorToX(int(m_flash->location - start));
-            const double to =
-                layout->lineAt(0).cursorToX(int(std::min(m_flash->end(), m_buffer.blockEnd(block)) - start));
-            QPainterPath path;
-            path.addRoundedRect(QRectF(textLeft() + from - 2, top + 1, to - from + 4, style.lineHeight - 2), 3, 3);
-            painter.fillPath(path, style.occurrence);
-        }
+        paintMarks(painter, *layout, block, top);
         layout->draw(&painter, {textLeft(), top + lift});
+        paintUnderlines(painter, *layout, block, top);
         if (block == caretBlock && hasFocus() && m_editable) {
             const int cursor = int(m_buffer.selection().position - m_buffer.blockStart(block)) +
                                (m_preedit.isEmpty() ? 0 : int(m_preedit.size()));

@@ -79,6 +79,12 @@ private:
     std::unique_ptr<QTextLayout> removedLineLayout(qsizetype baseLine) const;
     void paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const;
     void paintBlocks(QPainter& painter, const QRectF& dirty) const;
+    // The x extent, in content coordinates, of the part of `range` within a
+    // block; none when the range has nothing there.
+    std::optional<std::pair<double, double>> spanInBlock(const QTextLayout& layout, qsizetype block,
+                                                         TextRange range) const;
+    void paintMarks(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const;
+    void paintUnderlines(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const;
     QPointF contentPoint(QPointF viewportPoint) const;
     bool handleCommandKey(QKeyEvent* event);
     bool handleMovementKey(QKeyEvent* event);
