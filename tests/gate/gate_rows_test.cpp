@@ -1,0 +1,152 @@
+#include "gate/file_row.h"
+#include "gate/mark_read_button.h"
+#include "gate/preview_link.h"
+
+#include "ui/look_scope.h"
+#include "ui/status_colors.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Palette& rowsPalette = Palette::darkTavrin();
+
+QColor rowsFaded(QColor colour)
+{
+    colour.setAlphaF(0.55f);
+    return colour;
+}
+
+TEST(FileRow, ReadMarkSaysWhetherTheReadIsNewOrCarriedOver)
+{
+    struct Case {
+        const char* name;
+        bool isRead;
+        bool wasReadBefore;
+        std::optional<QString> priorHead;
+        QString mark;
+        QColor colour;
+        QString tooltip;
+    };
+    const QList<Case> cases = {
+        {"read now and before", true, true, u"abc1234"_s, u"\u2713"_s, rowsFaded(rowsPalette.accent),
+         u"Read at abc1234, and unchanged since, so the read carried over."_s},
+        {"carried from an unknown head", true, true, std::nullopt, u"\u2713"_s, rowsFaded(rowsPalette.accent),
+         u"Read at the last head, and unchanged since, so the read carried over."_s},
+        {"read now only", true, false, std::nullopt, u"\u2713"_s, rowsPalette.accent, QString()},
+        {"read before only", false, true, u"abc1234"_s, u"\u2713"_s, rowsPalette.dim, QString()},
+        {"unread", false, false, std::nullopt, u"\u00b7"_s, rowsPalette.dim, QString()},
+    };
+    for (const Case& c : cases) {
+        const FileRow row({.file = {.id = u"k"_s, .path = u"src/app/view.c"_s},
+                           .isRead = c.isRead,
+                           .wasReadBefore = c.wasReadBefore,
+                           .priorHead = c.priorHead});
+        EXPECT_EQ(row.readMark(), c.mark) << c.name;
+        EXPECT_EQ(row.readMarkColor(), c.colour) << c.name;
+        EXPECT_EQ(row.toolTip(), c.tooltip) << c.name;
+    }
+}
+
+TEST(FileRow, TagsFilesWhoseDiffCannotBeShown)
+{
+    const QList<std::pair<GateFile, QString>> cases = {
+        {{.availability = ChangedFile::Patch{u"@@ -1 +1 @@"_s}}, QString()},
+        {{.availability = ChangedFile::TooLarge{3, 0}}, u"TOO LARGE"_s},
+        {{.availability = ChangedFile::NoTextualDiff{}, .looksBinary = true}, u"BINARY"_s},
+        {{.availability = ChangedFile::NoTextualDiff{}}, u"NO DIFF"_s},
+    };
+    for (const auto& [file, tag] : cases)
+        EXPECT_EQ(FileRow::tag(file), tag) << tag.toStdString();
+}
+
+TEST(MarkReadButton, OffersTheMarkOnlyWhileUnread)
+{
+    MarkReadButton unread(false);
+    EXPECT_TRUE(unread.isEnabled());
+    EXPECT_EQ(unread.word(), u"MARK READ"_s);
+    EXPECT_EQ(unread.toolTip(), u"Mark this file read and move to the next"_s);
+    const MarkReadButton read(true);
+    EXPECT_FALSE(read.isEnabled());
+    EXPECT_EQ(read.word(), u"READ"_s);
+    EXPECT_EQ(read.toolTip(), u"Already read"_s);
+    // Without the key hint the read button is narrower.
+    EXPECT_LT(read.sizeHint().width(), unread.sizeHint().width());
+}
+
+TEST(PreviewLink, OpensThePreviewOnceDeployedElseTheLog)
+{
+    const QUrl site(u"https://pr-12.preview.example.com/app"_s);
+    const QUrl log(u"https://ci.example.com/runs/7"_s);
+    struct Case {
+        const char* name;
+        PreviewLink::Deployment deployment;
+        QString label;
+        std::optional<QUrl> target;
+        QString tooltip;
+        QColor resting;
+        QColor hovered;
+    };
+    const Theme theme = Theme::dark;
+    const QList<Case> cases = {
+        {"deployed",
+         {u"preview"_s, CIState::passed, site, log},
+         u"Open preview"_s,
+         site,
+         u"pr-12.preview.example.com"_s,
+         rowsPalette.accent,
+         rowsPalette.ink},
+        {"deployed without an address",
+         {u"preview"_s, CIState::passed, std::nullopt, log},
+         u"Preview deployed"_s,
+         log,
+         u"The build log, on ci.example.com"_s,
+         rowsPalette.dim,
+         rowsPalette.ink2},
+        {"building without addresses",
+         {u"preview-12"_s, CIState::running, std::nullopt, std::nullopt},
+         u"Preview building"_s,
+         std::nullopt,
+         u"preview-12"_s,
+         rowsPalette.dim,
+         rowsPalette.dim},
+        {"failed",
+         {u"preview"_s, CIState::failed, site, log},
+         u"Preview failed"_s,
+         log,
+         u"The build log, on ci.example.com"_s,
+         themeRed(theme),
+         themeRed(theme)},
+        {"queued",
+         {u"preview"_s, CIState::waiting, site, std::nullopt},
+         u"Preview building"_s,
+         site,
+         u"The build log, on pr-12.preview.example.com"_s,
+         rowsPalette.dim,
+         rowsPalette.ink2},
+    };
+    for (const Case& c : cases) {
+        PreviewLink link(c.deployment);
+        EXPECT_EQ(PreviewLink::label(c.deployment), c.label) << c.name;
+        EXPECT_EQ(PreviewLink::target(c.deployment), c.target) << c.name;
+        EXPECT_EQ(link.toolTip(), c.tooltip) << c.name;
+        EXPECT_EQ(link.isEnabled(), c.target.has_value()) << c.name;
+        EXPECT_EQ(PreviewLink::tint(c.deployment, false, theme, rowsPalette), c.resting) << c.name;
+        EXPECT_EQ(PreviewLink::tint(c.deployment, true, theme, rowsPalette), c.hovered) << c.name;
+        QSignalSpy opened(&link, &PreviewLink::openRequested);
+        link.resize(link.sizeHint());
+        QTest::mouseClick(&link, Qt::LeftButton);
+        EXPECT_EQ(opened.size(), c.target ? 1 : 0) << c.name;
+        if (c.target && !opened.isEmpty())
+            EXPECT_EQ(opened.front().front().toUrl(), *c.target) << c.name;
+    }
+}
+
+} // namespace
