@@ -296,12 +296,18 @@ void AuthController::recheckSavedToken(std::function<void()> done)
         return finish();
     m_forge->login(this, [this, finish](Forge::Result<std::optional<QString>> login) {
         // A new sign-in may have started while the forge answered.
-        if (!login && login.error().kind == ClientError::Kind::unauthorized &&
-            std::holds_alternative<Connected>(m_phase)) {
+        if (login || !std::holds_alternative<Connected>(m_phase))
+            return finish();
+        if (login.error().kind == ClientError::Kind::unauthorized) {
             qCInfo(lcAuth, "%s rejected the saved token; dropping it", qPrintable(providerName()));
             m_store.remove(m_provider);
             setPhase(Failed{providerName() + u" no longer accepts this computer's sign-in — it expired or was revoked. "
                                              u"Connect again for a fresh one."_qs});
+        } else if (login.error().kind == ClientError::Kind::renewalRefused && m_provider == Provider::gitlab) {
+            // Tavrin's account no longer holds a GitLab link to renew from.
+            m_store.remove(m_provider);
+            setPhase(Failed{u"GitLab's connection through Tavrin is gone, so this computer's token can't be renewed. "
+                            u"Connect again."_qs});
         }
         finish();
     });
