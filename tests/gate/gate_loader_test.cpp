@@ -9,6 +9,7 @@
 #include "model/remote_source.h"
 #include "model/review_record.h"
 #include "platform/store/model_context.h"
+#include "support/git_fixture.h"
 #include "support/github_stand_in.h"
 #include "support/wait_until.h"
 
@@ -86,7 +87,7 @@ protected:
         GateLoader::Window window{
             .owner = &windowOwner,
             .showStatus = [this](const QString& text) { statuses.append(text); },
-            .localClone = [](const QString&) { return std::nullopt; },
+            .localClone = localClone,
             .mergedBranch = [this](const GateLoader::MergedBranch& branch) { mergedBranch = branch; },
             .watchDeploys = [this](const GateLoader::MergedCommit& commit) { watched.append(commit); },
             .leaveGate = [this] { ++left; },
@@ -131,6 +132,9 @@ protected:
     PullRequestCache* cache = nullptr;
     ReviewRecord* record = nullptr;
     QObject windowOwner;
+    std::function<std::optional<QString>(const QString&)> localClone = [](const QString&) {
+        return std::optional<QString>();
+    };
     QStringList statuses;
     std::optional<GateLoader::MergedBranch> mergedBranch;
     QList<GateLoader::MergedCommit> watched;
@@ -303,6 +307,40 @@ TEST_F(GateLoaderFlow, ListsOtherBasesAndRetargetingRestartsTheReading)
     EXPECT_TRUE(record->readFileIDs().isEmpty());
     EXPECT_EQ(record->tickedItems(), QStringList{u"Tests pass"_s});
     EXPECT_FALSE(context->hasChanges());
+}
+
+// The base branch of a clone on this computer is brought up to origin's after
+// the merge, also when the gate is gone by the time git is done.
+TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
+{
+    GitFixture git;
+    git.init(u"seed"_s);
+    git.write(u"seed/README"_s, "one\n");
+    git.commit(u"seed"_s);
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    git.write(u"seed/README"_s, "two\n");
+    const QString merged = git.commit(u"seed"_s);
+    git.git(u"seed"_s, {u"push"_s, u"--quiet"_s, git.path(u"origin.git"_s), u"main"_s});
+
+    github.answerOperation(u"mergePullRequest"_s,
+                           R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,"mergeCommit":null}}}})");
+    QStringList askedFor;
+    localClone = [&](const QString& remotePath) {
+        askedFor.append(remotePath);
+        return std::optional(git.path(u"clone"_s));
+    };
+    auto loader = makeLoader(cache);
+    load(*loader, filesReply({{blob1, u"src/a.c"_s}}));
+
+    EXPECT_EQ(run([&](auto done) { loader->merge(MergeMethod::merge, done); }), std::nullopt);
+    loader.reset();
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(askedFor, QStringList{u"acme/shop"_s});
+    // Without a merge commit there is nothing to watch.
+    EXPECT_TRUE(watched.isEmpty());
+    EXPECT_EQ(statuses, QStringList({u"Merged."_s, u"Merged. main on this computer is up to date."_s}));
+    EXPECT_EQ(git.git(u"clone"_s, {u"rev-parse"_s, u"main"_s}), merged);
 }
 
 } // namespace
