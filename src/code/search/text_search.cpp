@@ -1,5 +1,7 @@
 #include "code/search/text_search.h"
 
+#include "code/search/blanks.h"
+
 #include "platform/icu_bridge.h"
 
 #include <QStringList>
@@ -26,13 +28,6 @@ QString withBackslashes(const QString& text, QStringView specials)
         result.append(character);
     }
     return result;
-}
-
-// Tab and the space separators: what a preview drops as indentation and a
-// glob loses at its ends.
-bool isBlank(QChar unit)
-{
-    return unit == u'\t' || unit.category() == QChar::Separator_Space;
 }
 
 // A matcher of `pattern` that gives up after `stepLimit`; null when ICU
@@ -168,10 +163,7 @@ std::vector<TextSearch::Pattern> TextSearch::compileGlobs(const QString& list)
 
 std::optional<TextSearch::Pattern> TextSearch::globToRegex(QStringView glob)
 {
-    while (!glob.isEmpty() && isBlank(glob.front()))
-        glob = glob.sliced(1);
-    while (!glob.isEmpty() && isBlank(glob.back()))
-        glob.chop(1);
+    glob = Blanks::trimmed(glob);
     if (glob.isEmpty())
         return std::nullopt;
     if (glob.endsWith(u'/'))
@@ -239,7 +231,7 @@ std::expected<QList<SearchMatch>, TextSearch::Failure> TextSearch::findMatches(Q
 TextSearch::Preview TextSearch::matchPreview(QStringView line, TextRange range)
 {
     qsizetype indentation = 0;
-    while (indentation < range.location && indentation < line.size() && isBlank(line[indentation]))
+    while (indentation < range.location && indentation < line.size() && Blanks::isBlank(line[indentation]))
         ++indentation;
     const bool cutBefore = range.location - indentation >= 41;
     const qsizetype start = cutBefore ? range.location - 40 : indentation;
