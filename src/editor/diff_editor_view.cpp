@@ -3,6 +3,7 @@
 #include "code/workspace/background_work.h"
 #include "editor/bracket_pair.h"
 #include "editor/code_scroller.h"
+#include "editor/conflict_bar.h"
 #include "editor/issue_range.h"
 #include "editor/line_gutter.h"
 #include "editor/line_tokens.h"
@@ -10,6 +11,7 @@
 #include "editor/word_range.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -335,7 +337,96 @@ void DiffEditorView::refreshDiff()
     m_gutter->update();
     layIssues();
     refreshOccurrences();
+    refreshConflicts();
     reportHunks();
+}
+
+void DiffEditorView::refreshConflicts()
+{
+    QList<ConflictRegion> regions = ConflictRegion::find(m_text->text());
+    if (m_conflictStep && *m_conflictStep >= regions.size())
+        m_conflictStep.reset();
+    if (regions == m_conflicts) {
+        layoutConflictBars();
+        return;
+    }
+    m_conflicts = std::move(regions);
+    if (m_proxy && m_proxy->onConflicts)
+        m_proxy->onConflicts(int(m_conflicts.size()));
+    layoutConflictBars();
+    m_text->viewport()->update();
+}
+
+// One bar per region, over its first marker line across the visible width;
+// the bars live in the text's viewport and are placed again at every scroll,
+// so they follow the text up and down and stay put sideways.
+void DiffEditorView::layoutConflictBars()
+{
+    while (m_conflictBars.size() > m_conflicts.size())
+        delete m_conflictBars.takeLast();
+    while (m_conflictBars.size() < m_conflicts.size()) {
+        auto* bar = new ConflictBar(m_text->viewport());
+        bar->show();
+        m_conflictBars.append(bar);
+    }
+    const double top = m_text->scrollOrigin().y();
+    const int width = m_text->viewport()->width();
+    for (qsizetype index = 0; index < m_conflicts.size(); ++index) {
+        ConflictBar* bar = m_conflictBars.at(index);
+        bar->configure(m_conflicts.at(index), m_style, [view = QPointer(this), index](ConflictChoice choice) {
+            if (view)
+                view->resolveConflict(index, choice);
+        });
+        const QRect frame = QRectF(0, lineTop(m_conflicts.at(index).start) - top, width, m_style.lineHeight).toRect();
+        if (bar->geometry() != frame)
+            bar->setGeometry(frame);
+    }
+}
+
+void DiffEditorView::resolveConflict(qsizetype index, ConflictChoice choice)
+{
+    if (!m_text->isEditable() || index < 0 || index >= m_conflicts.size())
+        return;
+    QString name;
+    switch (choice) {
+    case ConflictChoice::current:
+        name = QStringLiteral("Accept Current Change");
+        break;
+    case ConflictChoice::incoming:
+        name = QStringLiteral("Accept Incoming Change");
+        break;
+    case ConflictChoice::both:
+        name = QStringLiteral("Accept Both Changes");
+        break;
+    }
+    replaceText(ConflictRegion::resolve(m_text->text(), m_conflicts.at(index), choice), name);
+    m_text->setFocus();
+}
+
+void DiffEditorView::nextConflict()
+{
+    if (m_conflicts.isEmpty())
+        return;
+    const auto count = m_conflicts.size();
+    qsizetype next = 0;
+    if (m_conflictStep) {
+        next = (*m_conflictStep + 1) % count;
+    } else {
+        const double top = m_text->scrollOrigin().y();
+        for (qsizetype index = 0; index < count; ++index) {
+            if (lineTop(m_conflicts.at(index).start) >= top) {
+                next = index;
+                break;
+            }
+        }
+    }
+    m_conflictStep = next;
+    const qsizetype line = m_conflicts.at(next).start;
+    scrollToY(std::max(lineTop(line) - visibleHeight() / 3, 0.0));
+    if (line < m_text->buffer().lineCount()) {
+        const qsizetype start = m_text->buffer().blockStart(line);
+        m_text->select({start, start});
+    }
 }
 
 // A large text is coloured on the pool so it shows and takes keys at once;
@@ -497,6 +588,8 @@ void DiffEditorView::selectionDidChange()
 
 void DiffEditorView::scrolled()
 {
+    if (!m_conflictBars.isEmpty())
+        layoutConflictBars();
     m_gutter->update();
 }
 
@@ -506,6 +599,7 @@ void DiffEditorView::laidOut()
         m_focusOnShow = false;
         m_text->setFocus();
     }
+    layoutConflictBars();
     if (visibleHeight() <= 0)
         return;
     if (m_revealOnLayout) {

@@ -2,6 +2,7 @@
 
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/diff_editor_surface.h"
+#include "editor/conflict_region.h"
 #include "editor/diff_editor_style.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class ConflictBar;
 class LineGutter;
 class UnifiedTextView;
 
@@ -51,6 +53,7 @@ public:
     void reveal(int line, TextRange range) override;
     void goToLine(int line) override;
     void stepHunk(int step) override;
+    void nextConflict() override;
     void showIssues(const QList<SyntaxIssue>& issues) override;
     void focus() override;
 
@@ -79,6 +82,16 @@ public:
     const QList<TextRange>& occurrences() const { return m_occurrences; }
     const QList<TextRange>& bracketPair() const { return m_bracketPair; }
     const QList<Underline>& underlines() const { return m_underlines; }
+
+    // The merge-conflict regions of the text as of the last re-diff, one bar
+    // over the first marker line of each, and the region last stepped to.
+    const QList<ConflictRegion>& conflicts() const { return m_conflicts; }
+    const QList<ConflictBar*>& conflictBars() const { return m_conflictBars; }
+    std::optional<qsizetype> conflictStep() const { return m_conflictStep; }
+    // Keeps one side of region `index`, or both, as one undo step and gives
+    // the text view focus, so typing goes on in the text; nothing in a
+    // read-only editor or for a region that is gone.
+    void resolveConflict(qsizetype index, ConflictChoice choice);
 
     // Puts the hunk's base lines back in place of its working lines as one
     // undo step, "Take Back Change".
@@ -121,6 +134,8 @@ private:
     void reportHunks();
     void dropMarks();
     void refreshOccurrences();
+    void refreshConflicts();
+    void layoutConflictBars();
     void layIssues();
     void colour(const QString& text, const QList<qsizetype>& starts, const quint64& generation,
                 const std::function<void(QList<QList<Syntax::Token>>)>& store);
@@ -145,6 +160,9 @@ private:
     QList<Underline> m_underlines;
     QList<TextRange> m_occurrences;
     QList<TextRange> m_bracketPair;
+    QList<ConflictRegion> m_conflicts;
+    QList<ConflictBar*> m_conflictBars;
+    std::optional<qsizetype> m_conflictStep;
     QList<QList<Syntax::Token>> m_baseSyntax;
     quint64 m_baseGeneration = 0;
     QList<QList<Syntax::Token>> m_workingSyntax;

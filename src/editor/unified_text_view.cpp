@@ -311,6 +311,31 @@ std::optional<std::pair<double, double>> UnifiedTextView::spanInBlock(const QTex
     return std::pair{textLeft() + line.cursorToX(int(from - start)), textLeft() + line.cursorToX(int(to - start))};
 }
 
+// Bands over each merge-conflict region: the markers, the current side in
+// green, the ancestor's lines and the separator in the gutter's ground, the
+// incoming side in blue.
+void UnifiedTextView::paintConflicts(QPainter& painter, const QRectF& dirty) const
+{
+    const DiffEditorStyle& style = m_owner->style();
+    auto band = [&](qsizetype first, qsizetype last, const QColor& colour) {
+        if (first > last)
+            return;
+        const double top = m_owner->lineTop(first);
+        painter.fillRect(QRectF(dirty.left(), top, dirty.width(), m_owner->lineBottom(last) - top), colour);
+    };
+    for (const ConflictRegion& region : m_owner->conflicts()) {
+        if (dirty.top() > m_owner->lineBottom(region.end) || dirty.bottom() < m_owner->lineTop(region.start))
+            continue;
+        band(region.start, region.start, style.conflictCurrentMarker);
+        band(region.start + 1, region.ancestorMarker.value_or(region.separator) - 1, style.conflictCurrent);
+        if (region.ancestorMarker)
+            band(*region.ancestorMarker, region.separator - 1, style.gutterBackground);
+        band(region.separator, region.separator, style.gutterBackground);
+        band(region.separator + 1, region.end - 1, style.conflictIncoming);
+        band(region.end, region.end, style.conflictIncomingMarker);
+    }
+}
+
 // Rounded marks behind the text: the flash of a reveal, the other places of
 // the word at the caret and the bracket pair beside it.
 void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const
@@ -389,6 +414,7 @@ void UnifiedTextView::paintEvent(QPaintEvent* event)
     painter.translate(-origin);
     const QRectF dirty = QRectF(event->rect()).translated(origin);
     paintRemovedBlocks(painter, dirty);
+    paintConflicts(painter, dirty);
     paintBlocks(painter, dirty);
 }
 

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<QTextLayout> removedLineLayout(qsizetype baseLine) const;
     void paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const;
     void paintBlocks(QPainter& painter, const QRectF& dirty) const;
+    void paintConflicts(QPainter& painter, const QRectF& dirty) const;
     // The x extent, in content coordinates, of the part of `range` within a
     // block; none when the range has nothing there.
     std::optional<std::pair<double, double>> spanInBlock(const QTextLayout& layout, qsizetype block,

@@ -19,6 +19,7 @@ struct ShownEditor {
     int loads = 0;
     std::optional<std::pair<int, std::optional<int>>> hunks;
     std::optional<LineSelection> selection;
+    std::optional<int> conflicts;
 
     explicit ShownEditor(QSize size = {900, 600})
     {
@@ -26,6 +27,7 @@ struct ShownEditor {
         proxy.onLoad = [this] { ++loads; };
         proxy.onHunks = [this](int count, std::optional<int> current) { hunks = {count, current}; };
         proxy.onSelection = [this](const std::optional<LineSelection>& lines) { selection = lines; };
+        proxy.onConflicts = [this](int count) { conflicts = count; };
         slot.resize(size);
         slot.setEditor(proxy, style(), false);
         slot.show();
@@ -37,9 +39,10 @@ struct ShownEditor {
     UnifiedTextView& text() const { return slot.view()->textView(); }
     QWidget* typingTarget() const { return text().viewport(); }
 
-    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {})
+    void load(const QString& base, const QString& working, std::optional<SyntaxLanguage> language = {},
+              bool editable = true)
     {
-        proxy.load({base, working, false, std::move(language), true});
+        proxy.load({base, working, false, std::move(language), editable});
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {

@@ -107,6 +107,12 @@ void DiffEditorProxy::stepHunk(int step)
         m_view->stepHunk(step);
 }
 
+void DiffEditorProxy::nextConflict()
+{
+    if (m_view)
+        m_view->nextConflict();
+}
+
 void DiffEditorProxy::showIssues(const QList<SyntaxIssue>& issues)
 {
     if (m_view)

@@ -67,6 +67,7 @@ public:
     void reveal(int line, TextRange range);
     void goToLine(int line);
     void stepHunk(int step);
+    void nextConflict();
     void showIssues(const QList<SyntaxIssue>& issues);
     // Gives the editor keyboard focus, so typing goes to the file just shown.
     void focus();
@@ -83,6 +84,8 @@ public:
     std::function<void(int count, std::optional<int> current)> onHunks;
     // After every change of the selection; none for a caret.
     std::function<void(const std::optional<LineSelection>&)> onSelection;
+    // After a re-diff that found other merge-conflict regions: their number.
+    std::function<void(int count)> onConflicts;
 
 private:
     std::optional<Load> m_pending;

@@ -31,6 +31,9 @@ public:
     virtual void reveal(int line, TextRange range) = 0;
     virtual void goToLine(int line) = 0;
     virtual void stepHunk(int step) = 0;
+    // Scrolls to the next merge-conflict region, after the last one back to
+    // the first.
+    virtual void nextConflict() = 0;
     virtual void showIssues(const QList<SyntaxIssue>& issues) = 0;
     virtual void focus() = 0;
 };
