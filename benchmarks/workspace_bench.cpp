@@ -4,7 +4,10 @@
 //     scan applied with the tabs of its drafts restored, against
 //     `git status --porcelain=v2` in the same checkout;
 //   - a file rewritten on disk reaching its open, clean tab through the folder
-//     watcher and a rescan, timed from the write to the tab showing the text.
+//     watcher and a rescan, timed from the write to the tab showing the text;
+//   - replace across 1,000 source files of a few kilobytes each, some of them
+//     open in tabs, once for a literal text and once for a regular
+//     expression, against `sed -i` doing the same to the same files.
 // Each is repeated five times and the medians are printed with their aims.
 
 #include "bench_git.h"
@@ -25,11 +28,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 QString git;
 QProcessEnvironment gitEnvironment;
@@ -40,16 +47,28 @@ Defaults* defaults = nullptr;
 constexpr int fileCount = 24'800;
 // Files open in tabs, each with a draft, when the checkout is opened.
 constexpr int tabCount = 8;
+// The files a replace goes through: a run of them with the size and shape of
+// real source files, none changed since the commit.
+constexpr int replaceFirst = 1'000;
+constexpr int replaceCount = 1'000;
+// Of those, files open in tabs while a replace runs.
+constexpr int replaceTabCount = 8;
 
-void runGit(const QStringList& arguments)
+// Runs a program in the checkout and waits for it; any failure ends the run.
+void runInCheckout(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment(gitEnvironment);
     process.setWorkingDirectory(checkoutFolder);
-    process.start(git, arguments);
+    process.start(program, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("git %s failed: %s", qPrintable(arguments.join(u' ')), process.readAllStandardError().constData());
+        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+}
+
+void runGit(const QStringList& arguments)
+{
+    runInCheckout(git, arguments);
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -64,12 +83,33 @@ QString filePath(int index)
     return u"module%1/part%2/file%3.c"_s.arg(index / 500).arg(index / 50 % 10).arg(index);
 }
 
+// About 6 KB in 200 lines: 36 times "weight" and 48 names "item_" and a
+// number.
+QByteArray sourceFile(int index)
+{
+    const QByteArray number = QByteArray::number(index);
+    QByteArray text = "/* Stock levels for warehouse " + number + ".\n *\n * Generated once; edit freely. */\n\n" +
+                      "#include <stddef.h>\n#include \"stock.h\"\n\n";
+    for (int block = 0; block < 12; ++block) {
+        const QByteArray item = "item_" + QByteArray::number(index * 12 + block);
+        text += "static size_t weigh_" + QByteArray::number(block) + "(const struct shelf *shelf)\n{\n" +
+                "    size_t total = 0;\n" + "    for (size_t i = 0; i < shelf->count; ++i) {\n" +
+                "        const struct crate *" + item + " = &shelf->crates[i];\n" + "        if (" + item +
+                "->weight == 0)\n            continue;\n" + "        total += " + item + "->weight * " + item +
+                "->units;\n    }\n" + "    /* Shelves over their rated weight are reported, not refused. */\n" +
+                "    return total;\n}\n\n";
+    }
+    return text;
+}
+
 void makeCheckout()
 {
     for (int index = 0; index < fileCount; ++index) {
         const QString path = checkoutFolder + u'/' + filePath(index);
         QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-        writeFile(path, "int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n");
+        writeFile(path, index >= replaceFirst && index < replaceFirst + replaceCount
+                            ? sourceFile(index)
+                            : "int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n");
     }
     runGit({u"init"_s, u"--quiet"_s, u"--initial-branch=main"_s});
     runGit({u"add"_s, u"--all"_s});
@@ -162,6 +202,91 @@ void changeReachesTab(benchmark::State& state)
     }
 }
 
+// One replace each way, so the files come back to where they started and
+// every other pass finds the same matches. Passes alternate across the
+// repetitions of ours and then of sed's, which find the files as the last
+// pass left them.
+struct ReplacePass {
+    SearchOptions options;
+    QString replacement;
+    // The same edit for `sed -E`.
+    QString sed;
+};
+struct ReplacePasses {
+    ReplacePass there;
+    ReplacePass back;
+    // Matches in each file of the run, either way.
+    int perFile = 0;
+    int done = 0;
+
+    const ReplacePass& next() { return done++ % 2 == 0 ? there : back; }
+};
+ReplacePasses literalPasses{
+    {{.query = u"weight"_s, .matchCase = true}, u"heft"_s, u"s/weight/heft/g"_s},
+    {{.query = u"heft"_s, .matchCase = true}, u"weight"_s, u"s/heft/weight/g"_s},
+    36,
+};
+ReplacePasses patternPasses{
+    {{.query = u"item_([0-9]+)"_s, .matchCase = true, .regex = true}, u"entry_$1"_s, u"s/item_([0-9]+)/entry_\\1/g"_s},
+    {{.query = u"entry_([0-9]+)"_s, .matchCase = true, .regex = true}, u"item_$1"_s, u"s/entry_([0-9]+)/item_\\1/g"_s},
+    48,
+};
+
+QStringList replacePaths()
+{
+    QStringList paths;
+    for (int index = replaceFirst; index < replaceFirst + replaceCount; ++index)
+        paths.append(filePath(index));
+    return paths;
+}
+
+void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
+{
+    CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
+    workspace.openCheckout(checkoutFolder);
+    if (!waitFor([&] { return workspace.scan().has_value() && !workspace.isScanning(); })) {
+        state.SkipWithError("no first scan");
+        return;
+    }
+    for (int tab = 0; tab < replaceTabCount; ++tab)
+        workspace.open(filePath(replaceFirst + tab * (replaceCount / replaceTabCount) + 3),
+                       CodeWorkspace::TabKind::kept);
+    const QStringList paths = replacePaths();
+    const int expected = replaceCount * passes.perFile;
+    for (auto _ : state) {
+        const ReplacePass& pass = passes.next();
+        std::optional<int> replaced;
+        QElapsedTimer clock;
+        clock.start();
+        workspace.replaceInFiles(paths, pass.options, pass.replacement, std::nullopt,
+                                 [&](int count) { replaced = count; });
+        if (!waitFor([&] { return replaced.has_value(); })) {
+            state.SkipWithError("the replace did not end");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (*replaced != expected) {
+            state.SkipWithError("the replace missed matches");
+            return;
+        }
+    }
+    // Open files changed only in their editors; saved, every file on disk
+    // holds the pass, as the next one expects.
+    for (OpenFile* tab : workspace.tabs()) {
+        if (!workspace.save(tab)) {
+            state.SkipWithError("a tab did not save");
+            return;
+        }
+    }
+}
+
+void sedAcrossFiles(benchmark::State& state, ReplacePasses& passes)
+{
+    const QStringList paths = replacePaths();
+    for (auto _ : state)
+        runInCheckout(u"sed"_s, QStringList{u"-i"_s, u"-E"_s, passes.next().sed, u"--"_s} + paths);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,6 +323,22 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Repetitions(5);
 
+    // After the others: it changes a thousand files, which the index then
+    // no longer knows.
+    for (auto [name, passes] :
+         {std::pair{"replace_literal", &literalPasses}, std::pair{"replace_regex", &patternPasses}}) {
+        benchmark::RegisterBenchmark((name + "/ours"s).c_str(), replaceAcrossFiles, std::ref(*passes))
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5);
+        benchmark::RegisterBenchmark((name + "/sed"s).c_str(), sedAcrossFiles, std::ref(*passes))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(5);
+    }
+
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -213,5 +354,12 @@ int main(int argc, char** argv)
         RunCollector::figure(collector.ratio("open_checkout/ours", "open_checkout/git_status", "median")).c_str());
     std::printf("change on disk reaches tab: %s ms (aim: under 1000 ms)\n",
                 RunCollector::figure(change, "%.1f").c_str());
+    for (const char* name : {"replace_literal", "replace_regex"}) {
+        const std::string ours = name + "/ours"s, sed = name + "/sed"s;
+        std::printf("%-27s%s ms over %d files, %d open (aim: under 1000 ms; sed -i: %s ms, ratio %s)\n",
+                    (name + ":"s).c_str(), RunCollector::figure(collector.time(ours, "median"), "%.1f").c_str(),
+                    replaceCount, replaceTabCount, RunCollector::figure(collector.time(sed, "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(ours, sed, "median")).c_str());
+    }
     return collector.anyFailed() ? 1 : 0;
 }

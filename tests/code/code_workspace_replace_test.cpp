@@ -148,13 +148,18 @@ TEST_F(ReplaceTest, ReplacesOnlyTheChosenMatch)
 
 TEST_F(ReplaceTest, ABacktrackingPatternEndsWithTheTimeLimitProblem)
 {
+    write(u"earlier.txt"_s, "aaa\n");
     write(u"as.txt"_s, QByteArray(40, 'a') + "b\n");
     write(u"later.txt"_s, "aaa\n");
     const auto workspace = withoutTabs(openWorkspace());
 
-    EXPECT_EQ(replaceNow(*workspace, {u"as.txt"_s, u"later.txt"_s}, {.query = u"(a+)+$"_s, .regex = true}, u"x"_s), 0);
+    // What came before the stop is replaced and counted; nothing after it.
+    EXPECT_EQ(replaceNow(*workspace, {u"earlier.txt"_s, u"as.txt"_s, u"later.txt"_s},
+                         {.query = u"(a+)+$"_s, .regex = true}, u"x"_s),
+              1);
 
     EXPECT_EQ(workspace->problem(), u"That pattern takes too long to match in as.txt, so nothing more was replaced."_s);
+    EXPECT_EQ(read(u"earlier.txt"_s), "x\n");
     EXPECT_EQ(read(u"later.txt"_s), "aaa\n");
 }
 

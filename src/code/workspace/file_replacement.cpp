@@ -5,20 +5,61 @@
 #include "code/workspace/text_file.h"
 #include "git/whole_file.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace {
+
+// Writing a file waits on the disk far longer than reading and replacing it
+// take (each atomic write syncs its data before the rename), so several
+// writes wait at once while the next files are worked out.
+QThreadPool& replacementWriters()
+{
+    static QThreadPool writers;
+    return writers;
+}
+
+} // namespace
 
 FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QList<Job>& jobs,
                                               const TextSearch::Pattern& pattern, const QString& templateText,
                                               const std::optional<SearchMatch>& only)
 {
     Outcome outcome;
+    struct Write {
+        QString path;
+        int count = 0;
+        QFuture<bool> written;
+    };
+    // In the order of `jobs`, so failures are named in that order; at most
+    // a few at a time, so a run of large files is not all held in memory.
+    std::deque<Write> writes;
+    const auto finishOldest = [&] {
+        Write& oldest = writes.front();
+        if (oldest.written.result())
+            outcome.written += oldest.count;
+        else
+            outcome.failed.append(oldest.path);
+        writes.pop_front();
+    };
+    // Files before a stop were replaced and count; none after it is touched.
+    const auto finishAll = [&] {
+        while (!writes.empty())
+            finishOldest();
+        return outcome;
+    };
     for (const Job& job : jobs) {
         if (job.editorText) {
             const auto replaced = TextSearch::replaceMatches(*job.editorText, pattern, templateText, only);
             if (!replaced) {
                 outcome.stopped = Outcome::Stop{job.path, replaced.error()};
-                return outcome;
+                return finishAll();
             }
             if (replaced->count > 0)
                 outcome.tabs.append({job.path, *job.editorText, replaced->text, replaced->count});
@@ -37,17 +78,19 @@ FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QLi
         const auto replaced = TextSearch::replaceMatches(decoded->text, pattern, templateText, only);
         if (!replaced) {
             outcome.stopped = Outcome::Stop{job.path, replaced.error()};
-            return outcome;
+            return finishAll();
         }
         if (replaced->count == 0)
             continue;
-        const std::optional<QByteArray> encoded =
-            TextFile::encode(replaced->text, decoded->lineEnding, decoded->encoding);
-        if (!encoded || !TextFile::write(*target, *encoded)) {
-            outcome.failed.append(job.path);
-            continue;
-        }
-        outcome.written += replaced->count;
+        std::optional<QByteArray> encoded = TextFile::encode(replaced->text, decoded->lineEnding, decoded->encoding);
+        if (writes.size() == std::size_t(replacementWriters().maxThreadCount()))
+            finishOldest();
+        writes.push_back({job.path, replaced->count,
+                          encoded ? QtConcurrent::run(&replacementWriters(),
+                                                      [target = *target, bytes = std::move(*encoded)] {
+                                                          return TextFile::write(target, bytes).has_value();
+                                                      })
+                                  : QtFuture::makeReadyFuture(false)});
     }
-    return outcome;
+    return finishAll();
 }
