@@ -49,6 +49,7 @@ TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
     EXPECT_EQ(m_workspace->selectedPath(), u"src/main.c"_s);
     ASSERT_NE(m_workspace->selectedTab(), nullptr);
     EXPECT_FALSE(m_workspace->selectedTab()->isPreview());
+    EXPECT_TRUE(m_workspace->selectedTab()->editor().pendingFocus());
     EXPECT_TRUE(m_loose.isEmpty());
 }
 
@@ -60,6 +61,7 @@ TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
     settle();
     EXPECT_EQ(m_workspace->checkout(), feature());
     EXPECT_EQ(m_workspace->selectedPath(), u"README.md"_s);
+    EXPECT_TRUE(m_workspace->selectedTab()->editor().pendingFocus());
     EXPECT_EQ(m_workspace->repos().size(), 1);
 }
 

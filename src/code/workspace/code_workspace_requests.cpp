@@ -50,4 +50,7 @@ void CodeWorkspace::openPendingFile()
         return;
     }
     open(request.path, TabKind::kept);
+    // The file was asked for to be worked on: typing goes straight to it.
+    if (OpenFile* selected = selectedTab())
+        selected->editor().focus();
 }
