@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <openssl/evp.h>
-
 #include <cstring>
 
 #include <fcntl.h>
@@ -38,14 +36,6 @@ GitError graphDamaged(const QString& path, const char* reason)
 {
     return GitError::corrupt(QStringLiteral("commit-graph ") + QFileInfo(path).fileName() + u' ' +
                              QLatin1StringView(reason));
-}
-
-QByteArray graphChecksum(QByteArrayView bytes)
-{
-    QByteArray digest(qsizetype(ObjectID::size), '\0');
-    EVP_Digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char*>(digest.data()), nullptr, EVP_sha1(),
-               nullptr);
-    return digest;
 }
 
 } // namespace
@@ -106,7 +96,7 @@ struct CommitGraph::Layer {
         if (bytes[5] != 1)
             return std::unexpected(graphDamaged(path, "does not use SHA-1"));
         const qsizetype end = bytes.size() - graphChecksumSize;
-        if (graphChecksum(QByteArrayView(bytes).first(end)) != QByteArrayView(bytes).sliced(end))
+        if (ObjectID::digest(QByteArrayView(bytes).first(end)).view() != QByteArrayView(bytes).sliced(end))
             return std::unexpected(graphDamaged(path, "fails its checksum"));
         if (std::uint8_t(bytes[7]) != chain.size())
             return std::unexpected(graphDamaged(path, "has the wrong number of base graphs"));

@@ -2,7 +2,6 @@
 
 #include "platform/file_name_bytes.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -70,7 +69,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     if (data.size() < 12 + indexChecksumSize)
         return std::unexpected(damagedIndex("is cut short"));
     const QByteArrayView body = data.first(data.size() - indexChecksumSize);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Sha1) != data.last(indexChecksumSize))
+    if (ObjectID::digest(body).view() != data.last(indexChecksumSize))
         return std::unexpected(damagedIndex("fails its checksum"));
     if (!body.startsWith("DIRC"))
         return std::unexpected(damagedIndex("has no signature"));

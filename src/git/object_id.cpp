@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QHashFunctions>
 
+#include <openssl/evp.h>
+
 namespace {
 
 constexpr qsizetype hexLength = 2 * qsizetype(ObjectID::size);
@@ -74,6 +76,15 @@ ObjectID ObjectID::forBlob(QByteArrayView content)
     sha1.addData(QByteArrayView("\0", 1));
     sha1.addData(content);
     return *fromRaw(sha1.resultView());
+}
+
+ObjectID ObjectID::digest(QByteArrayView bytes)
+{
+    // OpenSSL's SHA-1 uses the processor's SHA instructions where there are
+    // some; a large index is checked at every scan.
+    Bytes digest{};
+    EVP_Digest(bytes.data(), size_t(bytes.size()), digest.data(), nullptr, EVP_sha1(), nullptr);
+    return ObjectID(digest);
 }
 
 QString ObjectID::hex() const

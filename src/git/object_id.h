@@ -30,6 +30,9 @@ public:
     static std::optional<ObjectID> fromRaw(QByteArrayView raw);
     // The id git gives a blob with this content.
     static ObjectID forBlob(QByteArrayView content);
+    // The SHA-1 digest of the bytes, as git writes at the end of its files
+    // (index, commit-graph) to check them by.
+    static ObjectID digest(QByteArrayView bytes);
 
     const Bytes& bytes() const { return m_bytes; }
     QByteArrayView view() const { return {reinterpret_cast<const char*>(m_bytes.data()), qsizetype(size)}; }

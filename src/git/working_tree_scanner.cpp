@@ -186,11 +186,13 @@ QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, ObjectID>& fi
         if (path.startsWith(u'/') || path.endsWith(u'/') || path.contains(QStringLiteral("//")))
             path = path.split(u'/', Qt::SkipEmptyParts).join(u'/');
         // Longest prefix first: once one is present, its ancestors are too.
+        // Most are present, so each is looked up in place and copied only
+        // when it is new.
         for (qsizetype cut = path.lastIndexOf(u'/'); cut > 0; cut = path.lastIndexOf(u'/', cut - 1)) {
-            QString folder = path.first(cut);
+            const QString folder = QString::fromRawData(path.constData(), cut);
             if (folders.contains(folder))
                 break;
-            folders.insert(std::move(folder));
+            folders.insert(QString(folder.constData(), cut));
         }
     }
     return folders;
@@ -268,15 +270,14 @@ QList<CodeFile> WorkingTreeScanner::pairRenames(QList<CodeFile> entries)
         used.insert(candidates.second.front());
     }
 
-    QList<CodeFile> result;
-    result.reserve(entries.size());
-    for (CodeFile& entry : entries)
-        if (entry.status != FileStatus::deleted)
-            result.append(std::move(entry));
+    // Unused deleted entries move to the end; the rest stay where they are.
+    QList<CodeFile> unused;
     for (const qsizetype gone : deleted)
         if (!used.contains(gone))
-            result.append(std::move(entries[gone]));
-    return result;
+            unused.append(std::move(entries[gone]));
+    entries.removeIf([](const CodeFile& entry) { return entry.status == FileStatus::deleted; });
+    entries.append(std::move(unused));
+    return entries;
 }
 
 std::optional<WorkingTreeScanner::LFSPointer> WorkingTreeScanner::pointer(const ObjectID& blob,
@@ -381,47 +382,52 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     Sources sources{repository, files, std::move(staged), {}};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
+    const ExecutableBit bit = executableBit(repository);
     // Files the index and the cache lack are read as soon as the gathering
     // threads find them, so the walk in order mostly finds them in the cache.
     const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
-        return workID(folder, file.name, file, sources.staged(file.path), sources);
-    };
-    const ExecutableBit bit = executableBit(repository);
-    Walk walked;
-    walked.found.reserve(files.files.size());
-    const auto full = [&] { return walked.found.size() >= fileLimit; };
-    const auto take = [&](const WorkingTreeWalk::File& file) {
-        if (file.ignored)
-            walked.ignored.insert(file.path);
         const GitIndex::Entry* staged = sources.staged(file.path);
-        if (files.files.contains(file.path) &&
-            (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
-             (staged && GitIndex::sizeDiffers(*staged, file.stat))))
-            walked.changedAnyway.insert(file.path);
-        if (const auto id = file.id ? file.id : workID(AT_FDCWD, file.folder + '/' + file.name, file, staged, sources))
-            walked.found.insert(file.path, *id);
+        // Base files whose type or executable bit differs from the base, or
+        // that git's status lists by their size alone, are changed whatever
+        // their content.
+        const bool changedAnyway =
+            file.baseID && (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
+                            (staged && GitIndex::sizeDiffers(*staged, file.stat)));
+        return WorkingTreeWalk::Seen{workID(folder, file.name, file, staged, sources), changedAnyway};
     };
-    walked.truncated = WorkingTreeWalk::run(FileNameBytes::bytes(m_root), std::move(rules),
-                                            {files.files, files.folders}, fileLimit, look, full, take);
-
+    // The walked files' entries, in walk order, and the base ids of those
+    // the base has: base files left out of them are deleted.
+    // At most the walk's limit and every base file deleted: reserved whole,
+    // the list never moves, and pages it never fills are never touched.
     QList<CodeFile> entries;
-    entries.reserve(files.files.size() + walked.found.size());
-    for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
-        if (const auto found = walked.found.constFind(it.key()); found != walked.found.cend())
-            entries.append({it.key(),
-                            *found == *it && !walked.changedAnyway.contains(it.key()) ? FileStatus::unchanged
-                                                                                      : FileStatus::modified,
-                            *it,
-                            *found,
-                            {}});
-        else if (!walked.truncated)
-            entries.append({it.key(), FileStatus::deleted, *it, std::nullopt, std::nullopt});
-    }
-    for (auto it = walked.found.cbegin(); it != walked.found.cend(); ++it) {
-        if (files.files.contains(it.key()))
-            continue;
-        const FileStatus status = walked.ignored.contains(it.key()) ? FileStatus::ignored : FileStatus::added;
-        entries.append({it.key(), status, std::nullopt, *it, std::nullopt});
+    entries.reserve(fileLimit + files.files.size());
+    std::vector<const ObjectID*> walkedBase;
+    walkedBase.reserve(files.files.size());
+    const auto full = [&] { return entries.size() >= fileLimit; };
+    const auto take = [&](const WorkingTreeWalk::File& file) {
+        const auto id = file.id
+                            ? file.id
+                            : workID(AT_FDCWD, file.folder + '/' + file.name, file, sources.staged(file.path), sources);
+        if (!id)
+            return;
+        if (!file.baseID) {
+            entries.append(
+                {file.path, file.ignored ? FileStatus::ignored : FileStatus::added, std::nullopt, *id, std::nullopt});
+            return;
+        }
+        walkedBase.push_back(file.baseID);
+        entries.append({file.path,
+                        *id == *file.baseID && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
+                        *file.baseID, *id, std::nullopt});
+    };
+    result.truncated = WorkingTreeWalk::run(FileNameBytes::bytes(m_root), std::move(rules),
+                                            {files.files, files.folders}, fileLimit, look, full, take);
+    // A cut-short walk says nothing of the files it did not reach.
+    if (!result.truncated && qsizetype(walkedBase.size()) < files.files.size()) {
+        std::ranges::sort(walkedBase);
+        for (auto it = files.files.cbegin(); it != files.files.cend(); ++it)
+            if (!std::ranges::binary_search(walkedBase, &*it))
+                entries.append({it.key(), FileStatus::deleted, *it, std::nullopt, std::nullopt});
     }
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
@@ -447,10 +453,23 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; });
-    result.files.reserve(entries.size());
-    for (const qsizetype i : order)
-        result.files.append(std::move(entries[i]));
-    result.truncated = walked.truncated;
+    // The entries are put in that order where they lie, following each cycle
+    // of the permutation, rather than moved into a second list as large.
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        if (order[start] == start)
+            continue;
+        CodeFile held = std::move(entries[start]);
+        qsizetype at = start;
+        while (order[at] != start) {
+            const qsizetype from = order[at];
+            entries[at] = std::move(entries[from]);
+            order[at] = at;
+            at = from;
+        }
+        entries[at] = std::move(held);
+        order[at] = at;
+    }
+    result.files = std::move(entries);
     return result;
 }
 

@@ -105,16 +105,6 @@ public:
     std::optional<QString> lfsHash(const QString& file, const QString& path, const Stamp& stamp);
 
 private:
-    // What a walk collects.
-    struct Walk {
-        QHash<QString, ObjectID> found;
-        QSet<QString> ignored;
-        // Base files counted as changed whatever their content: their type or
-        // executable bit differs from the base, or git's status lists them
-        // by their size alone.
-        QSet<QString> changedAnyway;
-        bool truncated = false;
-    };
     // What the blob ids of the working files are worked out from.
     struct Sources {
         const GitRepository& repository;

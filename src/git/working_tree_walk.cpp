@@ -86,7 +86,7 @@ struct Folder {
 // budget of files lasts; folders left over are gathered when reached.
 class Gatherer {
 public:
-    using Look = std::function<std::optional<ObjectID>(int, const File&)>;
+    using Look = std::function<WorkingTreeWalk::Seen(int, const File&)>;
 
     Gatherer(const Base& base, qsizetype budget, const Look& look) : m_base(base), m_budget(budget), m_look(look) {}
 
@@ -168,7 +168,8 @@ void Gatherer::gather(Folder& folder)
         // would wait for a writer).
         if (!isLink && !S_ISREG(info.st_mode))
             continue;
-        const bool tracked = m_base.files.contains(path);
+        const auto based = m_base.files.constFind(path);
+        const bool tracked = based != m_base.files.cend();
         bool ignored = false;
         if (!tracked && (isSkippedName(name) || GitIgnore::isIgnored(path, name, false, folder.rules))) {
             if (!name.startsWith(u'.') || isSkippedName(name))
@@ -181,9 +182,11 @@ void Gatherer::gather(Folder& folder)
         if (isLink && !tracked && ::fstatat(fd, nativeName.constData(), &target, 0) != 0)
             continue;
         entry.kind = Entry::Kind::file;
-        entry.file =
-            File{std::move(path), folder.location, nativeName, FileStat::of(info), isLink, folder.attributes, ignored};
-        entry.file.id = m_look(fd, entry.file);
+        entry.file = File{std::move(path), folder.location,   nativeName, FileStat::of(info),
+                          isLink,          folder.attributes, ignored,    tracked ? &*based : nullptr};
+        WorkingTreeWalk::Seen seen = m_look(fd, entry.file);
+        entry.file.id = seen.id;
+        entry.file.changedAnyway = seen.changedAnyway;
         ++files;
     }
     const qsizetype total = m_files += files;
@@ -260,8 +263,8 @@ bool visit(Folder& folder, Gatherer& gatherer, const std::function<bool()>& full
 } // namespace
 
 bool WorkingTreeWalk::run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                          const std::function<std::optional<ObjectID>(int folder, const File&)>& look,
-                          const std::function<bool()>& full, const std::function<void(const File&)>& take)
+                          const std::function<Seen(int folder, const File&)>& look, const std::function<bool()>& full,
+                          const std::function<void(const File&)>& take)
 {
     Folder top{root,
                QString(),

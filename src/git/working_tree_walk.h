@@ -41,9 +41,19 @@ public:
         // Matched by the rules, yet taken because it is a dot-file (local
         // settings, say), to be listed as ignored.
         bool ignored = false;
+        // The file's blob id in the base; null when the base lacks the file.
+        const ObjectID* baseID = nullptr;
         // What `look` found the file's blob id to be; nothing when it could
         // not tell or the file was not looked at.
         std::optional<ObjectID> id;
+        // Whether `look` found the file changed whatever its content.
+        bool changedAnyway = false;
+    };
+
+    // What `look` tells of a file.
+    struct Seen {
+        std::optional<ObjectID> id;
+        bool changedAnyway = false;
     };
 
     // What the base commit holds: its files and every folder above them.
@@ -64,11 +74,11 @@ public:
     // short). Otherwise `take` gets each file, in order, and `run` returns
     // false. `look` sees each file earlier, on the gathering threads in no
     // particular order, with the open folder's descriptor to read it by name,
-    // and its answer is kept in the file's `id`; it may see files the walk
-    // stops before. At most about `ahead` files are
+    // and its answer is kept in the file's `id` and `changedAnyway`; it may
+    // see files the walk stops before. At most about `ahead` files are
     // gathered before being taken, so a huge tree is not listed in full when
     // only its first files are wanted.
     static bool run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                    const std::function<std::optional<ObjectID>(int folder, const File&)>& look,
-                    const std::function<bool()>& full, const std::function<void(const File&)>& take);
+                    const std::function<Seen(int folder, const File&)>& look, const std::function<bool()>& full,
+                    const std::function<void(const File&)>& take);
 };

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,30 @@ TEST_F(WorkingTreeScanTest, WalkStopsAtFileLimitWithoutReportingUnreachedFilesDe
         EXPECT_EQ(file.status, FileStatus::added) << file.path.toStdString();
         EXPECT_TRUE(file.path.startsWith(u'd')) << file.path.toStdString();
     }
+}
+
+TEST_F(WorkingTreeScanTest, ListsFilesInFileBrowserOrderWhateverTheirStatus)
+{
+    fixture.init(fixture.root());
+    for (const char* name : {"Zeta.txt", "item10.txt", "gone.txt", "alpha.txt", "item9.txt", "sub/Beta.txt"})
+        fixture.write(name, name);
+    fixture.commit(fixture.root(), "base");
+    QFile::remove(fixture.path("gone.txt"));
+    fixture.write("item1.txt", "added");
+    fixture.write("alpha.txt", "edited");
+
+    // The order follows the locale's collation, which the C locale of a test
+    // host lacks.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList paths;
+    for (const CodeFile& file : scan().files)
+        paths << file.path;
+    QLocale::setDefault(before);
+    // Case ignored and runs of digits by value, deleted and added files among
+    // the rest.
+    EXPECT_EQ(paths, (QStringList{"alpha.txt", "gone.txt", "item1.txt", "item9.txt", "item10.txt", "sub/Beta.txt",
+                                  "Zeta.txt"}));
 }
 
 QByteArray readAll(const QString& path)
