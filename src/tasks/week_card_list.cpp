@@ -65,7 +65,7 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     layout->addWidget(scroll);
 }
 
-void WeekCardList::show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart,
+void WeekCardList::show(qsizetype count, TaskRange tasks, const QDateTime& weekStart,
                         const std::optional<QDateTime>& day, const Calendar& calendar, const QDateTime& now,
                         const QString& emptyText)
 {
@@ -77,27 +77,30 @@ void WeekCardList::show(const QList<ProjectTask*>& tasks, const QDateTime& weekS
         card->deleteLater();
     }
     m_cards.clear();
-    m_tasks = tasks;
+    m_count = count;
+    m_tasks = std::move(tasks);
+    m_read = 0;
     m_weekStart = weekStart;
     m_day = day;
     m_calendar = calendar;
     m_now = now;
     m_empty->setText(emptyText);
-    m_empty->setVisible(tasks.isEmpty() && !emptyText.isEmpty());
+    m_empty->setVisible(count == 0 && !emptyText.isEmpty());
     buildMoreCards();
     m_content->update();
 }
 
 void WeekCardList::buildMoreCards()
 {
-    const qsizetype end = std::min(m_tasks.size(), m_cards.size() + cardBatch);
-    for (qsizetype i = m_cards.size(); i < end; ++i) {
-        ProjectTask* task = m_tasks[i];
+    const qsizetype end = std::min(m_count, m_read + cardBatch);
+    const QList<ProjectTask*> tasks = m_read < end ? m_tasks(m_read, end) : QList<ProjectTask*>{};
+    m_read = end;
+    for (ProjectTask* task : tasks) {
         auto* card = new WeekCard(m_state, m_context, *task, m_weekStart, m_day, m_calendar, m_content);
         if (m_target)
             card->setDropTarget(m_target(*task));
         // Below the empty text and the cards made before.
-        m_cardsLayout->insertWidget(int(i) + 1, card);
+        m_cardsLayout->insertWidget(int(m_cards.size()) + 1, card);
         card->refresh(m_now);
         m_cards.append(card);
     }

@@ -32,8 +32,12 @@ public:
     // What a card of the list does with drops; none makes cards that take none.
     void setDropTarget(std::function<WeekCard::DropTarget(ProjectTask&)> target) { m_target = std::move(target); }
 
-    // Shows the tasks as cards with that week start and day (none in the pool).
-    void show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart, const std::optional<QDateTime>& day,
+    // The list's tasks from `from` up to `to`, made as they are asked for; it
+    // may give fewer when some have gone away.
+    using TaskRange = std::function<QList<ProjectTask*>(qsizetype from, qsizetype to)>;
+
+    // Shows `count` tasks as cards with that week start and day (none in the pool).
+    void show(qsizetype count, TaskRange tasks, const QDateTime& weekStart, const std::optional<QDateTime>& day,
               const Calendar& calendar, const QDateTime& now, const QString& emptyText = {});
 
     QList<WeekCard*> cards() const { return m_cards; }
@@ -52,7 +56,10 @@ private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;
     BoardText* m_empty = nullptr;
-    QList<ProjectTask*> m_tasks;
+    qsizetype m_count = 0;
+    TaskRange m_tasks;
+    // How far the cards made so far have read the tasks.
+    qsizetype m_read = 0;
     QList<WeekCard*> m_cards;
     QDateTime m_weekStart;
     std::optional<QDateTime> m_day;

@@ -3,21 +3,26 @@
 #include "model/planned_day.h"
 #include "model/project.h"
 #include "model/project_task.h"
+#include "platform/log.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
+#include "platform/store/sqlite_database.h"
+#include "tasks/week_pool.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 // Tasks with a plan come first (in the pool those are the left-over ones),
 // then by how near their column is to being worked on.
-int poolRank(const ProjectTask& task, bool planned)
+int poolRank(TaskColumn column, bool planned)
 {
     if (planned)
         return 0;
-    switch (task.column()) {
+    switch (column) {
     case TaskColumn::doing:
         return 1;
     case TaskColumn::backlog:
@@ -31,23 +36,18 @@ int poolRank(const ProjectTask& task, bool planned)
     return 4;
 }
 
-QString projectName(const ProjectTask& task)
-{
-    return task.project() ? task.project()->name() : QString();
-}
-
-// The project's name in the file manager's order, then the title. The few
-// projects are put in order once, so a pool of thousands of tasks compares
-// their names as numbers.
-class ProjectThenTitle {
+// The projects' names in the file manager's order. The few projects are put in
+// order once, so thousands of tasks compare their projects' places as numbers.
+class ProjectOrder {
 public:
-    explicit ProjectThenTitle(const QList<ProjectTask*>& tasks)
+    // `named` may name a project many times, as its tasks do.
+    explicit ProjectOrder(const QList<const Project*>& named)
     {
         QList<const Project*> projects;
-        for (const ProjectTask* task : tasks)
-            if (!m_rank.contains(task->project())) {
-                m_rank.insert(task->project(), 0);
-                projects.append(task->project());
+        for (const Project* project : named)
+            if (!m_rank.contains(project)) {
+                m_rank.insert(project, 0);
+                projects.append(project);
             }
         const auto name = [](const Project* project) { return project ? project->name() : QString(); };
         std::ranges::stable_sort(projects,
@@ -61,25 +61,39 @@ public:
         }
     }
 
-    // The place of the task's project among the tasks' projects.
-    int rank(const ProjectTask& task) const { return m_rank.value(task.project()); }
+    // The place of the project among the projects.
+    int rank(const Project* project) const { return m_rank.value(project); }
     bool titleBefore(const ProjectTask& a, const ProjectTask& b) const { return m_order(a.title(), b.title()); }
-
-    // False for two tasks that tie on both.
-    bool operator()(const ProjectTask& a, const ProjectTask& b) const
-    {
-        const int rankA = rank(a), rankB = rank(b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        return titleBefore(a, b);
-    }
 
 private:
     NameOrder m_order;
     QHash<const Project*, int> m_rank;
 };
 
+QString trimmedNeedle(const QString& search)
+{
+    qsizetype from = 0, to = search.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(search[from]))
+        ++from;
+    while (to > from && blank(search[to - 1]))
+        --to;
+    return search.mid(from, to - from).toLower();
+}
+
 } // namespace
+
+// A task as the pool's rule reads it: from its stored row, or from the object
+// in memory when that knows better.
+struct WeekPlan::Candidate {
+    WeekPool::Entry entry;
+    TaskColumn column = TaskColumn::todo;
+    const Project* project = nullptr;
+    std::optional<qint64> due;
+    QString note;
+    // Milliseconds of its latest live plan; none when it has no plan.
+    std::optional<qint64> latestPlan;
+};
 
 WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
                    const Calendar& calendar)
@@ -89,116 +103,172 @@ WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const Q
     // The start of the next week; the far future where the calendar gives no day.
     m_weekEnd = m_calendar.adding(Calendar::Unit::days, 1, m_week.days().constLast())
                     .value_or(QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+    readDays(context);
+    readPool(context);
+}
 
-    // One read of every live plan, grouped by task, instead of asking each task
-    // for its own: the pool has to know of every task whether it has any.
-    QHash<const ProjectTask*, QList<PlannedDay*>> plans;
-    for (PlannedDay* plan : context.fetch<PlannedDay>(StoreRequest{}).value_or(QList<PlannedDay*>{}))
-        if (ProjectTask* task = plan->task(); task && !task->isDeleted())
-            plans[task].append(plan);
-
+void WeekPlan::readDays(const ModelContext& context)
+{
     const QList<QDateTime>& days = m_week.days();
-    const QDateTime& weekEnd = m_weekEnd;
-    // A plan's day is the start of its day, so it falls on a day of the week
-    // when it lies from that day's start to the next one's.
-    const auto dayIndex = [&](const QDateTime& day) -> qsizetype {
-        if (day < days.constFirst() || day >= weekEnd)
-            return -1;
-        const auto next = std::ranges::upper_bound(days, day);
-        return (next - days.begin()) - 1;
-    };
+    // Only the week's plans: from the first day's start to the next week's.
+    const StoreRequest within{
+        .predicate = StorePredicate::compare(u"day"_s, StorePredicate::Comparison::greaterOrEqual, days.constFirst()) &&
+                     StorePredicate::less(u"day"_s, m_weekEnd)};
     QList<QList<std::pair<double, ProjectTask*>>> keyed(7);
-    for (auto it = plans.cbegin(); it != plans.cend(); ++it)
-        for (const PlannedDay* plan : it.value())
-            if (const qsizetype index = dayIndex(plan->day()); index >= 0)
-                keyed[index].append({plan->index(), const_cast<ProjectTask*>(it.key())});
+    QList<const Project*> projects;
+    for (PlannedDay* plan : context.fetch<PlannedDay>(within).value_or(QList<PlannedDay*>{})) {
+        ProjectTask* task = plan->task();
+        if (!task || task->isDeleted())
+            continue;
+        // A plan's day is the start of its day, so it falls on the last day
+        // whose start it is not before.
+        const qsizetype index = (std::ranges::upper_bound(days, plan->day()) - days.begin()) - 1;
+        keyed[index].append({plan->index(), task});
+        projects.append(task->project());
+    }
+    const ProjectOrder byName(projects);
     for (qsizetype i = 0; i < 7; ++i) {
-        QList<ProjectTask*> tasks;
-        for (const auto& [key, task] : keyed[i])
-            tasks.append(task);
-        const ProjectThenTitle byName(tasks);
         std::ranges::stable_sort(keyed[i], [&byName](const auto& a, const auto& b) {
             if (a.first != b.first)
                 return a.first < b.first;
-            return byName(*a.second, *b.second);
+            const int rankA = byName.rank(a.second->project()), rankB = byName.rank(b.second->project());
+            if (rankA != rankB)
+                return rankA < rankB;
+            return byName.titleBefore(*a.second, *b.second);
         });
         for (const auto& [key, task] : keyed[i])
             m_days[i].append(task);
     }
-
-    const QList<ProjectTask*> tasks = context.fetch<ProjectTask>(StoreRequest{}).value_or(QList<ProjectTask*>{});
-    readPool(tasks, plans);
 }
 
-void WeekPlan::readPool(const QList<ProjectTask*>& tasks, const QHash<const ProjectTask*, QList<PlannedDay*>>& plans)
+QList<WeekPlan::Candidate> WeekPlan::storedCandidates(const ModelContext& context, const QSet<qint64>& unsettled,
+                                                      const QHash<qint64, const Project*>& projects,
+                                                      bool withNotes) const
 {
-    const QDateTime& weekStart = m_week.start();
+    // Each task's latest stored plan, for whether it was ever planned and
+    // whether every plan lies before the week.
+    QHash<qint64, qint64> latest;
+    auto plans = context.readStored(
+        PlannedDay::entityDescription().name(),
+        u"SELECT \"task\", max(\"day\") FROM \"PlannedDay\" WHERE \"task\" IS NOT NULL GROUP BY \"task\""_s, {},
+        [&](const SqliteStatement& row) { latest.insert(row.columnInt64(0), row.columnInt64(1)); });
+    QList<Candidate> out;
+    auto tasks = context.readStored(
+        ProjectTask::entityDescription().name(),
+        u"SELECT rowid, \"column\", \"due\", \"project\", \"title\""_s + (withNotes ? u", \"note\""_s : QString()) +
+            u" FROM \"ProjectTask\" WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 ORDER BY rowid"_s,
+        {rawText(TaskColumn::done)}, [&](const SqliteStatement& row) {
+            const qint64 id = row.columnInt64(0);
+            if (unsettled.contains(id))
+                return;
+            Candidate candidate;
+            candidate.entry.row = id;
+            candidate.entry.title = row.columnText(4);
+            candidate.column = fromRawText<TaskColumn>(row.columnText(1)).value_or(TaskColumn::todo);
+            candidate.project = projects.value(row.columnInt64(3));
+            if (!row.columnIsNull(2))
+                candidate.due = row.columnInt64(2);
+            if (withNotes)
+                candidate.note = row.columnText(5);
+            if (const auto found = latest.constFind(id); found != latest.cend())
+                candidate.latestPlan = *found;
+            out.append(std::move(candidate));
+        });
+    if (!plans || !tasks) {
+        qCWarning(lcStore) << "could not read the week plan's pool"
+                           << (plans ? tasks.error() : plans.error()).message();
+        return {};
+    }
+    return out;
+}
 
-    // Everything the order compares but the title, worked out once per task
-    // rather than at each of the sort's many comparisons.
-    struct Entry {
-        ProjectTask* task;
-        int rank;
-        qint64 dueInWeek; // in milliseconds; the largest number when not due in the week
-        int projectRank = 0;
-    };
+void WeekPlan::readPool(const ModelContext& context)
+{
+    const QString needle = trimmedNeedle(m_search);
+
+    // Tasks whose stored rows may not tell the truth: those with unsaved
+    // changes and those whose plans have some. They are judged in memory.
+    QSet<qint64> unsettled;
+    QList<Candidate> candidates;
+    for (const QList<ModelObject*>& pending :
+         {context.insertedObjects(), context.changedObjects(), context.deletedObjects()})
+        for (ModelObject* object : pending) {
+            ProjectTask* task = nullptr;
+            if (&object->entity() == &ProjectTask::entityDescription())
+                task = static_cast<ProjectTask*>(object);
+            else if (&object->entity() == &PlannedDay::entityDescription())
+                task = static_cast<PlannedDay*>(object)->task();
+            if (!task || unsettled.contains(task->persistentId()))
+                continue;
+            unsettled.insert(task->persistentId());
+            if (task->isDeleted())
+                continue;
+            Candidate candidate;
+            candidate.entry = {.row = task->persistentId(), .task = task, .title = task->title()};
+            candidate.column = task->column();
+            candidate.project = task->project();
+            if (const std::optional<QDateTime> due = task->due())
+                candidate.due = due->toMSecsSinceEpoch();
+            candidate.note = task->note();
+            for (const PlannedDay* plan : task->livePlannedDays())
+                candidate.latestPlan = std::max(candidate.latestPlan.value_or(std::numeric_limits<qint64>::min()),
+                                                plan->day().toMSecsSinceEpoch());
+            candidates.append(std::move(candidate));
+        }
+
+    // The live projects by row, so stored tasks read their project's stage and
+    // name as memory has them.
+    QHash<qint64, const Project*> projects;
+    for (const Project* project : context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}))
+        projects.insert(project->persistentId(), project);
+    candidates += storedCandidates(context, unsettled, projects, !needle.isEmpty());
+
+    const qint64 weekStart = m_week.start().toMSecsSinceEpoch();
+    const qint64 weekEnd = m_weekEnd.toMSecsSinceEpoch();
     constexpr qint64 notDue = std::numeric_limits<qint64>::max();
-    QList<Entry> entries;
-    for (ProjectTask* task : tasks) {
-        if (task->column() == TaskColumn::done)
+    QList<Candidate> kept;
+    QList<const Project*> keptProjects;
+    for (Candidate& candidate : candidates) {
+        if (candidate.column == TaskColumn::done)
             continue;
-        const Project* project = task->project();
-        if (!project || project->isDeleted() || project->stage() == Stage::done)
+        if (!candidate.project || candidate.project->isDeleted() || candidate.project->stage() == Stage::done)
             continue;
-        const auto found = plans.constFind(task);
-        const bool planned = found != plans.cend() && !found->isEmpty();
         // A task whose every plan lies before this week waits in the current
         // week's pool again; other weeks show only tasks never planned.
-        if (planned && !(m_isCurrentWeek &&
-                         std::ranges::all_of(*found, [&](const PlannedDay* plan) { return plan->day() < weekStart; })))
+        const bool planned = candidate.latestPlan.has_value();
+        if (planned && !(m_isCurrentWeek && *candidate.latestPlan < weekStart))
             continue;
-        const std::optional<QDateTime> due = task->due();
         if (planned)
             ++m_left;
-        entries.append({task, poolRank(*task, planned), due && *due < m_weekEnd ? due->toMSecsSinceEpoch() : notDue});
+        candidate.entry.rank = poolRank(candidate.column, planned);
+        candidate.entry.dueInWeek = candidate.due && *candidate.due < weekEnd ? *candidate.due : notDue;
+        keptProjects.append(candidate.project);
+        kept.append(std::move(candidate));
     }
-    QList<ProjectTask*> kept;
-    kept.reserve(entries.size());
-    for (const Entry& entry : std::as_const(entries))
-        kept.append(entry.task);
-    const ProjectThenTitle byName(kept);
-    for (Entry& entry : entries)
-        entry.projectRank = byName.rank(*entry.task);
-    std::ranges::stable_sort(entries, [&byName](const Entry& a, const Entry& b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.dueInWeek != b.dueInWeek)
-            return a.dueInWeek < b.dueInWeek;
-        if (a.projectRank != b.projectRank)
-            return a.projectRank < b.projectRank;
-        return byName.titleBefore(*a.task, *b.task);
-    });
-    m_pool.reserve(entries.size());
-    for (const Entry& entry : entries)
-        m_pool.append(entry.task);
 
-    const QString needle = [this] {
-        qsizetype from = 0, to = m_search.size();
-        const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-        while (from < to && blank(m_search[from]))
-            ++from;
-        while (to > from && blank(m_search[to - 1]))
-            --to;
-        return m_search.mid(from, to - from).toLower();
-    }();
-    if (needle.isEmpty()) {
-        m_shownPool = m_pool;
-        return;
+    const ProjectOrder byName(keptProjects);
+    std::vector<WeekPool::Entry> all, shown;
+    all.reserve(size_t(kept.size()));
+    for (Candidate& candidate : kept) {
+        candidate.entry.projectRank = byName.rank(candidate.project);
+        if (!needle.isEmpty() &&
+            (candidate.entry.title.toLower().contains(needle) || candidate.note.toLower().contains(needle) ||
+             candidate.project->name().toLower().contains(needle)))
+            shown.push_back(candidate.entry);
+        all.push_back(std::move(candidate.entry));
     }
-    for (ProjectTask* task : std::as_const(m_pool))
-        if (task->title().toLower().contains(needle) || task->note().toLower().contains(needle) ||
-            projectName(*task).toLower().contains(needle))
-            m_shownPool.append(task);
+    m_pool = std::make_shared<WeekPool>(context, std::move(all));
+    m_shownPool = needle.isEmpty() ? m_pool : std::make_shared<WeekPool>(context, std::move(shown));
+}
+
+QList<ProjectTask*> WeekPlan::poolTasks() const
+{
+    return m_pool->tasks(0, m_pool->size());
+}
+
+QList<ProjectTask*> WeekPlan::shownPoolTasks() const
+{
+    return m_shownPool->tasks(0, m_shownPool->size());
 }
 
 WeekPlan::Counts WeekPlan::counts() const
@@ -207,7 +277,7 @@ WeekPlan::Counts WeekPlan::counts() const
     for (const QList<ProjectTask*>& day : m_days)
         counts.planned += int(day.size());
     counts.left = m_left;
-    counts.waiting = int(m_pool.size()) - counts.left;
+    counts.waiting = int(m_pool->size()) - counts.left;
     return counts;
 }
 

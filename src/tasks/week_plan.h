@@ -6,17 +6,25 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <memory>
+
 class ModelContext;
-class PlannedDay;
+class Project;
 class ProjectTask;
+class WeekPool;
 
 // What the week plan shows for one week, read from the store as it is now: the
 // week's seven days with their planned tasks in day order, the pool of tasks
 // still waiting for a day in pool order, the pool narrowed by the search text,
 // and the counts of the footer. Nothing here is kept between two readings; the
 // view reads again whenever the store, the week or the search changes.
+//
+// The pool is judged on the stored rows of the tasks and their plans, and on
+// the objects in memory for tasks that have unsaved changes or whose plans
+// have; its tasks are made from their rows only as they are read (WeekPool).
 class WeekPlan {
 public:
     struct Counts {
@@ -37,8 +45,12 @@ public:
     const Week& week() const { return m_week; }
     bool isCurrentWeek() const { return m_isCurrentWeek; }
     const QString& search() const { return m_search; }
-    const QList<ProjectTask*>& poolTasks() const { return m_pool; }
-    const QList<ProjectTask*>& shownPoolTasks() const { return m_shownPool; }
+    // Every task of the pool, or of the pool as the search narrows it, in
+    // pool order. Each of them is made from its row.
+    QList<ProjectTask*> poolTasks() const;
+    QList<ProjectTask*> shownPoolTasks() const;
+    // The narrowed pool, to be read as far as it is shown.
+    const std::shared_ptr<WeekPool>& shownPool() const { return m_shownPool; }
     // The tasks planned on the week's day at `index` (0 to 6), in day order.
     const QList<ProjectTask*>& dayTasks(qsizetype index) const { return m_days[index]; }
     Counts counts() const;
@@ -46,7 +58,12 @@ public:
     static QString countsText(const Counts& counts);
 
 private:
-    void readPool(const QList<ProjectTask*>& tasks, const QHash<const ProjectTask*, QList<PlannedDay*>>& plans);
+    struct Candidate;
+
+    void readDays(const ModelContext& context);
+    void readPool(const ModelContext& context);
+    QList<Candidate> storedCandidates(const ModelContext& context, const QSet<qint64>& unsettled,
+                                      const QHash<qint64, const Project*>& projects, bool withNotes) const;
 
     Calendar m_calendar;
     Week m_week;
@@ -54,7 +71,7 @@ private:
     int m_left = 0;
     bool m_isCurrentWeek = false;
     QString m_search;
-    QList<ProjectTask*> m_pool;
-    QList<ProjectTask*> m_shownPool;
+    std::shared_ptr<WeekPool> m_pool;
+    std::shared_ptr<WeekPool> m_shownPool;
     QList<QList<ProjectTask*>> m_days;
 };

@@ -6,6 +6,7 @@
 #include "tasks/week_column_head.h"
 #include "tasks/week_drop.h"
 #include "tasks/week_glyph_button.h"
+#include "tasks/week_pool.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 
@@ -84,14 +85,16 @@ PlanPool::PlanPool(AppState& state, ModelContext& context, QWidget* parent)
     presentSearch();
 }
 
-void PlanPool::show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart, const Calendar& calendar,
+void PlanPool::show(const std::shared_ptr<WeekPool>& tasks, const QDateTime& weekStart, const Calendar& calendar,
                     const QDateTime& now)
 {
     m_calendar = calendar;
-    m_head->show(QStringLiteral("UNPLANNED"), tasks.size(), false);
+    m_head->show(QStringLiteral("UNPLANNED"), tasks->size(), false);
     const bool searching = !m_state.benchQuery().value_or(QString()).isEmpty();
-    m_list->show(tasks, weekStart, std::nullopt, calendar, now,
-                 searching ? QStringLiteral("Nothing matches.") : QStringLiteral("Nothing left to plan."));
+    m_list->show(
+        tasks->size(), [tasks](qsizetype from, qsizetype to) { return tasks->tasks(from, to); }, weekStart,
+        std::nullopt, calendar, now,
+        searching ? QStringLiteral("Nothing matches.") : QStringLiteral("Nothing left to plan."));
 }
 
 void PlanPool::presentSearch()

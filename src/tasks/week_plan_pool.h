@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <memory>
+
 class AppState;
 class ColumnHead;
 class ModelContext;
@@ -13,6 +15,7 @@ class ProjectTask;
 class QLineEdit;
 class WeekCardList;
 class WeekGlyphButton;
+class WeekPool;
 
 // The pool of the week plan: the head "UNPLANNED" with its count, the search
 // field over the window's search text, then the tasks still waiting for a day
@@ -26,7 +29,7 @@ public:
 
     // Shows the pool's tasks, already narrowed by the search, for the week
     // that starts at `weekStart`.
-    void show(const QList<ProjectTask*>& tasks, const QDateTime& weekStart, const Calendar& calendar,
+    void show(const std::shared_ptr<WeekPool>& tasks, const QDateTime& weekStart, const Calendar& calendar,
               const QDateTime& now);
 
     ColumnHead* head() const { return m_head; }

@@ -158,7 +158,7 @@ void WeekView::refresh()
     const Week& week = plan.week();
     m_label->setText(week.rangeLabel(calendar));
     m_thisWeek->setVisible(!plan.isCurrentWeek());
-    m_pool->show(plan.shownPoolTasks(), week.start(), calendar, now);
+    m_pool->show(plan.shownPool(), week.start(), calendar, now);
     for (qsizetype i = 0; i < m_days.size(); ++i)
         m_days[i]->show(week.days()[i], plan.dayTasks(i), calendar, now);
     m_counts->setText(WeekPlan::countsText(plan.counts()));
