@@ -73,9 +73,9 @@ WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QD
     : KitWidget(parent), m_state(state), m_context(context), m_task(task), m_id(task.id()),
       m_weekStart(std::move(weekStart)), m_showingDay(std::move(showingDay)), m_calendar(std::move(calendar))
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The list a card stands in gives it the height its text needs at the
+    // list's width (WeekCardList), so layouts never ask it for one at theirs.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAcceptDrops(true);
     setObjectName(QStringLiteral("week-card"));
     // Every card of the dragged task fades, and comes back when the drag ends.
@@ -209,7 +209,8 @@ WeekCard::Layout WeekCard::layoutFor(int width) const
 
 QSize WeekCard::sizeHint() const
 {
-    return {220, heightForWidth(220)};
+    // Tall enough for the width it has, which is the one its height is kept for.
+    return {220, heightForWidth(width())};
 }
 
 int WeekCard::heightForWidth(int width) const

@@ -66,7 +66,6 @@ public:
     void toggleDone();
 
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
