@@ -41,7 +41,7 @@ bool GateFile::pathLooksBinary(const QString& path)
     return std::ranges::find(extensions, QStringView(extension)) != extensions.end();
 }
 
-QString GateFile::shortPath() const
+QString GateFile::shortPathOf(const QString& path)
 {
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     return parts.mid(std::max<qsizetype>(0, parts.size() - 2)).join(u'/');

@@ -30,7 +30,8 @@ struct GateFile {
     static bool pathLooksBinary(const QString& path);
 
     // The last two components of the path, empty ones dropped.
-    QString shortPath() const;
+    QString shortPath() const { return shortPathOf(path); }
+    static QString shortPathOf(const QString& path);
 
     friend bool operator==(const GateFile&, const GateFile&) = default;
 };

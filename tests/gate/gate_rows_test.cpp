@@ -1,12 +1,14 @@
+#include "gate/checklist_row.h"
 #include "gate/file_row.h"
 #include "gate/mark_read_button.h"
+#include "gate/note_row.h"
 #include "gate/preview_link.h"
+#include "gate/row_remove_button.h"
 
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
 
-#include <QImage>
-#include <QPainter>
+#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,6 +148,49 @@ TEST(PreviewLink, OpensThePreviewOnceDeployedElseTheLog)
         EXPECT_EQ(opened.size(), c.target ? 1 : 0) << c.name;
         if (c.target && !opened.isEmpty())
             EXPECT_EQ(opened.front().front().toUrl(), *c.target) << c.name;
+    }
+}
+
+TEST(NoteRow, ShowsTheShortPlaceAndTheFullOneAsTooltip)
+{
+    const QList<std::tuple<std::optional<qint64>, QString, QString>> cases = {
+        {std::nullopt, u"app/view.c"_s, u"src/app/view.c"_s},
+        {12, u"app/view.c:12"_s, u"src/app/view.c:12"_s},
+    };
+    for (const auto& [line, place, tooltip] : cases) {
+        const NoteRow row(GateNote{.path = u"src/app/view.c"_s, .line = line, .text = u"Why?"_s});
+        EXPECT_EQ(row.shortPlace(), place);
+        EXPECT_EQ(row.itemButton()->toolTip(), tooltip);
+        EXPECT_EQ(row.removeButton()->toolTip(), u"Remove this note"_s);
+    }
+}
+
+// Both rows: a click on the item is its action, a click on the "×" removes
+// it, and the "×" shows only while the pointer is over the row.
+TEST(RemovableRow, ItemAndRemoveClicksAndTheRemoveMarkOnHover)
+{
+    NoteRow note(GateNote{.path = u"a.c"_s, .text = u"x"_s});
+    ChecklistRow check(u"Tests pass"_s, true);
+    EXPECT_EQ(check.removeButton()->toolTip(), u"Remove this check from the repo's list"_s);
+    QSignalSpy selected(&note, &NoteRow::selected);
+    QSignalSpy toggled(&check, &ChecklistRow::toggled);
+    const QList<std::pair<RemovableRow*, QSignalSpy*>> rows = {{&note, &selected}, {&check, &toggled}};
+    for (const auto& [row, acted] : rows) {
+        QSignalSpy removed(row, &RemovableRow::removed);
+        row->resize(300, row->sizeHint().height());
+        row->show();
+        QTest::mouseClick(row->itemButton(), Qt::LeftButton);
+        QTest::mouseClick(row->removeButton(), Qt::LeftButton);
+        EXPECT_EQ(acted->size(), 1);
+        EXPECT_EQ(removed.size(), 1);
+
+        EXPECT_FALSE(row->removeButton()->isShown());
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(row->removeButton()->isShown());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        EXPECT_FALSE(row->removeButton()->isShown());
     }
 }
 
