@@ -1,6 +1,7 @@
 #include "gate/gate_loader.h"
 
 #include "gate/gate_reading.h"
+#include "git/git_branches.h"
 #include "git/git_worktrees.h"
 #include "model/bench_actions.h"
 #include "model/bench_save.h"
@@ -26,6 +27,18 @@ ProjectTask* taskOnBranch(const Project& project, const QString& branch, const s
         if (task->branchName() == branch && from(task->column()))
             return task;
     return nullptr;
+}
+
+// Runs `work` on the pool and hands its value to `done` on `owner`'s thread,
+// unless `owner` is gone by then.
+template <typename T, typename Work, typename Done> void gateDetached(QObject* owner, Work work, Done done)
+{
+    auto* watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::task(std::move(work)).spawn());
 }
 
 } // namespace
@@ -141,6 +154,30 @@ void GateLoader::readFiles(int generation)
                          });
 }
 
+void GateLoader::refreshLocalBranch(std::function<void()> then)
+{
+    const RemoteSource* remote = m_project.remote();
+    m_checkout = m_openCache && remote
+                     ? m_window.checkoutOnBranch(remote->owner() + u'/' + remote->repo(), m_subject.headRefName)
+                     : std::nullopt;
+    if (!m_checkout) {
+        m_unpushed = 0;
+        Q_EMIT changed();
+        then();
+        return;
+    }
+    gateDetached<std::optional<qint64>>(
+        this,
+        [branch = m_subject.headRefName, folder = *m_checkout, head = m_subject.headRefOid] {
+            return GitBranches::commitsAhead(branch, folder, head);
+        },
+        [this, then = std::move(then)](std::optional<qint64> count) {
+            m_unpushed = count.value_or(0);
+            Q_EMIT changed();
+            then();
+        });
+}
+
 void GateLoader::finish(std::optional<QString> failure)
 {
     m_failure = std::move(failure);
@@ -239,25 +276,21 @@ void GateLoader::catchUpBase(const QString& status)
         return;
     // Leaving the gate does not stop the catch-up: its answer goes to the
     // window's status line.
-    auto* watcher = new QFutureWatcher<GitWorktrees::CatchUp>(m_window.owner);
-    QObject::connect(watcher, &QFutureWatcher<GitWorktrees::CatchUp>::finished, watcher,
-                     [watcher, status, base = m_subject.baseRefName, show = m_window.showStatus] {
-                         watcher->deleteLater();
-                         const GitWorktrees::CatchUp outcome = watcher->result();
-                         switch (outcome.kind) {
-                         case GitWorktrees::CatchUp::Kind::updated:
-                             show(status + u' ' + base + u" on this computer is up to date."_s);
-                             break;
-                         case GitWorktrees::CatchUp::Kind::stayed:
-                             show(status + u' ' + base + u" on this computer stayed where it was: "_s + outcome.reason);
-                             break;
-                         case GitWorktrees::CatchUp::Kind::nothingToDo:
-                             break;
-                         }
-                     });
-    watcher->setFuture(QtConcurrent::task([base = m_subject.baseRefName, folder = *folder] {
-                           return GitWorktrees::catchUp(base, folder);
-                       }).spawn());
+    gateDetached<GitWorktrees::CatchUp>(
+        m_window.owner,
+        [base = m_subject.baseRefName, folder = *folder] { return GitWorktrees::catchUp(base, folder); },
+        [status, base = m_subject.baseRefName, show = m_window.showStatus](const GitWorktrees::CatchUp& outcome) {
+            switch (outcome.kind) {
+            case GitWorktrees::CatchUp::Kind::updated:
+                show(status + u' ' + base + u" on this computer is up to date."_s);
+                break;
+            case GitWorktrees::CatchUp::Kind::stayed:
+                show(status + u' ' + base + u" on this computer stayed where it was: "_s + outcome.reason);
+                break;
+            case GitWorktrees::CatchUp::Kind::nothingToDo:
+                break;
+            }
+        });
 }
 
 void GateLoader::watchDeploys(const QString& mergeOid)
@@ -325,6 +358,28 @@ void GateLoader::retarget(const QString& base, Done done)
                          save();
                          done(std::nullopt);
                      });
+}
+
+void GateLoader::push(Done done)
+{
+    if (!m_checkout) {
+        done(m_subject.headRefName + u" isn't checked out on this computer."_s);
+        return;
+    }
+    gateDetached<std::optional<QString>>(
+        this,
+        [branch = m_subject.headRefName, folder = *m_checkout, tokens = m_window.pushTokens()] {
+            return GitBranches::push(branch, folder, tokens);
+        },
+        [this, done = std::move(done)](std::optional<QString> problem) {
+            if (problem) {
+                done(std::move(problem));
+                return;
+            }
+            m_window.showStatus(u"Pushed "_s + m_subject.headRefName + u". Asking "_s + forgeName() +
+                                u" whether it merges now\u2026"_s);
+            refreshLocalBranch([done] { done(std::nullopt); });
+        });
 }
 
 void GateLoader::openInCode()

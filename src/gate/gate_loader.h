@@ -63,6 +63,10 @@ public:
         std::function<void(const QString&)> showStatus;
         // The folder of a clone of the repository (owner/repo) on this computer.
         std::function<std::optional<QString>(const QString& remotePath)> localClone;
+        // The folder of such a clone that has the branch checked out.
+        std::function<std::optional<QString>(const QString& remotePath, const QString& branch)> checkoutOnBranch;
+        // The tokens a push to GitHub tries first, in order.
+        std::function<QStringList()> pushTokens;
         std::function<void(const MergedBranch&)> mergedBranch;
         std::function<void(const MergedCommit&)> watchDeploys;
         // Back to the place before the gate.
@@ -84,6 +88,10 @@ public:
     const std::optional<QString>& failure() const { return m_failure; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<CommitPipeline>& pipeline() const { return m_pipeline; }
+    // The folder on this computer where the head branch is checked out.
+    const std::optional<QString>& checkout() const { return m_checkout; }
+    // Commits on the local head branch that the forge's head lacks.
+    qint64 unpushed() const { return m_unpushed; }
     // The repository is a GitLab one, which names the forge and the kind of
     // change in texts.
     bool isGitLab() const;
@@ -91,6 +99,9 @@ public:
     // Reads the head's checks, moves the reading record to the head, lists
     // the files and carries over the reads of those that did not change.
     void load();
+    // Finds the head branch's checkout on this computer and counts what it
+    // holds that the forge has not seen.
+    void refreshLocalBranch(std::function<void()> then);
     // Merges at the head that was read, with the reading in the merge
     // commit's trailer; refuses when the change's head moved since.
     void merge(MergeMethod method, Done done);
@@ -98,6 +109,8 @@ public:
     // The branches the change could move to.
     void loadBases(std::function<void(std::expected<QStringList, ClientError>)> done);
     void retarget(const QString& base, Done done);
+    // Pushes the head branch from its checkout on this computer.
+    void push(Done done);
     void openInCode();
     void back();
 
@@ -134,6 +147,8 @@ private:
     std::optional<QString> m_failure;
     bool m_isLoading = true;
     std::optional<CommitPipeline> m_pipeline;
+    std::optional<QString> m_checkout;
+    qint64 m_unpushed = 0;
     // Answers of an earlier load that a newer one overtook are dropped.
     int m_generation = 0;
 };

@@ -88,6 +88,8 @@ protected:
             .owner = &windowOwner,
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = localClone,
+            .checkoutOnBranch = checkoutOnBranch,
+            .pushTokens = [] { return QStringList(); },
             .mergedBranch = [this](const GateLoader::MergedBranch& branch) { mergedBranch = branch; },
             .watchDeploys = [this](const GateLoader::MergedCommit& commit) { watched.append(commit); },
             .leaveGate = [this] { ++left; },
@@ -135,6 +137,8 @@ protected:
     std::function<std::optional<QString>(const QString&)> localClone = [](const QString&) {
         return std::optional<QString>();
     };
+    std::function<std::optional<QString>(const QString&, const QString&)> checkoutOnBranch =
+        [](const QString&, const QString&) { return std::optional<QString>(); };
     QStringList statuses;
     std::optional<GateLoader::MergedBranch> mergedBranch;
     QList<GateLoader::MergedCommit> watched;
@@ -341,6 +345,44 @@ TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
     EXPECT_TRUE(watched.isEmpty());
     EXPECT_EQ(statuses, QStringList({u"Merged."_s, u"Merged. main on this computer is up to date."_s}));
     EXPECT_EQ(git.git(u"clone"_s, {u"rev-parse"_s, u"main"_s}), merged);
+}
+
+// The head branch is checked out in a clone on this computer with two commits
+// beyond the head the forge reported; a push sends them to origin.
+TEST_F(GateLoaderFlow, CountsAndPushesTheCommitsOfTheCheckedOutHeadBranch)
+{
+    GitFixture git;
+    git.init(u"seed"_s);
+    git.write(u"seed/README"_s, "one\n");
+    git.commit(u"seed"_s);
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"fix-login"_s});
+    git.write(u"clone/a.c"_s, "a\n");
+    cache->setHeadRefOid(git.commit(u"clone"_s));
+    git.git(u"clone"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"fix-login"_s});
+    git.write(u"clone/b.c"_s, "b\n");
+    git.commit(u"clone"_s);
+    git.write(u"clone/c.c"_s, "c\n");
+    const QString tip = git.commit(u"clone"_s);
+
+    const auto elsewhere = makeLoader(cache);
+    EXPECT_EQ(run([&](auto done) { elsewhere->push(done); }), u"fix-login isn't checked out on this computer."_s);
+
+    checkoutOnBranch = [&](const QString& remotePath, const QString& branch) {
+        return remotePath == u"acme/shop"_s && branch == u"fix-login"_s ? std::optional(git.path(u"clone"_s))
+                                                                        : std::nullopt;
+    };
+    const auto loader = makeLoader(cache);
+    bool refreshed = false;
+    loader->refreshLocalBranch([&] { refreshed = true; });
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }));
+    EXPECT_EQ(loader->checkout(), git.path(u"clone"_s));
+    EXPECT_EQ(loader->unpushed(), 2);
+
+    EXPECT_EQ(run([&](auto done) { loader->push(done); }), std::nullopt);
+    EXPECT_EQ(git.git(u"origin.git"_s, {u"rev-parse"_s, u"fix-login"_s}), tip);
+    EXPECT_EQ(statuses, QStringList{u"Pushed fix-login. Asking GitHub whether it merges now\u2026"_s});
 }
 
 } // namespace
