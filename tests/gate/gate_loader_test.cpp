@@ -109,6 +109,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !loader.isLoading(); }));
     }
 
+    // A bare "origin.git" made from "seed", one commit on main, and "clone"
+    // of it: the repository as a clone on this computer sees it.
+    static void makeOriginAndClone(const GitFixture& git)
+    {
+        git.init(u"seed"_s);
+        git.write(u"seed/README"_s, "one\n");
+        git.commit(u"seed"_s);
+        git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
+        git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    }
+
     std::optional<QString> run(const std::function<void(GateLoader::Done)>& action)
     {
         std::optional<std::optional<QString>> problem;
@@ -318,11 +329,7 @@ TEST_F(GateLoaderFlow, ListsOtherBasesAndRetargetingRestartsTheReading)
 TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
 {
     GitFixture git;
-    git.init(u"seed"_s);
-    git.write(u"seed/README"_s, "one\n");
-    git.commit(u"seed"_s);
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    makeOriginAndClone(git);
     git.write(u"seed/README"_s, "two\n");
     const QString merged = git.commit(u"seed"_s);
     git.git(u"seed"_s, {u"push"_s, u"--quiet"_s, git.path(u"origin.git"_s), u"main"_s});
@@ -352,11 +359,7 @@ TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
 TEST_F(GateLoaderFlow, CountsAndPushesTheCommitsOfTheCheckedOutHeadBranch)
 {
     GitFixture git;
-    git.init(u"seed"_s);
-    git.write(u"seed/README"_s, "one\n");
-    git.commit(u"seed"_s);
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    makeOriginAndClone(git);
     git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"fix-login"_s});
     git.write(u"clone/a.c"_s, "a\n");
     cache->setHeadRefOid(git.commit(u"clone"_s));
