@@ -27,9 +27,14 @@ void TimeLog::setFilter(std::optional<QUuid> projectID)
     Q_EMIT changed();
 }
 
+DateInterval TimeLog::interval() const
+{
+    return logRangeInterval(m_range, m_clock.now(), m_clock.currentCalendar());
+}
+
 QList<TimeEntry*> TimeLog::shownEntries() const
 {
-    QList<TimeEntry*> shown = m_clock.entries(logRangeInterval(m_range, m_clock.now(), m_clock.currentCalendar()));
+    QList<TimeEntry*> shown = m_clock.entries(interval());
     if (m_filter)
         shown.removeIf(
             [this](const TimeEntry* entry) { return !entry->project() || entry->project()->id() != *m_filter; });

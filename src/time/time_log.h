@@ -37,6 +37,8 @@ public:
     std::optional<QUuid> filter() const { return m_filter; }
     void setFilter(std::optional<QUuid> projectID);
 
+    // The range's period around the clock's now.
+    DateInterval interval() const;
     QList<TimeEntry*> shownEntries() const;
     QList<Day> days(const QList<TimeEntry*>& shown) const;
     double total(const QList<TimeEntry*>& shown) const;

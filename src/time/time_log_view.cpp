@@ -173,16 +173,9 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);
 
-    connect(m_log.get(), &TimeLog::changed, this, &TimeLogView::rebuild);
-    connect(&clock, &TimeKeeper::revisionChanged, this, &TimeLogView::rebuild);
-    // While a run is open the clock ticks: the totals and the running row follow.
-    connect(&clock, &TimeKeeper::nowChanged, this, [this] {
-        m_total->setText(TimeKeeper::formatClock(m_log->total(m_log->shownEntries())));
-        m_listContent->update();
-        for (QWidget* child : m_listContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->update();
-    });
-    rebuild();
+    connect(m_log.get(), &TimeLog::changed, this, &TimeLogView::requestRebuild);
+    connect(&clock, &TimeKeeper::revisionChanged, this, &TimeLogView::requestRebuild);
+    connect(&clock, &TimeKeeper::nowChanged, this, &TimeLogView::followNow);
 }
 
 TimeLogView::~TimeLogView() = default;
@@ -196,6 +189,30 @@ void TimeLogView::showEvent(QShowEvent* event)
 {
     KitWidget::showEvent(event);
     m_clock.setNow(m_clock.currentDate());
+    if (m_stale)
+        rebuild();
+}
+
+void TimeLogView::requestRebuild()
+{
+    if (isVisible())
+        rebuild();
+    else
+        m_stale = true;
+}
+
+void TimeLogView::followNow()
+{
+    if (m_stale)
+        return;
+    if (!isVisible() || m_log->interval() != m_shownInterval) {
+        requestRebuild();
+        return;
+    }
+    m_total->setText(TimeKeeper::formatClock(m_log->total(m_shown)));
+    m_listContent->update();
+    for (QWidget* child : m_listContent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->update();
 }
 
 void TimeLogView::paintEvent(QPaintEvent*)
@@ -206,10 +223,12 @@ void TimeLogView::paintEvent(QPaintEvent*)
 
 void TimeLogView::rebuild()
 {
-    const QList<TimeEntry*> shown = m_log->shownEntries();
-    rebuildHeader(shown);
-    rebuildSelectionBar(shown);
-    rebuildList(shown);
+    m_stale = false;
+    m_shownInterval = m_log->interval();
+    m_shown = m_log->shownEntries();
+    rebuildHeader(m_shown);
+    rebuildSelectionBar(m_shown);
+    rebuildList(m_shown);
     rebuildOverlays();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "time/date_interval.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>
@@ -31,7 +32,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds at once while the view is visible; a hidden view builds when it
+    // is shown, so what is set up before the first showing is built once, at
+    // the clock's time of that showing.
+    void requestRebuild();
     void rebuild();
+    // A new time for the clock: the totals and the running row follow it, and
+    // the whole content once the range's period has moved on.
+    void followNow();
     // Each part from the one list of shown entries a rebuild reads.
     void rebuildHeader(const QList<TimeEntry*>& shown);
     void rebuildSelectionBar(const QList<TimeEntry*>& shown);
@@ -42,6 +50,11 @@ private:
 
     TimeKeeper& m_clock;
     std::unique_ptr<TimeLog> m_log;
+    // What the last build showed and for which period; ticks of the clock sum
+    // these up again instead of asking the store each second.
+    bool m_stale = true;
+    DateInterval m_shownInterval;
+    QList<TimeEntry*> m_shown;
     StyledLabel* m_total = nullptr;
     QWidget* m_ranges = nullptr;
     QComboBox* m_filter = nullptr;

@@ -7,6 +7,7 @@
 #include "time/time_log_view.h"
 #include "ui/styled_label.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,41 @@ TEST_F(TimeLogViewTest, AnEmptyRangeSaysSo)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), u"Nothing logged this week."_s);
     EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"00:00:00"_s);
+}
+
+// The log shows the period around the clock's time when it is shown, though
+// the clock last took the time the day before, and moves on with the clock.
+TEST_F(TimeLogViewTest, TheListFollowsTheClocksTimeFromShowingOn)
+{
+    const auto hour = [this](const QDateTime& start, const QString& note) {
+        return addEntry(kiln, {{start, start.addSecs(3600)}}, note);
+    };
+    hour(berlin(2026, 3, 4, 9), u"yesterday"_s);
+    TimeEntry* today = hour(berlin(2026, 3, 5, 9), u"today"_s);
+    TimeEntry* tomorrow = hour(berlin(2026, 3, 6, 5), u"tomorrow"_s);
+    keeper->setNow(berlin(2026, 3, 4, 12));
+    // The saves have been announced: no later change of the store builds the log again.
+    QCoreApplication::processEvents();
+
+    TimeLogView view(*keeper);
+    view.log().setRange(LogRange::today);
+    view.resize(760, 560);
+    view.show();
+    // The rows on screen once the layout has shown them.
+    const auto rowsBecome = [&view](const QList<TimeEntry*>& expected) {
+        return waitUntil([&] {
+            QList<TimeEntry*> entries;
+            for (TimeLogRow* row : view.findChildren<TimeLogRow*>(u"timeLogRow"_s))
+                if (row->isVisible())
+                    entries.append(&row->entry());
+            return entries == expected;
+        });
+    };
+    EXPECT_TRUE(rowsBecome({today}));
+
+    keeper->setNow(berlin(2026, 3, 6, 5));
+    EXPECT_TRUE(rowsBecome({tomorrow}));
+    EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"01:00:00"_s);
 }
 
 } // namespace
