@@ -1,6 +1,6 @@
 #include "agentapi/entry_reverts.h"
 
-#include "agentapi/entry_lookup.h"
+#include "model/id_lookup.h"
 #include "model/time_entry.h"
 #include "platform/store/model_context.h"
 
@@ -21,7 +21,7 @@ QString changedSince(const Snapshot& entry)
 // the refusal when it has changed since.
 std::expected<TimeEntry*, QString> asLeft(TimeKeeper& clock, const Snapshot& left)
 {
-    TimeEntry* entry = entryWithID(clock, left.id);
+    TimeEntry* entry = fetchWithId<TimeEntry>(left.id, clock.context());
     if (entry && clock.snapshot(*entry) != left)
         return std::unexpected(changedSince(left));
     return entry;

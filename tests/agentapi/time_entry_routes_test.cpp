@@ -3,6 +3,8 @@
 
 #include "route_test.h"
 
+#include "agentapi/entry_lookup.h"
+
 #include "support/case_name.h"
 
 #include <QJsonArray>
@@ -148,6 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSpan{"ToBeforeFrom", u"?from=2026-03-05&to=2026-03-04"_s,
                             u"Ask for up to three months at a time, with to on or after from."_s}),
     CaseName());
+
+// The store finds an entry by its id as a walk over every live entry in
+// memory does, whatever edits are not saved yet.
+TEST_F(TimeEntryRoutes, AnEntryIsFoundByItsIdAsEveryLiveEntryTellsIt)
+{
+    TimeEntry* kept = hour(2026, 3, 2, 9, u"kept"_s);
+    TimeEntry* edited = hour(2026, 3, 3, 9, u"edited"_s);
+    TimeEntry* removed = hour(2026, 3, 4, 9, u"removed"_s);
+    TimeEntry* removedUnsaved = hour(2026, 3, 5, 9, u"removed, not saved"_s);
+    context->remove(removed);
+    keeper->save();
+    context->remove(removedUnsaved);
+    edited->setNote(u"edited, not saved"_s);
+    TimeEntry* added = context->insert(ModelObject::make<TimeEntry>(loom, u"added, not saved"_s, now));
+    ASSERT_TRUE(context->hasChanges());
+
+    const QList<TimeEntry*> live = all<TimeEntry>();
+    for (const QUuid& id :
+         {kept->id(), edited->id(), removed->id(), removedUnsaved->id(), added->id(), QUuid::createUuid()}) {
+        const auto walked = std::ranges::find(live, id, &TimeEntry::id);
+        const AgentAPI::Found<TimeEntry*> found = findEntry(u" \t"_s + uuidText(id) + u" "_s, *keeper);
+        if (walked == live.end()) {
+            ASSERT_FALSE(found.has_value()) << uuidText(id).toStdString();
+            EXPECT_EQ(found.error().status, 404);
+        } else {
+            ASSERT_TRUE(found.has_value()) << (*walked)->note().toStdString();
+            EXPECT_EQ(*found, *walked);
+        }
+    }
+}
 
 TEST_F(TimeEntryRoutes, AnAtInTheSkippedHourStartsAtTheEndOfTheGap)
 {
