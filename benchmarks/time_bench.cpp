@@ -13,6 +13,7 @@
 #include "time/time_keeper.h"
 #include "time/time_log.h"
 #include "time/time_log_view.h"
+#include "ui/styled_label.h"
 #include "widget_bench.h"
 
 #include <QTemporaryDir>
@@ -50,13 +51,20 @@ struct TimeWorld {
 
 TimeWorld* world = nullptr;
 
-void openMonth(TimeKeeper& clock)
+// The bench logs a 30-minute entry every minute from 5 January on, so the work
+// month of February holds one entry for each of its minutes.
+const QString monthTotal = TimeKeeper::formatClock(28 * 24 * 60 * 1800.0);
+
+// Whether the month's total came out right.
+bool openMonth(TimeKeeper& clock)
 {
     TimeLogView view(clock, &world->host);
     view.resize(world->host.size());
     view.log().setRange(LogRange::thisMonth);
     view.show();
     WidgetBenchApp::settle();
+    const auto* total = view.findChild<StyledLabel*>(QStringLiteral("timeLogTotal"));
+    return total && total->text() == monthTotal;
 }
 
 // The log opened on a month of a bench just opened: every entry and run is read from the file.
@@ -65,7 +73,10 @@ void openMonthCold(benchmark::State& s)
     for (auto _ : s) {
         const std::unique_ptr<ModelContext> context = world->open();
         const std::unique_ptr<TimeKeeper> clock = world->clockOver(*context);
-        openMonth(*clock);
+        if (!openMonth(*clock)) {
+            s.SkipWithError("the month's total is wrong");
+            break;
+        }
     }
 }
 
@@ -75,8 +86,12 @@ void openMonthWarm(benchmark::State& s)
     const std::unique_ptr<ModelContext> context = world->open();
     const std::unique_ptr<TimeKeeper> clock = world->clockOver(*context);
     openMonth(*clock);
-    for (auto _ : s)
-        openMonth(*clock);
+    for (auto _ : s) {
+        if (!openMonth(*clock)) {
+            s.SkipWithError("the month's total is wrong");
+            break;
+        }
+    }
 }
 
 // Every entry of the bench written as CSV, from the window that shows them.
