@@ -353,8 +353,8 @@ void GateLoader::retarget(const QString& base, Done done)
                          }
                          m_openCache->setBaseRefName(base);
                          // What was read was read against the old base.
-                         ReviewRecord& record = GateReading::findOrCreateRecord(m_context, m_project, m_subject);
-                         record.reset(QDateTime::currentDateTimeUtc());
+                         if (m_record)
+                             m_record->reset(QDateTime::currentDateTimeUtc());
                          save();
                          done(std::nullopt);
                      });
