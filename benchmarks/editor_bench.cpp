@@ -1,13 +1,24 @@
 // The code editor on large files: opening a 4 MiB source file to its first
 // paint, a keystroke at the end of it to the repaint, and the diff against
-// the base worked out again after an edit in a 100,000-line file.
+// the base worked out again after an edit in a 100,000-line file. Then the
+// finders: the code search of a literal and of a regular expression over a
+// checkout of 25,000 files, each against ripgrep on the same files in the
+// same run (the search's text cache warm, as from the second search of a
+// session on), and quick open ranking 100,000 paths at each keystroke.
 
+#include "code/search/code_search.h"
+#include "code/search/quick_open.h"
 #include "code/workspace/diff_editor_proxy.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
 #include "widget_bench.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -17,6 +28,10 @@ namespace {
 constexpr double openAim = 200;
 constexpr double keystrokeAim = 16;
 constexpr double diffAim = 50;
+constexpr double searchAim = 1.5;
+constexpr double quickOpenAim = 30;
+constexpr int checkoutFiles = 25'000;
+constexpr int quickOpenPaths = 100'000;
 
 QString sourceOfSize(qsizetype size)
 {
@@ -96,6 +111,88 @@ void diffAfterAnEdit(benchmark::State& s)
         s.SkipWithError("the edit did not make one hunk");
 }
 
+// A checkout of `checkoutFiles` source files of about 2 KiB in 250 folders;
+// one file in a hundred holds the literal searched for.
+struct SearchCheckout {
+    QTemporaryDir root;
+    CodeSearch::Inputs inputs;
+
+    SearchCheckout()
+    {
+        inputs.root = root.path();
+        for (int index = 0; index < checkoutFiles; ++index) {
+            const QString folder = QStringLiteral("module_%1").arg(index / 100);
+            const QString path = folder + QStringLiteral("/unit_%1.c").arg(index);
+            if (index % 100 == 0)
+                QDir(root.path()).mkpath(folder);
+            QByteArray text;
+            for (int line = 0; line < 48; ++line)
+                text += QByteArrayLiteral("    int fn_") + QByteArray::number(index * 48 + line) +
+                        QByteArrayLiteral("(value, other); // keeps the count of line ") + QByteArray::number(line) +
+                        '\n';
+            if (index % 100 == 7)
+                text += "    needle_token = 1;\n";
+            QFile file(root.filePath(path));
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+                qFatal("could not write %s", qPrintable(path));
+            inputs.paths.append(path);
+        }
+    }
+};
+SearchCheckout* checkout = nullptr;
+TextCache searchCache;
+
+void searchOurs(benchmark::State& s, const SearchOptions& options)
+{
+    const auto pattern = TextSearch::makePattern(options);
+    int matches = 0;
+    for (auto _ : s)
+        matches = CodeSearch::searchFiles(options, checkout->inputs, *pattern, searchCache)->matchCount;
+    s.counters["matches"] = matches;
+}
+
+void searchWithRipgrep(benchmark::State& s, const QStringList& arguments)
+{
+    const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
+    if (rg.isEmpty()) {
+        s.SkipWithError("ripgrep is not installed");
+        return;
+    }
+    qsizetype lines = 0;
+    for (auto _ : s) {
+        QProcess process;
+        process.setWorkingDirectory(checkout->root.path());
+        process.start(rg, QStringList{QStringLiteral("--no-config"), QStringLiteral("-i"), QStringLiteral("-n"),
+                                      QStringLiteral("--column"), QStringLiteral("--no-heading")} +
+                              arguments + QStringList{QStringLiteral("--"), QStringLiteral(".")});
+        process.waitForFinished(-1);
+        lines = process.readAllStandardOutput().count('\n');
+    }
+    s.counters["matches"] = double(lines);
+}
+
+// Typing a query into quick open over `quickOpenPaths` paths: each keystroke
+// ranks them all again.
+void quickOpenKeystrokes(benchmark::State& s)
+{
+    QStringList paths;
+    for (int index = 0; index < quickOpenPaths; ++index)
+        paths.append(
+            QStringLiteral("src/area_%1/part_%2/widget_%3_view.cpp").arg(index % 37).arg(index % 211).arg(index));
+    const QString typed = QStringLiteral("widgetview");
+    QuickOpen open({.scanned = paths}, {});
+    qsizetype rows = 0;
+    for (auto _ : s) {
+        const auto start = std::chrono::steady_clock::now();
+        for (qsizetype length = 1; length <= typed.size(); ++length)
+            open.setQuery(typed.left(length));
+        rows = open.rowCount();
+        s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           double(typed.size()));
+    }
+    s.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +207,23 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("editor/diff_after_edit", diffAfterAnEdit)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    SearchCheckout files;
+    checkout = &files;
+    const SearchOptions literal{.query = QStringLiteral("needle_token")};
+    const SearchOptions pattern{.query = QStringLiteral("fn_[0-9]+777\\(value"), .regex = true};
+    // The first search reads every file into the cache; the measured ones
+    // find them there.
+    CodeSearch::searchFiles(literal, files.inputs, *TextSearch::makePattern(literal), searchCache);
+    benchmark::RegisterBenchmark("search/literal", searchOurs, literal)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("search/literal_rg", searchWithRipgrep,
+                                 QStringList{QStringLiteral("-F"), QStringLiteral("-e"), literal.query})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("search/regex", searchOurs, pattern)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("search/regex_rg", searchWithRipgrep, QStringList{QStringLiteral("-e"), pattern.query})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("quick_open/keystroke", quickOpenKeystrokes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
@@ -120,5 +234,14 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("editor/keystroke_at_end")).c_str(), keystrokeAim);
     std::printf("  the diff marks after an edit in a 100,000-line file: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/diff_after_edit")).c_str(), diffAim);
+    std::printf("\nthe finders:\n");
+    std::printf("  code search of a literal over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n", checkoutFiles,
+                RunCollector::figure(collector.time("search/literal")).c_str(),
+                RunCollector::figure(collector.ratio("search/literal", "search/literal_rg")).c_str(), searchAim);
+    std::printf("  code search of a regular expression over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n",
+                checkoutFiles, RunCollector::figure(collector.time("search/regex")).c_str(),
+                RunCollector::figure(collector.ratio("search/regex", "search/regex_rg")).c_str(), searchAim);
+    std::printf("  quick open over %d paths: %s ms per keystroke (aim: under %.0f ms)\n", quickOpenPaths,
+                RunCollector::figure(collector.time("quick_open/keystroke")).c_str(), quickOpenAim);
     return collector.anyFailed() ? 1 : 0;
 }
