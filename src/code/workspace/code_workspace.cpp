@@ -37,6 +37,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     m_defaults.remove(DefaultsKeys::codeReviewed);
     m_repos = CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
     liveWorkspaces().append(this);
+    m_search.inputs = CodeSearch::inputsOf(*this);
     // Another window stored the linked repositories; a store of this one's
     // own reads back what it has and changes nothing.
     connect(
@@ -121,6 +122,9 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
     Q_EMIT scanChanged();
+    // Results of the checkout left behind go; with no scan yet there is
+    // nothing to search, and the first scan searches again.
+    m_search.run();
     startBranchLoad();
     return true;
 }
@@ -208,6 +212,9 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
             if (const std::optional<CodeFile> entry = scannedFile(selected->path()))
                 markSeen(*entry);
     }
+    // After the tabs, whose unsaved texts are searched in place of the files.
+    if (changed && !m_search.options().query.isEmpty())
+        m_search.run();
     if (m_rescanPending) {
         m_rescanPending = false;
         rescan();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/search/code_search.h"
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
 #include "code/workspace/code_document.h"
@@ -97,6 +98,9 @@ public:
 
     // The code section's layout choices.
     CodeLayout& layout() { return m_layout; }
+    // The search across the current checkout's files. It runs again when a
+    // checkout opens and, while it has a query, whenever a new scan arrives.
+    CodeSearch& search() { return m_search; }
 
     // The linked repositories, sorted by name, as stored under "codeRepos".
     // Every window keeps its own copy and reads the list again when another
@@ -544,6 +548,7 @@ private:
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
+    CodeSearch m_search;
     HandoffStore& m_handoffs = HandoffStore::of(m_defaults);
     Drafts m_drafts;
     Timing m_timing;
