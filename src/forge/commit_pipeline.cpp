@@ -1,5 +1,7 @@
 #include "forge/commit_pipeline.h"
 
+#include <algorithm>
+
 std::optional<CIState> ciRollup(const QList<CIState>& states)
 {
     if (states.isEmpty())
@@ -78,4 +80,18 @@ std::optional<CIState> CommitPipeline::deploymentsState() const
 bool CommitPipeline::anyFailed() const
 {
     return checksState() == CIState::failed || deploymentsState() == CIState::failed;
+}
+
+bool CommitPipeline::hasAnything() const
+{
+    return (checks && !checks->isEmpty()) || (deployments && !deployments->isEmpty());
+}
+
+bool CommitPipeline::isSettled() const
+{
+    const auto settled = [](CIState state) {
+        return state == CIState::passed || state == CIState::failed || state == CIState::skipped;
+    };
+    return std::ranges::all_of(checks.value_or(QList<Check>{}), settled, &Check::state) &&
+           std::ranges::all_of(deployments.value_or(QList<Deployment>{}), settled, &Deployment::state);
 }

@@ -44,6 +44,11 @@ struct CommitPipeline {
     std::optional<CIState> checksState() const;
     std::optional<CIState> deploymentsState() const;
     bool anyFailed() const;
+    // Either list holds something; an absent list counts as empty.
+    bool hasAnything() const;
+    // Every check and deployment passed, failed or was skipped; an absent or
+    // empty list counts as settled.
+    bool isSettled() const;
 
     friend bool operator==(const CommitPipeline&, const CommitPipeline&) = default;
 };

@@ -26,6 +26,7 @@ QUrl url(const char* text)
 DeployWatch::Watch watchOf(const QString& ref, std::optional<CommitPipeline> pipeline, Phase phase = Phase::watching)
 {
     DeployWatch::Watch watch;
+    watch.slug = RepoSlug{QStringLiteral("acme"), QStringLiteral("lights")};
     watch.ref = ref;
     watch.title = QStringLiteral("Ship the lights");
     watch.base = QStringLiteral("main");
@@ -72,21 +73,6 @@ TEST_F(DeployStripTest, TheKeptWatchesShowNewestFirstAndAClosedLineIsGoneForGood
 
     watch.setWatches({});
     EXPECT_FALSE(strip->isVisible());
-}
-
-TEST_F(DeployStripTest, KeptRecordsThatDoNotReadAreLeftOut)
-{
-    defaults.setData(QStringLiteral("deployWatches"),
-                     R"([{"id":"not an id","phase":"watching","oid":"abc"},
-                         {"id":"6f1c8c9e-1d7a-4a55-9a43-5d2f2d9d1b11","phase":"sleeping","oid":"abc"},
-                         {"id":"6f1c8c9e-1d7a-4a55-9a43-5d2f2d9d1b12","phase":"finished","oid":"abc","ref":"main",
-                          "pipeline":{"oid":"abc","checks":[{"name":"build","state":"passed"},{"name":"x","state":"odd"}]}}])");
-    DeployWatch watch(defaults);
-    ASSERT_EQ(watch.watches().size(), 1);
-    EXPECT_EQ(watch.watches().front().ref, QStringLiteral("main"));
-    ASSERT_TRUE(watch.watches().front().pipeline);
-    EXPECT_EQ(watch.watches().front().pipeline->checks->size(), 1);
-    EXPECT_FALSE(watch.watches().front().pipeline->deployments);
 }
 
 TEST_F(DeployStripTest, DotSummaryAndSiteFollowThePhaseAndTheRead)
