@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> using Done = Forge::Done<T>;
 using Checked = Forge::Result<void>;
 
 const QString branchMovedText = u"The branch moved since you read it. Read the new commits and try again."_s;

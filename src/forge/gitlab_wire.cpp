@@ -20,7 +20,7 @@ std::optional<QDateTime> dateOf(const QString& text)
     return date.toUTC();
 }
 
-std::optional<QDateTime> optionalDate(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
+std::optional<QDateTime> optionalGitLabDate(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
 {
     const std::optional<QString> written = reader.optionalText(object, key);
     if (!written)
@@ -31,10 +31,10 @@ std::optional<QDateTime> optionalDate(WireReader& reader, const QJsonObject& obj
     return date;
 }
 
-QDateTime date(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
+QDateTime gitLabDate(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
 {
     reader.text(object, key);
-    return optionalDate(reader, object, key).value_or(QDateTime());
+    return optionalGitLabDate(reader, object, key).value_or(QDateTime());
 }
 
 } // namespace
@@ -57,7 +57,7 @@ Project Project::read(WireReader& reader, const QJsonObject& object)
         .description = reader.optionalText(object, "description"_L1),
         .visibility = reader.text(object, "visibility"_L1),
         .archived = reader.flag(object, "archived"_L1),
-        .lastActivityAt = optionalDate(reader, object, "last_activity_at"_L1),
+        .lastActivityAt = optionalGitLabDate(reader, object, "last_activity_at"_L1),
         .defaultBranch = reader.optionalText(object, "default_branch"_L1),
     };
 }
@@ -73,14 +73,14 @@ MergeRequest MergeRequest::read(WireReader& reader, const QJsonObject& object)
         .title = reader.text(object, "title"_L1),
         .draft = draft,
         .mergeStatus = reader.optionalText(object, "merge_status"_L1),
-        .createdAt = date(reader, object, "created_at"_L1),
-        .updatedAt = date(reader, object, "updated_at"_L1),
+        .createdAt = gitLabDate(reader, object, "created_at"_L1),
+        .updatedAt = gitLabDate(reader, object, "updated_at"_L1),
         .sha = reader.optionalText(object, "sha"_L1),
         .sourceBranch = reader.text(object, "source_branch"_L1),
         .targetBranch = reader.text(object, "target_branch"_L1),
         .state = reader.optionalText(object, "state"_L1),
-        .mergedAt = optionalDate(reader, object, "merged_at"_L1),
-        .closedAt = optionalDate(reader, object, "closed_at"_L1),
+        .mergedAt = optionalGitLabDate(reader, object, "merged_at"_L1),
+        .closedAt = optionalGitLabDate(reader, object, "closed_at"_L1),
         .webUrl = reader.optionalURL(object, "web_url"_L1),
         .description = reader.optionalText(object, "description"_L1),
     };
@@ -103,8 +103,8 @@ Issue Issue::read(WireReader& reader, const QJsonObject& object)
         .iid = reader.integer(object, "iid"_L1),
         .title = reader.text(object, "title"_L1),
         .state = reader.text(object, "state"_L1),
-        .createdAt = date(reader, object, "created_at"_L1),
-        .updatedAt = date(reader, object, "updated_at"_L1),
+        .createdAt = gitLabDate(reader, object, "created_at"_L1),
+        .updatedAt = gitLabDate(reader, object, "updated_at"_L1),
     };
 }
 
@@ -113,7 +113,7 @@ Commit Commit::read(WireReader& reader, const QJsonObject& object)
     return Commit{
         .id = reader.text(object, "id"_L1),
         .title = reader.text(object, "title"_L1),
-        .committedDate = optionalDate(reader, object, "committed_date"_L1),
+        .committedDate = optionalGitLabDate(reader, object, "committed_date"_L1),
     };
 }
 
