@@ -248,9 +248,11 @@ void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
         state.SkipWithError("no first scan");
         return;
     }
-    for (int tab = 0; tab < replaceTabCount; ++tab)
-        workspace.open(filePath(replaceFirst + tab * (replaceCount / replaceTabCount) + 3),
-                       CodeWorkspace::TabKind::kept);
+    QStringList opened;
+    for (int tab = 0; tab < replaceTabCount; ++tab) {
+        opened.append(filePath(replaceFirst + tab * (replaceCount / replaceTabCount) + 3));
+        workspace.open(opened.last(), CodeWorkspace::TabKind::kept);
+    }
     const QStringList paths = replacePaths();
     const int expected = replaceCount * passes.perFile;
     for (auto _ : state) {
@@ -272,8 +274,10 @@ void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
     }
     // Open files changed only in their editors; saved, every file on disk
     // holds the pass, as the next one expects.
-    for (OpenFile* tab : workspace.tabs()) {
-        if (!workspace.save(tab)) {
+    // The tabs the other benchmarks left stored come back too, and are not
+    // this one's to save.
+    for (const QString& path : opened) {
+        if (!workspace.save(workspace.tab(path))) {
             state.SkipWithError("a tab did not save");
             return;
         }
