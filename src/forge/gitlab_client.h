@@ -93,7 +93,7 @@ public:
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             return std::unexpected(ClientError::undecodable(parseError.errorString()));
-        WireReader reader;
+        WireReader reader(WireReader::Fractions::allowed);
         Record record;
         if constexpr (isQList<Record>) {
             if (!document.isArray())

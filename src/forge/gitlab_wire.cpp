@@ -2,43 +2,6 @@
 
 #include "forge/wire_reader.h"
 
-#include <QRegularExpression>
-
-namespace {
-
-// GitLab writes its times with milliseconds ("2026-03-14T09:26:53.120Z") and
-// sometimes with an offset; GitHub's reader takes neither fraction.
-std::optional<QDateTime> dateOf(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid())
-        return std::nullopt;
-    return date.toUTC();
-}
-
-std::optional<QDateTime> optionalGitLabDate(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
-{
-    const std::optional<QString> written = reader.optionalText(object, key);
-    if (!written)
-        return std::nullopt;
-    std::optional<QDateTime> date = dateOf(*written);
-    if (!date)
-        reader.fail(QStringLiteral("\"%1\" is not a date-time").arg(key));
-    return date;
-}
-
-QDateTime gitLabDate(WireReader& reader, const QJsonObject& object, QLatin1StringView key)
-{
-    reader.text(object, key);
-    return optionalGitLabDate(reader, object, key).value_or(QDateTime());
-}
-
-} // namespace
-
 namespace GitLabWire {
 
 using namespace Qt::StringLiterals;
@@ -57,7 +20,7 @@ Project Project::read(WireReader& reader, const QJsonObject& object)
         .description = reader.optionalText(object, "description"_L1),
         .visibility = reader.text(object, "visibility"_L1),
         .archived = reader.flag(object, "archived"_L1),
-        .lastActivityAt = optionalGitLabDate(reader, object, "last_activity_at"_L1),
+        .lastActivityAt = reader.optionalDate(object, "last_activity_at"_L1),
         .defaultBranch = reader.optionalText(object, "default_branch"_L1),
     };
 }
@@ -73,14 +36,14 @@ MergeRequest MergeRequest::read(WireReader& reader, const QJsonObject& object)
         .title = reader.text(object, "title"_L1),
         .draft = draft,
         .mergeStatus = reader.optionalText(object, "merge_status"_L1),
-        .createdAt = gitLabDate(reader, object, "created_at"_L1),
-        .updatedAt = gitLabDate(reader, object, "updated_at"_L1),
+        .createdAt = reader.date(object, "created_at"_L1),
+        .updatedAt = reader.date(object, "updated_at"_L1),
         .sha = reader.optionalText(object, "sha"_L1),
         .sourceBranch = reader.text(object, "source_branch"_L1),
         .targetBranch = reader.text(object, "target_branch"_L1),
         .state = reader.optionalText(object, "state"_L1),
-        .mergedAt = optionalGitLabDate(reader, object, "merged_at"_L1),
-        .closedAt = optionalGitLabDate(reader, object, "closed_at"_L1),
+        .mergedAt = reader.optionalDate(object, "merged_at"_L1),
+        .closedAt = reader.optionalDate(object, "closed_at"_L1),
         .webUrl = reader.optionalURL(object, "web_url"_L1),
         .description = reader.optionalText(object, "description"_L1),
     };
@@ -103,8 +66,8 @@ Issue Issue::read(WireReader& reader, const QJsonObject& object)
         .iid = reader.integer(object, "iid"_L1),
         .title = reader.text(object, "title"_L1),
         .state = reader.text(object, "state"_L1),
-        .createdAt = gitLabDate(reader, object, "created_at"_L1),
-        .updatedAt = gitLabDate(reader, object, "updated_at"_L1),
+        .createdAt = reader.date(object, "created_at"_L1),
+        .updatedAt = reader.date(object, "updated_at"_L1),
     };
 }
 
@@ -113,7 +76,7 @@ Commit Commit::read(WireReader& reader, const QJsonObject& object)
     return Commit{
         .id = reader.text(object, "id"_L1),
         .title = reader.text(object, "title"_L1),
-        .committedDate = optionalGitLabDate(reader, object, "committed_date"_L1),
+        .committedDate = reader.optionalDate(object, "committed_date"_L1),
     };
 }
 

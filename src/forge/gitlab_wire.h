@@ -14,7 +14,7 @@ class WireReader;
 // The records GitLab's REST API (v4) answers with, under GitLab's snake_case
 // keys, read only as far as the client uses them. A required field that is
 // missing, null or of another type fails the whole reply; dates are ISO 8601
-// date-times, with or without fractions of a second, as GitLab writes them.
+// date-times, read by a reader that allows GitLab's fractions of a second.
 namespace GitLabWire {
 
 struct User {

@@ -71,12 +71,16 @@ bool WireReader::flag(const QJsonObject& object, QLatin1StringView key)
     return value.toBool();
 }
 
-std::optional<QDateTime> WireReader::internetDate(const QString& text)
+std::optional<QDateTime> WireReader::internetDate(const QString& text, Fractions fractions)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression whole(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression fractional(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    const QRegularExpression& form = fractions == Fractions::allowed ? fractional : whole;
     if (!form.match(text).hasMatch())
         return std::nullopt;
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!date.isValid())
         return std::nullopt;
     return date.toUTC();
@@ -87,7 +91,7 @@ QDateTime WireReader::date(const QJsonObject& object, QLatin1StringView key)
     const QString written = text(object, key);
     if (!ok())
         return {};
-    if (const std::optional<QDateTime> read = internetDate(written))
+    if (const std::optional<QDateTime> read = internetDate(written, m_fractions))
         return *read;
     wrongType(key, "an internet date-time");
     return {};
@@ -98,7 +102,7 @@ std::optional<QDateTime> WireReader::optionalDate(const QJsonObject& object, QLa
     const std::optional<QString> written = optionalText(object, key);
     if (!written)
         return std::nullopt;
-    if (std::optional<QDateTime> read = internetDate(*written))
+    if (std::optional<QDateTime> read = internetDate(*written, m_fractions))
         return read;
     wrongType(key, "an internet date-time");
     return std::nullopt;

@@ -20,6 +20,11 @@
 // at the end.
 class WireReader {
 public:
+    // Whether dates may carry fractions of a second, as GitLab writes them.
+    enum class Fractions { refused, allowed };
+
+    explicit WireReader(Fractions fractions = Fractions::refused) : m_fractions(fractions) {}
+
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     // Keeps the first reason only.
@@ -30,7 +35,7 @@ public:
     qint64 integer(const QJsonObject& object, QLatin1StringView key);
     std::optional<qint64> optionalInteger(const QJsonObject& object, QLatin1StringView key);
     bool flag(const QJsonObject& object, QLatin1StringView key);
-    // ISO 8601 internet date-times to the second, without fractions.
+    // ISO 8601 internet date-times, to the second unless fractions are allowed.
     QDateTime date(const QJsonObject& object, QLatin1StringView key);
     std::optional<QDateTime> optionalDate(const QJsonObject& object, QLatin1StringView key);
     // A text that does not form an address fails the reply.
@@ -84,12 +89,13 @@ public:
     }
 
     // The date of an internet date-time text, or none.
-    static std::optional<QDateTime> internetDate(const QString& text);
+    static std::optional<QDateTime> internetDate(const QString& text, Fractions fractions = Fractions::refused);
 
 private:
     // The value of a required key; undefined after a failure.
     QJsonValue required(const QJsonObject& object, QLatin1StringView key);
     void wrongType(QLatin1StringView key, const char* what);
 
+    Fractions m_fractions;
     QString m_error;
 };
