@@ -1,5 +1,6 @@
 #include "gate/gate_loader.h"
 
+#include "forge/deploy_watch.h"
 #include "gate/gate_reading.h"
 #include "git/git_branches.h"
 #include "git/git_worktrees.h"
@@ -296,10 +297,12 @@ void GateLoader::catchUpBase(const QString& status)
 void GateLoader::watchDeploys(const QString& mergeOid)
 {
     const auto found = repository();
-    if (!found || isGitLab() || mergeOid.isEmpty())
+    if (!found || !m_window.deploys)
         return;
-    m_window.watchDeploys({m_project.id(), found->slug, changeRef(), m_subject.title, m_subject.baseRefName, mergeOid,
-                           QDateTime::currentDateTimeUtc()});
+    // The watch itself passes over GitLab's commits, a merge without a commit
+    // and a commit it follows already.
+    m_window.deploys->track(m_project.id(), found->slug, found->remote->provider(), changeRef(), m_subject.title,
+                            m_subject.baseRefName, mergeOid);
 }
 
 void GateLoader::markReady(Done done)

@@ -11,12 +11,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QUuid>
 
 #include <expected>
 #include <functional>
 #include <optional>
 
+class DeployWatch;
 class ModelContext;
 class Project;
 class PullRequestCache;
@@ -43,17 +43,6 @@ public:
         QString ref;
         friend bool operator==(const MergedBranch&, const MergedBranch&) = default;
     };
-    // A merge commit whose checks and deployments the bench follows.
-    struct MergedCommit {
-        QUuid projectID;
-        RepoSlug slug;
-        QString ref;
-        QString title;
-        QString base;
-        QString oid;
-        QDateTime mergedAt;
-        friend bool operator==(const MergedCommit&, const MergedCommit&) = default;
-    };
     // What the gate asks of the window it is shown in. `owner` outlives the
     // gate: the base branch's catch-up after a merge reports to it once the
     // gate has been left.
@@ -68,7 +57,8 @@ public:
         // The tokens a push to GitHub tries first, in order.
         std::function<QStringList()> pushTokens;
         std::function<void(const MergedBranch&)> mergedBranch;
-        std::function<void(const MergedCommit&)> watchDeploys;
+        // The app's watch of merged commits' checks and deployments.
+        QPointer<DeployWatch> deploys;
         // Back to the place before the gate.
         std::function<void()> leaveGate;
         // Opens the Code section on the branch, with the draft for its agent.

@@ -1,5 +1,6 @@
 #include "gate/gate_loader.h"
 
+#include "forge/deploy_watch.h"
 #include "forge/github_client.h"
 #include "forge/http_transport.h"
 #include "model/bench_schema.h"
@@ -8,6 +9,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "support/git_fixture.h"
 #include "support/github_stand_in.h"
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +94,7 @@ protected:
             .checkoutOnBranch = checkoutOnBranch,
             .pushTokens = [] { return QStringList(); },
             .mergedBranch = [this](const GateLoader::MergedBranch& branch) { mergedBranch = branch; },
-            .watchDeploys = [this](const GateLoader::MergedCommit& commit) { watched.append(commit); },
+            .deploys = &deploys,
             .leaveGate = [this] { ++left; },
             .openInCode = [this](const QString& branch,
                                  const std::optional<QString>& draft) { opened = std::pair(branch, draft); },
@@ -152,7 +155,16 @@ protected:
         [](const QString&, const QString&) { return std::optional<QString>(); };
     QStringList statuses;
     std::optional<GateLoader::MergedBranch> mergedBranch;
-    QList<GateLoader::MergedCommit> watched;
+    QTemporaryDir settings;
+    Defaults defaults{settings.filePath(u"settings.ini"_s)};
+    // Follows what it is given; its loop never comes round to a read.
+    DeployWatch deploys{defaults, DeployWatch::Hooks{
+                                      .read = [](const RepoSlug&, Provider, const QString&, const QObject*,
+                                                 Forge::Done<CommitPipeline>) {},
+                                      .announce = [](const QString&, const QString&, const QUuid&) {},
+                                      .sleep = [](std::chrono::seconds, QObject*, std::function<void()>) {},
+                                      .clock = [] { return QDateTime::currentDateTimeUtc(); },
+                                  }};
     int left = 0;
     std::optional<std::pair<QString, std::optional<QString>>> opened;
 };
@@ -232,10 +244,15 @@ TEST_F(GateLoaderFlow, MergesAtTheReviewedHeadWithTheExactTrailer)
     EXPECT_EQ(done->column(), TaskColumn::done);
     EXPECT_EQ(statuses, QStringList{u"Merged as 9f8e7d6."_s});
     EXPECT_EQ(mergedBranch, (GateLoader::MergedBranch{u"acme/shop"_s, u"fix-login"_s, headB, u"#12"_s}));
-    ASSERT_EQ(watched.size(), 1);
-    EXPECT_EQ(watched[0].oid, u"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"_s);
-    EXPECT_EQ(watched[0].slug, (RepoSlug{u"acme"_s, u"shop"_s}));
-    EXPECT_EQ(watched[0].ref, u"#12"_s);
+    ASSERT_EQ(deploys.watches().size(), 1);
+    const DeployWatch::Watch& watch = deploys.watches().front();
+    EXPECT_EQ(watch.oid, u"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"_s);
+    EXPECT_EQ(watch.slug, (RepoSlug{u"acme"_s, u"shop"_s}));
+    EXPECT_EQ(watch.provider, Provider::github);
+    EXPECT_EQ(watch.ref, u"#12"_s);
+    EXPECT_EQ(watch.title, u"Fix the login"_s);
+    EXPECT_EQ(watch.base, u"main"_s);
+    EXPECT_EQ(watch.projectID, project->id());
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(context->hasChanges());
 }
@@ -349,7 +366,7 @@ TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
     ASSERT_TRUE(waitUntil([&] { return statuses.size() == 2; }));
     EXPECT_EQ(askedFor, QStringList{u"acme/shop"_s});
     // Without a merge commit there is nothing to watch.
-    EXPECT_TRUE(watched.isEmpty());
+    EXPECT_TRUE(deploys.watches().isEmpty());
     EXPECT_EQ(statuses, QStringList({u"Merged."_s, u"Merged. main on this computer is up to date."_s}));
     EXPECT_EQ(git.git(u"clone"_s, {u"rev-parse"_s, u"main"_s}), merged);
 }
