@@ -8,6 +8,7 @@
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
