@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -81,18 +82,38 @@ QString trimmedNeedle(const QString& search)
     return search.mid(from, to - from).toLower();
 }
 
+// A task's column from its stored text, as ProjectTask::column reads it,
+// without making a string of each row's text.
+TaskColumn columnOf(QByteArrayView stored)
+{
+    static const QList<std::pair<QByteArray, TaskColumn>> columns = [] {
+        QList<std::pair<QByteArray, TaskColumn>> out;
+        for (const TaskColumn column : allCases<TaskColumn>())
+            out.append({rawText(column).toUtf8(), column});
+        return out;
+    }();
+    for (const auto& [text, column] : columns)
+        if (stored == text)
+            return column;
+    return TaskColumn::todo;
+}
+
 } // namespace
 
 // A task as the pool's rule reads it: from its stored row, or from the object
 // in memory when that knows better.
 struct WeekPlan::Candidate {
-    WeekPool::Entry entry;
+    qint64 row = 0;
+    // The task when it is judged in memory; none for a stored row.
+    ProjectTask* task = nullptr;
     TaskColumn column = TaskColumn::todo;
     const Project* project = nullptr;
     std::optional<qint64> due;
-    QString note;
     // Milliseconds of its latest live plan; none when it has no plan.
     std::optional<qint64> latestPlan;
+    // Only for the search.
+    QString title;
+    QString note;
 };
 
 WeekPlan::WeekPlan(const ModelContext& context, const QDateTime& anchor, const QDateTime& now, const QString& search,
@@ -141,9 +162,9 @@ void WeekPlan::readDays(const ModelContext& context)
     }
 }
 
-QList<WeekPlan::Candidate> WeekPlan::storedCandidates(const ModelContext& context, const QSet<qint64>& unsettled,
-                                                      const QHash<qint64, const Project*>& projects,
-                                                      bool withNotes) const
+void WeekPlan::readStoredTasks(const ModelContext& context, const QSet<qint64>& unsettled,
+                               const QHash<qint64, const Project*>& projects, Texts texts,
+                               const std::function<void(const Candidate&)>& each) const
 {
     // Each task's latest stored plan, for whether it was ever planned and
     // whether every plan lies before the week.
@@ -152,44 +173,85 @@ QList<WeekPlan::Candidate> WeekPlan::storedCandidates(const ModelContext& contex
         PlannedDay::entityDescription().name(),
         u"SELECT \"task\", max(\"day\") FROM \"PlannedDay\" WHERE \"task\" IS NOT NULL GROUP BY \"task\""_s, {},
         [&](const SqliteStatement& row) { latest.insert(row.columnInt64(0), row.columnInt64(1)); });
-    QList<Candidate> out;
+    if (!plans) {
+        qCWarning(lcStore) << "could not read the week plan's pool" << plans.error().message();
+        return;
+    }
+    Candidate candidate;
     auto tasks = context.readStored(
         ProjectTask::entityDescription().name(),
-        u"SELECT rowid, \"column\", \"due\", \"project\", \"title\""_s + (withNotes ? u", \"note\""_s : QString()) +
+        u"SELECT rowid, \"column\", \"due\", \"project\""_s +
+            (texts == Texts::read ? u", \"title\", \"note\""_s : QString()) +
             u" FROM \"ProjectTask\" WHERE \"project\" IS NOT NULL AND \"column\" IS NOT ?1 ORDER BY rowid"_s,
         {rawText(TaskColumn::done)}, [&](const SqliteStatement& row) {
             const qint64 id = row.columnInt64(0);
             if (unsettled.contains(id))
                 return;
-            Candidate candidate;
-            candidate.entry.row = id;
-            candidate.entry.title = row.columnText(4);
-            candidate.column = fromRawText<TaskColumn>(row.columnText(1)).value_or(TaskColumn::todo);
+            candidate.row = id;
+            candidate.column = columnOf(row.columnUtf8(1));
             candidate.project = projects.value(row.columnInt64(3));
-            if (!row.columnIsNull(2))
-                candidate.due = row.columnInt64(2);
-            if (withNotes)
+            candidate.due = row.columnIsNull(2) ? std::nullopt : std::optional(row.columnInt64(2));
+            if (texts == Texts::read) {
+                candidate.title = row.columnText(4);
                 candidate.note = row.columnText(5);
-            if (const auto found = latest.constFind(id); found != latest.cend())
-                candidate.latestPlan = *found;
-            out.append(std::move(candidate));
+            }
+            const auto found = latest.constFind(id);
+            candidate.latestPlan = found == latest.cend() ? std::nullopt : std::optional(*found);
+            each(candidate);
         });
-    if (!plans || !tasks) {
-        qCWarning(lcStore) << "could not read the week plan's pool"
-                           << (plans ? tasks.error() : plans.error()).message();
-        return {};
-    }
-    return out;
+    if (!tasks)
+        qCWarning(lcStore) << "could not read the week plan's pool" << tasks.error().message();
 }
 
 void WeekPlan::readPool(const ModelContext& context)
 {
     const QString needle = trimmedNeedle(m_search);
+    const qint64 weekStart = m_week.start().toMSecsSinceEpoch();
+    const qint64 weekEnd = m_weekEnd.toMSecsSinceEpoch();
+    constexpr qint64 notDue = std::numeric_limits<qint64>::max();
+
+    // Every live project by row, so stored tasks read their project's stage
+    // and name as memory has them, and in name order: the order of a pool's
+    // projects is their order among all of them.
+    const QList<Project*> live = context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{});
+    QHash<qint64, const Project*> projects;
+    for (const Project* project : live)
+        projects.insert(project->persistentId(), project);
+    const ProjectOrder byName({live.cbegin(), live.cend()});
+
+    std::vector<WeekPool::Entry> entries, shown;
+    // Room for every task from the start: a large bench's pool holds most of
+    // them, and growing the list step by step cost more than reading them.
+    entries.reserve(size_t(context.count<ProjectTask>().value_or(0)));
+    QHash<qint64, ProjectTask*> inMemory;
+    const auto consider = [&](const Candidate& candidate) {
+        if (candidate.column == TaskColumn::done)
+            return;
+        if (!candidate.project || candidate.project->isDeleted() || candidate.project->stage() == Stage::done)
+            return;
+        // A task whose every plan lies before this week waits in the current
+        // week's pool again; other weeks show only tasks never planned.
+        const bool planned = candidate.latestPlan.has_value();
+        if (planned && !(m_isCurrentWeek && *candidate.latestPlan < weekStart))
+            return;
+        if (planned)
+            ++m_left;
+        const WeekPool::Entry entry{.row = candidate.row,
+                                    .dueInWeek = candidate.due && *candidate.due < weekEnd ? *candidate.due : notDue,
+                                    .rank = poolRank(candidate.column, planned),
+                                    .projectRank = byName.rank(candidate.project)};
+        entries.push_back(entry);
+        if (candidate.task)
+            inMemory.insert(candidate.row, candidate.task);
+        if (!needle.isEmpty() &&
+            (candidate.title.toLower().contains(needle) || candidate.note.toLower().contains(needle) ||
+             candidate.project->name().toLower().contains(needle)))
+            shown.push_back(entry);
+    };
 
     // Tasks whose stored rows may not tell the truth: those with unsaved
     // changes and those whose plans have some. They are judged in memory.
     QSet<qint64> unsettled;
-    QList<Candidate> candidates;
     for (const QList<ModelObject*>& pending :
          {context.insertedObjects(), context.changedObjects(), context.deletedObjects()})
         for (ModelObject* object : pending) {
@@ -203,62 +265,23 @@ void WeekPlan::readPool(const ModelContext& context)
             unsettled.insert(task->persistentId());
             if (task->isDeleted())
                 continue;
-            Candidate candidate;
-            candidate.entry = {.row = task->persistentId(), .task = task, .title = task->title()};
-            candidate.column = task->column();
-            candidate.project = task->project();
+            Candidate candidate{.row = task->persistentId(),
+                                .task = task,
+                                .column = task->column(),
+                                .project = task->project(),
+                                .title = task->title(),
+                                .note = task->note()};
             if (const std::optional<QDateTime> due = task->due())
                 candidate.due = due->toMSecsSinceEpoch();
-            candidate.note = task->note();
             for (const PlannedDay* plan : task->livePlannedDays())
                 candidate.latestPlan = std::max(candidate.latestPlan.value_or(std::numeric_limits<qint64>::min()),
                                                 plan->day().toMSecsSinceEpoch());
-            candidates.append(std::move(candidate));
+            consider(candidate);
         }
+    readStoredTasks(context, unsettled, projects, needle.isEmpty() ? Texts::skipped : Texts::read, consider);
 
-    // The live projects by row, so stored tasks read their project's stage and
-    // name as memory has them.
-    QHash<qint64, const Project*> projects;
-    for (const Project* project : context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}))
-        projects.insert(project->persistentId(), project);
-    candidates += storedCandidates(context, unsettled, projects, !needle.isEmpty());
-
-    const qint64 weekStart = m_week.start().toMSecsSinceEpoch();
-    const qint64 weekEnd = m_weekEnd.toMSecsSinceEpoch();
-    constexpr qint64 notDue = std::numeric_limits<qint64>::max();
-    QList<Candidate> kept;
-    QList<const Project*> keptProjects;
-    for (Candidate& candidate : candidates) {
-        if (candidate.column == TaskColumn::done)
-            continue;
-        if (!candidate.project || candidate.project->isDeleted() || candidate.project->stage() == Stage::done)
-            continue;
-        // A task whose every plan lies before this week waits in the current
-        // week's pool again; other weeks show only tasks never planned.
-        const bool planned = candidate.latestPlan.has_value();
-        if (planned && !(m_isCurrentWeek && *candidate.latestPlan < weekStart))
-            continue;
-        if (planned)
-            ++m_left;
-        candidate.entry.rank = poolRank(candidate.column, planned);
-        candidate.entry.dueInWeek = candidate.due && *candidate.due < weekEnd ? *candidate.due : notDue;
-        keptProjects.append(candidate.project);
-        kept.append(std::move(candidate));
-    }
-
-    const ProjectOrder byName(keptProjects);
-    std::vector<WeekPool::Entry> all, shown;
-    all.reserve(size_t(kept.size()));
-    for (Candidate& candidate : kept) {
-        candidate.entry.projectRank = byName.rank(candidate.project);
-        if (!needle.isEmpty() &&
-            (candidate.entry.title.toLower().contains(needle) || candidate.note.toLower().contains(needle) ||
-             candidate.project->name().toLower().contains(needle)))
-            shown.push_back(candidate.entry);
-        all.push_back(std::move(candidate.entry));
-    }
-    m_pool = std::make_shared<WeekPool>(context, std::move(all));
-    m_shownPool = needle.isEmpty() ? m_pool : std::make_shared<WeekPool>(context, std::move(shown));
+    m_pool = std::make_shared<WeekPool>(context, std::move(entries), inMemory);
+    m_shownPool = needle.isEmpty() ? m_pool : std::make_shared<WeekPool>(context, std::move(shown), inMemory);
 }
 
 QList<ProjectTask*> WeekPlan::poolTasks() const

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ModelContext;
@@ -59,11 +60,16 @@ public:
 
 private:
     struct Candidate;
+    // Whether stored tasks are read with their titles and notes, which only the search needs.
+    enum class Texts { skipped, read };
 
     void readDays(const ModelContext& context);
     void readPool(const ModelContext& context);
-    QList<Candidate> storedCandidates(const ModelContext& context, const QSet<qint64>& unsettled,
-                                      const QHash<qint64, const Project*>& projects, bool withNotes) const;
+    // Hands over every stored task whose row tells the truth, that is every
+    // one not in `unsettled`, with its project among the `projects` by row.
+    void readStoredTasks(const ModelContext& context, const QSet<qint64>& unsettled,
+                         const QHash<qint64, const Project*>& projects, Texts texts,
+                         const std::function<void(const Candidate&)>& each) const;
 
     Calendar m_calendar;
     Week m_week;

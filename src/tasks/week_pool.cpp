@@ -1,15 +1,18 @@
 #include "tasks/week_pool.h"
 
 #include "model/project_task.h"
+#include "platform/log.h"
 #include "platform/store/model_context.h"
+#include "platform/store/sqlite_database.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <tuple>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 auto numericKey(const WeekPool::Entry& entry)
 {
@@ -18,8 +21,8 @@ auto numericKey(const WeekPool::Entry& entry)
 
 } // namespace
 
-WeekPool::WeekPool(const ModelContext& context, std::vector<Entry> entries)
-    : m_context(context), m_entries(std::move(entries))
+WeekPool::WeekPool(const ModelContext& context, std::vector<Entry> entries, QHash<qint64, ProjectTask*> inMemory)
+    : m_context(context), m_entries(std::move(entries)), m_tasks(std::move(inMemory))
 {}
 
 QList<ProjectTask*> WeekPool::tasks(qsizetype from, qsizetype to)
@@ -27,27 +30,18 @@ QList<ProjectTask*> WeekPool::tasks(qsizetype from, qsizetype to)
     to = std::min(to, size());
     from = std::clamp<qsizetype>(from, 0, to);
     settle(to);
-    make(from, to);
+    const Stretch read = Stretch(m_entries).subspan(size_t(from), size_t(to - from));
+    make(read);
     QList<ProjectTask*> out;
     out.reserve(to - from);
-    for (qsizetype i = from; i < to; ++i)
-        if (ProjectTask* task = m_entries[size_t(i)].task)
+    for (const Entry& entry : read)
+        if (ProjectTask* task = m_tasks.value(entry.row))
             out.append(task);
     return out;
 }
 
 void WeekPool::settle(qsizetype to)
 {
-    // Titles in name order, the store's order where the names cannot be told
-    // apart; only up to `to` within the stretch of members that tie on numbers.
-    const auto byTitle = [this](const Entry& a, const Entry& b) {
-        if (m_order(a.title, b.title))
-            return true;
-        if (m_order(b.title, a.title))
-            return false;
-        return a.row < b.row;
-    };
-    const auto begin = m_entries.begin();
     if (!m_sorted) {
         // Everything but the title compares as numbers; the row keeps the
         // store's order among members that nothing else tells apart.
@@ -56,37 +50,81 @@ void WeekPool::settle(qsizetype to)
         });
         m_sorted = true;
     }
+    // Titles in name order, the store's order where the names cannot be told
+    // apart; only up to `to` within the stretch of members that tie on numbers.
+    const auto byTitle = [this](const Entry& a, const Entry& b) {
+        const QString &titleA = *m_titles.constFind(a.row), &titleB = *m_titles.constFind(b.row);
+        if (m_order(titleA, titleB))
+            return true;
+        if (m_order(titleB, titleA))
+            return false;
+        return a.row < b.row;
+    };
+    const auto begin = m_entries.begin();
     while (m_settled < to) {
         const auto first = begin + m_settled;
         const auto last = std::find_if(first, m_entries.end(),
                                        [&](const Entry& entry) { return numericKey(entry) != numericKey(*first); });
         const auto middle = std::min(last, begin + to);
+        readTitles(Stretch(first, last));
         std::partial_sort(first, middle, last, byTitle);
         m_settled = middle - begin;
     }
 }
 
-void WeekPool::make(qsizetype from, qsizetype to)
+void WeekPool::readTitles(Stretch stretch)
 {
-    std::vector<Entry*> missing;
-    for (qsizetype i = from; i < to; ++i)
-        if (Entry& entry = m_entries[size_t(i)]; !entry.task)
-            missing.push_back(&entry);
-    // A bounded number of rows a query, well below SQLite's limit of bound values.
-    constexpr size_t rowsPerQuery = 500;
-    for (size_t start = 0; start < missing.size(); start += rowsPerQuery) {
-        const size_t end = std::min(missing.size(), start + rowsPerQuery);
-        QStringList marks;
-        QVariantList rows;
-        for (size_t i = start; i < end; ++i) {
-            rows.append(QVariant(missing[i]->row));
-            marks.append(QLatin1Char('?') + QString::number(rows.size()));
-        }
-        QHash<qint64, ProjectTask*> made;
-        for (ProjectTask* task : m_context.fetchStoredRows<ProjectTask>(marks.join(QStringLiteral(", ")), rows)
-                                     .value_or(QList<ProjectTask*>{}))
-            made.insert(task->persistentId(), task);
-        for (size_t i = start; i < end; ++i)
-            missing[i]->task = made.value(missing[i]->row);
+    for (const Entry& entry : stretch)
+        if (ProjectTask* task = m_tasks.value(entry.row); task && !m_titles.contains(entry.row))
+            m_titles.insert(entry.row, task->title());
+    inGroups(
+        stretch, [this](qint64 row) { return !m_titles.contains(row); },
+        [this](const QString& marks, const QVariantList& rows) {
+            auto read = m_context.readStored(
+                ProjectTask::entityDescription().name(),
+                u"SELECT rowid, \"title\" FROM \"ProjectTask\" WHERE rowid IN ("_s + marks + u')', rows,
+                [this](const SqliteStatement& row) { m_titles.insert(row.columnInt64(0), row.columnText(1)); });
+            if (!read)
+                qCWarning(lcStore) << "could not read the titles of the week plan's pool" << read.error().message();
+        });
+    // A row gone since the pool was read sorts as an empty title; it is left
+    // out when its task is made.
+    for (const Entry& entry : stretch)
+        if (!m_titles.contains(entry.row))
+            m_titles.insert(entry.row, QString());
+}
+
+void WeekPool::make(Stretch stretch)
+{
+    inGroups(
+        stretch, [this](qint64 row) { return !m_tasks.contains(row); },
+        [this](const QString& marks, const QVariantList& rows) {
+            for (ProjectTask* task :
+                 m_context.fetchStoredRows<ProjectTask>(marks, rows).value_or(QList<ProjectTask*>{}))
+                m_tasks.insert(task->persistentId(), task);
+        });
+}
+
+void WeekPool::inGroups(Stretch stretch, const std::function<bool(qint64 row)>& wanted,
+                        const std::function<void(const QString& marks, const QVariantList& rows)>& each)
+{
+    // Well below SQLite's limit of bound values.
+    constexpr qsizetype rowsPerQuery = 500;
+    QStringList marks;
+    QVariantList rows;
+    const auto flush = [&] {
+        if (!rows.isEmpty())
+            each(marks.join(u", "_s), rows);
+        marks.clear();
+        rows.clear();
+    };
+    for (const Entry& entry : stretch) {
+        if (!wanted(entry.row))
+            continue;
+        rows.append(QVariant(entry.row));
+        marks.append(u'?' + QString::number(rows.size()));
+        if (rows.size() == rowsPerQuery)
+            flush();
     }
+    flush();
 }
