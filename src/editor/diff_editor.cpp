@@ -10,6 +10,12 @@ DiffEditor::~DiffEditor()
     release();
 }
 
+// Out of line, so a file that only holds the slot needs not know the view.
+DiffEditorView* DiffEditor::view() const
+{
+    return m_view;
+}
+
 void DiffEditor::release()
 {
     if (m_view && m_view->parentWidget() == this) {

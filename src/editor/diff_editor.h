@@ -20,7 +20,7 @@ public:
 
     // Shows the view of `proxy`, made on first need, in `style`.
     void setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
-    DiffEditorView* view() const { return m_view; }
+    DiffEditorView* view() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -39,6 +39,8 @@ TEST(EditorMarks, OccurrencesAndBracketPairs)
         {"a one-letter word", u"a + a"_s, 1, 1, false, {}, {}},
         {"hyphens join words", u"font-size: font-size;"_s, 6, 6, true, {{0, 9}, {11, 9}}, {}},
         {"without hyphens the part after the dash", u"font-size: font-size;"_s, 6, 6, false, {{5, 4}, {16, 4}}, {}},
+        {"a double dash ends a hyphenated word going forward", u"ab--cd ab--cd"_s, 0, 0, true, {}, {}},
+        {"going backward a run of dashes is taken in", u"ab--cd ab--cd"_s, 11, 11, true, {{0, 6}, {7, 6}}, {}},
         {"a letter of another script is no boundary", u"\u00e9word word"_s, 7, 7, false, {{1, 4}, {6, 4}}, {}},
         {"one whole selected name", u"count = count + counter;"_s, 8, 13, false, {{0, 5}, {8, 5}}, {}},
         {"part of a name", u"count = count + counter;"_s, 8, 11, false, {}, {}},
