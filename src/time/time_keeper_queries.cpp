@@ -78,11 +78,11 @@ QSet<qint64> unsettledProjects(const ModelContext& context)
     return rows;
 }
 
-// The rows of the saved entries whose earliest saved run starts from ?1 up to,
-// not including, ?2: found through the index on the runs' starts.
-const QString entriesStartingIn =
-    u"SELECT s.\"entry\" FROM \"TimeSession\" s WHERE s.\"start\" >= ?1 AND s.\"start\" < ?2 AND NOT EXISTS "
-    u"(SELECT 1 FROM \"TimeSession\" t WHERE t.\"entry\" = s.\"entry\" AND t.\"start\" < s.\"start\")"_s;
+// The rows of the saved entries with a saved run that starts from ?1 up to,
+// not including, ?2: found through the index on the runs' starts. Whether that
+// run is the entry's first is left to memory, which reads every run of these
+// entries anyway; asking SQLite for it cost a look at each entry's other runs.
+const QString entriesRunningIn = u"SELECT \"entry\" FROM \"TimeSession\" WHERE \"start\" >= ?1 AND \"start\" < ?2"_s;
 // The rows of the saved entries without a saved run.
 const QString entriesWithoutRuns = u"SELECT e.rowid FROM \"TimeEntry\" e WHERE NOT EXISTS "
                                    u"(SELECT 1 FROM \"TimeSession\" t WHERE t.\"entry\" = e.rowid)"_s;
@@ -175,32 +175,41 @@ TimeEntry* TimeKeeper::currentEntry()
 
 QList<TimeEntry*> TimeKeeper::entries(const DateInterval& interval)
 {
-    // SQLite names the saved entries whose first saved run starts inside the
-    // interval (and those without runs, which start in the distant past); the
-    // entries that unsaved edits concern join them, and memory judges them all.
+    // SQLite names the saved entries with a saved run inside the interval (and
+    // those without runs, which start in the distant past); the entries that
+    // unsaved edits concern join them, and memory judges them all.
     QList<TimeEntry*> candidates =
         m_context
             .fetchStoredRows<TimeEntry>(
-                interval.contains(distantPast()) ? entriesStartingIn + u" UNION "_s + entriesWithoutRuns
-                                                 : entriesStartingIn,
+                interval.contains(distantPast()) ? entriesRunningIn + u" UNION "_s + entriesWithoutRuns
+                                                 : entriesRunningIn,
                 {StoreValue<QDateTime>::write(interval.start), StoreValue<QDateTime>::write(interval.end)})
             .value_or(QList<TimeEntry*>{});
-    candidates += unsettledEntries(m_context);
+    // The store's rows are distinct; only the unsettled entries can repeat them.
+    const QList<TimeEntry*> unsettled = unsettledEntries(m_context);
+    if (!unsettled.isEmpty()) {
+        QSet<TimeEntry*> joining(unsettled.begin(), unsettled.end());
+        candidates.removeIf([&joining](TimeEntry* entry) { return joining.contains(entry); });
+        for (TimeEntry* entry : unsettled)
+            if (joining.remove(entry))
+                candidates.append(entry);
+    }
     // Their runs in a few statements rather than one per entry: every start
     // below reads them.
     (void)m_context.loadRelationships(QList<ModelObject*>(candidates.begin(), candidates.end()), u"sessions"_s);
 
-    QSet<const TimeEntry*> seen;
     struct Placed {
-        QDateTime started;
+        qint64 started; // milliseconds, which compare faster than dates
         TimeEntry* entry;
     };
+    const qint64 from = interval.start.toMSecsSinceEpoch();
+    const qint64 to = interval.end.toMSecsSinceEpoch();
     QList<Placed> kept;
+    kept.reserve(candidates.size());
     for (TimeEntry* entry : std::as_const(candidates)) {
-        if (entry->isDeleted() || seen.contains(entry))
+        if (entry->isDeleted())
             continue;
-        seen.insert(entry);
-        if (const QDateTime started = entry->startedAt(); interval.contains(started))
+        if (const qint64 started = entry->startedAt().toMSecsSinceEpoch(); from <= started && started < to)
             kept.append({started, entry});
     }
     // Latest start first; entries that began together in store order.

@@ -69,6 +69,7 @@ TEST_F(TimeEntryQueriesTest, IntervalsFromTheStoreAgreeWithEveryEntryJudgedInMem
     addEntry(kiln, {hour(summerTimeWeek.end)});
     addEntry(kiln, {hour(berlin(2026, 3, 5, 8))});
     addEntry(loom, {hour(berlin(2026, 3, 5, 8))}); // the same start: store order
+    addEntry(loom, {hour(berlin(2026, 3, 9, 9)), hour(berlin(2026, 3, 9, 14))}); // listed once
     const QUuid lent = addEntry(kiln, {hour(berlin(2026, 2, 20, 9)), hour(berlin(2026, 3, 12, 9))})->id();
     const QUuid borrower = addEntry(kiln, {hour(berlin(2026, 4, 20, 9))})->id();
     addEntry(loom, {}); // no runs: the distant past
@@ -84,7 +85,7 @@ TEST_F(TimeEntryQueriesTest, IntervalsFromTheStoreAgreeWithEveryEntryJudgedInMem
     const QUuid kilnID = kiln->id();
     crashAndRelaunch();
     const QList<TimeEntry*> marchEntries = keeper->entries(march);
-    EXPECT_EQ(marchEntries.size(), 7);
+    EXPECT_EQ(marchEntries.size(), 8);
     EXPECT_EQ(marchEntries.constLast()->id(), atMonthStart);
     expectAgreement("saved");
 
