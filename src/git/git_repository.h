@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -160,10 +161,16 @@ private:
     // after. Shared so this header need not see the pack types.
     mutable std::once_flag m_packsLoaded;
     mutable std::shared_ptr<PackSet> m_packs;
-    // Recently read objects, fully resolved. Threads reading many objects
-    // look here at once; only an insertion waits for the others.
-    mutable std::shared_mutex m_cacheLock;
-    mutable QHash<ObjectID, GitObject> m_cache;
+    // Recently read objects, fully resolved, in shards by the id's first
+    // byte. Threads reading many objects at once (a log's commits) insert
+    // one each, so with a single lock they would take turns; each shard's
+    // lock is alone on its cache line, so they seldom meet.
+    struct alignas(64) CacheShard {
+        std::shared_mutex lock;
+        QHash<ObjectID, GitObject> objects;
+    };
+    static constexpr std::size_t cacheShards = 16;
+    mutable std::array<CacheShard, cacheShards> m_cache;
     // Absent until the first history walk asks for it; guarded by `m_lock`.
     mutable std::optional<std::shared_ptr<const CommitGraph>> m_graph;
 };

@@ -18,9 +18,10 @@ struct PackSet {
 
 namespace {
 
-// Emptied wholesale when an insertion finds it this full: bounded memory on
-// long walks without any eviction bookkeeping.
-constexpr qsizetype cacheLimit = 256;
+// A shard of the object cache is emptied wholesale when an insertion finds
+// it this full: bounded memory on long walks without any eviction
+// bookkeeping.
+constexpr qsizetype cacheShardLimit = 16;
 
 } // namespace
 
@@ -31,10 +32,11 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id) con
 
 std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int depth) const
 {
+    CacheShard& shard = m_cache[id.bytes()[0] % cacheShards];
     {
-        const std::shared_lock guard(m_cacheLock);
-        const auto cached = m_cache.constFind(id);
-        if (cached != m_cache.cend())
+        const std::shared_lock guard(shard.lock);
+        const auto cached = shard.objects.constFind(id);
+        if (cached != shard.objects.cend())
             return *cached;
     }
     // Packs first: most objects of a used repository are packed, and a
@@ -52,10 +54,10 @@ std::expected<GitObject, GitError> GitRepository::object(const ObjectID& id, int
         else
             return std::unexpected(GitError::missingObject(id));
     }
-    const std::lock_guard guard(m_cacheLock);
-    if (m_cache.size() > cacheLimit)
-        m_cache.clear();
-    m_cache.insert(id, **found);
+    const std::lock_guard guard(shard.lock);
+    if (shard.objects.size() > cacheShardLimit)
+        shard.objects.clear();
+    shard.objects.insert(id, **found);
     return std::move(**found);
 }
 
