@@ -68,6 +68,9 @@ public:
     };
 
     enum class TabKind { preview, kept };
+    // The panels of the code section's sidebar; every workspace starts on
+    // `files`.
+    enum class SidebarMode { files, search, git, pulls, log };
 
     // Files larger than this are not edited here.
     static constexpr qint64 maximumTextSize = 4'194'304;
@@ -101,6 +104,14 @@ public:
     // The search across the current checkout's files. It runs again when a
     // checkout opens and, while it has a query, whenever a new scan arrives.
     CodeSearch& search() { return m_search; }
+    SidebarMode sidebarMode() const { return m_sidebarMode; }
+    void setSidebarMode(SidebarMode mode);
+    // Goes up by one at every request for the search field to take the
+    // keyboard focus.
+    int searchFocus() const { return m_searchFocus; }
+    // Shows the sidebar (storing that choice) on its search panel and asks the
+    // search field for the keyboard focus.
+    void focusSearch();
 
     // The linked repositories, sorted by name, as stored under "codeRepos".
     // Every window keeps its own copy and reads the list again when another
@@ -435,6 +446,9 @@ public:
     // encoding and line breaks, atomically, keeping the file's mode and owner.
     // True when written or when there was nothing to write.
     bool save(OpenFile* tab = nullptr);
+    // Whether the save command can run: a tab is selected, it has unsaved
+    // edits, and no change made on disk waits for the user or the quiet time.
+    bool canSave() const;
     // The failure the code view shows.
     const std::optional<QString>& problem() const { return m_problem; }
 
@@ -489,6 +503,8 @@ Q_SIGNALS:
     void noticeChanged();
     // `makingWorktree`, `isSwitchingBranch` or `cleanup` changed.
     void progressChanged();
+    // `sidebarMode` or `searchFocus` changed.
+    void sidebarChanged();
 
 private:
     // What a working-tree file holds, as far as a tab is concerned.
@@ -549,6 +565,8 @@ private:
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
     CodeSearch m_search;
+    SidebarMode m_sidebarMode = SidebarMode::files;
+    int m_searchFocus = 0;
     HandoffStore& m_handoffs = HandoffStore::of(m_defaults);
     Drafts m_drafts;
     Timing m_timing;
