@@ -90,6 +90,43 @@ TEST(StoreBadInput, EachBrokenFileHasItsOwnKindAndIsLeftAsItWas)
     }
 }
 
+// A file as an older build may leave it: one type without its table, the
+// others numbered far apart. Opening makes the table, and each type's new
+// rows come after its own stored ones.
+TEST(StoreBadInput, ATypeWithoutATableGetsOneAndEachTypeNumbersNewRowsAfterItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = makeStore(dir);
+    {
+        auto db = SqliteDatabase::open(path, SqliteDatabase::OpenMode::existingOnly);
+        ASSERT_TRUE(db);
+        for (const char* sql : {"DELETE FROM Note WHERE rowid > 10", "INSERT INTO Tag (rowid, shelf) VALUES (7000, 1)",
+                                "DROP TABLE Badge"})
+            ASSERT_TRUE((*db)->exec(QString::fromLatin1(sql))) << sql;
+    }
+    {
+        auto opened = ModelContext::open(shelfStore(path));
+        ASSERT_TRUE(opened) << qPrintable(opened.error().message());
+        ModelContext& context = **opened;
+        Shelf* shelf = context.insert(ModelObject::make<Shelf>(QStringLiteral("new shelf")));
+        context.insert(ModelObject::make<Note>(QStringLiteral("new note")))->setShelf(shelf);
+        context.insert(ModelObject::make<Tag>())->setShelf(shelf);
+        context.insert(ModelObject::make<Badge>())->setShelf(shelf);
+        ASSERT_TRUE(context.save());
+    }
+    auto reopened = ModelContext::open(shelfStore(path));
+    ASSERT_TRUE(reopened) << qPrintable(reopened.error().message());
+    EXPECT_EQ((*reopened)->count<Shelf>().value(), 401);
+    EXPECT_EQ((*reopened)->count<Note>().value(), 11);
+    EXPECT_EQ((*reopened)->count<Tag>().value(), 2);
+    EXPECT_EQ((*reopened)->count<Badge>().value(), 1);
+    const QList<Shelf*> shelves = (*reopened)->fetch<Shelf>().value();
+    ASSERT_EQ(shelves.size(), 401);
+    EXPECT_EQ(shelves.first()->name(), QStringLiteral("shelf 0"));
+    EXPECT_EQ(shelves.last()->name(), QStringLiteral("new shelf"));
+    EXPECT_EQ(noteTexts(shelves.last()->notes()), QStringList{QStringLiteral("new note")});
+}
+
 TEST(StoreBadInput, AStoreHeldByAnotherProcessIsBusyNotDamaged)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())

@@ -80,6 +80,11 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     if (!db)
         return std::unexpected(db.error());
     auto store = std::make_unique<Store>(Store{configuration, std::move(*db)});
+    // The reads below share one read transaction: on their own, each would
+    // take and release the log's read lock again. An error closes the
+    // database, which ends the transaction.
+    if (auto begun = store->db->exec(QStringLiteral("BEGIN")); !begun)
+        return std::unexpected(begun.error());
     if (!store->db->isInMemory()) {
         // The first read tells a file that is not a database from one that is.
         auto version = store->db->prepare(QStringLiteral("PRAGMA user_version"));
@@ -118,6 +123,8 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
     }
     if (auto found = findNextRows(*store, *existing); !found)
         return std::unexpected(found.error());
+    if (auto ended = store->db->exec(QStringLiteral("COMMIT")); !ended)
+        return std::unexpected(ended.error());
     if (!store->db->isInMemory()) {
         // A process killed mid-save leaves the last committed state behind.
         if (auto wal = store->db->exec(QStringLiteral("PRAGMA journal_mode=WAL")); !wal)
@@ -150,21 +157,23 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
 
 std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingColumns(Store& store)
 {
-    QHash<QString, QSet<QString>> columns;
-    for (const EntityDescription* description : store.configuration.entities) {
-        auto info = store.db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(sqlIdentifier(description->name())));
-        if (!info)
-            return std::unexpected(info.error());
-        QSet<QString>& names = columns[description->name()];
-        for (;;) {
-            auto row = info->step();
-            if (!row)
-                return std::unexpected(row.error());
-            if (!*row)
-                break;
-            names.insert(info->column(1).toString());
-        }
+    // Every table's columns in one statement rather than one per type.
+    auto info = store.db->prepare(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
+                                                 "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
+    if (!info)
+        return std::unexpected(info.error());
+    QHash<QString, QSet<QString>> stored;
+    for (;;) {
+        auto row = info->step();
+        if (!row)
+            return std::unexpected(row.error());
+        if (!*row)
+            break;
+        stored[info->columnText(0)].insert(info->columnText(1));
     }
+    QHash<QString, QSet<QString>> columns;
+    for (const EntityDescription* description : store.configuration.entities)
+        columns.insert(description->name(), stored.value(description->name()));
     return columns;
 }
 
@@ -187,18 +196,26 @@ std::expected<QSet<QString>, StoreError> ModelContext::existingIndexes(Store& st
 
 std::expected<void, StoreError> ModelContext::findNextRows(Store& store, const QHash<QString, QSet<QString>>& existing)
 {
-    for (const EntityDescription* description : store.configuration.entities) {
-        if (existing.value(description->name()).isEmpty())
-            continue; // a new type: nothing stored yet
-        auto last =
-            store.db->prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(sqlIdentifier(description->name())));
-        if (!last)
-            return std::unexpected(last.error());
+    // One statement for every stored type, each row naming its type by its
+    // place in the configuration.
+    QStringList parts;
+    const auto& entities = store.configuration.entities;
+    for (qsizetype i = 0; i < entities.size(); ++i)
+        if (!existing.value(entities[i]->name()).isEmpty()) // a new type has nothing stored yet
+            parts << QStringLiteral("SELECT %1, max(rowid) FROM %2").arg(i).arg(sqlIdentifier(entities[i]->name()));
+    if (parts.isEmpty())
+        return {};
+    auto last = store.db->prepare(parts.join(QStringLiteral(" UNION ALL ")));
+    if (!last)
+        return std::unexpected(last.error());
+    for (;;) {
         auto row = last->step();
         if (!row)
             return std::unexpected(row.error());
-        if (*row && !last->columnIsNull(0))
-            entities_.value(description->name())->nextRowId = rowAfter(last->columnInt64(0));
+        if (!*row)
+            break;
+        if (!last->columnIsNull(1))
+            entities_.value(entities[last->columnInt64(0)]->name())->nextRowId = rowAfter(last->columnInt64(1));
     }
     return {};
 }
