@@ -12,8 +12,9 @@ namespace {
 QStringList syncStoredNodeIDs(ModelContext& context)
 {
     EXPECT_TRUE(context.save());
+    const QList<PullRequestCache*> rows = context.fetch<PullRequestCache>().value();
     QStringList ids;
-    for (const PullRequestCache* row : context.fetch<PullRequestCache>().value())
+    for (const PullRequestCache* row : rows)
         ids.append(row->nodeID());
     ids.sort();
     return ids;
