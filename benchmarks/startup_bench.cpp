@@ -15,7 +15,7 @@
 #include "model/cache_schema.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "run_collector.h"
 #include "time/time_keeper.h"
 

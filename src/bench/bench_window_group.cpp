@@ -12,7 +12,7 @@
 #include "bench/root_view.h"
 #include "bench/store_banners.h"
 #include "platform/defaults.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

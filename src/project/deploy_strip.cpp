@@ -1,7 +1,7 @@
 #include "project/deploy_strip.h"
 
 #include "project/deploy_strip_row.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "ui/hairline.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/address_opener.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>

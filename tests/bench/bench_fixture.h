@@ -11,7 +11,7 @@
 #include "model/remote_source.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "support/wait_until.h"
 #include "time/time_keeper.h"
 

@@ -17,7 +17,7 @@
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/section_toggle.h"

@@ -4,7 +4,7 @@
 #include "project/ci_state_text.h"
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "project/pipeline_list.h"
 #include "support/wait_until.h"
 #include "ui/kit_button.h"

@@ -4,7 +4,7 @@
 #include "model/remote_source.h"
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
-#include "project/deploy_watch.h"
+#include "forge/deploy_watch.h"
 #include "project/new_change_modal.h"
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
