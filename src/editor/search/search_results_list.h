@@ -1,0 +1,51 @@
+#pragma once
+
+#include "code/search/search_row.h"
+#include "ui/kit_widget.h"
+
+#include <functional>
+
+// The search's results as painted rows: a file's heading with its chevron,
+// name, folder and count, then its matches with their line numbers and
+// previews, the matched text on green. Only the rows in view are painted.
+class SearchResultsList : public KitWidget {
+    Q_OBJECT
+
+public:
+    explicit SearchResultsList(QWidget* parent = nullptr);
+
+    void setRows(QList<SearchRow> rows, QSet<QString> folded);
+    // The hovered match offers to replace it alone.
+    void setOffersReplace(bool offers);
+    const QList<SearchRow>& rows() const { return m_rows; }
+    QRectF rowRect(qsizetype row) const;
+    // Where the hovered match's replace button is drawn.
+    QRectF replaceRect(qsizetype row) const;
+
+    // A heading was clicked.
+    std::function<void(const QString& path)> toggleFolded;
+    std::function<void(const SearchRow& row)> openMatch;
+    std::function<void(const SearchRow& row)> replaceMatch;
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void measure();
+    qsizetype rowAt(double y) const;
+    void paintFile(QPainter& painter, const QRectF& frame, const SearchRow& row) const;
+    void paintMatch(QPainter& painter, const QRectF& frame, const SearchRow& row, bool hovered) const;
+
+    QList<SearchRow> m_rows;
+    QSet<QString> m_folded;
+    // The top of each row, and the bottom of the last.
+    QList<double> m_tops{0};
+    bool m_offersReplace = false;
+    qsizetype m_hovered = -1;
+};

@@ -1,0 +1,123 @@
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_style.h"
+#include "editor/search/go_to_line_panel.h"
+#include "editor/search/quick_open_panel.h"
+#include "editor/search/search_panel.h"
+#include "editor/search/search_results_list.h"
+#include "search_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST_F(SearchPanelsTest, QuickOpenOpensTheTypedFileInAKeptTabAndClosesOnEscape)
+{
+    m_host.show();
+    QuickOpenPanel panel(*m_workspace, &m_host);
+    QSignalSpy closed(&panel, &FinderShell::closed);
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.field().hasFocus(); }));
+    // A blank query lists the checkout; typing narrows it.
+    EXPECT_EQ(panel.model().rowCount(), 4);
+    QTest::keyClicks(&panel.field(), u"vimo"_s);
+    ASSERT_EQ(panel.model().fileRows(), QStringList{u"src/editor/view_model.cpp"_s});
+    QTest::keyClick(&panel.field(), Qt::Key_Down);
+    QTest::keyClick(&panel.field(), Qt::Key_Return);
+
+    ASSERT_EQ(closed.size(), 1);
+    const OpenFile* tab = m_workspace->tab(u"src/editor/view_model.cpp"_s);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(tab->isPreview());
+    EXPECT_EQ(m_workspace->selectedPath(), u"src/editor/view_model.cpp"_s);
+
+    QuickOpenPanel again(*m_workspace, &m_host);
+    QSignalSpy closedAgain(&again, &FinderShell::closed);
+    QTest::keyClicks(&again.field(), u"zzz"_s);
+    QTest::keyClick(&again.field(), Qt::Key_Return);
+    EXPECT_TRUE(closedAgain.isEmpty());
+    QTest::keyClick(&again.field(), Qt::Key_Escape);
+    EXPECT_EQ(closedAgain.size(), 1);
+    EXPECT_EQ(m_workspace->tabs().size(), 1);
+}
+
+TEST_F(SearchPanelsTest, GoToLineMovesTheEditorForANumberAndClosesForAnything)
+{
+    m_workspace->open(u"src/scale.c"_s, CodeWorkspace::TabKind::kept);
+    OpenFile* tab = m_workspace->selectedTab();
+    ASSERT_NE(tab, nullptr);
+    DiffEditor shown(&m_host);
+    shown.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    m_host.show();
+    ASSERT_EQ(tab->editor().lineCount(), 9);
+    struct Case {
+        QString typed;
+        // Where the editor ends up, from line 2.
+        int line;
+    };
+    const QList<Case> cases{{u" 3 "_s, 3}, {u"+7"_s, 7}, {u"0"_s, 1},
+                            {u"-3"_s, 1},  {u"99"_s, 9}, {u"12:5"_s, 2},
+                            {u"7a"_s, 2},  {u""_s, 2},   {u"99999999999999999999"_s, 2}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.typed.toStdString());
+        tab->editor().goToLine(2);
+        GoToLinePanel panel(*m_workspace, &m_host);
+        EXPECT_EQ(panel.field().placeholderText(), u"Go to line (1–9)"_s);
+        QSignalSpy closed(&panel, &FinderShell::closed);
+        QTest::keyClicks(&panel.field(), each.typed);
+        QTest::keyClick(&panel.field(), Qt::Key_Return);
+        EXPECT_EQ(closed.size(), 1);
+        ASSERT_TRUE(tab->selection().has_value());
+        EXPECT_EQ(tab->selection()->first, each.line);
+    }
+    GoToLinePanel escaped(*m_workspace, &m_host);
+    QSignalSpy closed(&escaped, &FinderShell::closed);
+    QTest::keyClick(&escaped.field(), Qt::Key_Escape);
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(SearchPanelsTest, TheSearchPanelListsFoldsAndReplacesOneMatch)
+{
+    SearchPanel panel(*m_workspace, search());
+    panel.resize(320, 600);
+    LookScope::set(&panel, Look{});
+    panel.show();
+    EXPECT_EQ(panel.summary(), u"Every file git would see, as it is now."_s);
+    QTest::keyClicks(&panel.queryField(), u"offset"_s);
+    QTest::keyClick(&panel.queryField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return search().matchCount() == 1 && !search().isSearching(); }));
+    EXPECT_EQ(panel.summary(), u"1 result in 1 file"_s);
+    SearchResultsList& list = panel.results();
+    ASSERT_EQ(list.rows().size(), 2);
+
+    // The heading folds its matches away and back.
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(0).center().toPoint());
+    EXPECT_EQ(list.rows().size(), 1);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(0).center().toPoint());
+    ASSERT_EQ(list.rows().size(), 2);
+
+    // With the replace row open, the match under the pointer replaces itself.
+    panel.setShowsReplace(true);
+    QTest::keyClicks(&panel.replaceField(), u"shift"_s);
+    QTest::mouseMove(&list, list.rowRect(1).center().toPoint());
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.replaceRect(1).center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return search().matchCount() == 0 && !search().isSearching(); }));
+    QFile file(m_git.path(u"repo/src/scale.c"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("int shift(int value)"));
+    EXPECT_EQ(panel.summary(), u"No results."_s);
+
+    // A match opens its file as a preview.
+    panel.queryField().clear();
+    QTest::keyClicks(&panel.queryField(), u"factor"_s);
+    QTest::keyClick(&panel.queryField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return search().matchCount() == 1 && !search().isSearching(); }));
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(1).topLeft().toPoint() + QPoint(40, 4));
+    EXPECT_EQ(m_workspace->selectedPath(), u"src/scale.c"_s);
+    ASSERT_NE(m_workspace->selectedTab(), nullptr);
+    EXPECT_TRUE(m_workspace->selectedTab()->isPreview());
+}
+
+} // namespace
