@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,28 @@ constexpr double weekInsetTop = 9, insetBottom = 9, insetLeading = 14, insetTrai
 constexpr double weekRowSpacing = 5, metaSpacing = 7, titleSpacing = 6, minFlex = 4;
 constexpr double weekStripeWidth = 4, cornerRadius = 7, dotSize = 5, buttonSize = 13;
 constexpr double previewWidth = 200;
-constexpr int weekWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// The title breaks between words, and inside a word longer than a line, so
+// a long word never runs past the card's edge.
+QTextOption titleWrap()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+int titleLines(const QString& title, const QFont& font, double width)
+{
+    QTextLayout layout(title, font);
+    layout.setTextOption(titleWrap());
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
 
 double lineHeight(const GSFontModifier& style)
 {
@@ -199,9 +222,7 @@ WeekCard::Layout WeekCard::layoutFor(int width) const
         titleLeft += w + titleSpacing;
     }
     const double titleWidth = std::max(right - titleLeft, 20.0);
-    const QFontMetricsF metrics(title.font());
-    const QRectF bound = metrics.boundingRect(QRectF(0, 0, titleWidth, 1e6), weekWrapFlags, m_title);
-    const double lines = std::max(1.0, std::round(bound.height() / metrics.lineSpacing()));
+    const double lines = std::max(1, titleLines(m_title, title.font(), titleWidth));
     layout.title = QRectF(titleLeft, titleTop, titleWidth, lines * lineHeight(title));
     layout.height = std::ceil(std::max(layout.title.bottom(), layout.kind.bottom()) + insetBottom);
     return layout;
@@ -276,7 +297,7 @@ void WeekCard::paintEvent(QPaintEvent*)
     titleFont.setStrikeOut(m_done);
     painter.setFont(titleFont);
     painter.setPen(m_done ? palette.done : palette.ink);
-    painter.drawText(layout.title, weekWrapFlags, m_title);
+    painter.drawText(layout.title, m_title, titleWrap());
 }
 
 bool WeekCard::event(QEvent* event)

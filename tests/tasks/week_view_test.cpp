@@ -296,6 +296,23 @@ TEST_F(WeekViewTest, CardsAreAsTallAsTheirWrappedTitlesAtTheColumnsWidth)
     }
 }
 
+// A word longer than a day's card is broken inside the card, which grows for
+// the lines it takes, rather than running past the card's edge.
+TEST_F(WeekViewTest, AWordLongerThanTheCardBreaksInsideIt)
+{
+    plan(task(QStringLiteral("datasheetdatasheet")), 3);
+    plan(task(QStringLiteral("data")), 3);
+    WeekView& week = open();
+    for (double scale : {1.0, 1.6}) {
+        LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, scale});
+        settle();
+        const WeekCardList& list = *week.days()[3]->list();
+        EXPECT_GT(card(list, QStringLiteral("datasheetdatasheet"))->height(),
+                  card(list, QStringLiteral("data"))->height())
+            << scale;
+    }
+}
+
 // At the largest text scale a day in a window 1,440 wide is narrower than its
 // head's title with the count and the add button: the title wraps, and the
 // head is as tall as the wrapped title, so the weekday still shows.
