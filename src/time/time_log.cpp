@@ -44,8 +44,9 @@ QList<TimeEntry*> TimeLog::shownEntries() const
 QList<TimeLog::Day> TimeLog::days(const QList<TimeEntry*>& shown) const
 {
     const Calendar calendar = m_clock.currentCalendar();
+    // Starts as milliseconds, which compare faster than dates.
     struct Placed {
-        QDateTime started;
+        qint64 started;
         TimeEntry* entry;
     };
     struct Group {
@@ -55,28 +56,34 @@ QList<TimeLog::Day> TimeLog::days(const QList<TimeEntry*>& shown) const
     QList<Group> groups;
     QHash<QDateTime, qsizetype> indexOfDay;
     // Shown entries come newest first, so the work day of one entry is
-    // mostly the last one's: its span is worked out once and reused.
-    std::optional<DateInterval> lastDay;
+    // mostly the last one's: its span and group are found once and reused.
+    qint64 dayFrom = 0;
+    qint64 dayTo = 0;
+    qsizetype group = -1;
     for (TimeEntry* entry : shown) {
         const QDateTime started = entry->startedAt();
-        if (!lastDay || !lastDay->contains(started))
-            lastDay = TimeKeeper::workDay(Calendar::Unit::days, started, calendar)
-                          .value_or(DateInterval{started, started.addSecs(86400)});
-        auto found = indexOfDay.find(lastDay->start);
-        if (found == indexOfDay.end()) {
-            found = indexOfDay.insert(lastDay->start, groups.size());
-            groups.append(Group{lastDay->start, {}});
+        const qint64 at = started.toMSecsSinceEpoch();
+        if (group < 0 || at < dayFrom || at >= dayTo) {
+            const DateInterval day = TimeKeeper::workDay(Calendar::Unit::days, started, calendar)
+                                         .value_or(DateInterval{started, started.addSecs(86400)});
+            dayFrom = day.start.toMSecsSinceEpoch();
+            dayTo = day.end.toMSecsSinceEpoch();
+            group = indexOfDay.value(day.start, groups.size());
+            if (group == groups.size()) {
+                indexOfDay.insert(day.start, group);
+                groups.append(Group{day.start, {}});
+            }
         }
-        groups[*found].entries.append(Placed{started, entry});
+        groups[group].entries.append(Placed{at, entry});
     }
     std::ranges::stable_sort(groups, std::greater{}, &Group::day);
     QList<Day> days;
     days.reserve(groups.size());
-    for (Group& group : groups) {
-        std::ranges::stable_sort(group.entries, std::greater{}, &Placed::started);
-        Day day{group.day, {}};
-        day.entries.reserve(group.entries.size());
-        for (const Placed& placed : group.entries)
+    for (Group& grouped : groups) {
+        std::ranges::stable_sort(grouped.entries, std::greater{}, &Placed::started);
+        Day day{grouped.day, {}};
+        day.entries.reserve(grouped.entries.size());
+        for (const Placed& placed : grouped.entries)
             day.entries.append(placed.entry);
         days.append(std::move(day));
     }
