@@ -89,7 +89,7 @@ TEST(EditorScreens, DiffBlocksAndGutter)
     screenEditorShots(u"editor"_s, [](ShownEditor& editor) {
         editor.load(screenBase, screenWorking, SyntaxLanguage::forPath(u"sum.c"));
         editor.proxy.showIssues({{8, 9, u"implicit declaration of 'strtol'"_s, SyntaxIssue::Severity::warning, {}, {}},
-                                 {12, 12, u"format '%ld' expects 'long'"_s, SyntaxIssue::Severity::error, {}, {}}});
+                                 {12, 14, u"format '%ld' expects 'long'"_s, SyntaxIssue::Severity::error, {}, {}}});
         editor.text().scrollTo({0, 0});
         editor.caret(screenWorking.indexOf(u"total"_s) + 2);
     });
