@@ -1,0 +1,94 @@
+#include "lsp/completion_edit.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Where the contents of the line holding `offset` end, before its terminator.
+qsizetype lineContentEnd(const QString& text, qsizetype offset)
+{
+    qsizetype at = std::min(offset, text.size());
+    while (at < text.size() && text[at] != u'\n' && text[at] != u'\r')
+        ++at;
+    return at;
+}
+
+bool overlaps(const TextRange& a, const TextRange& b)
+{
+    return std::max(a.location, b.location) < std::min(a.end(), b.end());
+}
+
+} // namespace
+
+CompletionEdit CompletionEdit::of(const CompletionItem& item, const QString& text, qsizetype start, qsizetype caret)
+{
+    const LSPLineTable lines = LSPLineTable::of(text);
+    CompletionEdit edit;
+    edit.range = {start, std::max<qsizetype>(caret - start, 0)};
+    QString inserted = item.insertText.value_or(item.label);
+    if (item.textEdit) {
+        const TextRange replaced = item.textEdit->range.textRange(lines);
+        const qsizetype from = std::min(caret, replaced.location);
+        const qsizetype to = std::max(caret, std::min(text.size(), replaced.end()));
+        edit.range = {from, to - from};
+        inserted = item.textEdit->newText;
+    }
+    const qsizetype lineEnd = lineContentEnd(text, caret);
+    if (lineEnd < edit.range.end())
+        edit.range.length = std::max<qsizetype>(lineEnd - edit.range.location, 0);
+
+    if (item.isSnippet) {
+        Snippet::Expansion expansion = Snippet::parse(inserted);
+        edit.text = std::move(expansion.text);
+        edit.stops = std::move(expansion.stops);
+    } else {
+        edit.text = std::move(inserted);
+    }
+
+    for (const LSPTextEdit& additional : item.additionalEdits) {
+        const TextRange range = additional.range.textRange(lines);
+        const bool startsInside = range.location > edit.range.location && range.location < edit.range.end();
+        if (!overlaps(range, edit.range) && !startsInside)
+            edit.extraEdits.append({range, additional.newText});
+    }
+    return edit;
+}
+
+CompletionEdit::Combined CompletionEdit::combined(const QString& document) const
+{
+    // Index 0 is the main change; the others are the extra edits in order.
+    QList<qsizetype> order(extraEdits.size() + 1);
+    std::iota(order.begin(), order.end(), 0);
+    const auto changeAt = [&](qsizetype index) -> TextChange {
+        return index == 0 ? TextChange{range, text} : extraEdits[index - 1];
+    };
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const qsizetype left = changeAt(a).range.location;
+        const qsizetype right = changeAt(b).range.location;
+        return left != right ? left < right : a > b;
+    });
+
+    // Nothing is applied until the first change that is kept.
+    std::optional<qsizetype> from;
+    qsizetype done = 0;
+    Combined result;
+    for (const qsizetype index : order) {
+        const TextChange change = changeAt(index);
+        // An extra edit around an empty main range would swallow the
+        // completion; the completion wins.
+        const bool holdsMain =
+            index != 0 && change.range.location <= range.location && range.location < change.range.end();
+        if ((from && change.range.location < done) || holdsMain)
+            continue;
+        if (!from)
+            done = *(from = change.range.location);
+        result.change.text += QStringView(document).sliced(done, change.range.location - done);
+        if (index == 0)
+            result.insertedAt = *from + result.change.text.size();
+        result.change.text += change.text;
+        done = change.range.end();
+    }
+    result.change.range = {*from, done - *from};
+    return result;
+}

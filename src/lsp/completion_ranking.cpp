@@ -1,0 +1,164 @@
+#include "lsp/completion_ranking.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace CompletionRanking {
+
+namespace {
+
+bool isUpper(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z';
+}
+
+bool isLower(char16_t unit)
+{
+    return unit >= u'a' && unit <= u'z';
+}
+
+bool isDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+// Only ASCII letters fold: the list must not reorder by locale.
+char16_t folded(char16_t unit)
+{
+    return isUpper(unit) ? char16_t(unit + (u'a' - u'A')) : unit;
+}
+
+bool isSeparator(char16_t unit)
+{
+    return QStringView(u" $-./:_").contains(QChar(unit));
+}
+
+bool isWordStart(QStringView text, qsizetype at)
+{
+    if (at < 1)
+        return false;
+    const char16_t before = text[at - 1].unicode();
+    const char16_t unit = text[at].unicode();
+    return isSeparator(before) || (isUpper(unit) && (isLower(before) || isDigit(before)));
+}
+
+// The first position from `from` on whose unit folds to `unit`; with
+// `wordStartsOnly` only the start of the text or a word start qualifies.
+std::optional<qsizetype> firstMatch(QStringView text, qsizetype from, char16_t unit, bool wordStartsOnly)
+{
+    for (qsizetype at = from; at < text.size(); ++at) {
+        if (folded(text[at].unicode()) == folded(unit) && (!wordStartsOnly || at == 0 || isWordStart(text, at)))
+            return at;
+    }
+    return std::nullopt;
+}
+
+// Sort texts compare by Unicode scalar values, which UTF-16 order breaks for
+// characters above the surrogates.
+bool scalarLess(const QString& left, const QString& right)
+{
+    const QList<uint> a = left.toUcs4();
+    const QList<uint> b = right.toUcs4();
+    return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+}
+
+} // namespace
+
+bool isWordCharacter(char16_t unit, bool hyphens)
+{
+    if (unit < 0x80)
+        return isUpper(unit) || isLower(unit) || isDigit(unit) || unit == u'$' || unit == u'_' ||
+               (hyphens && unit == u'-');
+    const QChar character(unit);
+    return !character.isSurrogate() && (character.isLetterOrNumber() || character.isMark());
+}
+
+qsizetype wordStart(qsizetype caret, QStringView text, bool hyphens)
+{
+    qsizetype at = std::clamp<qsizetype>(caret, 0, text.size());
+    while (at > 0 && isWordCharacter(text[at - 1].unicode(), hyphens))
+        --at;
+    return at;
+}
+
+std::optional<int> completionScore(QStringView query, QStringView candidate, bool preferWordStarts)
+{
+    const qsizetype length = candidate.size();
+    int score = 0;
+    qsizetype from = 0;
+    std::optional<qsizetype> last;
+    for (const QChar queryCharacter : query) {
+        const char16_t unit = queryCharacter.unicode();
+        std::optional<qsizetype> at;
+        if (last && *last + 1 < length) {
+            const char16_t next = candidate[*last + 1].unicode();
+            // An upper-case letter asks for itself when it would extend a run.
+            if (folded(next) == folded(unit) && (!isUpper(unit) || next == unit)) {
+                at = *last + 1;
+                score += isWordStart(candidate, *at) ? 5 : 0;
+            }
+        }
+        if (!at && preferWordStarts) {
+            at = firstMatch(candidate, from, unit, true);
+            if (at)
+                score += *at == 0 ? 8 : 5;
+        }
+        if (!at) {
+            at = firstMatch(candidate, from, unit, false);
+            if (!at)
+                return std::nullopt;
+            score += *at == 0 ? 8 : (isWordStart(candidate, *at) ? 5 : 0);
+        }
+        if (last && *at == *last + 1)
+            score += 3;
+        if (candidate[*at] == queryCharacter)
+            score += 1;
+        score -= int(std::min<qsizetype>(*at - from, 4));
+        from = *at + 1;
+        last = at;
+    }
+    if (length == query.size())
+        score += 4;
+    score -= int(std::min<qsizetype>((length - query.size()) / 8, 3));
+    return score;
+}
+
+QList<qsizetype> rankCompletions(const QList<CompletionItem>& items, QStringView prefix)
+{
+    struct Shown {
+        qsizetype index;
+        int score;
+        QString sortKey;
+    };
+    QList<Shown> shown;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const CompletionItem& item = items[index];
+        const QString& matchKey = item.filterText.value_or(item.label);
+        std::optional<int> score = 0;
+        if (!prefix.isEmpty()) {
+            if (matchKey.size() < prefix.size())
+                continue;
+            score = completionScore(prefix, matchKey, true);
+            if (!score)
+                score = completionScore(prefix, matchKey, false);
+            if (!score)
+                continue;
+        }
+        shown.append({index, *score, item.sortText.value_or(item.label)});
+    }
+    std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.sortKey != b.sortKey)
+            return scalarLess(a.sortKey, b.sortKey);
+        return a.index < b.index;
+    });
+    QList<qsizetype> order;
+    order.reserve(shown.size());
+    for (const Shown& item : shown)
+        order.append(item.index);
+    return order;
+}
+
+} // namespace CompletionRanking
