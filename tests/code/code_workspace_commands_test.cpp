@@ -61,4 +61,99 @@ TEST_F(CommandsTest, SavingIsOfferedForAnEditedTabNoChangeOnDiskHoldsBack)
     }
 }
 
+TEST_F(CommandsTest, ClosingAnEditedTabAsksAndDoesWhatTheAnswerSays)
+{
+    using Answer = CodeWorkspace::SaveAnswer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool closed;
+        QByteArray onDisk;
+        bool drafted;
+    };
+    const QList<Case> cases{
+        {"save", Answer::save, true, "# Edited\n", false},
+        {"don't save", Answer::dontSave, true, "# Readme\n", false},
+        {"cancel", Answer::cancel, false, "# Readme\n", true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        write(u"README.md"_s, "# Readme\n");
+        const auto workspace = openWorkspace();
+        QStringList asked;
+        workspace->confirmSave = [&](const QString& path) {
+            asked.append(path);
+            return each.answer;
+        };
+        OpenFile* clean = openTab(*workspace, u"src/main.c"_s);
+        OpenFile* tab = openTab(*workspace, u"README.md"_s);
+        tab->editor().edit(u"# Edited\n"_s);
+        ASSERT_TRUE(waitUntil([&] { return draft(u"README.md"_s).has_value(); }));
+        workspace->select(clean);
+
+        workspace->askToSave(tab);
+
+        EXPECT_EQ(asked, QStringList{u"README.md"_s});
+        EXPECT_EQ(workspace->tab(u"README.md"_s) == nullptr, each.closed);
+        EXPECT_EQ(read(u"README.md"_s), each.onDisk);
+        EXPECT_EQ(draft(u"README.md"_s).has_value(), each.drafted);
+        if (!each.closed)
+            EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+
+        // A clean tab closes without a question.
+        workspace->askToSave(clean);
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(workspace->tab(u"src/main.c"_s), nullptr);
+    }
+}
+
+TEST_F(CommandsTest, ClosingTheOtherTabsAsksAboutEachInTurn)
+{
+    write(u"a.txt"_s, "a\n");
+    write(u"b.txt"_s, "b\n");
+    const auto workspace = openWorkspace();
+    QStringList asked;
+    workspace->confirmSave = [&](const QString& path) {
+        asked.append(path);
+        return CodeWorkspace::SaveAnswer::cancel;
+    };
+    for (const QString& path : {u"a.txt"_s, u"b.txt"_s, u"README.md"_s})
+        openTab(*workspace, path)->editor().edit(u"edited\n"_s);
+    OpenFile* kept = openTab(*workspace, u"src/main.c"_s);
+
+    workspace->closeOtherTabs(kept);
+
+    // Cancelling the first question did not stop the next.
+    QStringList open;
+    for (const OpenFile* tab : workspace->tabs())
+        open.append(tab->path());
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(QSet<QString>(asked.cbegin(), asked.cend()),
+              QSet<QString>(open.cbegin(), open.cend()) - QSet{kept->path()});
+    EXPECT_EQ(open.size(), 4);
+}
+
+TEST_F(CommandsTest, ATabMovesIntoAWindowOfItsOwnOnlyOnceSaved)
+{
+    const auto workspace = openWorkspace();
+    QStringList windows;
+    workspace->openLooseFile = [&](const QString& file) { windows.append(file); };
+    OpenFile* tab = openTab(*workspace, u"README.md"_s);
+    tab->editor().edit(u"# Mine\n"_s);
+    // Changed on disk meanwhile: the save is held back, and so is the move.
+    CodeDocument document = tab->document();
+    document.outside = OutsideChange{.stage = OutsideChange::Stage::asking()};
+    tab->setDocument(document);
+    workspace->openInNewWindow(tab);
+    EXPECT_TRUE(windows.isEmpty());
+    ASSERT_NE(workspace->tab(u"README.md"_s), nullptr);
+
+    document.outside.reset();
+    tab->setDocument(document);
+    workspace->openInNewWindow(tab);
+    EXPECT_EQ(windows, QStringList{file(u"README.md"_s)});
+    EXPECT_EQ(workspace->tab(u"README.md"_s), nullptr);
+    EXPECT_EQ(read(u"README.md"_s), "# Mine\n");
+}
+
 } // namespace

@@ -449,6 +449,18 @@ public:
     // Whether the save command can run: a tab is selected, it has unsaved
     // edits, and no change made on disk waits for the user or the quiet time.
     bool canSave() const;
+    // The answers to "Save your changes to …?" before a dirty tab closes.
+    enum class SaveAnswer { save, cancel, dontSave };
+    // Asks it about the tab at the path; set by the window. A dirty tab is
+    // never closed without it.
+    std::function<SaveAnswer(const QString& path)> confirmSave;
+    // Closes the tab; unsaved edits are saved or dropped (draft included) as
+    // `confirmSave` answers, and stay with the tab on cancel or a failed save.
+    void askToSave(OpenFile* tab);
+    // Asks about every other tab in turn; cancelling one goes on to the next.
+    void closeOtherTabs(OpenFile* tab);
+    // Saves the tab and, once saved, moves its file into a window of its own.
+    void openInNewWindow(OpenFile* tab);
     // The failure the code view shows.
     const std::optional<QString>& problem() const { return m_problem; }
 

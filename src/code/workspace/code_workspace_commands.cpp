@@ -25,3 +25,45 @@ bool CodeWorkspace::canSave() const
     const std::optional<OutsideChange>& outside = selected->document().outside;
     return !outside || !outside->stage.holdsSaving();
 }
+
+void CodeWorkspace::askToSave(OpenFile* tab)
+{
+    if (!tab->document().isDirty) {
+        closeTab(tab);
+        return;
+    }
+    select(tab);
+    if (!confirmSave)
+        return;
+    switch (confirmSave(tab->path())) {
+    case SaveAnswer::save:
+        if (save(tab))
+            closeTab(tab);
+        return;
+    case SaveAnswer::dontSave:
+        discardDraft(tab);
+        closeTab(tab);
+        return;
+    case SaveAnswer::cancel:
+        return;
+    }
+}
+
+void CodeWorkspace::closeOtherTabs(OpenFile* tab)
+{
+    // Closed tabs are deleted later, so the list taken now stays good.
+    for (OpenFile* other : QList<OpenFile*>(m_tabs)) {
+        if (other != tab)
+            askToSave(other);
+    }
+}
+
+void CodeWorkspace::openInNewWindow(OpenFile* tab)
+{
+    if (!m_checkout || !save(tab))
+        return;
+    const QString file = *m_checkout + u'/' + tab->path();
+    closeTab(tab);
+    if (openLooseFile)
+        openLooseFile(file);
+}
