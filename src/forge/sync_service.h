@@ -1,0 +1,73 @@
+#pragma once
+
+#include "forge/forge.h"
+#include "forge/rate_limit.h"
+#include "forge/repo_slug.h"
+#include "model/provider.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ModelContext;
+class Project;
+class QObject;
+struct RepositoryFacts;
+
+// Brings linked projects in line with their forges: one batch read per
+// provider, the facts written into each repository link, the cached pull
+// requests refreshed, open issues imported as tasks, one save at the end.
+// Holds no state between calls; everything a sync learns lives in the model.
+class SyncService {
+public:
+    // Gives the forge of a provider; the sync keeps it alive while it reads.
+    using ForgeFactory = std::function<std::shared_ptr<const Forge>(Provider)>;
+
+    // A default branch whose head moved to a fresh commit since the last sync.
+    struct TipMove {
+        QUuid projectID;
+        RepoSlug slug;
+        Provider provider = Provider::github;
+        QString branch;
+        QString oid;
+        std::optional<QString> headline;
+        friend bool operator==(const TipMove&, const TipMove&) = default;
+    };
+
+    struct Outcome {
+        // The first budget a forge reported during the sync.
+        std::optional<RateLimit> rateLimit;
+        int repositoriesRead = 0;
+        // "owner/name" of each project whose forge answered without it.
+        QStringList repositoriesMissing;
+        // Providers whose saved token the forge refused, once each.
+        QList<Provider> refused;
+        QList<TipMove> tipsMoved;
+    };
+
+    using Done = std::function<void(std::expected<Outcome, ClientError>)>;
+
+    explicit SyncService(ForgeFactory forge, bool pullRequestsOnly = false);
+
+    // Reads every linked project's repository and answers through `done` while
+    // `receiver` lives. A read that fails marks its projects' links failed and
+    // the sync goes on; it fails with the first forge error only when nothing
+    // at all came back. The projects must stay alive until `done` runs.
+    void sync(const QList<Project*>& projects, ModelContext& context, const QDateTime& now, const QObject* receiver,
+              Done done) const;
+
+    // Writes one repository's facts into the project's link and rows; gives
+    // the default branch's move when its head changed to a fresh commit.
+    std::optional<TipMove> applyFacts(const RepositoryFacts& facts, Project& project, ModelContext& context,
+                                      const QDateTime& now) const;
+
+private:
+    ForgeFactory m_forge;
+    bool m_pullRequestsOnly = false;
+};
