@@ -90,6 +90,27 @@ TEST_F(StoreFaultsTest, OneRowIsOneObjectHoweverItIsReached)
     EXPECT_EQ(context->fetch<Note>()->size(), 5);
 }
 
+// Rows numbered far from 1, as another program may write them: the first
+// ones read are kept apart from the dense rows until those reach them, and
+// must still be the same objects after.
+TEST_F(StoreFaultsTest, RowsReadFromAHighRowNumberFirstStayOneObjectEach)
+{
+    build(0);
+    {
+        auto db = SqliteDatabase::open(path(), SqliteDatabase::OpenMode::existingOnly);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE((*db)->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3000 UNION ALL SELECT i + 1 FROM n "
+                                               "WHERE i < 4999) INSERT INTO Note (rowid, text, shelf) "
+                                               "SELECT i, 'far ' || i, 1 FROM n")));
+    }
+    auto context = openShelves(path());
+    const QList<Note*> far = context->fetch<Note>().value();
+    ASSERT_EQ(far.size(), 2000);
+    EXPECT_EQ(noteNamed(*context, QStringLiteral("far 3000")), far.first());
+    EXPECT_EQ(context->fetch<Note>().value(), far);
+    EXPECT_EQ(shelfNamed(*context, QStringLiteral("Kitchen"))->notes().size(), 2000);
+}
+
 TEST_F(StoreFaultsTest, AFaultAfterAnotherContextsSaveShowsTheSavedRows)
 {
     build(4);

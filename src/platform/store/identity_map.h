@@ -28,8 +28,19 @@ public:
     // valid only until the next call that adds a row.
     std::shared_ptr<ModelObject>& slot(qint64 row)
     {
-        if (row > 0 && row >= qint64(m_dense.size()) && row < 2 * (m_count + 1024))
+        if (row > 0 && row >= qint64(m_dense.size()) && row < 2 * (m_count + 1024)) {
             m_dense.resize(size_t(std::max({row + 1, qint64(m_dense.size()) * 2, qint64(1024)})));
+            // Rows the hash took while the vector was shorter move into it:
+            // each row has one place, the one `find` and `take` look in.
+            for (auto it = m_sparse.begin(); it != m_sparse.end();) {
+                if (it.key() > 0 && it.key() < qint64(m_dense.size())) {
+                    m_dense[size_t(it.key())] = std::move(it.value());
+                    it = m_sparse.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
         std::shared_ptr<ModelObject>& place =
             row > 0 && row < qint64(m_dense.size()) ? m_dense[size_t(row)] : m_sparse[row];
         if (!place)
