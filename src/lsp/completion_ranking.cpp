@@ -18,7 +18,7 @@ bool isLower(char16_t unit)
     return unit >= u'a' && unit <= u'z';
 }
 
-bool isDigit(char16_t unit)
+bool isAsciiDigit(char16_t unit)
 {
     return unit >= u'0' && unit <= u'9';
 }
@@ -40,7 +40,7 @@ bool isWordStart(QStringView text, qsizetype at)
         return false;
     const char16_t before = text[at - 1].unicode();
     const char16_t unit = text[at].unicode();
-    return isSeparator(before) || (isUpper(unit) && (isLower(before) || isDigit(before)));
+    return isSeparator(before) || (isUpper(unit) && (isLower(before) || isAsciiDigit(before)));
 }
 
 // The first position from `from` on whose unit folds to `unit`; with
@@ -68,7 +68,7 @@ bool scalarLess(const QString& left, const QString& right)
 bool isWordCharacter(char16_t unit, bool hyphens)
 {
     if (unit < 0x80)
-        return isUpper(unit) || isLower(unit) || isDigit(unit) || unit == u'$' || unit == u'_' ||
+        return isUpper(unit) || isLower(unit) || isAsciiDigit(unit) || unit == u'$' || unit == u'_' ||
                (hyphens && unit == u'-');
     const QChar character(unit);
     return !character.isSurrogate() && (character.isLetterOrNumber() || character.isMark());
