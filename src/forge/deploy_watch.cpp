@@ -1,11 +1,7 @@
 #include "forge/deploy_watch.h"
 
-#include "forge/github_client.h"
-#include "forge/github_reach.h"
-#include "forge/github_router.h"
-#include "forge/gitlab_client.h"
 #include "forge/http_transport.h"
-#include "forge/token_store.h"
+#include "forge/sync_service.h"
 #include "platform/defaults.h"
 #include "platform/json_writer.h"
 #include "platform/log.h"
@@ -164,21 +160,7 @@ void DeployWatch::readThroughForge(const RepoSlug& slug, Provider provider, cons
 {
     if (!m_transport)
         m_transport = new HTTPTransport(this);
-    const TokenStore tokens = TokenStore::standard();
-    std::shared_ptr<const Forge> forge;
-    switch (provider) {
-    case Provider::github:
-        forge = std::make_shared<GitHubRouter>(
-            [transport = m_transport, tokens, apiBase = GitHubClient::apiBaseAddress(m_defaults)] {
-                return GitHubRouter::defaultLogins(*transport, tokens, apiBase);
-            },
-            GitHubReach(m_defaults));
-        break;
-    case Provider::gitlab:
-        forge = std::make_shared<GitLabClient>(*m_transport, GitLabClient::savedToken(tokens),
-                                               GitLabClient::hostAddress(m_defaults), tokens);
-        break;
-    }
+    const std::shared_ptr<const Forge> forge = SyncService::defaultForge(*m_transport, m_defaults)(provider);
     forge->pipeline(slug, oid, context, [forge, done = std::move(done)](Forge::Result<CommitPipeline> pipeline) {
         done(std::move(pipeline));
     });

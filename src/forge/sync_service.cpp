@@ -7,6 +7,7 @@
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/remote_source.h"
+#include "platform/store/model_context.h"
 #include "platform/log.h"
 
 #include <QPointer>

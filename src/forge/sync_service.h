@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
+class HTTPTransport;
 class ModelContext;
 class Project;
 class QObject;
@@ -54,6 +56,12 @@ public:
     using Done = std::function<void(std::expected<Outcome, ClientError>)>;
 
     explicit SyncService(ForgeFactory forge, bool pullRequestsOnly = false);
+
+    // The factory every caller passes: GitLab's client on the configured host
+    // with its saved token, or GitHub's router across the saved logins, both
+    // over `transport` and the standard token store. `transport` and
+    // `defaults` must outlive the factory and what it makes.
+    static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults);
 
     // Reads every linked project's repository and answers through `done` while
     // `receiver` lives. A read that fails marks its projects' links failed and

@@ -1,0 +1,27 @@
+#include "forge/github_client.h"
+#include "forge/github_reach.h"
+#include "forge/github_router.h"
+#include "forge/gitlab_client.h"
+#include "forge/http_transport.h"
+#include "forge/sync_service.h"
+#include "forge/token_store.h"
+#include "platform/defaults.h"
+
+SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults)
+{
+    return [&transport, &defaults](Provider provider) -> std::shared_ptr<const Forge> {
+        const TokenStore tokens = TokenStore::standard();
+        switch (provider) {
+        case Provider::github:
+            return std::make_shared<GitHubRouter>(
+                [&transport, tokens, apiBase = GitHubClient::apiBaseAddress(defaults)] {
+                    return GitHubRouter::defaultLogins(transport, tokens, apiBase);
+                },
+                GitHubReach(defaults));
+        case Provider::gitlab:
+            return std::make_shared<GitLabClient>(transport, GitLabClient::savedToken(tokens),
+                                                  GitLabClient::hostAddress(defaults), tokens);
+        }
+        return nullptr;
+    };
+}
