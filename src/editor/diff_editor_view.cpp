@@ -6,9 +6,9 @@
 #include "editor/conflict_bar.h"
 #include "editor/issue_range.h"
 #include "editor/line_gutter.h"
-#include "editor/line_tokens.h"
 #include "editor/unified_text_view.h"
 #include "editor/word_range.h"
+#include "text/line_tokens.h"
 
 #include <QPainter>
 #include <QPointer>

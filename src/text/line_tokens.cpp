@@ -1,4 +1,4 @@
-#include "editor/line_tokens.h"
+#include "text/line_tokens.h"
 
 #include <algorithm>
 
