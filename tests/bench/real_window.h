@@ -211,7 +211,7 @@ protected:
         ASSERT_TRUE(xdotool({u"windowmove"_s, m_window, u"0"_s, u"0"_s}));
         ASSERT_TRUE(xdotool(
             {u"windowsize"_s, m_window, QString::number(windowSize.width()), QString::number(windowSize.height())}));
-        ASSERT_TRUE(settles(u"didSeedStore"_s, u"true"_s));
+        ASSERT_TRUE(seeded());
     }
 
     // Presses the button at `from`, moves in steps to `to` and lets go, as a
@@ -272,6 +272,16 @@ protected:
     bool settles(const QString& key, const QString& value) const
     {
         return waitUntil([&] { return setting(key) == value; });
+    }
+
+    // The demo bench is seeded in memory and saved by a later start-up step,
+    // so the store file holds its projects only some time after the setting
+    // says it was seeded.
+    bool seeded() const
+    {
+        return settles(u"didSeedStore"_s, u"true"_s) && waitUntil([&] {
+                   return store(u"select count(*) from Project"_s).value_or("0").trimmed() != "0";
+               });
     }
 
     std::optional<QByteArray> store(const QString& query) const

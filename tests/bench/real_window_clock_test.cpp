@@ -110,7 +110,7 @@ TEST_F(RealWindow, StartsTheClockFromTheTrayMenu)
     ASSERT_TRUE(waitUntil([&] { return !watcher.items().isEmpty() || m_app->state() == QProcess::NotRunning; }))
         << "the tray clock never registered";
     ASSERT_FALSE(watcher.items().isEmpty()) << m_app->readAllStandardError().constData();
-    ASSERT_TRUE(settles(u"didSeedStore"_s, u"true"_s));
+    ASSERT_TRUE(seeded());
     const QString project = QString::fromUtf8(
         store(u"select name from Project where stage != 'done' order by name limit 1"_s).value_or("").trimmed());
     ASSERT_FALSE(project.isEmpty());
