@@ -5,6 +5,7 @@
 #include "model/project_rollup.h"
 #include "model/stage.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 
