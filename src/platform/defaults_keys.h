@@ -194,4 +194,11 @@ inline constexpr double codeTerminalHeightAbsent = 260;
 inline constexpr QStringView codeSharesActiveFile = u"codeSharesActiveFile";
 inline constexpr bool codeSharesActiveFileAbsent = true;
 
+// JSON data: the paths of the files open in windows of their own, oldest
+// first, reopened at the next launch.
+inline constexpr QStringView looseFilesOpen = u"looseFilesOpen";
+// Data: the place and size of the last file window closed, the first of the
+// next ones takes it.
+inline constexpr QStringView looseFileFrame = u"TavrinLooseFile";
+
 } // namespace DefaultsKeys

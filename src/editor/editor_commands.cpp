@@ -1,0 +1,102 @@
+#include "editor/editor_commands.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+EditorCommands& EditorCommands::shared()
+{
+    static EditorCommands commands;
+    return commands;
+}
+
+void EditorCommands::refresh(QWindow* window)
+{
+    if (!window)
+        window = QGuiApplication::focusWindow();
+    if (!window)
+        return;
+    if (EditorCommandTarget* registered = target(window)) {
+        setCurrent(registered);
+        return;
+    }
+    // Panels, dialogs and windows above the others serve the window below
+    // them; only an ordinary window of its own means "no editor here".
+    const Qt::WindowType type = window->type();
+    if (type == Qt::Tool || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup || type == Qt::ToolTip ||
+        type == Qt::SplashScreen || type == Qt::Drawer)
+        return;
+    if (window->flags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    if (type == Qt::Window)
+        setCurrent(nullptr);
+}
+
+void EditorCommands::registerTarget(QWindow* window, EditorCommandTarget* target)
+{
+    if (!window || !target)
+        return;
+    watch();
+    if (!m_targets.contains(window)) {
+        connect(window, &QObject::destroyed, this, [this, window] { unregister(window); });
+        // A closed window is hidden, not always destroyed.
+        connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+            if (!visible)
+                unregister(window);
+        });
+    }
+    m_targets.insert(window, target);
+    connect(target, &QObject::destroyed, this, [this, window] {
+        if (m_targets.contains(window) && !m_targets.value(window))
+            m_targets.remove(window);
+        // A current target that went away leaves the commands without one.
+        if (!m_current)
+            Q_EMIT changed();
+    });
+    refresh();
+}
+
+void EditorCommands::unregister(QWindow* window)
+{
+    const QPointer<EditorCommandTarget> removed = m_targets.take(window);
+    if (window)
+        disconnect(window, nullptr, this, nullptr);
+    if (removed && removed == m_current)
+        setCurrent(nullptr);
+}
+
+EditorCommandTarget* EditorCommands::target(QWindow* window) const
+{
+    return m_targets.value(window);
+}
+
+void EditorCommands::watch()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window)
+            refresh(window);
+    });
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        // Once now and once when the activation has settled.
+        refresh();
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    });
+}
+
+void EditorCommands::setCurrent(EditorCommandTarget* target)
+{
+    if (m_current == target)
+        return;
+    disconnect(m_currentState);
+    m_current = target;
+    if (target)
+        m_currentState = connect(target, &EditorCommandTarget::commandStateChanged, this, &EditorCommands::changed);
+    Q_EMIT changed();
+}

@@ -1,0 +1,36 @@
+#include "loose/change_step_button.h"
+
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Font Awesome's "chevron-up" and "chevron-down".
+constexpr char32_t chevronUpGlyph = 0xF077;
+constexpr char32_t chevronDownGlyph = 0xF078;
+
+} // namespace
+
+ChangeStepButton::ChangeStepButton(int step, QWidget* parent) : KitButton(parent), m_step(step)
+{
+    setFixedSize(28, 26);
+    setToolTip(step < 0 ? QStringLiteral("Previous change  Ctrl+Alt+↑") : QStringLiteral("Next change  Ctrl+Alt+↓"));
+    setAccessibleName(step < 0 ? QStringLiteral("Previous change") : QStringLiteral("Next change"));
+}
+
+void ChangeStepButton::paintEvent(QPaintEvent*)
+{
+    const Palette palette = look().palette;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 5, 5);
+    painter.fillPath(card, palette.cardh);
+    painter.setFont(GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 11));
+    painter.setPen(palette.ink);
+    const char32_t glyph = m_step < 0 ? chevronUpGlyph : chevronDownGlyph;
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+}

@@ -1,0 +1,81 @@
+#include "loose/loose_file.h"
+
+// Following the file on disk: a poll of its size and date while the view is
+// shown, and the user's two ways out when the file changed under unsaved
+// edits.
+
+void LooseFile::startWatching()
+{
+    if (m_unreadable || m_watch.isActive())
+        return;
+    m_watch.start();
+}
+
+void LooseFile::checkDisk()
+{
+    if (m_unreadable)
+        return;
+    const std::optional<Stamp> stamp = Stamp::read(path());
+    if (stamp == m_stamp)
+        return;
+    m_stamp = stamp;
+    if (!stamp) {
+        // Gone: the text stays and now counts as unsaved, ready to put back.
+        m_diskChange = DiskChange::deleted;
+        m_isDirty = true;
+        notify();
+        return;
+    }
+    const std::optional<DecodedText> text = readText();
+    if (text && text->text != m_disk) {
+        if (m_isDirty) {
+            // Nothing is read into the editor and nothing written over the file.
+            setDiskChange(DiskChange::changed);
+            return;
+        }
+        m_disk = text->text;
+        m_lineEnding = text->lineEnding;
+        m_diskChange.reset();
+        loadEditor(true);
+        scheduleCheck(std::chrono::milliseconds(0));
+        notify();
+        return;
+    }
+    // The same text, or none readable: only a file that came back settles
+    // its deletion.
+    if (m_diskChange == DiskChange::deleted) {
+        const std::optional<QString> current = editorText();
+        m_diskChange.reset();
+        m_isDirty = !current || *current != m_disk;
+        notify();
+    }
+}
+
+void LooseFile::reload()
+{
+    const std::optional<DecodedText> text = readText();
+    if (!text)
+        return;
+    m_disk = text->text;
+    m_lineEnding = text->lineEnding;
+    m_isDirty = false;
+    m_diskChange.reset();
+    m_stamp = Stamp::read(path());
+    loadEditor(true);
+    scheduleCheck(std::chrono::milliseconds(0));
+    notify();
+}
+
+void LooseFile::keepMine()
+{
+    if (const std::optional<DecodedText> text = readText()) {
+        m_disk = text->text;
+        m_lineEnding = text->lineEnding;
+        m_editor.setBase(m_disk);
+    }
+    m_diskChange.reset();
+    m_stamp = Stamp::read(path());
+    const std::optional<QString> current = editorText();
+    m_isDirty = !current || *current != m_disk;
+    notify();
+}

@@ -1,0 +1,173 @@
+#include "loose/loose_file_windows.h"
+
+#include "loose/loose_file_window.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/test_host.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize firstWindowSize(960, 760);
+constexpr QPoint cascadeStep(22, 22);
+
+QString standardPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+LooseFileWindows& LooseFileWindows::shared()
+{
+    static LooseFileWindows windows(Defaults::standard(),
+                                    TestHost::isRunning() ? Remembering::no : Remembering::yes);
+    return windows;
+}
+
+LooseFileWindows::LooseFileWindows(Defaults& defaults, Remembering remembering)
+    : m_defaults(defaults), m_remembering(remembering)
+{
+    // The files open at quit are the ones that come back, so the list stops
+    // changing once the app is ending; the windows go before the app does.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &LooseFileWindows::terminate);
+}
+
+LooseFileWindows::~LooseFileWindows()
+{
+    terminate();
+}
+
+void LooseFileWindows::terminate()
+{
+    m_isTerminating = true;
+    for (LooseFileWindow* window : std::exchange(m_windows, {}))
+        delete window;
+}
+
+LooseFileWindow* LooseFileWindows::find(const QString& path) const
+{
+    const QString wanted = standardPath(path);
+    for (LooseFileWindow* window : m_windows)
+        if (window->file().path() == wanted)
+            return window;
+    return nullptr;
+}
+
+LooseFileWindow* LooseFileWindows::open(const QString& path)
+{
+    if (LooseFileWindow* existing = find(path)) {
+        bringForward(*existing);
+        return existing;
+    }
+    auto file = std::make_unique<LooseFile>(QUrl::fromLocalFile(standardPath(path)), m_defaults,
+                                            options ? options() : LooseFile::Options{});
+    file->openElsewhere = [this](const QString& other, int line, TextRange range) {
+        openAndReveal(other, line, range);
+    };
+    auto* window = new LooseFileWindow(std::move(file));
+    window->shouldClose = [this, window] { return !window->file().isDirty() || askToSave(*window); };
+    window->willClose = [this, window] { closed(window); };
+    if (scene)
+        scene(*window);
+    place(*window);
+    m_windows.append(window);
+    bringForward(*window);
+    remember();
+    return window;
+}
+
+void LooseFileWindows::openAndReveal(const QString& path, int line, TextRange range)
+{
+    if (LooseFileWindow* window = open(path))
+        window->file().editor().reveal(line, range);
+}
+
+void LooseFileWindows::place(LooseFileWindow& window)
+{
+    if (!m_windows.isEmpty()) {
+        const QRect newest = m_windows.last()->geometry();
+        window.resize(newest.size());
+        window.move(m_windows.last()->pos() + cascadeStep);
+        return;
+    }
+    if (const auto frame = m_defaults.dataValue(DefaultsKeys::looseFileFrame); frame && window.restoreGeometry(*frame))
+        return;
+    window.resize(firstWindowSize);
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - QPoint(firstWindowSize.width(), firstWindowSize.height()) / 2);
+}
+
+void LooseFileWindows::bringForward(QWidget& window)
+{
+    if (window.isMinimized())
+        window.showNormal();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void LooseFileWindows::closed(LooseFileWindow* window)
+{
+    m_defaults.setData(DefaultsKeys::looseFileFrame, window->saveGeometry());
+    if (!m_windows.removeAll(window))
+        return;
+    window->file().stop();
+    // The window is still inside its close event.
+    window->deleteLater();
+    remember();
+}
+
+void LooseFileWindows::remember()
+{
+    if (m_isTerminating || m_remembering == Remembering::no)
+        return;
+    QJsonArray paths;
+    for (const LooseFileWindow* window : m_windows)
+        paths.append(window->file().path());
+    m_defaults.setData(DefaultsKeys::looseFilesOpen, QJsonDocument(paths).toJson(QJsonDocument::Compact));
+}
+
+void LooseFileWindows::restore()
+{
+    if (m_remembering == Remembering::no)
+        return;
+    const QJsonArray paths =
+        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::looseFilesOpen).value_or(QByteArray())).array();
+    for (const QJsonValue& path : paths)
+        if (path.isString() && QFileInfo::exists(path.toString()))
+            open(path.toString());
+}
+
+QList<LooseFileWindow*> LooseFileWindows::hasUnsaved() const
+{
+    QList<LooseFileWindow*> unsaved;
+    for (LooseFileWindow* window : m_windows)
+        if (window->file().isDirty())
+            unsaved.append(window);
+    return unsaved;
+}
+
+bool LooseFileWindows::askToSave(LooseFileWindow& window)
+{
+    bringForward(window);
+    if (!ask)
+        return false;
+    const QString name = QFileInfo(window.file().path()).fileName();
+    switch (ask(&window, QStringLiteral("Save your changes to ") + name + u'?',
+                QStringLiteral("They are only in this window until you do."))) {
+    case Answer::save:
+        return window.file().save();
+    case Answer::dontSave:
+        return true;
+    case Answer::cancel:
+        return false;
+    }
+    return false;
+}

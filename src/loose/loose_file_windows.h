@@ -1,0 +1,71 @@
+#pragma once
+
+#include "loose/loose_file.h"
+#include "text/text_range.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Defaults;
+class LooseFileWindow;
+class QMainWindow;
+
+// The windows of files opened on their own, one per file: opens them (or
+// brings forward the one a file has), places them, remembers which files were
+// open so they come back at the next launch, and asks before a window with
+// unsaved edits closes. Interface thread only.
+class LooseFileWindows : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Remembering { no, yes };
+    enum class Answer { save, cancel, dontSave };
+
+    // The one manager of the app; it neither restores nor remembers under the
+    // test host.
+    static LooseFileWindows& shared();
+
+    LooseFileWindows(Defaults& defaults, Remembering remembering);
+    ~LooseFileWindows() override;
+
+    // Gives each new window the app's look and menus; set once at start.
+    std::function<void(QMainWindow& window)> scene;
+    // The document settings of each new window (its language-tools answers).
+    std::function<LooseFile::Options()> options;
+    // Puts "Save your changes to …?" to the user; set by the app to its
+    // alert. Without it a window with edits stays open.
+    std::function<Answer(QWidget* window, const QString& message, const QString& informativeText)> ask;
+
+    // Opens the file in its window, or brings forward the window it has;
+    // gives that window.
+    LooseFileWindow* open(const QString& path);
+    // Opens the file and selects `range` of the 1-based `line` in its editor,
+    // at once or as soon as the editor is shown.
+    void openAndReveal(const QString& path, int line, TextRange range);
+    // Reopens the files that were open at the last quit, skipping those gone.
+    void restore();
+    // The open windows, oldest first.
+    const QList<LooseFileWindow*>& windows() const { return m_windows; }
+    // The windows whose documents hold unsaved edits, oldest first.
+    QList<LooseFileWindow*> hasUnsaved() const;
+    // Brings the window forward and asks whether to save: true when it may
+    // close (saved, or "Don't Save"), false to keep it.
+    bool askToSave(LooseFileWindow& window);
+    static void bringForward(QWidget& window);
+
+private:
+    LooseFileWindow* find(const QString& path) const;
+    void place(LooseFileWindow& window);
+    void closed(LooseFileWindow* window);
+    void remember();
+    void terminate();
+
+    Defaults& m_defaults;
+    Remembering m_remembering;
+    QList<LooseFileWindow*> m_windows;
+    bool m_isTerminating = false;
+};

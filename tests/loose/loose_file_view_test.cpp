@@ -1,0 +1,143 @@
+#include "loose_fixture.h"
+
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
+#include "loose/change_step_button.h"
+#include "loose/issue_status_button.h"
+#include "loose/loose_file_header.h"
+#include "loose/loose_file_view.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
+#include "ui/quiet_button.h"
+#include "ui/styled_label.h"
+
+#include <QTest>
+
+namespace {
+
+class LooseViewTest : public LooseFolder {
+protected:
+    LooseFileWindow* show(const QString& path, LooseFile::Options options = {})
+    {
+        m_windows.options = [options] { return options; };
+        LooseFileWindow* window = m_windows.open(path);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+    static UnifiedTextView& typing(LooseFileWindow& window)
+    {
+        return window.view().editor()->view()->textView();
+    }
+
+    LooseFileWindows m_windows{m_defaults, LooseFileWindows::Remembering::no};
+};
+
+TEST_F(LooseViewTest, TypingMarksTheWindowAndTheStatusAndSavingClearsBoth)
+{
+    const QString path = write(u"typed.txt"_s, "one\n");
+    LooseFileWindow* window = show(path);
+    ASSERT_TRUE(window->view().editor());
+    ASSERT_TRUE(waitUntil([&] { return typing(*window).hasFocus(); }));
+    EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
+    EXPECT_FALSE(window->view().header().previous().isEnabled());
+
+    QTest::keyClicks(&typing(*window), u"zero "_s);
+    EXPECT_TRUE(window->file().isDirty());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(window->view().header().status().text(),
+              u"not in a repository · 1 change since saved · edited"_s);
+    EXPECT_TRUE(window->view().header().next().isEnabled());
+
+    ASSERT_TRUE(window->file().save());
+    EXPECT_EQ(read(path), "zero one\n");
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
+}
+
+TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
+{
+    const QString path = write(u"steps.txt"_s, "a\nb\nc\nd\ne\nf\ng\n");
+    LooseFileWindow* window = show(path);
+    window->file().editor().edit(u"A\nb\nc\nD\ne\nf\nG\n"_s);
+    ASSERT_EQ(window->file().hunkCount(), 3);
+    window->view().step(1);
+    window->view().step(1);
+    EXPECT_EQ(window->view().header().status().text(),
+              u"not in a repository · 3 changes since saved, on 2 · edited"_s);
+}
+
+TEST_F(LooseViewTest, ANoticeShowsForAChangeOnDiskAndItsButtonsSettleIt)
+{
+    const QString path = write(u"banner.txt"_s, "one\n");
+    LooseFileWindow* window = show(path);
+    window->file().editor().edit(u"mine\n"_s);
+    write(u"banner.txt"_s, "theirs\n");
+    ASSERT_FALSE(window->file().save());
+    ASSERT_TRUE(window->view().banner());
+    const auto* text = window->view().banner()->findChild<StyledLabel*>(u"diskChangeText"_s);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), u"This file changed on disk while you were editing it."_s);
+    auto* useDisk = window->view().banner()->findChild<QuietButton*>();
+    ASSERT_TRUE(useDisk);
+    QTest::mouseClick(useDisk, Qt::LeftButton);
+    EXPECT_FALSE(window->view().banner());
+    EXPECT_EQ(window->file().editorText(), u"theirs\n"_s);
+}
+
+TEST_F(LooseViewTest, AFailedSaveShowsItsReasonUntilASaveWorks)
+{
+    const QString path = write(u"latin.txt"_s, "caf\xe9\n");
+    LooseFileWindow* window = show(path);
+    window->file().editor().edit(u"€\n"_s);
+    EXPECT_FALSE(window->file().save());
+    EXPECT_TRUE(window->view().problemLine()->isVisible());
+    EXPECT_TRUE(window->view().problem().text().startsWith(u"latin.txt is Latin-1 text"_s));
+    window->file().editor().edit(u"e\n"_s);
+    EXPECT_TRUE(window->file().save());
+    EXPECT_FALSE(window->view().problemLine()->isVisible());
+}
+
+TEST_F(LooseViewTest, AFileThatCannotBeEditedShowsWhyInPlaceOfTheEditor)
+{
+    LooseFileWindow* window = show(write(u"big.bin"_s, QByteArray(LooseFile::maximumTextSize + 1, 'a')));
+    EXPECT_FALSE(window->view().editor());
+    ASSERT_TRUE(window->view().message());
+    EXPECT_EQ(window->view().message()->text(), LooseFile::overSizeMessage);
+    EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
+}
+
+TEST_F(LooseViewTest, IssuesShowInTheHeaderRedForAnErrorAndStepInTurn)
+{
+    LooseFile::Options options;
+    options.syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
+        return SyntaxCheckResult::issues({
+            SyntaxIssue{1, 2, u"first"_s, SyntaxIssue::Severity::warning},
+            SyntaxIssue{2, std::nullopt, u"second"_s, SyntaxIssue::Severity::error},
+            SyntaxIssue{3, 1, u"third"_s, SyntaxIssue::Severity::warning},
+        });
+    };
+    LooseFileWindow* window = show(write(u"issues.txt"_s, "one\ntwo\nthree\n"), std::move(options));
+    IssueStatusButton& status = window->view().header().issueStatus();
+    ASSERT_TRUE(waitUntil([&] { return status.isVisible(); }));
+    EXPECT_TRUE(status.hasError());
+    EXPECT_EQ(status.toolTip(), u"line 1, column 2: first\nline 2: second\nline 3, column 1: third\n\n"
+                                u"Click to go to the next one."_s);
+    UnifiedTextView& text = typing(*window);
+    const QList<qsizetype> expected{1, 4, 8, 1};
+    for (const qsizetype caret : expected) {
+        QTest::mouseClick(&status, Qt::LeftButton);
+        EXPECT_EQ(text.buffer().selection().start(), caret);
+    }
+}
+
+TEST_F(LooseViewTest, TheChangeButtonsMoveUnderTheFolderInANarrowWindow)
+{
+    LooseFileWindow* window = show(write(u"narrow.txt"_s, "x\n"));
+    window->resize(1200, 600);
+    EXPECT_TRUE(waitUntil([&] { return !window->view().header().isNarrow(); }));
+    window->view().header().resize(260, window->view().header().height());
+    EXPECT_TRUE(window->view().header().isNarrow());
+}
+
+} // namespace

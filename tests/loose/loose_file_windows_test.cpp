@@ -1,0 +1,184 @@
+#include "loose_fixture.h"
+
+#include "loose/loose_file_view.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
+#include "platform/defaults_keys.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+class LooseWindowsTest : public LooseFolder {
+protected:
+    // A manager as the app has one, remembering into the test's settings, and
+    // answering the save question as the test says.
+    std::unique_ptr<LooseFileWindows> manager(LooseFileWindows::Remembering remembering =
+                                                  LooseFileWindows::Remembering::yes)
+    {
+        auto windows = std::make_unique<LooseFileWindows>(m_defaults, remembering);
+        windows->ask = [this](QWidget*, const QString& message, const QString& informative) {
+            m_asked.append(message + u" / "_s + informative);
+            return m_answers.isEmpty() ? LooseFileWindows::Answer::cancel : m_answers.takeFirst();
+        };
+        return windows;
+    }
+    QStringList remembered() const
+    {
+        QStringList paths;
+        for (const QJsonValue& path :
+             QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::looseFilesOpen).value_or(QByteArray())).array())
+            paths.append(path.toString());
+        return paths;
+    }
+
+    QStringList m_asked;
+    QList<LooseFileWindows::Answer> m_answers;
+};
+
+TEST_F(LooseWindowsTest, AFileHasOneWindowWhicheverWayItsPathIsSpelled)
+{
+    const QString path = write(u"a.txt"_s, "a\n");
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"sub"_s));
+    const auto windows = manager();
+    LooseFileWindow* first = windows->open(path);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), u"a.txt[*]"_s);
+    EXPECT_EQ(first->minimumSize(), QSize(560, 360));
+    EXPECT_EQ(windows->open(m_dir.filePath(u"sub/../a.txt"_s)), first);
+    EXPECT_EQ(windows->windows().size(), 1);
+
+    // Through a link it is another file as far as windows go.
+    const QString link = m_dir.filePath(u"link.txt"_s);
+    ASSERT_TRUE(QFile::link(path, link));
+    LooseFileWindow* second = windows->open(link);
+    EXPECT_NE(second, first);
+    // A second window takes the newest one's size, one step down and right.
+    EXPECT_EQ(second->size(), first->size());
+    EXPECT_GT(second->pos().x(), first->pos().x());
+    EXPECT_GT(second->pos().y(), first->pos().y());
+}
+
+TEST_F(LooseWindowsTest, TheOpenFilesComeBackAtTheNextLaunchInTheirOrderSkippingThoseGone)
+{
+    const QString a = write(u"a.txt"_s, "a\n");
+    const QString b = write(u"b.txt"_s, "b\n");
+    const QString c = write(u"c.txt"_s, "c\n");
+    {
+        const auto windows = manager();
+        windows->open(a);
+        windows->open(b);
+        windows->open(c);
+        EXPECT_EQ(remembered(), (QStringList{a, b, c}));
+        // Quitting ends the windows without forgetting them.
+    }
+    EXPECT_EQ(remembered(), (QStringList{a, b, c}));
+    ASSERT_TRUE(QFile::remove(b));
+
+    const auto relaunched = manager();
+    relaunched->restore();
+    ASSERT_EQ(relaunched->windows().size(), 2);
+    EXPECT_EQ(relaunched->windows()[0]->file().path(), a);
+    EXPECT_EQ(relaunched->windows()[1]->file().path(), c);
+    EXPECT_EQ(remembered(), (QStringList{a, c}));
+
+    // Closing a window takes its file off the list.
+    relaunched->windows()[0]->close();
+    EXPECT_TRUE(waitUntil([&] { return remembered() == QStringList{c}; }));
+}
+
+TEST_F(LooseWindowsTest, UnderTheTestHostNothingIsRememberedOrRestored)
+{
+    const QString a = write(u"a.txt"_s, "a\n");
+    m_defaults.setData(DefaultsKeys::looseFilesOpen, QJsonDocument(QJsonArray{a}).toJson());
+    const auto windows = manager(LooseFileWindows::Remembering::no);
+    windows->restore();
+    EXPECT_TRUE(windows->windows().isEmpty());
+    windows->open(write(u"b.txt"_s, "b\n"));
+    EXPECT_EQ(remembered(), QStringList{a});
+}
+
+TEST_F(LooseWindowsTest, ClosingAWindowWithEditsAsksAndActsOnTheAnswer)
+{
+    const QString path = write(u"draft.txt"_s, "one\n");
+    const auto windows = manager();
+    LooseFileWindow* window = windows->open(path);
+    edit(window->file(), u"two\n"_s);
+    ASSERT_TRUE(window->isWindowModified());
+
+    m_answers = {LooseFileWindows::Answer::cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(m_asked, QStringList{u"Save your changes to draft.txt? / They are only in this window until you do."_s});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->file().isDirty());
+
+    m_answers = {LooseFileWindows::Answer::save};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(read(path), "two\n");
+    EXPECT_TRUE(windows->windows().isEmpty());
+
+    // "Don't Save" closes and drops the edits; a clean window asks nothing.
+    window = windows->open(path);
+    edit(window->file(), u"three\n"_s);
+    m_answers = {LooseFileWindows::Answer::dontSave};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(read(path), "two\n");
+    m_asked.clear();
+    windows->open(path)->close();
+    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_TRUE(windows->windows().isEmpty());
+}
+
+TEST_F(LooseWindowsTest, ASaveRefusedAtTheQuestionKeepsTheWindowOpen)
+{
+    const QString path = write(u"race.txt"_s, "one\n");
+    const auto windows = manager();
+    LooseFileWindow* window = windows->open(path);
+    edit(window->file(), u"mine\n"_s);
+    write(u"race.txt"_s, "theirs\n");
+    m_answers = {LooseFileWindows::Answer::save};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(window->file().diskChange(), LooseFile::DiskChange::changed);
+    EXPECT_TRUE(window->view().banner());
+    EXPECT_EQ(read(path), "theirs\n");
+}
+
+TEST_F(LooseWindowsTest, UnsavedWindowsAreListedOldestFirst)
+{
+    const auto windows = manager();
+    LooseFileWindow* a = windows->open(write(u"a.txt"_s, "a\n"));
+    LooseFileWindow* b = windows->open(write(u"b.txt"_s, "b\n"));
+    LooseFileWindow* c = windows->open(write(u"c.txt"_s, "c\n"));
+    edit(c->file(), u"c2\n"_s);
+    edit(a->file(), u"a2\n"_s);
+    EXPECT_EQ(windows->hasUnsaved(), (QList<LooseFileWindow*>{a, c}));
+    Q_UNUSED(b);
+}
+
+TEST_F(LooseWindowsTest, TheFirstWindowTakesTheFrameOfTheLastOneClosed)
+{
+    const QString path = write(u"frame.txt"_s, "x\n");
+    const auto windows = manager();
+    LooseFileWindow* window = windows->open(path);
+    EXPECT_EQ(window->size(), QSize(960, 760));
+    window->resize(700, 500);
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return windows->windows().isEmpty(); }));
+    EXPECT_EQ(windows->open(path)->size(), QSize(700, 500));
+}
+
+TEST_F(LooseWindowsTest, ARevealWaitsForTheEditorOrHappensAtOnce)
+{
+    const QString path = write(u"lines.txt"_s, "one\ntwo\nthree\n");
+    const auto windows = manager();
+    windows->openAndReveal(path, 3, {1, 2});
+    LooseFileWindow* window = windows->windows().first();
+    ASSERT_TRUE(window->view().editor());
+    ASSERT_TRUE(waitUntil([&] { return window->file().editor().view() != nullptr; }));
+    EXPECT_FALSE(window->file().editor().pendingReveal());
+}
+
+} // namespace

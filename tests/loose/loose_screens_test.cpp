@@ -1,0 +1,82 @@
+#include "loose_fixture.h"
+
+#include "loose/loose_file_view.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
+#include "ui/look_scope.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class LooseScreens : public LooseFolder {
+protected:
+    // Renders the window of `path`, `prepare`d, in both themes at both ends of
+    // the text scale to screens/editor/<name>-<theme>-<scale>.png.
+    void shots(const QString& name, const QString& fileName, const QByteArray& bytes,
+               const std::function<void(LooseFileWindow&)>& prepare, LooseFile::Options options = {})
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + u"/screens/editor"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const Theme theme : {Theme::dark, Theme::light}) {
+            for (const double scale : {1.0, 1.6}) {
+                LooseFileWindows windows(m_defaults, LooseFileWindows::Remembering::no);
+                windows.options = [options] { return options; };
+                LooseFileWindow* window = windows.open(write(fileName, bytes));
+                LookScope::set(window, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
+                                            theme, scale});
+                window->resize(int(760 * scale), int(480 * scale));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+                prepare(*window);
+                QCoreApplication::processEvents();
+                const QString file = u"%1/%2-%3-%4.png"_s.arg(folder, name,
+                                                              theme == Theme::dark ? u"dark"_s : u"light"_s,
+                                                              QString::number(scale, 'f', 1));
+                ASSERT_TRUE(window->grab().toImage().save(file)) << file.toStdString();
+            }
+        }
+    }
+};
+
+const QByteArray screenScript = R"(#!/bin/sh
+# Backs up the notes folder to the server, once a night.
+set -eu
+
+source="$HOME/notes"
+target="backup.example.org:notes"
+
+rsync -a --delete "$source/" "$target/"
+echo "notes backed up"
+)";
+
+TEST_F(LooseScreens, ASingleFileWindowWithEditsAProblemAndAChangeOnDisk)
+{
+    LooseFile::Options options;
+    options.syntaxCheck = [](const QString&, const QString&, const QString&, RepositoryTrust) {
+        return SyntaxCheckResult::issues({SyntaxIssue{5, 1, u"source is unused"_s, SyntaxIssue::Severity::warning},
+                                          SyntaxIssue{8, 7, u"target may be empty"_s, SyntaxIssue::Severity::error}});
+    };
+    shots(
+        u"single-file-window"_s, u"backup-notes.sh"_s, screenScript,
+        [this](LooseFileWindow& window) {
+            QString text = QString::fromUtf8(screenScript);
+            text.replace(u"once a night"_s, u"every hour"_s).append(u"date >> \"$HOME/notes/.backed-up\"\n"_s);
+            window.file().editor().edit(text);
+            write(u"backup-notes.sh"_s, screenScript + "# touched\n");
+            window.file().save();
+            waitUntil([&] { return !window.file().issues().isEmpty(); });
+        },
+        std::move(options));
+}
+
+TEST_F(LooseScreens, AFileTooLargeToEdit)
+{
+    shots(u"single-file-too-large"_s, u"huge.log"_s, QByteArray(LooseFile::maximumTextSize + 1, 'a'),
+          [](LooseFileWindow&) {});
+}
+
+} // namespace
