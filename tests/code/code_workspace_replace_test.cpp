@@ -1,8 +1,13 @@
 #include "workspace_fixture.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +21,39 @@ ino_t inodeOf(const QString& file)
     ::stat(QFile::encodeName(file).constData(), &info);
     return info.st_ino;
 }
+
+// A folder no new file can be made in while it lives: read-only, and for a
+// superuser, whom modes do not stop, immutable too.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_locked = ::chmod(m_folder.constData(), 0555) == 0 && (::geteuid() != 0 || setImmutable(true));
+    }
+    ~LockedFolder()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        ::chmod(m_folder.constData(), 0755);
+    }
+    bool isLocked() const { return m_locked; }
+
+private:
+    bool setImmutable(bool immutable) const
+    {
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    QByteArray m_folder;
+    bool m_locked = false;
+};
 
 // The first scan opens a changed file as a preview; these tests want files
 // that are not open.
@@ -85,6 +123,52 @@ TEST_F(ReplaceTest, RewritesClosedFilesAsTheyWereReadAndEditsOpenOnesInTheirEdit
         EXPECT_TRUE(waitUntil([&] { return draft(path).has_value(); }));
     }
     EXPECT_FALSE(workspace->problem().has_value());
+}
+
+TEST_F(ReplaceTest, RewritesManyFilesWholeAndLeavesOneItCannotWriteAsItWas)
+{
+    struct Kind {
+        QByteArray before;
+        mode_t mode;
+        QByteArray after;
+    };
+    const QList<Kind> kinds{
+        {"beta one\nbeta two\n", 0644, "gamma one\ngamma two\n"},
+        {"#!/bin/sh\r\necho beta\r\n", 0755, "#!/bin/sh\r\necho gamma\r\n"},
+        {"caf\xe9 beta\n", 0600, "caf\xe9 gamma\n"},
+    };
+    // More files than the write keeps open at once, over several folders,
+    // and one with a name as long as a folder allows.
+    QStringList paths;
+    for (int index = 0; index < 300; ++index)
+        paths.append(u"part%1/file%2.txt"_s.arg(index % 7).arg(index));
+    paths.insert(150, u"part0/"_s + QString(251, u'n') + u".txt"_s);
+    const QString blocked = u"locked/file.txt"_s;
+    paths.insert(100, blocked);
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const Kind& kind = kinds[index % kinds.size()];
+        write(paths[index], kind.before);
+        ASSERT_EQ(::chmod(QFile::encodeName(file(paths[index])).constData(), kind.mode), 0);
+    }
+    const auto workspace = withoutTabs(openWorkspace());
+    const LockedFolder locked(file(u"locked"_s));
+    if (!locked.isLocked())
+        GTEST_SKIP() << "no folder here can be made unwritable";
+
+    EXPECT_EQ(replaceNow(*workspace, paths, {.query = u"beta"_s}, u"gamma"_s), 402);
+
+    EXPECT_EQ(workspace->problem(),
+              u"Could not replace in locked/file.txt: the text would not save back as it was read."_s);
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        SCOPED_TRACE(paths[index].toStdString());
+        const Kind& kind = kinds[index % kinds.size()];
+        EXPECT_EQ(read(paths[index]), paths[index] == blocked ? kind.before : kind.after);
+        EXPECT_EQ(modeOf(file(paths[index])), kind.mode);
+    }
+    // Nothing of the writes is left beside the files.
+    QDirIterator files(checkout(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(files.next().contains(u".tavrin-"_s)) << files.filePath().toStdString();
 }
 
 TEST_F(ReplaceTest, LeavesFilesWithoutAMatchAndFilesOutsideTheCheckoutAlone)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // A repository made with the real git, a workspace on it with a drafts folder
 // of its own, and a clock the test moves by hand.
 class WorkspaceTest : public testing::Test {
@@ -33,6 +35,14 @@ protected:
     {
         QFile input(file(path));
         return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+    }
+
+    // The permission bits of a file.
+    static mode_t modeOf(const QString& file)
+    {
+        struct stat info {};
+        ::stat(QFile::encodeName(file).constData(), &info);
+        return info.st_mode & 07777;
     }
 
     std::optional<Drafts::Draft> draft(const QString& path) const

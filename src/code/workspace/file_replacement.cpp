@@ -4,25 +4,63 @@
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/text_file.h"
 #include "git/whole_file.h"
+#include "platform/atomic_write_batch.h"
 
-#include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/QtConcurrentMap>
 
-#include <deque>
+#include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Writing a file waits on the disk far longer than reading and replacing it
-// take (each atomic write syncs its data before the rename), so several
-// writes wait at once while the next files are worked out.
-QThreadPool& replacementWriters()
+// The threads files are read, replaced and encoded on, beside the pool's
+// other work.
+QThreadPool& replacementWorkers()
 {
-    static QThreadPool writers;
-    return writers;
+    static QThreadPool workers;
+    return workers;
+}
+
+// Files worked out side by side before they are staged in order; at most one
+// such batch is worked out past a stop, and only its new texts are held.
+constexpr qsizetype replacementBatchSize = 64;
+
+struct ReplacedFile {
+    const FileReplacement::Job* job = nullptr;
+    // Where a file of the checkout is written; none for an open tab's text.
+    QByteArray target;
+    // None for a file skipped as too large, unreadable, not text or outside
+    // the checkout.
+    std::optional<std::expected<TextSearch::Replaced, TextSearch::Failure>> replaced;
+    // The new bytes for the disk; none when the encoding has no form for them.
+    std::optional<QByteArray> encoded;
+};
+
+void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextSearch::Pattern& pattern,
+                        const QString& templateText, const std::optional<SearchMatch>& only)
+{
+    if (file.job->editorText) {
+        file.replaced = TextSearch::replaceMatches(*file.job->editorText, pattern, templateText, only);
+        return;
+    }
+    // A link may lead anywhere; only files of the checkout are rewritten.
+    const std::optional<QByteArray> target = CheckoutPath::resolveInside(checkout, file.job->path);
+    struct stat info {};
+    if (!target || ::stat(target->constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > CodeWorkspace::maximumTextSize)
+        return;
+    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, *target, true);
+    const std::optional<DecodedText> decoded = bytes ? CodeWorkspace::decodeText(*bytes) : std::nullopt;
+    if (!decoded)
+        return;
+    file.target = *target;
+    file.replaced = TextSearch::replaceMatches(decoded->text, pattern, templateText, only);
+    if (*file.replaced && (*file.replaced)->count > 0)
+        file.encoded = TextFile::encode((*file.replaced)->text, decoded->lineEnding, decoded->encoding);
 }
 
 } // namespace
@@ -32,65 +70,57 @@ FileReplacement::Outcome FileReplacement::run(const QString& checkout, const QLi
                                               const std::optional<SearchMatch>& only)
 {
     Outcome outcome;
+    // Every file is staged first and all are committed together, so the
+    // disk's durability is paid once for the lot.
+    AtomicWriteBatch batch;
     struct Write {
         QString path;
         int count = 0;
-        QFuture<bool> written;
+        // Its place in the batch, or nothing when it could not be staged.
+        std::optional<qsizetype> staged;
     };
-    // In the order of `jobs`, so failures are named in that order; at most
-    // a few at a time, so a run of large files is not all held in memory.
-    std::deque<Write> writes;
-    const auto finishOldest = [&] {
-        Write& oldest = writes.front();
-        if (oldest.written.result())
-            outcome.written += oldest.count;
-        else
-            outcome.failed.append(oldest.path);
-        writes.pop_front();
-    };
+    // In the order of `jobs`, so failures are named in that order.
+    QList<Write> writes;
     // Files before a stop were replaced and count; none after it is touched.
     const auto finishAll = [&] {
-        while (!writes.empty())
-            finishOldest();
+        const QList<std::expected<void, QString>> committed = batch.commit();
+        for (const Write& write : writes) {
+            if (write.staged && committed[*write.staged])
+                outcome.written += write.count;
+            else
+                outcome.failed.append(write.path);
+        }
         return outcome;
     };
-    for (const Job& job : jobs) {
-        if (job.editorText) {
-            const auto replaced = TextSearch::replaceMatches(*job.editorText, pattern, templateText, only);
-            if (!replaced) {
-                outcome.stopped = Outcome::Stop{job.path, replaced.error()};
+    std::vector<ReplacedFile> files;
+    for (qsizetype first = 0; first < jobs.size(); first += replacementBatchSize) {
+        files.clear();
+        for (qsizetype index = first; index < std::min(jobs.size(), first + replacementBatchSize); ++index)
+            files.push_back({&jobs[index]});
+        QtConcurrent::blockingMap(&replacementWorkers(), files, [&](ReplacedFile& file) {
+            workOutReplacement(file, checkout, pattern, templateText, only);
+        });
+        for (ReplacedFile& file : files) {
+            if (!file.replaced)
+                continue;
+            if (!*file.replaced) {
+                outcome.stopped = Outcome::Stop{file.job->path, file.replaced->error()};
                 return finishAll();
             }
-            if (replaced->count > 0)
-                outcome.tabs.append({job.path, *job.editorText, replaced->text, replaced->count});
-            continue;
+            TextSearch::Replaced& replaced = **file.replaced;
+            if (replaced.count == 0)
+                continue;
+            if (file.job->editorText) {
+                outcome.tabs.append({file.job->path, *file.job->editorText, std::move(replaced.text), replaced.count});
+                continue;
+            }
+            std::optional<qsizetype> staged;
+            if (file.encoded) {
+                if (const auto place = batch.stage(file.target, *file.encoded))
+                    staged = *place;
+            }
+            writes.append({file.job->path, replaced.count, staged});
         }
-        // A link may lead anywhere; only files of the checkout are rewritten.
-        const std::optional<QByteArray> target = CheckoutPath::resolveInside(checkout, job.path);
-        struct stat info {};
-        if (!target || ::stat(target->constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_size > CodeWorkspace::maximumTextSize)
-            continue;
-        const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, *target, true);
-        const std::optional<DecodedText> decoded = bytes ? CodeWorkspace::decodeText(*bytes) : std::nullopt;
-        if (!decoded)
-            continue;
-        const auto replaced = TextSearch::replaceMatches(decoded->text, pattern, templateText, only);
-        if (!replaced) {
-            outcome.stopped = Outcome::Stop{job.path, replaced.error()};
-            return finishAll();
-        }
-        if (replaced->count == 0)
-            continue;
-        std::optional<QByteArray> encoded = TextFile::encode(replaced->text, decoded->lineEnding, decoded->encoding);
-        if (writes.size() == std::size_t(replacementWriters().maxThreadCount()))
-            finishOldest();
-        writes.push_back({job.path, replaced->count,
-                          encoded ? QtConcurrent::run(&replacementWriters(),
-                                                      [target = *target, bytes = std::move(*encoded)] {
-                                                          return TextFile::write(target, bytes).has_value();
-                                                      })
-                                  : QtFuture::makeReadyFuture(false)});
     }
     return finishAll();
 }

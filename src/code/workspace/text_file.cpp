@@ -1,14 +1,13 @@
 #include "code/workspace/text_file.h"
 
+#include "platform/atomic_write_batch.h"
+
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,55 +34,6 @@ std::expected<void, QString> makeTextFileFolders(const QByteArray& folder)
     return {};
 }
 
-std::expected<void, QString> writeReplacing(const QByteArray& target, const QByteArray& bytes)
-{
-    struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.first(slash + 1) + '.' + target.sliced(slash + 1) + ".tavrin-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return std::unexpected(textFileSystemMessage(errno));
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return std::unexpected(textFileSystemMessage(error));
-    };
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t step = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (step < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += step;
-    }
-    mode_t mode = 0;
-    if (exists) {
-        mode = old.st_mode & 07777;
-        // Only the owner's rights can be kept when the owner is someone else.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-            mode &= ~mode_t(S_ISUID | S_ISGID);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return std::unexpected(textFileSystemMessage(error));
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return std::unexpected(textFileSystemMessage(error));
-    }
-    return {};
-}
-
 } // namespace
 
 std::optional<QByteArray> TextFile::encode(const QString& text, const QString& lineEnding, TextEncoding encoding)
@@ -106,8 +56,10 @@ std::optional<QByteArray> TextFile::encode(const QString& text, const QString& l
 
 std::expected<void, QString> TextFile::write(const QByteArray& target, const QByteArray& bytes)
 {
-    auto result = makeTextFileFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0)));
-    if (result)
-        result = writeReplacing(target, bytes);
-    return result;
+    if (auto made = makeTextFileFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0))); !made)
+        return made;
+    AtomicWriteBatch batch;
+    if (auto staged = batch.stage(target, bytes); !staged)
+        return std::unexpected(staged.error());
+    return batch.commit().constFirst();
 }
