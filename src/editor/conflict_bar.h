@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/conflict_region.h"
+#include "text/conflict_region.h"
 #include "editor/diff_editor_style.h"
 #include "ui/kit_button.h"
 

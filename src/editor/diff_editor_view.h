@@ -2,7 +2,7 @@
 
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/diff_editor_surface.h"
-#include "editor/conflict_region.h"
+#include "text/conflict_region.h"
 #include "editor/diff_editor_style.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"

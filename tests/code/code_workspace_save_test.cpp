@@ -8,13 +8,6 @@ namespace {
 
 using SaveTest = WorkspaceTest;
 
-mode_t modeOf(const QString& file)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(file).constData(), &info);
-    return info.st_mode & 07777;
-}
-
 TEST_F(SaveTest, WritesInTheFilesOwnEncodingLineBreaksAndMode)
 {
     struct Case {
@@ -194,6 +187,50 @@ TEST_F(SaveTest, SwitchingCheckoutSavesDirtyTabsAndStopsAtTheFirstThatCannotBe)
     EXPECT_TRUE(workspace->openCheckout(m_git.path(QStringLiteral("other"))));
     EXPECT_EQ(workspace->checkout(), m_git.path(QStringLiteral("other")));
     EXPECT_TRUE(workspace->tabs().isEmpty());
+}
+
+TEST_F(SaveTest, SavingBeforeMarkingResolvedCountsTheConflictsLeftInAFileNotOpen)
+{
+    const QByteArray region = "<<<<<<< ours\na\n=======\nb\n>>>>>>> theirs\n";
+    struct Case {
+        const char* name;
+        // What the file holds; nothing when there is none.
+        std::optional<QByteArray> bytes;
+        int left;
+    };
+    const QList<Case> cases{
+        {"two regions", "top\n" + region + "middle\n" + region, 2},
+        {"resolved", "a\n", 0},
+        {"a region never closed", "<<<<<<< ours\na\n=======\nb\n", 0},
+        {"too large to read", region + QByteArray(CodeWorkspace::maximumTextSize, 'x'), 0},
+        {"no file", std::nullopt, 0},
+    };
+    const auto workspace = openWorkspace();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QFile::remove(file(QStringLiteral("merged.txt")));
+        if (each.bytes)
+            write(QStringLiteral("merged.txt"), *each.bytes);
+
+        EXPECT_EQ(workspace->saveTab(QStringLiteral("merged.txt")), each.left);
+    }
+}
+
+TEST_F(SaveTest, SavingBeforeMarkingResolvedWritesTheOpenTabFirst)
+{
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, QStringLiteral("src/main.c"));
+    tab->editor().edit(QStringLiteral("int main(void) { return 2; }\n"));
+
+    EXPECT_EQ(workspace->saveTab(QStringLiteral("src/main.c")), 0);
+    EXPECT_EQ(read(QStringLiteral("src/main.c")), "int main(void) { return 2; }\n");
+
+    // A file changed on disk since is not written over, so nothing is counted.
+    workspace->stopPolling();
+    tab->editor().edit(QStringLiteral("int main(void) { return 3; }\n"));
+    write(QStringLiteral("src/main.c"), "int theirs;\n");
+    EXPECT_EQ(workspace->saveTab(QStringLiteral("src/main.c")), std::nullopt);
+    EXPECT_EQ(read(QStringLiteral("src/main.c")), "int theirs;\n");
 }
 
 } // namespace

@@ -438,6 +438,10 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         if (guarded && workspace)
             workspace->selectionChanged(guarded, selection);
     };
+    tab->editor().onConflicts = [guarded](int count) {
+        if (guarded)
+            guarded->setConflictCount(count);
+    };
     tab->editor().onLoad = [guarded, workspace] {
         if (guarded && workspace)
             workspace->syncLanguageServer(guarded);

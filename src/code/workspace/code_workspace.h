@@ -446,6 +446,11 @@ public:
     // encoding and line breaks, atomically, keeping the file's mode and owner.
     // True when written or when there was nothing to write.
     bool save(OpenFile* tab = nullptr);
+    // Saves the tab at `path` before its file is marked resolved and answers
+    // the merge-conflict regions left: the tab's editor's count, or for a
+    // file not open those in its text on disk (0 when there is none to read).
+    // Nothing when the tab did not save.
+    std::optional<int> saveTab(const QString& path);
     // Whether the save command can run: a tab is selected, it has unsaved
     // edits, and no change made on disk waits for the user or the quiet time.
     bool canSave() const;

@@ -2,6 +2,7 @@
 
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_file.h"
+#include "text/conflict_region.h"
 
 bool CodeWorkspace::save(OpenFile* tab)
 {
@@ -59,4 +60,17 @@ bool CodeWorkspace::save(OpenFile* tab)
     notifySaved(tab);
     rescan();
     return true;
+}
+
+std::optional<int> CodeWorkspace::saveTab(const QString& path)
+{
+    if (OpenFile* open = tab(path)) {
+        if (!save(open))
+            return std::nullopt;
+        return open->conflictCount();
+    }
+    if (!m_checkout)
+        return 0;
+    const DiskRead current = readDisk(path);
+    return current.text ? int(ConflictRegion::find(current.text->text).size()) : 0;
 }

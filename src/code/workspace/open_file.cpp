@@ -22,6 +22,11 @@ void OpenFile::setSelection(const std::optional<LineSelection>& selection)
     assign(m_selection, selection);
 }
 
+void OpenFile::setConflictCount(int count)
+{
+    assign(m_conflictCount, count);
+}
+
 void OpenFile::setServerNote(const std::optional<QString>& note)
 {
     assign(m_serverNote, note);

@@ -49,6 +49,9 @@ public:
     // What the editor has selected; none for a caret.
     const std::optional<LineSelection>& selection() const { return m_selection; }
     void setSelection(const std::optional<LineSelection>& selection);
+    // The merge-conflict regions the editor last found in its text.
+    int conflictCount() const { return m_conflictCount; }
+    void setConflictCount(int count);
     // Why the file's language server is not serving, in the user's words.
     const std::optional<QString>& serverNote() const { return m_serverNote; }
     void setServerNote(const std::optional<QString>& note);
@@ -85,6 +88,7 @@ private:
     bool m_issuesFromServer = false;
     std::optional<QString> m_checkNote;
     std::optional<LineSelection> m_selection;
+    int m_conflictCount = 0;
     std::optional<QString> m_serverNote;
     bool m_isFetchingServer = false;
     QTimer m_checkTimer;

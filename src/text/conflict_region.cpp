@@ -1,4 +1,4 @@
-#include "editor/conflict_region.h"
+#include "text/conflict_region.h"
 
 namespace {
 
