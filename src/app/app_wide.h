@@ -20,6 +20,7 @@
 #include <optional>
 
 class Defaults;
+class ForgeServices;
 class SystemAppearance;
 
 // The settings, services and status that every bench window shares. One
@@ -91,6 +92,10 @@ public:
 
     // The one log of what coding agents changed, shared by every window.
     AgentChanges& agentChanges() { return agentChanges_; }
+    // The forges every window reaches, lent by their owner for the app's run;
+    // none until it lends them.
+    ForgeServices* forges() const { return forges_; }
+    void setForges(ForgeServices* forges) { forges_ = forges; }
 
     ThemePreference themePreference() const { return themePreference_; }
     void setThemePreference(ThemePreference value);
@@ -213,6 +218,7 @@ private:
 
     Defaults& defaults_;
     AgentChanges agentChanges_;
+    ForgeServices* forges_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;
     Theme systemTheme_ = Theme::dark;
     Tint tint_ = Tint::tavrin;

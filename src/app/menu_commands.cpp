@@ -4,6 +4,7 @@
 #include "app/app_wide.h"
 #include "app/diagnostics.h"
 #include "app/window_undo.h"
+#include "editor/editor_commands.h"
 #include "ui/text_scale.h"
 
 #include <QAction>
@@ -40,6 +41,44 @@ void copyDiagnostics(QWidget* parent)
                                  .arg(lines));
 }
 
+// Save and Wrap Lines act on the editor of the active window, and are off
+// while it has none (Save also while there is nothing it could write).
+QAction* addSave(QMenu* menu, QWidget& window)
+{
+    EditorCommands& commands = EditorCommands::shared();
+    QAction* save = addItem(menu, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &window, [&commands] {
+        if (EditorCommandTarget* target = commands.current(); target && target->canSave())
+            target->save();
+    });
+    const auto refresh = [save, &commands] {
+        save->setEnabled(commands.current() && commands.current()->canSave());
+    };
+    QObject::connect(&commands, &EditorCommands::changed, save, refresh);
+    QObject::connect(menu, &QMenu::aboutToShow, save, refresh);
+    refresh();
+    return save;
+}
+
+QAction* addWrapLines(QMenu* menu, QWidget& window)
+{
+    EditorCommands& commands = EditorCommands::shared();
+    QAction* wrap = menu->addAction(QStringLiteral("Wrap Lines"));
+    wrap->setCheckable(true);
+    wrap->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    QObject::connect(wrap, &QAction::triggered, &window, [&commands](bool on) {
+        if (EditorCommandTarget* target = commands.current())
+            target->setWraps(on);
+    });
+    const auto refresh = [wrap, &commands] {
+        wrap->setEnabled(commands.current() != nullptr);
+        wrap->setChecked(commands.current() && commands.current()->wraps());
+    };
+    QObject::connect(&commands, &EditorCommands::changed, wrap, refresh);
+    QObject::connect(menu, &QMenu::aboutToShow, wrap, refresh);
+    refresh();
+    return wrap;
+}
+
 } // namespace
 
 bool canGoBack(const AppState& state)
@@ -74,6 +113,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     addItem(file, QStringLiteral("New Project"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, &window,
             [&state] { state.newProject(); });
     addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
+    addSave(file, window);
     file->addSeparator();
     addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
 
@@ -100,6 +140,10 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     QAction* back = addItem(view, QStringLiteral("Back"), {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)}, &window,
                             [&state] { goBack(state); });
     view->addSeparator();
+    // The lead window's background work reads the forges on every step.
+    addItem(view, QStringLiteral("Read GitHub"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, &window,
+            [&wide] { wide.setRefreshToken(wide.refreshToken() + 1); });
+    view->addSeparator();
     // Ctrl+= takes the same step through the app-wide key monitor.
     QAction* bigger = addItem(view, QStringLiteral("Bigger"), {QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &window,
                               [&wide] { wide.stepTextScale(TextScale::step); });
@@ -107,6 +151,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
                                [&wide] { wide.stepTextScale(-TextScale::step); });
     QAction* actual = addItem(view, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &window,
                               [&wide] { wide.setTextScale(TextScale::actualSize); });
+    view->addSeparator();
+    addWrapLines(view, window);
     view->addSeparator();
     if (actions.openTimeLog)
         addItem(view, QStringLiteral("Time Log"), {}, &window, actions.openTimeLog);
@@ -146,6 +192,18 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     for (QMenu* menu : {file, edit, find, view, help})
         QObject::connect(menu, &QMenu::aboutToShow, &window, refresh);
     refresh();
+}
+
+void installFileWindow(QMainWindow& window, const Actions& actions)
+{
+    QMenuBar* bar = window.menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
+    addSave(file, window);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    addWrapLines(view, window);
 }
 
 } // namespace MenuCommands

@@ -6,8 +6,8 @@ class AppState;
 class QMainWindow;
 
 // The window's menu bar: a new window, a new task, closing and quitting, the
-// bench search, Back, the text scale, the time log and the tray clock, and the
-// diagnostics. Items are disabled
+// bench search, Back, reading the forges again, the text scale, the time log
+// and the tray clock, and the diagnostics. Items are disabled
 // while they could do nothing, and follow the window state and the text scale
 // as they change.
 namespace MenuCommands {
@@ -29,6 +29,8 @@ struct Actions {
 };
 
 void install(QMainWindow& window, AppState& state, const Actions& actions);
+// The menu bar of a file's own window: Save, Close and Quit, and Wrap Lines.
+void installFileWindow(QMainWindow& window, const Actions& actions);
 
 // The "Back" command: closes an open project page, else restores the newest
 // place of the history; false when there was nothing to go back to.

@@ -2,6 +2,8 @@
 
 #include "app/app_wide.h"
 #include "bench/launcher_badge.h"
+#include "forge/forge_auth.h"
+#include "forge/forge_services.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
 
@@ -22,9 +24,15 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
     m_after = [this](std::chrono::milliseconds delay, std::function<void()> then) {
         QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(then));
     };
+    m_forgeConnected = [this] {
+        ForgeServices* forges = m_wide.forges();
+        return forges && forges->auth().firstConnected().has_value();
+    };
     connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::packagesToken && m_wide.packagesToken() > 0)
             readPackages();
+        else if (field == AppWide::Field::refreshToken && m_wide.refreshToken() > 0)
+            readForges();
     });
     connect(&m_context, &ModelContext::changed, this, &BenchBackground::showBadge);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -37,7 +45,12 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
     }
 }
 
-BenchBackground::~BenchBackground() = default;
+BenchBackground::~BenchBackground()
+{
+    // A forge read ends with the instance that started it.
+    if (m_forgeRead)
+        m_wide.setIsReading(false);
+}
 
 void BenchBackground::setPlatformCheck(std::function<void()> check)
 {
@@ -61,6 +74,8 @@ void BenchBackground::start()
     // already asked for.
     else if (m_wide.packagesToken() > 0)
         readPackages();
+    if (m_wide.refreshToken() > 0)
+        readForges();
 }
 
 void BenchBackground::scheduleCheck(quint64 generation)

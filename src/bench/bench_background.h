@@ -1,7 +1,11 @@
 #pragma once
 
+#include "forge/sync_service.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <expected>
@@ -13,8 +17,8 @@ class ModelContext;
 
 // The bench's background work, carried by the lead window only, so one
 // instance runs however many windows are open: the periodic platform check,
-// the reads of the account's stack data on each request, the reactions to the
-// app becoming active or inactive, and the badge count.
+// the reads of the account's stack data and of the forges on each request,
+// the reactions to the app becoming active or inactive, and the badge count.
 //
 // The stack read runs as a task of its own: a new request never cancels the
 // read in flight; requests made during a read are folded into exactly one more
@@ -76,6 +80,13 @@ public:
     // flight.
     void readPackages();
 
+    // One read of the forges into the projects' repositories, through the
+    // app's forge services. A new read replaces one in flight: what the older
+    // one brought in stays in the store, but only the newer reports.
+    void readForges();
+    // The short status a finished forge read shows.
+    static QString readStatusText(int repositoriesRead, const QStringList& repositoriesMissing);
+
 Q_SIGNALS:
     // The badge count changed (0: no badge). The launcher entry follows it
     // where the desktop offers one.
@@ -86,6 +97,8 @@ private:
     void runRead();
     static void noteRead(AppWide& wide, const ReadResult& result);
     void showBadge();
+    void finishForgeRead(QObject* run, std::expected<SyncService::Outcome, ClientError> result);
+    void recheckSavedTokens(QList<Provider> providers, QObject* run, std::function<void()> then);
 
     AppWide& m_wide;
     ModelContext& m_context;
@@ -97,4 +110,6 @@ private:
     bool m_waitsForCode = false;
     std::function<bool()> m_forgeConnected;
     int m_badge = -1;
+    // The forge read in flight: its calls end with it.
+    QPointer<QObject> m_forgeRead;
 };

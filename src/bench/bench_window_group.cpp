@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
+#include "bench/bench_background.h"
 #include "bench/bench_window_record.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
@@ -12,7 +13,7 @@
 #include "bench/root_view.h"
 #include "bench/store_banners.h"
 #include "platform/defaults.h"
-#include "forge/deploy_watch.h"
+#include "forge/forge_services.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,17 +28,20 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 } // namespace
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent)
-    : QObject(parent), m_app(app), m_windows(windows), m_deploys(new DeployWatch(app.wide().defaults(), this)),
+    : QObject(parent), m_app(app), m_windows(windows), m_forges(new ForgeServices(app.wide().defaults())),
       m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
 {
     m_windows.setWide(&app.wide());
+    app.wide().setForges(m_forges.get());
     m_windows.setOpenBench([this] { open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}); });
+    connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
 
 BenchWindowGroup::~BenchWindowGroup()
 {
     for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))
         delete root.data();
+    m_app.wide().setForges(nullptr);
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()
@@ -73,7 +77,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.newWindow = [this] { openNew(); };
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
-    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), *m_deploys, actions);
+    auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
             [this, root] { root->banners().showAgentProblem(m_app.agentProblem()); });
@@ -91,6 +95,20 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     root->show();
     root->activateWindow();
     return root;
+}
+
+void BenchWindowGroup::followLead()
+{
+    const std::optional<QUuid> lead = m_windows.lead();
+    QWidget* window = lead ? m_windows.window(*lead) : nullptr;
+    if (m_background && m_background->parent() == window)
+        return;
+    // The old lead's work stops with it; the new lead's starts afresh.
+    delete m_background.data();
+    if (!window)
+        return;
+    m_background = new BenchBackground(m_app.wide(), m_app.context(), window);
+    m_background->start();
 }
 
 BenchWindowRoot* BenchWindowGroup::openNew()

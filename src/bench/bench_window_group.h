@@ -8,11 +8,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class BenchBackground;
 class BenchWindowRoot;
 class BenchWindows;
 class ContactClient;
-class DeployWatch;
 class Defaults;
+class ForgeServices;
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
 // as the last run left them), keeps their values and places when the app
@@ -47,13 +50,17 @@ Q_SIGNALS:
 
 private:
     bool mayClose();
+    // The bench's background work goes with the lead window.
+    void followLead();
     void storeOpen() const;
 
     TavrinApp& m_app;
     BenchWindows& m_windows;
     QList<QPointer<BenchWindowRoot>> m_roots;
     bool m_painted = false;
-    // Shared by every window: the deploys watched, and the bug report's way out.
-    DeployWatch* m_deploys;
+    QPointer<BenchBackground> m_background;
+    // Shared by every window: the forges with the deploys watched, and the bug
+    // report's way out. The forges go after the windows that use them.
+    std::unique_ptr<ForgeServices> m_forges;
     ContactClient* m_contact;
 };

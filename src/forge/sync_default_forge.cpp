@@ -9,8 +9,12 @@
 
 SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults)
 {
-    return [&transport, &defaults](Provider provider) -> std::shared_ptr<const Forge> {
-        const TokenStore tokens = TokenStore::standard();
+    return defaultForge(transport, defaults, TokenStore::standard());
+}
+
+SyncService::ForgeFactory SyncService::defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens)
+{
+    return [&transport, &defaults, tokens = std::move(tokens)](Provider provider) -> std::shared_ptr<const Forge> {
         switch (provider) {
         case Provider::github:
             return std::make_shared<GitHubRouter>(

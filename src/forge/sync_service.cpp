@@ -137,6 +137,15 @@ void readNextGroup(const std::shared_ptr<SyncRun>& run,
 
 } // namespace
 
+std::expected<SyncService::Repository, ClientError> SyncService::repository(const Project& project)
+{
+    RemoteSource* remote = project.remote();
+    const std::optional<RepoSlug> slug = remote ? RepoSlug::parse(remote->fullName()) : std::nullopt;
+    if (!slug)
+        return std::unexpected(ClientError::http(0, QStringLiteral("No repo attached to this project")));
+    return Repository{remote, *slug};
+}
+
 SyncService::SyncService(ForgeFactory forge, bool pullRequestsOnly)
     : m_forge(std::move(forge)), m_pullRequestsOnly(pullRequestsOnly)
 {}

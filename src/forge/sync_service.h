@@ -20,6 +20,8 @@ class HTTPTransport;
 class ModelContext;
 class Project;
 class QObject;
+class RemoteSource;
+class TokenStore;
 struct RepositoryFacts;
 
 // Brings linked projects in line with their forges: one batch read per
@@ -55,6 +57,15 @@ public:
 
     using Done = std::function<void(std::expected<Outcome, ClientError>)>;
 
+    // A project's repository link and the owner and name read from it.
+    struct Repository {
+        RemoteSource* remote = nullptr;
+        RepoSlug slug;
+    };
+    // Fails as the forges' client error "No repo attached to this project"
+    // when the project has no link or its name does not split in two.
+    static std::expected<Repository, ClientError> repository(const Project& project);
+
     explicit SyncService(ForgeFactory forge, bool pullRequestsOnly = false);
 
     // The factory every caller passes: GitLab's client on the configured host
@@ -62,6 +73,8 @@ public:
     // over `transport` and the standard token store. `transport` and
     // `defaults` must outlive the factory and what it makes.
     static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults);
+    // The same over the tokens of `tokens`.
+    static ForgeFactory defaultForge(HTTPTransport& transport, Defaults& defaults, TokenStore tokens);
 
     // Reads every linked project's repository and answers through `done` while
     // `receiver` lives. A read that fails marks its projects' links failed and

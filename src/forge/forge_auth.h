@@ -1,0 +1,47 @@
+#pragma once
+
+#include "forge/auth_controller.h"
+#include "forge/token_store.h"
+#include "model/provider.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Defaults;
+class HTTPTransport;
+
+// The app's one sign-in state per forge: a controller for GitHub and one for
+// GitLab, each made the first time it is asked for, since making one reads
+// the keychain.
+class ForgeAuth : public QObject {
+    Q_OBJECT
+
+public:
+    // The forge a controller asks whom its saved token belongs to.
+    using ForgeMaker = std::function<std::shared_ptr<const Forge>(Provider)>;
+
+    ForgeAuth(HTTPTransport& transport, Defaults& defaults, TokenStore tokens, ForgeMaker forge,
+              QObject* parent = nullptr);
+    ~ForgeAuth() override;
+
+    AuthController& controller(Provider provider);
+    // Whether the provider's sign-in is connected.
+    bool isConnected(Provider provider);
+    // The first connected provider, GitHub before GitLab.
+    std::optional<Provider> firstConnected();
+
+Q_SIGNALS:
+    // A controller's state changed.
+    void changed(Provider provider);
+
+private:
+    HTTPTransport& m_transport;
+    Defaults& m_defaults;
+    TokenStore m_tokens;
+    ForgeMaker m_forge;
+    std::unique_ptr<AuthController> m_github;
+    std::unique_ptr<AuthController> m_gitlab;
+};

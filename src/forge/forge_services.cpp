@@ -1,0 +1,32 @@
+#include "forge/forge_services.h"
+
+#include "forge/deploy_watch.h"
+#include "forge/forge_auth.h"
+#include "forge/http_transport.h"
+#include "model/remote_source.h"
+
+ForgeServices::ForgeServices(Defaults& defaults, TokenStore tokens, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)), m_transport(new HTTPTransport(this)),
+      m_forge(SyncService::defaultForge(*m_transport, m_defaults, m_tokens)),
+      m_auth(new ForgeAuth(*m_transport, m_defaults, m_tokens, m_forge, this)),
+      m_deploys(new DeployWatch(m_defaults, this))
+{
+}
+
+ForgeServices::~ForgeServices() = default;
+
+std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote) const
+{
+    return forge(remote ? remote->provider() : Provider::github);
+}
+
+QStringList ForgeServices::pushTokens() const
+{
+    QStringList tokens;
+    if (const std::optional<QString> main = m_tokens.accessToken(Provider::github))
+        tokens.append(*main);
+    for (const QString& login : m_tokens.extraLogins())
+        if (const std::optional<QString> token = m_tokens.loginToken(login))
+            tokens.append(*token);
+    return tokens;
+}

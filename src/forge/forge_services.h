@@ -1,0 +1,54 @@
+#pragma once
+
+#include "forge/forge.h"
+#include "forge/sync_service.h"
+#include "forge/token_store.h"
+#include "model/provider.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class DeployWatch;
+class Defaults;
+class ForgeAuth;
+class HTTPTransport;
+class RemoteSource;
+
+// What every window of the app reaches the forges through: the one web
+// transport, the saved tokens, the forge of each provider made over them,
+// the sign-in state and the deploy watch. One instance serves the app.
+class ForgeServices : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ForgeServices(Defaults& defaults, TokenStore tokens = TokenStore::standard(), QObject* parent = nullptr);
+    ~ForgeServices() override;
+
+    HTTPTransport& transport() const { return *m_transport; }
+    const TokenStore& tokens() const { return m_tokens; }
+    Defaults& defaults() const { return m_defaults; }
+    ForgeAuth& auth() const { return *m_auth; }
+    DeployWatch& deploys() const { return *m_deploys; }
+
+    // GitHub's router across the saved logins, or GitLab's client on the
+    // configured host. Callers keep it alive until its call answers.
+    std::shared_ptr<const Forge> forge(Provider provider) const { return m_forge(provider); }
+    // The forge of the repository's provider; GitHub's without a repository.
+    std::shared_ptr<const Forge> forgeFor(const RemoteSource* remote) const;
+    const SyncService::ForgeFactory& forgeFactory() const { return m_forge; }
+    SyncService syncService() const { return SyncService(m_forge); }
+
+    // The tokens a push to GitHub tries in turn: the main login's, then each
+    // further login's in ascending order.
+    QStringList pushTokens() const;
+
+private:
+    Defaults& m_defaults;
+    TokenStore m_tokens;
+    HTTPTransport* m_transport;
+    SyncService::ForgeFactory m_forge;
+    ForgeAuth* m_auth;
+    DeployWatch* m_deploys;
+};

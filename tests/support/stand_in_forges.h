@@ -1,0 +1,32 @@
+#pragma once
+
+#include "forge/forge_services.h"
+#include "forge/token_store.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "support/github_stand_in.h"
+#include "support/secret_service_test.h"
+
+#include <memory>
+
+// The app's forge services against the GitHub stand-in: the settings point
+// GitHub's API at it and the tokens live in a keychain service of the test's
+// own. Needs the Secret Service (see requireSecretService).
+struct StandInForges {
+    explicit StandInForges(Defaults& defaults)
+    {
+        defaults.setString(DefaultsKeys::githubAPIURL, github.baseAddress().toString());
+        services = std::make_unique<ForgeServices>(defaults, tokens);
+    }
+
+    // Signs `login` in as the main GitHub login with `token`.
+    void signIn(const QString& token, const QString& login)
+    {
+        github.addLogin(token, login);
+        (void)tokens.save(token, TokenStore::accessTokenAccount(Provider::github));
+    }
+
+    GitHubStandIn github;
+    TokenStore tokens{freshTestKeychain()};
+    std::unique_ptr<ForgeServices> services;
+};
