@@ -158,6 +158,7 @@ CommitGraph::CommitGraph(std::vector<Layer> layers) : m_layers(std::move(layers)
         base += layer.count;
         m_correctedDates = m_correctedDates && layer.generations.present();
     }
+    m_size = base;
 }
 
 CommitGraph::~CommitGraph() = default;
@@ -241,20 +242,40 @@ QList<ObjectID> CommitGraph::firstParents(const ObjectID& from, qsizetype limit)
     return chain;
 }
 
-std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
+std::optional<std::uint32_t> CommitGraph::position(const ObjectID& id) const
 {
     const auto found = find(id);
+    if (!found)
+        return std::nullopt;
+    return found->first->base + found->second;
+}
+
+std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
+{
+    const auto at = position(id);
+    const auto stored = at ? entry(*at) : std::nullopt;
+    if (!stored)
+        return std::nullopt;
+    Commit commit{{}, stored->committed, stored->generation};
+    for (const std::uint32_t parent : stored->parents)
+        commit.parents.append(*idAt(parent));
+    return commit;
+}
+
+std::optional<CommitGraph::Entry> CommitGraph::entry(std::uint32_t position) const
+{
+    const auto found = locate(position);
     if (!found)
         return std::nullopt;
     const auto [layer, local] = *found;
     const QByteArray& bytes = layer->bytes;
     const qsizetype at = layer->data.at + qsizetype(local) * graphCommitDataSize + qsizetype(ObjectID::size);
-    Commit commit;
-    const auto addParent = [&](std::uint32_t position) {
-        const auto parent = idAt(position);
-        if (parent)
-            commit.parents.append(*parent);
-        return parent.has_value();
+    Entry entry;
+    const auto addParent = [&](std::uint32_t parent) {
+        if (parent >= m_size)
+            return false;
+        entry.parents.append(parent);
+        return true;
     };
     const std::uint32_t first = graphUInt32(bytes, at);
     const std::uint32_t second = graphUInt32(bytes, at + 4);
@@ -276,8 +297,8 @@ std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
         return std::nullopt;
     }
     const std::uint32_t levelAndHighDate = graphUInt32(bytes, at + 8);
-    commit.committed = qint64(std::uint64_t(levelAndHighDate & 3) << 32 | graphUInt32(bytes, at + 12));
-    commit.generation = levelAndHighDate >> 2;
+    entry.committed = qint64(std::uint64_t(levelAndHighDate & 3) << 32 | graphUInt32(bytes, at + 12));
+    entry.generation = levelAndHighDate >> 2;
     if (m_correctedDates) {
         std::uint64_t offset = graphUInt32(bytes, layer->generations.at + 4 * qsizetype(local));
         if (offset & graphHighBit) {
@@ -286,7 +307,7 @@ std::optional<CommitGraph::Commit> CommitGraph::commit(const ObjectID& id) const
                 return std::nullopt;
             offset = graphUInt64(bytes, layer->overflow.at + 8 * slot);
         }
-        commit.generation = std::uint64_t(commit.committed) + offset;
+        entry.generation = std::uint64_t(entry.committed) + offset;
     }
-    return commit;
+    return entry;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <expected>
@@ -41,9 +42,25 @@ public:
     CommitGraph& operator=(const CommitGraph&) = delete;
     ~CommitGraph();
 
+    // A commit's stored data with its parents as places in the graph, so
+    // walks can mark commits by place instead of hashing their ids.
+    struct Entry {
+        QVarLengthArray<std::uint32_t, 2> parents;
+        qint64 committed = 0;
+        std::uint64_t generation = 0;
+    };
+
     // The stored data of a commit; absent when the graph does not hold it or
     // its entry points outside the graph.
     std::optional<Commit> commit(const ObjectID& id) const;
+    // Where the graph holds a commit: a place below `size()`.
+    std::optional<std::uint32_t> position(const ObjectID& id) const;
+    // The data at a place; absent when the place or its entry points outside
+    // the graph.
+    std::optional<Entry> entry(std::uint32_t position) const;
+    std::optional<ObjectID> idAt(std::uint32_t position) const;
+    // Commits in every layer.
+    std::uint32_t size() const { return m_size; }
     // `from` and its ancestors along first parents, newest first, as far as
     // the graph holds them and at most `limit`; empty when it lacks `from`.
     QList<ObjectID> firstParents(const ObjectID& from, qsizetype limit) const;
@@ -59,11 +76,11 @@ private:
     // The layer holding a position in the whole chain, and the position
     // within that layer.
     std::optional<std::pair<const Layer*, std::uint32_t>> locate(std::uint32_t position) const;
-    std::optional<ObjectID> idAt(std::uint32_t position) const;
     // The layer and position within it of a stored id, newest layer first.
     std::optional<std::pair<const Layer*, std::uint32_t>> find(const ObjectID& id) const;
 
     // Base first; positions in the chain count through the layers in order.
     std::vector<Layer> m_layers;
     bool m_correctedDates = false;
+    std::uint32_t m_size = 0;
 };

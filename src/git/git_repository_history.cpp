@@ -32,69 +32,148 @@ enum MergeBasePaint : quint8 { fromOne = 1, fromTwos = 2, staleBelowCommon = 4 }
 class MergeBaseWalk {
 public:
     explicit MergeBaseWalk(const GitRepository& repository)
-        : m_repository(repository), m_graph(repository.commitGraph())
+        : m_repository(repository), m_graph(repository.commitGraph()), m_graphSize(m_graph ? m_graph->size() : 0)
     {}
 
     std::optional<ObjectID> base(const ObjectID& a, const ObjectID& b)
     {
         if (a == b)
             return a;
-        QHash<ObjectID, quint8> paint;
+        Paint paint;
         const Order order = m_graph && m_graph->hasCorrectedDates() ? Order::byGeneration : Order::byDate;
-        const auto common = paintDown(a, {b}, paint, order, 0);
+        const auto common = paintDown(nodeOf(a), {nodeOf(b)}, paint, order, 0);
         if (!common)
             return std::nullopt;
-        QList<ObjectID> candidates;
-        for (const ObjectID& id : *common)
-            if (!(paint.value(id) & staleBelowCommon))
-                insertByDate(candidates, id);
+        QList<Node> candidates;
+        for (const Node node : *common)
+            if (!(paint.at(node) & staleBelowCommon))
+                insertByDate(candidates, node);
         if (candidates.size() > 1 && !dropAncestors(candidates))
             return std::nullopt;
-        return candidates.isEmpty() ? std::nullopt : std::optional(candidates.front());
+        return candidates.isEmpty() ? std::nullopt : std::optional(idOf(candidates.front()));
     }
 
 private:
-    using Commit = CommitGraph::Commit;
+    // A commit of the walk: its place in the commit-graph, or for a commit
+    // the graph lacks, the graph's size plus its place in `m_outside`.
+    using Node = std::uint32_t;
+    struct Outside {
+        ObjectID id;
+        QList<ObjectID> parentIDs;
+        QVarLengthArray<Node, 2> parents;
+        bool parentsKnown = false;
+        qint64 committed = 0;
+        std::uint64_t generation = CommitGraph::infiniteGeneration;
+    };
     struct Queued {
         std::uint64_t generation;
         qint64 committed;
         quint64 order;
-        ObjectID id;
+        Node node;
     };
     enum class Order { byDate, byGeneration };
 
-    const Commit& commit(const ObjectID& id)
-    {
-        auto found = m_commits.find(id);
-        if (found == m_commits.end()) {
-            Commit read{{}, 0, CommitGraph::infiniteGeneration};
-            if (auto stored = m_graph ? m_graph->commit(id) : std::nullopt) {
-                read = std::move(*stored);
-            } else if (const auto header = m_repository.commitTree(id)) {
-                read.committed = header->committed;
-                read.parents = header->parents;
-            }
-            found = m_commits.insert(id, read);
+    // Marks by node, grown as commits outside the graph join.
+    class Paint {
+    public:
+        quint8 at(Node node) const { return node < m_marks.size() ? m_marks[node] : 0; }
+        quint8& operator[](Node node)
+        {
+            if (node >= m_marks.size())
+                m_marks.resize(node + 1, 0);
+            return m_marks[node];
         }
-        return *found;
+
+    private:
+        std::vector<quint8> m_marks;
+    };
+
+    Node nodeOf(const ObjectID& id)
+    {
+        if (m_graph)
+            if (const auto position = m_graph->position(id))
+                return *position;
+        if (const auto known = m_outsideNodes.constFind(id); known != m_outsideNodes.cend())
+            return *known;
+        // Unreadable commits count as parentless and dated 0.
+        Outside outside{id, {}, {}, false, 0, CommitGraph::infiniteGeneration};
+        if (const auto header = m_repository.commitTree(id)) {
+            outside.committed = header->committed;
+            outside.parentIDs = header->parents;
+        }
+        const Node node = m_graphSize + Node(m_outside.size());
+        m_outsideNodes.insert(id, node);
+        m_outside.push_back(std::move(outside));
+        return node;
+    }
+
+    ObjectID idOf(Node node) const
+    {
+        return node < m_graphSize ? *m_graph->idAt(node) : m_outside[node - m_graphSize].id;
+    }
+
+    // A graph entry that cannot be read is read from the commit itself.
+    CommitGraph::Entry graphEntry(Node node)
+    {
+        if (auto stored = m_graph->entry(node))
+            return std::move(*stored);
+        CommitGraph::Entry read{{}, 0, CommitGraph::infiniteGeneration};
+        if (const auto header = m_repository.commitTree(idOf(node))) {
+            read.committed = header->committed;
+            for (const ObjectID& parent : header->parents)
+                read.parents.append(nodeOf(parent));
+        }
+        return read;
+    }
+
+    struct Dated {
+        std::uint64_t generation;
+        qint64 committed;
+    };
+    Dated dated(Node node)
+    {
+        if (node < m_graphSize) {
+            const CommitGraph::Entry entry = graphEntry(node);
+            return {entry.generation, entry.committed};
+        }
+        const Outside& outside = m_outside[node - m_graphSize];
+        return {outside.generation, outside.committed};
+    }
+
+    QVarLengthArray<Node, 2> parents(Node node)
+    {
+        if (node < m_graphSize)
+            return graphEntry(node).parents;
+        // Parents become nodes only when the walk reaches their child, so a
+        // walk reads no more commits than it visits.
+        if (!m_outside[node - m_graphSize].parentsKnown) {
+            const QList<ObjectID> ids = m_outside[node - m_graphSize].parentIDs;
+            QVarLengthArray<Node, 2> nodes;
+            for (const ObjectID& parent : ids)
+                nodes.append(nodeOf(parent));
+            Outside& outside = m_outside[node - m_graphSize];
+            outside.parents = nodes;
+            outside.parentsKnown = true;
+        }
+        return m_outside[node - m_graphSize].parents;
     }
 
     // Newest first; among equal dates the earlier inserted stays first.
-    void insertByDate(QList<ObjectID>& list, const ObjectID& id)
+    void insertByDate(QList<Node>& list, Node node)
     {
-        const qint64 committed = commit(id).committed;
+        const qint64 date = dated(node).committed;
         qsizetype at = 0;
-        while (at < list.size() && commit(list[at]).committed >= committed)
+        while (at < list.size() && dated(list[at]).committed >= date)
             ++at;
-        list.insert(at, id);
+        list.insert(at, node);
     }
 
     // Paints `one` and its ancestors fromOne and those of `twos` fromTwos into
     // `paint`, and gives the commits reached from both, newest first; absent
     // when the step limit ran out. Ordered by generation, the walk ends at the
     // first commit below `minimumGeneration`.
-    std::optional<QList<ObjectID>> paintDown(const ObjectID& one, const QList<ObjectID>& twos,
-                                             QHash<ObjectID, quint8>& paint, Order by, std::uint64_t minimumGeneration)
+    std::optional<QList<Node>> paintDown(Node one, const QList<Node>& twos, Paint& paint, Order by,
+                                         std::uint64_t minimumGeneration)
     {
         // Highest generation (when ordered by it), then newest date on top;
         // among equal ones the first queued.
@@ -105,22 +184,22 @@ private:
         };
         std::vector<Queued> queue;
         quint64 order = 0;
-        const auto push = [&](const ObjectID& id) {
-            const Commit& pushed = commit(id);
-            queue.push_back({pushed.generation, pushed.committed, order++, id});
+        const auto push = [&](Node node) {
+            const Dated when = dated(node);
+            queue.push_back({when.generation, when.committed, order++, node});
             std::push_heap(queue.begin(), queue.end(), later);
         };
         paint[one] |= fromOne;
         push(one);
-        for (const ObjectID& two : twos) {
+        for (const Node two : twos) {
             paint[two] |= fromTwos;
             push(two);
         }
         const auto anyNotStale = [&] {
-            return std::ranges::any_of(
-                queue, [&](const Queued& queued) { return !(paint.value(queued.id) & staleBelowCommon); });
+            return std::ranges::any_of(queue,
+                                       [&](const Queued& queued) { return !(paint.at(queued.node) & staleBelowCommon); });
         };
-        QList<ObjectID> common;
+        QList<Node> common;
         while (anyNotStale()) {
             if (++m_steps > mergeBaseStepLimit)
                 return std::nullopt;
@@ -129,15 +208,14 @@ private:
             queue.pop_back();
             if (by == Order::byGeneration && popped.generation < minimumGeneration)
                 break;
-            const ObjectID& id = popped.id;
-            quint8 flags = paint.value(id) & (fromOne | fromTwos | staleBelowCommon);
+            const Node node = popped.node;
+            quint8 flags = paint.at(node) & (fromOne | fromTwos | staleBelowCommon);
             if (flags == (fromOne | fromTwos)) {
-                if (!common.contains(id))
-                    insertByDate(common, id);
+                if (!common.contains(node))
+                    insertByDate(common, node);
                 flags |= staleBelowCommon;
             }
-            const QList<ObjectID> parents = commit(id).parents;
-            for (const ObjectID& parent : parents) {
+            for (const Node parent : parents(node)) {
                 quint8& parentPaint = paint[parent];
                 if ((parentPaint & flags) == flags)
                     continue;
@@ -150,33 +228,33 @@ private:
 
     // Removes the candidates that another candidate reaches; false when the
     // step limit ran out.
-    bool dropAncestors(QList<ObjectID>& candidates)
+    bool dropAncestors(QList<Node>& candidates)
     {
         QList<bool> redundant(candidates.size(), false);
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             if (redundant[i])
                 continue;
-            QList<ObjectID> others;
+            QList<Node> others;
             QList<qsizetype> otherIndex;
             // Nothing below the lowest of them can reach one of them.
-            std::uint64_t lowest = commit(candidates[i]).generation;
+            std::uint64_t lowest = dated(candidates[i]).generation;
             for (qsizetype j = 0; j < candidates.size(); ++j) {
                 if (j != i && !redundant[j]) {
                     others.append(candidates[j]);
                     otherIndex.append(j);
-                    lowest = std::min(lowest, commit(candidates[j]).generation);
+                    lowest = std::min(lowest, dated(candidates[j]).generation);
                 }
             }
-            QHash<ObjectID, quint8> paint;
+            Paint paint;
             if (!paintDown(candidates[i], others, paint, Order::byGeneration, lowest))
                 return false;
-            if (paint.value(candidates[i]) & fromTwos)
+            if (paint.at(candidates[i]) & fromTwos)
                 redundant[i] = true;
             for (qsizetype k = 0; k < others.size(); ++k)
-                if (paint.value(others[k]) & fromOne)
+                if (paint.at(others[k]) & fromOne)
                     redundant[otherIndex[k]] = true;
         }
-        QList<ObjectID> kept;
+        QList<Node> kept;
         for (qsizetype i = 0; i < candidates.size(); ++i)
             if (!redundant[i])
                 kept.append(candidates[i]);
@@ -186,7 +264,9 @@ private:
 
     const GitRepository& m_repository;
     const CommitGraph* const m_graph;
-    QHash<ObjectID, Commit> m_commits;
+    const Node m_graphSize;
+    std::vector<Outside> m_outside;
+    QHash<ObjectID, Node> m_outsideNodes;
     int m_steps = 0;
 };
 
