@@ -358,6 +358,40 @@ public:
     void noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom = std::nullopt);
     void noteMoved(const QString& old, const QString& new_);
     void noteRemoved(const QString& path, bool onlyClean);
+
+    // The file tree's inline name field: a new file or folder in `folder`, or
+    // a new name for the item at `path`.
+    struct Naming {
+        enum class Kind { file, folder, rename };
+        // Fresh for every start, so a late commit of an older field is known.
+        QUuid id;
+        Kind kind = Kind::file;
+        // Relative; empty for the checkout's top.
+        QString folder;
+        // The item renamed; none for a new one.
+        std::optional<QString> path;
+        bool isFolder = false;
+        // Why the last commit failed, shown with the field.
+        std::optional<QString> problem;
+
+        friend bool operator==(const Naming&, const Naming&) = default;
+    };
+    const std::optional<Naming>& naming() const { return m_naming; }
+    // Opens the field for a new file or folder beside the item at `path`, or
+    // inside it when it is a folder, and shows that folder open.
+    void startNaming(Naming::Kind kind, const QString& path, bool isFolder);
+    // Opens the field to rename the item at `path`.
+    void startRename(const QString& path, bool isFolder);
+    // How the field's editing ended: Return, or anything else (it lost the
+    // focus). A failure after Return keeps the field with its problem; after
+    // anything else the field goes and the failure becomes the notice.
+    enum class NamingEnd { returned, left };
+    // Makes or renames the item as `text` names it, once trimmed; an empty
+    // name, or the item's own, just ends the field. Nothing happens for a
+    // field other than the running one (`id`) or without a checkout.
+    void commitNaming(const QString& text, NamingEnd end, const std::optional<QUuid>& id);
+    // Escape: ends the field when it is still the running one.
+    void cancelNaming(const QUuid& id);
     // What moving an item to the Trash asks first; the answers are "Move to
     // Trash" (the default) and "Cancel".
     struct TrashQuestion {
@@ -518,6 +552,7 @@ Q_SIGNALS:
     void branchesChanged();
     void logChanged();
     void noticeChanged();
+    void namingChanged();
     // `makingWorktree`, `isSwitchingBranch` or `cleanup` changed.
     void progressChanged();
     // `sidebarMode` or `searchFocus` changed.
@@ -558,6 +593,7 @@ private:
     void setProblem(const std::optional<QString>& problem);
     void writeDraft(OpenFile* tab, const QString& checkout);
     void setNotice(const std::optional<QString>& notice);
+    void setNaming(const std::optional<Naming>& naming);
     void setBranches(const GitBranches::List& branches);
     // The first listed checkout at `folder`.
     std::optional<GitRepository::Worktree> listed(const QString& folder) const;
@@ -631,6 +667,7 @@ private:
     QList<GitLogEntry> m_log;
     std::optional<Cleanup> m_cleanup;
     std::optional<QString> m_notice;
+    std::optional<Naming> m_naming;
     QTimer m_poll;
     std::optional<QString> m_briefing;
     std::optional<LanguageTrust> m_languageTrust;

@@ -149,6 +149,9 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
 
 void CodeWorkspace::noteRemoved(const QString& path, bool onlyClean)
 {
+    // The name field goes with the item it names or the folder it is in.
+    if (m_naming && PathRule::isAtOrUnder(m_naming->path.value_or(m_naming->folder), path))
+        setNaming(std::nullopt);
     bool foldersChanged = false;
     for (const QString& made : QSet<QString>(m_madeFolders)) {
         if (PathRule::isAtOrUnder(made, path)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <expected>
@@ -9,6 +10,31 @@ namespace FileActions {
 
 // "“name” isn't there any more."
 QString missingText(const QString& name);
+
+// Makes the folder at `folder` and every missing folder above it; one that
+// is there already is no failure.
+std::expected<void, QString> makeFolders(const QByteArray& folder);
+
+// Whether a typed name may reach into folders with "/".
+enum class Subfolders { allowed, refused };
+
+// The typed name trimmed of white space at both ends, or why it cannot name
+// an item: nothing left, a "/" at either end, a NUL or ":", or a piece that
+// is empty, ".", ".." or ".git" in any case; without subfolders, any "/".
+std::expected<QString, QString> checkName(const QString& name, Subfolders subfolders);
+
+// Makes an empty file, or a folder, named `name` (which may reach into new
+// folders) in `folder` (relative to `checkout`, empty for its top), with any
+// missing folders above it; never over an existing item. Gives the new
+// item's relative path, or the reason it failed.
+std::expected<QString, QString> newFile(const QString& name, const QString& folder, const QString& checkout);
+std::expected<QString, QString> newFolder(const QString& name, const QString& folder, const QString& checkout);
+
+// Gives the item at `path` the single name `name` in its own folder, never
+// over another item, and answers its new relative path (`path` itself for
+// its current name), or the reason it failed. A change of letter case alone
+// is allowed where the disk takes both for one name.
+std::expected<QString, QString> rename(const QString& path, const QString& name, const QString& checkout);
 
 // The item at `file` is there: reachable, or a symbolic link (also one that
 // leads nowhere).

@@ -1,40 +1,11 @@
 #include "code/workspace/text_file.h"
 
+#include "code/workspace/file_actions.h"
 #include "platform/atomic_write_batch.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
-namespace {
-
-QString textFileSystemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Makes `folder` and any missing folders above it.
-std::expected<void, QString> makeTextFileFolders(const QByteArray& folder)
-{
-    if (folder.isEmpty())
-        return {};
-    struct stat info {};
-    if (::stat(folder.constData(), &info) == 0)
-        return {};
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash > 0) {
-        if (auto made = makeTextFileFolders(folder.first(slash)); !made)
-            return made;
-    }
-    if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
-        return std::unexpected(textFileSystemMessage(errno));
-    return {};
-}
-
-} // namespace
 
 std::optional<QByteArray> TextFile::encode(const QString& text, const QString& lineEnding, TextEncoding encoding)
 {
@@ -56,7 +27,7 @@ std::optional<QByteArray> TextFile::encode(const QString& text, const QString& l
 
 std::expected<void, QString> TextFile::write(const QByteArray& target, const QByteArray& bytes)
 {
-    if (auto made = makeTextFileFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0))); !made)
+    if (auto made = FileActions::makeFolders(target.first(std::max<qsizetype>(target.lastIndexOf('/'), 0))); !made)
         return made;
     AtomicWriteBatch batch;
     if (auto staged = batch.stage(target, bytes); !staged)
