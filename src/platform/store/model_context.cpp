@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -157,23 +159,39 @@ std::expected<void, StoreError> ModelContext::openStore(const StoreConfiguration
 
 std::expected<QHash<QString, QSet<QString>>, StoreError> ModelContext::existingColumns(Store& store)
 {
-    // Every table's columns in one statement rather than one per type.
-    auto info = store.db->prepare(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
-                                                 "JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table'"));
-    if (!info)
-        return std::unexpected(info.error());
-    QHash<QString, QSet<QString>> stored;
+    // The tables through a plain read of the schema, which also reports a
+    // damaged file as it is; their columns from the schema SQLite has parsed
+    // by then, since asking for each table's columns by statement parses a
+    // statement per table, the larger part of opening a store.
+    auto tables = store.db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!tables)
+        return std::unexpected(tables.error());
+    QSet<QString> stored;
     for (;;) {
-        auto row = info->step();
+        auto row = tables->step();
         if (!row)
             return std::unexpected(row.error());
         if (!*row)
             break;
-        stored[info->columnText(0)].insert(info->columnText(1));
+        stored.insert(tables->columnText(0));
     }
     QHash<QString, QSet<QString>> columns;
-    for (const EntityDescription* description : store.configuration.entities)
-        columns.insert(description->name(), stored.value(description->name()));
+    for (const EntityDescription* description : store.configuration.entities) {
+        QSet<QString>& present = columns[description->name()];
+        if (!stored.contains(description->name()))
+            continue;
+        const QByteArray table = description->name().toUtf8();
+        present.insert(QStringLiteral("rowid"));
+        const auto check = [&](const QString& name) {
+            if (sqlite3_table_column_metadata(store.db->handle(), "main", table.constData(), name.toUtf8().constData(),
+                                              nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
+                present.insert(name);
+        };
+        for (const auto& attribute : description->attributes())
+            check(attribute.name);
+        for (const auto& toOne : description->toOnes())
+            check(toOne.name);
+    }
     return columns;
 }
 
