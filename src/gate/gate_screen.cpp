@@ -1,0 +1,145 @@
+#include "gate/gate_screen.h"
+
+#include "gate/gate_placeholder.h"
+#include "gate/gate_side_panels.h"
+#include "gate/gate_view.h"
+#include "gate/retire_widget.h"
+#include "model/project.h"
+#include "model/pull_request_cache.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+GateScreen::GateScreen(ModelContext& context, Project& project, GateSubject subject, PullRequestCache* openCache,
+                       std::shared_ptr<const Forge> forge, GateLoader::Window window, Settings settings,
+                       QWidget* parent)
+    : KitWidget(parent), m_context(context), m_project(project), m_openCache(openCache), m_forge(std::move(forge)),
+      m_window(std::move(window)), m_settings(std::move(settings))
+{
+    setObjectName(u"gateScreen"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Leaving the gate takes this screen away; it happens once the action
+    // that left it has returned, never inside it.
+    if (auto leave = m_window.leaveGate)
+        m_window.leaveGate = [self = QPointer(this), leave] {
+            QMetaObject::invokeMethod(
+                self ? static_cast<QObject*>(self) : QCoreApplication::instance(), [leave] { leave(); }, Qt::QueuedConnection);
+        };
+    start(std::move(subject));
+}
+
+GateScreen::~GateScreen() = default;
+
+void GateScreen::start(GateSubject subject)
+{
+    if (m_loader)
+        m_loader->deleteLater();
+    m_loader = new GateLoader(m_context, m_project, std::move(subject), m_openCache, *m_forge, m_window, this);
+    m_awaitsFirstLoad = true;
+    connect(m_loader, &GateLoader::changed, this, &GateScreen::refresh);
+    m_loader->load();
+}
+
+void GateScreen::refresh()
+{
+    if (m_awaitsFirstLoad && !m_loader->isLoading()) {
+        m_awaitsFirstLoad = false;
+        m_loader->refreshLocalBranch([] {});
+    }
+    const bool ready = m_loader->record() && !m_loader->isLoading() && !m_loader->failure();
+    if (ready) {
+        showGate();
+        return;
+    }
+    retireWidget(m_view);
+    m_view = nullptr;
+    if (m_state)
+        m_state->deleteLater();
+    m_state = nullptr;
+    retireWidget(m_placeholder);
+    m_placeholder = new GatePlaceholder(
+        m_loader->subject(), m_loader->failure(),
+        [this] {
+            if (m_settings.closeGate)
+                m_settings.closeGate();
+        },
+        [this] { m_loader->load(); }, this);
+    layout()->addWidget(m_placeholder);
+}
+
+void GateScreen::showGate()
+{
+    if (m_state) {
+        m_state->setInputs(inputs());
+        return;
+    }
+    retireWidget(m_placeholder);
+    m_placeholder = nullptr;
+    m_state = new GateViewState(m_context, inputs(), this);
+    m_view = new GateView(*m_state, m_settings.opener, this);
+    installGateSidePanels(*m_view, *m_state, m_settings.opener);
+    layout()->addWidget(m_view);
+    m_view->show();
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+GateViewState::Inputs GateScreen::inputs() const
+{
+    GateLoader* loader = m_loader;
+    const bool open = m_openCache != nullptr && !loader->subject().isFinished();
+    GateViewState::Actions actions{
+        .onMerge = [loader, method = m_settings.mergeMethod](GateViewState::Done done) {
+            loader->merge(method, std::move(done));
+        },
+        .onOpenInCode = [loader] { loader->openInCode(); },
+        .onBack = [loader] { loader->back(); },
+    };
+    if (open) {
+        actions.onMarkReady = [loader](GateViewState::Done done) { loader->markReady(std::move(done)); };
+        actions.onLoadBases = [loader](std::function<void(GateViewState::Bases)> done) {
+            loader->loadBases([done = std::move(done)](std::expected<QStringList, ClientError> bases) {
+                if (bases)
+                    done(*bases);
+                else
+                    done(std::unexpected(bases.error().message()));
+            });
+        };
+        actions.onRetarget = [loader, self = QPointer(const_cast<GateScreen*>(this))](const QString& base,
+                                                                                      GateViewState::Done done) {
+            loader->retarget(base, [self, done = std::move(done)](std::optional<QString> problem) {
+                const bool moved = !problem;
+                done(std::move(problem));
+                // The change now reads against another base: load it again.
+                if (moved && self)
+                    self->restartAfterRetarget();
+            });
+        };
+    }
+    if (loader->checkout())
+        actions.onPush = [loader](GateViewState::Done done) { loader->push(std::move(done)); };
+    return GateViewState::Inputs{
+        .subject = loader->subject(),
+        .files = loader->files(),
+        .record = loader->record(),
+        .pipeline = loader->pipeline(),
+        .remote = m_project.remote(),
+        .coolingHours = m_settings.coolingHours,
+        .projectName = m_project.name(),
+        .backTo = m_settings.backTo,
+        .unpushed = loader->unpushed(),
+        .actions = std::move(actions),
+    };
+}
+
+void GateScreen::restartAfterRetarget()
+{
+    if (!m_openCache)
+        return;
+    // The loader of the old base may still be inside its answer; it goes later.
+    QMetaObject::invokeMethod(
+        this, [this] { start(GateSubject::fromCache(*m_openCache)); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,433 @@
+#include "gate/base_picker.h"
+#include "gate/diff_body.h"
+#include "gate/file_row.h"
+#include "gate/gate_diff_column.h"
+#include "gate/gate_files_column.h"
+#include "gate/gate_header.h"
+#include "gate/gate_placeholder.h"
+#include "gate/gate_screen.h"
+#include "gate/gate_view.h"
+#include "gate/gate_view_state.h"
+#include "gate/mark_read_button.h"
+#include "gate/retarget_button.h"
+#include "forge/deploy_watch.h"
+#include "forge/github_client.h"
+#include "forge/http_transport.h"
+#include "model/bench_schema.h"
+#include "model/project.h"
+#include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "platform/store/model_context.h"
+#include "support/github_stand_in.h"
+#include "support/wait_until.h"
+#include "ui/accent_button.h"
+#include "ui/look_scope.h"
+#include "ui/status_colors.h"
+#include "ui/styled_label.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString gateHead = QString(40, u'b');
+
+// The read key of the stand-in's file at an index: its blob id and path.
+QString standInFileID(int index)
+{
+    return u"%1"_s.arg(index, 40, 16, QLatin1Char('0')) + u"src/file%1.c"_s.arg(index);
+}
+
+// An open change #12 of acme/shop with three files on the GitHub stand-in,
+// shown in the gate as the bench shows it.
+class GateScreenFlow : public testing::Test {
+protected:
+    GateScreenFlow()
+    {
+        github.addLogin(u"t"_s, u"mona"_s);
+        context = std::move(*ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema()}}));
+        project = context->insert(ModelObject::make<Project>(u"Shop"_s, nullptr, Stage::building, QString(),
+                                                             QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+        auto* remote =
+            context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github));
+        project->setRemote(remote);
+        cache = context->insert(ModelObject::make<PullRequestCache>());
+        cache->setNodeID(u"PR_12"_s);
+        cache->setNumber(12);
+        cache->setTitle(u"Fix the login"_s);
+        cache->setHeadRefOid(gateHead);
+        cache->setHeadRefName(u"fix-login"_s);
+        cache->setBaseRefName(u"main"_s);
+        cache->setMergeable(MergeableState::mergeable);
+        cache->setCreatedAt(QDateTime::currentDateTimeUtc().addDays(-2));
+        cache->setProject(project);
+        EXPECT_TRUE(context->save());
+        host.resize(1280, 800);
+    }
+
+    // Opens the gate on the change with that many files; `isOpen` false
+    // shows it as merged.
+    void open(int fileCount, bool isOpen = true)
+    {
+        github.setFileCount(u"acme"_s, u"shop"_s, 12, fileCount);
+        GateSubject subject = GateSubject::fromCache(*cache);
+        if (!isOpen)
+            subject.finish = GateSubject::Finish{.merged = true, .at = QDateTime::currentDateTimeUtc()};
+        GateLoader::Window window{
+            .owner = &host,
+            .showStatus = [this](const QString& text) { statuses.append(text); },
+            .localClone = [](const QString&) { return std::optional<QString>(); },
+            .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
+            .pushTokens = [] { return QStringList(); },
+            .mergedBranch = [](const GateLoader::MergedBranch&) {},
+            .deploys = {},
+            .leaveGate = [this] { ++left; },
+            .openInCode = [](const QString&, const std::optional<QString>&) {},
+        };
+        screen = std::make_unique<GateScreen>(
+            *context, *project, subject, isOpen ? cache : nullptr,
+            std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
+            std::move(window),
+            GateScreen::Settings{.coolingHours = 0, .backTo = u"board"_s, .closeGate = [this] { ++closed; }},
+            &host);
+        screen->resize(host.size());
+        host.show();
+        screen->show();
+    }
+
+    GateView& view()
+    {
+        EXPECT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
+        return *screen->gateView();
+    }
+
+    GateViewState& state() { return *screen->viewState(); }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&view(), key, modifiers);
+    }
+
+    QList<QString> mergeDocuments() const
+    {
+        QList<QString> merges;
+        for (const QString& document : github.documents())
+            if (document.contains(u"mergePullRequest"))
+                merges.append(document);
+        return merges;
+    }
+
+    GitHubStandIn github;
+    HTTPTransport transport;
+    std::unique_ptr<ModelContext> context;
+    Project* project = nullptr;
+    PullRequestCache* cache = nullptr;
+    QWidget host;
+    std::unique_ptr<GateScreen> screen;
+    QStringList statuses;
+    int left = 0;
+    int closed = 0;
+};
+
+TEST_F(GateScreenFlow, ArrowsSpaceAndTheMarkReadButtonMoveThroughTheFiles)
+{
+    open(3);
+    GateView& gate = view();
+    ASSERT_EQ(state().selection(), 0);
+
+    press(Qt::Key_Up);
+    EXPECT_EQ(state().selection(), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selection(), 2);
+    EXPECT_EQ(gate.diffColumn()->shownPath(), u"src/file2.c"_s);
+    EXPECT_EQ(gate.diffColumn()->body()->input().file.path, u"src/file2.c"_s);
+    press(Qt::Key_Down);
+    EXPECT_EQ(state().selection(), 2);
+
+    // Space on the last file marks it and stays there, saved at once.
+    press(Qt::Key_Space);
+    EXPECT_EQ(state().selection(), 2);
+    EXPECT_EQ(state().record()->readFileIDs(), QStringList{standInFileID(2)});
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(gate.filesColumn()->countText(), u"1 of 3"_s);
+    EXPECT_TRUE(gate.diffColumn()->markReadButton()->isRead());
+
+    // A click on a row shows that file and hands the keys back to the screen.
+    FileRow* first = gate.filesColumn()->rows().at(0);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(state().selection(), 0);
+    EXPECT_TRUE(gate.hasFocus());
+    EXPECT_TRUE(gate.filesColumn()->rows().at(0)->state().isActive);
+
+    // The button marks the shown file and moves on.
+    QTest::mouseClick(gate.diffColumn()->markReadButton(), Qt::LeftButton);
+    EXPECT_EQ(state().selection(), 1);
+    EXPECT_EQ(state().record()->readFileIDs().size(), 2);
+
+    // Space on a file read already moves on without a second read.
+    state().selectFile(0);
+    press(Qt::Key_Space);
+    EXPECT_EQ(state().selection(), 1);
+    EXPECT_EQ(state().record()->readFileIDs().size(), 2);
+    // The button of a read file does nothing.
+    state().selectFile(2);
+    QTest::mouseClick(gate.diffColumn()->markReadButton(), Qt::LeftButton);
+    EXPECT_EQ(state().selection(), 2);
+}
+
+TEST_F(GateScreenFlow, OpenTextFieldsKeepArrowsSpaceAndCtrlReturn)
+{
+    open(1);
+    view();
+    // One file, read: the rules allow the merge.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(state().rules().canMerge());
+
+    for (const auto& [name, open] : {std::pair{"note", &GateViewState::setWritingNote},
+                                     std::pair{"check", &GateViewState::setAddingCheck}}) {
+        SCOPED_TRACE(name);
+        (state().*open)(true);
+        const QStringList reads = state().record()->readFileIDs();
+        press(Qt::Key_Up);
+        press(Qt::Key_Space);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(state().selection(), 0);
+        EXPECT_EQ(state().record()->readFileIDs(), reads);
+        EXPECT_FALSE(state().isMerging());
+        (state().*open)(false);
+    }
+    EXPECT_TRUE(mergeDocuments().isEmpty());
+}
+
+TEST_F(GateScreenFlow, CtrlReturnMergesOnlyOnceTheRulesAllow)
+{
+    github.answerOperation(u"mergePullRequest"_s,
+                           R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,)"
+                           R"("mergeCommit":{"oid":"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"}}}}})");
+    open(2);
+    view();
+
+    // One file unread: the rules refuse and the key passes on.
+    press(Qt::Key_Space);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(state().isMerging());
+    // A plain Return never merges.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(state().rules().canMerge());
+    press(Qt::Key_Return);
+    EXPECT_FALSE(state().isMerging());
+
+    // Other modifiers held with Ctrl still merge; a second press while the
+    // merge runs starts nothing.
+    press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(state().isMerging());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return left == 1; }));
+    EXPECT_EQ(mergeDocuments().size(), 1);
+    EXPECT_EQ(statuses, QStringList{u"Merged as 9f8e7d6."_s});
+}
+
+TEST_F(GateScreenFlow, TheBasePickerListsTheForgesBranchesAndRetargets)
+{
+    github.answerOperation(u"Branches"_s, R"({"errors":[{"message":"Branches are off today"}]})");
+    open(1);
+    GateView& gate = view();
+    auto* pen = gate.header()->findChild<RetargetButton*>();
+    ASSERT_NE(pen, nullptr);
+
+    // A failed list says why and stays open.
+    QTest::mouseClick(pen, Qt::LeftButton);
+    ASSERT_TRUE(gate.header()->showsBases());
+    auto* picker = gate.header()->basesPopover()->findChild<BasePicker*>();
+    ASSERT_TRUE(waitUntil([&] { return picker->problem().has_value(); }));
+    EXPECT_EQ(picker->problem(), u"Branches are off today"_s);
+    EXPECT_TRUE(gate.header()->showsBases());
+
+    // Opened again it asks again: every branch but the change's own two.
+    github.answerOperation(u"Branches"_s, R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},"refs":{"nodes":[
+        {"name":"fix-login","target":{"oid":"h"}},{"name":"release","target":{"oid":"r"}},
+        {"name":"next","target":{"oid":"n"}},{"name":"main","target":{"oid":"m"}}]}}}})");
+    gate.header()->hideBases();
+    QTest::mouseClick(pen, Qt::LeftButton);
+    picker = gate.header()->basesPopover()->findChild<BasePicker*>();
+    ASSERT_TRUE(waitUntil([&] { return picker->bases().has_value(); }));
+    EXPECT_EQ(picker->shownNames(), (QStringList{u"release"_s, u"next"_s}));
+
+    // Choosing closes the picker at once; success clears an older problem
+    // and the change loads again against its new base.
+    state().setProblem(u"An older problem"_s);
+    github.answerOperation(u"updatePullRequest"_s, R"({"data":{"updatePullRequest":{"pullRequest":{"id":"PR_12"}}}})");
+    StyledLabel* release = nullptr;
+    for (StyledLabel* label : picker->findChildren<StyledLabel*>())
+        if (label->text() == u"release"_s)
+            release = label;
+    ASSERT_NE(release, nullptr);
+    QTest::mouseClick(release, Qt::LeftButton);
+    EXPECT_FALSE(gate.header()->showsBases());
+    ASSERT_TRUE(waitUntil([&] { return cache->baseRefName() == u"release"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->loader().subject().baseRefName == u"release"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->viewState() && screen->viewState()->subject().baseRefName == u"release"_s; }));
+    EXPECT_EQ(screen->viewState()->problem(), std::nullopt);
+}
+
+TEST_F(GateScreenFlow, LoadingAndAFailedLoadShowThePlaceholder)
+{
+    github.answerNext(LoopbackHttpServer::Answer::json(502, "{}"));
+    github.answerNext(LoopbackHttpServer::Answer::json(404, R"({"message":"Not Found"})"));
+    open(2);
+    ASSERT_NE(screen->placeholder(), nullptr);
+    EXPECT_EQ(screen->placeholder()->headline(), u"Reading the diff\u2026"_s);
+    EXPECT_EQ(screen->placeholder()->subline(), u"#12 \u00B7 fix-login \u2192 main"_s);
+    EXPECT_EQ(screen->placeholder()->tryAgainButton(), nullptr);
+
+    // The pipeline's and the file list's answers were scripted.
+    ASSERT_TRUE(waitUntil([&] { return !screen->loader().isLoading(); }));
+    ASSERT_NE(screen->placeholder(), nullptr);
+    EXPECT_EQ(screen->gateView(), nullptr);
+    EXPECT_EQ(screen->placeholder()->headline(), u"Nothing to read yet"_s);
+    EXPECT_TRUE(screen->placeholder()->subline().contains(u"404"_s));
+    ASSERT_NE(screen->placeholder()->tryAgainButton(), nullptr);
+
+    // Back from the placeholder closes the gate outright.
+    QTest::mouseClick(screen->placeholder()->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+
+    // Trying again, the stand-in lists the files.
+    QTest::mouseClick(screen->placeholder()->tryAgainButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
+    EXPECT_EQ(state().files().size(), 2);
+}
+
+TEST_F(GateScreenFlow, AFinishedChangeOffersNoRetargetNoteOrMarkReady)
+{
+    open(2, false);
+    GateView& gate = view();
+    EXPECT_EQ(gate.header()->findChild<RetargetButton*>(), nullptr);
+    EXPECT_FALSE(state().actions().onMarkReady);
+    EXPECT_FALSE(state().actions().onPush);
+    EXPECT_FALSE(gate.diffColumn()->body()->input().onNote);
+    EXPECT_EQ(gate.header()->findChild<QWidget*>(u"gateChecks"_s), nullptr);
+    EXPECT_FALSE(gate.section(GateView::Section::notes)->isVisibleTo(&gate));
+
+    std::optional<std::optional<QString>> answer;
+    state().actions().onMerge([&](std::optional<QString> problem) { answer = problem; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, u"This pull request is already finished."_s);
+}
+
+// The screen's state without a forge: what the header says and how a merge
+// starts.
+class GateViewStateTest : public testing::Test {
+protected:
+    GateViewStateTest()
+    {
+        context = std::move(*ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema()}}));
+        record = context->insert(ModelObject::make<ReviewRecord>(u"PR_7"_s, gateHead));
+        subject.number = 7;
+        subject.title = u"Tidy"_s;
+        subject.headRefOid = gateHead;
+        subject.headRefName = u"tidy"_s;
+        subject.baseRefName = u"main"_s;
+        subject.createdAt = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600);
+    }
+
+    GateViewState::Inputs inputs(int fileCount) const
+    {
+        GateViewState::Inputs made{.subject = subject, .record = record};
+        for (int i = 1; i <= fileCount; ++i)
+            made.files.append(GateFile{.id = standInFileID(i), .path = u"src/file%1.c"_s.arg(i)});
+        return made;
+    }
+
+    std::unique_ptr<ModelContext> context;
+    ReviewRecord* record = nullptr;
+    GateSubject subject;
+};
+
+TEST_F(GateViewStateTest, TheHeaderLinesFollowTheChange)
+{
+    struct Case {
+        const char* name;
+        Provider provider;
+        MergeableState mergeable;
+        int files;
+        QString meta;
+        QString mergeState;
+    };
+    const QList<Case> cases{
+        {"no files", Provider::github, MergeableState::mergeable, 0, u"tidy \u2192 main \u00B7 2 hours old \u00B7 0 files"_s,
+         u"Merges cleanly into main"_s},
+        {"one file", Provider::github, MergeableState::conflicting, 1,
+         u"tidy \u2192 main \u00B7 2 hours old \u00B7 1 file"_s, u"Conflicts with main"_s},
+        {"GitLab undecided", Provider::gitlab, MergeableState::unknown, 3,
+         u"tidy \u2192 main \u00B7 2 hours old \u00B7 3 files"_s, u"GitLab is still working out whether this merges"_s},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        subject.provider = row.provider;
+        subject.mergeable = row.mergeable;
+        GateViewState state(*context, inputs(row.files));
+        EXPECT_EQ(state.metaLine(), row.meta);
+        EXPECT_EQ(state.mergeStateLine(), row.mergeState);
+    }
+}
+
+TEST_F(GateViewStateTest, TheHeaderShowsWhatItHasAndTheConflictInTheDarkRed)
+{
+    QWidget host;
+    subject.mergeable = MergeableState::conflicting;
+    subject.checks = CIState::passed;
+    GateViewState::Inputs given = inputs(1);
+    given.projectName = QString();
+    given.pipeline = CommitPipeline{.oid = gateHead};
+    GateViewState state(*context, given);
+    GateHeader header(state, AddressOpener(), &host);
+    LookScope::set(&host, Look{Palette::of(Theme::light, Tint::tavrin), Theme::light, 1.0});
+
+    // An empty project name shows no line; a pipeline without checks falls
+    // back to the change's own state.
+    EXPECT_EQ(header.findChild<StyledLabel*>(u"gateProject"_s), nullptr);
+    auto* checks = header.findChild<StyledLabel*>(u"gateChecksText"_s);
+    ASSERT_NE(checks, nullptr);
+    EXPECT_EQ(checks->text(), u"Checks passing"_s);
+    EXPECT_EQ(header.findChild<StyledLabel*>(u"gateMergeState"_s)->colour(), themeRed(Theme::dark));
+    // No actions given: no pen and no way into Code.
+    EXPECT_EQ(header.findChild<RetargetButton*>(), nullptr);
+    EXPECT_EQ(header.findChild<QWidget*>(u"gateOpenInCode"_s), nullptr);
+
+    // Finished, the checks line goes even with a failing pipeline.
+    given.subject.finish = GateSubject::Finish{.merged = false};
+    given.pipeline->checks = QList<CommitPipeline::Check>{{.name = u"ci"_s, .state = CIState::failed}};
+    state.setInputs(given);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(header.findChild<QWidget*>(u"gateChecks"_s), nullptr);
+}
+
+TEST_F(GateViewStateTest, AMergeStartsOnceAndShowsWhatItAnswered)
+{
+    int calls = 0;
+    GateViewState::Done finish;
+    GateViewState::Inputs given = inputs(1);
+    given.actions.onMerge = [&](GateViewState::Done done) {
+        ++calls;
+        finish = std::move(done);
+    };
+    GateViewState state(*context, given);
+    state.setProblem(u"Earlier"_s);
+    state.startMerge();
+    EXPECT_TRUE(state.isMerging());
+    EXPECT_EQ(state.problem(), std::nullopt);
+    state.startMerge();
+    EXPECT_EQ(calls, 1);
+
+    finish(u"Base branch was modified"_s);
+    EXPECT_FALSE(state.isMerging());
+    EXPECT_EQ(state.problem(), u"Base branch was modified"_s);
+}
+
+} // namespace
