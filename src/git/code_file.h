@@ -20,8 +20,15 @@ struct CodeFile {
     // The former path of a renamed file.
     std::optional<QString> origin;
 
-    // The text after the last "/" of `path`.
-    QString name() const { return path.mid(path.lastIndexOf(u'/') + 1); }
+    // The last non-empty component of `path`; a path without one (empty, or
+    // only "/") as it is.
+    QString name() const;
+    // Whether the file differs from the base: modified, added, deleted or
+    // renamed.
+    bool isChanged() const;
 
     friend bool operator==(const CodeFile&, const CodeFile&) = default;
 };
+
+// Every field takes part, each optional with a mark for its absence.
+size_t qHash(const CodeFile& file, size_t seed = 0);

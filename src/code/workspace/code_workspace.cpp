@@ -381,7 +381,7 @@ QList<CodeFile> CodeWorkspace::files() const
     if (!m_scan)
         return changed;
     for (const CodeFile& file : m_scan->files)
-        if (file.status != FileStatus::unchanged && file.status != FileStatus::ignored)
+        if (file.isChanged())
             changed.append(file);
     return changed;
 }
