@@ -1,6 +1,7 @@
 #include "bench/modal_layer.h"
 
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "app/window_undo.h"
 #include "bench/empty_section.h"
 #include "board/closing_note_form.h"
@@ -8,7 +9,11 @@
 #include "board/project_modal_state.h"
 #include "model/project.h"
 #include "model/project_task.h"
+#include "forge/forge_auth.h"
+#include "forge/forge_services.h"
+#include "project/new_change_modal.h"
 #include "project/project_peek.h"
+#include "project/repo_picker_modal.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
@@ -29,6 +34,20 @@ const TaskBranchStart& appBranchStart()
 {
     static const TaskBranchStart start([](const Project&) { return std::optional<QString>(); });
     return start;
+}
+
+// Only a window made without the app around it, as in tests, lacks them.
+const QString noForges = QStringLiteral("This window has no GitHub or GitLab connection.");
+
+RepoPickerState::Sources pickerSources(ForgeServices& forges)
+{
+    return {.signedIn = [&forges](Provider provider) { return forges.auth().isConnected(provider); },
+            .forge = forges.forgeFactory()};
+}
+
+NewChangeFlow::Services changeServices(ForgeServices& forges)
+{
+    return {.forge = forges.forgeFactory(), .pushTokens = [&forges] { return forges.pushTokens(); }};
 }
 
 } // namespace
@@ -114,14 +133,23 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         return framed(
             new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), *shown.task, *shown.project));
     case Slot::repoPicker:
-        pending = {QStringLiteral("Connect a repository"),
-                   QStringLiteral("The repository picker for %1 is not built yet.").arg(name)};
+        if (ForgeServices* forges = m_state.wide().forges()) {
+            auto* picker = new RepoPickerModal(m_state, m_context, shown.project->id(), pickerSources(*forges), this);
+            picker->show();
+            return picker;
+        }
+        pending = {QStringLiteral("Connect a repository"), noForges};
         dismiss = [this] { m_state.setRepoPickerProjectID(std::nullopt); };
         break;
     case Slot::newChange:
-        pending = {QStringLiteral("Open a change request"),
-                   QStringLiteral("Opening a pull or merge request for %1 is not built yet.").arg(name)};
-        dismiss = [this] { m_state.setOpeningChangeProjectID(std::nullopt); };
+        if (ForgeServices* forges = m_state.wide().forges()) {
+            auto* modal = new NewChangeModal(m_state, m_context, shown.project->id(), m_state.openingChangeBranch(),
+                                             changeServices(*forges), this);
+            modal->show();
+            return modal;
+        }
+        pending = {QStringLiteral("Open a change request"), noForges};
+        dismiss = [this] { NewChangeFlow::dismiss(m_state); };
         break;
     case Slot::deleteBranches:
         pending = {QStringLiteral("Delete branches"), QStringLiteral("The code section is not built yet.")};

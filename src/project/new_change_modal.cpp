@@ -5,7 +5,9 @@
 #include "model/remote_source.h"
 #include "platform/store/model_context.h"
 #include "project/branch_row.h"
+#include "project/forge_modal_frame.h"
 #include "project/growing_text_height.h"
+#include "project/note_box.h"
 #include "ui/modal_field.h"
 #include "ui/accent_button.h"
 #include "ui/hairline.h"
@@ -26,33 +28,17 @@
 namespace {
 
 using Rel = GSFont::TextStyle;
-const GSFont changeHeadingStyle = GSFontStyles::semiStyle(17, Rel::title3);
-const GSFont changeLeadStyle = GSFontStyles::sansStyle(12.5, Rel::caption, 1.5);
-const GSFont changeSmallStyle = GSFontStyles::sansStyle(11, Rel::caption);
-const GSFont changeButtonStyle = GSFontStyles::semiStyle(12, Rel::caption);
 const GSFont changeBranchStyle = GSFontStyles::monoStyle(11, Rel::caption);
 const GSFont changeMarkStyle = GSFontStyles::monoStyle(10, Rel::caption2);
 const GSFont changeFieldStyle = GSFontStyles::sansStyle(12.5, Rel::callout);
 constexpr int fromListHeight = 190;
 constexpr int intoListHeight = 150;
-const QString loadingNeedsForge =
-    QStringLiteral("Tavrin can't read this repository's branches yet: its GitHub and GitLab connection is not built.");
 
 NewChangeState::Kind kindOf(const Project* project)
 {
     const RemoteSource* remote = project ? project->remote() : nullptr;
     return remote && remote->providerRaw() == QLatin1String("gitlab") ? NewChangeState::Kind::mergeRequest
                                                                       : NewChangeState::Kind::pullRequest;
-}
-
-// A box on the sunk colour with rounded corners, for the body's messages.
-QWidget* noteBox(StyledLabel* text)
-{
-    auto* box = new PaletteGround(&Palette::sunk, 6);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(text);
-    return box;
 }
 
 // The INTO button: the branch in accent and a fold mark, on the chip colour.
@@ -141,35 +127,28 @@ void clearRows(QVBoxLayout* rows)
 } // namespace
 
 NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid projectID,
-                               std::optional<AppState::LocalBranch> local, QWidget* parent)
+                               std::optional<AppState::LocalBranch> local, NewChangeFlow::Services services,
+                               QWidget* parent)
     : ModalShell(
           QString(), 560, [this] { dismissModal(); }, parent),
-      m_appState(appState), m_state(kindOf(fetchProject(projectID, context)), std::move(local))
+      m_appState(appState),
+      m_state(std::make_shared<NewChangeState>(kindOf(fetchProject(projectID, context)), std::move(local))),
+      m_flow(new NewChangeFlow(appState, context, projectID, m_state, std::move(services), this))
 {
     setObjectName(QStringLiteral("newChangeModal"));
     if (const Project* project = fetchProject(projectID, context))
         setTitle(project->name());
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(22, 20, 22, 20);
-    column->setSpacing(16);
-    auto* headingBlock = new QVBoxLayout;
-    headingBlock->setSpacing(6);
-    m_heading = new StyledLabel(QStringLiteral("Open a ") + m_state.kindText(), changeHeadingStyle,
-                                StyledLabel::role(&Palette::ink));
-    headingBlock->addWidget(m_heading);
-    const QString lead = m_state.local()
-                             ? QStringLiteral("From ") + m_state.local()->name +
+    const QString lead = m_state->local()
+                             ? QStringLiteral("From ") + m_state->local()->name +
                                    QStringLiteral(", pushed to origin first — your own git and credentials.")
                              : QStringLiteral("From a branch that is already pushed. Tavrin does not have your "
                                               "working copy, so pushing stays where it is.");
-    m_lead = new StyledLabel(lead, changeLeadStyle, StyledLabel::role(&Palette::ink2));
-    m_lead->setWrapping(0);
-    headingBlock->addWidget(m_lead);
-    column->addLayout(headingBlock);
+    const ForgeModalFrame frame =
+        ForgeModalFrame::build(*this, QStringLiteral("Open a ") + m_state->kindText(), lead, m_state->buttonLabel());
+    QVBoxLayout* column = frame.column;
 
-    m_note = new StyledLabel(QString(), changeSmallStyle, StyledLabel::role(&Palette::ink2));
+    m_note = new StyledLabel(QString(), ForgeModalFrame::smallStyle, StyledLabel::role(&Palette::ink2));
     m_note->setObjectName(QStringLiteral("changeNote"));
     m_note->setWrapping(0);
     auto* noteFrame = noteBox(m_note);
@@ -180,12 +159,12 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(14);
-    m_uncommitted = new StyledLabel(m_state.uncommittedNote().value_or(QString()), changeSmallStyle,
+    m_uncommitted = new StyledLabel(m_state->uncommittedNote().value_or(QString()), ForgeModalFrame::smallStyle,
                                     StyledLabel::role(&Palette::ink2));
     m_uncommitted->setWrapping(0);
     auto* uncommittedBox = noteBox(m_uncommitted);
     uncommittedBox->setObjectName(QStringLiteral("uncommittedNote"));
-    uncommittedBox->setVisible(m_state.uncommittedNote().has_value());
+    uncommittedBox->setVisible(m_state->uncommittedNote().has_value());
     form->addWidget(uncommittedBox);
 
     m_fromScroll = branchList(m_fromList, fromListHeight, QStringLiteral("fromList"));
@@ -196,7 +175,7 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     intoColumn->setContentsMargins(0, 0, 0, 0);
     intoColumn->setSpacing(8);
     auto* chip = new IntoChip(into);
-    connect(chip, &KitButton::clicked, &m_state, &NewChangeState::toggleChoosingBase);
+    connect(chip, &KitButton::clicked, m_state.get(), &NewChangeState::toggleChoosingBase);
     m_intoChip = chip;
     intoColumn->addWidget(chip, 0, Qt::AlignLeft);
     m_intoScroll = branchList(m_intoList, intoListHeight, QStringLiteral("intoList"));
@@ -207,7 +186,7 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     m_title->setObjectName(QStringLiteral("changeTitle"));
     m_title->setFrame(false);
     m_title->setPlaceholderText(QStringLiteral("What does this change do?"));
-    connect(m_title, &QLineEdit::textEdited, &m_state, &NewChangeState::setTitle);
+    connect(m_title, &QLineEdit::textEdited, m_state.get(), &NewChangeState::setTitle);
     auto* titleBlock = new QWidget;
     auto* titleColumn = new QVBoxLayout(titleBlock);
     titleColumn->setContentsMargins(0, 0, 0, 0);
@@ -220,40 +199,34 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     m_summary->setObjectName(QStringLiteral("changeSummary"));
     m_summary->setFrameShape(QFrame::NoFrame);
     m_summary->setPlaceholderText(QStringLiteral("Optional. What a reader should know before the diff."));
-    connect(m_summary, &QPlainTextEdit::textChanged, this, [this] { m_state.setSummary(m_summary->toPlainText()); });
+    connect(m_summary, &QPlainTextEdit::textChanged, this, [this] { m_state->setSummary(m_summary->toPlainText()); });
     form->addWidget(new ModalField(QStringLiteral("DESCRIPTION"), m_summary));
 
     m_draft = new QCheckBox(QStringLiteral("Open it as a draft"));
     m_draft->setObjectName(QStringLiteral("changeDraft"));
-    connect(m_draft, &QCheckBox::toggled, &m_state, &NewChangeState::setAsDraft);
+    connect(m_draft, &QCheckBox::toggled, m_state.get(), &NewChangeState::setAsDraft);
     form->addWidget(m_draft);
     column->addWidget(m_form);
-    setContent(body);
 
-    m_footer = new StyledLabel(QString(), changeSmallStyle, StyledLabel::role(&Palette::dim));
+    m_footer = frame.note;
     m_footer->setObjectName(QStringLiteral("changeFooter"));
-    m_footer->setWrapping(2);
-    footer()->addWidget(m_footer, 1, Qt::AlignVCenter);
-    auto* cancel = new QuietButton(QStringLiteral("Cancel"), changeButtonStyle);
-    cancel->setObjectName(QStringLiteral("changeCancel"));
-    connect(cancel, &KitButton::clicked, this, &NewChangeModal::dismissModal);
-    footer()->addWidget(cancel);
-    m_open = new AccentButton(m_state.buttonLabel(), changeButtonStyle, 16, 8, 6);
+    frame.cancel->setObjectName(QStringLiteral("changeCancel"));
+    connect(frame.cancel, &KitButton::clicked, this, &NewChangeModal::dismissModal);
+    m_open = frame.accent;
     m_open->setObjectName(QStringLiteral("changeOpen"));
     connect(m_open, &KitButton::clicked, this, [this] {
-        if (m_state.canOpen())
-            Q_EMIT openRequested();
+        if (m_state->canOpen())
+            m_flow->open();
     });
-    footer()->addWidget(m_open);
 
-    connect(&m_state, &NewChangeState::changed, this, &NewChangeModal::showState);
-    m_state.fail(loadingNeedsForge);
+    connect(m_state.get(), &NewChangeState::changed, this, &NewChangeModal::showState);
+    showState();
+    m_flow->load();
 }
 
 void NewChangeModal::dismissModal()
 {
-    m_appState.setOpeningChangeProjectID(std::nullopt);
-    m_appState.setOpeningChangeBranch(std::nullopt);
+    NewChangeFlow::dismiss(m_appState);
 }
 
 QString NewChangeModal::noteText() const
@@ -276,15 +249,15 @@ bool NewChangeModal::event(QEvent* event)
 void NewChangeModal::showState()
 {
     std::optional<QString> note;
-    if (const auto arriving = m_state.arriving()) {
-        note = m_state.numberText(arriving->number) + QStringLiteral(" is open on ") + m_state.forgeName() +
+    if (const auto arriving = m_state->arriving()) {
+        note = m_state->numberText(arriving->number) + QStringLiteral(" is open on ") + m_state->forgeName() +
                QStringLiteral(". Reading it in — it opens for review as soon as it arrives.");
-    } else if (const auto* failed = std::get_if<NewChangeState::Failed>(&m_state.phase())) {
+    } else if (const auto* failed = std::get_if<NewChangeState::Failed>(&m_state->phase())) {
         note = failed->message;
-    } else if (std::holds_alternative<NewChangeState::Loading>(m_state.phase())) {
+    } else if (std::holds_alternative<NewChangeState::Loading>(m_state->phase())) {
         note = QStringLiteral("Reading the branches…");
-    } else if (m_state.fromOffer().isEmpty()) {
-        const QString base = m_state.base().isEmpty() ? QStringLiteral("the default branch") : m_state.base();
+    } else if (m_state->fromOffer().isEmpty()) {
+        const QString base = m_state->base().isEmpty() ? QStringLiteral("the default branch") : m_state->base();
         note =
             QStringLiteral("Only ") + base + QStringLiteral(" is on the remote. Push a branch and this will find it.");
     }
@@ -293,28 +266,28 @@ void NewChangeModal::showState()
     m_form->setVisible(!note);
 
     if (!note) {
-        const QString head = m_state.head() ? m_state.head()->name : QString();
-        fillBranchList(m_fromList, m_state.fromOffer(), head, false);
+        const QString head = m_state->head() ? m_state->head()->name : QString();
+        fillBranchList(m_fromList, m_state->fromOffer(), head, false);
         fitList(m_fromScroll, m_fromList, fromListHeight);
-        static_cast<IntoChip*>(m_intoChip)->show(m_state.base(), m_state.isChoosingBase());
-        m_intoScroll->setVisible(m_state.isChoosingBase());
-        if (m_state.isChoosingBase()) {
-            fillBranchList(m_intoList, m_state.intoOffer(), m_state.base(), true);
+        static_cast<IntoChip*>(m_intoChip)->show(m_state->base(), m_state->isChoosingBase());
+        m_intoScroll->setVisible(m_state->isChoosingBase());
+        if (m_state->isChoosingBase()) {
+            fillBranchList(m_intoList, m_state->intoOffer(), m_state->base(), true);
             fitList(m_intoScroll, m_intoList, intoListHeight);
         }
-        if (m_title->text() != m_state.title())
-            m_title->setText(m_state.title());
+        if (m_title->text() != m_state->title())
+            m_title->setText(m_state->title());
     }
 
     const Look current = look();
-    const std::optional<QString> problem = m_state.problem();
-    m_footer->setText(problem.value_or(m_state.hint()));
+    const std::optional<QString> problem = m_state->problem();
+    m_footer->setText(problem.value_or(m_state->hint()));
     if (problem)
         m_footer->setColour([](const Look& look) { return themeRed(look.theme); });
     else
         m_footer->setColour(StyledLabel::role(&Palette::dim));
-    m_open->setTitle(m_state.buttonLabel());
-    m_open->setEnabled(m_state.canOpen());
+    m_open->setTitle(m_state->buttonLabel());
+    m_open->setEnabled(m_state->canOpen());
     const GSFontModifier fieldStyle{changeFieldStyle, current.textScale};
     for (QWidget* field :
          {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_summary), static_cast<QWidget*>(m_draft)}) {
@@ -335,11 +308,11 @@ void NewChangeModal::fillBranchList(QVBoxLayout* list, const QList<BranchSummary
     clearRows(list);
     for (const BranchSummary& branch : branches) {
         auto* row = new BranchRow(branch, branch.name == selected);
-        connect(row, &KitButton::clicked, &m_state, [this, branch, into] {
+        connect(row, &KitButton::clicked, m_state.get(), [this, branch, into] {
             if (into)
-                m_state.pickBase(branch);
+                m_state->pickBase(branch);
             else
-                m_state.pickHead(branch);
+                m_state->pickHead(branch);
         });
         list->addWidget(row);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/new_change_flow.h"
 #include "project/new_change_state.h"
 #include "ui/modal_shell.h"
 
@@ -17,26 +18,20 @@ class StyledLabel;
 // the heading and lead line, then, by the state of the branch list, a note or
 // the form (FROM and INTO pickers, title, description, draft toggle), and a
 // footer with the hint or the last problem, Cancel and the open button.
-//
-// Reading the branches and opening the change go through the forge, which is
-// not built yet: until it is, the modal says so in place of the form.
 class NewChangeModal : public ModalShell {
     Q_OBJECT
 public:
     NewChangeModal(AppState& appState, ModelContext& context, QUuid projectID,
-                   std::optional<AppState::LocalBranch> local, QWidget* parent = nullptr);
+                   std::optional<AppState::LocalBranch> local, NewChangeFlow::Services services,
+                   QWidget* parent = nullptr);
 
-    NewChangeState& state() { return m_state; }
+    NewChangeState& state() { return *m_state; }
     // Closes the modal: both window fields that show it are cleared.
     void dismissModal();
 
     QString noteText() const;
     QString footerText() const;
     AccentButton* openButton() const { return m_open; }
-
-Q_SIGNALS:
-    // The open button was pressed with the button enabled.
-    void openRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -46,9 +41,9 @@ private:
     void fillBranchList(QVBoxLayout* list, const QList<BranchSummary>& branches, const QString& selected, bool into);
 
     AppState& m_appState;
-    NewChangeState m_state;
-    StyledLabel* m_heading = nullptr;
-    StyledLabel* m_lead = nullptr;
+    // Shared with an open under way, which outlives the modal.
+    std::shared_ptr<NewChangeState> m_state;
+    NewChangeFlow* m_flow;
     StyledLabel* m_note = nullptr;
     QWidget* m_form = nullptr;
     StyledLabel* m_uncommitted = nullptr;

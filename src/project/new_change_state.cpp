@@ -2,23 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Trims spaces and tabs only: a title that is nothing but those is empty.
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 NewChangeState::NewChangeState(Kind kind, std::optional<AppState::LocalBranch> local, QObject* parent)
     : QObject(parent), m_kind(kind), m_local(std::move(local))
 {}
@@ -62,6 +45,18 @@ void NewChangeState::load(QList<BranchSummary> branches, const QString& localLas
     }
     m_phase = Loaded{std::move(branches)};
     announce();
+}
+
+QString NewChangeState::trimmedTitle() const
+{
+    qsizetype start = 0;
+    qsizetype end = m_title.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(m_title[start]))
+        ++start;
+    while (end > start && blank(m_title[end - 1]))
+        --end;
+    return m_title.mid(start, end - start);
 }
 
 void NewChangeState::setTitle(const QString& title)
@@ -155,7 +150,7 @@ void NewChangeState::pickBase(const BranchSummary& branch)
 
 bool NewChangeState::canOpen() const
 {
-    return m_head && m_head->name != m_base && !trimmedOfBlanks(m_title).isEmpty() && !m_isOpening && !m_arriving;
+    return m_head && m_head->name != m_base && !trimmedTitle().isEmpty() && !m_isOpening && !m_arriving;
 }
 
 QString NewChangeState::hint() const

@@ -53,6 +53,8 @@ public:
     const std::optional<BranchSummary>& head() const { return m_head; }
     QString base() const { return m_base; }
     QString title() const { return m_title; }
+    // The title without spaces and tabs at either end; line breaks stay.
+    QString trimmedTitle() const;
     void setTitle(const QString& title);
     QString summary() const { return m_summary; }
     void setSummary(const QString& summary);

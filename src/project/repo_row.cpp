@@ -13,9 +13,9 @@ const GSFont repoNameStyle = GSFontStyles::monoStyle(12.5, Rel::caption);
 const GSFont repoCurrentStyle = GSFontStyles::monoStyle(9.5, Rel::caption2, 0.09);
 const GSFont repoLineStyle = GSFontStyles::sansStyle(11.5, Rel::caption2);
 const GSFont repoTagStyle = GSFontStyles::monoStyle(10, Rel::caption2, 0.08);
-constexpr double rowPadX = 12;
-constexpr double rowPadY = 11;
-constexpr double rowRadius = 8;
+constexpr double repoRowPadX = 12;
+constexpr double repoRowPadY = 11;
+constexpr double repoRowRadius = 8;
 constexpr double repoDotSide = 7;
 constexpr double takenOpacity = 0.4;
 } // namespace
@@ -57,7 +57,7 @@ QSize RepoRow::sizeHint() const
 {
     const double name = QFontMetricsF(styled(repoNameStyle).font()).height();
     const double line = QFontMetricsF(styled(repoLineStyle).font()).height();
-    return {480, int(std::ceil(2 * rowPadY + name + 3 + line))};
+    return {480, int(std::ceil(2 * repoRowPadY + name + 3 + line))};
 }
 
 void RepoRow::paintEvent(QPaintEvent*)
@@ -68,21 +68,21 @@ void RepoRow::paintEvent(QPaintEvent*)
     if (isTaken())
         painter.setOpacity(takenOpacity);
     const QRectF box = rect();
-    KitPainting::fillRounded(painter, box, rowRadius, isHovering() && !isTaken() ? palette.cardh : palette.card);
-    KitPainting::strokeRoundedInside(painter, box, rowRadius, m_isSelected ? palette.accent : palette.rule);
+    KitPainting::fillRounded(painter, box, repoRowRadius, isHovering() && !isTaken() ? palette.cardh : palette.card);
+    KitPainting::strokeRoundedInside(painter, box, repoRowRadius, m_isSelected ? palette.accent : palette.rule);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_isSelected ? palette.accent : palette.rule);
-    painter.drawEllipse(QRectF(rowPadX, (height() - repoDotSide) / 2, repoDotSide, repoDotSide));
+    painter.drawEllipse(QRectF(repoRowPadX, (height() - repoDotSide) / 2, repoDotSide, repoDotSide));
 
     const QFont tagFont = styled(repoTagStyle).font();
     const QString tag = visibilityTag();
     const double tagWidth = KitPainting::textSize(tag, tagFont).width();
-    const double right = width() - rowPadX;
+    const double right = width() - repoRowPadX;
     KitPainting::drawText(painter, QRectF(right - tagWidth, 0, tagWidth + 1, height()), tag, tagFont,
                           m_repository.isArchived ? palette.ink3 : palette.dim);
 
-    const double left = rowPadX + repoDotSide + 10;
+    const double left = repoRowPadX + repoDotSide + 10;
     const double room = std::max(0.0, right - tagWidth - 8 - left);
     const QFont nameFont = styled(repoNameStyle).font();
     const QFont lineFont = styled(repoLineStyle).font();
@@ -95,12 +95,12 @@ void RepoRow::paintEvent(QPaintEvent*)
     const QString fullName = m_repository.ownerLogin + QLatin1Char('/') + m_repository.name;
     const QString shownName = QFontMetricsF(nameFont).elidedText(fullName, Qt::ElideLeft, room - tagRoom);
     const double nameWidth = KitPainting::textSize(shownName, nameFont).width();
-    KitPainting::drawText(painter, QRectF(left, rowPadY, nameWidth + 1, nameHeight), shownName, nameFont, palette.ink);
+    KitPainting::drawText(painter, QRectF(left, repoRowPadY, nameWidth + 1, nameHeight), shownName, nameFont, palette.ink);
     if (m_isCurrent)
-        KitPainting::drawText(painter, QRectF(left + nameWidth + 8, rowPadY, tagRoom, nameHeight), current, currentFont,
+        KitPainting::drawText(painter, QRectF(left + nameWidth + 8, repoRowPadY, tagRoom, nameHeight), current, currentFont,
                               palette.accent);
     const QString second =
         QFontMetricsF(lineFont).elidedText(secondLine(QDateTime::currentDateTimeUtc()), Qt::ElideRight, room);
-    KitPainting::drawText(painter, QRectF(left, rowPadY + nameHeight + 3, room, height() - rowPadY - nameHeight - 3),
+    KitPainting::drawText(painter, QRectF(left, repoRowPadY + nameHeight + 3, room, height() - repoRowPadY - nameHeight - 3),
                           second, lineFont, palette.ink2);
 }

@@ -15,6 +15,9 @@ public:
     RepoRow(RepositorySummary repository, bool isSelected, bool isCurrent, std::optional<QString> takenBy,
             QWidget* parent = nullptr);
 
+    const RepositorySummary& repository() const { return m_repository; }
+    bool isSelected() const { return m_isSelected; }
+    bool isCurrent() const { return m_isCurrent; }
     bool isTaken() const { return m_takenBy.has_value(); }
     QString secondLine(const QDateTime& now) const;
     QString visibilityTag() const;

@@ -1,14 +1,18 @@
-#include "project_screen_fixture.h"
+#include "forge_modal_fixture.h"
 
+#include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "project/branch_row.h"
 #include "project/new_change_modal.h"
+#include "project/new_change_opening.h"
 #include "project/new_change_state.h"
+#include "support/git_fixture.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 
 #include <QLineEdit>
-#include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -90,22 +94,75 @@ TEST(NewChangeStateTest, TheDefaultBranchIsNeverPickedAsTheSourceAndATypedTitleS
     EXPECT_FALSE(state.isChoosingBase());
 }
 
-class NewChangeModalTest : public ProjectScreenTest {
+// The modal on a GitLab project "octo/tide" of the stand-in, opened from a
+// local branch of a real checkout whose origin is a bare repository beside it.
+class NewChangeModalTest : public ForgeModalTest {
 protected:
-    NewChangeModal* makeModal(std::optional<AppState::LocalBranch> local = std::nullopt, bool gitlab = false)
+    NewChangeModalTest()
     {
-        Project* project = makeProject(QStringLiteral("Harbor"));
-        project->setRemote(
-            context->insert(ModelObject::make<RemoteSource>(QStringLiteral("harbor"), QStringLiteral("lights"),
-                                                            QString(), gitlab ? Provider::gitlab : Provider::github)));
+        forges.gitlab.addProject({.record = GitLabStandIn::projectRecord(77, QStringLiteral("octo/tide"))});
+        setBranches({{"feature/x", "", "2026-03-02T00:00:00.000Z"},
+                     {"main", "Start", "2026-03-01T00:00:00.000Z"},
+                     {"feature/y", "Y things", "2026-03-03T00:00:00.000Z"}});
+    }
+
+    struct Listed {
+        const char* name;
+        const char* subject;
+        const char* date;
+    };
+    // The stand-in's branches; "main" is the default.
+    void setBranches(const QList<Listed>& branches)
+    {
+        QJsonArray listed;
+        for (const Listed& branch : branches)
+            listed.append(QJsonObject{{"name", branch.name},
+                                      {"default", QLatin1String(branch.name) == u"main"},
+                                      {"commit", GitLabStandIn::commit(QStringLiteral("c0ffee0123") + branch.name,
+                                                                       branch.subject, branch.date)}});
+        forges.gitlab.project(QStringLiteral("octo/tide")).branches = listed;
+    }
+
+    NewChangeModal* makeModal(std::optional<AppState::LocalBranch> local = std::nullopt)
+    {
+        project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("octo"), QStringLiteral("tide"),
+                                Provider::gitlab, QStringLiteral("77"));
+        return show(local);
+    }
+    NewChangeModal* show(std::optional<AppState::LocalBranch> local)
+    {
         state.setOpeningChangeProjectID(project->id());
         state.setOpeningChangeBranch(local);
-        auto* modal = new NewChangeModal(state, *context, project->id(), local, &host);
+        auto* modal = new NewChangeModal(state, *context, project->id(), local, forges.changeServices(), &host);
         host.show();
         modal->show();
-        QCoreApplication::processEvents();
         return modal;
     }
+    static bool loaded(NewChangeModal& modal)
+    {
+        return std::holds_alternative<NewChangeState::Loaded>(modal.state().phase());
+    }
+
+    // A checkout on "fix-login" one commit ahead of main, with `origin` as
+    // its remote.
+    AppState::LocalBranch checkout(const QString& origin)
+    {
+        git.init(QStringLiteral("work"));
+        git.write(QStringLiteral("work/README"), "tide\n");
+        git.commit(QStringLiteral("work"), QStringLiteral("Start"));
+        git.git(QStringLiteral("work"), {QStringLiteral("switch"), QStringLiteral("-c"), QStringLiteral("fix-login")});
+        git.write(QStringLiteral("work/login.c"), "int ok;\n");
+        git.commit(QStringLiteral("work"), QStringLiteral("Fix the login page"));
+        git.git(QStringLiteral("work"), {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                                         origin});
+        return AppState::LocalBranch{QStringLiteral("fix-login"), QUrl::fromLocalFile(git.path(u"work"_qs)), 2};
+    }
+    QString bareOrigin()
+    {
+        git.git(git.root(), {QStringLiteral("init"), QStringLiteral("--bare"), QStringLiteral("origin.git")});
+        return git.path(QStringLiteral("origin.git"));
+    }
+    QJsonArray mergeRequests() { return forges.gitlab.project(QStringLiteral("octo/tide")).mergeRequests; }
 
     static QList<BranchRow*> rows(NewChangeModal& modal, const char* list)
     {
@@ -115,15 +172,19 @@ protected:
                 shown.append(row);
         return shown;
     }
+
+    GitFixture git;
+    Project* project = nullptr;
 };
 
-TEST_F(NewChangeModalTest, UntilTheForgeIsThereTheModalSaysSoAndCancelCloses)
+TEST_F(NewChangeModalTest, AProjectWithoutARepositorySaysWhyAndCancelCloses)
 {
-    NewChangeModal* modal = makeModal(std::nullopt, true);
+    project = makeProject(QStringLiteral("Harbor"));
+    NewChangeModal* modal = show(std::nullopt);
     EXPECT_EQ(modal->title(), QStringLiteral("Harbor"));
-    EXPECT_TRUE(modal->noteText().contains(QStringLiteral("not built")));
+    EXPECT_EQ(modal->noteText(), QStringLiteral("GitHub replied 0. No repo attached to this project"));
     EXPECT_EQ(modal->footerText(), QStringLiteral("Pick a branch"));
-    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open merge request"));
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open pull request"));
     EXPECT_FALSE(modal->openButton()->isEnabled());
     QTest::mouseClick(modal->findChild<QWidget*>(QStringLiteral("changeCancel")), Qt::LeftButton);
     EXPECT_FALSE(state.openingChangeProjectID());
@@ -132,46 +193,102 @@ TEST_F(NewChangeModalTest, UntilTheForgeIsThereTheModalSaysSoAndCancelCloses)
 TEST_F(NewChangeModalTest, PickingBranchesMovesTheSelectionAndTheIntoListFoldsAgain)
 {
     NewChangeModal* modal = makeModal();
-    modal->state().load({branch("main", true), branch("feature/x"), branch("feature/y", false, "Y things")});
+    EXPECT_EQ(modal->noteText(), QStringLiteral("Reading the branches…"));
     ASSERT_TRUE(waitUntil([&] { return rows(*modal, "fromList").size() == 2; }));
     EXPECT_TRUE(modal->noteText().isEmpty());
-    QTest::mouseClick(rows(*modal, "fromList")[1], Qt::LeftButton);
+    EXPECT_EQ(rows(*modal, "fromList")[0]->branch().name, QStringLiteral("feature/y"));
+    QTest::mouseClick(rows(*modal, "fromList")[0], Qt::LeftButton);
     ASSERT_TRUE(
-        waitUntil([&] { return rows(*modal, "fromList").value(1) && rows(*modal, "fromList")[1]->isSelected(); }));
+        waitUntil([&] { return rows(*modal, "fromList").value(0) && rows(*modal, "fromList")[0]->isSelected(); }));
     EXPECT_EQ(modal->findChild<QLineEdit*>(QStringLiteral("changeTitle"))->text(), QStringLiteral("Y things"));
     EXPECT_EQ(modal->footerText(), QStringLiteral("feature/y → main"));
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open merge request"));
     EXPECT_TRUE(modal->openButton()->isEnabled());
 
     QTest::mouseClick(modal->findChild<QWidget*>(QStringLiteral("intoChip")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return rows(*modal, "intoList").size() == 2; }));
-    EXPECT_EQ(rows(*modal, "intoList")[0]->branch().name, QStringLiteral("main"));
-    EXPECT_TRUE(rows(*modal, "intoList")[0]->isSelected());
-    QTest::mouseClick(rows(*modal, "intoList")[1], Qt::LeftButton);
+    EXPECT_EQ(rows(*modal, "intoList")[1]->branch().name, QStringLiteral("main"));
+    EXPECT_TRUE(rows(*modal, "intoList")[1]->isSelected());
+    QTest::mouseClick(rows(*modal, "intoList")[0], Qt::LeftButton);
     EXPECT_EQ(modal->state().base(), QStringLiteral("feature/x"));
     EXPECT_FALSE(modal->findChild<QWidget*>(QStringLiteral("intoList"))->isVisible());
-
-    QSignalSpy opens(modal, &NewChangeModal::openRequested);
-    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
-    EXPECT_EQ(opens.count(), 1);
-
-    modal->state().setProblem(QStringLiteral("git push failed."));
-    EXPECT_EQ(modal->footerText(), QStringLiteral("git push failed."));
-
-    // An opened change being read in takes the place of the form.
-    modal->state().setArriving(NewChangeState::Arriving{42, QStringLiteral("PR_42")});
-    EXPECT_EQ(modal->noteText(),
-              QStringLiteral("#42 is open on GitHub. Reading it in — it opens for review as soon as it arrives."));
-    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Opening #42…"));
-    EXPECT_FALSE(modal->openButton()->isEnabled());
 }
 
 TEST_F(NewChangeModalTest, ARepositoryWithOnlyTheIntoBranchSaysSo)
 {
+    setBranches({{"main", "Start", "2026-03-01T00:00:00.000Z"}});
     NewChangeModal* modal = makeModal();
-    modal->state().load({branch("main", true)});
+    ASSERT_TRUE(waitUntil([&] { return loaded(*modal); }));
     EXPECT_EQ(modal->noteText(), QStringLiteral("Only main is on the remote. Push a branch and this will find it."));
     EXPECT_FALSE(modal->openButton()->isEnabled());
     EXPECT_EQ(modal->footerText(), QStringLiteral("Pick a branch"));
+}
+
+TEST_F(NewChangeModalTest, ALocalBranchIsPushedOpenedReadInAndOpensForReview)
+{
+    const QString origin = bareOrigin();
+    NewChangeModal* modal = makeModal(checkout(origin));
+    ASSERT_TRUE(waitUntil([&] { return loaded(*modal); }));
+    ASSERT_TRUE(modal->state().head());
+    EXPECT_EQ(rows(*modal, "fromList")[0]->branch().name, QStringLiteral("fix-login"));
+    EXPECT_EQ(modal->state().title(), QStringLiteral("Fix the login page"));
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Push and Open merge request"));
+    modal->state().setSummary(QStringLiteral("Closes the gap."));
+
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Pushing and opening…"));
+    ASSERT_TRUE(waitUntil([&] { return state.gateProjectID().has_value(); }));
+
+    EXPECT_EQ(git.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("refs/heads/fix-login")}),
+              git.git(QStringLiteral("work"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+    ASSERT_EQ(mergeRequests().size(), 1);
+    const QJsonObject opened = mergeRequests()[0].toObject();
+    EXPECT_EQ(opened["source_branch"].toString(), QStringLiteral("fix-login"));
+    EXPECT_EQ(opened["target_branch"].toString(), QStringLiteral("main"));
+    EXPECT_EQ(opened["title"].toString(), QStringLiteral("Fix the login page"));
+    EXPECT_EQ(opened["description"].toString(), QStringLiteral("Closes the gap."));
+
+    EXPECT_EQ(state.gateProjectID(), project->id());
+    ASSERT_EQ(project->livePullRequests().size(), 1);
+    EXPECT_EQ(state.gatePullRequestNodeID(), project->livePullRequests()[0]->nodeID());
+    EXPECT_FALSE(state.openingChangeProjectID());
+    EXPECT_FALSE(state.openingChangeBranch());
+}
+
+TEST_F(NewChangeModalTest, AFailedPushShowsGitsWordsAndSendsNothing)
+{
+    NewChangeModal* modal = makeModal(checkout(git.path(QStringLiteral("nowhere.git"))));
+    ASSERT_TRUE(waitUntil([&] { return loaded(*modal); }));
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return modal->state().problem().has_value(); }));
+    EXPECT_TRUE(modal->footerText().startsWith(QStringLiteral("git push failed"))) << modal->footerText().toStdString();
+    EXPECT_TRUE(modal->openButton()->isEnabled());
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Push and Open merge request"));
+    EXPECT_TRUE(mergeRequests().isEmpty());
+    EXPECT_TRUE(state.openingChangeProjectID());
+}
+
+TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInTheWindow)
+{
+    NewChangeModal* modal = makeModal();
+    ASSERT_TRUE(waitUntil([&] { return rows(*modal, "fromList").size() == 2; }));
+    QTest::mouseClick(rows(*modal, "fromList")[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(modal->openButton()->isEnabled());
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+    // Escape closes the modal while the request is on its way.
+    QTest::keyClick(modal, Qt::Key_Escape);
+    EXPECT_FALSE(state.openingChangeProjectID());
+    delete modal;
+
+    // The change is opened on the forge all the same and the status line
+    // says so; the open ends there, without reading it in for the window.
+    ASSERT_TRUE(waitUntil([&] { return wide.readStatus() == QStringLiteral("Opened !1."); }));
+    ASSERT_TRUE(waitUntil([&] { return state.findChild<NewChangeOpening*>() == nullptr; }));
+    EXPECT_EQ(mergeRequests().size(), 1);
+    EXPECT_FALSE(state.gateProjectID());
+    EXPECT_FALSE(state.openingChangeProjectID());
+    EXPECT_TRUE(project->livePullRequests().isEmpty());
 }
 
 } // namespace

@@ -5,12 +5,10 @@
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
 #include "forge/deploy_watch.h"
-#include "project/new_change_modal.h"
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
-#include "project/repo_row.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,74 +147,6 @@ TEST_F(ProjectScreensTest, RendersTheDeployStripAndItsDetails)
     row->toggleDetails();
     ASSERT_NE(row->details(), nullptr);
     renderEveryLook(*row->details(), QStringLiteral("deploy-strip-details"));
-}
-
-TEST_F(ProjectScreensTest, RendersTheChangeFormAndRepositoryRows)
-{
-    host.resize(1280, 860);
-    host.show();
-    Project* project = linkedDemoProject();
-    ASSERT_NE(project, nullptr);
-    const AppState::LocalBranch local{QStringLiteral("fix-login_page"), QUrl::fromLocalFile(QStringLiteral("/tmp/x")),
-                                      2};
-    state.setOpeningChangeProjectID(project->id());
-    {
-        NewChangeModal modal(state, *context, project->id(), local, &host);
-        modal.state().load({BranchSummary{QStringLiteral("main"), true, QStringLiteral("77ab03e1"),
-                                          QStringLiteral("Release 4"), std::nullopt},
-                            BranchSummary{QStringLiteral("feature/content-model"), false, QStringLiteral("9c1e2f04"),
-                                          QString(), std::nullopt}},
-                           QStringLiteral("Log in with the new session cookie"));
-        modal.state().toggleChoosingBase();
-        modal.show();
-        renderEveryLook(host, QStringLiteral("change-form"));
-    }
-    {
-        NewChangeModal modal(state, *context, project->id(), std::nullopt, &host);
-        modal.show();
-        renderEveryLook(host, QStringLiteral("change-form-waiting"));
-    }
-    QWidget list(&host);
-    auto* rows = new QVBoxLayout(&list);
-    rows->setContentsMargins(20, 20, 20, 20);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    RepositorySummary current{QStringLiteral("R_1"),
-                              QStringLiteral("lights"),
-                              QStringLiteral("harbor"),
-                              false,
-                              false,
-                              now.addSecs(-5 * 86400),
-                              std::nullopt,
-                              QStringLiteral("main"),
-                              false};
-    RepositorySummary taken{QStringLiteral("R_2"),  QStringLiteral("kiln"), QStringLiteral("harbor"), true, false,
-                            now.addSecs(-3600 * 3), std::nullopt,           QStringLiteral("trunk"),  false};
-    RepositorySummary archived{QStringLiteral("R_3"),
-                               QStringLiteral("a-repository-with-a-very-long-name-that-will-not-fit-in-the-row-at-all"),
-                               QStringLiteral("some-organisation"),
-                               true,
-                               true,
-                               std::nullopt,
-                               std::nullopt,
-                               std::nullopt,
-                               false};
-    RepositorySummary packages{QStringLiteral("github:harbor/tide"),
-                               QStringLiteral("tide"),
-                               QStringLiteral("harbor"),
-                               false,
-                               false,
-                               std::nullopt,
-                               std::nullopt,
-                               std::nullopt,
-                               true};
-    rows->addWidget(new RepoRow(current, true, true, std::nullopt));
-    rows->addWidget(new RepoRow(taken, false, false, QStringLiteral("Kiln Shed")));
-    rows->addWidget(new RepoRow(archived, false, false, std::nullopt));
-    rows->addWidget(new RepoRow(packages, false, false, std::nullopt));
-    rows->addStretch(1);
-    list.setGeometry(0, 0, 560, 340);
-    list.show();
-    renderEveryLook(list, QStringLiteral("repo-rows"));
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "project/repo_picker_state.h"
+
+#include "account/project_placement.h"
+#include "app/app_state.h"
+#include "forge/forge_app.h"
+#include "model/project.h"
+#include "model/project_lookup.h"
+#include "model/remote_source.h"
+#include "platform/store/model_context.h"
+
+RepoPickerState::RepoPickerState(AppState& appState, ModelContext& context, QUuid projectID, Sources sources,
+                                 QObject* parent)
+    : QObject(parent), m_appState(appState), m_context(context), m_projectID(projectID),
+      m_sources(std::move(sources))
+{}
+
+Project* RepoPickerState::project() const
+{
+    return fetchProject(m_projectID, m_context);
+}
+
+void RepoPickerState::load()
+{
+    const int generation = ++m_generation;
+    const Provider provider = m_provider;
+    if (!m_sources.signedIn(provider)) {
+        const QString name = forgeDisplayName(provider);
+        m_phase = Failed{QStringLiteral("Connect ") + name + QStringLiteral(" first — Settings, then the ") + name +
+                         QStringLiteral(" tab.")};
+        Q_EMIT changed();
+        return;
+    }
+    // The repositories the hosted account's linked accounts reach join the
+    // list once the account is built; until then the forge's list is all.
+    const std::shared_ptr<const Forge> forge = m_sources.forge(provider);
+    forge->repositories(this, [this, generation, forge](Forge::Result<QList<RepositorySummary>> listed) {
+        if (generation != m_generation)
+            return;
+        if (listed) {
+            RepositorySummary::sortForPicker(*listed);
+            m_phase = Loaded{std::move(*listed)};
+        } else {
+            m_phase = Failed{listed.error().message()};
+        }
+        Q_EMIT changed();
+    });
+}
+
+void RepoPickerState::choose(Provider provider)
+{
+    if (provider == m_provider)
+        return;
+    m_provider = provider;
+    m_selected.reset();
+    m_phase = Loading{};
+    Q_EMIT changed();
+    load();
+}
+
+void RepoPickerState::select(const RepositorySummary& repository)
+{
+    m_selected = repository;
+    Q_EMIT changed();
+}
+
+void RepoPickerState::connectSelected()
+{
+    Project* project = this->project();
+    if (!canConnect() || !project)
+        return;
+    m_placementProblem.reset();
+    const RepositorySummary& picked = *m_selected;
+    const auto placed =
+        ProjectPlacement::place(*project, picked.ownerLogin, picked.name, picked.packagesOnly ? QString() : picked.id,
+                                m_provider, m_context, m_appState.wide());
+    if (!placed) {
+        m_placementProblem = placed.error().message();
+        Q_EMIT changed();
+        return;
+    }
+    close();
+}
+
+void RepoPickerState::disconnectRepository()
+{
+    if (Project* project = this->project())
+        ProjectPlacement::remove(*project, m_context, m_appState.wide());
+    close();
+}
+
+void RepoPickerState::close()
+{
+    m_appState.setRepoPickerProjectID(std::nullopt);
+}
+
+QString RepoPickerState::footerNote() const
+{
+    if (m_placementProblem)
+        return *m_placementProblem;
+    if (!m_selected)
+        return QStringLiteral("Select a repository");
+    return QStringLiteral("Connecting ") + m_selected->ownerLogin + QLatin1Char('/') + m_selected->name;
+}
+
+bool RepoPickerState::hasRemote() const
+{
+    const Project* project = this->project();
+    return project && project->remote() && !project->remote()->isDeleted();
+}
+
+QString RepoPickerState::keyOf(const RepositorySummary& repository) const
+{
+    return rawText(m_provider) + QLatin1Char(':') + repository.ownerLogin + QLatin1Char('/') + repository.name;
+}
+
+bool RepoPickerState::isCurrent(const RepositorySummary& repository) const
+{
+    return hasRemote() && project()->remote()->key().compare(keyOf(repository), Qt::CaseInsensitive) == 0;
+}
+
+BenchByRepo RepoPickerState::others() const
+{
+    QList<Project*> others = m_context.fetch<Project>().value_or(QList<Project*>{});
+    others.removeIf([this](const Project* other) { return other->id() == m_projectID; });
+    return BenchByRepo(others);
+}
+
+std::optional<QString> RepoPickerState::takenBy(const RepositorySummary& repository, const BenchByRepo& others) const
+{
+    if (const Project* holder = others.project(keyOf(repository)))
+        return holder->name();
+    return std::nullopt;
+}
