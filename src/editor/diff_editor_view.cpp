@@ -4,6 +4,7 @@
 #include "editor/bracket_pair.h"
 #include "editor/code_scroller.h"
 #include "editor/conflict_bar.h"
+#include "editor/editor_assistant.h"
 #include "editor/issue_range.h"
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
@@ -62,6 +63,31 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
 
 DiffEditorView::~DiffEditorView() = default;
 
+void DiffEditorView::setAssist(std::function<LanguageAssist*()> source)
+{
+    if (!m_assistant)
+        m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_style, std::move(source));
+}
+
+void DiffEditorView::textTyped(const QString& typed)
+{
+    if (m_assistant)
+        m_assistant->textInserted(typed);
+}
+
+void DiffEditorView::textWillChange(TextRange range, qsizetype inserted, bool undoing)
+{
+    if (m_assistant)
+        m_assistant->textWillChange(range, inserted, undoing);
+}
+
+QList<TextRange> DiffEditorView::placeholders() const
+{
+    QList<TextRange> ranges = m_assistant ? m_assistant->placeholderRanges() : QList<TextRange>();
+    std::ranges::sort(ranges, {}, &TextRange::location);
+    return ranges;
+}
+
 void DiffEditorView::setStyle(const DiffEditorStyle& style)
 {
     if (style == m_style)
@@ -71,6 +97,8 @@ void DiffEditorView::setStyle(const DiffEditorStyle& style)
     m_text->measureWidest();
     refreshDiff();
     layoutChildren();
+    if (m_assistant)
+        m_assistant->setStyle(m_style);
 }
 
 void DiffEditorView::load(const QString& base, const QString& working, const std::optional<SyntaxLanguage>& language,
@@ -554,6 +582,8 @@ const QList<Syntax::Token>& DiffEditorView::workingBlockTokens(qsizetype block) 
 
 void DiffEditorView::textDidChange()
 {
+    if (m_assistant)
+        m_assistant->textDidChange();
     ++m_textGeneration;
     if (m_proxy && m_proxy->onEdit)
         m_proxy->onEdit();
@@ -581,6 +611,8 @@ void DiffEditorView::textDidChange()
 
 void DiffEditorView::selectionDidChange()
 {
+    if (m_assistant)
+        m_assistant->selectionChanged();
     refreshOccurrences();
     if (m_proxy && m_proxy->onSelection)
         m_proxy->onSelection(currentSelection());
@@ -588,6 +620,8 @@ void DiffEditorView::selectionDidChange()
 
 void DiffEditorView::scrolled()
 {
+    if (m_assistant)
+        m_assistant->scrolled();
     if (!m_conflictBars.isEmpty())
         layoutConflictBars();
     m_gutter->update();

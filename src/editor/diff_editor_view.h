@@ -18,6 +18,8 @@
 #include <optional>
 
 class ConflictBar;
+class EditorAssistant;
+class LanguageAssist;
 class LineGutter;
 class UnifiedTextView;
 
@@ -119,6 +121,17 @@ public:
     // Called by the text view after every change of its text and selection.
     void textDidChange();
     void selectionDidChange();
+
+    // The language help of this editor, asked through `source`; the first
+    // source makes the assistant, and without one the editor has no help.
+    void setAssist(std::function<LanguageAssist*()> source);
+    EditorAssistant* assistant() const { return m_assistant.get(); }
+    // Called by the text view: typed text after it went in, and every change
+    // of the text before it happens (an undo or redo as `undoing`).
+    void textTyped(const QString& typed);
+    void textWillChange(TextRange range, qsizetype inserted, bool undoing);
+    // The snippet stops to draw as placeholders, in text order.
+    QList<TextRange> placeholders() const;
     // Called by the text view when it scrolled or got a new size.
     void scrolled();
     void laidOut();
@@ -173,4 +186,5 @@ private:
     bool m_stepsOnLayout = false;
     bool m_focusOnShow = false;
     std::optional<DiffEditorProxy::Reveal> m_revealOnLayout;
+    std::unique_ptr<EditorAssistant> m_assistant;
 };

@@ -131,6 +131,7 @@ void UnifiedTextView::measureWidest()
 void UnifiedTextView::applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after,
                                 const QString& name)
 {
+    m_owner->textWillChange(range, replacement.size(), false);
     m_buffer.replace(range, replacement, after, EditorBuffer::Step::named, name);
     changed();
     selectionChanged();
@@ -144,6 +145,7 @@ void UnifiedTextView::applyLineEdit(const LineEdits::Edit& edit, const QString& 
 
 void UnifiedTextView::insertTyped(TextRange range, const QString& replacement, EditorBuffer::Selection after)
 {
+    m_owner->textWillChange(range, replacement.size(), false);
     m_buffer.replace(range, replacement, after, EditorBuffer::Step::typing);
     changed();
     selectionChanged();
@@ -162,6 +164,7 @@ void UnifiedTextView::undo()
 {
     if (!m_buffer.canUndo())
         return;
+    m_owner->textWillChange({}, 0, true);
     m_buffer.undo();
     changed();
     selectionChanged();
@@ -172,6 +175,7 @@ void UnifiedTextView::redo()
 {
     if (!m_buffer.canRedo())
         return;
+    m_owner->textWillChange({}, 0, true);
     m_buffer.redo();
     changed();
     selectionChanged();
@@ -363,6 +367,7 @@ void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, q
     };
     inBlock(m_owner->occurrences(), style.occurrence);
     inBlock(m_owner->bracketPair(), style.bracket);
+    inBlock(m_owner->placeholders(), style.occurrence);
 }
 
 // A thick dotted line under each issue's stretch, in the order given, so
@@ -700,6 +705,7 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
         typeText(typed);
+        m_owner->textTyped(typed);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -891,6 +897,8 @@ void UnifiedTextView::inputMethodEvent(QInputMethodEvent* event)
             typeText(commit);
         else
             insertTyped(range, commit, {range.location + commit.size(), range.location + commit.size()});
+        if (event->replacementLength() == 0 && event->preeditString().isEmpty())
+            m_owner->textTyped(commit);
     }
     m_preedit = event->preeditString();
     viewport()->update();

@@ -1,3 +1,7 @@
+#include "editor/card_text.h"
+#include "editor/completion_popup.h"
+#include "editor/editor_assistant.h"
+#include "editor/info_popup.h"
 #include "editor_fixture.h"
 #include "text/syntax_language.h"
 
@@ -103,6 +107,76 @@ TEST(EditorScreens, ConflictsAndBrackets)
         editor.load(screenConflicted, screenConflicted, SyntaxLanguage::forPath(u"scale.c"));
         editor.text().scrollTo({0, 0});
         editor.caret(screenConflicted.indexOf(u"factor("_s) + 7);
+    });
+}
+
+const QString screenScript = uR"(import { readFile } from "node:fs/promises";
+
+// Reads the settings file and falls back to the defaults.
+export async function loadSettings(path: string) {
+    const text = await readFile(path, "utf8");
+    const settings = JSON.parse(text);
+    return mergeDefaults(settings, rea
+}
+)"_s;
+
+// The script in an editor whose assistant has no language source, with the
+// caret after the word being typed; the popups are filled by hand.
+EditorAssistant& showScript(ShownEditor& editor)
+{
+    editor.load(screenScript, screenScript, SyntaxLanguage::forPath(u"settings.ts"));
+    editor.view().setAssist([] { return nullptr; });
+    editor.caret(screenScript.indexOf(u"rea\n"_s) + 3);
+    return *editor.view().assistant();
+}
+
+// The completion list under a word being typed, with the selected item's
+// detail and documentation beside it.
+TEST(EditorScreens, CompletionList)
+{
+    screenEditorShots(u"editor-completion"_s, [](ShownEditor& editor) {
+        EditorAssistant& assistant = showScript(editor);
+        const qsizetype caret = editor.text().buffer().selection().position;
+        assistant.list().show(
+            {
+                {.label = u"readFile"_s,
+                 .kind = 3,
+                 .detail = u"function readFile(path: PathLike, options?: ReadOptions): Promise<Buffer>"_s,
+                 .description = u"node:fs/promises"_s,
+                 .documentation =
+                     u"Reads the **entire** contents of a file.\n\n```ts\nawait readFile(\"a.txt\", \"utf8\")\n```\n"
+                     u"See [the guide](https://nodejs.org/api/fs.html) for `options`."_s},
+                {.label = u"readdir"_s, .kind = 3, .description = u"node:fs/promises"_s},
+                {.label = u"ReadableStream"_s, .kind = 7},
+                {.label = u"readonly"_s, .kind = 14},
+                {.label = u"realpath"_s, .kind = 3, .deprecated = true},
+                {.label = u"reason"_s, .kind = 6},
+                {.label = u"RegExp"_s, .kind = 8},
+            },
+            0);
+        assistant.place(assistant.list(), caret - 3, EditorAssistant::Side::below);
+    });
+}
+
+// The signature card above a call being written and a hover card with code.
+TEST(EditorScreens, SignatureAndHoverCards)
+{
+    screenEditorShots(u"editor-cards"_s, [](ShownEditor& editor) {
+        EditorAssistant& assistant = showScript(editor);
+        const qsizetype caret = editor.text().buffer().selection().position;
+        const SignatureHelp help{u"mergeDefaults(settings: Settings, fallback: Settings): Settings"_s,
+                                 {{14, 18}, {34, 18}},
+                                 1,
+                                 u"Fills what `settings` leaves out from **fallback**."_s,
+                                 std::pair<qint64, qint64>{1, 2}};
+        assistant.signatureCard().setText(CardText::signature(help, editor.view().style()));
+        assistant.place(assistant.signatureCard(), caret, EditorAssistant::Side::above);
+        const qsizetype word = screenScript.indexOf(u"readFile(path"_s);
+        assistant.hoverCard().setText(CardText::render(
+            u"```typescript\nfunction readFile(path: PathLike, options?: ReadOptions): Promise<Buffer>\n```\n"
+            u"Reads the entire contents of a file. See [the guide](https://nodejs.org/api/fs.html)."_s,
+            editor.view().style(), 2000));
+        assistant.place(assistant.hoverCard(), word, EditorAssistant::Side::above);
     });
 }
 

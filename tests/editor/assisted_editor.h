@@ -1,0 +1,61 @@
+#pragma once
+
+#include "code/assist/language_assist.h"
+#include "editor/editor_assistant.h"
+#include "editor_fixture.h"
+#include "lsp/language_server_spec.h"
+#include "lsp/lsp_position.h"
+
+#include <memory>
+
+// An editor on screen with the language help of one document of a real
+// server: every edit reaches the server the way the workspace sends it, and a
+// definition in the same document is revealed through the handle.
+struct AssistedEditor : ShownEditor {
+    std::unique_ptr<LanguageAssist> assist;
+    QList<LSPLocation> opened;
+    QList<QUrl> links;
+
+    // Shows `contents` as the file `name` and asks `server` about it at `url`.
+    void attach(LanguageServer& server, const QUrl& url, const QString& name, const QString& contents)
+    {
+        load(QString(), contents, SyntaxLanguage::forPath(name));
+        // Servers the catalog does not list, such as clangd, get the plain
+        // word rules.
+        const auto match = LanguageServerSpec::matching(name);
+        assist = std::make_unique<LanguageAssist>(
+            match ? *match->spec : LanguageServerSpec(),
+            [&server, url]() -> std::optional<LanguageAssist::Target> {
+                return LanguageAssist::Target{&server, url};
+            },
+            [this, url](const LSPLocation& place) {
+                opened.append(place);
+                if (place.url != url)
+                    return;
+                const LSPLineTable lines = LSPLineTable::of(view().text());
+                const qsizetype from = place.range.start.offset(lines);
+                const qsizetype line = place.range.start.line;
+                proxy.reveal(int(line + 1), {from - lines.starts[line], place.range.end.offset(lines) - from});
+            });
+        view().setAssist([this] { return assist.get(); });
+        assistant().openLink = [this](const QUrl& link) { links.append(link); };
+        proxy.onEdit = [this, &server, url] {
+            ++edits;
+            server.change(url, view().text());
+        };
+        text().setFocus();
+    }
+
+    EditorAssistant& assistant() const { return *view().assistant(); }
+    const EditorBuffer::Selection& selection() const { return text().buffer().selection(); }
+    // The point of the viewport over the middle of the character at `offset`.
+    QPoint pointAt(qsizetype offset) const
+    {
+        const QPointF origin = text().scrollOrigin();
+        const double x = (text().xOfOffset(offset) + text().xOfOffset(offset + 1)) / 2;
+        const double y = view().blockTop(text().buffer().blockAt(offset)) + view().style().lineHeight / 2;
+        return (QPointF(x, y) - origin).toPoint();
+    }
+    // Puts the caret at the end of the text.
+    void caretAtEnd() const { caret(view().text().size()); }
+};

@@ -1,0 +1,354 @@
+#include "assist_typescript_project.h"
+#include "assisted_editor.h"
+#include "lsp/lsp_test_support.h"
+#include "text/tools.h"
+
+#include "editor/card_text.h"
+#include "editor/completion_popup.h"
+#include "editor/info_popup.h"
+#include <QDateTime>
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString labelOfRow(const AssistedEditor& editor, int row)
+{
+    return editor.assistant().list().items().value(row).label;
+}
+
+bool listShows(const AssistedEditor& editor)
+{
+    return waitUntil([&] { return editor.assistant().list().isVisible(); }, assistServerWait);
+}
+
+// The stretch of a card's text drawn in the accent colour, as text.
+QString accented(const CardText& text, const DiffEditorStyle& style)
+{
+    for (const QTextLayout::FormatRange& range : text.formats) {
+        if (range.format.foreground().color() == style.accent)
+            return text.text.mid(range.start, range.length);
+    }
+    return {};
+}
+
+// The TypeScript project with its main.ts in an assisted editor, the caret at
+// the end of the text.
+class AssistedTypeScript : public AssistTypeScriptProject {
+protected:
+    // False when the test peers are missing or the server did not start.
+    bool show(const QString& text)
+    {
+        launch(text);
+        if (IsSkipped() || HasFatalFailure())
+            return false;
+        shown = std::make_unique<AssistedEditor>();
+        shown->attach(*server, main, u"main.ts"_s, text);
+        shown->caretAtEnd();
+        return true;
+    }
+
+    std::unique_ptr<AssistedEditor> shown;
+};
+
+// Typing a few letters of a function from another file opens the list after
+// the pause with that function first; Return inserts it as a call with a stop
+// for its required argument and its import above, the signature card shows,
+// Escape closes the card before the stops, typing fills the stop, Tab ends
+// the stops after the call, and Undo takes back the typing and then the whole
+// completion with its import in one step.
+TEST_F(AssistedTypeScript, CompletionBecomesACallWithItsImportAndStops)
+{
+    const QString text = u"const x = 1;\n"_s;
+    if (!show(text))
+        return;
+    AssistedEditor& editor = *shown;
+
+    editor.type(u"debou"_s);
+    ASSERT_TRUE(listShows(editor));
+    EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
+    EXPECT_EQ(editor.assistant().list().selected(), 0);
+    editor.type(u"n"_s);
+    EXPECT_TRUE(editor.assistant().list().isVisible());
+    EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
+
+    editor.key(Qt::Key_Return);
+    EXPECT_FALSE(editor.assistant().list().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(u"debounceCall(fn)"_s); }, assistServerWait));
+    const QString inserted = editor.view().text();
+    EXPECT_TRUE(inserted.startsWith(u"import { debounceCall } from \"./helper\""_s)) << inserted.toStdString();
+    EXPECT_TRUE(inserted.endsWith(u"const x = 1;\ndebounceCall(fn)"_s)) << inserted.toStdString();
+    const qsizetype stop = inserted.indexOf(u"(fn)"_s) + 1;
+    EXPECT_EQ(editor.selection().range(), (TextRange{stop, 2}));
+    ASSERT_TRUE(editor.assistant().snippet().has_value());
+    EXPECT_EQ(editor.text().undoName(), u"Completion"_s);
+
+    ASSERT_TRUE(waitUntil([&] { return editor.assistant().signatureCard().isVisible(); }, assistServerWait));
+    EXPECT_TRUE(editor.assistant().signatureCard().text().text.startsWith(u"debounceCall"_s));
+    editor.key(Qt::Key_Escape);
+    EXPECT_FALSE(editor.assistant().signatureCard().isVisible());
+    EXPECT_TRUE(editor.assistant().snippet().has_value());
+
+    editor.type(u"go"_s);
+    EXPECT_EQ(editor.assistant().snippet()->stops.first().range, (TextRange{stop, 2}));
+    editor.key(Qt::Key_Tab);
+    EXPECT_TRUE(editor.view().text().endsWith(u"debounceCall(go)"_s)) << editor.view().text().toStdString();
+    EXPECT_EQ(editor.selection().range(), (TextRange{editor.view().text().size(), 0}));
+    EXPECT_FALSE(editor.assistant().snippet().has_value());
+
+    // The stop's text was typed in two steps; the completion is one.
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text().toStdString(), inserted.toStdString());
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.view().text().toStdString(), (text + u"deboun"_s).toStdString());
+}
+
+// The list's own keys: a trigger character opens it, the arrows move its
+// selection around the ends, Escape closes only the list, Ctrl-Space opens
+// it again, Shift-Return is the text's and Tab accepts. Typing narrows the
+// list and closes it on the one exact match, unless it was asked for.
+TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
+{
+    const QString text = u"const box = { alpha: 1, beta: 2, gamma: 3 };\nconst gammaRay = 4;\nbox"_s;
+    if (!show(text))
+        return;
+    AssistedEditor& editor = *shown;
+    EditorAssistant& assistant = editor.assistant();
+
+    editor.type(u"."_s);
+    ASSERT_TRUE(listShows(editor));
+    ASSERT_EQ(assistant.list().items().size(), 3);
+    EXPECT_EQ(labelOfRow(editor, 0), u"alpha"_s);
+    editor.key(Qt::Key_Down);
+    EXPECT_EQ(assistant.list().selected(), 1);
+    editor.key(Qt::Key_Up);
+    editor.key(Qt::Key_Up);
+    EXPECT_EQ(assistant.list().selected(), 2);
+    editor.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(assistant.list().selected(), 0);
+
+    editor.key(Qt::Key_Escape);
+    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_EQ(editor.view().text(), text + u"."_s);
+
+    editor.key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(listShows(editor));
+    editor.type(u"gam"_s);
+    EXPECT_EQ(labelOfRow(editor, 0), u"gamma"_s);
+    editor.key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(assistant.list().isVisible());
+    EXPECT_TRUE(editor.view().text().endsWith(u"box.gam\n"_s)) << editor.view().text().toStdString();
+
+    editor.type(u"box.be"_s);
+    ASSERT_TRUE(listShows(editor));
+    EXPECT_EQ(labelOfRow(editor, 0), u"beta"_s);
+    editor.key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return editor.view().text().endsWith(u"box.beta"_s); }, assistServerWait))
+        << editor.view().text().toStdString();
+    EXPECT_FALSE(assistant.list().isVisible());
+
+    editor.key(Qt::Key_Return);
+    editor.type(u"gammaR"_s);
+    ASSERT_TRUE(listShows(editor));
+    EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
+    editor.type(u"ay"_s);
+    ASSERT_TRUE(waitUntil([&] { return !assistant.list().isVisible(); }, assistServerWait));
+    editor.key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(listShows(editor));
+    EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
+}
+
+// Typing "(" after a function shows its signature with the first parameter
+// marked, a comma moves the mark to the second, and closing the call hides
+// the card once the server has nothing to say there.
+TEST_F(AssistedTypeScript, SignatureHelpFollowsTheCall)
+{
+    const QString text = u"import { debounceCall } from \"./helper\";\n\n// Room for the card above the call.\n\n"_s;
+    if (!show(text))
+        return;
+    AssistedEditor& editor = *shown;
+    const InfoPopup& card = editor.assistant().signatureCard();
+
+    editor.type(u"debounceCall("_s);
+    ASSERT_TRUE(waitUntil([&] { return card.isVisible(); }, assistServerWait));
+    EXPECT_TRUE(card.text().text.startsWith(u"debounceCall"_s)) << card.text().text.toStdString();
+    EXPECT_TRUE(accented(card.text(), editor.view().style()).startsWith(u"fn"_s));
+    // The card sits above the caret's line.
+    const int caretTop = editor.text().viewport()->mapTo(&editor.view(), editor.pointAt(text.size())).y() -
+                         int(editor.view().style().lineHeight / 2);
+    EXPECT_LE(card.geometry().bottom(), caretTop);
+
+    editor.type(u"1,"_s);
+    ASSERT_TRUE(waitUntil([&] { return accented(card.text(), editor.view().style()) == u"wait?: number"_s; },
+                          assistServerWait));
+
+    editor.key(Qt::Key_End);
+    editor.type(u";"_s);
+    EXPECT_TRUE(waitUntil([&] { return !card.isVisible(); }, assistServerWait));
+}
+
+// Resting the pointer on a word shows its hover card after the pause; moving
+// within the word keeps it, moving past the end of the line hides it; a
+// Ctrl-click on a name opens its definition through the handle, which moves
+// the caret there.
+TEST_F(AssistedTypeScript, HoverAndGoToDefinition)
+{
+    const QString text = u"const value = 1;\nconst doubled = value * 2;\n"_s;
+    if (!show(text))
+        return;
+    AssistedEditor& editor = *shown;
+    QWidget* viewport = editor.text().viewport();
+    const qsizetype use = text.indexOf(u"value * 2"_s);
+
+    QTest::mouseMove(viewport, editor.pointAt(use + 1));
+    ASSERT_TRUE(waitUntil([&] { return editor.assistant().hoverCard().isVisible(); }, assistServerWait));
+    EXPECT_TRUE(editor.assistant().hoverCard().text().text.contains(u"const value"_s))
+        << editor.assistant().hoverCard().text().text.toStdString();
+    EXPECT_EQ(editor.assistant().hoverRange(), (TextRange{use, 5}));
+    QTest::mouseMove(viewport, editor.pointAt(use + 3));
+    EXPECT_TRUE(editor.assistant().hoverCard().isVisible());
+    QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u";\n"_s, use) + 1) + QPoint(200, 0));
+    EXPECT_FALSE(editor.assistant().hoverCard().isVisible());
+
+    editor.caret(0);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, editor.pointAt(use + 2));
+    ASSERT_TRUE(waitUntil([&] { return !editor.opened.isEmpty(); }, assistServerWait));
+    EXPECT_EQ(editor.opened.first().url, main);
+    ASSERT_TRUE(waitUntil([&] { return editor.selection().range() == TextRange{6, 5}; }));
+}
+
+} // namespace
+
+namespace {
+
+// A server that answers completion with ranges far outside the document, and
+// extra edits that run backwards or past its end.
+const QByteArray absurdServer =
+    R"(initialize result {"capabilities": {"textDocumentSync": 2, "completionProvider": {"triggerCharacters": ["."]}}}
+textDocument/completion result {"isIncomplete": false, "items": [{"label": "absurd", "sortText": "a", "textEdit": {"range": {"start": {"line": 99999999, "character": -7}, "end": {"line": -4, "character": 9007199254740991}}, "newText": "absurd"}, "additionalTextEdits": [{"range": {"start": {"line": -1, "character": -1}, "end": {"line": 88888888, "character": 5}}, "newText": "X"}, {"range": {"start": {"line": 0, "character": 4000000000}, "end": {"line": 0, "character": 0}}, "newText": "Y"}]}, {"label": "wide", "sortText": "b", "textEdit": {"insert": {"start": {"line": 0, "character": 0}, "end": {"line": 7, "character": 3}}, "replace": {"start": {"line": 1, "character": 99}, "end": {"line": 0, "character": 0}}, "newText": "wide"}}]}
+)";
+
+// Whatever ranges a server sends, accepting its items changes only the line
+// being typed and the places the edits can name, and never hangs or crashes.
+TEST(EditorAssistant, AbsurdRangesFromAServerStayInsideTheText)
+{
+    FakeServer fake(absurdServer);
+    LanguageServer server(u"fake"_s, JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON());
+    server.start();
+    ASSERT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
+    const QString text = u"first line\nsecond\nthird line\n"_s;
+    const QUrl url = QUrl::fromLocalFile(fake.folder() + u"/main.ts"_s);
+    server.open(url, u"typescript"_s, text);
+    AssistedEditor editor;
+    editor.attach(server, url, u"main.ts"_s, text);
+
+    for (const QString& label : {u"absurd"_s, u"wide"_s}) {
+        const qsizetype caret = editor.view().text().indexOf(u"second"_s) + 6;
+        editor.caret(caret);
+        editor.type(u"."_s);
+        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
+        while (labelOfRow(editor, editor.assistant().list().selected()) != label)
+            editor.key(Qt::Key_Down);
+        editor.key(Qt::Key_Return);
+        const QString changed = editor.view().text();
+        EXPECT_TRUE(changed.contains(u"second."_s + label) || changed.contains(label)) << changed.toStdString();
+        EXPECT_TRUE(changed.endsWith(u"\nthird line\n"_s)) << changed.toStdString();
+        EXPECT_EQ(editor.selection().position, changed.indexOf(label, caret - 6) + label.size());
+    }
+    shutDown(server);
+}
+
+} // namespace
+
+namespace {
+
+// A C file open in clangd from the distribution, beside its compile commands.
+class AssistClangd : public testing::Test {
+protected:
+    static inline const QString mainText = u"int add_numbers(int left, int right) { return left + right; }\n"
+                                           u"int add_nothing(void);\n"
+                                           u"int main(void) {\n"
+                                           u"    return ;\n"
+                                           u"}\n"_s;
+
+    void SetUp() override
+    {
+        const std::optional<QString> clangd = Tools::locate(u"clangd"_s, QDateTime::currentDateTimeUtc());
+        if (!clangd)
+            GTEST_SKIP() << "clangd isn't on the PATH or in the usual folders";
+        root = QFileInfo(m_folder.path()).canonicalFilePath();
+        write(
+            u"compile_commands.json"_s,
+            u"[{\"directory\": \"%1\", \"file\": \"%1/main.c\", \"arguments\": [\"clang\", \"-c\", \"main.c\"]}]"_s.arg(
+                root));
+        write(u"main.c"_s, mainText);
+        url = QUrl::fromLocalFile(root + u"/main.c"_s);
+        server = std::make_unique<LanguageServer>(
+            u"clangd"_s, JSON(), QUrl::fromLocalFile(root),
+            std::make_unique<ProcessTransport>(*clangd, QStringList{u"--background-index=false"_s, u"--log=error"_s},
+                                               root, inheritedEnvironment()),
+            JSON());
+        server->start();
+        ASSERT_TRUE(
+            waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
+        ASSERT_EQ(server->state().phase, LanguageServer::Phase::running);
+        server->open(url, u"c"_s, mainText);
+    }
+
+    void TearDown() override
+    {
+        if (server)
+            shutDown(*server);
+    }
+
+    QString root;
+    QUrl url;
+    std::unique_ptr<LanguageServer> server;
+
+private:
+    void write(const QString& name, const QString& text) const
+    {
+        QFile file(root + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_folder;
+};
+
+// clangd's completions come as snippets with a stop per parameter: the best
+// match for the typed prefix is first, Tab accepts it with its first
+// parameter selected, and Tab walks to the second and then past the call.
+TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
+{
+    AssistedEditor editor;
+    editor.attach(*server, url, u"main.c"_s, mainText);
+    editor.caret(mainText.indexOf(u"return ;"_s) + 7);
+
+    editor.type(u"add_nu"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
+    const CompletionItem first = editor.assistant().list().items().first();
+    EXPECT_EQ(first.filterText.value_or(first.label), u"add_numbers"_s);
+    EXPECT_TRUE(first.isSnippet);
+
+    editor.key(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(u"add_numbers(int left, int right);"_s); },
+                          realServerWait))
+        << editor.view().text().toStdString();
+    const QString text = editor.view().text();
+    const qsizetype call = text.indexOf(u"add_numbers(int left"_s, mainText.indexOf(u"main"_s));
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 12, 8}));
+    editor.key(Qt::Key_Tab);
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 22, 9}));
+    // "left" and the final place are drawn as placeholders; the current stop is not.
+    EXPECT_EQ(editor.view().placeholders(), (QList<TextRange>{{call + 12, 8}}));
+    editor.key(Qt::Key_Tab);
+    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 32, 0}));
+    EXPECT_EQ(editor.view().text(), text);
+}
+
+} // namespace
