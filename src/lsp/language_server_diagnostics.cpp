@@ -21,7 +21,44 @@ bool offersPulls(const JSON& capabilities)
 
 } // namespace
 
-std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic)
+namespace {
+
+// A document's lines twice: as the server counts them (a lone carriage return
+// ends a line) and as the editor does (only a line feed does), so a finding is
+// shown where the server meant it.
+struct DocumentLines {
+    LSPLineTable protocol;
+    QList<qsizetype> feeds{0};
+
+    explicit DocumentLines(const QString& text) : protocol(LSPLineTable::of(text))
+    {
+        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+            feeds.append(at + 1);
+    }
+
+    // The editor's 1-based line and column of a protocol position.
+    std::pair<int, int> editorPlace(const LSPPosition& position) const
+    {
+        const qsizetype offset = position.offset(protocol);
+        const qsizetype line = std::upper_bound(feeds.cbegin(), feeds.cend(), offset) - feeds.cbegin() - 1;
+        return {int(line + 1), int(offset - feeds[line] + 1)};
+    }
+};
+
+// Only a carriage return without a line feed after it makes the two counts
+// differ; elsewhere the server's lines and columns are ours as they stand.
+bool hasLoneCarriageReturn(const QString* text)
+{
+    if (!text)
+        return false;
+    for (qsizetype at = text->indexOf(u'\r'); at >= 0; at = text->indexOf(u'\r', at + 1)) {
+        if (at + 1 == text->size() || text->at(at + 1) != u'\n')
+            return true;
+    }
+    return false;
+}
+
+std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const DocumentLines* lines)
 {
     const auto range = LSPRange::from(diagnostic.find(u"range"_s));
     const QString* message = diagnostic.stringAt(u"message"_s);
@@ -34,23 +71,41 @@ std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic)
         else if (*level != 1)
             return std::nullopt;
     }
+    std::pair start{int(range->start.line + 1), int(range->start.character + 1)};
+    std::pair end{int(range->end.line + 1), int(range->end.character + 1)};
+    if (lines) {
+        start = lines->editorPlace(range->start);
+        end = lines->editorPlace(range->end);
+    }
     return SyntaxIssue{
-        .line = int(range->start.line + 1),
-        .column = int(range->start.character + 1),
+        .line = start.first,
+        .column = start.second,
         .message = message->trimmed(),
         .severity = severity,
-        .endLine = int(range->end.line + 1),
-        .endColumn = int(range->end.character + 1),
+        .endLine = end.first,
+        .endColumn = end.second,
     };
 }
 
-QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics)
+} // namespace
+
+std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic, const QString* text)
+{
+    if (!hasLoneCarriageReturn(text))
+        return diagnosticIssue(diagnostic, nullptr);
+    const DocumentLines lines(*text);
+    return diagnosticIssue(diagnostic, &lines);
+}
+
+QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics, const QString* text)
 {
     QList<SyntaxIssue> issues;
     if (!diagnostics || !diagnostics->array())
         return issues;
+    const std::optional<DocumentLines> lines =
+        hasLoneCarriageReturn(text) ? std::optional<DocumentLines>(std::in_place, *text) : std::nullopt;
     for (const JSON& diagnostic : *diagnostics->array()) {
-        if (auto issue = LanguageServer::issue(diagnostic))
+        if (auto issue = diagnosticIssue(diagnostic, lines ? &*lines : nullptr))
             issues.append(std::move(*issue));
     }
     std::ranges::stable_sort(issues, [](const SyntaxIssue& a, const SyntaxIssue& b) {
@@ -86,9 +141,8 @@ void LanguageServer::pullNext(quint64 generation, QStringList keys)
             continue;
         const QUrl url = found->url;
         m_pullRequest = m_connection->request(
-            u"textDocument/diagnostic"_s,
-            JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}), pullTimeout,
-            [self = QPointer(this), generation, keys, url](LSPConnection::Reply answer) {
+            u"textDocument/diagnostic"_s, JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}),
+            pullTimeout, [self = QPointer(this), generation, keys, url](LSPConnection::Reply answer) {
                 if (!self || generation != self->m_pullGeneration)
                     return;
                 if (answer)
@@ -106,5 +160,5 @@ void LanguageServer::deliverPull(const QUrl& url, const JSON& answer)
     if (const QString* kind = answer.stringAt(u"kind"_s); kind && *kind == u"unchanged"_s)
         return;
     if (onDiagnostics)
-        onDiagnostics(url, issues(answer.find(u"items"_s)));
+        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text));
 }

@@ -37,8 +37,11 @@ void LanguageServer::handleNotification(const QString& method, const JSON& param
         const QUrl url(*uri, QUrl::StrictMode);
         if (!url.isValid())
             return;
+        // Places are read against the text the server was last sent; a
+        // document it does not have open keeps the server's lines.
+        const Document* open = document(url);
         if (onDiagnostics)
-            onDiagnostics(url, issues(params.find(u"diagnostics"_s)));
+            onDiagnostics(url, issues(params.find(u"diagnostics"_s), open ? &open->text : nullptr));
         return;
     }
     // Nothing is shown to the user: the messages only reach the log.

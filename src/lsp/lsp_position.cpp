@@ -8,9 +8,26 @@ LSPLineTable LSPLineTable::of(const QString& text)
 {
     LSPLineTable table;
     table.length = text.size();
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        table.starts.append(at + 1);
+    table.text = text;
+    const QChar* units = text.constData();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (units[at] == u'\r' && at + 1 < text.size() && units[at + 1] == u'\n')
+            ++at;
+        if (units[at] == u'\n' || units[at] == u'\r')
+            table.starts.append(at + 1);
+    }
     return table;
+}
+
+qsizetype LSPLineTable::lineEnd(qsizetype line) const
+{
+    const qsizetype start = starts[line];
+    qsizetype end = line + 1 < starts.size() ? starts[line + 1] : length;
+    if (end > start && text.at(end - 1) == u'\n')
+        --end;
+    if (end > start && text.at(end - 1) == u'\r')
+        --end;
+    return end;
 }
 
 LSPPosition LSPPosition::at(qsizetype offset, const LSPLineTable& lines)
@@ -28,8 +45,11 @@ qsizetype LSPPosition::offset(const LSPLineTable& lines) const
     if (line >= lines.starts.size())
         return lines.length;
     const qsizetype start = lines.starts[line];
-    const qsizetype last = line + 1 < lines.starts.size() ? lines.starts[line + 1] - 1 : lines.length;
-    return std::min<qint64>(start + std::max<qint64>(character, 0), last);
+    const qsizetype at = std::min<qint64>(start + std::max<qint64>(character, 0), lines.lineEnd(line));
+    if (at > start && at < lines.text.size() && lines.text.at(at).isLowSurrogate() &&
+        lines.text.at(at - 1).isHighSurrogate())
+        return at - 1;
+    return at;
 }
 
 JSON LSPPosition::json() const

@@ -8,13 +8,21 @@
 #include <optional>
 
 // Where a line starts in a text, for turning offsets into protocol positions
-// and back: 0, then the offset after every line feed (only a line feed ends a
-// line), and the text's length. All in UTF-16 units.
+// and back: 0, then the offset after every line end, and the text's length,
+// all in UTF-16 units. Line ends are counted the way the protocol counts them:
+// a line feed, a carriage return with a line feed, and a carriage return
+// alone, so a file with old Mac line ends means the same lines to the server
+// and to us. The text is kept (shared, not copied) to find line ends and
+// surrogate pairs.
 struct LSPLineTable {
     QList<qsizetype> starts{0};
     qsizetype length = 0;
+    QString text;
 
     static LSPLineTable of(const QString& text);
+
+    // Where the text of a line ends, before its line end.
+    qsizetype lineEnd(qsizetype line) const;
 
     friend bool operator==(const LSPLineTable&, const LSPLineTable&) = default;
 };
@@ -28,7 +36,8 @@ struct LSPPosition {
     static LSPPosition at(qsizetype offset, const LSPLineTable& lines);
     // The offset of this position, clamped into the text: a line before the
     // first gives 0, one past the last the text's end, a character past its
-    // line's end that end (before the line feed).
+    // line's end that end (before the line end). A character that falls
+    // between the two halves of a surrogate pair gives the pair's start.
     qsizetype offset(const LSPLineTable& lines) const;
 
     JSON json() const;

@@ -52,3 +52,40 @@ TEST_F(AssistTypeScriptProject, CompletionRanksBecomesACallAndImportsInOneUndo)
 }
 
 } // namespace
+
+namespace {
+
+// A file with an old Mac line end (a carriage return alone) and an emoji: an
+// edit after the carriage return reaches the server at the place it has in our
+// text, so the server's copy stays equal to ours, and the finding it reports
+// lands on our line and column.
+TEST_F(AssistTypeScriptProject, LoneCarriageReturnsKeepTheServersCopyAndFindingsInPlace)
+{
+    const QString text = u"const one = 1;\rconst face = \"😀\"; let b = 2;\n"_s;
+    launch(text);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    QString changed = text;
+    changed.insert(text.indexOf(u"b = 2"_s) + 1, u": string"_s);
+    std::optional<SyntaxIssue> found;
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        for (const SyntaxIssue& issue : issues) {
+            if (url == main && issue.message.contains(u"not assignable"_s))
+                found = issue;
+        }
+    };
+    server->change(main, changed);
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }, assistServerWait));
+    // Our editor ends lines only at line feeds: the whole text is its line 1.
+    EXPECT_EQ(found->line, 1);
+    EXPECT_EQ(found->column, changed.indexOf(u"b: string"_s) + 1);
+
+    // The server reads positions after the carriage return as we mean them.
+    const std::optional<QString> hover = assistAnswer<std::optional<QString>>(
+        [&](auto done) { return server->hover(main, changed.indexOf(u"face"_s) + 1, done); });
+    ASSERT_TRUE(hover.has_value());
+    EXPECT_TRUE(hover->contains(u"const face"_s)) << hover->toStdString();
+}
+
+} // namespace

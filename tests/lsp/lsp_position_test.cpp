@@ -12,11 +12,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(LSPLineTable, StartsAfterEveryLineFeed)
+TEST(LSPLineTable, StartsAfterEveryLineEndTheProtocolCounts)
 {
-    EXPECT_EQ(LSPLineTable::of(u""_s), (LSPLineTable{{0}, 0}));
-    EXPECT_EQ(LSPLineTable::of(u"\nx"_s), (LSPLineTable{{0, 1}, 2}));
-    EXPECT_EQ(LSPLineTable::of(u"a\r\nb\rc\n"_s), (LSPLineTable{{0, 3, 7}, 7}));
+    const struct {
+        const char16_t* text;
+        QList<qsizetype> starts;
+    } cases[] = {
+        {u"", {0}}, {u"\nx", {0, 1}}, {u"a\r\nb\rc\n", {0, 3, 5, 7}}, {u"\r\r\n\n", {0, 1, 3, 4}}, {u"x\r", {0, 2}},
+    };
+    for (const auto& each : cases) {
+        const QString text = QString::fromUtf16(each.text);
+        EXPECT_EQ(LSPLineTable::of(text).starts, each.starts) << text.toStdString();
+        EXPECT_EQ(LSPLineTable::of(text).length, text.size());
+    }
+}
+
+// Positions after a lone carriage return or a CRLF land on the same units both
+// ways, a character past a line's end stops before its line end, and one that
+// falls inside a surrogate pair gives the pair's start.
+TEST(LSPPosition, CountsEveryLineEndAndKeepsSurrogatePairsWhole)
+{
+    const LSPLineTable lines = LSPLineTable::of(u"ab\rc😀d\r\ne"_s);
+    EXPECT_EQ(LSPPosition::at(3, lines), (LSPPosition{1, 0}));
+    EXPECT_EQ(LSPPosition::at(9, lines), (LSPPosition{2, 0}));
+    const struct {
+        LSPPosition position;
+        qsizetype offset;
+    } cases[] = {
+        {{0, 9}, 2},  // past the end of "ab": before the carriage return
+        {{1, 0}, 3},  // "c"
+        {{1, 2}, 4},  // inside the emoji: its high surrogate
+        {{1, 3}, 6},  // "d"
+        {{1, 40}, 7}, // past the end: before the CRLF
+        {{2, 0}, 9},  // "e"
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(each.position.offset(lines), each.offset) << each.position.line << ":" << each.position.character;
 }
 
 TEST(LSPPosition, ConvertsOffsetsBothWaysWithClamping)
