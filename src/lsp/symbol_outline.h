@@ -1,11 +1,17 @@
 #pragma once
 
 #include "text/syntax_kind.h"
+#include "text/syntax_language.h"
 #include "text/text_range.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
-// The declarations of the open file, as the editor's outline lists them.
+// The declarations of the open file, as the editor's outline lists them: a
+// declaration keyword followed by a name, or a heading line in markdown, read
+// off the syntax tokens. Any text the editor holds, saved or not; it never
+// fails.
 namespace SymbolOutline {
 
 struct Symbol {
@@ -16,7 +22,24 @@ struct Symbol {
     // Within the line: the column of the name's start from 0, and its length.
     TextRange range;
 
+    // "line:column", what list rows are keyed by.
+    QString id() const;
+
     friend bool operator==(const Symbol&, const Symbol&) = default;
 };
 
+// The words after which a name is a type; "func", "function", "def", "fn" and
+// "fun" make it a function.
+const QSet<QString>& typeKeywords();
+const QSet<QString>& declarationKeywords();
+
+// The 0-based line of an offset in a table of line starts (0, then the offset
+// after every line feed).
+qsizetype lineIndex(qsizetype offset, const QList<qsizetype>& starts);
+
 } // namespace SymbolOutline
+
+// The symbols of `text` in `language`, in text order: function and type names
+// after their keywords (separated by spaces or tabs, never a line break), or
+// the headings of a markdown text with their leading "#"s and blanks removed.
+QList<SymbolOutline::Symbol> buildSymbolOutline(const QString& text, const SyntaxLanguage& language);

@@ -40,14 +40,19 @@ QuickOpen::Files quickOpenFiles(const CodeWorkspace& workspace)
 
 QuickOpenPanel::QuickOpenPanel(CodeWorkspace& workspace, QWidget* parent)
     : FinderShell(quickOpenWidth, parent), m_workspace(workspace),
-      // The declarations come from the file's syntax outline or its language
-      // server; neither is offered to the panel yet, so a selected file
-      // lists none and says so.
+      // The selected file's declarations, read off its syntax as it stands
+      // in the editor, saved or not.
       m_model(std::make_unique<QuickOpen>(quickOpenFiles(workspace),
                                           [&workspace]() -> std::optional<QList<SymbolOutline::Symbol>> {
-                                              if (!workspace.selectedTab())
+                                              const OpenFile* tab = workspace.selectedTab();
+                                              if (!tab)
                                                   return std::nullopt;
-                                              return QList<SymbolOutline::Symbol>();
+                                              const std::optional<SyntaxLanguage> language =
+                                                  SyntaxLanguage::forPath(tab->path());
+                                              const std::optional<QString> text = tab->editor().text();
+                                              if (!language || !text)
+                                                  return QList<SymbolOutline::Symbol>();
+                                              return buildSymbolOutline(*text, *language);
                                           })),
       m_field(makeField(QStringLiteral("Open a file by name — @ for a symbol in this one"))), m_scroll(new QuietScroll),
       m_list(new QuickOpenList), m_empty(new QLabel(m_scroll))
