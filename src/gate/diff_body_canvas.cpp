@@ -5,8 +5,12 @@
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,6 +50,9 @@ DiffBodyCanvas::DiffBodyCanvas(QWidget* parent) : KitWidget(parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    // A click takes the focus so Copy reaches the selection; every other key
+    // passes on to the screen around.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void DiffBodyCanvas::setContent(DiffBodyContent content, DiffMode mode)
@@ -53,6 +60,7 @@ void DiffBodyCanvas::setContent(DiffBodyContent content, DiffMode mode)
     m_content = std::move(content);
     m_mode = mode;
     m_hovered.reset();
+    m_selection.reset();
     relayout();
 }
 
@@ -173,6 +181,10 @@ void DiffBodyCanvas::setHovered(std::optional<qint64> id)
 
 void DiffBodyCanvas::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_selection && (event->buttons() & Qt::LeftButton)) {
+        m_selection->caret = offsetAt(m_selection->row, m_selection->right, event->position());
+        update();
+    }
     const qsizetype row = geometry().rowAt(event->position().y());
     if (row < m_content.rows.size() && m_content.rows.at(row).kind == DiffBodyContent::Row::Kind::unified)
         setHovered(m_content.rows.at(row).left);
@@ -189,14 +201,90 @@ void DiffBodyCanvas::leaveEvent(QEvent* event)
 
 void DiffBodyCanvas::mousePressEvent(QMouseEvent* event)
 {
-    const qsizetype row = markerRowAt(event->position());
-    if (row < 0 || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton) {
         KitWidget::mousePressEvent(event);
         return;
     }
-    // The action may replace this view's inputs; it gets a copy.
-    const std::function<void(qint64)> onNote = m_onNote;
-    onNote(*noteLineOf(row));
+    if (const qsizetype row = markerRowAt(event->position()); row >= 0) {
+        // The action may replace this view's inputs; it gets a copy.
+        const std::function<void(qint64)> onNote = m_onNote;
+        onNote(*noteLineOf(row));
+        return;
+    }
+    const qsizetype row = geometry().rowAt(event->position().y());
+    const bool right = m_mode == DiffMode::split && event->position().x() >= geometry().halfWidth();
+    if (lineOf(row, right)) {
+        const qsizetype offset = offsetAt(row, right, event->position());
+        m_selection = Selection{row, right, offset, offset};
+    } else {
+        m_selection.reset();
+    }
+    update();
+}
+
+const DiffLine* DiffBodyCanvas::lineOf(qsizetype row, bool right) const
+{
+    if (row < 0 || row >= m_content.rows.size() || !m_content.rows.at(row).isLine())
+        return nullptr;
+    return m_content.lineAt(right ? m_content.rows.at(row).right : m_content.rows.at(row).left);
+}
+
+QPointF DiffBodyCanvas::codeOrigin(qsizetype row, bool right) const
+{
+    const DiffBodyGeometry& rows = geometry();
+    return {(right ? rows.halfWidth() : 0) + rows.codeLeft(), rows.rowRect(row).top()};
+}
+
+qsizetype DiffBodyCanvas::offsetAt(qsizetype row, bool right, QPointF point) const
+{
+    const DiffLine* line = lineOf(row, right);
+    if (!line)
+        return 0;
+    QList<qsizetype> offsets;
+    const QString shown = DiffBodyGeometry::shownText(line->text, &offsets);
+    const qsizetype at = geometry().shownOffsetAt(point - codeOrigin(row, right), shown.size());
+    if (offsets.isEmpty())
+        return at;
+    return qsizetype(std::upper_bound(offsets.cbegin(), offsets.cend(), at) - offsets.cbegin()) - 1;
+}
+
+std::pair<qsizetype, qsizetype> DiffBodyCanvas::chosenIn(qsizetype row, bool right) const
+{
+    if (!m_selection || m_selection->row != row || m_selection->right != right)
+        return {0, 0};
+    return std::minmax(m_selection->anchor, m_selection->caret);
+}
+
+QString DiffBodyCanvas::selectedText() const
+{
+    if (!m_selection)
+        return QString();
+    const auto [from, to] = chosenIn(m_selection->row, m_selection->right);
+    const DiffLine* line = lineOf(m_selection->row, m_selection->right);
+    return line ? line->text.mid(from, to - from) : QString();
+}
+
+void DiffBodyCanvas::copySelection() const
+{
+    if (const QString text = selectedText(); !text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void DiffBodyCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
+        copySelection();
+        return;
+    }
+    KitWidget::keyPressEvent(event);
+}
+
+void DiffBodyCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* copy = menu.addAction(u"Copy"_s, this, &DiffBodyCanvas::copySelection);
+    copy->setEnabled(!selectedText().isEmpty());
+    menu.exec(event->globalPos());
 }
 
 QColor DiffBodyCanvas::kindColour(DiffLine::Kind kind) const
@@ -311,7 +399,7 @@ void DiffBodyCanvas::paintUnified(QPainter& painter, qsizetype row, const QRectF
     painter.setPen(kindColour(line.kind));
     painter.drawText(QRectF(rows.signLeft(), rect.top(), DiffBodyGeometry::signWidth * scale, rows.metrics().lineHeight),
                      Qt::AlignCenter, sign);
-    paintCode(painter, line, QPointF(rows.codeLeft(), rect.top()), exposed);
+    paintCode(painter, line, QPointF(rows.codeLeft(), rect.top()), exposed, chosenIn(row, false));
 }
 
 void DiffBodyCanvas::paintSplit(QPainter& painter, qsizetype row, const QRectF& exposed) const
@@ -332,12 +420,13 @@ void DiffBodyCanvas::paintSplit(QPainter& painter, qsizetype row, const QRectF& 
         }
         painter.fillRect(side, rowBackground(line->kind));
         paintNumber(painter, side.left(), side.top(), isOld ? line->oldNumber : line->newNumber);
-        paintCode(painter, *line, QPointF(side.left() + rows.codeLeft(), side.top()), exposed);
+        paintCode(painter, *line, QPointF(side.left() + rows.codeLeft(), side.top()), exposed, chosenIn(row, !isOld));
     }
     painter.fillRect(QRectF(half - 1, rect.top(), 1, rect.height()), palette.rule);
 }
 
-void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF topLeft, const QRectF& exposed) const
+void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF topLeft, const QRectF& exposed,
+                               std::pair<qsizetype, qsizetype> chosen) const
 {
     QList<qsizetype> offsets;
     const QString shown = DiffBodyGeometry::shownText(line.text, &offsets);
@@ -355,6 +444,8 @@ void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF 
     const QList<Syntax::Token>& tokens = coloured && line.id < m_tokens.size() ? m_tokens.at(line.id) : none;
     const auto shownAt = [&](qsizetype offset) { return offsets.isEmpty() ? offset : offsets.at(offset); };
     const Theme theme = look().theme;
+    QColor selectionGround = look().palette.accent;
+    selectionGround.setAlphaF(0.3f);
     painter.setPen(coloured ? look().palette.ink2 : kindColour(line.kind));
     for (qsizetype k = first; k <= last; ++k) {
         const qsizetype start = wholeCharacterBoundary(shown, k * columns);
@@ -376,6 +467,15 @@ void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF 
             range.start = int(from - start);
             range.length = int(to - from);
             range.format.setForeground(color(token->kind, theme));
+            formats.append(range);
+        }
+        const qsizetype chosenFrom = std::max(start, shownAt(chosen.first));
+        const qsizetype chosenTo = std::min(end, shownAt(chosen.second));
+        if (chosenTo > chosenFrom) {
+            QTextLayout::FormatRange range;
+            range.start = int(chosenFrom - start);
+            range.length = int(chosenTo - chosenFrom);
+            range.format.setBackground(selectionGround);
             formats.append(range);
         }
         layout.setFormats(formats);

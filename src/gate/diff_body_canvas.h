@@ -23,6 +23,16 @@ class QPainter;
 class DiffBodyCanvas : public KitWidget {
     Q_OBJECT
 public:
+    // A stretch of one line's code chosen with the pointer, in offsets of the
+    // line's text; the right side is a split row's new line.
+    struct Selection {
+        qsizetype row = 0;
+        bool right = false;
+        qsizetype anchor = 0;
+        qsizetype caret = 0;
+        friend bool operator==(const Selection&, const Selection&) = default;
+    };
+
     explicit DiffBodyCanvas(QWidget* parent = nullptr);
 
     void setContent(DiffBodyContent content, DiffMode mode);
@@ -44,6 +54,8 @@ public:
     // Whether the note marker of a row shows: a note action is set and the
     // row's line is noted or under the pointer.
     bool showsMarker(qsizetype row) const;
+    const std::optional<Selection>& selection() const { return m_selection; }
+    QString selectedText() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -60,6 +72,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     DiffBodyGeometry::Metrics metricsFor(double width) const;
@@ -67,13 +81,22 @@ private:
     // The row whose note marker is at a point, else -1.
     qsizetype markerRowAt(QPointF point) const;
     void setHovered(std::optional<qint64> id);
+    // The line a side of a row shows, and where its code cell begins.
+    const DiffLine* lineOf(qsizetype row, bool right) const;
+    QPointF codeOrigin(qsizetype row, bool right) const;
+    // The offset into a row side's line nearest to a point.
+    qsizetype offsetAt(qsizetype row, bool right, QPointF point) const;
+    void copySelection() const;
     void paintBand(QPainter& painter, const QRectF& rect, const QString& text) const;
     void paintUnified(QPainter& painter, qsizetype row, const QRectF& exposed) const;
     void paintSplit(QPainter& painter, qsizetype row, const QRectF& exposed) const;
     void paintNumber(QPainter& painter, double left, double top, std::optional<qint64> number) const;
     void paintMarker(QPainter& painter, qsizetype row, double top) const;
     // A line's code, wrapped into a cell, only its lines inside `exposed`.
-    void paintCode(QPainter& painter, const DiffLine& line, QPointF topLeft, const QRectF& exposed) const;
+    // `chosen` is the selected stretch of the line's text, empty for none.
+    void paintCode(QPainter& painter, const DiffLine& line, QPointF topLeft, const QRectF& exposed,
+                   std::pair<qsizetype, qsizetype> chosen) const;
+    std::pair<qsizetype, qsizetype> chosenIn(qsizetype row, bool right) const;
     QColor kindColour(DiffLine::Kind kind) const;
     QColor rowBackground(DiffLine::Kind kind) const;
 
@@ -83,5 +106,6 @@ private:
     QSet<qint64> m_noted;
     std::function<void(qint64)> m_onNote;
     std::optional<qint64> m_hovered;
+    std::optional<Selection> m_selection;
     mutable std::optional<DiffBodyGeometry> m_geometry;
 };

@@ -67,6 +67,15 @@ double DiffBodyGeometry::linesHeight(qsizetype lines) const
     return double(lines) * m_metrics.lineHeight + double(lines - 1) * m_metrics.lineSpacing;
 }
 
+qsizetype DiffBodyGeometry::shownOffsetAt(QPointF inCell, qsizetype shownLength) const
+{
+    const qsizetype line =
+        std::clamp<qsizetype>(qsizetype(std::floor(inCell.y() / linePitch())), 0, wrappedLines(shownLength) - 1);
+    const qsizetype column =
+        std::clamp<qsizetype>(qsizetype(std::lround(inCell.x() / std::max(1.0, m_metrics.advance))), 0, m_columns);
+    return std::min(line * m_columns + column, shownLength);
+}
+
 QList<ScrollMark> DiffBodyGeometry::marks(const DiffBodyContent& content, Theme theme) const
 {
     const QSet<qint64> edges = content.runEdges();

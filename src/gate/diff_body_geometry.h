@@ -5,6 +5,7 @@
 #include "ui/theme.h"
 
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringView>
@@ -60,6 +61,9 @@ public:
     // The height of that many wrapped lines.
     double linesHeight(qsizetype lines) const;
     double linePitch() const { return m_metrics.lineHeight + m_metrics.lineSpacing; }
+    // The offset into a shown text of that length nearest to a point, the
+    // point measured from the code cell's top left.
+    qsizetype shownOffsetAt(QPointF inCell, qsizetype shownLength) const;
 
     // The coloured stretches of the scroller's track: one per run, from its
     // first row's top to its last row's bottom.

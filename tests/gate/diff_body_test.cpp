@@ -9,6 +9,8 @@
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -315,4 +317,33 @@ TEST(DiffBody, AnotherFileStartsAtTheTopAndDropsTheColoursOfTheLast)
     shown.show({bodyFileOf(u"two.txt"_s, patch), DiffMode::split, u"GitHub"_s, {}, {}});
     EXPECT_FALSE(canvas.isColoured());
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Dragging over a line's code chooses a stretch of its text, tabs counted as
+// the columns they take on screen; Copy puts exactly that text on the
+// clipboard. In split rows the side pressed is the one chosen.
+TEST(DiffBody, DraggingChoosesCodeAndCopyTakesIt)
+{
+    const QString patch = u"@@ -1 +1 @@\n-\told = 1;\n+\tnew = 2;"_s;
+    ShownBody shown;
+    for (const DiffMode mode : {DiffMode::unified, DiffMode::split}) {
+        shown.show({bodyFileOf(u"a.txt"_s, patch), mode, u"GitHub"_s, {}, {}});
+        DiffBodyCanvas& canvas = *shown.body.canvas();
+        const DiffBodyGeometry& geometry = canvas.geometry();
+        // Unified: the added line is row 2; split: the pair is row 1, its
+        // right side the added line.
+        const qsizetype row = mode == DiffMode::unified ? 2 : 1;
+        const double left = (mode == DiffMode::split ? geometry.halfWidth() : 0) + geometry.codeLeft();
+        const double advance = geometry.metrics().advance;
+        const int y = int(geometry.rowRect(row).top()) + 4;
+        // The tab takes columns 0 to 3; "new" stands at columns 4 to 6.
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(int(left + 4 * advance), y));
+        QTest::mouseMove(&canvas, QPoint(int(left + 7 * advance), y));
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(int(left + 7 * advance), y));
+        EXPECT_EQ(canvas.selectedText(), u"new"_s) << int(mode);
+        canvas.setFocus();
+        QTest::keyClick(&canvas, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), u"new"_s) << int(mode);
+        QGuiApplication::clipboard()->clear();
+    }
 }
