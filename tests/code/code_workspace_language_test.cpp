@@ -108,8 +108,8 @@ protected:
         WorkspaceTest::SetUp();
         write(u"style.css"_s, "a { color: ; }\n");
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        m_workspace->languageServerLocate = [executable](const LanguageServerSpec&, const QString&,
-                                                         const std::function<void()>&, RepositoryTrust) {
+        m_locate = [executable](const LanguageServerSpec&, const QString&, const std::function<void()>&,
+                                RepositoryTrust) {
             Tools::Environment environment;
             const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
             for (const QString& name : system.keys())
@@ -117,6 +117,7 @@ protected:
             return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
                 LanguageServerLaunch{executable, {u"--stdio"_s}, environment, JSON()});
         };
+        m_workspace->languageServerLocate = m_locate;
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
     }
@@ -129,6 +130,13 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 
+    // Waits until the tab's document is open in its running server.
+    bool served(const OpenFile* tab) const
+    {
+        return waitUntil([&] { return m_workspace->assistTarget(tab).has_value(); }, serverWait);
+    }
+
+    LanguageServers::Locate m_locate;
     std::unique_ptr<CodeWorkspace> m_workspace;
 };
 
@@ -154,6 +162,137 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
 
     EXPECT_FALSE(tab->issuesFromServer());
     EXPECT_EQ(m_workspace->languageServers()->readyServer(u"style.css"_s), nullptr);
+}
+
+TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpen)
+{
+    write(u"notes.txt"_s, "plain\n");
+    rescanNow(*m_workspace);
+    OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
+    OpenFile* plain = openTab(*m_workspace, u"notes.txt"_s);
+    EXPECT_EQ(tab->editor().assist, nullptr);
+
+    m_workspace->answerLanguageTools(true);
+
+    ASSERT_NE(tab->editor().assist, nullptr);
+    EXPECT_EQ(plain->editor().assist, nullptr);
+    ASSERT_TRUE(served(tab));
+    EXPECT_TRUE(tab->editor().assist->isReady());
+    EXPECT_EQ(m_workspace->assistTarget(tab)->url, QUrl::fromLocalFile(file(u"style.css"_s)));
+
+    m_workspace->answerLanguageTools(false);
+    EXPECT_EQ(tab->editor().assist, nullptr);
+    EXPECT_FALSE(m_workspace->assistTarget(tab).has_value());
+
+    m_workspace->answerLanguageTools(true);
+    ASSERT_TRUE(served(tab));
+    LanguageServer* server = m_workspace->languageServers()->readyServer(u"style.css"_s);
+    const QUrl url = m_workspace->assistTarget(tab)->url;
+    m_workspace->closeTab(tab);
+    EXPECT_FALSE(server->hasDocument(url));
+}
+
+TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
+{
+    write(u"style.css"_s, ":root { --accent: red; }\n.box { color: var(--accent); }\n");
+    rescanNow(*m_workspace);
+    m_workspace->answerLanguageTools(true);
+    OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
+    ASSERT_TRUE(served(tab));
+
+    std::optional<std::optional<QList<SymbolOutline::Symbol>>> symbols;
+    m_workspace->serverSymbols(tab, [&](auto listed) { symbols = listed; });
+    ASSERT_TRUE(waitUntil([&] { return symbols.has_value(); }, serverWait));
+    ASSERT_TRUE(symbols->has_value());
+    QStringList names;
+    for (const SymbolOutline::Symbol& symbol : **symbols)
+        names.append(symbol.name);
+    EXPECT_TRUE(names.contains(u".box"_s)) << names.join(u", "_s).toStdString();
+
+    // The use of the variable leads to where it is set, on the first line.
+    std::optional<bool> jumped;
+    tab->editor().assist->definition(QStringLiteral(":root { --accent: red; }\n.box { color: var(--ac").size(),
+                                     [&](bool found) { jumped = found; });
+    ASSERT_TRUE(waitUntil([&] { return jumped.has_value(); }, serverWait));
+    EXPECT_TRUE(*jumped);
+    ASSERT_TRUE(tab->editor().pendingReveal().has_value());
+    EXPECT_EQ(tab->editor().pendingReveal()->line, 1);
+    EXPECT_EQ(tab->editor().pendingReveal()->range.location, 8);
+}
+
+TEST_F(LanguageServerTest, TryingAgainStartsAServerThatCouldNotBeHad)
+{
+    m_workspace->languageServers()->locate = [](const LanguageServerSpec&, const QString&, const std::function<void()>&,
+                                                RepositoryTrust) {
+        return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
+            std::unexpected(LanguageToolInstaller::Failure::needsNode()));
+    };
+    OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
+    m_workspace->answerLanguageTools(true);
+    ASSERT_TRUE(waitUntil([&] { return tab->serverNote().has_value(); }, serverWait));
+
+    m_workspace->languageServers()->locate = m_locate;
+    m_workspace->refreshLanguageAssists(tab);
+
+    EXPECT_TRUE(served(tab));
+    EXPECT_FALSE(tab->serverNote().has_value());
+}
+
+using LocationTest = WorkspaceTest;
+
+TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
+{
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(u"lib.css"_s);
+    {
+        QFile made(elsewhere);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        QUrl url;
+        LSPRange range;
+        // Where it opened: a tab's path, or the file of a window of its own.
+        std::optional<QString> tab;
+        std::optional<QString> window;
+        int line;
+        TextRange shown;
+    };
+    const QList<Case> cases{
+        {"a file of the checkout", QUrl::fromLocalFile(file(u"src/main.c"_s)), {{2, 4}, {2, 10}}, u"src/main.c"_s,
+         std::nullopt, 3, {4, 6}},
+        {"over two lines", QUrl::fromLocalFile(file(u"src/main.c"_s)), {{0, 4}, {1, 1}}, u"src/main.c"_s,
+         std::nullopt, 1, {4, 0}},
+        {"another letter case", QUrl::fromLocalFile(file(u"SRC/Main.c"_s)), {{0, 0}, {0, 3}}, u"src/main.c"_s,
+         std::nullopt, 1, {0, 3}},
+        {"outside the checkout", QUrl::fromLocalFile(elsewhere), {{1, 2}, {1, 5}}, std::nullopt, elsewhere, 2, {2, 3}},
+        {"nowhere", QUrl::fromLocalFile(outside.filePath(u"gone.css"_s)), {}, std::nullopt, std::nullopt, 0, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto workspace = openWorkspace();
+        while (!workspace->tabs().isEmpty())
+            workspace->closeTab(workspace->tabs().first());
+        std::optional<std::tuple<QString, int, TextRange>> window;
+        workspace->openLooseFileAt = [&](const QString& opened, int line, TextRange range) {
+            window = {opened, line, range};
+        };
+
+        workspace->openLocation({each.url, each.range});
+
+        if (each.tab) {
+            OpenFile* tab = workspace->tab(*each.tab);
+            ASSERT_NE(tab, nullptr);
+            EXPECT_FALSE(tab->isPreview());
+            EXPECT_EQ(tab->editor().pendingReveal(), (DiffEditorProxy::Reveal{each.line, each.shown}));
+        } else {
+            EXPECT_TRUE(workspace->tabs().isEmpty());
+        }
+        if (each.window)
+            EXPECT_EQ(window, std::make_tuple(*each.window, each.line, each.shown));
+        else
+            EXPECT_FALSE(window.has_value());
+    }
 }
 
 } // namespace

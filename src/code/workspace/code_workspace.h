@@ -20,6 +20,8 @@
 #include "git/tree_scan.h"
 #include "lsp/language_servers.h"
 #include "lsp/language_trust.h"
+#include "lsp/lsp_location.h"
+#include "lsp/symbol_outline.h"
 #include "platform/folder_watcher.h"
 #include "text/syntax_check_result.h"
 
@@ -456,6 +458,22 @@ public:
     void syncLanguageServer(OpenFile* tab);
     void notifySaved(OpenFile* tab);
     void closeInLanguageServer(OpenFile* tab);
+    // The running server that has the tab's document open, with the
+    // document's address; what the tab's language help asks.
+    std::optional<LanguageAssist::Target> assistTarget(const OpenFile* tab) const;
+    // The user tries the tab's server again: its failures are forgotten and
+    // every tab of its language asks for it anew.
+    void refreshLanguageAssists(OpenFile* tab);
+    // A place a server named, such as a definition: in a kept tab when it is
+    // a file of the checkout, else in a window of its own when it exists.
+    void openLocation(const LSPLocation& location);
+    // Files outside the checkout's known files open there, at a line and a
+    // stretch of it; set by the window. Nothing opens without it.
+    std::function<void(const QString& file, int line, TextRange range)> openLooseFileAt;
+    // The document's symbols from its running server; nothing without one,
+    // or when the request fails.
+    void serverSymbols(const OpenFile* tab,
+                       std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const;
     // The tab's issues are its running server's.
     bool hasServerIssues(const OpenFile* tab) const;
     void receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path);

@@ -3,7 +3,10 @@
 #include "code/workspace/language_trust_key.h"
 #include "lsp/language_trust_changes.h"
 
+#include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,7 @@ void CodeWorkspace::applyLanguageTools(bool allowed)
     if (root)
         resetLanguageServers(*root);
     for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        each->editor().assist.reset();
         each->setIssuesFromServer(false);
         refreshServerState(each);
         runSyntaxCheck(each, std::chrono::milliseconds(0));
@@ -128,12 +132,25 @@ QUrl CodeWorkspace::documentURL(const OpenFile* tab) const
 
 void CodeWorkspace::installAssist(OpenFile* tab)
 {
-    if (tab->document().unreadable || !m_languageServers || !serverID(tab->path()) ||
+    tab->editor().assist.reset();
+    const std::optional<LanguageServerSpec::Match> match = LanguageServerSpec::matching(tab->path());
+    if (tab->document().unreadable || !m_languageServers || !match ||
         m_languageTools != LanguageTrust::Answer::allowed)
         return;
+    const QPointer<CodeWorkspace> workspace(this);
+    const QPointer<OpenFile> guarded(tab);
+    tab->editor().assist = std::make_unique<LanguageAssist>(
+        *match->spec,
+        [workspace, guarded] {
+            return workspace && guarded ? workspace->assistTarget(guarded) : std::nullopt;
+        },
+        [workspace](const LSPLocation& location) {
+            if (workspace)
+                workspace->openLocation(location);
+        });
     m_languageServers->server(
-        tab->path(), [this, guarded = QPointer<OpenFile>(tab),
-                      servers = QPointer<LanguageServers>(m_languageServers.get())](LanguageServer* server) {
+        tab->path(), [this, guarded, servers = QPointer<LanguageServers>(m_languageServers.get())](
+                         LanguageServer* server) {
             if (!guarded)
                 return;
             if (!server || !servers || servers != m_languageServers.get() || !m_tabs.contains(guarded)) {
@@ -147,6 +164,63 @@ void CodeWorkspace::installAssist(OpenFile* tab)
                 server->open(url, LanguageServerSpec::matching(guarded->path())->languageID, *text);
             refreshServerState(guarded);
         });
+}
+
+std::optional<LanguageAssist::Target> CodeWorkspace::assistTarget(const OpenFile* tab) const
+{
+    if (m_languageTools != LanguageTrust::Answer::allowed)
+        return std::nullopt;
+    LanguageServer* server = readyServer(tab);
+    const QUrl url = server ? documentURL(tab) : QUrl();
+    if (!server || !server->hasDocument(url))
+        return std::nullopt;
+    return LanguageAssist::Target{server, url};
+}
+
+void CodeWorkspace::refreshLanguageAssists(OpenFile* tab)
+{
+    if (m_languageServers)
+        m_languageServers->allowRestart(tab->path());
+    refreshServerState(tab);
+    const std::optional<QString> id = serverID(tab->path());
+    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+        if (serverID(each->path()) == id)
+            installAssist(each);
+    }
+}
+
+void CodeWorkspace::openLocation(const LSPLocation& location)
+{
+    const int line = int(location.range.start.line) + 1;
+    const bool oneLine = location.range.start.line == location.range.end.line;
+    const TextRange range{qsizetype(location.range.start.character),
+                          oneLine ? std::max<qsizetype>(0, location.range.end.character - location.range.start.character)
+                                  : 0};
+    const std::optional<QString> relative =
+        m_languageServers ? m_languageServers->relativePath(location.url) : std::nullopt;
+    if (const std::optional<QString> mapped = relative ? tabPath(*relative) : std::nullopt) {
+        open(*mapped, TabKind::kept);
+        if (OpenFile* shown = tab(*mapped))
+            shown->editor().reveal(line, range);
+        return;
+    }
+    const QString file = location.url.toLocalFile();
+    if (QFileInfo::exists(file) && openLooseFileAt)
+        openLooseFileAt(file, line, range);
+}
+
+void CodeWorkspace::serverSymbols(const OpenFile* tab,
+                                  std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const
+{
+    LanguageServer* server = readyServer(tab);
+    const QUrl url = server ? documentURL(tab) : QUrl();
+    if (!server || !server->hasDocument(url)) {
+        done(std::nullopt);
+        return;
+    }
+    server->documentSymbols(url, [done](LSPResult<QList<SymbolOutline::Symbol>> symbols) {
+        done(symbols ? std::optional(std::move(*symbols)) : std::nullopt);
+    });
 }
 
 void CodeWorkspace::refreshServerState(OpenFile* tab)
@@ -179,6 +253,7 @@ void CodeWorkspace::notifySaved(OpenFile* tab)
 
 void CodeWorkspace::closeInLanguageServer(OpenFile* tab)
 {
+    tab->editor().assist.reset();
     LanguageServer* server = readyServer(tab);
     if (!server)
         return;

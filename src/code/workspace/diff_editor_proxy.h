@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/assist/language_assist.h"
 #include "code/workspace/diff_editor_surface.h"
 #include "code/workspace/line_selection.h"
 
@@ -86,6 +87,11 @@ public:
     std::function<void(const std::optional<LineSelection>&)> onSelection;
     // After a re-diff that found other merge-conflict regions: their number.
     std::function<void(int count)> onConflicts;
+
+    // The language help of the document shown; none while its file has no
+    // server or language tools are not allowed. The editor asks for it anew
+    // at each use.
+    std::unique_ptr<LanguageAssist> assist;
 
 private:
     std::optional<Load> m_pending;
