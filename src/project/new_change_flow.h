@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,11 +23,17 @@ class ModelContext;
 class NewChangeFlow : public QObject {
     Q_OBJECT
 public:
+    using Delays = std::array<std::chrono::milliseconds, 6>;
     struct Services {
         // The provider's forge; kept alive until its answer arrives.
         std::function<std::shared_ptr<const Forge>(Provider)> forge;
         // The tokens a push to GitHub tries first, in order.
         std::function<QStringList()> pushTokens;
+        // The waits before each attempt to find an opened change among the
+        // project's requests, about 19 seconds in all: the forge lists a new
+        // change a moment after it opens it.
+        Delays readInDelays{std::chrono::seconds(0), std::chrono::seconds(1), std::chrono::seconds(2),
+                            std::chrono::seconds(3), std::chrono::seconds(5), std::chrono::seconds(8)};
     };
     using PushDone = std::function<void(std::optional<QString> problem)>;
 

@@ -9,18 +9,6 @@
 
 #include <QTimer>
 
-#include <array>
-#include <chrono>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// The waits before each attempt to find the opened change, about 19 seconds
-// in all: the forge lists a new change a moment after it opens it.
-constexpr std::array readInDelays{0s, 1s, 2s, 3s, 5s, 8s};
-
-} // namespace
 
 NewChangeOpening::NewChangeOpening(AppState& appState, ModelContext& context, QUuid projectID,
                                    std::shared_ptr<NewChangeState> state, NewChangeFlow::Services services)
@@ -99,7 +87,7 @@ void NewChangeOpening::readIn(int attempt, const OpenedChange& change)
                         const auto found = std::ranges::find(cached, change.nodeID, &PullRequestCache::nodeID);
                         if (found != cached.end())
                             finish(change, *found);
-                        else if (attempt + 1 < int(readInDelays.size()))
+                        else if (attempt + 1 < int(m_services.readInDelays.size()))
                             readIn(attempt + 1, change);
                         else
                             finish(change, nullptr);
@@ -108,7 +96,7 @@ void NewChangeOpening::readIn(int attempt, const OpenedChange& change)
     if (attempt == 0)
         tryOnce();
     else
-        QTimer::singleShot(readInDelays[attempt], this, tryOnce);
+        QTimer::singleShot(m_services.readInDelays[attempt], this, tryOnce);
 }
 
 void NewChangeOpening::finish(const OpenedChange& change, PullRequestCache* cached)

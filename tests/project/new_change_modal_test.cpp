@@ -11,7 +11,9 @@
 #include "ui/accent_button.h"
 
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -133,7 +135,7 @@ protected:
     {
         state.setOpeningChangeProjectID(project->id());
         state.setOpeningChangeBranch(local);
-        auto* modal = new NewChangeModal(state, *context, project->id(), local, forges.changeServices(), &host);
+        auto* modal = new NewChangeModal(state, *context, project->id(), local, services, &host);
         host.show();
         modal->show();
         return modal;
@@ -173,8 +175,23 @@ protected:
         return shown;
     }
 
+    // Clicks the FROM row of that branch once the list shows it.
+    static void pickFrom(NewChangeModal& modal, const QString& name)
+    {
+        const auto row = [&]() -> BranchRow* {
+            for (BranchRow* row : rows(modal, "fromList"))
+                if (row->branch().name == name)
+                    return row;
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return row() != nullptr; }));
+        QTest::mouseClick(row(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
     GitFixture git;
     Project* project = nullptr;
+    NewChangeFlow::Services services = forges.changeServices();
 };
 
 TEST_F(NewChangeModalTest, AProjectWithoutARepositorySaysWhyAndCancelCloses)
@@ -289,6 +306,52 @@ TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInThe
     EXPECT_FALSE(state.gateProjectID());
     EXPECT_FALSE(state.openingChangeProjectID());
     EXPECT_TRUE(project->livePullRequests().isEmpty());
+}
+
+TEST_F(NewChangeModalTest, ADraftFromARemoteBranchClosesTheIssueOfTheBranchesTask)
+{
+    NewChangeModal* modal = makeModal();
+    ProjectTask* task = makeTask(project, QStringLiteral("Y things"), TaskColumn::doing);
+    task->setBranchName(QStringLiteral("feature/y"));
+    task->setIssueRef(QStringLiteral("#12"));
+    pickFrom(*modal, QStringLiteral("feature/y"));
+    EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open merge request"));
+    auto* draft = modal->findChild<QCheckBox*>(QStringLiteral("changeDraft"));
+    QTest::mouseClick(draft, Qt::LeftButton, {}, QPoint(6, draft->height() / 2));
+    ASSERT_TRUE(modal->state().asDraft());
+
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return state.gateProjectID().has_value(); }));
+    ASSERT_EQ(mergeRequests().size(), 1);
+    const QJsonObject opened = mergeRequests()[0].toObject();
+    EXPECT_EQ(opened["title"].toString(), QStringLiteral("Draft: Y things"));
+    EXPECT_EQ(opened["source_branch"].toString(), QStringLiteral("feature/y"));
+    EXPECT_EQ(opened["description"].toString(), QStringLiteral("Closes #12"));
+}
+
+TEST_F(NewChangeModalTest, AChangeNoneOfTheSixReadsFindsClosesTheModalAndAsksForAnotherRead)
+{
+    services.readInDelays = {};
+    // The forge opens !5 but lists no open merge request on any read after.
+    const QByteArray requests = "/projects/octo%2Ftide/merge_requests";
+    forges.gitlab.answerPath(
+        requests, LoopbackHttpServer::Answer::json(
+                      201, QJsonDocument(GitLabStandIn::mergeRequest(5, QStringLiteral("opened"), u"feature/y"_qs))
+                               .toJson(QJsonDocument::Compact)));
+    for (int read = 0; read < 6; ++read)
+        forges.gitlab.answerPath(requests, LoopbackHttpServer::Answer::json(200, "[]"));
+    NewChangeModal* modal = makeModal();
+    pickFrom(*modal, QStringLiteral("feature/y"));
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return !state.openingChangeProjectID(); }));
+    EXPECT_EQ(wide.readStatus(), QStringLiteral("Opened !5 — it'll appear on the next read."));
+    EXPECT_EQ(wide.refreshToken(), 1);
+    EXPECT_FALSE(state.gateProjectID());
+    qsizetype reads = 0;
+    for (const LoopbackHttpServer::Request& request : forges.gitlab.requests())
+        reads += request.method == "GET" && request.path() == "/api/v4" + requests;
+    EXPECT_EQ(reads, 6);
 }
 
 } // namespace
