@@ -1,12 +1,25 @@
-// The review gate's diff body on a large change: a patch of 300 files and
-// 20,000 changed lines read into the gate's files, to the first file's diff
-// painted; and moving from one file to the next, to the new file painted.
+// The review gate on a large change: a patch of 300 files and 20,000 changed
+// lines read into the gate's files, to the gate screen shown with the first
+// file's diff painted; and moving from one file to the next, to the new
+// file's diff painted.
 
 #include "gate/diff_body.h"
+#include "gate/diff_body_canvas.h"
+#include "gate/gate_diff_column.h"
+#include "gate/gate_side_panels.h"
+#include "gate/gate_view.h"
+#include "gate/gate_view_state.h"
 #include "gate/patch_file.h"
+#include "model/bench_schema.h"
+#include "model/project.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "platform/store/model_context.h"
 #include "widget_bench.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace {
 
@@ -62,43 +75,96 @@ QList<GateFile> gateFilesOf(const QString& patch)
     return GateFile::fromChangedFiles(changed);
 }
 
-DiffBody::Input inputOf(const GateFile& file)
-{
-    return {file, DiffMode::unified, QStringLiteral("GitHub"), {}, [](qint64) {}};
-}
+// An open change with its reading record in a store in memory, and the
+// screen's state over its files.
+struct OpenChange {
+    std::unique_ptr<ModelContext> context = std::move(*ModelContext::open(
+        {StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema()}}));
+    Project* project = context->insert(ModelObject::make<Project>(
+        QStringLiteral("Shop"), nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt,
+        QString()));
+    RemoteSource* remote = context->insert(ModelObject::make<RemoteSource>(
+        QStringLiteral("acme"), QStringLiteral("shop"), QStringLiteral("R_shop"), Provider::github));
+    ReviewRecord* record =
+        context->insert(ModelObject::make<ReviewRecord>(QStringLiteral("PR_12"), QString(40, u'b')));
 
-// From the patch text of the whole change to the first file's diff painted.
+    OpenChange()
+    {
+        project->setRemote(remote);
+        record->setProject(project);
+        context->save();
+    }
+
+    GateViewState::Inputs inputs(QList<GateFile> files) const
+    {
+        GateViewState::Inputs inputs;
+        inputs.subject = GateSubject{.number = 12,
+                                     .nodeID = QStringLiteral("PR_12"),
+                                     .title = QStringLiteral("Move every module onto the new compute"),
+                                     .headRefOid = QString(40, u'b'),
+                                     .headRefName = QStringLiteral("compute"),
+                                     .baseRefName = QStringLiteral("main"),
+                                     .mergeable = MergeableState::mergeable,
+                                     .createdAt = QDateTime::currentDateTimeUtc().addDays(-2),
+                                     .changedFileCount = files.size()};
+        inputs.files = std::move(files);
+        inputs.record = record;
+        inputs.remote = remote;
+        return inputs;
+    }
+};
+
+// The gate screen over a change, shown in the host.
+struct ShownGate {
+    GateViewState state;
+    AddressOpener opener{[](const QUrl&) {}, [](const QUrl&) { return false; }};
+    GateView view{state, opener, host};
+
+    ShownGate(const OpenChange& change, QList<GateFile> files) : state(*change.context, change.inputs(std::move(files)))
+    {
+        installGateSidePanels(view, state, opener);
+        view.resize(host->size());
+        view.show();
+        WidgetBenchApp::settle();
+    }
+
+    // Paints the diff as a frame would; false when it shows no rows.
+    bool paintDiff()
+    {
+        view.diffColumn()->repaint();
+        const DiffBody* body = view.diffColumn()->body();
+        return body->isVisible() && !body->canvas()->content().rows.isEmpty();
+    }
+};
+
+// From the patch text of the whole change to the gate shown with the first
+// file's diff painted.
 void openChange(benchmark::State& s)
 {
     const QString patch = changePatch();
+    const OpenChange change;
     for (auto _ : s) {
-        const QList<GateFile> files = gateFilesOf(patch);
-        DiffBody body(host);
-        body.resize(host->size());
-        body.show();
-        body.setInput(inputOf(files.first()));
-        WidgetBenchApp::settle();
-        body.repaint();
+        QList<GateFile> files = gateFilesOf(patch);
         if (files.size() != changeFiles)
             s.SkipWithError("the patch did not split into its files");
+        ShownGate gate(change, std::move(files));
+        if (!gate.paintDiff())
+            s.SkipWithError("the first file's diff did not show");
     }
 }
 
-// From one file to the next, to the new file painted.
+// From one file to the next, to the new file's diff painted.
 void nextFile(benchmark::State& s)
 {
-    const QList<GateFile> files = gateFilesOf(changePatch());
-    DiffBody body(host);
-    body.resize(host->size());
-    body.show();
-    qsizetype index = 0;
-    body.setInput(inputOf(files.at(index)));
-    body.repaint();
+    const OpenChange change;
+    ShownGate gate(change, gateFilesOf(changePatch()));
+    gate.paintDiff();
     for (auto _ : s) {
-        index = (index + 1) % files.size();
-        body.setInput(inputOf(files.at(index)));
+        if (!gate.state.moveSelection(1))
+            gate.state.setSelection(0);
         WidgetBenchApp::settle();
-        body.repaint();
+        if (!gate.paintDiff())
+            s.SkipWithError("the next file's diff did not show");
     }
 }
 
@@ -108,8 +174,7 @@ int main(int argc, char** argv)
 {
     WidgetBenchApp app(argc, argv);
     QWidget shown;
-    // The diff column of a gate in a 1440-pixel window.
-    WidgetBenchApp::showHost(shown, QSize(860, 820));
+    WidgetBenchApp::showHost(shown, QSize(1440, 900));
     host = &shown;
 
     benchmark::RegisterBenchmark("gate/open_change", openChange)->Unit(benchmark::kMillisecond);
@@ -117,9 +182,10 @@ int main(int argc, char** argv)
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
-    std::printf("\nthe review gate's diff body on a change of %d files and %d changed lines:\n", changeFiles,
+    std::printf("\nthe review gate on a change of %d files and %d changed lines:\n", changeFiles,
                 changedLines);
-    std::printf("  reading the change to the first file's diff painted: %s ms (aim: under %.0f ms)\n",
+    std::printf("  reading the change to the gate shown with the first file's diff painted: %s ms (aim: under %.0f "
+                "ms)\n",
                 RunCollector::figure(collector.time("gate/open_change")).c_str(), openAim);
     std::printf("  moving to the next file, to its diff painted: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("gate/next_file")).c_str(), nextFileAim);
