@@ -70,6 +70,10 @@ TEST_F(AssistedTypeScript, CompletionBecomesACallWithItsImportAndStops)
     ASSERT_TRUE(listShows(editor));
     EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
     EXPECT_EQ(editor.assistant().list().selected(), 0);
+    // The selected item is resolved after a pause: its card shows the detail.
+    const InfoPopup& detail = editor.assistant().list().detail();
+    ASSERT_TRUE(waitUntil([&] { return detail.isVisible() && detail.text().text.contains(u"debounceCall"_s); },
+                          assistServerWait));
     editor.type(u"n"_s);
     EXPECT_TRUE(editor.assistant().list().isVisible());
     EXPECT_EQ(labelOfRow(editor, 0), u"debounceCall"_s);
@@ -149,6 +153,17 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     ASSERT_TRUE(waitUntil([&] { return editor.view().text().endsWith(u"box.beta"_s); }, assistServerWait))
         << editor.view().text().toStdString();
     EXPECT_FALSE(assistant.list().isVisible());
+
+    // A click on a row inserts that item.
+    editor.key(Qt::Key_Return);
+    editor.type(u"box."_s);
+    ASSERT_TRUE(listShows(editor));
+    const int row = int(assistant.list().rowHeight() * 2.5) + 4;
+    QWidget* rows = assistant.list().childAt(40, row);
+    ASSERT_NE(rows, nullptr);
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rows->mapFrom(&assistant.list(), QPoint(40, row)));
+    ASSERT_TRUE(waitUntil([&] { return editor.view().text().endsWith(u"box.gamma"_s); }, assistServerWait))
+        << editor.view().text().toStdString();
 
     editor.key(Qt::Key_Return);
     editor.type(u"gammaR"_s);
@@ -349,6 +364,79 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     EXPECT_FALSE(editor.assistant().snippet().has_value());
     EXPECT_EQ(editor.selection().range(), (TextRange{call + 32, 0}));
     EXPECT_EQ(editor.view().text(), text);
+}
+
+} // namespace
+
+namespace {
+
+// An editor whose assistant has no language source, its popups filled by hand.
+struct PlainAssistedEditor : ShownEditor {
+    explicit PlainAssistedEditor(const QString& contents)
+    {
+        load(contents, contents, SyntaxLanguage::forPath(u"notes.ts"));
+        view().setAssist([] { return nullptr; });
+        assistant().openLink = [this](const QUrl& link) { links.append(link); };
+    }
+    EditorAssistant& assistant() const { return *view().assistant(); }
+    QList<QUrl> links;
+};
+
+// A click on a web link of a card opens it and goes no further; a click on
+// the card's plain text is a click in the text underneath.
+TEST(EditorAssistant, CardLinksOpenOnlyOnTheWeb)
+{
+    PlainAssistedEditor editor(u"alpha beta gamma\n\n\n\nlast line\n"_s);
+    EditorAssistant& assistant = editor.assistant();
+    InfoPopup& card = assistant.hoverCard();
+    card.setText(CardText::render(u"See [the guide](https://example.com/guide) or [this](file:///etc/passwd)."_s,
+                                  editor.view().style(), 2000));
+    assistant.place(card, 0, EditorAssistant::Side::below);
+    ASSERT_TRUE(card.isVisible());
+    QWidget* viewport = editor.text().viewport();
+    const auto inViewport = [&](QPoint onCard) {
+        return viewport->mapFrom(&editor.view(), card.mapTo(&editor.view(), onCard));
+    };
+    QPoint link(0, card.height() / 2);
+    while (link.x() < card.width() && !card.linkAt(link))
+        link.rx() += 1;
+    ASSERT_EQ(card.linkAt(link), QUrl(u"https://example.com/guide"_s));
+
+    editor.caret(3);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, inViewport(link));
+    EXPECT_EQ(editor.links, QList<QUrl>{QUrl(u"https://example.com/guide"_s)});
+    EXPECT_EQ(editor.text().buffer().selection().position, 3);
+
+    // "this" lost its file link: the click reaches the text under the card.
+    const qsizetype plain = card.text().text.indexOf(u"this"_s);
+    ASSERT_FALSE(card.text().linkAt(plain).has_value());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, inViewport(QPoint(card.width() - 14, link.y())));
+    EXPECT_EQ(editor.links.size(), 1);
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_NE(editor.text().buffer().selection().position, 3);
+}
+
+// Popups follow their text as it scrolls and hide once it is out of sight.
+TEST(EditorAssistant, PopupsHideWhenTheirTextScrollsAway)
+{
+    QString text;
+    for (int line = 0; line < 200; ++line)
+        text += u"line %1\n"_s.arg(line);
+    PlainAssistedEditor editor(text);
+    EditorAssistant& assistant = editor.assistant();
+    // The list hangs under the start of the text, where its word would start.
+    editor.caret(4);
+    assistant.list().show({CompletionItem{.label = u"lineage"_s}, CompletionItem{.label = u"linear"_s}}, 0);
+    assistant.place(assistant.list(), 0, EditorAssistant::Side::below);
+    ASSERT_TRUE(assistant.list().isVisible());
+    const int top = assistant.list().y();
+
+    const double lineHeight = editor.view().style().lineHeight;
+    editor.text().scrollTo({0, lineHeight / 2});
+    ASSERT_TRUE(assistant.list().isVisible());
+    EXPECT_EQ(assistant.list().y(), top - int(lineHeight / 2));
+    editor.text().scrollTo({0, editor.view().style().lineHeight * 150});
+    EXPECT_FALSE(assistant.list().isVisible());
 }
 
 } // namespace
