@@ -102,14 +102,8 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, Tim
       m_saver(new DescriptionSaver(context, projectID, this))
 {
     setObjectName(QStringLiteral("projectPage"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    auto* background = new PaletteGround(&Palette::bg, 0, this);
-    page->addWidget(background);
-    auto* column = new QVBoxLayout(background);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = PaletteGround::fillPage(*this, &Palette::bg);
+    QWidget* background = column->parentWidget();
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(30, 22, 30, 20);
