@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,12 @@ TEST(DiffBody, NoteMarkersPassTheirLinesNumber)
     EXPECT_EQ(noted, 11);
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, markerAt(3));
     EXPECT_EQ(noted, 21);
+    for (const auto& [row, tip] : {std::pair(qsizetype(2), u"Note something about line 11"_s),
+                                   std::pair(qsizetype(3), u"A note on line 21"_s)}) {
+        QHelpEvent help(QEvent::ToolTip, markerAt(row), canvas.mapToGlobal(markerAt(row)));
+        QCoreApplication::sendEvent(&canvas, &help);
+        EXPECT_EQ(QToolTip::text(), tip);
+    }
 
     noted.reset();
     shown.show({bodyFileOf(u"a.txt"_s, patch), DiffMode::unified, u"GitHub"_s, {21}, {}});
