@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,9 +61,11 @@ QStringList BasePicker::shownNames() const
 
 bool BasePicker::event(QEvent* event)
 {
-    if (event->type() == LookScope::changeEventType() || event->type() == QEvent::Polish)
-        setFixedWidth(int(pickerWidth * look().textScale));
-    return KitWidget::event(event);
+    const bool handled = KitWidget::event(event);
+    // The names hear of a new look after the picker does: measure once they have.
+    if (event->type() == LookScope::changeEventType())
+        QTimer::singleShot(0, this, &BasePicker::fitToContent);
+    return handled;
 }
 
 bool BasePicker::eventFilter(QObject* watched, QEvent* event)
@@ -121,13 +124,23 @@ void BasePicker::rebuild()
             rows->addWidget(row);
         }
         scroll->setContent(list);
-        scroll->setMaximumHeight(pickerListHeight);
-        scroll->setMinimumHeight(std::min(pickerListHeight, list->sizeHint().height()));
         column->addWidget(scroll);
         column->addWidget(wrapped(QStringLiteral("The diff changes, so your read starts over. Your notes stay."),
                                   &Palette::dim));
     }
     m_layout->addWidget(m_body);
     LookScope::refresh(m_body);
+    fitToContent();
+}
+
+void BasePicker::fitToContent()
+{
+    // The list is as high as its names, up to a limit, at the text scale in force.
+    if (auto* scroll = m_body ? m_body->findChild<QuietScroll*>() : nullptr) {
+        scroll->setFixedHeight(std::min(pickerListHeight, scroll->widget()->layout()->sizeHint().height()));
+    }
+    setFixedWidth(int(pickerWidth * look().textScale));
     adjustSize();
+    if (window() != this)
+        window()->adjustSize();
 }

@@ -35,6 +35,7 @@ protected:
 
 private:
     void rebuild();
+    void fitToContent();
 
     std::function<void(const QString&)> m_choose;
     std::optional<QStringList> m_bases;

@@ -14,6 +14,7 @@
 #include "support/git_fixture.h"
 #include "support/github_stand_in.h"
 #include "support/wait_until.h"
+#include "open_change_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,23 +54,8 @@ protected:
     GateLoaderFlow()
     {
         github.addLogin(u"t"_s, u"mona"_s);
-        context = std::move(*ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema()}}));
-        project = context->insert(ModelObject::make<Project>(u"Shop"_s, nullptr, Stage::building, QString(),
-                                                             QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
-        auto* remote =
-            context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github));
-        project->setRemote(remote);
-        cache = context->insert(ModelObject::make<PullRequestCache>());
-        cache->setNodeID(u"PR_12"_s);
-        cache->setNumber(12);
-        cache->setTitle(u"Fix the login"_s);
         cache->setBody(u"Keeps the session."_s);
-        cache->setHeadRefOid(headB);
-        cache->setHeadRefName(u"fix-login"_s);
-        cache->setBaseRefName(u"main"_s);
-        cache->setMergeable(MergeableState::mergeable);
         cache->setChangedFileCount(5);
-        cache->setProject(project);
         record = context->insert(ModelObject::make<ReviewRecord>(u"PR_12"_s, headA));
         record->setProject(project);
         EXPECT_TRUE(context->save());
@@ -143,9 +129,10 @@ protected:
     GitHubStandIn github;
     HTTPTransport transport;
     GitHubClient client{transport, [] { return u"t"_s; }, github.baseAddress()};
-    std::unique_ptr<ModelContext> context;
-    Project* project = nullptr;
-    PullRequestCache* cache = nullptr;
+    OpenChangeFixture change{headB};
+    std::unique_ptr<ModelContext>& context = change.context;
+    Project*& project = change.project;
+    PullRequestCache*& cache = change.cache;
     ReviewRecord* record = nullptr;
     QObject windowOwner;
     std::function<std::optional<QString>(const QString&)> localClone = [](const QString&) {

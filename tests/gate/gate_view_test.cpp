@@ -13,12 +13,8 @@
 #include "forge/deploy_watch.h"
 #include "forge/github_client.h"
 #include "forge/http_transport.h"
-#include "model/bench_schema.h"
-#include "model/project.h"
-#include "model/pull_request_cache.h"
-#include "model/remote_source.h"
+#include "open_change_fixture.h"
 #include "model/review_record.h"
-#include "platform/store/model_context.h"
 #include "support/github_stand_in.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
@@ -49,22 +45,7 @@ protected:
     GateScreenFlow()
     {
         github.addLogin(u"t"_s, u"mona"_s);
-        context = std::move(*ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema()}}));
-        project = context->insert(ModelObject::make<Project>(u"Shop"_s, nullptr, Stage::building, QString(),
-                                                             QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
-        auto* remote =
-            context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github));
-        project->setRemote(remote);
-        cache = context->insert(ModelObject::make<PullRequestCache>());
-        cache->setNodeID(u"PR_12"_s);
-        cache->setNumber(12);
-        cache->setTitle(u"Fix the login"_s);
-        cache->setHeadRefOid(gateHead);
-        cache->setHeadRefName(u"fix-login"_s);
-        cache->setBaseRefName(u"main"_s);
-        cache->setMergeable(MergeableState::mergeable);
         cache->setCreatedAt(QDateTime::currentDateTimeUtc().addDays(-2));
-        cache->setProject(project);
         EXPECT_TRUE(context->save());
         host.resize(1280, 800);
     }
@@ -112,20 +93,12 @@ protected:
         QTest::keyClick(&view(), key, modifiers);
     }
 
-    QList<QString> mergeDocuments() const
-    {
-        QList<QString> merges;
-        for (const QString& document : github.documents())
-            if (document.contains(u"mergePullRequest"))
-                merges.append(document);
-        return merges;
-    }
-
     GitHubStandIn github;
     HTTPTransport transport;
-    std::unique_ptr<ModelContext> context;
-    Project* project = nullptr;
-    PullRequestCache* cache = nullptr;
+    OpenChangeFixture change{gateHead};
+    std::unique_ptr<ModelContext>& context = change.context;
+    Project*& project = change.project;
+    PullRequestCache*& cache = change.cache;
     QWidget host;
     std::unique_ptr<GateScreen> screen;
     QStringList statuses;
@@ -201,7 +174,7 @@ TEST_F(GateScreenFlow, OpenTextFieldsKeepArrowsSpaceAndCtrlReturn)
         EXPECT_FALSE(state().isMerging());
         (state().*open)(false);
     }
-    EXPECT_TRUE(mergeDocuments().isEmpty());
+    EXPECT_TRUE(github.documentsNaming(u"mergePullRequest"_s).isEmpty());
 }
 
 TEST_F(GateScreenFlow, CtrlReturnMergesOnlyOnceTheRulesAllow)
@@ -228,7 +201,7 @@ TEST_F(GateScreenFlow, CtrlReturnMergesOnlyOnceTheRulesAllow)
     EXPECT_TRUE(state().isMerging());
     press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
-    EXPECT_EQ(mergeDocuments().size(), 1);
+    EXPECT_EQ(github.documentsNaming(u"mergePullRequest"_s).size(), 1);
     EXPECT_EQ(statuses, QStringList{u"Merged as 9f8e7d6."_s});
 }
 

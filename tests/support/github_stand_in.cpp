@@ -49,6 +49,15 @@ QList<QString> GitHubStandIn::documents() const
     return documents;
 }
 
+QList<QString> GitHubStandIn::documentsNaming(const QString& text) const
+{
+    QList<QString> named;
+    for (const QString& document : documents())
+        if (document.contains(text))
+            named.append(document);
+    return named;
+}
+
 void GitHubStandIn::setFileCount(const QString& owner, const QString& name, qint64 number, int count)
 {
     m_fileCounts.insert(fileKey(owner, name, number), count);

@@ -39,6 +39,8 @@ public:
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server.requests(); }
     // The GraphQL documents received, in order.
     QList<QString> documents() const;
+    // Those of them that name a text, such as an operation's field.
+    QList<QString> documentsNaming(const QString& text) const;
 
     void addLogin(const QString& token, const QString& login) { m_logins.insert(token, login); }
     void addRepository(const Repository& repository) { m_repositories.append(repository); }
