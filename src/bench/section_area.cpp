@@ -1,10 +1,13 @@
 #include "bench/section_area.h"
 
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
+#include "bench/gate_section.h"
 #include "board/board_view.h"
 #include "model/project.h"
+#include "project/changes_view.h"
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
@@ -56,11 +59,12 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     switch (choice.kind) {
     case SectionChoice::Kind::gateClosed:
     case SectionChoice::Kind::gateOpen:
-        return new EmptySection(QStringLiteral("Review of %1").arg(quoted(choice.project)),
-                                QStringLiteral("The review gate is not built yet."));
+        return makeGateSection(m_state, m_context, choice);
     case SectionChoice::Kind::changes:
+        if (ForgeServices* forges = m_state.wide().forges())
+            return new ChangesView(m_state, m_context, *forges, *choice.project);
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
-                                QStringLiteral("The list of pull and merge requests is not built yet."));
+                                QStringLiteral("The forges are not reachable in this window."));
     case SectionChoice::Kind::projectPage:
         return new ProjectDetailView(m_state, m_context, m_clock, choice.project->id(), ProjectDetailView::Back::shown);
     case SectionChoice::Kind::code:

@@ -1,0 +1,63 @@
+#include "bench/gate_section.h"
+
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "bench/empty_section.h"
+#include "bench/section_choice.h"
+#include "forge/forge_services.h"
+#include "gate/gate_screen.h"
+#include "model/project.h"
+
+using namespace Qt::StringLiterals;
+
+QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionChoice& choice)
+{
+    Project& project = *choice.project;
+    ForgeServices* forges = state.wide().forges();
+    std::optional<GateSubject> subject;
+    if (choice.kind == SectionChoice::Kind::gateOpen && choice.cache)
+        subject = GateSubject::fromCache(*choice.cache);
+    else if (const std::optional<ClosedChange> closed = state.gateClosedChange())
+        subject = GateSubject::fromClosed(*closed, choice.provider, QDateTime::currentDateTimeUtc());
+    if (!forges || !subject)
+        return new EmptySection(u"Review of \u201C%1\u201D"_s.arg(project.name()),
+                                u"The forges are not reachable in this window."_s);
+
+    AppState* window = &state;
+    GateLoader::Window hooks{
+        .owner = window,
+        .showStatus = [window](const QString& text) { window->wide().showReadStatus(text); },
+        // This window's code workspace does not yet say where a repository is
+        // cloned on this computer, so the gate neither pushes nor catches up.
+        .localClone = [](const QString&) { return std::optional<QString>(); },
+        .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
+        .pushTokens = [forges] { return forges->pushTokens(); },
+        .mergedBranch =
+            [window](const GateLoader::MergedBranch& merged) {
+                window->setMergedBranch(
+                    AppState::MergedBranch{merged.remotePath, merged.branch, merged.mergedHead, merged.ref});
+            },
+        .deploys = &forges->deploys(),
+        .leaveGate = [window] { window->closeGate(); },
+        .openInCode =
+            [window, project = &project](const QString& branch, const std::optional<QString>& draft) {
+                window->openInCode(*project, branch, draft);
+            },
+    };
+    GateScreen::Settings settings{
+        .coolingHours = state.wide().coolingHours(),
+        .mergeMethod = state.wide().mergeMethod(),
+        .backTo = state.backTitle(),
+        // The placeholder's way back clears the gate past the window's history.
+        .closeGate =
+            [window] {
+                window->setGateProjectID(std::nullopt);
+                window->setGatePullRequestNodeID(std::nullopt);
+                window->setGateClosedChange(std::nullopt);
+            },
+        .opener = AddressOpener(),
+    };
+    return new GateScreen(context, project, std::move(*subject),
+                          choice.kind == SectionChoice::Kind::gateOpen ? choice.cache : nullptr,
+                          forges->forgeFor(project.remote()), std::move(hooks), std::move(settings));
+}
