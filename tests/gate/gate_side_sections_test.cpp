@@ -140,6 +140,23 @@ TEST_F(GateSideTest, ANoteIsWrittenOnTheSelectedFileAndItsLineAndRemovedFromItsR
     EXPECT_FALSE(context->hasChanges());
 }
 
+// Notes stored in a form this version cannot read are never written over:
+// the new note is not stored and the screen says why.
+TEST_F(GateSideTest, NotesThatDoNotReadBackAreKeptAndTheUserIsTold)
+{
+    const QByteArray stored = R"({"notes":"from a newer version"})";
+    record->setNotesData(stored);
+    GateViewState& screen = makeState();
+    NotesSection notes(screen, *actions, &host);
+    host.show();
+    EXPECT_TRUE(notes.rows().isEmpty());
+    clickSide(notes.startButton());
+    typeAndSubmit(notes.field(), u"Check the timeout"_s);
+    EXPECT_EQ(record->notesData(), stored);
+    EXPECT_EQ(screen.problem(), ReviewRecord::NotesError{}.message());
+    EXPECT_FALSE(screen.isWritingNote());
+}
+
 TEST_F(GateSideTest, ChoosingANoteSelectsItsFileWhileTheChangeStillListsIt)
 {
     ASSERT_TRUE(record->setNotes({GateNote{.path = u"README.md"_s, .text = u"Typo"_s},
