@@ -51,6 +51,7 @@ OpenChangeRow::OpenChangeRow(const PullRequestCache& request, bool isUnread, con
         text->setObjectName(QStringLiteral("changeChecks"));
         group->addWidget(text, 0, Qt::AlignVCenter);
         row()->addLayout(group);
+        row()->setAlignment(group, Qt::AlignTop);
     }
     auto* mark = new StyledLabel(isUnread ? QStringLiteral("UNREAD") : QStringLiteral("READ"), GSFont::label,
                                  isUnread ? StyledLabel::fixed(amber) : StyledLabel::role(&Palette::accent));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project_screen_fixture.h"
+#include "demo_screens_fixture.h"
 
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
@@ -12,12 +12,15 @@
 #include <QCoreApplication>
 
 // A project's changes page over the app's forge services against the GitHub
-// stand-in, with helpers for the cached rows and reading records it shows.
-class ChangesFixture : public ProjectScreenTest {
+// stand-in, with helpers for the cached rows and reading records it shows,
+// beside the demo bench; its screens go under screens/forge.
+class ChangesFixture : public DemoScreensTest {
 protected:
+    ChangesFixture() : DemoScreensTest(QStringLiteral("forge")) {}
+
     void SetUp() override
     {
-        ProjectScreenTest::SetUp();
+        DemoScreensTest::SetUp();
         requireSecretService();
         if (IsSkipped() || HasFatalFailure())
             return;
