@@ -79,6 +79,15 @@ QAction* addWrapLines(QMenu* menu, QWidget& window)
     return wrap;
 }
 
+// Close and Save, then Quit, which every window's File menu ends with.
+void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& quit)
+{
+    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
+    addSave(file, window);
+    file->addSeparator();
+    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, quit);
+}
+
 } // namespace
 
 bool canGoBack(const AppState& state)
@@ -112,10 +121,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
             [&state] { state.newTask(); });
     addItem(file, QStringLiteral("New Project"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, &window,
             [&state] { state.newProject(); });
-    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
-    addSave(file, window);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
+    addClosing(file, window, actions.quit);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     // The window's own steps (a deleted task, say); a text field with the
@@ -198,10 +204,7 @@ void installFileWindow(QMainWindow& window, const Actions& actions)
 {
     QMenuBar* bar = window.menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
-    addSave(file, window);
-    file->addSeparator();
-    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, actions.quit);
+    addClosing(file, window, actions.quit);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     addWrapLines(view, window);
 }

@@ -1,6 +1,10 @@
 #include "app/save_before_quit.h"
 
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
+
 #include <QFileInfo>
+#include <QPointer>
 
 SavePrompt SaveBeforeQuit::promptFor(const UnsavedEdit& edit)
 {
@@ -12,6 +16,22 @@ SavePrompt SaveBeforeQuit::promptFor(const UnsavedEdit& edit)
         return {message, QStringLiteral("They are only in this window until you do.")};
     }
     return {message, {}};
+}
+
+QList<UnsavedEdit> SaveBeforeQuit::fileWindowEdits(LooseFileWindows& windows)
+{
+    QList<UnsavedEdit> edits;
+    for (LooseFileWindow* window : windows.hasUnsaved()) {
+        const QPointer<LooseFileWindow> guarded(window);
+        edits.append({.place = UnsavedEdit::Place::fileWindow,
+                      .path = window->file().path(),
+                      .reveal = [guarded] {
+                          if (guarded)
+                              LooseFileWindows::bringForward(*guarded);
+                      },
+                      .save = [guarded] { return guarded && guarded->file().save(); }});
+    }
+    return edits;
 }
 
 bool saveBeforeQuit(const QList<UnsavedEdit>& edits, const SaveQuestion& ask)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class LooseFileWindows;
+
 // Edits that exist only in memory, offered by the code workspaces (one per
 // bench window, each dirty tab whose text differs from its file) and by the
 // single-file windows, so that quitting asks about them first.
@@ -43,6 +45,10 @@ inline std::function<QList<UnsavedEdit>()> fileWindows;
 
 // The prompt for one edit: "Save your changes to <file name>?".
 SavePrompt promptFor(const UnsavedEdit& edit);
+
+// The edits of the single-file windows, oldest window first: each is shown by
+// bringing its window forward and saved in its own encoding and line breaks.
+QList<UnsavedEdit> fileWindowEdits(LooseFileWindows& windows);
 
 } // namespace SaveBeforeQuit
 

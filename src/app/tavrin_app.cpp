@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/endpoint_file_keeper.h"
+#include "app/login_item.h"
 #include "app/menu_commands.h"
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
@@ -12,7 +13,9 @@
 #include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
+#include "loose/loose_file_windows.h"
 #include "platform/defaults.h"
+#include "platform/signed_grants.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
 #include "stack/project_rollups.h"
@@ -111,9 +114,38 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
             followMenuBarClockSetting();
     });
     followMenuBarClockSetting();
+    installFileWindows();
 }
 
 TavrinApp::~TavrinApp() = default;
+
+void TavrinApp::installFileWindows()
+{
+    grants_ = std::make_unique<SignedGrants>(Keychain());
+    LooseFileWindows& files = LooseFileWindows::shared();
+    files.scene = [this](QMainWindow& window) {
+        new TavrinSceneRoot(window, *wide_);
+        MenuCommands::installFileWindow(window, menuActions());
+    };
+    files.ask = [](QWidget* window, const QString& message, const QString& informativeText) {
+        switch (askToSave(window, {message, informativeText})) {
+        case SaveAnswer::save:
+            return LooseFileWindows::Answer::save;
+        case SaveAnswer::dontSave:
+            return LooseFileWindows::Answer::dontSave;
+        case SaveAnswer::cancel:
+            break;
+        }
+        return LooseFileWindows::Answer::cancel;
+    };
+    files.options = [this] {
+        LooseFile::Options options;
+        options.trust = LanguageTrust(Defaults::standard(), *grants_);
+        return options;
+    };
+    SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
+    TavrinAppDelegate::openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); };
+}
 
 void TavrinApp::showFirstWindow()
 {
@@ -129,6 +161,9 @@ void TavrinApp::showFirstWindow()
     if (endpointFile_)
         connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, this, &TavrinApp::agentProblemChanged);
     windows_.openWindows();
+    // A start at login brings back the bench, not the files left open.
+    if (!LoginItem::launchedAtLogin(QCoreApplication::arguments()))
+        LooseFileWindows::shared().restore();
 }
 
 void TavrinApp::firstWindowPainted()

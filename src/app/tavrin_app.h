@@ -17,6 +17,7 @@ class LocalAPIServer;
 class MenuBarClock;
 class ModelContext;
 class QWidget;
+class SignedGrants;
 class TimeKeeper;
 class Updates;
 
@@ -94,6 +95,9 @@ private:
     // Puts the tray clock in or takes it out, as the setting says.
     void followMenuBarClockSetting();
     void showBench();
+    // Files in no checkout open in windows of their own, with the app's look,
+    // menus, save question and language-tools answers.
+    void installFileWindows();
 
     bool underTestHost_;
     bool updateAsked_ = false;
@@ -106,6 +110,8 @@ private:
     // While the API listens; the window shows its problem.
     std::unique_ptr<EndpointFileKeeper> endpointFile_;
     std::unique_ptr<Updates> updates_;
+    // Signs the language-tools answers the file windows store.
+    std::unique_ptr<SignedGrants> grants_;
     BenchWindowHooks windows_;
     std::unique_ptr<MenuBarClock> menuBarClock_;
     QPointer<QWidget> timeLog_;

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/shell_log.h"
 #include "app/tavrin_link.h"
+#include "loose/loose_language_root.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,8 @@ void openFile(const QString& path, AppState& state)
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (info.isDir())
         state.setFolderRequest(url);
+    else if (openFileWindow && !LooseLanguageRoot::checkoutOf(info.absoluteFilePath()))
+        openFileWindow(info.absoluteFilePath());
     else
         state.setFileRequest(FileRequest{.file = url});
 }

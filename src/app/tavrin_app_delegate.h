@@ -30,6 +30,10 @@ struct Questions {
 inline std::function<int()> runningTerminalAgents;
 inline std::function<int()> runningHeadlessAgents;
 
+// Opens a file that lies in no checkout in a window of its own; installed by
+// the app at start. Without it such a file becomes a request like any other.
+inline std::function<void(const QString& path)> openFileWindow;
+
 int runningAgents();
 AgentsPrompt agentsPrompt(int count);
 
@@ -37,8 +41,9 @@ AgentsPrompt agentsPrompt(int count);
 bool confirmQuit(const Questions& questions);
 
 // Each argument in order: a "tavrin" link goes to the window state, which
-// shows what it names; a local file or folder (a path or a file: address)
-// becomes a request to open it. Anything else, a link that does not parse and
+// shows what it names; a local file in no checkout opens in a window of its
+// own; any other local file or folder (a path or a file: address) becomes a
+// request to open it. Anything else, a link that does not parse and
 // a path where nothing exists are skipped with the reason in the log. Nothing
 // here starts a program, makes a worktree or switches a branch.
 void openURLs(const QStringList& arguments, AppState& state);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -53,6 +54,26 @@ TEST_F(OpenFromOutside, FilesAndFoldersBecomeRequestsAndEverythingElseIsOnlyLogg
     EXPECT_EQ(folders.count(), folderCount);
     EXPECT_EQ(code.count(), 0);
     EXPECT_EQ(pendingCode.count(), 0);
+}
+
+TEST_F(OpenFromOutside, AFileInNoCheckoutOpensInAWindowOfItsOwnAndOneInACheckoutIsARequest)
+{
+    QStringList windows;
+    TavrinAppDelegate::openFileWindow = [&windows](const QString& path) { windows.append(path); };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("repo")));
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), dir.filePath(QStringLiteral("repo"))});
+    ASSERT_TRUE(git.waitForFinished(30'000) && git.exitCode() == 0);
+    QFile inRepo(dir.filePath(QStringLiteral("repo/main.c")));
+    ASSERT_TRUE(inRepo.open(QIODevice::WriteOnly));
+    inRepo.close();
+
+    TavrinAppDelegate::openURLs({dir.filePath(QStringLiteral("notes.md")), dir.filePath(QStringLiteral("repo/main.c"))},
+                                state);
+    TavrinAppDelegate::openFileWindow = nullptr;
+    EXPECT_EQ(windows, QStringList{dir.filePath(QStringLiteral("notes.md"))});
+    ASSERT_TRUE(state.fileRequest());
+    EXPECT_EQ(state.fileRequest()->file, QUrl::fromLocalFile(dir.filePath(QStringLiteral("repo/main.c"))));
 }
 
 TEST(OutsideRequests, OptionsAreDroppedAndPathsMadeAbsolute)

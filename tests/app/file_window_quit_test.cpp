@@ -1,0 +1,91 @@
+#include "app/save_before_quit.h"
+#include "app/tavrin_app_delegate.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
+#include "platform/defaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real file windows with typed edits, asked about the way a quit asks.
+class QuitWithFileWindows : public testing::Test {
+protected:
+    void TearDown() override { SaveBeforeQuit::fileWindows = nullptr; }
+
+    LooseFileWindow* openEdited(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("on disk\n");
+        file.close();
+        LooseFileWindow* window = m_windows.open(path);
+        window->file().editor().edit(QStringLiteral("edited\n"));
+        return window;
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(m_dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    SaveQuestion answering(QList<SaveAnswer> answers)
+    {
+        return [this, answers](const SavePrompt& prompt) mutable {
+            m_asked.append(prompt.message + QStringLiteral(" / ") + prompt.informativeText);
+            return answers.isEmpty() ? SaveAnswer::cancel : answers.takeFirst();
+        };
+    }
+
+    QTemporaryDir m_dir;
+    Defaults m_defaults{m_dir.filePath(QStringLiteral("settings.ini"))};
+    LooseFileWindows m_windows{m_defaults, LooseFileWindows::Remembering::no};
+    QStringList m_asked;
+};
+
+TEST_F(QuitWithFileWindows, CancelAtTheFirstWindowKeepsEveryEditAndAsksNoFurther)
+{
+    LooseFileWindow* first = openEdited(QStringLiteral("first.txt"));
+    LooseFileWindow* second = openEdited(QStringLiteral("second.txt"));
+    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
+
+    EXPECT_FALSE(saveBeforeQuit(answering({SaveAnswer::cancel})));
+    EXPECT_EQ(m_asked, QStringList{QStringLiteral(
+                           "Save your changes to first.txt? / They are only in this window until you do.")});
+    EXPECT_TRUE(first->file().isDirty());
+    EXPECT_TRUE(second->file().isDirty());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(read(QStringLiteral("first.txt")), "on disk\n");
+}
+
+TEST_F(QuitWithFileWindows, EachWindowIsAskedInTheOrderItOpenedAndSavedInPlace)
+{
+    openEdited(QStringLiteral("first.txt"));
+    LooseFileWindow* second = openEdited(QStringLiteral("second.txt"));
+    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
+
+    EXPECT_TRUE(saveBeforeQuit(answering({SaveAnswer::dontSave, SaveAnswer::save})));
+    EXPECT_EQ(m_asked.size(), 2);
+    EXPECT_TRUE(m_asked[1].startsWith(QStringLiteral("Save your changes to second.txt?")));
+    EXPECT_EQ(read(QStringLiteral("first.txt")), "on disk\n");
+    EXPECT_EQ(read(QStringLiteral("second.txt")), "edited\n");
+    EXPECT_FALSE(second->file().isDirty());
+}
+
+TEST_F(QuitWithFileWindows, ASaveThatIsRefusedStopsTheQuit)
+{
+    openEdited(QStringLiteral("first.txt"));
+    QFile changed(m_dir.filePath(QStringLiteral("first.txt")));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write("changed elsewhere\n");
+    changed.close();
+    SaveBeforeQuit::fileWindows = [this] { return SaveBeforeQuit::fileWindowEdits(m_windows); };
+    EXPECT_FALSE(saveBeforeQuit(answering({SaveAnswer::save})));
+    EXPECT_EQ(read(QStringLiteral("first.txt")), "changed elsewhere\n");
+}
+
+} // namespace
