@@ -65,7 +65,8 @@ ModalLayer::Key ModalLayer::keyOf(const ModalSlots::Shown& shown) const
             .creating = std::nullopt,
             .project = std::nullopt,
             .task = std::nullopt,
-            .page = std::nullopt};
+            .page = std::nullopt,
+            .branch = std::nullopt};
     if (shown.slot == ModalSlots::Slot::creating)
         key.creating = m_state.creating();
     if (shown.project)
@@ -74,6 +75,8 @@ ModalLayer::Key ModalLayer::keyOf(const ModalSlots::Shown& shown) const
         key.task = shown.task->id();
     if (shown.slot == ModalSlots::Slot::browser)
         key.page = m_state.webPage();
+    if (shown.slot == ModalSlots::Slot::newChange)
+        key.branch = m_state.openingChangeBranch();
     return key;
 }
 

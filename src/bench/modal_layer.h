@@ -39,6 +39,8 @@ private:
         std::optional<QUuid> project;
         std::optional<QUuid> task;
         std::optional<QUrl> page;
+        // The open-a-change modal starts anew for another local branch.
+        std::optional<AppState::LocalBranch> branch;
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct Held {

@@ -4,6 +4,9 @@
 #include "board/project_form.h"
 #include "model/bench_save.h"
 #include "model/task_file.h"
+#include "project/new_change_modal.h"
+#include "project/repo_picker_modal.h"
+#include "support/stand_in_forges.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/task_form.h"
 #include "tasks/task_modal.h"
@@ -13,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -152,6 +156,41 @@ TEST_F(ModalLayerTest, NewTaskOverNewProjectShowsTheTaskModal)
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+}
+
+// The connect and open-a-change modals reach the forges through the app's
+// services; another local branch for the same project starts the
+// open-a-change modal afresh rather than keep the first branch.
+TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANewChangeModal)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    StandInForges forges(defaults);
+    wide.setForges(forges.services.get());
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ASSERT_TRUE(saveBench(*context));
+
+    state().setRepoPickerProjectID(shed->id());
+    auto* picker = qobject_cast<RepoPickerModal*>(shown(ModalSlots::Slot::repoPicker));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->listText(), u"Connect GitHub first — Settings, then the GitHub tab."_s);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_EQ(shown(ModalSlots::Slot::repoPicker), nullptr);
+
+    const auto branch = [](const QString& name) {
+        return AppState::LocalBranch{name, QUrl::fromLocalFile(u"/srv/kiln"_s), 0};
+    };
+    state().openNewChange(*shed, branch(u"fix-lid"_s));
+    QPointer<NewChangeModal> first = qobject_cast<NewChangeModal*>(shown(ModalSlots::Slot::newChange));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->state().local()->name, u"fix-lid"_s);
+    state().openNewChange(*shed, branch(u"fix-glaze"_s));
+    auto* second = qobject_cast<NewChangeModal*>(shown(ModalSlots::Slot::newChange));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(second->state().local()->name, u"fix-glaze"_s);
+    wide.setForges(nullptr);
 }
 
 } // namespace
