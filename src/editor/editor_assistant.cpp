@@ -63,6 +63,7 @@ EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, co
         timer->setSingleShot(true);
     connect(&m_typingPause, &QTimer::timeout, this, [this] { requestCompletion(std::nullopt, false); });
     connect(&m_hoverPause, &QTimer::timeout, this, &EditorAssistant::askHover);
+    connect(&m_resolvePause, &QTimer::timeout, this, &EditorAssistant::askResolve);
     connect(&m_signaturePause, &QTimer::timeout, this, [this] { askSignature(m_pausedTrigger, true); });
     m_text.installEventFilter(this);
     m_text.viewport()->installEventFilter(this);
@@ -249,27 +250,29 @@ void EditorAssistant::resolveSelected()
         return;
     ++m_resolveGeneration;
     m_resolving.cancel();
-    m_resolvePause.disconnect(this);
-    const qsizetype index = m_shownOrder[row];
-    connect(&m_resolvePause, &QTimer::timeout, this, [this, index] {
-        LanguageAssist* source = activeSource();
-        if (!source || index >= m_items.size())
-            return;
-        const quint64 generation = ++m_resolveGeneration;
-        QPointer guard(this);
-        m_resolving = source->resolve(m_items[index], [guard, generation, index](CompletionItem item) {
-            if (!guard || generation != guard->m_resolveGeneration || guard->m_list->isHidden())
-                return;
-            const int selected = guard->m_list->selected();
-            if (selected < 0 || selected >= guard->m_shownOrder.size())
-                return;
-            guard->m_resolved.insert(index, item);
-            if (const qsizetype row = guard->m_shownOrder.indexOf(index); row >= 0)
-                guard->m_list->replace(int(row), item);
-            guard->place(*guard->m_list, guard->m_listStart, Side::below);
-        });
-    });
+    m_resolveIndex = m_shownOrder[row];
     restart(m_resolvePause, resolvePause);
+}
+
+void EditorAssistant::askResolve()
+{
+    LanguageAssist* source = activeSource();
+    const qsizetype index = m_resolveIndex;
+    if (!source || index >= m_items.size())
+        return;
+    const quint64 generation = ++m_resolveGeneration;
+    QPointer guard(this);
+    m_resolving = source->resolve(m_items[index], [guard, generation, index](CompletionItem item) {
+        if (!guard || generation != guard->m_resolveGeneration || guard->m_list->isHidden())
+            return;
+        const int selected = guard->m_list->selected();
+        if (selected < 0 || selected >= guard->m_shownOrder.size())
+            return;
+        guard->m_resolved.insert(index, item);
+        if (const qsizetype row = guard->m_shownOrder.indexOf(index); row >= 0)
+            guard->m_list->replace(int(row), item);
+        guard->place(*guard->m_list, guard->m_listStart, Side::below);
+    });
 }
 
 void EditorAssistant::accept(int row)
@@ -512,9 +515,11 @@ void EditorAssistant::askSignature(const std::optional<QString>& trigger, bool r
 
 void EditorAssistant::mouseMoved(QPointF point)
 {
-    const std::optional<qsizetype> index = characterIndex(point);
-    if (m_hoverRange && index && *index >= m_hoverRange->location && *index < m_hoverRange->end())
-        return;
+    if (m_hoverRange) {
+        const std::optional<qsizetype> index = characterIndex(point);
+        if (index && *index >= m_hoverRange->location && *index < m_hoverRange->end())
+            return;
+    }
     // The pointer may travel onto the card to click one of its links.
     const QPoint onHost = m_text.viewport()->mapTo(&m_host, point.toPoint());
     if (!m_hoverCard->isHidden() && m_hoverCard->geometry().contains(onHost))

@@ -105,6 +105,7 @@ private:
     void refilter(bool explicitly);
     void closeList();
     void resolveSelected();
+    void askResolve();
     void apply(CompletionItem item, qsizetype start);
     void select(TextRange range);
     void setSnippet(std::optional<SnippetSession> snippet);
@@ -130,6 +131,8 @@ private:
     bool m_listIsIncomplete = false;
     LSPRequest m_completionRequest;
     QTimer m_resolvePause;
+    // The item the pause resolves, as an index into `m_items`.
+    qsizetype m_resolveIndex = 0;
     LSPRequest m_resolving;
     QHash<qsizetype, CompletionItem> m_resolved;
     bool m_applying = false;

@@ -246,19 +246,47 @@ const QByteArray absurdServer =
 textDocument/completion result {"isIncomplete": false, "items": [{"label": "absurd", "sortText": "a", "textEdit": {"range": {"start": {"line": 99999999, "character": -7}, "end": {"line": -4, "character": 9007199254740991}}, "newText": "absurd"}, "additionalTextEdits": [{"range": {"start": {"line": -1, "character": -1}, "end": {"line": 88888888, "character": 5}}, "newText": "X"}, {"range": {"start": {"line": 0, "character": 4000000000}, "end": {"line": 0, "character": 0}}, "newText": "Y"}]}, {"label": "wide", "sortText": "b", "textEdit": {"insert": {"start": {"line": 0, "character": 0}, "end": {"line": 7, "character": 3}}, "replace": {"start": {"line": 1, "character": 99}, "end": {"line": 0, "character": 0}}, "newText": "wide"}}]}
 )";
 
+// The scripted server with a document open in an assisted editor.
+struct ScriptedAssist {
+    FakeServer fake{absurdServer};
+    LanguageServer server{u"fake"_s, JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON()};
+    QUrl url = QUrl::fromLocalFile(fake.folder() + u"/main.ts"_s);
+    AssistedEditor editor;
+
+    explicit ScriptedAssist(const QString& text)
+    {
+        server.start();
+        EXPECT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
+        server.open(url, u"typescript"_s, text);
+        editor.attach(server, url, u"main.ts"_s, text);
+    }
+    ~ScriptedAssist() { shutDown(server); }
+};
+
+// Letters typed in one go ask once, after the pause, for the word they
+// started; a word that starts with a digit asks nothing.
+TEST(EditorAssistant, TypingAsksOncePerPauseAndNeverForNumbers)
+{
+    ScriptedAssist scripted(u"let x;\n"_s);
+    AssistedEditor& editor = scripted.editor;
+    editor.caretAtEnd();
+    editor.type(u"9lives "_s);
+    editor.type(u"ab"_s);
+    ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }));
+    const QList<JSON> asked = scripted.fake.received(u"textDocument/completion"_s);
+    ASSERT_EQ(asked.size(), 1);
+    const JSON& params = *asked.first().find(u"params"_s);
+    EXPECT_EQ(params.find(u"position"_s)->integerAt(u"character"_s), 9);
+    EXPECT_EQ(params.find(u"context"_s)->integerAt(u"triggerKind"_s), 1);
+    EXPECT_EQ(labelOfRow(editor, 0), u"absurd"_s);
+}
+
 // Whatever ranges a server sends, accepting its items changes only the line
 // being typed and the places the edits can name, and never hangs or crashes.
 TEST(EditorAssistant, AbsurdRangesFromAServerStayInsideTheText)
 {
-    FakeServer fake(absurdServer);
-    LanguageServer server(u"fake"_s, JSON(), QUrl::fromLocalFile(fake.folder()), fake.transport(), JSON());
-    server.start();
-    ASSERT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::running; }));
-    const QString text = u"first line\nsecond\nthird line\n"_s;
-    const QUrl url = QUrl::fromLocalFile(fake.folder() + u"/main.ts"_s);
-    server.open(url, u"typescript"_s, text);
-    AssistedEditor editor;
-    editor.attach(server, url, u"main.ts"_s, text);
+    ScriptedAssist scripted(u"first line\nsecond\nthird line\n"_s);
+    AssistedEditor& editor = scripted.editor;
 
     for (const QString& label : {u"absurd"_s, u"wide"_s}) {
         const qsizetype caret = editor.view().text().indexOf(u"second"_s) + 6;
@@ -269,11 +297,10 @@ TEST(EditorAssistant, AbsurdRangesFromAServerStayInsideTheText)
             editor.key(Qt::Key_Down);
         editor.key(Qt::Key_Return);
         const QString changed = editor.view().text();
-        EXPECT_TRUE(changed.contains(u"second."_s + label) || changed.contains(label)) << changed.toStdString();
+        EXPECT_TRUE(changed.contains(u"second."_s + label)) << changed.toStdString();
         EXPECT_TRUE(changed.endsWith(u"\nthird line\n"_s)) << changed.toStdString();
         EXPECT_EQ(editor.selection().position, changed.indexOf(label, caret - 6) + label.size());
     }
-    shutDown(server);
 }
 
 } // namespace
