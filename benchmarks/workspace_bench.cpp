@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -122,14 +123,19 @@ void makeCheckout()
     runGit({u"status"_s, u"--porcelain=v2"_s});
 }
 
+// Sleeps between events rather than spinning, so the interface thread takes
+// no core from the pool's threads doing the work that is timed; a tick wakes
+// it to look at the condition at least every 2 ms.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
+    QTimer tick;
+    tick.start(2ms);
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
         if (clock.elapsed() > limit.count())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
