@@ -385,12 +385,36 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
     EXPECT_EQ(editor.selection().range(), (TextRange{call + 12, 8}));
     editor.key(Qt::Key_Tab);
     EXPECT_EQ(editor.selection().range(), (TextRange{call + 22, 9}));
-    // "left" and the final place are drawn as placeholders; the current stop is not.
+    // The other stop is drawn as a placeholder; the current one is not.
     EXPECT_EQ(editor.view().placeholders(), (QList<TextRange>{{call + 12, 8}}));
     editor.key(Qt::Key_Tab);
     EXPECT_FALSE(editor.assistant().snippet().has_value());
     EXPECT_EQ(editor.selection().range(), (TextRange{call + 32, 0}));
     EXPECT_EQ(editor.view().text(), text);
+
+    // Undo takes the whole completion back; asked again, it goes in with its
+    // stops, where Shift-Tab on the first is taken and changes nothing.
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    const QString typed = editor.view().text();
+    EXPECT_TRUE(typed.contains(u"return add_nu;"_s)) << typed.toStdString();
+    const auto acceptAgain = [&] {
+        editor.key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
+        editor.key(Qt::Key_Tab);
+        ASSERT_TRUE(waitUntil([&] { return editor.assistant().snippet().has_value(); }, realServerWait));
+    };
+    acceptAgain();
+    editor.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selection().range(), (TextRange{call + 12, 8}));
+    EXPECT_EQ(editor.view().text(), text);
+    // An undo while the stops are active ends them, as does a click outside.
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_EQ(editor.view().text(), typed);
+    acceptAgain();
+    QTest::mouseClick(editor.text().viewport(), Qt::LeftButton, Qt::NoModifier, editor.pointAt(0));
+    EXPECT_FALSE(editor.assistant().snippet().has_value());
+    EXPECT_TRUE(editor.view().placeholders().isEmpty());
 }
 
 } // namespace
