@@ -32,16 +32,6 @@ constexpr double diffPenSize = 9;
 const QChar diffNotedDot(0xF111);
 const QChar diffPen(0xF304);
 
-// A wrap boundary moved past the second half of a surrogate pair, so a
-// character is never cut in two; every boundary moves alike, so the wrapped
-// pieces still join up.
-qsizetype wholeCharacterBoundary(const QString& text, qsizetype at)
-{
-    if (at > 0 && at < text.size() && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate())
-        return at + 1;
-    return std::min(at, text.size());
-}
-
 } // namespace
 
 DiffBodyCanvas::DiffBodyCanvas(QWidget* parent) : KitWidget(parent)
@@ -242,7 +232,7 @@ qsizetype DiffBodyCanvas::offsetAt(qsizetype row, bool right, QPointF point) con
         return 0;
     QList<qsizetype> offsets;
     const QString shown = DiffBodyGeometry::shownText(line->text, &offsets);
-    const qsizetype at = geometry().shownOffsetAt(point - codeOrigin(row, right), shown.size());
+    const qsizetype at = geometry().shownOffsetAt(point - codeOrigin(row, right), shown);
     if (offsets.isEmpty())
         return at;
     return qsizetype(std::upper_bound(offsets.cbegin(), offsets.cend(), at) - offsets.cbegin()) - 1;
@@ -433,8 +423,8 @@ void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF 
     if (shown.isEmpty())
         return;
     const DiffBodyGeometry& rows = geometry();
-    const qsizetype columns = rows.columns();
-    const qsizetype lines = rows.wrappedLines(shown.size());
+    const QList<qsizetype> starts = rows.wrapStarts(shown);
+    const qsizetype lines = starts.size();
     const double pitch = rows.linePitch();
     const qsizetype first = std::max<qsizetype>(0, qsizetype(std::floor((exposed.top() - topLeft.y()) / pitch)));
     const qsizetype last =
@@ -448,10 +438,8 @@ void DiffBodyCanvas::paintCode(QPainter& painter, const DiffLine& line, QPointF 
     selectionGround.setAlphaF(0.3f);
     painter.setPen(coloured ? look().palette.ink2 : kindColour(line.kind));
     for (qsizetype k = first; k <= last; ++k) {
-        const qsizetype start = wholeCharacterBoundary(shown, k * columns);
-        const qsizetype end = wholeCharacterBoundary(shown, (k + 1) * columns);
-        if (start >= end)
-            continue;
+        const qsizetype start = starts.at(k);
+        const qsizetype end = k + 1 < lines ? starts.at(k + 1) : shown.size();
         QTextLayout layout(shown.mid(start, end - start), painter.font());
         QList<QTextLayout::FormatRange> formats;
         // Tokens are in order; skip those that end before this piece.

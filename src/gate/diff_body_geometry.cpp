@@ -15,7 +15,10 @@ DiffBodyGeometry::DiffBodyGeometry(const DiffBodyContent& content, DiffMode mode
     m_columns = std::max<qsizetype>(1, qsizetype(std::floor(cell / std::max(1.0, m_metrics.advance))));
     const auto lineRows = [&](qint64 id) -> qsizetype {
         const DiffLine* line = content.lineAt(id);
-        return line ? wrappedLines(shownColumns(line->text)) : 1;
+        if (!line || shownColumns(line->text) <= m_columns)
+            return 1;
+        QList<qsizetype> offsets;
+        return wrapStarts(shownText(line->text, &offsets)).size();
     };
     m_tops.reserve(content.rows.size() + 1);
     double y = 0;
@@ -57,23 +60,20 @@ double DiffBodyGeometry::codeLeft() const
     return m_mode == DiffMode::unified ? signLeft() + signWidth * m_metrics.scale : numberBox();
 }
 
-qsizetype DiffBodyGeometry::wrappedLines(qsizetype shownColumns) const
-{
-    return std::max<qsizetype>(1, (shownColumns + m_columns - 1) / m_columns);
-}
 
 double DiffBodyGeometry::linesHeight(qsizetype lines) const
 {
     return double(lines) * m_metrics.lineHeight + double(lines - 1) * m_metrics.lineSpacing;
 }
 
-qsizetype DiffBodyGeometry::shownOffsetAt(QPointF inCell, qsizetype shownLength) const
+qsizetype DiffBodyGeometry::shownOffsetAt(QPointF inCell, QStringView shown) const
 {
+    const QList<qsizetype> starts = wrapStarts(shown);
     const qsizetype line =
-        std::clamp<qsizetype>(qsizetype(std::floor(inCell.y() / linePitch())), 0, wrappedLines(shownLength) - 1);
-    const qsizetype column =
-        std::clamp<qsizetype>(qsizetype(std::lround(inCell.x() / std::max(1.0, m_metrics.advance))), 0, m_columns);
-    return std::min(line * m_columns + column, shownLength);
+        std::clamp<qsizetype>(qsizetype(std::floor(inCell.y() / linePitch())), 0, starts.size() - 1);
+    const qsizetype end = line + 1 < starts.size() ? starts.at(line + 1) : shown.size();
+    const qsizetype column = std::max<qsizetype>(0, std::lround(inCell.x() / std::max(1.0, m_metrics.advance)));
+    return std::min(starts.at(line) + column, end);
 }
 
 QList<ScrollMark> DiffBodyGeometry::marks(const DiffBodyContent& content, Theme theme) const
@@ -123,4 +123,28 @@ QString DiffBodyGeometry::shownText(QStringView text, QList<qsizetype>* offsets)
     }
     offsets->append(shown.size());
     return shown;
+}
+
+QList<qsizetype> DiffBodyGeometry::wrapStarts(QStringView shown, qsizetype columns)
+{
+    QList<qsizetype> starts{0};
+    qsizetype start = 0;
+    while (shown.size() - start > columns) {
+        // Blanks that open the line, such as an indent, are no place to
+        // break: the line would show nothing else.
+        qsizetype firstWord = start;
+        while (firstWord < shown.size() && shown.at(firstWord) == u' ')
+            ++firstWord;
+        qsizetype next = start + columns;
+        while (next > firstWord && shown.at(next - 1) != u' ')
+            --next;
+        if (next <= firstWord) {
+            next = start + columns;
+            if (shown.at(next).isLowSurrogate() && shown.at(next - 1).isHighSurrogate())
+                ++next;
+        }
+        starts.append(next);
+        start = next;
+    }
+    return starts;
 }

@@ -11,10 +11,10 @@
 #include <QStringView>
 
 // Where the diff body's rows stand at one width, text scale and code font.
-// Code wraps at a fixed number of columns of the monospaced font, so a row's
-// height follows from its lines' lengths without laying any text out: a file
-// of many lines, or a line of a megabyte, is measured in one pass over the
-// rows and drawn only where it shows.
+// Code wraps within a fixed number of columns of the monospaced font, so a
+// row's height follows from its lines' characters without laying any text
+// out: a file of many lines, or a line of a megabyte, is measured in one pass
+// over the rows and drawn only where it shows.
 class DiffBodyGeometry {
 public:
     struct Metrics {
@@ -56,14 +56,14 @@ public:
     double halfWidth() const { return m_metrics.width / 2; }
     // The columns of code one line of a code cell holds, at least one.
     qsizetype columns() const { return m_columns; }
-    // The lines a code cell takes for a text of that many columns.
-    qsizetype wrappedLines(qsizetype shownColumns) const;
+    // Where each wrapped line of a shown text begins in a code cell.
+    QList<qsizetype> wrapStarts(QStringView shown) const { return wrapStarts(shown, m_columns); }
     // The height of that many wrapped lines.
     double linesHeight(qsizetype lines) const;
     double linePitch() const { return m_metrics.lineHeight + m_metrics.lineSpacing; }
-    // The offset into a shown text of that length nearest to a point, the
-    // point measured from the code cell's top left.
-    qsizetype shownOffsetAt(QPointF inCell, qsizetype shownLength) const;
+    // The offset into a shown text nearest to a point, the point measured
+    // from the code cell's top left.
+    qsizetype shownOffsetAt(QPointF inCell, QStringView shown) const;
 
     // The coloured stretches of the scroller's track: one per run, from its
     // first row's top to its last row's bottom.
@@ -76,6 +76,10 @@ public:
     // offset of `text` (and its end) the offset in the shown text; otherwise
     // it is left empty, the offsets being the same.
     static QString shownText(QStringView text, QList<qsizetype>* offsets);
+    // Where each line of a shown text wrapped into `columns` begins: after
+    // the last blank that lets a line fit, or at the limit for a longer word
+    // (past a surrogate pair rather than through it).
+    static QList<qsizetype> wrapStarts(QStringView shown, qsizetype columns);
 
 private:
     Metrics m_metrics;

@@ -101,3 +101,22 @@ TEST(DiffBodyGeometry, TabsExpandToTheNextStopOfFourColumns)
     EXPECT_EQ(DiffBodyGeometry::shownText(u"plain"_s, &offsets), u"plain"_s);
     EXPECT_TRUE(offsets.isEmpty());
 }
+
+TEST(DiffBodyGeometry, LinesWrapAfterTheirLastBlankThatFits)
+{
+    struct Case {
+        const char* name;
+        QString shown;
+        qsizetype columns;
+        QList<qsizetype> starts;
+    };
+    const QList<Case> cases = {
+        {"fits", u"short"_s, 10, {0}},
+        {"after blanks", u"aaa bbb ccc"_s, 5, {0, 4, 8}},
+        {"never within the indent", u"    abcdefgh"_s, 6, {0, 6}},
+        {"a word longer than a line", u"abcdefgh"_s, 3, {0, 3, 6}},
+        {"never through a surrogate pair", u"ab\U0001F600cd"_s, 3, {0, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiffBodyGeometry::wrapStarts(c.shown, c.columns), c.starts) << c.name;
+}
