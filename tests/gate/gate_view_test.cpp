@@ -19,9 +19,12 @@
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"
+#include "ui/quiet_scroll.h"
 #include "ui/status_colors.h"
 #include "ui/styled_label.h"
 
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -291,6 +294,61 @@ TEST_F(GateScreenFlow, AFinishedChangeOffersNoRetargetNoteOrMarkReady)
     state().actions().onMerge([&](std::optional<QString> problem) { answer = problem; });
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, u"This pull request is already finished."_s);
+}
+
+TEST_F(GateScreenFlow, TheShownFilesRowGlidesToTheMiddleOfTheList)
+{
+    open(40);
+    GateView& gate = view();
+    GateFilesColumn& files = *gate.filesColumn();
+    QScrollBar* bar = files.scroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0);
+
+    QTest::mouseClick(files.rows().at(20), Qt::LeftButton);
+    ASSERT_GT(files.centredOffset(20), 0);
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == files.centredOffset(20); }));
+    const QRect row = files.rows().at(20)->geometry().translated(0, -bar->value());
+    EXPECT_NEAR(row.center().y(), files.scroll()->viewport()->height() / 2, 2);
+
+    // The arrows glide it too; the first rows cannot come to the middle.
+    state().selectFile(1);
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; }));
+}
+
+TEST(BasePickerTest, ShowsTheBranchesNoneOrWhyThereAreNone)
+{
+    QWidget host;
+    const QStringList nine{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s, u"i"_s};
+    struct Case {
+        const char* name;
+        BasePicker::Bases answer;
+        QStringList rows;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"none", QStringList(), {}, u"There's no other branch to merge into."_s},
+        {"nine", nine, nine, u"The diff changes, so your read starts over. Your notes stay."_s},
+        {"refused", std::unexpected(u"Bad credentials"_s), {}, u"Bad credentials"_s},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::function<void(BasePicker::Bases)> answer;
+        QStringList chosen;
+        BasePicker picker([&](std::function<void(BasePicker::Bases)> done) { answer = std::move(done); },
+                          [&](const QString& base) { chosen.append(base); }, &host);
+        host.show();
+        EXPECT_TRUE(picker.findChild<QProgressBar*>() != nullptr);
+        answer(row.answer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(picker.shownNames(), row.rows);
+        QStringList texts;
+        for (const StyledLabel* label : picker.findChildren<StyledLabel*>())
+            texts.append(label->text());
+        EXPECT_TRUE(texts.contains(row.text)) << texts.join(u" | "_s).toStdString();
+        if (auto* list = picker.findChild<QuietScroll*>())
+            EXPECT_LE(list->height(), 220);
+    }
 }
 
 // The screen's state without a forge: what the header says and how a merge
