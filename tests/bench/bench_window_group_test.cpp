@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/tavrin_app.h"
+#include "bench/bench_background.h"
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
@@ -58,10 +59,14 @@ TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenIt
 
     EXPECT_TRUE(first->rootView().isLead());
     EXPECT_FALSE(second->rootView().isLead());
+    // Only the lead carries the background work, and it hands it on.
+    EXPECT_EQ(first->findChildren<BenchBackground*>().size(), 1);
+    EXPECT_TRUE(second->findChildren<BenchBackground*>().isEmpty());
     const QUuid firstID = first->value().id;
     // Another window stays open, so no quit question is asked.
     ASSERT_TRUE(first->close());
     EXPECT_TRUE(second->rootView().isLead());
+    EXPECT_EQ(second->findChildren<BenchBackground*>().size(), 1);
     EXPECT_EQ(windows.registry.lead(), second->value().id);
     EXPECT_FALSE(WindowMemory(app.wide().defaults(), firstID).read());
     EXPECT_EQ(windows.group.windows(), QList<BenchWindowRoot*>{second});
