@@ -69,4 +69,60 @@ TEST_F(RealWindow, TheSectionsViewsAndAProjectPageAnswerClicks)
     EXPECT_EQ(store(u"select count(*) from Project where id = '"_s + project + u"'"_s)->trimmed(), "1");
 }
 
+// A file outside any repository handed to the executable opens in a window
+// of its own; typed into and saved with Ctrl+S it keeps its line breaks, and
+// it comes back at the next launch, but not at a start at login.
+TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNextLaunch)
+{
+    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
+    const QString path = home.path(u"notes/todo.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("buy milk\r\n");
+    }
+    const auto read = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto start = [this](const QStringList& arguments) {
+        if (m_app) {
+            m_app->kill();
+            m_app->waitForFinished(10'000);
+        }
+        m_app = std::make_unique<QProcess>();
+        m_app->setProcessEnvironment(xEnvironment());
+        m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
+    };
+    const auto fileWindow = [this] {
+        QString window;
+        waitUntil([&] {
+            window = shownWindow(u"todo.txt"_s);
+            return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
+        });
+        return window;
+    };
+
+    start({path});
+    const QString window = fileWindow();
+    ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+    // A click in the text gives it the keys; the title's mark says they arrived.
+    click({400, 300}, window);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+    ASSERT_TRUE(xdotool({u"type"_s, u"eggs "_s}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"todo.txt\\*"_s).isEmpty(); }));
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+s"_s}));
+    EXPECT_TRUE(waitUntil([&] { return read() == "eggs buy milk\r\n"; })) << read().constData();
+    EXPECT_FALSE(shownWindow(u"todo.txt"_s).isEmpty());
+
+    // The next launch brings the window back by itself.
+    start({});
+    EXPECT_FALSE(fileWindow().isEmpty()) << "the file's window did not come back";
+
+    // A start at login shows the bench and leaves the file closed.
+    start({u"--at-login"_s});
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
+    EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
+}
+
 } // namespace
