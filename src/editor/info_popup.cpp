@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <cmath>
@@ -11,6 +12,22 @@
 namespace {
 
 constexpr QPointF cardInset{10, 7};
+constexpr int mostLines = 18;
+
+// The height of the text's first lines, as many as a card shows.
+double shownHeight(const QTextDocument& document)
+{
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const double top = document.documentLayout()->blockBoundingRect(block).top();
+        for (int line = 0; layout && line < layout->lineCount(); ++line) {
+            if (++lines == mostLines)
+                return top + layout->lineAt(line).rect().bottom();
+        }
+    }
+    return document.size().height();
+}
 
 } // namespace
 
@@ -53,7 +70,7 @@ QSize InfoPopup::fittingSize() const
     m_document.setTextWidth(wrapWidth);
     const double measured = std::min(m_document.idealWidth(), wrapWidth);
     const double width = measured > 560 ? 580 : std::ceil(measured) + 2 * cardInset.x();
-    const double height = std::ceil(std::min(m_document.size().height(), tallest)) + 2 * cardInset.y();
+    const double height = std::ceil(std::min(shownHeight(m_document), tallest)) + 2 * cardInset.y();
     m_document.setTextWidth(drawn);
     return {int(width), int(height)};
 }

@@ -27,7 +27,7 @@ public:
     const CardText& text() const { return m_text; }
 
     // 580 wide once the text is wider than 560, else the text's width + 20;
-    // the text's height, at most 420, + 14.
+    // the height of the text's first 18 lines, at most 420, + 14.
     QSize fittingSize() const;
     // The link under a point of this card, when one is there.
     std::optional<QUrl> linkAt(QPoint point) const;

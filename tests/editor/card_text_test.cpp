@@ -94,6 +94,22 @@ TEST(CardText, SignatureMarksTheActiveParameterAndTheOverload)
     EXPECT_EQ(CardText::signature(help, cardStyle()).text, u"max(int a, int b)"_s);
 }
 
+// A card grows with its text up to eighteen lines, and cuts what follows.
+TEST(InfoPopup, ShowsAtMostEighteenLines)
+{
+    const auto heightOf = [](int lines) {
+        QStringList code;
+        for (int line = 0; line < lines; ++line)
+            code.append(u"line %1"_s.arg(line));
+        InfoPopup card;
+        card.apply(cardStyle());
+        card.setText(CardText::render(u"```\n"_s + code.join(u'\n') + u"\n```"_s, cardStyle(), 2000));
+        return card.fittingSize().height();
+    };
+    EXPECT_LT(heightOf(17), heightOf(18));
+    EXPECT_EQ(heightOf(18), heightOf(30));
+}
+
 // The list's keyboard moves wrap by one and stop at the ends by ten, and the
 // selected row always stays among the ten visible ones.
 TEST(CompletionPopup, MovesAndScrollsWithinItsRows)
