@@ -27,11 +27,25 @@ DiffBody::DiffBody(QWidget* parent)
       m_notice(new DiffBodyNoticeView)
 {
     m_scroll->setThumbWidth(diffScrollerWidth);
+    // The keys belong to the screen around (arrows choose files, space marks
+    // read): the scroll view neither takes the focus nor scrolls by keys.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->installEventFilter(this);
     m_scroll->setContent(m_canvas);
     m_scroll->setMarks(QList<ScrollMark>{});
     m_pages->addWidget(m_scroll);
     m_pages->addWidget(m_notice);
     connect(m_canvas, &DiffBodyCanvas::marksChanged, this, [this] { m_scroll->setMarks(m_canvas->marks()); });
+}
+
+bool DiffBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+        // Unhandled, so the key travels on to the widgets around.
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool DiffBody::showsNotice() const

@@ -45,6 +45,9 @@ public:
     DiffBodyNoticeView* notice() const { return m_notice; }
     bool showsNotice() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void colour();
 

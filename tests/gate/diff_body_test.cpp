@@ -355,3 +355,35 @@ TEST(DiffBody, DraggingChoosesCodeAndCopyTakesIt)
         QGuiApplication::clipboard()->clear();
     }
 }
+
+// After a click in the diff, Copy stays with the diff and every other key
+// reaches the screen around it: the arrows are the screen's, not the
+// scroller's.
+TEST(DiffBody, KeysOtherThanCopyReachTheScreenAround)
+{
+    class Screen : public QWidget {
+    public:
+        QList<int> keys;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+    };
+    Screen screen;
+    LookScope::set(&screen, Look{});
+    auto* body = new DiffBody(&screen);
+    body->resize(600, 300);
+    screen.resize(600, 300);
+    screen.show();
+    QString patch = u"@@ -0,0 +1,100 @@\n"_s;
+    for (int i = 1; i <= 100; ++i)
+        patch += u"+line %1\n"_s.arg(i);
+    body->setInput({bodyFileOf(u"a.txt"_s, patch), DiffMode::unified, u"GitHub"_s, {}, {}});
+    QCoreApplication::processEvents();
+    DiffBodyCanvas& canvas = *body->canvas();
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(200, 40));
+    ASSERT_TRUE(canvas.hasFocus());
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_PageDown})
+        QTest::keyClick(&canvas, key);
+    EXPECT_EQ(screen.keys, (QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_PageDown}));
+    EXPECT_EQ(body->scroll()->verticalScrollBar()->value(), 0);
+}
