@@ -53,8 +53,8 @@ void NewChangeFlow::open()
     (new NewChangeOpening(m_appState, m_context, m_projectID, m_state, m_services))->start();
 }
 
-void NewChangeFlow::pushBranch(const QString& branch, const QString& folder, const QStringList& tokens,
-                               QObject* owner, PushDone done)
+void NewChangeFlow::pushBranch(const QString& branch, const QString& folder, const QStringList& tokens, QObject* owner,
+                               PushDone done)
 {
     runInBackground(
         owner, [branch, folder, tokens] { return GitBranches::push(branch, folder, tokens); }, std::move(done));

@@ -9,7 +9,6 @@
 
 #include <QTimer>
 
-
 NewChangeOpening::NewChangeOpening(AppState& appState, ModelContext& context, QUuid projectID,
                                    std::shared_ptr<NewChangeState> state, NewChangeFlow::Services services)
     : QObject(&appState), m_appState(appState), m_context(context), m_projectID(projectID), m_state(std::move(state)),
@@ -19,7 +18,7 @@ NewChangeOpening::NewChangeOpening(AppState& appState, ModelContext& context, QU
 void NewChangeOpening::start()
 {
     const auto& local = m_state->local();
-    if (!local || !m_state->head() || local->name != m_state->head()->name) {
+    if (!m_state->pushesFirst()) {
         send();
         return;
     }
@@ -79,19 +78,17 @@ void NewChangeOpening::readIn(int attempt, const OpenedChange& change)
             deleteLater();
             return;
         }
-        m_sync.sync({project}, m_context, QDateTime::currentDateTimeUtc(), this,
-                    [this, attempt, change](const auto&) {
-                        Project* project = fetchProject(m_projectID, m_context);
-                        const QList<PullRequestCache*> cached =
-                            project ? project->livePullRequests() : QList<PullRequestCache*>{};
-                        const auto found = std::ranges::find(cached, change.nodeID, &PullRequestCache::nodeID);
-                        if (found != cached.end())
-                            finish(change, *found);
-                        else if (attempt + 1 < int(m_services.readInDelays.size()))
-                            readIn(attempt + 1, change);
-                        else
-                            finish(change, nullptr);
-                    });
+        m_sync.sync({project}, m_context, QDateTime::currentDateTimeUtc(), this, [this, attempt, change](const auto&) {
+            Project* project = fetchProject(m_projectID, m_context);
+            const QList<PullRequestCache*> cached = project ? project->livePullRequests() : QList<PullRequestCache*>{};
+            const auto found = std::ranges::find(cached, change.nodeID, &PullRequestCache::nodeID);
+            if (found != cached.end())
+                finish(change, *found);
+            else if (attempt + 1 < int(m_services.readInDelays.size()))
+                readIn(attempt + 1, change);
+            else
+                finish(change, nullptr);
+        });
     };
     if (attempt == 0)
         tryOnce();

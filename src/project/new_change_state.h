@@ -84,11 +84,13 @@ public:
     // branch or without uncommitted files.
     std::optional<QString> uncommittedNote() const;
 
+    // The head is the local branch, so an open pushes it first.
+    bool pushesFirst() const;
+
 Q_SIGNALS:
     void changed();
 
 private:
-    bool pushesFirst() const;
     void announce() { Q_EMIT changed(); }
 
     Kind m_kind;

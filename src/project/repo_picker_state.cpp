@@ -10,8 +10,7 @@
 
 RepoPickerState::RepoPickerState(AppState& appState, ModelContext& context, QUuid projectID, Sources sources,
                                  QObject* parent)
-    : QObject(parent), m_appState(appState), m_context(context), m_projectID(projectID),
-      m_sources(std::move(sources))
+    : QObject(parent), m_appState(appState), m_context(context), m_projectID(projectID), m_sources(std::move(sources))
 {}
 
 Project* RepoPickerState::project() const

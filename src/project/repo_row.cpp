@@ -95,12 +95,14 @@ void RepoRow::paintEvent(QPaintEvent*)
     const QString fullName = m_repository.ownerLogin + QLatin1Char('/') + m_repository.name;
     const QString shownName = QFontMetricsF(nameFont).elidedText(fullName, Qt::ElideLeft, room - tagRoom);
     const double nameWidth = KitPainting::textSize(shownName, nameFont).width();
-    KitPainting::drawText(painter, QRectF(left, repoRowPadY, nameWidth + 1, nameHeight), shownName, nameFont, palette.ink);
+    KitPainting::drawText(painter, QRectF(left, repoRowPadY, nameWidth + 1, nameHeight), shownName, nameFont,
+                          palette.ink);
     if (m_isCurrent)
-        KitPainting::drawText(painter, QRectF(left + nameWidth + 8, repoRowPadY, tagRoom, nameHeight), current, currentFont,
-                              palette.accent);
+        KitPainting::drawText(painter, QRectF(left + nameWidth + 8, repoRowPadY, tagRoom, nameHeight), current,
+                              currentFont, palette.accent);
     const QString second =
         QFontMetricsF(lineFont).elidedText(secondLine(QDateTime::currentDateTimeUtc()), Qt::ElideRight, room);
-    KitPainting::drawText(painter, QRectF(left, repoRowPadY + nameHeight + 3, room, height() - repoRowPadY - nameHeight - 3),
+    KitPainting::drawText(painter,
+                          QRectF(left, repoRowPadY + nameHeight + 3, room, height() - repoRowPadY - nameHeight - 3),
                           second, lineFont, palette.ink2);
 }

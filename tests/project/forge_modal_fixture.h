@@ -66,9 +66,8 @@ struct ForgeStandIns {
 inline Project* linkedProject(ModelContext& context, const QString& name, const QString& owner, const QString& repo,
                               Provider provider = Provider::github, const QString& nodeID = {})
 {
-    auto* project = context.insert(ModelObject::make<Project>(name, nullptr, Stage::building, QString(),
-                                                              QDateTime::currentDateTimeUtc(), std::nullopt,
-                                                              QString()));
+    auto* project = context.insert(ModelObject::make<Project>(
+        name, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     project->setRemote(context.insert(ModelObject::make<RemoteSource>(owner, repo, nodeID, provider)));
     return project;
 }

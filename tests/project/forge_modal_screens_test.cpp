@@ -74,21 +74,20 @@ protected:
 
     QList<Project*> projects;
     ForgeStandIns forges{defaults};
-    LoopbackHttpServer stalled{[](const LoopbackHttpServer::Request&) {
-        return std::optional<LoopbackHttpServer::Answer>();
-    }};
+    LoopbackHttpServer stalled{
+        [](const LoopbackHttpServer::Request&) { return std::optional<LoopbackHttpServer::Answer>(); }};
 };
 
 TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
 {
     link(projects[0], "harbor", "lights");
     link(projects[1], "harbor", "kiln");
-    forges.github.addRepository({QStringLiteral("harbor"), QStringLiteral("lights"), {QStringLiteral("mona")}, false,
-                                 pushedAgo(5), 0});
+    forges.github.addRepository(
+        {QStringLiteral("harbor"), QStringLiteral("lights"), {QStringLiteral("mona")}, false, pushedAgo(5), 0});
     forges.github.addRepository(
         {QStringLiteral("harbor"), QStringLiteral("kiln"), {QStringLiteral("bea")}, false, pushedAgo(0.1), 0});
-    forges.github.addRepository({QStringLiteral("harbor"), QStringLiteral("tide"), {QStringLiteral("bea")}, false,
-                                 pushedAgo(13), 0});
+    forges.github.addRepository(
+        {QStringLiteral("harbor"), QStringLiteral("tide"), {QStringLiteral("bea")}, false, pushedAgo(13), 0});
     forges.github.addRepository(
         {QStringLiteral("some-organisation"),
          QStringLiteral("a-repository-with-a-very-long-name-that-will-not-fit-in-the-row-at-all"),
@@ -118,9 +117,8 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
         delete modal;
     }
     {
-        RepoPickerModal* modal =
-            picker(projects[2], {.signedIn = [](Provider) { return true; },
-                                 .forge = [this](Provider) { return stalledForge(); }});
+        RepoPickerModal* modal = picker(projects[2], {.signedIn = [](Provider) { return true; },
+                                                      .forge = [this](Provider) { return stalledForge(); }});
         renderEveryLook(host, QStringLiteral("picker-busy"));
         delete modal;
     }
@@ -129,9 +127,8 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
 TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
 {
     link(projects[0], "harbor", "lights");
-    forges.github.answerOperation(
-        QStringLiteral("Branches"),
-        R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},"refs":{"nodes":[
+    forges.github.answerOperation(QStringLiteral("Branches"),
+                                  R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},"refs":{"nodes":[
         {"name":"main","target":{"oid":"77ab03e1","messageHeadline":"Release 4","committedDate":"2026-03-01T00:00:00Z"}},
         {"name":"feature/content-model","target":{"oid":"9c1e2f04aa","committedDate":"2026-03-02T00:00:00Z"}},
         {"name":"fix/empty-state","target":{"oid":"4d5e6f7a8b","messageHeadline":"Show the empty state","committedDate":"2026-03-03T00:00:00Z"}}]}}}})");
@@ -149,9 +146,8 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
         delete modal;
     }
     {
-        forges.github.answerOperation(
-            QStringLiteral("Branches"),
-            R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},"refs":{"nodes":[
+        forges.github.answerOperation(QStringLiteral("Branches"),
+                                      R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},"refs":{"nodes":[
             {"name":"main","target":{"oid":"77ab03e1","messageHeadline":"Release 4"}}]}}}})");
         NewChangeModal* modal = changeModal(projects[0], std::nullopt, forges.changeServices());
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<NewChangeState::Loaded>(modal->state().phase()); }));

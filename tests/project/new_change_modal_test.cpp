@@ -10,11 +10,11 @@
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 
-#include <QLineEdit>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -155,8 +155,8 @@ protected:
         git.git(QStringLiteral("work"), {QStringLiteral("switch"), QStringLiteral("-c"), QStringLiteral("fix-login")});
         git.write(QStringLiteral("work/login.c"), "int ok;\n");
         git.commit(QStringLiteral("work"), QStringLiteral("Fix the login page"));
-        git.git(QStringLiteral("work"), {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                                         origin});
+        git.git(QStringLiteral("work"),
+                {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin});
         return AppState::LocalBranch{QStringLiteral("fix-login"), QUrl::fromLocalFile(git.path(u"work"_qs)), 2};
     }
     QString bareOrigin()

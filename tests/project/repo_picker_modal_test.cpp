@@ -19,13 +19,24 @@ protected:
     RepoPickerModalTest()
     {
         // Each login sees some; the archived one both see.
-        forges.github.addRepository({QStringLiteral("mona"), QStringLiteral("harbor"), {QStringLiteral("mona")}, false,
-                              QStringLiteral("2026-03-01T00:00:00Z"), 0});
-        forges.github.addRepository({QStringLiteral("acme"), QStringLiteral("lights"), {QStringLiteral("bea")}, false,
-                              QStringLiteral("2026-03-05T00:00:00Z"), 0});
-        forges.github.addRepository({QStringLiteral("mona"), QStringLiteral("old-site"),
-                              {QStringLiteral("mona"), QStringLiteral("bea")}, true,
-                              QStringLiteral("2026-03-09T00:00:00Z"), 0});
+        forges.github.addRepository({QStringLiteral("mona"),
+                                     QStringLiteral("harbor"),
+                                     {QStringLiteral("mona")},
+                                     false,
+                                     QStringLiteral("2026-03-01T00:00:00Z"),
+                                     0});
+        forges.github.addRepository({QStringLiteral("acme"),
+                                     QStringLiteral("lights"),
+                                     {QStringLiteral("bea")},
+                                     false,
+                                     QStringLiteral("2026-03-05T00:00:00Z"),
+                                     0});
+        forges.github.addRepository({QStringLiteral("mona"),
+                                     QStringLiteral("old-site"),
+                                     {QStringLiteral("mona"), QStringLiteral("bea")},
+                                     true,
+                                     QStringLiteral("2026-03-09T00:00:00Z"),
+                                     0});
         forges.gitlab.addProject({.record = GitLabStandIn::projectRecord(77, QStringLiteral("octo/tide"))});
     }
 
