@@ -35,8 +35,25 @@ GateHeader::GateHeader(GateViewState& state, AddressOpener opener, QWidget* pare
     rebuild();
 }
 
+GateHeader::Shown GateHeader::shown() const
+{
+    return Shown{
+        .subject = m_state.subject(),
+        .projectName = m_state.projectName(),
+        .backTo = m_state.backTo(),
+        .pipeline = m_state.pipeline(),
+        .fileCount = m_state.files().size(),
+        .canRetarget = m_state.actions().onLoadBases && m_state.actions().onRetarget,
+        .opensInCode = bool(m_state.actions().onOpenInCode),
+    };
+}
+
 void GateHeader::rebuild()
 {
+    const Shown now = shown();
+    if (m_shown == now)
+        return;
+    m_shown = now;
     retireWidget(m_content);
     m_content = new QWidget(this);
     auto* row = new QHBoxLayout(m_content);
@@ -93,7 +110,7 @@ QWidget* GateHeader::titleBlock(QWidget* parent)
     meta->setObjectName(u"gateMeta"_s);
     meta->setElide(Qt::ElideRight);
     metaLine->addWidget(meta);
-    if (m_state.actions().onLoadBases && m_state.actions().onRetarget) {
+    if (m_shown->canRetarget) {
         auto* pen = new RetargetButton(block);
         connect(pen, &KitButton::clicked, this, &GateHeader::showBases);
         metaLine->addWidget(pen);
@@ -153,7 +170,7 @@ QWidget* GateHeader::trailingBlock(QWidget* parent)
         add(link);
     }
 
-    if (m_state.actions().onOpenInCode) {
+    if (m_shown->opensInCode) {
         auto* open = new QuietButton(u"Open in Code"_s, GSFont::small, std::nullopt, block);
         open->setObjectName(u"gateOpenInCode"_s);
         open->setToolTip(subject.headRefName + u" in the Code tab, if it's checked out on this computer"_s);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "forge/commit_pipeline.h"
+#include "gate/gate_subject.h"
 #include "project/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class GateViewState;
 class QHBoxLayout;
@@ -24,6 +28,19 @@ public:
     void hideBases();
 
 private:
+    // What the band shows; it is made again only when that changes, not at
+    // every keystroke in a field of the screen.
+    struct Shown {
+        GateSubject subject;
+        std::optional<QString> projectName;
+        QString backTo;
+        std::optional<CommitPipeline> pipeline;
+        qsizetype fileCount = 0;
+        bool canRetarget = false;
+        bool opensInCode = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown() const;
     void rebuild();
     QWidget* titleBlock(QWidget* parent);
     QWidget* trailingBlock(QWidget* parent);
@@ -33,4 +50,5 @@ private:
     QHBoxLayout* m_row = nullptr;
     QWidget* m_content = nullptr;
     QPointer<QWidget> m_basesPopover;
+    std::optional<Shown> m_shown;
 };
