@@ -4,14 +4,17 @@
 // finders: the code search of a literal and of a regular expression over a
 // checkout of 25,000 files, each against ripgrep on the same files in the
 // same run (the search's text cache warm, as from the second search of a
-// session on), and quick open ranking 100,000 paths at each keystroke.
+// session on), and quick open ranking 100,000 paths at each keystroke. Last
+// the completion list, ranking and refilling 5,000 items at each keystroke.
 
 #include "code/search/code_search.h"
 #include "code/search/quick_open.h"
 #include "code/workspace/diff_editor_proxy.h"
+#include "editor/completion_popup.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
+#include "lsp/completion_ranking.h"
 #include "widget_bench.h"
 
 #include <QDir>
@@ -32,6 +35,8 @@ constexpr double searchAim = 1.5;
 constexpr double quickOpenAim = 30;
 constexpr int checkoutFiles = 25'000;
 constexpr int quickOpenPaths = 100'000;
+constexpr double completionAim = 16;
+constexpr int completionItems = 5'000;
 
 QString sourceOfSize(qsizetype size)
 {
@@ -193,6 +198,44 @@ void quickOpenKeystrokes(benchmark::State& s)
     s.counters["rows"] = double(rows);
 }
 
+// Typing with the completion list open over `completionItems` items, as a
+// server's list of every name in scope: each keystroke ranks them all again
+// and refills and paints the list with its first row's detail card.
+void completionKeystrokes(benchmark::State& s)
+{
+    const QStringList stems{QStringLiteral("read"),  QStringLiteral("render"), QStringLiteral("request"),
+                            QStringLiteral("value"), QStringLiteral("result"), QStringLiteral("record")};
+    QList<CompletionItem> items;
+    for (int index = 0; index < completionItems; ++index)
+        items.append({.label = QStringLiteral("%1Value%2").arg(stems[index % stems.size()]).arg(index),
+                      .kind = 2 + index % 20,
+                      .detail = QStringLiteral("function (input: string, count: number): Value"),
+                      .description = QStringLiteral("module/%1").arg(index % 97),
+                      .sortText = QStringLiteral("%1").arg(index, 5, 10, QLatin1Char('0'))});
+    CompletionPopup list(host);
+    list.setStyle(DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0));
+    list.QWidget::show();
+    const QString typed = QStringLiteral("reqVal");
+    qsizetype rows = 0;
+    for (auto _ : s) {
+        const auto start = std::chrono::steady_clock::now();
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            const QList<qsizetype> order = CompletionRanking::rankCompletions(items, typed.left(length));
+            QList<CompletionItem> shown;
+            shown.reserve(order.size());
+            for (const qsizetype index : order)
+                shown.append(items[index]);
+            list.show(shown, 0);
+            list.resize(list.fittingSize());
+            list.repaint();
+            rows = shown.size();
+        }
+        s.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           double(typed.size()));
+    }
+    s.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,6 +267,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("quick_open/keystroke", quickOpenKeystrokes)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    benchmark::RegisterBenchmark("completion/keystroke", completionKeystrokes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
@@ -243,5 +289,7 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.ratio("search/regex", "search/regex_rg")).c_str(), searchAim);
     std::printf("  quick open over %d paths: %s ms per keystroke (aim: under %.0f ms)\n", quickOpenPaths,
                 RunCollector::figure(collector.time("quick_open/keystroke")).c_str(), quickOpenAim);
+    std::printf("  the completion list over %d items: %s ms per keystroke (aim: under %.0f ms)\n", completionItems,
+                RunCollector::figure(collector.time("completion/keystroke")).c_str(), completionAim);
     return collector.anyFailed() ? 1 : 0;
 }

@@ -145,6 +145,7 @@ void CompletionPopup::setStyle(const DiffEditorStyle& style)
 {
     m_style = style;
     m_detail->apply(style);
+    measureWidth();
     updateDetail();
     m_rows->update();
 }
@@ -154,6 +155,7 @@ void CompletionPopup::show(const QList<CompletionItem>& items, int row)
     m_items = items;
     m_selected = m_items.isEmpty() ? 0 : std::clamp<int>(row, 0, int(m_items.size()) - 1);
     m_top = m_selected < visibleRows - 1 ? 0 : m_selected - (visibleRows - 1);
+    measureWidth();
     updateDetail();
     m_rows->update();
 }
@@ -182,6 +184,8 @@ void CompletionPopup::replace(int row, const CompletionItem& item)
     if (row < 0 || row >= m_items.size())
         return;
     m_items[row] = item;
+    if (row < 200)
+        measureWidth();
     if (row == m_selected)
         updateDetail();
     m_rows->update();
@@ -211,8 +215,15 @@ int CompletionPopup::rowHeight() const
 
 int CompletionPopup::listWidth() const
 {
-    if (!m_style)
-        return 300;
+    return m_listWidth;
+}
+
+void CompletionPopup::measureWidth()
+{
+    if (!m_style) {
+        m_listWidth = 300;
+        return;
+    }
     const QFontMetricsF metrics(m_style->font);
     double widest = 0;
     for (const CompletionItem& item : m_items.first(std::min<qsizetype>(m_items.size(), 200))) {
@@ -222,7 +233,7 @@ int CompletionPopup::listWidth() const
         widest = std::max(widest, width);
     }
     const double width = m_items.isEmpty() ? 46 : widest + iconColumn + 24;
-    return int(std::ceil(std::clamp(width, 240.0, 480.0)));
+    m_listWidth = int(std::ceil(std::clamp(width, 240.0, 480.0)));
 }
 
 QSize CompletionPopup::detailSize() const

@@ -50,6 +50,8 @@ public:
     void scrollRows(int steps);
 
     int rowHeight() const;
+    // The rows' width: the widest of the first 200 labels with their
+    // descriptions, between 240 and 480; 300 without a style.
     int listWidth() const;
     QSize fittingSize() const;
 
@@ -66,6 +68,7 @@ protected:
 private:
     class Rows;
 
+    void measureWidth();
     void updateDetail();
     void relayout();
     QSize detailSize() const;
@@ -74,6 +77,7 @@ private:
     QList<CompletionItem> m_items;
     int m_selected = 0;
     int m_top = 0;
+    int m_listWidth = 300;
     Rows* m_rows;
     InfoPopup* m_detail;
 };
