@@ -137,11 +137,10 @@ DeployWatch::DeployWatch(Defaults& defaults, QObject* parent) : DeployWatch(defa
 DeployWatch::DeployWatch(Defaults& defaults, Hooks hooks, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_hooks(std::move(hooks))
 {
-    if (!m_hooks.read)
-        m_hooks.read = [this](const RepoSlug& slug, Provider provider, const QString& oid, const QObject* context,
-                              Forge::Done<CommitPipeline> done) {
-            readThroughForge(slug, provider, oid, context, std::move(done));
-        };
+    if (!m_hooks.read) {
+        m_transport = new HTTPTransport(this);
+        m_hooks.read = readThrough(SyncService::defaultForge(*m_transport, m_defaults));
+    }
     if (!m_hooks.announce)
         m_hooks.announce = [](const QString& title, const QString& body, const QUuid&) {
             qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
@@ -155,15 +154,15 @@ DeployWatch::DeployWatch(Defaults& defaults, Hooks hooks, QObject* parent)
 
 DeployWatch::~DeployWatch() = default;
 
-void DeployWatch::readThroughForge(const RepoSlug& slug, Provider provider, const QString& oid, const QObject* context,
-                                   Forge::Done<CommitPipeline> done)
+DeployWatch::Read DeployWatch::readThrough(std::function<std::shared_ptr<const Forge>(Provider)> forges)
 {
-    if (!m_transport)
-        m_transport = new HTTPTransport(this);
-    const std::shared_ptr<const Forge> forge = SyncService::defaultForge(*m_transport, m_defaults)(provider);
-    forge->pipeline(slug, oid, context, [forge, done = std::move(done)](Forge::Result<CommitPipeline> pipeline) {
-        done(std::move(pipeline));
-    });
+    return [forges = std::move(forges)](const RepoSlug& slug, Provider provider, const QString& oid,
+                                        const QObject* context, Forge::Done<CommitPipeline> done) {
+        const std::shared_ptr<const Forge> forge = forges(provider);
+        forge->pipeline(slug, oid, context, [forge, done = std::move(done)](Forge::Result<CommitPipeline> pipeline) {
+            done(std::move(pipeline));
+        });
+    };
 }
 
 void DeployWatch::setWatches(QList<Watch> watches)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Defaults;
@@ -106,6 +107,9 @@ public:
 
     // The finished pipeline's ending, as the notification's title says it.
     static QString outcome(const CommitPipeline& pipeline);
+    // Reads a pipeline through the forge `forges` gives for the provider,
+    // keeping the forge alive until it answers.
+    static Read readThrough(std::function<std::shared_ptr<const Forge>(Provider)> forges);
 
 Q_SIGNALS:
     void watchesChanged();
@@ -119,13 +123,11 @@ private:
     void readNext(QList<Watch> pending, QDateTime now);
     void settle(Watch& watch, const QDateTime& now) const;
     void announceFinish(const Watch& watch) const;
-    void readThroughForge(const RepoSlug& slug, Provider provider, const QString& oid, const QObject* context,
-                          Forge::Done<CommitPipeline> done);
 
     Defaults& m_defaults;
     Hooks m_hooks;
     QList<Watch> m_watches;
     bool m_looping = false;
-    // Made on the first read through the forges.
+    // The transport of the forges read when no read is given.
     HTTPTransport* m_transport = nullptr;
 };

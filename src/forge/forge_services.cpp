@@ -9,7 +9,7 @@ ForgeServices::ForgeServices(Defaults& defaults, TokenStore tokens, QObject* par
     : QObject(parent), m_defaults(defaults), m_tokens(std::move(tokens)), m_transport(new HTTPTransport(this)),
       m_forge(SyncService::defaultForge(*m_transport, m_defaults, m_tokens)),
       m_auth(new ForgeAuth(*m_transport, m_defaults, m_tokens, m_forge, this)),
-      m_deploys(new DeployWatch(m_defaults, this))
+      m_deploys(new DeployWatch(m_defaults, DeployWatch::Hooks{.read = DeployWatch::readThrough(m_forge)}, this))
 {
 }
 

@@ -112,6 +112,20 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     EXPECT_FALSE(wide.readStatus()->contains(u"revoked"_s));
 }
 
+TEST_F(BenchForgeReadTest, AReadThatGetsNothingBackShowsWhyAndRecordsNoRead)
+{
+    forges->signIn(u"t-gh"_s, u"octo"_s);
+    Project* site = linkedProject(u"site"_s);
+    forges->github.answerNext(LoopbackHttpServer::Answer::json(502, R"({"message":"Bad gateway"})"));
+    wide.setRefreshToken(1);
+    ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
+    ASSERT_TRUE(wide.readStatus().has_value());
+    EXPECT_TRUE(wide.readStatus()->startsWith(u"GitHub replied 502."_s)) << qPrintable(*wide.readStatus());
+    EXPECT_FALSE(wide.lastReadAt().has_value());
+    EXPECT_TRUE(site->remote()->lastSyncFailed());
+    EXPECT_TRUE(forges->services->auth().isConnected(Provider::github)) << "only a refusal drops the token";
+}
+
 TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoReadRunning)
 {
     forges->signIn(u"t-gh"_s, u"octo"_s);
