@@ -8,6 +8,7 @@
 #include "editor/info_popup.h"
 #include <QDateTime>
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -488,6 +489,48 @@ TEST(EditorAssistant, PopupsHideWhenTheirTextScrollsAway)
     EXPECT_EQ(assistant.list().y(), top - int(lineHeight / 2));
     editor.text().scrollTo({0, editor.view().style().lineHeight * 150});
     EXPECT_FALSE(assistant.list().isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Escape closes the list first and the signature card next; any key hides
+// the hover card; losing the keyboard closes them all at once.
+TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
+{
+    PlainAssistedEditor editor(u"call(value)\n"_s);
+    EditorAssistant& assistant = editor.assistant();
+    const auto openAll = [&] {
+        assistant.list().show({CompletionItem{.label = u"value"_s}}, 0);
+        assistant.place(assistant.list(), 5, EditorAssistant::Side::below);
+        assistant.signatureCard().setText(CardText::signature(
+            {u"call(int value)"_s, {{5, 9}}, 0, std::nullopt, std::nullopt}, editor.view().style()));
+        assistant.place(assistant.signatureCard(), 5, EditorAssistant::Side::above);
+        assistant.hoverCard().setText(CardText::render(u"int value"_s, editor.view().style(), 2000));
+        assistant.place(assistant.hoverCard(), 5, EditorAssistant::Side::above);
+    };
+    // Focus changes are told only inside the active window.
+    editor.slot.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor.slot));
+    editor.text().setFocus();
+    editor.caret(5);
+    openAll();
+    const QList<QWidget*> order{&assistant.list(), &assistant.signatureCard(), &assistant.hoverCard()};
+    const QList<QList<bool>> shown{{false, true, false}, {false, false, false}};
+    for (const QList<bool>& expected : shown) {
+        editor.key(Qt::Key_Escape);
+        EXPECT_EQ(QList<bool>({order[0]->isVisible(), order[1]->isVisible(), order[2]->isVisible()}), expected);
+    }
+    EXPECT_EQ(editor.view().text(), u"call(value)\n"_s);
+
+    openAll();
+    QLineEdit elsewhere(&editor.slot);
+    elsewhere.show();
+    elsewhere.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !editor.text().hasFocus(); }));
+    for (QWidget* popup : order)
+        EXPECT_FALSE(popup->isVisible());
 }
 
 } // namespace
