@@ -62,11 +62,22 @@ DependencyBrief::DependencyBrief(GateViewState& state, GateSideActions& actions,
     refresh();
 }
 
+DependencyBrief::Inputs DependencyBrief::currentInputs() const
+{
+    return {m_state.files(), m_state.subject().title, m_state.remote() ? m_state.remote()->key() : QString()};
+}
+
+void DependencyBrief::stateChanged()
+{
+    if (currentInputs() != m_inputs)
+        refresh();
+}
+
 void DependencyBrief::refresh()
 {
-    const QString repoKey = m_state.remote() ? m_state.remote()->key() : QString();
+    m_inputs = currentInputs();
     DependencyBriefFacts facts =
-        DependencyBriefFacts::read(m_state.files(), m_state.subject().title, repoKey, m_state.context());
+        DependencyBriefFacts::read(m_inputs.files, m_inputs.title, m_inputs.repoKey, m_state.context());
     if (m_shownOnce && facts == m_facts)
         return;
     m_shownOnce = true;

@@ -17,11 +17,24 @@ public:
 
 protected:
     void refresh() override;
+    // Most of the screen's state (the selection, the typed texts) plays no
+    // part here: only a change of the files, the title or the repository
+    // reads the caches again.
+    void stateChanged() override;
 
 private:
     QWidget* bumpRow(const DependencyBriefFacts::Row& row);
     QWidget* noteLines(const DependencyBriefFacts::Note& note, QWidget* parent);
 
+    struct Inputs {
+        QList<GateFile> files;
+        QString title;
+        QString repoKey;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    Inputs currentInputs() const;
+
+    Inputs m_inputs;
     DependencyBriefFacts m_facts;
     bool m_shownOnce = false;
     QVBoxLayout* m_column;

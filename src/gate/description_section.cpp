@@ -68,7 +68,8 @@ void DescriptionSection::refresh()
     const Look current = look();
     m_body->setFont(styled(descriptionFont).font());
     m_body->setStyleSheet(u"QLabel { color: %1; }"_s.arg(current.palette.ink2.name()));
-    m_body->setText(DescriptionText::html(text, current.palette.accent.name()));
+    m_body->setText(DescriptionText::html(text, current.palette.accent.name(),
+                                          descriptionFont.size * *descriptionFont.lineHeight * current.textScale));
 }
 
 void DescriptionSection::follow(const QString& link) const

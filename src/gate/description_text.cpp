@@ -253,10 +253,10 @@ QStringView shownPart(const QString& body)
 
 } // namespace
 
-QString DescriptionText::html(const QString& body, const QString& linkColour)
+QString DescriptionText::html(const QString& body, const QString& linkColour, double lineHeight)
 {
-    return u"<div style=\"white-space: pre-wrap; line-height: 145%\">"_s + InlineReader(linkColour).read(shownPart(body)) +
-           u"</div>"_s;
+    return u"<div style=\"white-space: pre-wrap; line-height: %1px\">"_s.arg(lineHeight, 0, 'f', 1) +
+           InlineReader(linkColour).read(shownPart(body)) + u"</div>"_s;
 }
 
 bool DescriptionText::keepsLink(const QUrl& url)

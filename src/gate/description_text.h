@@ -14,8 +14,9 @@ namespace DescriptionText {
 // Characters of the body that are shown.
 inline constexpr qsizetype shownLength = 4000;
 
-// Rich text for a label, its links in `linkColour`.
-QString html(const QString& body, const QString& linkColour);
+// Rich text for a label, its links in `linkColour`, its lines `lineHeight`
+// pixels apart.
+QString html(const QString& body, const QString& linkColour, double lineHeight);
 
 // Links of the web, mail and the app's own scheme stay links; any other
 // scheme is shown as its text.

@@ -9,8 +9,8 @@
 GateSideSection::GateSideSection(GateViewState& state, GateSideActions& actions, QWidget* parent)
     : KitWidget(parent), m_state(state), m_actions(actions)
 {
-    connect(&state, &GateViewState::changed, this, [this] { refresh(); });
-    connect(&state.context(), &ModelContext::changed, this, [this] { refresh(); });
+    connect(&state, &GateViewState::changed, this, [this] { stateChanged(); });
+    connect(&state.context(), &ModelContext::changed, this, [this] { storeChanged(); });
 }
 
 void GateSideSection::clearRows(QBoxLayout* rows)

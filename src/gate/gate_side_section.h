@@ -16,6 +16,10 @@ protected:
     // Shows the state as it is now. The constructor of the final class calls
     // it once.
     virtual void refresh() = 0;
+    // What a change of the screen's state, or of the store, calls; both
+    // refresh unless a section knows better.
+    virtual void stateChanged() { refresh(); }
+    virtual void storeChanged() { refresh(); }
     // Empties a layout of rows; each goes once the event loop is back, as
     // its click may be the one being answered.
     static void clearRows(QBoxLayout* rows);

@@ -52,7 +52,7 @@ TEST(DescriptionText, ReadsInlineMarkdownAndKeepsOnlyLinksTheBenchMayFollow)
         {"a bracket that makes no link stays", u"[not a link] (x)"_s, u"[not a link] (x)"_s, {}},
     };
     for (const Case& c : cases) {
-        const QString html = DescriptionText::html(c.body, u"#00ff00"_s);
+        const QString html = DescriptionText::html(c.body, u"#00ff00"_s, 17.4);
         EXPECT_EQ(anchors(html), c.links) << c.name;
         if (!c.html.isEmpty()) {
             static const QRegularExpression wrapper(u"^<div[^>]*>(.*)</div>$"_s,
@@ -65,7 +65,7 @@ TEST(DescriptionText, ReadsInlineMarkdownAndKeepsOnlyLinksTheBenchMayFollow)
 TEST(DescriptionText, ShowsTheFirstFourThousandCharactersWholly)
 {
     const QString body = QString(3999, u'a') + u"\U0001F600"_s + QString(1000, u'b');
-    const QString html = DescriptionText::html(body, u"#000"_s);
+    const QString html = DescriptionText::html(body, u"#000"_s, 17.4);
     EXPECT_TRUE(html.contains(QString(3999, u'a') + u"\U0001F600</div>"_s)) << "the emoji is whole and last";
     EXPECT_FALSE(html.contains(u'b'));
 }

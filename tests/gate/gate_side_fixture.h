@@ -66,6 +66,16 @@ protected:
         record->setReadFileIDs(ids);
     }
 
+    // Gives a section built inside `host` the side column's room and shows
+    // it, so its rows have their sizes and take clicks.
+    void place(QWidget& section)
+    {
+        section.setGeometry(0, 0, host.width(), host.height());
+        host.show();
+        section.show();
+        settle();
+    }
+
     // Lets the store's coalesced change notice and deferred deletions arrive.
     static void settle()
     {

@@ -93,7 +93,7 @@ TEST_F(GateSideTest, ANoteIsWrittenOnTheSelectedFileAndItsLineAndRemovedFromItsR
     GateViewState& screen = makeState();
     screen.setSelection(1);
     NotesSection notes(screen, *actions, &host);
-    host.show();
+    place(notes);
     EXPECT_EQ(notes.startButton()->title(), u"Note something on this file"_s);
     EXPECT_TRUE(notes.hint()->isVisibleTo(&host));
 
@@ -133,6 +133,8 @@ TEST_F(GateSideTest, ANoteIsWrittenOnTheSelectedFileAndItsLineAndRemovedFromItsR
     ASSERT_EQ(notes.rows().size(), 2);
     EXPECT_EQ(notes.rows()[0]->shortPlace(), u"guide/intro.md:42"_s);
     clickSide(notes.rows()[1]->removeButton());
+    settle();
+    ASSERT_EQ(notes.rows().size(), 1);
     clickSide(notes.rows()[0]->removeButton());
     settle();
     EXPECT_EQ(record->notesData(), std::nullopt) << "no notes leaves nothing stored";
@@ -164,7 +166,7 @@ TEST_F(GateSideTest, ChoosingANoteSelectsItsFileWhileTheChangeStillListsIt)
                                  QDateTime::currentDateTimeUtc()));
     GateViewState& screen = makeState();
     NotesSection notes(screen, *actions, &host);
-    host.show();
+    place(notes);
     ASSERT_EQ(notes.rows().size(), 2);
     clickSide(notes.rows()[0]->itemButton());
     EXPECT_EQ(screen.selection(), 2);
@@ -185,7 +187,7 @@ TEST_F(GateSideTest, ChecksAreAddedOnceTickedAndRemovedWithTheirTick)
 {
     GateViewState& screen = makeState();
     ChecklistSection checklist(screen, *actions, &host);
-    host.show();
+    place(checklist);
     EXPECT_EQ(checklist.addButton()->title(), u"Add the first check"_s);
     EXPECT_TRUE(checklist.hint()->isVisibleTo(&host));
 
