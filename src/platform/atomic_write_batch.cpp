@@ -174,15 +174,19 @@ void AtomicWriteBatch::syncOpen()
 QList<std::expected<void, QString>> AtomicWriteBatch::commit()
 {
     syncOpen();
+    // A rename can wait on the file system's journal behind other work on
+    // the disk; renames that wait together wait once.
+    Staged* const entries = m_staged.data();
+    atomicWriteEach(m_staged.size(), [&](qsizetype index) {
+        Staged& entry = entries[index];
+        if (entry.result && ::rename(entry.temporary.constData(), entry.target.constData()) != 0)
+            drop(entry, errno);
+    });
     QList<QByteArray> folders;
     QHash<QByteArray, qsizetype> folderIndex;
     for (Staged& staged : m_staged) {
         if (!staged.result)
             continue;
-        if (::rename(staged.temporary.constData(), staged.target.constData()) != 0) {
-            drop(staged, errno);
-            continue;
-        }
         const QByteArray folder = atomicWriteFolder(staged.target);
         if (!folderIndex.contains(folder)) {
             folderIndex.insert(folder, folders.size());
