@@ -23,11 +23,12 @@ GateScreen::GateScreen(ModelContext& context, Project& project, GateSubject subj
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Leaving the gate takes this screen away; it happens once the action
-    // that left it has returned, never inside it.
+    // that left it has returned, never inside it, and also when the screen
+    // went in the meantime (a merge deletes the change the screen showed).
     if (auto leave = m_window.leaveGate)
-        m_window.leaveGate = [self = QPointer(this), leave] {
-            QMetaObject::invokeMethod(
-                self ? static_cast<QObject*>(self) : QCoreApplication::instance(), [leave] { leave(); }, Qt::QueuedConnection);
+        m_window.leaveGate = [owner = m_window.owner, leave] {
+            QObject* context = owner ? owner.data() : QCoreApplication::instance();
+            QMetaObject::invokeMethod(context, [leave] { leave(); }, Qt::QueuedConnection);
         };
     start(std::move(subject));
 }

@@ -1,0 +1,110 @@
+#include "bench_fixture.h"
+
+#include "app/menu_commands.h"
+#include "bench/bench_window_root.h"
+#include "bench/empty_section.h"
+#include "gate/gate_screen.h"
+#include "gate/gate_view.h"
+#include "gate/gate_view_state.h"
+#include "support/stand_in_forges.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString gateSectionHead = QString(40, u'c');
+
+// A bench window whose state names an open change #12 of acme/shop, with the
+// app's forges against the GitHub stand-in and the change's two files there.
+class GateSectionTest : public BenchFixture {
+protected:
+    void SetUp() override
+    {
+        requireSecretService();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        forges = std::make_unique<StandInForges>(defaults);
+        forges->signIn(u"t"_s, u"mona"_s);
+        forges->github.setFileCount(u"acme"_s, u"shop"_s, 12, 2);
+        wide.setForges(forges->services.get());
+        project = addProject(u"Shop"_s);
+        auto remote = ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github);
+        remote->setProject(project);
+        change = addRequest(project, u"PR_12"_s);
+        change->setNumber(12);
+        change->setTitle(u"Fix the login"_s);
+        change->setHeadRefOid(gateSectionHead);
+        change->setHeadRefName(u"fix-login"_s);
+        change->setBaseRefName(u"main"_s);
+        change->setMergeable(MergeableState::mergeable);
+        change->setCreatedAt(QDateTime::currentDateTimeUtc().addDays(-3));
+        ASSERT_TRUE(context->save());
+        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                   windows, *context, clock, deploys,
+                                                   MenuCommands::Actions{.quit = [] {}});
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(1280, 860);
+        window->show();
+    }
+
+    void TearDown() override { wide.setForges(nullptr); }
+
+    GateView* gate() const { return window->findChild<GateView*>(); }
+
+    std::unique_ptr<StandInForges> forges;
+    std::unique_ptr<BenchWindowRoot> window;
+    Project* project = nullptr;
+    PullRequestCache* change = nullptr;
+};
+
+} // namespace
+
+TEST_F(GateSectionTest, AChangeIsReadAndMergedFromTheWindowsGate)
+{
+    forges->github.answerOperation(u"mergePullRequest"_s,
+                                   R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,)"
+                                   R"("mergeCommit":{"oid":"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"}}}}})");
+    AppState& state = window->state();
+    state.openGate(*project, *change);
+    ASSERT_TRUE(waitUntil([&] { return gate() != nullptr; }));
+    GateViewState& gateState = gate()->state();
+    EXPECT_EQ(gateState.subject().title, u"Fix the login"_s);
+    ASSERT_EQ(gateState.files().size(), 2);
+    EXPECT_EQ(gateState.remote(), project->remote());
+
+    // Both files read with the space bar, then Ctrl+Return merges.
+    QTest::keyClick(gate(), Qt::Key_Space);
+    QTest::keyClick(gate(), Qt::Key_Space);
+    ASSERT_TRUE(gateState.rules().canMerge());
+    QTest::keyClick(gate(), Qt::Key_Return, Qt::ControlModifier);
+
+    // The window leaves the gate, keeps the merged branch and says so; the
+    // app's deploy watch follows the merge commit.
+    ASSERT_TRUE(waitUntil([&] { return !state.showsGate(); }))
+        << gateState.problem().value_or(u"no problem"_s).toStdString() << " merging " << gateState.isMerging();
+    ASSERT_TRUE(waitUntil([&] { return gate() == nullptr; }));
+    ASSERT_TRUE(state.mergedBranch().has_value());
+    EXPECT_EQ(state.mergedBranch()->remotePath, u"acme/shop"_s);
+    EXPECT_EQ(state.mergedBranch()->branch, u"fix-login"_s);
+    EXPECT_EQ(state.mergedBranch()->ref, u"#12"_s);
+    EXPECT_EQ(wide.readStatus(), u"Merged as 9f8e7d6."_s);
+    ASSERT_EQ(forges->services->deploys().watches().size(), 1);
+    EXPECT_EQ(forges->services->deploys().watches().front().oid, u"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"_s);
+    EXPECT_TRUE(context->fetch<PullRequestCache>().value().isEmpty());
+}
+
+TEST_F(GateSectionTest, BackLeavesTheGateAndWithoutForgesTheSectionSaysSo)
+{
+    AppState& state = window->state();
+    state.openGate(*project, *change);
+    ASSERT_TRUE(waitUntil([&] { return gate() != nullptr; }));
+    QTest::mouseClick(gate()->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !state.showsGate(); }));
+
+    wide.setForges(nullptr);
+    state.openGate(*project, *change);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<EmptySection*>() != nullptr; }));
+    EXPECT_EQ(window->findChild<GateScreen*>(), nullptr);
+}
