@@ -14,8 +14,7 @@
 using namespace Qt::StringLiterals;
 
 ChecklistSection::ChecklistSection(GateViewState& state, GateSideActions& actions, QWidget* parent)
-    : GateSideSection(state, actions, parent),
-      m_rows(new QVBoxLayout),
+    : GateSideSection(state, actions, parent), m_rows(new QVBoxLayout),
       m_field(new GateTextField(u"What do you keep forgetting?"_s, this)),
       m_add(new QuietButton(QString(), GSFont::small, std::nullopt, this)),
       m_hint(new StyledLabel(u"Checks are per repo, and they stay. The ones worth adding are the ones you have "

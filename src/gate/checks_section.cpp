@@ -27,6 +27,7 @@ void ChecksSection::refresh()
         return;
     m_pipeline = pipeline;
     retireWidget(m_list);
-    m_list = new PipelineList(*pipeline, [this](const QUrl& url) { m_opener.open(url); }, this);
+    m_list = new PipelineList(
+        *pipeline, [this](const QUrl& url) { m_opener.open(url); }, this);
     layout()->addWidget(m_list);
 }

@@ -17,8 +17,7 @@ const GSFont commitMessageFont = GSFontStyles::sansStyle(12, GSFont::TextStyle::
 } // namespace
 
 CommitsSection::CommitsSection(GateViewState& state, GateSideActions& actions, QWidget* parent)
-    : GateSideSection(state, actions, parent),
-      m_rows(new QVBoxLayout),
+    : GateSideSection(state, actions, parent), m_rows(new QVBoxLayout),
       m_hidden(new StyledLabel(u"Messages hidden while you read. They say what you meant, which is the thing this "
                                u"gate exists to get past."_s,
                                GSFont::small, StyledLabel::role(&Palette::ink2), this)),
@@ -80,7 +79,8 @@ QWidget* CommitsSection::commitRow(const CachedCommit& commit, bool withMessage,
         line->addWidget(new StyledLabel(*age, commitAgeFont, StyledLabel::role(&Palette::dim), row));
     column->addLayout(line);
     if (withMessage) {
-        auto* message = new StyledLabel(commit.messageHeadline, commitMessageFont, StyledLabel::role(&Palette::ink2), row);
+        auto* message =
+            new StyledLabel(commit.messageHeadline, commitMessageFont, StyledLabel::role(&Palette::ink2), row);
         message->setWrapping(0);
         column->addWidget(message);
     }

@@ -139,8 +139,8 @@ QWidget* DependencyBrief::bumpRow(const DependencyBriefFacts::Row& row)
             notes->addWidget(noteLines(note, block));
         column->addLayout(notes);
     } else if (row.jumpBriefings > 0) {
-        column->addWidget(wrapping(
-            new StyledLabel(nothingBreaking(row.jumpBriefings), GSFont::small, StyledLabel::role(&Palette::dim), block)));
+        column->addWidget(wrapping(new StyledLabel(nothingBreaking(row.jumpBriefings), GSFont::small,
+                                                   StyledLabel::role(&Palette::dim), block)));
     }
     return block;
 }
@@ -154,10 +154,9 @@ QWidget* DependencyBrief::noteLines(const DependencyBriefFacts::Note& note, QWid
     auto* head = new QHBoxLayout;
     head->setSpacing(5);
     const bool breaking = note.kind == DependencyBriefFacts::Note::Kind::breaking;
-    head->addWidget(new StyledLabel(breaking ? u"BREAKING"_s : u"DEPRECATED"_s, GSFont::label,
-                                    breaking ? StyledLabel::role(&Palette::danger)
-                                             : StyledLabel::fixed(deprecatedColour),
-                                    lines));
+    head->addWidget(
+        new StyledLabel(breaking ? u"BREAKING"_s : u"DEPRECATED"_s, GSFont::label,
+                        breaking ? StyledLabel::role(&Palette::danger) : StyledLabel::fixed(deprecatedColour), lines));
     head->addWidget(new StyledLabel(note.version, GSFont::label, StyledLabel::role(&Palette::dim), lines));
     head->addStretch(1);
     column->addLayout(head);

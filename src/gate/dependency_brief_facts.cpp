@@ -36,8 +36,8 @@ void appendNotes(QList<DependencyBriefFacts::Note>& notes, const QList<TavrinBri
         const std::optional<ReleaseSummaryBody> summary = briefing->summary();
         if (!summary)
             continue;
-        const auto& items = kind == DependencyBriefFacts::Note::Kind::breaking ? summary->breaking
-                                                                                : summary->deprecations;
+        const auto& items =
+            kind == DependencyBriefFacts::Note::Kind::breaking ? summary->breaking : summary->deprecations;
         for (const BriefingItem& item : items.value_or(QList<BriefingItem>()))
             notes.append({kind, briefing->version(), item});
     }

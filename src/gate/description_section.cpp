@@ -20,9 +20,7 @@ const GSFont descriptionFont = GSFontStyles::sansStyle(12, GSFont::TextStyle::ca
 
 DescriptionSection::DescriptionSection(GateViewState& state, GateSideActions& actions, AddressOpener opener,
                                        QWidget* parent)
-    : GateSideSection(state, actions, parent),
-      m_opener(std::move(opener)),
-      m_body(new QLabel(this)),
+    : GateSideSection(state, actions, parent), m_opener(std::move(opener)), m_body(new QLabel(this)),
       m_placeholder(new StyledLabel(u"Here once every file is read. It says what was meant, which is what reading "
                                     u"the code first gets past."_s,
                                     GSFont::small, StyledLabel::role(&Palette::ink2), this)),

@@ -13,8 +13,7 @@ class StyledLabel;
 class DescriptionSection : public GateSideSection {
     Q_OBJECT
 public:
-    DescriptionSection(GateViewState& state, GateSideActions& actions, AddressOpener opener,
-                       QWidget* parent = nullptr);
+    DescriptionSection(GateViewState& state, GateSideActions& actions, AddressOpener opener, QWidget* parent = nullptr);
 
     QLabel* body() const { return m_body; }
     StyledLabel* placeholder() const { return m_placeholder; }

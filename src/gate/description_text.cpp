@@ -184,9 +184,8 @@ private:
     {
         const qsizetype close = text.indexOf(u'>', at + 1);
         const QStringView inside = close < 0 ? QStringView() : text.sliced(at + 1, close - at - 1);
-        const bool plain = !inside.isEmpty() && std::ranges::none_of(inside, [](QChar c) {
-            return c.isSpace() || c == u'<';
-        });
+        const bool plain =
+            !inside.isEmpty() && std::ranges::none_of(inside, [](QChar c) { return c.isSpace() || c == u'<'; });
         const qsizetype colon = inside.indexOf(u':');
         const qsizetype atSign = inside.indexOf(u'@');
         if (plain && colon > 1 && inside.front().isLetter()) {
@@ -216,9 +215,8 @@ private:
             const QString delimiter(width, mark);
             for (qsizetype close = text.indexOf(delimiter, at + width); close > at + width;
                  close = text.indexOf(delimiter, close + 1)) {
-                const bool closes = !text[close - 1].isSpace() &&
-                                    !(mark == u'_' && close + width < text.size() &&
-                                      text[close + width].isLetterOrNumber());
+                const bool closes = !text[close - 1].isSpace() && !(mark == u'_' && close + width < text.size() &&
+                                                                    text[close + width].isLetterOrNumber());
                 if (!closes)
                     continue;
                 const QString inner = read(text.sliced(at + width, close - at - width));

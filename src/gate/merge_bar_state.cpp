@@ -40,8 +40,7 @@ MergeBarState MergeBarState::of(const Input& input, const Calendar& calendar)
     case Action::merge:
         state.busy = input.isMerging;
         state.title = state.busy ? u"Merging\u2026"_s
-                                 : u"Merge "_s + changeNumberText(subject.provider, subject.number) +
-                                       u"  Ctrl\u23CE"_s;
+                                 : u"Merge "_s + changeNumberText(subject.provider, subject.number) + u"  Ctrl\u23CE"_s;
         break;
     case Action::none:
     case Action::closed:

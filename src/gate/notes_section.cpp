@@ -19,9 +19,7 @@ const GSFont noteLocationFont = GSFontStyles::monoStyle(10.5, GSFont::TextStyle:
 } // namespace
 
 NotesSection::NotesSection(GateViewState& state, GateSideActions& actions, QWidget* parent)
-    : GateSideSection(state, actions, parent),
-      m_rows(new QVBoxLayout),
-      m_writing(new QWidget(this)),
+    : GateSideSection(state, actions, parent), m_rows(new QVBoxLayout), m_writing(new QWidget(this)),
       m_location(new StyledLabel(QString(), noteLocationFont, StyledLabel::role(&Palette::ink3), m_writing)),
       m_field(new GateTextField(u"What needs doing here?"_s, m_writing)),
       m_start(new QuietButton(QString(), GSFont::small, std::nullopt, this)),

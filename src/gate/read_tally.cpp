@@ -26,12 +26,11 @@ QString ReadTally::carryOverSentence(const QList<GateFile>& files, const std::op
                                      const QString& carriedFrom)
 {
     const QString opening = u"The branch moved since "_s + carriedFrom.left(7);
-    const qsizetype carried = priorReads ? std::ranges::count_if(files,
-                                                                 [&](const GateFile& file) {
-                                                                     return file.namesContent &&
-                                                                            priorReads->contains(file.id);
-                                                                 })
-                                         : 0;
+    const qsizetype carried =
+        priorReads
+            ? std::ranges::count_if(
+                  files, [&](const GateFile& file) { return file.namesContent && priorReads->contains(file.id); })
+            : 0;
     if (carried == 0)
         return opening + u" \u2014 every file needs a fresh read. The checklist carried over."_s;
     const qsizetype fresh = files.size() - carried;

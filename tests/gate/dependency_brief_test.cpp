@@ -45,9 +45,8 @@ class DependencyBriefTest : public GateSideTest {
 protected:
     DependencyBriefTest()
     {
-        inputs.files = {GateFile{.id = u"k1package.json"_s,
-                                 .path = u"package.json"_s,
-                                 .availability = ChangedFile::Patch{manifestPatch}}};
+        inputs.files = {GateFile{
+            .id = u"k1package.json"_s, .path = u"package.json"_s, .availability = ChangedFile::Patch{manifestPatch}}};
         inputs.subject.title = u"Bump the web's packages"_s;
     }
 
@@ -74,7 +73,10 @@ protected:
         row->setSummary(std::move(summary));
     }
 
-    void scan() { context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Shop web"_s, remote->key())); }
+    void scan()
+    {
+        context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Shop web"_s, remote->key()));
+    }
 };
 
 TEST_F(DependencyBriefTest, AChangeThatMovesNoDependencyTakesNoRoom)
@@ -96,12 +98,12 @@ TEST_F(DependencyBriefTest, AnUnscannedRepositoryShowsEveryBumpWithItsNotesAndOn
     EXPECT_EQ(brief.facts().scannedProject, std::nullopt);
     for (const DependencyBriefFacts::Row& row : brief.facts().rows)
         EXPECT_EQ(row.card, std::nullopt) << row.bump.name.toStdString();
-    EXPECT_EQ(shownTexts(brief),
-              (QStringList{u"DEPENDENCIES"_s, u"lodash"_s, u"4.17.20 \u2192 4.17.21"_s, u"axios"_s,
-                           u"1.6.0 \u2192 1.7.0"_s, u"BREAKING"_s, u"1.7.0"_s, u"Drops Node 14"_s, u"react"_s,
-                           u"\u2192 18.2.0"_s,
-                           u"Tavrin is not scanning this repository, so there is no verdict to show. Connect it "
-                           u"from Stack's scan."_s}));
+    EXPECT_EQ(
+        shownTexts(brief),
+        (QStringList{u"DEPENDENCIES"_s, u"lodash"_s, u"4.17.20 \u2192 4.17.21"_s, u"axios"_s, u"1.6.0 \u2192 1.7.0"_s,
+                     u"BREAKING"_s, u"1.7.0"_s, u"Drops Node 14"_s, u"react"_s, u"\u2192 18.2.0"_s,
+                     u"Tavrin is not scanning this repository, so there is no verdict to show. Connect it "
+                     u"from Stack's scan."_s}));
 }
 
 TEST_F(DependencyBriefTest, AScannedRepositoryShowsEachPackagesVerdictOrWhyThereIsNone)
@@ -143,9 +145,10 @@ TEST_F(DependencyBriefTest, NotesComeFromTheReleasesTheBumpJumpsOver)
     ASSERT_EQ(brief.facts().rows.size(), 3);
     const DependencyBriefFacts::Row& axios = brief.facts().rows[1];
     EXPECT_EQ(axios.jumpBriefings, 2);
-    EXPECT_EQ(axios.notes, (QList<Note>{{Note::Kind::breaking, u"1.6.1"_s, item(u"A"_s, QStringList{u"get"_s, u"post"_s})},
-                                        {Note::Kind::breaking, u"1.7.0"_s, item(u"B"_s)},
-                                        {Note::Kind::deprecated, u"1.6.1"_s, item(u"D"_s, QStringList())}}));
+    EXPECT_EQ(axios.notes,
+              (QList<Note>{{Note::Kind::breaking, u"1.6.1"_s, item(u"A"_s, QStringList{u"get"_s, u"post"_s})},
+                           {Note::Kind::breaking, u"1.7.0"_s, item(u"B"_s)},
+                           {Note::Kind::deprecated, u"1.6.1"_s, item(u"D"_s, QStringList())}}));
     EXPECT_EQ(brief.facts().rows[2].jumpBriefings, 2);
     const QStringList texts = shownTexts(brief);
     EXPECT_TRUE(texts.contains(u"get \u00b7 post"_s));

@@ -32,12 +32,18 @@ TEST(DescriptionText, ReadsInlineMarkdownAndKeepsOnlyLinksTheBenchMayFollow)
         QStringList links;
     };
     const QList<Case> cases = {
-        {"emphasis, code and strikethrough", u"**Fast** and *calm*, `x < y` and ~~old~~"_s,
-         u"<b>Fast</b> and <i>calm</i>, <code>x &lt; y</code> and <s>old</s>"_s, {}},
-        {"an underscore inside a word is a letter", u"snake_case_name and _this_"_s,
-         u"snake_case_name and <i>this</i>"_s, {}},
-        {"markup typed into the body stays text", u"<script>alert(1)</script> & <b>"_s,
-         u"&lt;script&gt;alert(1)&lt;/script&gt; &amp; &lt;b&gt;"_s, {}},
+        {"emphasis, code and strikethrough",
+         u"**Fast** and *calm*, `x < y` and ~~old~~"_s,
+         u"<b>Fast</b> and <i>calm</i>, <code>x &lt; y</code> and <s>old</s>"_s,
+         {}},
+        {"an underscore inside a word is a letter",
+         u"snake_case_name and _this_"_s,
+         u"snake_case_name and <i>this</i>"_s,
+         {}},
+        {"markup typed into the body stays text",
+         u"<script>alert(1)</script> & <b>"_s,
+         u"&lt;script&gt;alert(1)&lt;/script&gt; &amp; &lt;b&gt;"_s,
+         {}},
         {"block syntax and line breaks are kept as typed", u"# Title\n- item"_s, u"# Title<br>- item"_s, {}},
         {"web, mail and the app's own links stay",
          u"[docs](https://example.com/a?b=1) <http://example.org> [mail](mailto:a@example.com) "
@@ -47,7 +53,8 @@ TEST(DescriptionText, ReadsInlineMarkdownAndKeepsOnlyLinksTheBenchMayFollow)
           u"tavrin://task/0C4B1E7A-0000-4000-8000-000000000001"_s, u"mailto:someone@example.com"_s}},
         {"other schemes are shown as their text",
          u"[a](ftp://example.com/f) [b](javascript:alert(1)) [c](file:///etc/passwd) <ssh://host>"_s,
-         u"a b c ssh://host"_s, {}},
+         u"a b c ssh://host"_s,
+         {}},
         {"an image shows its description", u"![the graph](https://example.com/g.png)"_s, u"the graph"_s, {}},
         {"a bracket that makes no link stays", u"[not a link] (x)"_s, u"[not a link] (x)"_s, {}},
     };

@@ -23,8 +23,8 @@ protected:
     GateSideTest()
     {
         using namespace Qt::StringLiterals;
-        context = std::move(*ModelContext::open(
-            {StoreConfiguration{u"bench"_s, QString(), benchSchema() + cacheSchema()}}));
+        context =
+            std::move(*ModelContext::open({StoreConfiguration{u"bench"_s, QString(), benchSchema() + cacheSchema()}}));
         project = context->insert(ModelObject::make<Project>(u"Shop"_s, nullptr, Stage::building, QString(),
                                                              QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         remote = context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github));

@@ -39,10 +39,10 @@ protected:
         inputs.subject.body = u"Keeps the **session** when the page reloads. See the [issue](https://example.com/i/4) "
                               u"and `login.c`; ~~the old cookie~~ is gone."_s;
         inputs.coolingHours = 72;
-        inputs.pipeline = CommitPipeline{
-            .checks = QList<CommitPipeline::Check>{{.name = u"build"_s, .state = CIState::passed},
-                                                   {.name = u"lint"_s, .state = CIState::running}},
-            .deployments = QList<CommitPipeline::Deployment>()};
+        inputs.pipeline =
+            CommitPipeline{.checks = QList<CommitPipeline::Check>{{.name = u"build"_s, .state = CIState::passed},
+                                                                  {.name = u"lint"_s, .state = CIState::running}},
+                           .deployments = QList<CommitPipeline::Deployment>()};
         remote->setReviewChecklist({u"Migrations run twice"_s, u"Flags default off in production"_s});
         record->setTickedItems({u"Migrations run twice"_s});
         record->setReadFileIDs({inputs.files[0].id});
@@ -92,7 +92,7 @@ protected:
                 for (int round = 0; round < 4; ++round)
                     QCoreApplication::processEvents();
                 const QString file = u"%1/side-%2-%3-%4.png"_s.arg(folder, name, QLatin1StringView(themeName),
-                                                                 QString::number(scale, 'f', 1));
+                                                                   QString::number(scale, 'f', 1));
                 ASSERT_TRUE(column.grab().toImage().save(file)) << file.toStdString();
             }
         }
@@ -116,12 +116,12 @@ TEST_F(GateSideScreens, RendersTheSideColumnOpenToMergeWithItsDependencies)
     record->setTickedItems(remote->reviewChecklist());
     record->setCarriedFromOid(std::nullopt);
     inputs.coolingHours = 24;
-    inputs.files.append(GateFile{.id = u"kpkg"_s,
-                                 .path = u"web/package.json"_s,
-                                 .availability = ChangedFile::Patch{
-                                     u"@@ -3,3 +3,4 @@\n-    \"axios\": \"1.6.0\",\n+    \"axios\": \"1.7.0\",\n"
-                                     u"-    \"lodash\": \"^4.17.20\",\n+    \"lodash\": \"^4.17.21\",\n"
-                                     u"+    \"zod\": \"3.22.4\",\n"_s}});
+    inputs.files.append(GateFile{
+        .id = u"kpkg"_s,
+        .path = u"web/package.json"_s,
+        .availability = ChangedFile::Patch{u"@@ -3,3 +3,4 @@\n-    \"axios\": \"1.6.0\",\n+    \"axios\": \"1.7.0\",\n"
+                                           u"-    \"lodash\": \"^4.17.20\",\n+    \"lodash\": \"^4.17.21\",\n"
+                                           u"+    \"zod\": \"3.22.4\",\n"_s}});
     record->setReadFileIDs(record->readFileIDs() << u"kpkg"_s);
     context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Shop web"_s, remote->key()));
     for (const auto& [name, target, stateRaw] :
@@ -133,8 +133,8 @@ TEST_F(GateSideScreens, RendersTheSideColumnOpenToMergeWithItsDependencies)
         analysis->setStateRaw(stateRaw);
         analysis->setTargetVersion(target);
     }
-    auto* briefing = context->insert(
-        ModelObject::make<TavrinBriefing>(QUuid::createUuid(), u"npm"_s, u"axios"_s, u"1.7.0"_s));
+    auto* briefing =
+        context->insert(ModelObject::make<TavrinBriefing>(QUuid::createUuid(), u"npm"_s, u"axios"_s, u"1.7.0"_s));
     briefing->setSummary(ReleaseSummaryBody{
         .breaking = QList<BriefingItem>{{.title = u"Requests without a base address now fail instead of guessing "
                                                   u"the page's origin."_s,

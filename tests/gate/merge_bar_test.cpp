@@ -233,22 +233,26 @@ protected:
     {
         QJsonArray files;
         for (const QString& path : {u"src/a.c"_s, u"src/b.c"_s})
-            files.append(QJsonObject{{"sha", QString(40, u'1')}, {"filename", path}, {"status", "modified"},
-                                     {"additions", 1}, {"deletions", 1}, {"changes", 2},
+            files.append(QJsonObject{{"sha", QString(40, u'1')},
+                                     {"filename", path},
+                                     {"status", "modified"},
+                                     {"additions", 1},
+                                     {"deletions", 1},
+                                     {"changes", 2},
                                      {"patch", "@@ -1 +1 @@\n-a\n+b"}});
         github.answerNext(LoopbackHttpServer::Answer::json(502, "{}"));
         github.answerNext(LoopbackHttpServer::Answer::json(200, QJsonDocument(files).toJson()));
-        GateLoader::Window window{.owner = &host,
-                                  .showStatus = [](const QString&) {},
-                                  .localClone = [](const QString&) { return std::optional<QString>(); },
-                                  .checkoutOnBranch = [](const QString&,
-                                                         const QString&) { return std::optional<QString>(); },
-                                  .pushTokens = [] { return QStringList(); },
-                                  .mergedBranch = [](const GateLoader::MergedBranch&) {},
-                                  // What follows a merge is the loader's, tested with it.
-                                  .deploys = nullptr,
-                                  .leaveGate = [] {},
-                                  .openInCode = [](const QString&, const std::optional<QString>&) {}};
+        GateLoader::Window window{
+            .owner = &host,
+            .showStatus = [](const QString&) {},
+            .localClone = [](const QString&) { return std::optional<QString>(); },
+            .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
+            .pushTokens = [] { return QStringList(); },
+            .mergedBranch = [](const GateLoader::MergedBranch&) {},
+            // What follows a merge is the loader's, tested with it.
+            .deploys = nullptr,
+            .leaveGate = [] {},
+            .openInCode = [](const QString&, const std::optional<QString>&) {}};
         screen = std::make_unique<GateScreen>(*context, *project, GateSubject::fromCache(*cache), cache, client,
                                               std::move(window), GateScreen::Settings{});
         EXPECT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
@@ -267,8 +271,8 @@ protected:
 
     GitHubStandIn github;
     HTTPTransport transport;
-    std::shared_ptr<const Forge> client =
-        std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress());
+    std::shared_ptr<const Forge> client = std::make_shared<GitHubClient>(
+        transport, [] { return u"t"_s; }, github.baseAddress());
     PullRequestCache* cache = nullptr;
     std::unique_ptr<GateScreen> screen;
 };
