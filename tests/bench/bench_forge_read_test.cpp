@@ -3,7 +3,11 @@
 #include "app/menu_commands.h"
 #include "bench/bench_background.h"
 #include "bench/bench_window_root.h"
+#include "bench/root_view.h"
+#include "bench/section_area.h"
 #include "forge/forge_auth.h"
+#include "project/changes_view.h"
+#include "project/changes_view_state.h"
 #include "support/stand_in_forges.h"
 
 #include <QAction>
@@ -147,6 +151,19 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_EQ(wide.readStatus(), u"Read 1 repo."_s);
     EXPECT_EQ(site->pullRequests().size(), 1);
+}
+
+TEST_F(BenchForgeReadTest, AProjectsChangesShowInTheWindowThroughTheAppsForges)
+{
+    Project* site = linkedProject(u"site"_s);
+    window->state().openChanges(*site);
+    window->rootView().refresh();
+    auto* page = qobject_cast<ChangesView*>(window->rootView().sectionArea()->content());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(&page->state().project(), site);
+    window->state().setChangesProjectID(std::nullopt);
+    window->rootView().refresh();
+    EXPECT_EQ(qobject_cast<ChangesView*>(window->rootView().sectionArea()->content()), nullptr);
 }
 
 TEST(BenchReadStatus, SaysHowManyRepositoriesWereReadAndWhichWereNotReached)
