@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -221,7 +222,10 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
 
     connect(m_state.get(), &NewChangeState::changed, this, &NewChangeModal::showState);
     showState();
-    m_flow->load();
+    // A forge reads its token from the keychain, which may wait with the
+    // event loop running; the window that is making this modal is not to be
+    // redrawn from inside that, so the read starts at the next turn.
+    QTimer::singleShot(0, m_flow, &NewChangeFlow::load);
 }
 
 void NewChangeModal::dismissModal()

@@ -12,6 +12,7 @@
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,7 +91,10 @@ RepoPickerModal::RepoPickerModal(AppState& appState, ModelContext& context, QUui
     // Another window may connect a listed repository meanwhile.
     connect(&context, &ModelContext::changed, this, &RepoPickerModal::showState);
     showState();
-    m_state.load();
+    // Reading the sign-in may wait on the keychain with the event loop
+    // running; the window that is making this modal is not to be redrawn
+    // from inside that, so the read starts at the next turn.
+    QTimer::singleShot(0, &m_state, &RepoPickerState::begin);
 }
 
 QString RepoPickerModal::listText() const

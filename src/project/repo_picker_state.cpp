@@ -45,6 +45,12 @@ void RepoPickerState::load()
     });
 }
 
+void RepoPickerState::begin()
+{
+    if (m_generation == 0)
+        load();
+}
+
 void RepoPickerState::choose(Provider provider)
 {
     if (provider == m_provider)

@@ -53,6 +53,8 @@ public:
     // Reads the repositories of the tab in front. An answer that a newer
     // read overtook is dropped.
     void load();
+    // The first read, unless choosing a tab has started one already.
+    void begin();
     // Another tab: clears the pick and reads its list; the tab in front
     // does nothing.
     void choose(Provider provider);
