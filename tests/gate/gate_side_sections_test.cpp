@@ -3,6 +3,7 @@
 #include "gate/checklist_row.h"
 #include "gate/checklist_section.h"
 #include "gate/commits_section.h"
+#include "gate/cooling_section.h"
 #include "gate/gate_text_field.h"
 #include "gate/note_row.h"
 #include "gate/notes_section.h"
@@ -10,6 +11,7 @@
 #include "gate/row_remove_button.h"
 #include "ui/kit_button.h"
 #include "ui/quiet_button.h"
+#include "ui/status_colors.h"
 #include "ui/styled_label.h"
 
 #include <QLineEdit>
@@ -239,6 +241,22 @@ TEST_F(GateSideTest, CommitMessagesStayHiddenUntilAskedFor)
               (QList<QStringList>{{u"0123456"_s, u"3h ago"_s, u"Keep the session"_s}, {u"fedcba9"_s, u"Tidy"_s}}));
     EXPECT_FALSE(commits.hiddenNotice()->isVisibleTo(&host));
     EXPECT_EQ(commits.toggleButton()->title(), u"Hide the messages"_s);
+}
+
+// The cooling-off line keeps the dark theme's red while it holds the merge,
+// in the light theme too, and the secondary ink once it is past.
+TEST_F(GateSideTest, TheCoolingLineIsRedOnlyWhileItHoldsTheMerge)
+{
+    LookScope::set(&host, Look{Palette::lightTavrin(), Theme::light, 1.0});
+    inputs.coolingHours = 72;
+    GateViewState& screen = makeState();
+    CoolingSection cooling(screen, *actions, &host);
+    EXPECT_EQ(cooling.line()->text(), u"Opened 2 days ago. Merge opens at 72 hours \u2014 you can read it now."_s);
+    EXPECT_EQ(cooling.line()->colour(), themeRed(Theme::dark));
+    inputs.coolingHours = 24;
+    screen.setInputs(inputs);
+    EXPECT_EQ(cooling.line()->text(), u"Opened 2 days ago, past the 24-hour mark."_s);
+    EXPECT_EQ(cooling.line()->colour(), Palette::lightTavrin().ink2);
 }
 
 } // namespace
