@@ -1,11 +1,11 @@
 #include "gate/gate_header.h"
 
 #include "gate/base_picker.h"
+#include "gate/gate_header_row.h"
 #include "gate/gate_view_state.h"
 #include "gate/preview_link.h"
 #include "gate/retire_widget.h"
 #include "gate/retarget_button.h"
-#include "project/back_button.h"
 #include "project/ci_dot.h"
 #include "project/ci_state_text.h"
 #include "ui/gs_font.h"
@@ -56,21 +56,13 @@ void GateHeader::rebuild()
     m_shown = now;
     retireWidget(m_content);
     m_content = new QWidget(this);
-    auto* row = new QHBoxLayout(m_content);
-    row->setContentsMargins(30, 22, 30, 20);
-    row->setSpacing(20);
-
-    auto* back = new BackButton(m_state.backTo(), m_content);
-    back->setObjectName(u"gateBack"_s);
-    connect(back, &KitButton::clicked, this, [this] {
+    auto* layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = gateHeaderRow(m_content, m_state.backTo(), [this] {
         if (m_state.actions().onBack)
             m_state.actions().onBack();
     });
-    auto* backHolder = new QVBoxLayout;
-    backHolder->setContentsMargins(0, 4, 0, 0);
-    backHolder->addWidget(back);
-    backHolder->addStretch(1);
-    row->addLayout(backHolder);
+    layout->addLayout(row);
     row->addWidget(titleBlock(m_content), 1, Qt::AlignTop);
     row->addSpacing(20);
     row->addWidget(trailingBlock(m_content), 0, Qt::AlignTop);

@@ -1,6 +1,6 @@
 #include "gate/gate_placeholder.h"
 
-#include "project/back_button.h"
+#include "gate/gate_header_row.h"
 #include "ui/accent_button.h"
 #include "ui/gs_font.h"
 #include "ui/palette_ground.h"
@@ -29,17 +29,7 @@ GatePlaceholder::GatePlaceholder(const GateSubject& subject, std::optional<QStri
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(30, 22, 30, 20);
-    header->setSpacing(20);
-    auto* backButton = new BackButton(u"project"_s, ground);
-    backButton->setObjectName(u"gateBack"_s);
-    connect(backButton, &KitButton::clicked, this, [back = std::move(back)] { back(); });
-    auto* backHolder = new QVBoxLayout;
-    backHolder->setContentsMargins(0, 4, 0, 0);
-    backHolder->addWidget(backButton);
-    backHolder->addStretch(1);
-    header->addLayout(backHolder);
+    QHBoxLayout* header = gateHeaderRow(ground, u"project"_s, std::move(back));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
     auto* title = new StyledLabel(subject.title, GSFont::title, StyledLabel::role(&Palette::ink), ground);
