@@ -26,9 +26,6 @@ public:
     explicit ForgeServices(Defaults& defaults, TokenStore tokens = TokenStore::standard(), QObject* parent = nullptr);
     ~ForgeServices() override;
 
-    HTTPTransport& transport() const { return *m_transport; }
-    const TokenStore& tokens() const { return m_tokens; }
-    Defaults& defaults() const { return m_defaults; }
     ForgeAuth& auth() const { return *m_auth; }
     DeployWatch& deploys() const { return *m_deploys; }
 

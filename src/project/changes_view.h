@@ -24,7 +24,6 @@ public:
                 QWidget* parent = nullptr);
 
     ChangesViewState& state() const { return *m_model; }
-    QVBoxLayout* list() const { return m_list; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -17,7 +17,7 @@ constexpr int numberColumn = 46;
 } // namespace
 
 OpenChangeRow::OpenChangeRow(const PullRequestCache& request, bool isUnread, const QDateTime& now, QWidget* parent)
-    : ChangeRowFrame(parent), m_unread(isUnread)
+    : ChangeRowFrame(parent)
 {
     setObjectName(QStringLiteral("openChangeRow"));
     const Provider provider = request.isGitLab() ? Provider::gitlab : Provider::github;

@@ -13,9 +13,4 @@ class OpenChangeRow : public ChangeRowFrame {
     Q_OBJECT
 public:
     OpenChangeRow(const PullRequestCache& request, bool isUnread, const QDateTime& now, QWidget* parent = nullptr);
-
-    bool isUnread() const { return m_unread; }
-
-private:
-    bool m_unread;
 };
