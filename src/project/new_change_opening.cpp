@@ -13,7 +13,12 @@ NewChangeOpening::NewChangeOpening(AppState& appState, ModelContext& context, QU
                                    std::shared_ptr<NewChangeState> state, NewChangeFlow::Services services)
     : QObject(&appState), m_appState(appState), m_context(context), m_projectID(projectID), m_state(std::move(state)),
       m_services(std::move(services)), m_sync(m_services.forge)
-{}
+{
+    connect(&appState, &AppState::openingChangeProjectIDChanged, this, [this] {
+        if (m_appState.openingChangeProjectID() != m_projectID)
+            m_modalLeft = true;
+    });
+}
 
 void NewChangeOpening::start()
 {
@@ -67,7 +72,7 @@ void NewChangeOpening::arrived(const OpenedChange& change)
 
 bool NewChangeOpening::modalShowsProject() const
 {
-    return m_appState.openingChangeProjectID() == m_projectID;
+    return !m_modalLeft && m_appState.openingChangeProjectID() == m_projectID;
 }
 
 void NewChangeOpening::readIn(int attempt, const OpenedChange& change)

@@ -10,8 +10,9 @@ class PullRequestCache;
 
 // One open of a change, from the push to the reading-in. It belongs to the
 // window, not to the modal: closing the modal midway leaves the change to be
-// opened on the forge, but then nothing is done to the window. It ends itself
-// when done.
+// opened on the forge, but then nothing is done to the window, also when the
+// modal is opened again for the same project meanwhile. It ends itself when
+// done.
 class NewChangeOpening : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ private:
     void readIn(int attempt, const OpenedChange& change);
     void finish(const OpenedChange& change, PullRequestCache* cached);
     void fail(const QString& problem);
+    // The modal this open started from still shows: its window has not
+    // closed it or turned it to anything else since, not even for a while.
     bool modalShowsProject() const;
 
     AppState& m_appState;
@@ -37,4 +40,5 @@ private:
     std::shared_ptr<NewChangeState> m_state;
     NewChangeFlow::Services m_services;
     SyncService m_sync;
+    bool m_modalLeft = false;
 };

@@ -288,25 +288,39 @@ TEST_F(NewChangeModalTest, AFailedPushShowsGitsWordsAndSendsNothing)
 
 TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInTheWindow)
 {
-    NewChangeModal* modal = makeModal();
-    ASSERT_TRUE(waitUntil([&] { return rows(*modal, "fromList").size() == 2; }));
-    QTest::mouseClick(rows(*modal, "fromList")[1], Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(modal->openButton()->isEnabled());
-    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
-    // Escape closes the modal while the request is on its way.
-    QTest::keyClick(modal, Qt::Key_Escape);
-    EXPECT_FALSE(state.openingChangeProjectID());
-    delete modal;
+    struct Case {
+        const char* name;
+        const char* branch;
+        // The window opens the modal for the project again meanwhile.
+        bool reopened;
+    };
+    const Case cases[] = {{"closed", "feature/y", false}, {"closed and opened again", "feature/x", true}};
+    project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("octo"), QStringLiteral("tide"),
+                            Provider::gitlab, QStringLiteral("77"));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        NewChangeModal* modal = show(std::nullopt);
+        pickFrom(*modal, QString::fromLatin1(row.branch));
+        ASSERT_TRUE(modal->openButton()->isEnabled());
+        QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+        // Escape closes the modal while the request is on its way.
+        QTest::keyClick(modal, Qt::Key_Escape);
+        EXPECT_FALSE(state.openingChangeProjectID());
+        delete modal;
+        if (row.reopened)
+            state.setOpeningChangeProjectID(project->id());
 
-    // The change is opened on the forge all the same and the status line
-    // says so; the open ends there, without reading it in for the window.
-    ASSERT_TRUE(waitUntil([&] { return wide.readStatus() == QStringLiteral("Opened !1."); }));
-    ASSERT_TRUE(waitUntil([&] { return state.findChild<NewChangeOpening*>() == nullptr; }));
-    EXPECT_EQ(mergeRequests().size(), 1);
-    EXPECT_FALSE(state.gateProjectID());
-    EXPECT_FALSE(state.openingChangeProjectID());
-    EXPECT_TRUE(project->livePullRequests().isEmpty());
+        // The change is opened on the forge all the same and the status line
+        // says so; the open ends there, without reading it in for the window.
+        const QString opened = QStringLiteral("Opened !%1.").arg(mergeRequests().size() + 1);
+        ASSERT_TRUE(waitUntil([&] { return wide.readStatus() == opened; }));
+        ASSERT_TRUE(waitUntil([&] { return state.findChild<NewChangeOpening*>() == nullptr; }));
+        EXPECT_FALSE(state.gateProjectID());
+        EXPECT_EQ(state.openingChangeProjectID().has_value(), row.reopened);
+        EXPECT_TRUE(project->livePullRequests().isEmpty());
+        state.setOpeningChangeProjectID(std::nullopt);
+    }
+    EXPECT_EQ(mergeRequests().size(), 2);
 }
 
 TEST_F(NewChangeModalTest, ADraftFromARemoteBranchClosesTheIssueOfTheBranchesTask)
