@@ -295,8 +295,8 @@ TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInThe
         bool reopened;
     };
     const Case cases[] = {{"closed", "feature/y", false}, {"closed and opened again", "feature/x", true}};
-    project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("octo"), QStringLiteral("tide"),
-                            Provider::gitlab, QStringLiteral("77"));
+    project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("octo"), QStringLiteral("tide"), Provider::gitlab,
+                            QStringLiteral("77"));
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         NewChangeModal* modal = show(std::nullopt);
