@@ -1,10 +1,12 @@
 #include "gate/commits_section.h"
 
 #include "gate/gate_view_state.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -37,13 +39,28 @@ CommitsSection::CommitsSection(GateViewState& state, GateSideActions& actions, Q
     refresh();
 }
 
+bool CommitsSection::event(QEvent* event)
+{
+    const bool handled = GateSideSection::event(event);
+    // The rows take the new look when they are made again.
+    if (event->type() == LookScope::changeEventType()) {
+        m_commits.clear();
+        refresh();
+    }
+    return handled;
+}
+
 QList<QStringList> CommitsSection::rowTexts() const
 {
     QList<QStringList> texts;
     for (int index = 0; index < m_rows->count(); ++index) {
         QStringList row;
-        for (const StyledLabel* label : m_rows->itemAt(index)->widget()->findChildren<StyledLabel*>())
-            row.append(label->text());
+        for (const QWidget* child : m_rows->itemAt(index)->widget()->findChildren<QWidget*>()) {
+            if (const auto* label = qobject_cast<const StyledLabel*>(child))
+                row.append(label->text());
+            else if (const auto* oid = qobject_cast<const QLabel*>(child))
+                row.append(oid->text());
+        }
         texts.append(row);
     }
     return texts;
@@ -73,7 +90,13 @@ QWidget* CommitsSection::commitRow(const CachedCommit& commit, bool withMessage,
     column->setSpacing(3);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(new StyledLabel(commit.oid.left(7), commitOidFont, StyledLabel::role(&Palette::ink3), row));
+    // The short id can be selected and copied.
+    auto* oid = new QLabel(commit.oid.left(7), row);
+    oid->setTextFormat(Qt::PlainText);
+    oid->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    oid->setFont(styled(commitOidFont).font());
+    oid->setStyleSheet(u"QLabel { color: %1; }"_s.arg(look().palette.ink3.name()));
+    line->addWidget(oid);
     line->addStretch(1);
     if (const std::optional<QString> age = commit.agoText(now, m_calendar))
         line->addWidget(new StyledLabel(*age, commitAgeFont, StyledLabel::role(&Palette::dim), row));

@@ -23,6 +23,7 @@ public:
     QList<QStringList> rowTexts() const;
 
 protected:
+    bool event(QEvent* event) override;
     void refresh() override;
 
 private:
