@@ -41,6 +41,9 @@ TEST_F(BranchesTest, ACheckListsAgainOnlyWhenTheRefsChanged)
 {
     m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("other")});
     auto workspace = openRepository();
+    // The load lists the branches again after its fetch; that second list
+    // must be in before a branch moves, or it shows the move itself.
+    settle();
     ASSERT_EQ(workspace->branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
 
     // A newer commit on "other" would put it first in a new list, but moving a
