@@ -66,13 +66,9 @@ QString GateLoader::changeRef() const
     return changeNumberText(m_subject.provider, m_subject.number);
 }
 
-std::expected<GateLoader::Repository, ClientError> GateLoader::repository() const
+std::expected<SyncService::Repository, ClientError> GateLoader::repository() const
 {
-    RemoteSource* remote = m_project.remote();
-    const std::optional<RepoSlug> slug = remote ? RepoSlug::parse(remote->fullName()) : std::nullopt;
-    if (!slug)
-        return std::unexpected(ClientError::http(0, u"No repo attached to this project"_s));
-    return Repository{remote, *slug};
+    return SyncService::repository(m_project);
 }
 
 void GateLoader::save()

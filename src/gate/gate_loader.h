@@ -2,6 +2,7 @@
 
 #include "forge/commit_pipeline.h"
 #include "forge/forge.h"
+#include "forge/sync_service.h"
 #include "gate/gate_file.h"
 #include "gate/gate_subject.h"
 #include "model/merge_method.h"
@@ -108,11 +109,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Repository {
-        RemoteSource* remote = nullptr;
-        RepoSlug slug;
-    };
-    std::expected<Repository, ClientError> repository() const;
+    std::expected<SyncService::Repository, ClientError> repository() const;
     void readPipeline(std::function<void()> then);
     void readFiles(int generation);
     void finish(std::optional<QString> failure);
