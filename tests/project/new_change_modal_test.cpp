@@ -286,6 +286,21 @@ TEST_F(NewChangeModalTest, AFailedPushShowsGitsWordsAndSendsNothing)
     EXPECT_TRUE(state.openingChangeProjectID());
 }
 
+TEST_F(NewChangeModalTest, AChangeTheForgeRefusesShowsItsReplyAndKeepsTheForm)
+{
+    forges.gitlab.project(QStringLiteral("octo/tide"))
+        .mergeRequests.append(GitLabStandIn::mergeRequest(1, QStringLiteral("opened"), u"feature/y"_qs));
+    NewChangeModal* modal = makeModal();
+    pickFrom(*modal, QStringLiteral("feature/y"));
+    QTest::mouseClick(modal->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return modal->state().problem().has_value(); }));
+    EXPECT_TRUE(modal->footerText().contains(u"409"_qs)) << modal->footerText().toStdString();
+    EXPECT_TRUE(modal->openButton()->isEnabled());
+    EXPECT_EQ(modal->state().title(), QStringLiteral("Y things"));
+    EXPECT_TRUE(state.openingChangeProjectID());
+    EXPECT_FALSE(state.gateProjectID());
+}
+
 TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInTheWindow)
 {
     struct Case {
