@@ -126,6 +126,21 @@ TEST_F(DependencyBriefTest, AScannedRepositoryShowsEachPackagesVerdictOrWhyThere
                            u"Not tracked in Tavrin"_s}));
 }
 
+// The brief follows the caches as the scans fill them, while the screen's
+// other state leaves it alone.
+TEST_F(DependencyBriefTest, ARepositoryScannedWhileTheGateIsOpenGetsItsVerdicts)
+{
+    GateViewState& screen = makeState();
+    DependencyBrief brief(screen, *actions, &host);
+    ASSERT_EQ(brief.facts().scannedProject, std::nullopt);
+    scan();
+    package(u"lodash"_s, {u"Shop web"_s}, u"4.17.21"_s);
+    settle();
+    EXPECT_EQ(brief.facts().scannedProject, u"Shop web"_s);
+    ASSERT_TRUE(brief.facts().rows[0].card);
+    EXPECT_EQ(brief.facts().rows[0].card->to, u"4.17.21"_s);
+}
+
 // The notes of the releases a bump jumps over: breaking ones in release order,
 // then deprecations; a new dependency counts every release up to its version.
 TEST_F(DependencyBriefTest, NotesComeFromTheReleasesTheBumpJumpsOver)
