@@ -17,6 +17,9 @@ constexpr int gateFieldPaddingBelow = 5;
 GateTextField::GateTextField(const QString& prompt, QWidget* parent) : KitWidget(parent), m_edit(new QLineEdit(this))
 {
     m_edit->setFrame(false);
+    // The line edit keeps two pixels of its own inside its left edge; the
+    // typed text lines up with the text above it.
+    m_edit->setTextMargins(-2, 0, 0, 0);
     m_edit->setPlaceholderText(prompt);
     m_edit->installEventFilter(this);
     auto* column = new QVBoxLayout(this);
