@@ -1,6 +1,7 @@
 #include "platform/atomic_write_batch.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -22,8 +23,27 @@ namespace {
 // are synced early so a large batch never runs out of descriptors.
 constexpr qsizetype maximumOpenStaged = 128;
 
-constexpr char temporarySuffix[] = ".tavrin-XXXXXX";
-constexpr qsizetype temporarySuffixSize = qsizetype(sizeof temporarySuffix) - 1;
+// A new file's name: the target's, a mark, then random letters and digits.
+constexpr char temporaryMark[] = ".tavrin-";
+constexpr qsizetype temporaryRandom = 6;
+constexpr qsizetype temporarySuffixSize = qsizetype(sizeof temporaryMark) - 1 + temporaryRandom;
+
+// Makes a new file named `stem` and random letters and digits, trying names
+// until one is free, and opens it for writing; -1 with errno set when it
+// cannot. `path` is the name it got.
+int atomicWriteOpen(const QByteArray& stem, QByteArray& path, mode_t mode)
+{
+    static constexpr char characters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem;
+        for (qsizetype at = 0; at < temporaryRandom; ++at)
+            path += characters[QRandomGenerator::global()->bounded(int(sizeof characters) - 1)];
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
 
 QString atomicWriteMessage(int error)
 {
@@ -104,10 +124,15 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
     // The new file is named after the target, cut short so that a target
     // whose name is near the longest a folder allows still gets one.
     const QByteArray name = target.sliced(slash + 1);
-    QByteArray temporary = target.first(slash + 1) + '.' +
-                           name.first(std::min<qsizetype>(name.size(), NAME_MAX - temporarySuffixSize - 1)) +
-                           temporarySuffix;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const QByteArray stem = target.first(slash + 1) + '.' +
+                            name.first(std::min<qsizetype>(name.size(), NAME_MAX - temporarySuffixSize - 1)) +
+                            temporaryMark;
+    // A file that is there keeps its mode, set once the bytes are in; until
+    // then only its owner may read them. A new file takes the mode the umask
+    // gives, applied by the system: changing the umask to read it would
+    // change it for every thread of the process meanwhile.
+    QByteArray temporary;
+    const int fd = atomicWriteOpen(stem, temporary, exists ? 0600 : 0666);
     if (fd < 0)
         return std::unexpected(atomicWriteMessage(errno));
     const auto fail = [&](int error) {
@@ -124,19 +149,14 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
         }
         written += step;
     }
-    mode_t mode = 0;
     if (exists) {
-        mode = old.st_mode & 07777;
+        mode_t mode = old.st_mode & 07777;
         // Only the owner's rights can be kept when the owner is someone else.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
             mode &= ~mode_t(S_ISUID | S_ISGID);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        if (::fchmod(fd, mode) != 0)
+            return fail(errno);
     }
-    if (::fchmod(fd, mode) != 0)
-        return fail(errno);
     // The disk starts on the bytes now, so the sync at the commit mostly
     // waits for what is already under way.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
