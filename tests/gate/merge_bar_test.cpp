@@ -4,7 +4,6 @@
 #include "forge/http_transport.h"
 #include "gate/closed_merge_plate.h"
 #include "gate/gate_screen.h"
-#include "gate/gate_side_panels.h"
 #include "gate/gate_view.h"
 #include "gate/merge_bar.h"
 #include "model/pull_request_cache.h"
@@ -207,8 +206,8 @@ TEST_F(GateSideTest, MarkingReadyAndPushingRunOnceAndReportTheirAnswer)
 
 const QString loadedHead = QString(40, u'c');
 
-// The gate screen of change #12 on the GitHub stand-in, its side column
-// installed, two files read at the head.
+// The gate screen of change #12 on the GitHub stand-in, as the bench makes
+// it, two files read at the head.
 class MergeBarOnTheForge : public GateSideTest {
 protected:
     MergeBarOnTheForge()
@@ -256,7 +255,6 @@ protected:
         screen = std::make_unique<GateScreen>(*context, *project, GateSubject::fromCache(*cache), cache, client,
                                               std::move(window), GateScreen::Settings{});
         EXPECT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
-        installGateSidePanels(*screen->gateView(), *screen->viewState(), AddressOpener());
         for (const GateFile& file : screen->viewState()->files()) {
             screen->viewState()->selectFile(int(screen->viewState()->files().indexOf(file)));
             screen->viewState()->markReadAndAdvance();
