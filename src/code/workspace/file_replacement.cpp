@@ -59,8 +59,11 @@ void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextS
         return;
     file.target = *target;
     file.replaced = TextSearch::replaceMatches(decoded->text, pattern, templateText, only);
-    if (*file.replaced && (*file.replaced)->count > 0)
+    if (*file.replaced && (*file.replaced)->count > 0) {
         file.encoded = TextFile::encode((*file.replaced)->text, decoded->lineEnding, decoded->encoding);
+        // Only the bytes go on; a batch of large files holds one copy each.
+        (*file.replaced)->text = QString();
+    }
 }
 
 } // namespace
