@@ -11,11 +11,37 @@
 #include "support/stand_in_forges.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QMenuBar>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Everything the app logs while it lives, at every level.
+class EveryLogLine {
+public:
+    EveryLogLine()
+    {
+        lines().clear();
+        QLoggingCategory::setFilterRules(u"com.brindlecove.Tavrin.*=true"_s);
+        m_previous = qInstallMessageHandler(&EveryLogLine::keep);
+    }
+    ~EveryLogLine()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
+    QtMessageHandler m_previous;
+};
 
 // The lead window's background work with the app's forge services against
 // the GitHub stand-in, and a bench window whose menu asks for the reads.
@@ -69,6 +95,7 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
     background->start();
     EXPECT_TRUE(forges->github.requests().isEmpty()) << "nothing is read before it is asked for";
 
+    EveryLogLine log;
     QAction* item = readGitHub();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -84,11 +111,13 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
     ASSERT_TRUE(wide.lastReadAt().has_value());
     EXPECT_LE(wide.lastReadAt()->secsTo(QDateTime::currentDateTimeUtc()), 5);
     EXPECT_EQ(wide.readStatus(), u"Read 1 \u2014 couldn't reach acme/gone."_s);
-    // The token goes in the header only.
+    // The token goes in the header only, and nowhere in the log.
     for (const LoopbackHttpServer::Request& request : forges->github.requests()) {
         EXPECT_FALSE(request.target.contains("t-gh"));
         EXPECT_EQ(request.headers.value("authorization"), "Bearer t-gh");
     }
+    EXPECT_FALSE(EveryLogLine::lines().isEmpty());
+    EXPECT_FALSE(EveryLogLine::lines().join(u'\n').contains(u"t-gh"_s));
 }
 
 TEST_F(BenchForgeReadTest, WithoutAConnectedForgeAReadOnlyAsksToConnectOne)
@@ -108,12 +137,14 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     (void)forges->tokens.save(u"revoked"_s, TokenStore::accessTokenAccount(Provider::github));
     linkedProject(u"site"_s);
     ASSERT_TRUE(forges->services->auth().isConnected(Provider::github));
+    EveryLogLine log;
     wide.setRefreshToken(1);
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_FALSE(forges->services->auth().isConnected(Provider::github));
     EXPECT_FALSE(forges->tokens.accessToken(Provider::github).has_value());
     ASSERT_TRUE(wide.readStatus().has_value());
     EXPECT_FALSE(wide.readStatus()->contains(u"revoked"_s));
+    EXPECT_FALSE(EveryLogLine::lines().join(u'\n').contains(u"revoked"_s));
 }
 
 TEST_F(BenchForgeReadTest, AReadThatGetsNothingBackShowsWhyAndRecordsNoRead)
