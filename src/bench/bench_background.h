@@ -110,6 +110,6 @@ private:
     bool m_waitsForCode = false;
     std::function<bool()> m_forgeConnected;
     int m_badge = -1;
-    // The forge read in flight: its calls end with it.
+    // The forge read whose end is reported; it goes with this instance.
     QPointer<QObject> m_forgeRead;
 };

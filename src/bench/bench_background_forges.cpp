@@ -33,7 +33,8 @@ void BenchBackground::readForges()
         m_wide.showReadStatus(connectForgeFirst);
         return;
     }
-    // The read in flight goes with its calls; its end is this read's to report.
+    // A read still running writes what it reads into the store, but only
+    // this one reports.
     delete m_forgeRead.data();
     auto* run = new QObject(this);
     m_forgeRead = run;
