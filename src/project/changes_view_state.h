@@ -23,7 +23,8 @@ class ReviewRecord;
 // forge the first time their tab is chosen, and the ways out (a change into
 // the review gate, a new change from a branch, Back). Opening the page reads
 // the project's repository once more into the store; what it shows follows
-// the store. Everything it starts ends with it.
+// the store. A read of finished changes ends with the page; the read of the
+// repository runs to its end, since what it brings belongs to the store.
 class ChangesViewState : public QObject {
     Q_OBJECT
 
@@ -88,6 +89,6 @@ private:
     std::optional<QString> m_failure;
     // The read of finished changes in flight; its calls end with it.
     QPointer<QObject> m_load;
-    // The refresh of the repository, which ends with the page.
+    // Hears the end of the repository's read, which the page does not report.
     QObject* m_refresh = nullptr;
 };
