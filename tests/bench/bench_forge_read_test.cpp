@@ -184,6 +184,24 @@ TEST_F(BenchForgeReadTest, ALeadThatTakesOverReadsAtOnceAndOneThatGoesLeavesNoRe
     EXPECT_EQ(site->pullRequests().size(), 1);
 }
 
+TEST_F(BenchForgeReadTest, BecomingActiveAsksForAStaleReadOnlyWithAForgeSignedIn)
+{
+    wide.setLastReadAt(QDateTime::currentDateTimeUtc().addSecs(-61));
+    background->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 0) << "no forge is signed in";
+
+    // Forges whose sign-in state is read after the token was saved.
+    StandInForges signedIn(defaults);
+    signedIn.signIn(u"t-gh"_s, u"octo"_s);
+    wide.setForges(signedIn.services.get());
+    background->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 1);
+    ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
+    background->becameActive();
+    EXPECT_EQ(wide.refreshToken(), 1) << "the read just made is fresh";
+    wide.setForges(forges->services.get());
+}
+
 TEST_F(BenchForgeReadTest, AProjectsChangesShowInTheWindowThroughTheAppsForges)
 {
     Project* site = linkedProject(u"site"_s);
