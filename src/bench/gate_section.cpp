@@ -5,6 +5,7 @@
 #include "bench/empty_section.h"
 #include "bench/section_choice.h"
 #include "forge/forge_services.h"
+#include "forge/sync_service.h"
 #include "gate/gate_screen.h"
 #include "model/project.h"
 
@@ -56,6 +57,11 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
                 window->setGateClosedChange(std::nullopt);
             },
         .opener = AddressOpener(),
+        .syncProject =
+            [forges, project = &project, context = &context](const QObject* receiver, std::function<void()> then) {
+                forges->syncService().sync({project}, *context, QDateTime::currentDateTimeUtc(), receiver,
+                                           [then = std::move(then)](const auto&) { then(); });
+            },
     };
     return new GateScreen(context, project, std::move(*subject),
                           choice.kind == SectionChoice::Kind::gateOpen ? choice.cache : nullptr,

@@ -6,9 +6,11 @@
 #include "gate/retire_widget.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
+#include "platform/store/model_context.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,11 @@ GateScreen::GateScreen(ModelContext& context, Project& project, GateSubject subj
             QObject* context = owner ? owner.data() : QCoreApplication::instance();
             QMetaObject::invokeMethod(context, [leave] { leave(); }, Qt::QueuedConnection);
         };
+    // A sync rewrites the cached change; the screen shows it as it stands.
+    connect(&m_context, &ModelContext::changed, this, [this] {
+        if (m_state)
+            m_state->setInputs(inputs());
+    });
     start(std::move(subject));
 }
 
@@ -39,17 +46,77 @@ void GateScreen::start(GateSubject subject)
 {
     if (m_loader)
         m_loader->deleteLater();
+    ++m_run;
     m_loader = new GateLoader(m_context, m_project, std::move(subject), m_openCache, *m_forge, m_window, this);
     m_awaitsFirstLoad = true;
     connect(m_loader, &GateLoader::changed, this, &GateScreen::refresh);
-    m_loader->load();
+    load();
+}
+
+void GateScreen::load()
+{
+    if (!m_openCache || !m_settings.syncProject) {
+        m_loader->load();
+        return;
+    }
+    // What the sync brings is used, whatever became of it.
+    m_settings.syncProject(m_loader, [this, run = m_run] {
+        if (run == m_run && keepsIdentity())
+            m_loader->load();
+    });
+}
+
+bool GateScreen::keepsIdentity()
+{
+    if (!m_openCache || m_openCache->isDeleted())
+        return true;
+    const GateSubject& loaded = m_loader->subject();
+    if (m_openCache->headRefOid() == loaded.headRefOid && m_openCache->baseRefName() == loaded.baseRefName)
+        return true;
+    start(GateSubject::fromCache(*m_openCache));
+    return false;
+}
+
+void GateScreen::awaitMergeability(size_t pass)
+{
+    if (!m_openCache || m_openCache->isDeleted() || pass >= mergeabilityWaits.size())
+        return;
+    const QString state = m_openCache->mergeableRaw();
+    if (state == rawText(MergeableState::mergeable) || state == rawText(MergeableState::conflicting))
+        return;
+    const auto next = [this, pass, run = m_run] {
+        if (run != m_run)
+            return;
+        const auto again = [this, pass, run] {
+            if (run == m_run && keepsIdentity())
+                awaitMergeability(pass + 1);
+        };
+        if (m_settings.syncProject)
+            m_settings.syncProject(m_loader, again);
+        else
+            again();
+    };
+    if (m_settings.sleep)
+        m_settings.sleep(mergeabilityWaits[pass], m_loader, next);
+    else
+        QTimer::singleShot(mergeabilityWaits[pass], m_loader, next);
+}
+
+GateSubject GateScreen::currentSubject() const
+{
+    if (m_openCache && !m_openCache->isDeleted() && !m_loader->subject().isFinished())
+        return GateSubject::fromCache(*m_openCache);
+    return m_loader->subject();
 }
 
 void GateScreen::refresh()
 {
     if (m_awaitsFirstLoad && !m_loader->isLoading()) {
         m_awaitsFirstLoad = false;
-        m_loader->refreshLocalBranch([] {});
+        m_loader->refreshLocalBranch([this, run = m_run] {
+            if (run == m_run)
+                awaitMergeability(0);
+        });
     }
     const bool ready = m_loader->record() && !m_loader->isLoading() && !m_loader->failure();
     if (ready) {
@@ -68,7 +135,8 @@ void GateScreen::refresh()
             if (m_settings.closeGate)
                 m_settings.closeGate();
         },
-        [this] { m_loader->load(); }, this);
+        // Trying again loads again, without the rest of the task.
+        [this] { load(); }, this);
     layout()->addWidget(m_placeholder);
 }
 
@@ -123,7 +191,7 @@ GateViewState::Inputs GateScreen::inputs() const
     if (loader->checkout())
         actions.onPush = [loader](GateViewState::Done done) { loader->push(std::move(done)); };
     return GateViewState::Inputs{
-        .subject = loader->subject(),
+        .subject = currentSubject(),
         .files = loader->files(),
         .record = loader->record(),
         .pipeline = loader->pipeline(),

@@ -8,6 +8,9 @@
 
 #include <QPointer>
 
+#include <array>
+#include <chrono>
+
 #include <memory>
 
 class GatePlaceholder;
@@ -29,7 +32,16 @@ public:
         // Leaves the gate from the placeholder, past the window's history.
         std::function<void()> closeGate;
         AddressOpener opener;
+        // Brings the project in line with its forge, then calls back on the
+        // interface thread whatever came of it; empty reads nothing.
+        std::function<void(const QObject* receiver, std::function<void()> then)> syncProject;
+        // Waits, then calls back unless the receiver went; empty waits on a timer.
+        std::function<void(std::chrono::seconds, const QObject* receiver, std::function<void()>)> sleep;
     };
+    // How long the gate waits before each new read of whether the change
+    // merges, while the forge has not made up its mind.
+    static constexpr std::array<std::chrono::seconds, 2> mergeabilityWaits{std::chrono::seconds(10),
+                                                                          std::chrono::seconds(20)};
 
     // `openCache` is the cached row of an open change, null for a finished
     // one; `forge` is the forge of the project's repository.
@@ -46,7 +58,17 @@ public:
     GatePlaceholder* placeholder() const { return m_placeholder; }
 
 private:
+    // Runs the gate's task for a subject afresh: the load, the local branch,
+    // then the wait for the forge to say whether the change merges. A newer
+    // run drops what an older one still had coming.
     void start(GateSubject subject);
+    // The sync of an open change, then the loader's load.
+    void load();
+    // False, restarting the task, when the change's head or base moved.
+    bool keepsIdentity();
+    void awaitMergeability(size_t pass);
+    // The change as the store has it now while it is open; else as loaded.
+    GateSubject currentSubject() const;
     void refresh();
     void showGate();
     GateViewState::Inputs inputs() const;
@@ -61,6 +83,7 @@ private:
     GateLoader* m_loader = nullptr;
     // The local branch is looked at once after each load that started the task.
     bool m_awaitsFirstLoad = true;
+    int m_run = 0;
     GateViewState* m_state = nullptr;
     GateView* m_view = nullptr;
     GatePlaceholder* m_placeholder = nullptr;

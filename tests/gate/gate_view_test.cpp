@@ -76,7 +76,21 @@ protected:
             *context, *project, subject, isOpen ? cache : nullptr,
             std::make_shared<GitHubClient>(transport, [] { return u"t"_s; }, github.baseAddress()),
             std::move(window),
-            GateScreen::Settings{.coolingHours = 0, .backTo = u"board"_s, .closeGate = [this] { ++closed; }},
+            GateScreen::Settings{.coolingHours = 0,
+                                 .backTo = u"board"_s,
+                                 .closeGate = [this] { ++closed; },
+                                 .syncProject =
+                                     [this](const QObject*, std::function<void()> then) {
+                                         ++syncs;
+                                         if (onSync)
+                                             onSync();
+                                         then();
+                                     },
+                                 .sleep =
+                                     [this](std::chrono::seconds wait, const QObject*, std::function<void()> then) {
+                                         waits.append(wait);
+                                         then();
+                                     }},
             &host);
         screen->resize(host.size());
         host.show();
@@ -107,6 +121,10 @@ protected:
     QStringList statuses;
     int left = 0;
     int closed = 0;
+    // The project's syncs and what each does to the store; the waits asked for.
+    int syncs = 0;
+    std::function<void()> onSync;
+    QList<std::chrono::seconds> waits;
 };
 
 TEST_F(GateScreenFlow, ArrowsSpaceAndTheMarkReadButtonMoveThroughTheFiles)
@@ -314,6 +332,60 @@ TEST_F(GateScreenFlow, TheShownFilesRowGlidesToTheMiddleOfTheList)
     // The arrows glide it too; the first rows cannot come to the middle.
     state().selectFile(1);
     ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; }));
+}
+
+TEST_F(GateScreenFlow, AnUndecidedChangeIsReadAgainAfterTenThenTwentySeconds)
+{
+    using std::chrono::seconds;
+    struct Case {
+        const char* name;
+        // The sync after which the forge has decided.
+        int decidedAt;
+        int syncs;
+        QList<seconds> waits;
+    };
+    for (const Case& row : {Case{"never decided", 0, 3, {seconds(10), seconds(20)}},
+                            Case{"decided at the first re-read", 2, 2, {seconds(10), seconds(20)}},
+                            Case{"decided by the load's own sync", 1, 1, {}}}) {
+        SCOPED_TRACE(row.name);
+        cache->setMergeable(MergeableState::unknown);
+        syncs = 0;
+        waits.clear();
+        onSync = [&] {
+            if (syncs == row.decidedAt)
+                cache->setMergeable(MergeableState::mergeable);
+        };
+        open(1);
+        view();
+        ASSERT_TRUE(waitUntil([&] { return !screen->loader().isLoading(); }));
+        EXPECT_EQ(syncs, row.syncs);
+        EXPECT_EQ(waits, row.decidedAt == 2 ? QList<seconds>{seconds(10)} : row.waits);
+    }
+}
+
+TEST_F(GateScreenFlow, ASyncThatMovesTheHeadLoadsTheChangeAgainAndATitleDoesNot)
+{
+    cache->setMergeable(MergeableState::unknown);
+    const QString movedHead = QString(40, u'd');
+    onSync = [&] {
+        if (syncs == 1)
+            cache->setTitle(u"Fix the login, properly"_s);
+        if (syncs == 2)
+            cache->setHeadRefOid(movedHead);
+    };
+    open(2);
+    view();
+    ASSERT_TRUE(waitUntil([&] { return screen->loader().subject().headRefOid == movedHead; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->viewState() && !screen->loader().isLoading(); }));
+    EXPECT_EQ(state().subject().headRefOid, movedHead);
+    EXPECT_EQ(state().subject().title, u"Fix the login, properly"_s);
+    EXPECT_EQ(state().record()->headRefOid(), movedHead);
+    // The title changed by the load's own sync shows without a load of its
+    // own: the files were listed once per head.
+    qsizetype fileLists = 0;
+    for (const LoopbackHttpServer::Request& request : github.requests())
+        fileLists += request.path().endsWith("/pulls/12/files") ? 1 : 0;
+    EXPECT_EQ(fileLists, 2);
 }
 
 TEST(BasePickerTest, ShowsTheBranchesNoneOrWhyThereAreNone)
