@@ -42,6 +42,9 @@ DiffEditorView& DiffEditorView::make(DiffEditorProxy& proxy, const DiffEditorSty
     if (auto* existing = dynamic_cast<DiffEditorView*>(proxy.view()))
         return *existing;
     auto view = std::make_unique<DiffEditorView>(&proxy, style, wraps);
+    // The handle outlives its view and may get or drop its language help at
+    // any time; the assistant asks it at each use.
+    view->setAssist([&proxy] { return proxy.assist.get(); });
     DiffEditorView& made = *view;
     proxy.attach(std::move(view));
     return made;

@@ -123,7 +123,8 @@ public:
     void selectionDidChange();
 
     // The language help of this editor, asked through `source`; the first
-    // source makes the assistant, and without one the editor has no help.
+    // source makes the assistant. A view made for a handle asks the handle's
+    // `assist`.
     void setAssist(std::function<LanguageAssist*()> source);
     EditorAssistant* assistant() const { return m_assistant.get(); }
     // Called by the text view: typed text after it went in, and every change

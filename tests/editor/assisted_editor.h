@@ -12,7 +12,6 @@
 // server: every edit reaches the server the way the workspace sends it, and a
 // definition in the same document is revealed through the handle.
 struct AssistedEditor : ShownEditor {
-    std::unique_ptr<LanguageAssist> assist;
     QList<LSPLocation> opened;
     QList<QUrl> links;
 
@@ -23,7 +22,7 @@ struct AssistedEditor : ShownEditor {
         // Servers the catalog does not list, such as clangd, get the plain
         // word rules.
         const auto match = LanguageServerSpec::matching(name);
-        assist = std::make_unique<LanguageAssist>(
+        proxy.assist = std::make_unique<LanguageAssist>(
             match ? *match->spec : LanguageServerSpec(),
             [&server, url]() -> std::optional<LanguageAssist::Target> {
                 return LanguageAssist::Target{&server, url};
@@ -37,7 +36,6 @@ struct AssistedEditor : ShownEditor {
                 const qsizetype line = place.range.start.line;
                 proxy.reveal(int(line + 1), {from - lines.starts[line], place.range.end.offset(lines) - from});
             });
-        view().setAssist([this] { return assist.get(); });
         assistant().openLink = [this](const QUrl& link) { links.append(link); };
         proxy.onEdit = [this, &server, url] {
             ++edits;

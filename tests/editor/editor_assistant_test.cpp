@@ -422,12 +422,11 @@ TEST_F(AssistClangd, CompletionRanksAndTabWalksTheParameterStops)
 
 namespace {
 
-// An editor whose assistant has no language source, its popups filled by hand.
+// An editor without language help, its assistant's popups filled by hand.
 struct PlainAssistedEditor : ShownEditor {
     explicit PlainAssistedEditor(const QString& contents)
     {
         load(contents, contents, SyntaxLanguage::forPath(u"notes.ts"));
-        view().setAssist([] { return nullptr; });
         assistant().openLink = [this](const QUrl& link) { links.append(link); };
     }
     EditorAssistant& assistant() const { return *view().assistant(); }

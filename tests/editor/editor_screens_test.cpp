@@ -125,7 +125,6 @@ export async function loadSettings(path: string) {
 EditorAssistant& showScript(ShownEditor& editor)
 {
     editor.load(screenScript, screenScript, SyntaxLanguage::forPath(u"settings.ts"));
-    editor.view().setAssist([] { return nullptr; });
     editor.caret(screenScript.indexOf(u"rea\n"_s) + 3);
     return *editor.view().assistant();
 }
