@@ -102,6 +102,21 @@ void GateScreen::awaitMergeability(size_t pass)
         QTimer::singleShot(mergeabilityWaits[pass], m_loader, next);
 }
 
+std::function<GateViewState::Done(GateViewState::Done)> GateScreen::thenSync() const
+{
+    // A change the forge took brings the project in line before the action
+    // counts as done, so the screen shows the change as it now stands.
+    return [sync = m_settings.syncProject, loader = QPointer(m_loader)](GateViewState::Done done) {
+        return [sync, loader, done = std::move(done)](std::optional<QString> problem) {
+            if (problem || !sync || !loader) {
+                done(std::move(problem));
+                return;
+            }
+            sync(loader, [done] { done(std::nullopt); });
+        };
+    };
+}
+
 GateSubject GateScreen::currentSubject() const
 {
     if (m_openCache && !m_openCache->isDeleted() && !m_loader->subject().isFinished())
@@ -168,7 +183,9 @@ GateViewState::Inputs GateScreen::inputs() const
         .onBack = [loader] { loader->back(); },
     };
     if (open) {
-        actions.onMarkReady = [loader](GateViewState::Done done) { loader->markReady(std::move(done)); };
+        actions.onMarkReady = [loader, sync = thenSync()](GateViewState::Done done) {
+            loader->markReady(sync(std::move(done)));
+        };
         actions.onLoadBases = [loader](std::function<void(GateViewState::Bases)> done) {
             loader->loadBases([done = std::move(done)](std::expected<QStringList, ClientError> bases) {
                 if (bases)
@@ -189,7 +206,9 @@ GateViewState::Inputs GateScreen::inputs() const
         };
     }
     if (loader->checkout())
-        actions.onPush = [loader](GateViewState::Done done) { loader->push(std::move(done)); };
+        actions.onPush = [loader, sync = thenSync()](GateViewState::Done done) {
+            loader->push(sync(std::move(done)));
+        };
     return GateViewState::Inputs{
         .subject = currentSubject(),
         .files = loader->files(),

@@ -67,6 +67,8 @@ private:
     // False, restarting the task, when the change's head or base moved.
     bool keepsIdentity();
     void awaitMergeability(size_t pass);
+    // Wraps an action's answer so that a success first syncs the project.
+    std::function<GateViewState::Done(GateViewState::Done)> thenSync() const;
     // The change as the store has it now while it is open; else as loaded.
     GateSubject currentSubject() const;
     void refresh();

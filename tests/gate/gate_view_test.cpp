@@ -388,6 +388,24 @@ TEST_F(GateScreenFlow, ASyncThatMovesTheHeadLoadsTheChangeAgainAndATitleDoesNot)
     EXPECT_EQ(fileLists, 2);
 }
 
+TEST_F(GateScreenFlow, MarkingReadySyncsSoTheScreenSeesTheChangeReady)
+{
+    github.answerOperation(u"markPullRequestReadyForReview"_s,
+                           R"({"data":{"markPullRequestReadyForReview":{"pullRequest":{"id":"PR_12"}}}})");
+    cache->setIsDraft(true);
+    open(1);
+    view();
+    ASSERT_TRUE(state().subject().isDraft);
+    const int before = syncs;
+    onSync = [&] { cache->setIsDraft(false); };
+    std::optional<std::optional<QString>> answer;
+    state().actions().onMarkReady([&](std::optional<QString> problem) { answer = problem; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_EQ(syncs, before + 1);
+    EXPECT_FALSE(state().subject().isDraft);
+}
+
 TEST(BasePickerTest, ShowsTheBranchesNoneOrWhyThereAreNone)
 {
     QWidget host;
