@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QWheelEvent>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -139,6 +142,17 @@ TEST(CompletionPopup, MovesAndScrollsWithinItsRows)
     EXPECT_EQ(list.top(), 20);
     list.scrollRows(-100);
     EXPECT_EQ(list.top(), 0);
+    // A small turn of the wheel down shows the next row, up the one before.
+    list.resize(list.fittingSize());
+    QWidget* rows = list.childAt(10, 10);
+    ASSERT_NE(rows, nullptr);
+    for (const int turn : {-120, -120, 120}) {
+        QWheelEvent wheel(QPointF(10, 10), rows->mapToGlobal(QPointF(10, 10)), {}, {0, turn}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(rows, &wheel);
+    }
+    EXPECT_EQ(list.top(), 1);
+    EXPECT_EQ(list.selected(), 2);
     EXPECT_EQ(list.fittingSize().height(), 10 * list.rowHeight() + 8);
 
     // Without detail or documentation there is no card beside the rows.
