@@ -4,6 +4,11 @@
 
 #include "real_window.h"
 
+#include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "project/open_change_row.h"
+#include "support/stand_in_forges.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -123,6 +128,91 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     start({u"--at-login"_s});
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A cached pull request of a demo project opens in the review gate from the
+// project's list of requests. The app has no forge login here, so the gate
+// says why it has nothing to read; the store shows that the gate began the
+// reading of that very change.
+TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const auto first = store(u"select rowid || ' ' || id from Project order by rowid limit 1"_s);
+    ASSERT_TRUE(first && first->trimmed().contains(' '));
+    const QList<QByteArray> parts = first->trimmed().split(' ');
+    const QString rowid = QString::fromLatin1(parts[0]);
+    const QString project = QString::fromLatin1(parts[1]);
+
+    // The change is put into the store while the app is not running.
+    m_app->kill();
+    ASSERT_TRUE(m_app->waitForFinished(10'000));
+    m_app.reset();
+    const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
+    ASSERT_TRUE(output(u"sqlite3"_s,
+                       {dataFolder() + u"/default.store"_s,
+                        u"insert into RemoteSource (id, updatedAt, owner, repo, nodeID, providerRaw, project) "
+                        "values ('%1', %2, 'acme', 'shop', 'R_shop', 'github', %3);"
+                        "insert into PullRequestCache (nodeID, number, title, headRefOid, baseRefName, headRefName, "
+                        "isDraft, mergeableRaw, createdAt, updatedAt, changedFileCount, project) values "
+                        "('PR_12', 12, 'Fix the login', '%4', 'main', 'fix-login', 0, 'MERGEABLE', %2, %2, 2, %3);"_s
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), now, rowid, QString(40, u'c'))}));
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    // Where the requests button and the change's row sit, measured on a twin
+    // showing the same project and change.
+    TwinWindow twin;
+    QTemporaryDir twinSettings;
+    Defaults twinDefaults(twinSettings.filePath(u"settings.ini"_s));
+    StandInForges twinForges(twinDefaults);
+    twin.state().wide().setForges(twinForges.services.get());
+    Project* twinProject = twin.context().insert(ModelObject::make<Project>(
+        u"Twin"_s, nullptr, Stage::planning, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    ModelObject::make<RemoteSource>(u"acme"_s, u"shop"_s, u"R_shop"_s, Provider::github)->setProject(twinProject);
+    auto twinChange = ModelObject::make<PullRequestCache>();
+    twinChange->setNodeID(u"PR_12"_s);
+    twinChange->setNumber(12);
+    twinChange->setTitle(u"Fix the login"_s);
+    twinChange->setHeadRefName(u"fix-login"_s);
+    twinChange->setBaseRefName(u"main"_s);
+    twinChange->setCreatedAt(QDateTime::currentDateTimeUtc());
+    twinChange->setProject(twinProject);
+    twin.state().setOpenProjectID(twinProject->id());
+    auto* requestsButton = twin.header().findChild<QWidget*>(u"requestsButton"_s);
+    ASSERT_NE(requestsButton, nullptr);
+    const QPoint requests = twin.centre(requestsButton);
+    twin.state().openChanges(*twinProject);
+    twin.root().rootView().refresh();
+    QCoreApplication::processEvents();
+    auto* row = twin.root().findChild<OpenChangeRow*>();
+    ASSERT_NE(row, nullptr);
+    const QPoint change = twin.centre(row);
+    twin.state().wide().setForges(nullptr);
+
+    QProcess link;
+    link.setProcessEnvironment(xEnvironment());
+    link.start(QStringLiteral(TAVRIN_EXECUTABLE), {u"tavrin://project/"_s + project});
+    ASSERT_TRUE(link.waitForFinished(30'000));
+    ASSERT_TRUE(settles(u"openProjectID"_s, project.toUpper()));
+    const QImage page = stillScreen();
+    click(requests);
+    ASSERT_TRUE(waitUntil([&] { return screen() != page; })) << "the requests button had no effect";
+    const QImage changes = stillScreen();
+    click(change);
+    ASSERT_TRUE(waitUntil([&] {
+        return store(u"select count(*) from ReviewRecord where pullRequestNodeID = 'PR_12'"_s).value_or("0").trimmed() ==
+               "1";
+    })) << "the gate never began the change's reading";
+    const QImage gate = stillScreen();
+    EXPECT_NE(gate, changes);
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screens/bench"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(gate.save(folder + u"/real-window-gate.png"_s));
+    EXPECT_EQ(store(u"select headRefOid from ReviewRecord where pullRequestNodeID = 'PR_12'"_s)->trimmed(),
+              QString(40, u'c').toLatin1());
 }
 
 } // namespace
