@@ -639,9 +639,42 @@ void EditorAssistant::raisePopups()
         popup->raise();
 }
 
+bool EditorAssistant::takesKey(const QKeyEvent* event) const
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Space)
+        return true;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return plain && !m_list->isHidden();
+    case Qt::Key_Tab:
+        return plain && (!m_list->isHidden() || m_snippet);
+    case Qt::Key_Backtab:
+        return m_snippet.has_value();
+    case Qt::Key_Escape:
+        return plain && (!m_list->isHidden() || !m_signature->isHidden() || !m_hoverCard->isHidden() || m_snippet ||
+                         activeSource());
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !m_list->isHidden();
+    default:
+        return false;
+    }
+}
+
 bool EditorAssistant::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_text) {
+        // Keys the assistant would take go to the text rather than to a
+        // shortcut of the window.
+        if (event->type() == QEvent::ShortcutOverride && takesKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::FocusOut) {
             dismiss();
         } else if (event->type() == QEvent::KeyPress) {

@@ -99,6 +99,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a key press would be taken by the assistant as things are.
+    bool takesKey(const QKeyEvent* event) const;
     bool hyphens() const;
     qsizetype caret() const;
     void scheduleCompletion(std::chrono::milliseconds delay);

@@ -8,6 +8,7 @@
 #include "editor/info_popup.h"
 #include <QDateTime>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
@@ -515,12 +516,22 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
     editor.text().setFocus();
     editor.caret(5);
     openAll();
+    // The window's own Escape waits until nothing of the assistant is open.
+    int windowEscapes = 0;
+    QAction windowEscape;
+    windowEscape.setShortcut(Qt::Key_Escape);
+    windowEscape.setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(&windowEscape, &QAction::triggered, [&] { ++windowEscapes; });
+    editor.slot.addAction(&windowEscape);
     const QList<QWidget*> order{&assistant.list(), &assistant.signatureCard(), &assistant.hoverCard()};
     const QList<QList<bool>> shown{{false, true, false}, {false, false, false}};
     for (const QList<bool>& expected : shown) {
         editor.key(Qt::Key_Escape);
         EXPECT_EQ(QList<bool>({order[0]->isVisible(), order[1]->isVisible(), order[2]->isVisible()}), expected);
     }
+    EXPECT_EQ(windowEscapes, 0);
+    editor.key(Qt::Key_Escape);
+    EXPECT_EQ(windowEscapes, 1);
     EXPECT_EQ(editor.view().text(), u"call(value)\n"_s);
 
     openAll();
