@@ -11,6 +11,7 @@
 #include "ui/look_scope.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ protected:
         section.setGeometry(0, 0, host.width(), host.height());
         host.show();
         section.show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
         settle();
     }
 

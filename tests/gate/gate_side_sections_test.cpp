@@ -117,6 +117,7 @@ TEST_F(GateSideTest, ANoteIsWrittenOnTheSelectedFileAndItsLineAndRemovedFromItsR
     settle();
     EXPECT_EQ(notes.startButton()->title(), u"Another note"_s);
     clickSide(notes.startButton());
+    EXPECT_TRUE(notes.field()->lineEdit()->hasFocus()) << "the field takes the keys at once";
     EXPECT_EQ(notes.location(), u"guide/intro.md"_s);
     typeAndSubmit(notes.field(), u"Link the page."_s);
     ASSERT_EQ(record->notes().size(), 2);
@@ -195,6 +196,7 @@ TEST_F(GateSideTest, ChecksAreAddedOnceTickedAndRemovedWithTheirTick)
 
     for (const QString& typed : {u"Migrations run twice"_s, u" Migrations run twice "_s, u"Flags default off"_s}) {
         clickSide(checklist.addButton());
+        EXPECT_TRUE(checklist.field()->lineEdit()->hasFocus());
         typeAndSubmit(checklist.field(), typed);
     }
     EXPECT_EQ(remote->reviewChecklist(), (QStringList{u"Migrations run twice"_s, u"Flags default off"_s}));
