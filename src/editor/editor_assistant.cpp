@@ -654,8 +654,8 @@ bool EditorAssistant::takesKey(const QKeyEvent* event) const
     case Qt::Key_Backtab:
         return m_snippet.has_value();
     case Qt::Key_Escape:
-        return plain && (!m_list->isHidden() || !m_signature->isHidden() || !m_hoverCard->isHidden() || m_snippet ||
-                         activeSource());
+        // With nothing open a window's own Escape goes first.
+        return plain && (!m_list->isHidden() || !m_signature->isHidden() || !m_hoverCard->isHidden() || m_snippet);
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
