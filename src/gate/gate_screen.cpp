@@ -77,29 +77,41 @@ bool GateScreen::keepsIdentity()
     return false;
 }
 
-void GateScreen::awaitMergeability(size_t pass)
+void GateScreen::awaitMergeability(size_t pass, std::function<void()> then)
 {
-    if (!m_openCache || m_openCache->isDeleted() || pass >= mergeabilityWaits.size())
+    const auto finish = [then] {
+        if (then)
+            then();
+    };
+    if (!m_openCache || m_openCache->isDeleted() || pass >= mergeabilityWaits.size()) {
+        finish();
         return;
+    }
     const QString state = m_openCache->mergeableRaw();
-    if (state == rawText(MergeableState::mergeable) || state == rawText(MergeableState::conflicting))
+    if (state == rawText(MergeableState::mergeable) || state == rawText(MergeableState::conflicting)) {
+        finish();
         return;
-    const auto next = [this, pass, run = m_run] {
-        if (run != m_run)
+    }
+    const auto next = [this, pass, run = m_run, then, finish] {
+        if (run != m_run) {
+            finish();
             return;
-        const auto again = [this, pass, run] {
+        }
+        const auto again = [this, pass, run, then, finish] {
             if (run == m_run && keepsIdentity())
-                awaitMergeability(pass + 1);
+                awaitMergeability(pass + 1, then);
+            else
+                finish();
         };
         if (m_settings.syncProject)
-            m_settings.syncProject(m_loader, again);
+            m_settings.syncProject(this, again);
         else
             again();
     };
     if (m_settings.sleep)
-        m_settings.sleep(mergeabilityWaits[pass], m_loader, next);
+        m_settings.sleep(mergeabilityWaits[pass], this, next);
     else
-        QTimer::singleShot(mergeabilityWaits[pass], m_loader, next);
+        QTimer::singleShot(mergeabilityWaits[pass], this, next);
 }
 
 std::function<GateViewState::Done(GateViewState::Done)> GateScreen::thenSync() const
@@ -206,8 +218,23 @@ GateViewState::Inputs GateScreen::inputs() const
         };
     }
     if (loader->checkout())
-        actions.onPush = [loader, sync = thenSync()](GateViewState::Done done) {
-            loader->push(sync(std::move(done)));
+        // After a push the forge is asked again, until it says whether the
+        // change merges now; the push lasts until then.
+        actions.onPush = [loader, self = QPointer(const_cast<GateScreen*>(this))](GateViewState::Done done) {
+            loader->push([self, done = std::move(done)](std::optional<QString> problem) {
+                if (problem || !self) {
+                    done(std::move(problem));
+                    return;
+                }
+                const auto await = [self, done] {
+                    if (self)
+                        self->awaitMergeability(0, [done] { done(std::nullopt); });
+                };
+                if (self->m_settings.syncProject)
+                    self->m_settings.syncProject(self, await);
+                else
+                    await();
+            });
         };
     return GateViewState::Inputs{
         .subject = currentSubject(),

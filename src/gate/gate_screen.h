@@ -66,7 +66,8 @@ private:
     void load();
     // False, restarting the task, when the change's head or base moved.
     bool keepsIdentity();
-    void awaitMergeability(size_t pass);
+    // `then` runs once the forge decided, the waits ran out or the task moved on.
+    void awaitMergeability(size_t pass, std::function<void()> then = {});
     // Wraps an action's answer so that a success first syncs the project.
     std::function<GateViewState::Done(GateViewState::Done)> thenSync() const;
     // The change as the store has it now while it is open; else as loaded.

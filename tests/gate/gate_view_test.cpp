@@ -15,6 +15,7 @@
 #include "forge/http_transport.h"
 #include "open_change_fixture.h"
 #include "model/review_record.h"
+#include "support/git_fixture.h"
 #include "support/github_stand_in.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
@@ -65,7 +66,7 @@ protected:
             .owner = &host,
             .showStatus = [this](const QString& text) { statuses.append(text); },
             .localClone = [](const QString&) { return std::optional<QString>(); },
-            .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
+            .checkoutOnBranch = checkoutOnBranch,
             .pushTokens = [] { return QStringList(); },
             .mergedBranch = [](const GateLoader::MergedBranch&) {},
             .deploys = {},
@@ -121,6 +122,8 @@ protected:
     QStringList statuses;
     int left = 0;
     int closed = 0;
+    std::function<std::optional<QString>(const QString&, const QString&)> checkoutOnBranch =
+        [](const QString&, const QString&) { return std::optional<QString>(); };
     // The project's syncs and what each does to the store; the waits asked for.
     int syncs = 0;
     std::function<void()> onSync;
@@ -404,6 +407,44 @@ TEST_F(GateScreenFlow, MarkingReadySyncsSoTheScreenSeesTheChangeReady)
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_EQ(syncs, before + 1);
     EXPECT_FALSE(state().subject().isDraft);
+}
+
+// The head branch is checked out in a clone here with a commit the forge has
+// not seen; the push lasts until the forge was asked again whether the change
+// merges.
+TEST_F(GateScreenFlow, APushSyncsAndWaitsForTheForgeToDecideBeforeItEnds)
+{
+    GitFixture git;
+    git.init(u"seed"_s);
+    git.write(u"seed/README"_s, "one\n");
+    git.commit(u"seed"_s);
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
+    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
+    git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"fix-login"_s});
+    git.write(u"clone/a.c"_s, "a\n");
+    cache->setHeadRefOid(git.commit(u"clone"_s));
+    git.git(u"clone"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"fix-login"_s});
+    git.write(u"clone/b.c"_s, "b\n");
+    const QString tip = git.commit(u"clone"_s);
+    checkoutOnBranch = [&](const QString&, const QString& branch) {
+        return branch == u"fix-login"_s ? std::optional(git.path(u"clone"_s)) : std::nullopt;
+    };
+    cache->setMergeable(MergeableState::conflicting);
+    open(1);
+    view();
+    ASSERT_TRUE(waitUntil([&] { return state().unpushed() == 1 && state().actions().onPush; }));
+
+    // The forge has not decided since the push.
+    cache->setMergeable(MergeableState::unknown);
+    syncs = 0;
+    waits.clear();
+    std::optional<std::optional<QString>> answer;
+    state().actions().onPush([&](std::optional<QString> problem) { answer = problem; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_EQ(git.git(u"origin.git"_s, {u"rev-parse"_s, u"fix-login"_s}), tip);
+    EXPECT_EQ(syncs, 3);
+    EXPECT_EQ(waits, (QList<std::chrono::seconds>{std::chrono::seconds(10), std::chrono::seconds(20)}));
 }
 
 TEST(BasePickerTest, ShowsTheBranchesNoneOrWhyThereAreNone)
