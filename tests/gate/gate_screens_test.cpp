@@ -31,8 +31,9 @@ namespace {
 const QString screensHead = u"4f2a9c81d07be5531a0c2e6f9b8d7c6a5e4f3a21"_s;
 
 // Four changed files as a forge lists them: two with patches, a binary image
-// and one too large to show.
-QByteArray screensFiles()
+// and one too large to show; with `bump`, also a manifest that moves a
+// dependency.
+QByteArray screensFiles(bool bump = false)
 {
     const auto file = [](int blob, const char* path, int added, int removed, const char* patch) {
         QJsonObject made{{"sha", QString(40, QChar(u'a' + blob))},
@@ -45,7 +46,7 @@ QByteArray screensFiles()
             made.insert("patch", QString::fromUtf8(patch));
         return made;
     };
-    const QJsonArray files{
+    QJsonArray files{
         file(0, "src/session/login_controller.ts", 6, 2,
              "@@ -10,8 +10,12 @@ export class LoginController {\n"
              "   constructor(private readonly store: SessionStore) {}\n"
@@ -74,6 +75,15 @@ QByteArray screensFiles()
         file(2, "assets/login-hero.png", 0, 0, nullptr),
         file(3, "package-lock.json", 2400, 1800, nullptr),
     };
+    if (bump)
+        files.append(file(4, "package.json", 2, 2,
+                          "@@ -12,4 +12,4 @@\n"
+                          "   \"dependencies\": {\n"
+                          "-    \"react\": \"^18.2.0\",\n"
+                          "-    \"zod\": \"^3.22.4\"\n"
+                          "+    \"react\": \"^19.1.0\",\n"
+                          "+    \"zod\": \"^3.23.8\"\n"
+                          "   }"));
     return QJsonDocument(files).toJson(QJsonDocument::Compact);
 }
 
@@ -107,11 +117,11 @@ protected:
     PullRequestCache& cache() { return *change.cache; }
 
     // The gate on the change, loaded; `open` false shows it merged.
-    GateScreen& show(bool open = true)
+    GateScreen& show(bool open = true, bool bump = false)
     {
         if (open)
             github.answerNext(LoopbackHttpServer::Answer::json(502, "{}"));
-        github.answerNext(LoopbackHttpServer::Answer::json(200, screensFiles()));
+        github.answerNext(LoopbackHttpServer::Answer::json(200, screensFiles(bump)));
         GateSubject subject = GateSubject::fromCache(cache());
         if (!open)
             subject.finish = GateSubject::Finish{.merged = true, .at = QDateTime::currentDateTimeUtc()};
@@ -219,6 +229,13 @@ TEST_F(GateScreensTest, RendersTheMergeOpenADraftAndAConflict)
     cache().setMergeable(MergeableState::conflicting);
     show();
     render(*screen, u"gate-conflict"_s);
+}
+
+TEST_F(GateScreensTest, RendersTheBriefOfAChangeThatMovesDependencies)
+{
+    show(true, true);
+    state().selectFile(4);
+    render(*screen, u"gate-dependency-brief"_s);
 }
 
 TEST_F(GateScreensTest, RendersAFinishedChange)
