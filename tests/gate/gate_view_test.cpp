@@ -24,6 +24,7 @@
 #include "ui/status_colors.h"
 #include "ui/styled_label.h"
 
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
@@ -175,6 +176,31 @@ TEST_F(GateScreenFlow, ArrowsSpaceAndTheMarkReadButtonMoveThroughTheFiles)
     state().selectFile(2);
     QTest::mouseClick(gate.diffColumn()->markReadButton(), Qt::LeftButton);
     EXPECT_EQ(state().selection(), 2);
+}
+
+// Keys the screen does not take pass on to the window around it; space is
+// taken even with no file shown.
+TEST_F(GateScreenFlow, KeysTheScreenRefusesPassOnAndSpaceIsAlwaysTaken)
+{
+    open(1);
+    GateView& gate = view();
+    const auto taken = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_Space ? u" "_s : QString());
+        QCoreApplication::sendEvent(&gate, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(taken(Qt::Key_Up));
+    EXPECT_FALSE(taken(Qt::Key_Down));
+    EXPECT_FALSE(taken(Qt::Key_Return, Qt::ControlModifier)) << "the one file is unread";
+
+    // A selection past the files shows nothing and marks nothing.
+    state().setSelection(3);
+    EXPECT_EQ(gate.diffColumn()->shownPath(), QString());
+    EXPECT_FALSE(gate.diffColumn()->body()->isVisibleTo(&gate));
+    EXPECT_TRUE(taken(Qt::Key_Space));
+    EXPECT_TRUE(state().record()->readFileIDs().isEmpty());
+    QTest::mouseClick(gate.diffColumn()->markReadButton(), Qt::LeftButton);
+    EXPECT_TRUE(state().record()->readFileIDs().isEmpty());
 }
 
 TEST_F(GateScreenFlow, OpenTextFieldsKeepArrowsSpaceAndCtrlReturn)
