@@ -544,3 +544,43 @@ TEST(EditorAssistant, EscapeClosesOneThingAtATimeAndLosingFocusAll)
 }
 
 } // namespace
+
+namespace {
+
+// The real style-sheet server of the test peers: a hyphen belongs to the word
+// being completed, so the list ranks by the whole hyphenated prefix and the
+// accepted property replaces all of it.
+TEST(EditorAssistant, StyleSheetWordsKeepTheirHyphens)
+{
+    const QString program = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/vscode-css-language-server"_s;
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "vscode-css-language-server is not installed in " << TAVRIN_TEST_PEERS;
+    QTemporaryDir folder;
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    const LanguageServerSpec& spec = *LanguageServerSpec::matching(u"style.css")->spec;
+    LanguageServer server(spec.command, spec.settings, QUrl::fromLocalFile(root),
+                          std::make_unique<ProcessTransport>(program, spec.arguments, root, inheritedEnvironment()),
+                          spec.initializationOptions);
+    server.start();
+    ASSERT_TRUE(waitUntil([&] { return server.state().phase != LanguageServer::Phase::starting; }, realServerWait));
+    ASSERT_EQ(server.state().phase, LanguageServer::Phase::running);
+    const QString text = u".box {\n  \n}\n"_s;
+    const QUrl url = QUrl::fromLocalFile(root + u"/style.css"_s);
+    server.open(url, u"css"_s, text);
+    {
+        AssistedEditor editor;
+        editor.attach(server, url, u"style.css"_s, text);
+        const qsizetype start = text.indexOf(u"\n}"_s);
+        editor.caret(start);
+        editor.type(u"background-co"_s);
+        ASSERT_TRUE(waitUntil([&] { return editor.assistant().list().isVisible(); }, realServerWait));
+        EXPECT_EQ(labelOfRow(editor, 0), u"background-color"_s);
+        editor.key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return editor.view().text().contains(u"background-color"_s); }, realServerWait));
+        EXPECT_TRUE(editor.view().text().startsWith(u".box {\n  background-color"_s))
+            << editor.view().text().toStdString();
+    }
+    shutDown(server);
+}
+
+} // namespace
