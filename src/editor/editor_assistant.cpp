@@ -46,8 +46,7 @@ EditorAssistant::EditorAssistant(DiffEditorView& host, UnifiedTextView& text, co
       m_signature(new InfoPopup(&host)), m_hoverCard(new InfoPopup(&host))
 {
     openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    for (QWidget* popup :
-         {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_signature), static_cast<QWidget*>(m_hoverCard)})
+    for (QWidget* popup : popups())
         popup->hide();
     QPointer guard(this);
     m_list->onAccept = [guard](int row) {
@@ -632,10 +631,14 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
     raisePopups();
 }
 
+QList<QWidget*> EditorAssistant::popups() const
+{
+    return {m_list, m_signature, m_hoverCard};
+}
+
 void EditorAssistant::raisePopups()
 {
-    for (QWidget* popup :
-         {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_signature), static_cast<QWidget*>(m_hoverCard)})
+    for (QWidget* popup : popups())
         popup->raise();
 }
 

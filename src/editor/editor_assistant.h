@@ -115,6 +115,8 @@ private:
     void askSignature(const std::optional<QString>& trigger, bool retrigger);
     void hideSignature();
     void askHover();
+    // The list, the signature card and the hover card, bottom to top.
+    QList<QWidget*> popups() const;
     void raisePopups();
     bool clickedLink(QPointF viewportPoint);
 
