@@ -44,8 +44,11 @@ GateScreen::~GateScreen() = default;
 
 void GateScreen::start(GateSubject subject)
 {
-    if (m_loader)
+    // The old loader may still be inside an answer; it goes later, heard no more.
+    if (m_loader) {
+        m_loader->disconnect(this);
         m_loader->deleteLater();
+    }
     ++m_run;
     m_loader = new GateLoader(m_context, m_project, std::move(subject), m_openCache, *m_forge, m_window, this);
     m_awaitsFirstLoad = true;
@@ -254,7 +257,6 @@ void GateScreen::restartAfterRetarget()
 {
     if (!m_openCache)
         return;
-    // The loader of the old base may still be inside its answer; it goes later.
     QMetaObject::invokeMethod(
         this, [this] { start(GateSubject::fromCache(*m_openCache)); }, Qt::QueuedConnection);
 }
