@@ -53,6 +53,8 @@ void GateScreen::start(GateSubject subject)
     m_loader = new GateLoader(m_context, m_project, std::move(subject), m_openCache, *m_forge, m_window, this);
     m_awaitsFirstLoad = true;
     connect(m_loader, &GateLoader::changed, this, &GateScreen::refresh);
+    // Nothing of the old loader stays on screen while the new one syncs.
+    refresh();
     load();
 }
 

@@ -86,7 +86,10 @@ protected:
                                          ++syncs;
                                          if (onSync)
                                              onSync();
-                                         then();
+                                         if (holdSyncs)
+                                             heldSync = std::move(then);
+                                         else
+                                             then();
                                      },
                                  .sleep =
                                      [this](std::chrono::seconds wait, const QObject*, std::function<void()> then) {
@@ -128,6 +131,9 @@ protected:
     // The project's syncs and what each does to the store; the waits asked for.
     int syncs = 0;
     std::function<void()> onSync;
+    // While set, a sync answers only when the test calls what it kept.
+    bool holdSyncs = false;
+    std::function<void()> heldSync;
     QList<std::chrono::seconds> waits;
 };
 
@@ -296,6 +302,28 @@ TEST_F(GateScreenFlow, TheBasePickerListsTheForgesBranchesAndRetargets)
     ASSERT_TRUE(waitUntil([&] { return screen->loader().subject().baseRefName == u"release"_s; }));
     ASSERT_TRUE(waitUntil([&] { return screen->viewState() && screen->viewState()->subject().baseRefName == u"release"_s; }));
     EXPECT_EQ(screen->viewState()->problem(), std::nullopt);
+}
+
+// Once the change moved onto another base, nothing of the old reading stays
+// on screen (its actions belong to the loader that went) while the project
+// syncs before the new load.
+TEST_F(GateScreenFlow, WhileAChangeLoadsAgainThePlaceholderStandsInForTheGate)
+{
+    github.answerOperation(u"updatePullRequest"_s, R"({"data":{"updatePullRequest":{"pullRequest":{"id":"PR_12"}}}})");
+    open(1);
+    view();
+    holdSyncs = true;
+    state().retarget(u"release"_s);
+    ASSERT_TRUE(waitUntil([&] { return heldSync != nullptr; }));
+    EXPECT_EQ(screen->gateView(), nullptr);
+    EXPECT_EQ(screen->viewState(), nullptr);
+    ASSERT_NE(screen->placeholder(), nullptr);
+    EXPECT_EQ(screen->placeholder()->headline(), u"Reading the diff\u2026"_s);
+
+    holdSyncs = false;
+    std::exchange(heldSync, nullptr)();
+    ASSERT_TRUE(waitUntil([&] { return screen->gateView() != nullptr; }));
+    EXPECT_EQ(state().subject().baseRefName, u"release"_s);
 }
 
 TEST_F(GateScreenFlow, LoadingAndAFailedLoadShowThePlaceholder)
