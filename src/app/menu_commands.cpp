@@ -5,6 +5,7 @@
 #include "app/diagnostics.h"
 #include "app/window_undo.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_find.h"
 #include "ui/text_scale.h"
 
 #include <QAction>
@@ -79,6 +80,28 @@ QAction* addWrapLines(QMenu* menu, QWidget& window)
     return wrap;
 }
 
+// The Find submenu; `benchSearch` takes Find… first and says whether it did.
+void addFindMenu(QMenu* edit, QWidget& window, const std::function<bool()>& benchSearch)
+{
+    EditorFind::watch();
+    QMenu* find = edit->addMenu(QStringLiteral("Find"));
+    using Action = EditorFind::Action;
+    addItem(find, QStringLiteral("Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &window, [benchSearch] {
+        if (!benchSearch || !benchSearch())
+            EditorFind::perform(Action::showFind);
+    });
+    const std::pair<const char*, std::pair<QKeySequence, Action>> items[] = {
+        {"Find and Replace\u2026", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), Action::showReplace}},
+        {"Find Next", {QKeySequence(Qt::CTRL | Qt::Key_G), Action::nextMatch}},
+        {"Find Previous", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), Action::previousMatch}},
+        {"Use Selection for Find", {QKeySequence(Qt::CTRL | Qt::Key_E), Action::setSearchString}},
+    };
+    for (const auto& [title, item] : items) {
+        const Action action = item.second;
+        addItem(find, QString::fromUtf8(title), {item.first}, &window, [action] { EditorFind::perform(action); });
+    }
+}
+
 // Close and Save, then Quit, which every window's File menu ends with.
 void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& quit)
 {
@@ -134,13 +157,14 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(redo);
     edit->addSeparator();
-    QMenu* find = edit->addMenu(QStringLiteral("Find"));
-    // Without a code editor, Find searches the bench while planning is shown.
-    QAction* search =
-        addItem(find, QStringLiteral("Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &window, [&state] {
-            if (state.benchSection() == BenchSection::planning)
-                state.openSearch();
-        });
+    // Without an editor in the window, Find searches the bench while planning
+    // is shown.
+    addFindMenu(edit, window, [&state] {
+        if (EditorCommands::shared().current() || state.benchSection() != BenchSection::planning)
+            return false;
+        state.openSearch();
+        return true;
+    });
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QAction* back = addItem(view, QStringLiteral("Back"), {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)}, &window,
@@ -182,9 +206,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
     }
 
-    auto refresh = [&state, &wide, search, back, bigger, smaller, actual, trayClock, updates, actions] {
+    auto refresh = [&state, &wide, back, bigger, smaller, actual, trayClock, updates, actions] {
         trayClock->setChecked(wide.showsMenuBarClock());
-        search->setEnabled(state.benchSection() == BenchSection::planning);
         back->setEnabled(canGoBack(state));
         bigger->setEnabled(TextScale::canGrow(wide.textScale()));
         smaller->setEnabled(TextScale::canShrink(wide.textScale()));
@@ -195,7 +218,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     QObject::connect(&wide, &AppWide::changed, &window, refresh);
     QObject::connect(&state, &AppState::historyChanged, &window, refresh);
     QObject::connect(&state, &AppState::locationChanged, &window, refresh);
-    for (QMenu* menu : {file, edit, find, view, help})
+    for (QMenu* menu : {file, edit, view, help})
         QObject::connect(menu, &QMenu::aboutToShow, &window, refresh);
     refresh();
 }
@@ -205,6 +228,7 @@ void installFileWindow(QMainWindow& window, const Actions& actions)
     QMenuBar* bar = window.menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     addClosing(file, window, actions.quit);
+    addFindMenu(bar->addMenu(QStringLiteral("&Edit")), window, {});
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     addWrapLines(view, window);
 }

@@ -1,5 +1,7 @@
 #include "loose_fixture.h"
 
+#include "editor/diff_editor.h"
+#include "editor/find_bar.h"
 #include "loose/loose_file_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
@@ -7,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -71,6 +74,17 @@ TEST_F(LooseScreens, ASingleFileWindowWithEditsAProblemAndAChangeOnDisk)
             waitUntil([&] { return !window.file().issues().isEmpty(); });
         },
         std::move(options));
+}
+
+TEST_F(LooseScreens, TheFindBarOverASingleFile)
+{
+    shots(u"single-file-find"_s, u"backup-notes.sh"_s, screenScript, [](LooseFileWindow& window) {
+        FindBar& bar = FindBar::of(*window.view().editor()->view());
+        bar.open(true);
+        bar.findField().setText(u"notes"_s);
+        bar.replaceField().setText(u"journal"_s);
+        bar.step(true);
+    });
 }
 
 TEST_F(LooseScreens, AFileTooLargeToEdit)

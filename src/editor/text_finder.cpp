@@ -1,0 +1,34 @@
+#include "editor/text_finder.h"
+
+namespace TextFinder {
+
+QList<TextRange> matches(const QString& text, const QString& query)
+{
+    QList<TextRange> found;
+    if (query.isEmpty())
+        return found;
+    qsizetype from = 0;
+    while ((from = text.indexOf(query, from, Qt::CaseInsensitive)) >= 0) {
+        found.append({from, query.size()});
+        from += query.size();
+    }
+    return found;
+}
+
+std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, bool forward)
+{
+    if (matches.isEmpty())
+        return std::nullopt;
+    if (forward) {
+        for (qsizetype index = 0; index < matches.size(); ++index)
+            if (matches[index].location >= selection.end() && matches[index] != selection)
+                return index;
+        return 0;
+    }
+    for (qsizetype index = matches.size() - 1; index >= 0; --index)
+        if (matches[index].end() <= selection.location && matches[index] != selection)
+            return index;
+    return matches.size() - 1;
+}
+
+} // namespace TextFinder

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "text/text_range.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Where a plain search string occurs in a text: letter case aside, without
+// overlaps, in UTF-16 units as the text views count them.
+namespace TextFinder {
+
+QList<TextRange> matches(const QString& text, const QString& query);
+
+// The match after the selection (`forward`), or before it, going round; none
+// when there is no match.
+std::optional<qsizetype> step(const QList<TextRange>& matches, TextRange selection, bool forward);
+
+} // namespace TextFinder

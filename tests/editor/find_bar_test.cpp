@@ -1,0 +1,116 @@
+#include "editor/editor_find.h"
+#include "editor/find_bar.h"
+#include "editor/text_finder.h"
+#include "editor_fixture.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(TextFinderTest, MatchesIgnoreCaseNeverOverlapAndStepsGoRound)
+{
+    EXPECT_EQ(TextFinder::matches(u"Cat cat CAT"_s, u"cat"_s), (QList<TextRange>{{0, 3}, {4, 3}, {8, 3}}));
+    EXPECT_EQ(TextFinder::matches(u"aaaa"_s, u"aa"_s), (QList<TextRange>{{0, 2}, {2, 2}}));
+    EXPECT_TRUE(TextFinder::matches(u"text"_s, QString()).isEmpty());
+
+    const QList<TextRange> found{{0, 3}, {4, 3}, {8, 3}};
+    const struct {
+        TextRange selection;
+        bool forward;
+        std::optional<qsizetype> expected;
+    } steps[] = {
+        {{0, 0}, true, 0},  {{0, 3}, true, 1}, {{8, 3}, true, 0}, {{5, 0}, true, 2},
+        {{4, 3}, false, 0}, {{0, 3}, false, 2}, {{9, 0}, false, 1},
+    };
+    for (const auto& each : steps) {
+        SCOPED_TRACE(each.selection.location);
+        EXPECT_EQ(TextFinder::step(found, each.selection, each.forward), each.expected);
+    }
+    EXPECT_FALSE(TextFinder::step({}, {0, 0}, true));
+}
+
+// An editor in an active window, with the keys in its text.
+class FindBarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EditorFind::watch();
+        editor.load(u"alpha beta\nalpha gamma\nALPHA\n"_s, u"alpha beta\nalpha gamma\nALPHA\n"_s);
+        editor.slot.activateWindow();
+        editor.text().setFocus();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::focusWidget() == &editor.text(); }));
+    }
+    TextRange selected() const { return editor.text().buffer().selection().range(); }
+
+    ShownEditor editor;
+};
+
+TEST_F(FindBarTest, FindShowsTheBarAndNextAndPreviousSelectTheMatchesInTurn)
+{
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
+    FindBar& bar = FindBar::of(editor.view());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_FALSE(bar.showsReplace());
+    EXPECT_TRUE(bar.findField().hasFocus());
+    QTest::keyClicks(&bar.findField(), u"alpha"_s);
+    EXPECT_EQ(bar.count(), u"3 found"_s);
+
+    QTest::keyClick(&bar.findField(), Qt::Key_Return);
+    EXPECT_EQ(selected(), (TextRange{0, 5}));
+    EXPECT_EQ(bar.count(), u"1 of 3"_s);
+    // With the keys in the find field the commands still reach the editor.
+    EXPECT_TRUE(EditorFind::perform(EditorFind::Action::nextMatch));
+    EXPECT_EQ(selected(), (TextRange{11, 5}));
+    EXPECT_TRUE(EditorFind::perform(EditorFind::Action::nextMatch));
+    EXPECT_EQ(selected(), (TextRange{23, 5}));
+    EXPECT_TRUE(EditorFind::perform(EditorFind::Action::nextMatch));
+    EXPECT_EQ(selected(), (TextRange{0, 5}));
+    EXPECT_TRUE(EditorFind::perform(EditorFind::Action::previousMatch));
+    EXPECT_EQ(selected(), (TextRange{23, 5}));
+    EXPECT_TRUE(editor.text().hasFocus());
+
+    bar.findField().setFocus();
+    QTest::keyClick(&bar.findField(), Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_TRUE(editor.text().hasFocus());
+}
+
+TEST_F(FindBarTest, TheSelectionBecomesTheSearchStringAndReplacingAllIsOneStep)
+{
+    editor.text().select({6, 10});
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::setSearchString));
+    FindBar& bar = FindBar::of(editor.view());
+    EXPECT_EQ(bar.findField().text(), u"beta"_s);
+
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showReplace));
+    EXPECT_TRUE(bar.showsReplace());
+    bar.findField().setText(u"alpha"_s);
+    bar.replaceField().setText(u"omega"_s);
+    editor.caret(0);
+    bar.step(true);
+    bar.replace();
+    EXPECT_EQ(editor.view().text(), u"omega beta\nalpha gamma\nALPHA\n"_s);
+    EXPECT_EQ(selected(), (TextRange{11, 5}));
+    bar.replaceAll();
+    EXPECT_EQ(editor.view().text(), u"omega beta\nomega gamma\nomega\n"_s);
+    EXPECT_EQ(bar.count(), u"Not found"_s);
+    editor.text().undo();
+    EXPECT_EQ(editor.view().text(), u"omega beta\nalpha gamma\nALPHA\n"_s);
+}
+
+TEST(EditorFindTest, WithoutAnEditorAtHandNothingTakesTheAction)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
+    EXPECT_FALSE(EditorFind::perform(EditorFind::Action::nextMatch));
+}
+
+} // namespace
