@@ -1,0 +1,122 @@
+#include "loose_fixture.h"
+
+#include "lsp/language_server.h"
+#include "lsp/language_servers.h"
+#include "platform/signed_grants.h"
+#include "lsp/language_server_launch.h"
+#include "text/tools.h"
+#include "support/secret_service_test.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThreadPool>
+
+namespace {
+
+using Launch = std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>;
+
+constexpr std::chrono::seconds serverWait{60};
+
+// Loose style sheets whose language-tools answers are signed with a key from
+// a real Secret Service, served by the CSS language server of the test peers.
+class LooseLanguageTest : public LooseFolder {
+protected:
+    void SetUp() override
+    {
+        requireSecretService();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/vscode-css-language-server"_s;
+        if (!QFileInfo(executable).isExecutable()) {
+            if (qEnvironmentVariableIsSet("TAVRIN_REQUIRE_PEERS"))
+                FAIL() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
+            GTEST_SKIP() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
+        }
+        m_locate = [executable](const LanguageServerSpec&, const QString&, const std::function<void()>&,
+                                RepositoryTrust) {
+            Tools::Environment environment;
+            const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+            for (const QString& name : system.keys())
+                environment.insert(name, system.value(name));
+            return Launch(LanguageServerLaunch{executable, {u"--stdio"_s}, environment, JSON()});
+        };
+    }
+    void TearDown() override
+    {
+        for (const auto& file : m_files)
+            file->stop();
+        m_files.clear();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    LooseFile& openStyle(const QString& name, const QByteArray& text)
+    {
+        LooseFile::Options options;
+        options.trust = LanguageTrust(m_defaults, m_grants);
+        options.makeLanguageServers = [this](const QString& folder, std::function<RepositoryTrust()> trust) {
+            auto servers = std::make_unique<LanguageServers>(folder, std::move(trust));
+            servers->locate = [this](const LanguageServerSpec& spec, const QString& root,
+                                     const std::function<void()>& onFetch, RepositoryTrust trust) {
+                return m_locate(spec, root, onFetch, trust);
+            };
+            return servers;
+        };
+        m_files.push_back(open(write(name, text), std::move(options)));
+        LooseFile& file = *m_files.back();
+        // As the view does when it is shown.
+        file.setWantsLanguage(true);
+        return file;
+    }
+
+    Keychain m_keychain = freshTestKeychain();
+    SignedGrants m_grants{m_keychain};
+    LanguageServers::Locate m_locate;
+    std::vector<std::unique_ptr<LooseFile>> m_files;
+};
+
+TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
+{
+    LooseFile& file = openStyle(u"site.css"_s, "a { color: ; }\n");
+    EXPECT_TRUE(file.offersLanguageTools());
+
+    file.answerLanguageTools(true);
+    EXPECT_FALSE(file.offersLanguageTools());
+    ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && !file.issues().isEmpty(); }, serverWait));
+    EXPECT_TRUE(file.assist());
+
+    // Typing reaches the server, which answers for the new text.
+    file.editor().edit(u"a { color: red; }\n"_s);
+    EXPECT_TRUE(waitUntil([&] { return file.issues().isEmpty(); }, serverWait));
+
+    file.answerLanguageTools(false);
+    EXPECT_FALSE(file.issuesFromServer());
+    EXPECT_FALSE(file.languageServers());
+    EXPECT_FALSE(file.assist());
+}
+
+TEST_F(LooseLanguageTest, AnAnswerGivenForOneFileReachesTheOthersOfItsFolder)
+{
+    LooseFile& first = openStyle(u"one.css"_s, "a {}\n");
+    LooseFile& second = openStyle(u"two.css"_s, "b {}\n");
+    first.answerLanguageTools(false);
+    EXPECT_EQ(second.languageTools(), LanguageTrust::Answer::refused);
+    EXPECT_FALSE(second.offersLanguageTools());
+}
+
+TEST_F(LooseLanguageTest, AServerThatCouldNotBeHadSaysWhyAndTryingAgainStartsIt)
+{
+    const LanguageServers::Locate working = m_locate;
+    m_locate = [](const LanguageServerSpec&, const QString&, const std::function<void()>&, RepositoryTrust) {
+        return Launch(std::unexpected(LanguageToolInstaller::Failure::needsNode()));
+    };
+    LooseFile& file = openStyle(u"site.css"_s, "a { color: ; }\n");
+    file.answerLanguageTools(true);
+    ASSERT_TRUE(waitUntil([&] { return file.serverNote().has_value(); }, serverWait));
+
+    m_locate = working;
+    file.retryLanguage();
+    EXPECT_TRUE(waitUntil([&] { return file.issuesFromServer(); }, serverWait));
+    EXPECT_FALSE(file.serverNote());
+}
+
+} // namespace
