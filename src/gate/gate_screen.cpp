@@ -32,9 +32,10 @@ GateScreen::GateScreen(ModelContext& context, Project& project, GateSubject subj
             QObject* context = owner ? owner.data() : QCoreApplication::instance();
             QMetaObject::invokeMethod(context, [leave] { leave(); }, Qt::QueuedConnection);
         };
-    // A sync rewrites the cached change; the screen shows it as it stands.
+    // A sync, wherever it ran, rewrites the cached change: a new head or base
+    // loads the change again, anything else shows as it stands.
     connect(&m_context, &ModelContext::changed, this, [this] {
-        if (m_state)
+        if (keepsIdentity() && m_state)
             m_state->setInputs(inputs());
     });
     start(std::move(subject));
@@ -211,15 +212,9 @@ GateViewState::Inputs GateScreen::inputs() const
                     done(std::unexpected(bases.error().message()));
             });
         };
-        actions.onRetarget = [loader, self = QPointer(const_cast<GateScreen*>(this))](const QString& base,
-                                                                                      GateViewState::Done done) {
-            loader->retarget(base, [self, done = std::move(done)](std::optional<QString> problem) {
-                const bool moved = !problem;
-                done(std::move(problem));
-                // The change now reads against another base: load it again.
-                if (moved && self)
-                    self->restartAfterRetarget();
-            });
+        // The new base reaches the store, and the change loads again from there.
+        actions.onRetarget = [loader](const QString& base, GateViewState::Done done) {
+            loader->retarget(base, std::move(done));
         };
     }
     if (loader->checkout())
@@ -253,12 +248,4 @@ GateViewState::Inputs GateScreen::inputs() const
         .unpushed = loader->unpushed(),
         .actions = std::move(actions),
     };
-}
-
-void GateScreen::restartAfterRetarget()
-{
-    if (!m_openCache)
-        return;
-    QMetaObject::invokeMethod(
-        this, [this] { start(GateSubject::fromCache(*m_openCache)); }, Qt::QueuedConnection);
 }

@@ -75,7 +75,6 @@ private:
     void refresh();
     void showGate();
     GateViewState::Inputs inputs() const;
-    void restartAfterRetarget();
 
     ModelContext& m_context;
     Project& m_project;

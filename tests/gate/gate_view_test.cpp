@@ -304,6 +304,20 @@ TEST_F(GateScreenFlow, TheBasePickerListsTheForgesBranchesAndRetargets)
     EXPECT_EQ(screen->viewState()->problem(), std::nullopt);
 }
 
+// A sync that ran elsewhere in the bench and moved the change's head loads
+// the change again at the new head.
+TEST_F(GateScreenFlow, AHeadMovedByAnotherSyncLoadsTheChangeAgain)
+{
+    open(1);
+    view();
+    const QString movedHead = QString(40, u'e');
+    cache->setHeadRefOid(movedHead);
+    ASSERT_TRUE(context->save());
+    ASSERT_TRUE(waitUntil([&] { return screen->loader().subject().headRefOid == movedHead; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->viewState() != nullptr; }));
+    EXPECT_EQ(state().record()->headRefOid(), movedHead);
+}
+
 // Once the change moved onto another base, nothing of the old reading stays
 // on screen (its actions belong to the loader that went) while the project
 // syncs before the new load.
