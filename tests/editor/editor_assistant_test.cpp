@@ -1,6 +1,7 @@
 #include "assist_typescript_project.h"
 #include "assisted_editor.h"
 #include "lsp/lsp_test_support.h"
+#include "support/peer_language_server.h"
 #include "text/tools.h"
 
 #include "editor/card_text.h"
@@ -552,14 +553,14 @@ namespace {
 // accepted property replaces all of it.
 TEST(EditorAssistant, StyleSheetWordsKeepTheirHyphens)
 {
-    const QString program = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/vscode-css-language-server"_s;
-    if (!QFileInfo(program).isExecutable())
+    const std::optional<QString> program = peerLanguageServer(u"vscode-css-language-server"_s);
+    if (!program)
         GTEST_SKIP() << "vscode-css-language-server is not installed in " << TAVRIN_TEST_PEERS;
     QTemporaryDir folder;
     const QString root = QFileInfo(folder.path()).canonicalFilePath();
     const LanguageServerSpec& spec = *LanguageServerSpec::matching(u"style.css")->spec;
     LanguageServer server(spec.command, spec.settings, QUrl::fromLocalFile(root),
-                          std::make_unique<ProcessTransport>(program, spec.arguments, root, inheritedEnvironment()),
+                          std::make_unique<ProcessTransport>(*program, spec.arguments, root, inheritedEnvironment()),
                           spec.initializationOptions);
     server.start();
     ASSERT_TRUE(waitUntil([&] { return server.state().phase != LanguageServer::Phase::starting; }, realServerWait));

@@ -2,11 +2,8 @@
 #include "editor/completion_popup.h"
 #include "editor/editor_assistant.h"
 #include "editor_fixture.h"
-#include "lsp/language_server_launch.h"
-#include "lsp/language_servers.h"
+#include "support/peer_language_server.h"
 
-#include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -20,21 +17,13 @@ class EditorInWorkspace : public WorkspaceTest {
 protected:
     void SetUp() override
     {
-        const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/vscode-css-language-server"_s;
-        if (!QFileInfo(executable).isExecutable())
+        const std::optional<QString> server = peerLanguageServer(u"vscode-css-language-server"_s);
+        if (!server)
             GTEST_SKIP() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
         WorkspaceTest::SetUp();
         write(u"style.css"_s, ".box {\n  \n}\n");
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        m_workspace->languageServerLocate = [executable](const LanguageServerSpec&, const QString&,
-                                                         const std::function<void()>&, RepositoryTrust) {
-            Tools::Environment environment;
-            const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-            for (const QString& name : system.keys())
-                environment.insert(name, system.value(name));
-            return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
-                LanguageServerLaunch{executable, {u"--stdio"_s}, environment, JSON()});
-        };
+        m_workspace->languageServerLocate = peerLocate(*server);
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
     }
