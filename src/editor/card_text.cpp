@@ -87,8 +87,11 @@ QFont CardText::bodyFont(const DiffEditorStyle& style)
 
 CardText CardText::inlineMarkdown(const QString& paragraph, const QFont& font, const DiffEditorStyle& style)
 {
+    // Line breaks stay where the text has them: each becomes a hard break.
+    QString hard = paragraph;
+    hard.replace(u'\n', u"  \n"_s);
     QTextDocument document;
-    document.setMarkdown(paragraph, QTextDocument::MarkdownNoHTML);
+    document.setMarkdown(hard, QTextDocument::MarkdownNoHTML);
     CardText result;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
@@ -110,7 +113,7 @@ CardText CardText::inlineMarkdown(const QString& paragraph, const QFont& font, c
                 format.setAnchor(true);
                 format.setAnchorHref(link.toString());
             }
-            result.append(fragment.fragment().text(), format);
+            result.append(fragment.fragment().text().replace(QChar::LineSeparator, u'\n'), format);
         }
     }
     return result;

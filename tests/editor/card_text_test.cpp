@@ -56,6 +56,10 @@ TEST(CardText, EdgesOfTheMarkdown)
     EXPECT_EQ(open.text, u"Intro\n\nlet x\nlet y"_s);
     EXPECT_TRUE(isCode(formatAt(open, open.text.indexOf(u"let y"_s))));
 
+    // A paragraph keeps its line breaks.
+    EXPECT_EQ(CardText::render(u"@param fn the call\n@param wait *ms*"_s, cardStyle(), 2000).text,
+              u"@param fn the call\n@param wait ms"_s);
+
     const CardText cut = CardText::render(QString(2500, u'a'), cardStyle(), 2000);
     EXPECT_EQ(cut.text, QString(2000, u'a') + u"…"_s);
 }
