@@ -3,12 +3,10 @@
 #include "lsp/language_server.h"
 #include "lsp/language_servers.h"
 #include "platform/signed_grants.h"
-#include "lsp/language_server_launch.h"
-#include "text/tools.h"
+#include "support/peer_language_server.h"
 #include "support/secret_service_test.h"
 
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QThreadPool>
 
 namespace {
@@ -26,20 +24,13 @@ protected:
         requireSecretService();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/vscode-css-language-server"_s;
+        const QString executable = peerLanguageServer(u"vscode-css-language-server"_s);
         if (!QFileInfo(executable).isExecutable()) {
             if (qEnvironmentVariableIsSet("TAVRIN_REQUIRE_PEERS"))
                 FAIL() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
             GTEST_SKIP() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
         }
-        m_locate = [executable](const LanguageServerSpec&, const QString&, const std::function<void()>&,
-                                RepositoryTrust) {
-            Tools::Environment environment;
-            const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-            for (const QString& name : system.keys())
-                environment.insert(name, system.value(name));
-            return Launch(LanguageServerLaunch{executable, {u"--stdio"_s}, environment, JSON()});
-        };
+        m_locate = locatePeer(executable);
     }
     void TearDown() override
     {

@@ -1,27 +1,24 @@
 #pragma once
 
+// A language server of the test peers (tests/peers), started as the app would
+// start an installed one: with the test process's environment. Only for test
+// folders that link the language server client.
+
 #include "lsp/language_server_launch.h"
 #include "lsp/language_servers.h"
+#include "text/tools.h"
 
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <expected>
-#include <optional>
-
-// A language server of the test peers (npm packages installed for the tests),
-// found where the peers are installed; none when they are not.
-inline std::optional<QString> peerLanguageServer(const QString& command)
+// The program of a peer's server, such as "vscode-css-language-server".
+inline QString peerLanguageServer(const QString& name)
 {
-    const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + QStringLiteral("/.bin/") + command;
-    return QFileInfo(executable).isExecutable() ? std::optional(executable) : std::nullopt;
+    return QStringLiteral(TAVRIN_TEST_PEERS) + QStringLiteral("/.bin/") + name;
 }
 
-// Locates every server of a folder's servers at `executable`, started over
-// standard streams with this process's whole environment, as the app starts
-// an installed tool.
-inline LanguageServers::Locate peerLocate(const QString& executable)
+// Finds every server entry at `executable`, run with "--stdio".
+inline LanguageServers::Locate locatePeer(const QString& executable)
 {
     return [executable](const LanguageServerSpec&, const QString&, const std::function<void()>&, RepositoryTrust) {
         Tools::Environment environment;
