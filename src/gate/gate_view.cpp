@@ -5,12 +5,10 @@
 #include "gate/gate_header.h"
 #include "gate/gate_view_state.h"
 #include "model/review_record.h"
-#include "ui/gs_font.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
-#include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,37 +25,6 @@ constexpr std::array gateSections{GateView::Section::read,        GateView::Sect
                                   GateView::Section::checklist,   GateView::Section::dependencyBrief,
                                   GateView::Section::checks,      GateView::Section::commits,
                                   GateView::Section::description, GateView::Section::cooling};
-
-// What stands in a section's place until the section is built.
-QString missingSectionText(GateView::Section section)
-{
-    switch (section) {
-    case GateView::Section::read:
-        return u"How much is read is not shown yet."_s;
-    case GateView::Section::notes:
-        return u"Notes are not built yet."_s;
-    case GateView::Section::checklist:
-        return u"The checklist is not built yet."_s;
-    case GateView::Section::dependencyBrief:
-        return u"The dependency brief is not built yet."_s;
-    case GateView::Section::checks:
-        return u"The checks list is not built yet."_s;
-    case GateView::Section::commits:
-        return u"The commit list is not built yet."_s;
-    case GateView::Section::description:
-        return u"The description is not built yet."_s;
-    case GateView::Section::cooling:
-        return u"The cooling-off note is not built yet."_s;
-    }
-    return QString();
-}
-
-StyledLabel* missingLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, GSFont::small, StyledLabel::role(&Palette::dim), parent);
-    label->setWrapping(0);
-    return label;
-}
 
 } // namespace
 
@@ -108,10 +75,12 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
     m_sectionsLayout = new QVBoxLayout(sections);
     m_sectionsLayout->setContentsMargins(18, 18, 18, 18);
     m_sectionsLayout->setSpacing(20);
+    // Each section's place is held until its widget is set.
     for (Section section : gateSections) {
-        auto* missing = missingLabel(missingSectionText(section), sections);
-        m_sections.insert(section, missing);
-        m_sectionsLayout->addWidget(missing);
+        auto* place = new QWidget(sections);
+        place->hide();
+        m_sections.insert(section, place);
+        m_sectionsLayout->addWidget(place);
     }
     m_sectionsLayout->addStretch(1);
     scroll->setContent(sections);
@@ -120,7 +89,7 @@ GateView::GateView(GateViewState& state, AddressOpener opener, QWidget* parent) 
     m_bottomLayout = new QVBoxLayout;
     m_bottomLayout->setContentsMargins(18, 18, 18, 18);
     m_bottomLayout->setSpacing(11);
-    m_bottom = missingLabel(u"The merge block is not built yet."_s, m_side);
+    m_bottom = new QWidget(m_side);
     m_bottomLayout->addWidget(m_bottom);
     side->addLayout(m_bottomLayout);
     columns->addWidget(m_side);
@@ -193,10 +162,11 @@ void GateView::refreshSections()
 {
     for (Section section : gateSections) {
         QWidget* holder = m_sections.value(section);
-        // A section that hides itself takes its holder, and the spacing, along.
+        // A place with no section yet, or a section that hides itself, takes
+        // no room and no spacing.
         const QList<QWidget*> held = holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        const bool hiddenByItself = !held.isEmpty() && !held.front()->isVisibleTo(holder);
-        holder->setVisible(sectionApplies(section) && !hiddenByItself);
+        const bool shows = !held.isEmpty() && held.front()->isVisibleTo(holder);
+        holder->setVisible(sectionApplies(section) && shows);
     }
 }
 

@@ -35,8 +35,7 @@ public:
     // and shows it only while the section applies to the change.
     void setSection(Section section, QWidget* widget);
     void setBottomBlock(QWidget* widget);
-    // What stands in a section's place: the section's holder, or the note
-    // that it is not built yet.
+    // What stands in a section's place: the holder of the section set there.
     QWidget* section(Section section) const { return m_sections.value(section); }
     QWidget* bottomBlock() const { return m_bottom; }
     // Whether a section applies to the change as it stands.

@@ -545,8 +545,9 @@ TEST(BasePickerTest, ShowsTheBranchesNoneOrWhyThereAreNone)
         for (const StyledLabel* label : picker.findChildren<StyledLabel*>())
             texts.append(label->text());
         EXPECT_TRUE(texts.contains(row.text)) << texts.join(u" | "_s).toStdString();
-        if (auto* list = picker.findChild<QuietScroll*>())
+        if (auto* list = picker.findChild<QuietScroll*>()) {
             EXPECT_LE(list->height(), 220);
+        }
     }
 }
 
