@@ -88,6 +88,18 @@ void LooseFileView::step(int step)
     m_file.editor().stepHunk(step);
 }
 
+void LooseFileView::dropLine(QWidget*& line)
+{
+    // Its own button may be what asked for the change, so it goes once that
+    // click is over.
+    if (line) {
+        m_column->removeWidget(line);
+        line->hide();
+        line->deleteLater();
+    }
+    line = nullptr;
+}
+
 void LooseFileView::refresh()
 {
     m_header->refresh();
@@ -96,8 +108,7 @@ void LooseFileView::refresh()
 
     const int bannerState = m_file.diskChange() ? int(*m_file.diskChange()) : -1;
     if (bannerState != m_bannerState) {
-        delete m_banner;
-        m_banner = nullptr;
+        dropLine(m_banner);
         if (m_file.diskChange()) {
             m_banner = new DiskChangeBanner(m_file, *m_file.diskChange(), this);
             m_column->insertWidget(m_column->indexOf(m_problemLine) + 1, m_banner);
@@ -106,8 +117,7 @@ void LooseFileView::refresh()
     }
     const bool asks = m_file.offersLanguageTools();
     if (asks != m_asks) {
-        delete m_question;
-        m_question = nullptr;
+        dropLine(m_question);
         if (asks) {
             m_question = new LanguageToolsQuestion(
                 m_file.languageRoot().name, [this](bool allow) { m_file.answerLanguageTools(allow); }, this);

@@ -45,6 +45,7 @@ private:
     void refresh();
     void applyChrome();
     void showEditor();
+    void dropLine(QWidget*& line);
 
     LooseFile& m_file;
     QVBoxLayout* m_column;

@@ -12,6 +12,7 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -129,6 +130,24 @@ TEST_F(LooseViewTest, IssuesShowInTheHeaderRedForAnErrorAndStepInTurn)
         QTest::mouseClick(&status, Qt::LeftButton);
         EXPECT_EQ(text.buffer().selection().start(), caret);
     }
+}
+
+TEST_F(LooseViewTest, TheLanguageToolsQuestionShowsForAFileAServerServesAndGoesOnAnAnswer)
+{
+    LooseFileWindow* plain = show(write(u"plain.txt"_s, "x\n"));
+    EXPECT_FALSE(plain->view().question());
+
+    LooseFileWindow* window = show(write(u"site.css"_s, "a {}\n"));
+    ASSERT_TRUE(window->view().question());
+    const auto* text = window->view().question()->findChild<StyledLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().startsWith(u"Run language tools in "_s + QFileInfo(m_dir.path()).fileName() + u"? "_s));
+    auto* notNow = window->view().question()->findChild<QuietButton*>();
+    ASSERT_TRUE(notNow);
+    EXPECT_EQ(notNow->title(), u"Not now"_s);
+    QTest::mouseClick(notNow, Qt::LeftButton);
+    EXPECT_EQ(window->file().languageTools(), LanguageTrust::Answer::refused);
+    EXPECT_FALSE(window->view().question());
 }
 
 TEST_F(LooseViewTest, TheChangeButtonsMoveUnderTheFolderInANarrowWindow)
