@@ -553,14 +553,14 @@ namespace {
 // accepted property replaces all of it.
 TEST(EditorAssistant, StyleSheetWordsKeepTheirHyphens)
 {
-    const std::optional<QString> program = peerLanguageServer(u"vscode-css-language-server"_s);
-    if (!program)
+    const QString program = peerLanguageServer(u"vscode-css-language-server"_s);
+    if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "vscode-css-language-server is not installed in " << TAVRIN_TEST_PEERS;
     QTemporaryDir folder;
     const QString root = QFileInfo(folder.path()).canonicalFilePath();
     const LanguageServerSpec& spec = *LanguageServerSpec::matching(u"style.css")->spec;
     LanguageServer server(spec.command, spec.settings, QUrl::fromLocalFile(root),
-                          std::make_unique<ProcessTransport>(*program, spec.arguments, root, inheritedEnvironment()),
+                          std::make_unique<ProcessTransport>(program, spec.arguments, root, inheritedEnvironment()),
                           spec.initializationOptions);
     server.start();
     ASSERT_TRUE(waitUntil([&] { return server.state().phase != LanguageServer::Phase::starting; }, realServerWait));

@@ -170,10 +170,10 @@ TEST(EditorScreens, SignatureAndHoverCards)
                                  std::pair<qint64, qint64>{1, 2}};
         assistant.signatureCard().setText(CardText::signature(help, editor.view().style()));
         assistant.place(assistant.signatureCard(), caret, EditorAssistant::Side::above);
-        const qsizetype word = screenScript.indexOf(u"readFile(path"_s);
+        const qsizetype word = screenScript.indexOf(u"loadSettings"_s);
         assistant.hoverCard().setText(CardText::render(
-            u"```typescript\nfunction readFile(path: PathLike, options?: ReadOptions): Promise<Buffer>\n```\n"
-            u"Reads the entire contents of a file. See [the guide](https://nodejs.org/api/fs.html)."_s,
+            u"```typescript\nfunction loadSettings(path: string): Promise<Settings>\n```\n"
+            u"Reads the settings file and falls back to the defaults. See [the guide](https://example.com/settings)."_s,
             editor.view().style(), 2000));
         assistant.place(assistant.hoverCard(), word, EditorAssistant::Side::above);
     });

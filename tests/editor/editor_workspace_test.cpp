@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 #include "support/peer_language_server.h"
 
+#include <QFileInfo>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -17,13 +18,13 @@ class EditorInWorkspace : public WorkspaceTest {
 protected:
     void SetUp() override
     {
-        const std::optional<QString> server = peerLanguageServer(u"vscode-css-language-server"_s);
-        if (!server)
+        const QString server = peerLanguageServer(u"vscode-css-language-server"_s);
+        if (!QFileInfo(server).isExecutable())
             GTEST_SKIP() << "the CSS language server is not installed in " << TAVRIN_TEST_PEERS;
         WorkspaceTest::SetUp();
         write(u"style.css"_s, ".box {\n  \n}\n");
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        m_workspace->languageServerLocate = peerLocate(*server);
+        m_workspace->languageServerLocate = locatePeer(server);
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
     }
