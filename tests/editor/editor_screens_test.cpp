@@ -157,10 +157,10 @@ TEST(EditorScreens, CompletionList)
     });
 }
 
-// The signature card above a call being written and a hover card with code.
-TEST(EditorScreens, SignatureAndHoverCards)
+// The signature card above a call being written, its second parameter marked.
+TEST(EditorScreens, SignatureCard)
 {
-    screenEditorShots(u"editor-cards"_s, [](ShownEditor& editor) {
+    screenEditorShots(u"editor-signature"_s, [](ShownEditor& editor) {
         EditorAssistant& assistant = showScript(editor);
         const qsizetype caret = editor.text().buffer().selection().position;
         const SignatureHelp help{u"mergeDefaults(settings: Settings, fallback: Settings): Settings"_s,
@@ -170,10 +170,18 @@ TEST(EditorScreens, SignatureAndHoverCards)
                                  std::pair<qint64, qint64>{1, 2}};
         assistant.signatureCard().setText(CardText::signature(help, editor.view().style()));
         assistant.place(assistant.signatureCard(), caret, EditorAssistant::Side::above);
-        const qsizetype word = screenScript.indexOf(u"loadSettings"_s);
+    });
+}
+
+// The hover card over a name, with its declaration as code and a web link.
+TEST(EditorScreens, HoverCard)
+{
+    screenEditorShots(u"editor-hover"_s, [](ShownEditor& editor) {
+        EditorAssistant& assistant = showScript(editor);
+        const qsizetype word = screenScript.indexOf(u"mergeDefaults"_s);
         assistant.hoverCard().setText(CardText::render(
-            u"```typescript\nfunction loadSettings(path: string): Promise<Settings>\n```\n"
-            u"Reads the settings file and falls back to the defaults. See [the guide](https://example.com/settings)."_s,
+            u"```typescript\nfunction mergeDefaults(settings: Settings, fallback: Settings): Settings\n```\n"
+            u"Fills what `settings` leaves out from `fallback`.\n\nSee [the guide](https://example.com/settings)."_s,
             editor.view().style(), 2000));
         assistant.place(assistant.hoverCard(), word, EditorAssistant::Side::above);
     });
