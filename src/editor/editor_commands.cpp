@@ -44,14 +44,17 @@ void EditorCommands::registerTarget(QWindow* window, EditorCommandTarget* target
                 unregister(window);
         });
     }
+    const bool known = std::ranges::any_of(m_targets, [target](const auto& each) { return each == target; });
     m_targets.insert(window, target);
-    connect(target, &QObject::destroyed, this, [this, window] {
-        if (m_targets.contains(window) && !m_targets.value(window))
-            m_targets.remove(window);
-        // A current target that went away leaves the commands without one.
-        if (!m_current)
-            Q_EMIT changed();
-    });
+    // Registered again at every show of its window: one watch per target.
+    if (!known) {
+        connect(target, &QObject::destroyed, this, [this] {
+            m_targets.removeIf([](const auto& entry) { return entry.value().isNull(); });
+            // A current target that went away leaves the commands without one.
+            if (!m_current)
+                Q_EMIT changed();
+        });
+    }
     refresh();
 }
 

@@ -77,6 +77,16 @@ TEST_F(EditorCommandsTest, ClosingTheWindowOfTheCurrentTargetClearsItAtOnce)
     one->close();
     EXPECT_EQ(commands.current(), nullptr);
     EXPECT_EQ(told, 1);
+
+    // A target that ends while current leaves the commands without one too.
+    auto ending = std::make_unique<CommandTarget>();
+    QWidget* two = window(Qt::Window, ending.get());
+    ASSERT_TRUE(activate(two));
+    ASSERT_EQ(commands.current(), ending.get());
+    ending.reset();
+    EXPECT_EQ(commands.current(), nullptr);
+    EXPECT_EQ(commands.target(two->windowHandle()), nullptr);
+    EXPECT_EQ(told, 3);
     QObject::disconnect(connection);
 }
 
