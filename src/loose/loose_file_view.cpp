@@ -6,6 +6,7 @@
 #include "editor/editor_command_anchor.h"
 #include "editor/unified_text_view.h"
 #include "loose/disk_change_banner.h"
+#include "loose/file_preview.h"
 #include "loose/language_tools_question.h"
 #include "loose/loose_file.h"
 #include "loose/loose_file_header.h"
@@ -15,6 +16,7 @@
 #include "ui/status_colors.h"
 #include "ui/styled_label.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QShortcut>
@@ -43,17 +45,11 @@ LooseFileView::LooseFileView(LooseFile& file, QWidget* parent)
         m_editor = new DiffEditor(this);
         m_column->addWidget(m_editor, 1);
     } else {
-        // A preview of a file that is not text is not built; its refusal says
-        // why it is not shown.
-        auto* body = new QWidget(this);
-        auto* padding = new QVBoxLayout(body);
-        padding->setContentsMargins(40, 40, 40, 40);
-        m_message = new StyledLabel(*file.unreadable(), GSFontStyles::sansStyle(12, GSFont::TextStyle::callout),
-                                    StyledLabel::role(&Palette::dim), body);
-        m_message->setWrapping(0);
-        m_message->setAlignment(Qt::AlignCenter);
-        padding->addWidget(m_message, 0, Qt::AlignCenter);
-        m_column->addWidget(body, 1);
+        // A file refused for its size, or gone since, is never previewed.
+        const bool previews = !file.unreadable()->contains(QStringLiteral("MB")) && QFileInfo::exists(file.path());
+        m_preview = new FilePreview(previews ? file.path() : QString(), *file.unreadable(), this);
+        m_message = m_preview->message();
+        m_column->addWidget(m_preview, 1);
     }
 
     connect(m_header, &LooseFileHeader::stepped, this, &LooseFileView::step);

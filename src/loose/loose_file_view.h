@@ -4,6 +4,7 @@
 
 class DiffEditor;
 class EditorCommandAnchor;
+class FilePreview;
 class LooseFile;
 class LooseFileHeader;
 class QVBoxLayout;
@@ -29,7 +30,8 @@ public:
     StyledLabel& problem() const { return *m_problem; }
     QWidget* banner() const { return m_banner; }
     QWidget* question() const { return m_question; }
-    // The refusal shown in place of the editor.
+    // What shows in place of the editor: a picture, or the refusal.
+    FilePreview* preview() const { return m_preview; }
     StyledLabel* message() const { return m_message; }
 
     // Steps the editor to the previous (-1) or next (+1) change; nothing
@@ -56,6 +58,7 @@ private:
     QWidget* m_banner = nullptr;
     QWidget* m_question = nullptr;
     DiffEditor* m_editor = nullptr;
+    FilePreview* m_preview = nullptr;
     StyledLabel* m_message = nullptr;
     int m_bannerState = -1;
     bool m_asks = false;

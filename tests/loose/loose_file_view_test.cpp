@@ -4,6 +4,7 @@
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
 #include "loose/change_step_button.h"
+#include "loose/file_preview.h"
 #include "loose/issue_status_button.h"
 #include "loose/loose_file_header.h"
 #include "loose/loose_file_view.h"
@@ -13,6 +14,7 @@
 #include "ui/styled_label.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -106,6 +108,24 @@ TEST_F(LooseViewTest, AFileThatCannotBeEditedShowsWhyInPlaceOfTheEditor)
     ASSERT_TRUE(window->view().message());
     EXPECT_EQ(window->view().message()->text(), LooseFile::overSizeMessage);
     EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
+}
+
+TEST_F(LooseViewTest, APictureIsPreviewedAndOtherFilesThatAreNoTextSayWhy)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString png = m_dir.filePath(u"logo.png"_s);
+    ASSERT_TRUE(picture.save(png));
+    LooseFileWindow* window = show(png);
+    ASSERT_TRUE(window->view().preview());
+    EXPECT_TRUE(window->view().preview()->showsImage());
+    EXPECT_FALSE(window->view().message());
+
+    window = show(write(u"blob.bin"_s, QByteArray("\0\1\2\3", 4)));
+    ASSERT_TRUE(window->view().preview());
+    EXPECT_FALSE(window->view().preview()->showsImage());
+    ASSERT_TRUE(window->view().message());
+    EXPECT_EQ(window->view().message()->text(), LooseFile::notTextMessage);
 }
 
 TEST_F(LooseViewTest, IssuesShowInTheHeaderRedForAnErrorAndStepInTurn)

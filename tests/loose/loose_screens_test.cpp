@@ -7,7 +7,9 @@
 #include "loose/loose_file_windows.h"
 #include "ui/look_scope.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -85,6 +87,18 @@ TEST_F(LooseScreens, TheFindBarOverASingleFile)
         bar.replaceField().setText(u"journal"_s);
         bar.step(true);
     });
+}
+
+TEST_F(LooseScreens, APicturePreviewedInPlaceOfTheEditor)
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(40 + x / 2, 90 + y / 2, 140));
+    QBuffer png;
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&png, "PNG"));
+    shots(u"single-file-picture"_s, u"gradient.png"_s, png.data(), [](LooseFileWindow&) {});
 }
 
 TEST_F(LooseScreens, AFileTooLargeToEdit)
