@@ -64,8 +64,9 @@ TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
     LooseFileWindow* window = show(path);
     window->file().editor().edit(u"A\nb\nc\nD\ne\nf\nG\n"_s);
     ASSERT_EQ(window->file().hunkCount(), 3);
-    window->view().step(1);
-    window->view().step(1);
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(window->view().header().status().text(),
               u"not in a repository · 3 changes since saved, on 2 · edited"_s);
 }
