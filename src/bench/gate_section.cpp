@@ -32,7 +32,7 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
         // cloned on this computer, so the gate neither pushes nor catches up.
         .localClone = [](const QString&) { return std::optional<QString>(); },
         .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
-        .pushTokens = [forges] { return forges->pushTokens(); },
+        .pushTokens = [forges, project = &project] { return forges->pushTokens(project->remote()); },
         .mergedBranch =
             [window](const GateLoader::MergedBranch& merged) {
                 window->setMergedBranch(

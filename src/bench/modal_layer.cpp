@@ -47,7 +47,8 @@ RepoPickerState::Sources pickerSources(ForgeServices& forges)
 
 NewChangeFlow::Services changeServices(ForgeServices& forges)
 {
-    return {.forge = forges.forgeFactory(), .pushTokens = [&forges] { return forges.pushTokens(); }};
+    return {.forge = forges.forgeFactory(),
+            .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
 }
 
 } // namespace

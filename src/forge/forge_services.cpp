@@ -2,6 +2,8 @@
 
 #include "forge/deploy_watch.h"
 #include "forge/forge_auth.h"
+#include "forge/github_reach.h"
+#include "forge/github_router.h"
 #include "forge/http_transport.h"
 #include "model/remote_source.h"
 
@@ -20,13 +22,11 @@ std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote)
     return forge(remote ? remote->provider() : Provider::github);
 }
 
-QStringList ForgeServices::pushTokens() const
+QStringList ForgeServices::pushTokens(const RemoteSource* remote) const
 {
-    QStringList tokens;
-    if (const std::optional<QString> main = m_tokens.accessToken(Provider::github))
-        tokens.append(*main);
-    for (const QString& login : m_tokens.extraLogins())
-        if (const std::optional<QString> token = m_tokens.loginToken(login))
-            tokens.append(*token);
-    return tokens;
+    if (!remote || remote->provider() != Provider::github)
+        return {};
+    const std::optional<QString> token =
+        GitHubRouter::pushToken(RepoSlug{remote->owner(), remote->repo()}, m_tokens, GitHubReach(m_defaults));
+    return token ? QStringList{*token} : QStringList{};
 }

@@ -37,9 +37,11 @@ public:
     const SyncService::ForgeFactory& forgeFactory() const { return m_forge; }
     SyncService syncService() const { return SyncService(m_forge); }
 
-    // The tokens a push to GitHub tries in turn: the main login's, then each
-    // further login's in ascending order.
-    QStringList pushTokens() const;
+    // What a push of this repository may send: the token of the GitHub login
+    // remembered for it, else the main login's; nothing for another forge or
+    // no repository. Never every login's token, since any one of them would
+    // then reach a repository its owner never let it.
+    QStringList pushTokens(const RemoteSource* remote) const;
 
 private:
     Defaults& m_defaults;

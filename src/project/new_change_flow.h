@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+class RemoteSource;
 #include <optional>
 
 class AppState;
@@ -27,8 +29,8 @@ public:
     struct Services {
         // The provider's forge; kept alive until its answer arrives.
         std::function<std::shared_ptr<const Forge>(Provider)> forge;
-        // The tokens a push to GitHub tries first, in order.
-        std::function<QStringList()> pushTokens;
+        // The tokens a push of the repository may send, in order.
+        std::function<QStringList(const RemoteSource*)> pushTokens;
         // The waits before each attempt to find an opened change among the
         // project's requests, about 19 seconds in all: the forge lists a new
         // change a moment after it opens it.

@@ -27,7 +27,9 @@ void NewChangeOpening::start()
         send();
         return;
     }
-    NewChangeFlow::pushBranch(local->name, local->checkout.toLocalFile(), m_services.pushTokens(), this,
+    const Project* project = fetchProject(m_projectID, m_context);
+    NewChangeFlow::pushBranch(local->name, local->checkout.toLocalFile(),
+                              m_services.pushTokens(project ? project->remote() : nullptr), this,
                               [this](std::optional<QString> problem) {
                                   if (problem)
                                       fail(*problem);

@@ -1,6 +1,8 @@
+#include "forge/forge_services.h"
 #include "forge/github_reach.h"
 #include "forge/github_router.h"
 #include "forge/token_store.h"
+#include "model/remote_source.h"
 
 #include "platform/defaults.h"
 
@@ -85,6 +87,16 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     EXPECT_EQ(GitHubRouter::pushToken(lab, store, reach), QStringLiteral("gho_bea"));
     // A login no longer signed in leaves the repository to the main login.
     EXPECT_EQ(GitHubRouter::pushToken(old, store, reach), QStringLiteral("gho_main"));
+
+    // The app's pushes take the same one token, never every login's.
+    const ForgeServices forges(defaults, store);
+    const RemoteSource labRemote(QStringLiteral("bea"), QStringLiteral("lab"), QString(), Provider::github);
+    const RemoteSource shopRemote(QStringLiteral("acme"), QStringLiteral("shop"), QString(), Provider::github);
+    const RemoteSource gitlabRemote(QStringLiteral("bea"), QStringLiteral("lab"), QString(), Provider::gitlab);
+    EXPECT_EQ(forges.pushTokens(&labRemote), QStringList{QStringLiteral("gho_bea")});
+    EXPECT_EQ(forges.pushTokens(&shopRemote), QStringList{QStringLiteral("gho_main")});
+    EXPECT_EQ(forges.pushTokens(&gitlabRemote), QStringList());
+    EXPECT_EQ(forges.pushTokens(nullptr), QStringList());
 }
 
 } // namespace

@@ -50,7 +50,7 @@ struct ForgeStandIns {
     NewChangeFlow::Services changeServices()
     {
         return {.forge = [this](Provider provider) { return forge(provider); },
-                .pushTokens = [] { return QStringList(); }};
+                .pushTokens = [](const RemoteSource*) { return QStringList(); }};
     }
 
     Defaults& defaults;
