@@ -78,6 +78,8 @@ LooseFile::LooseFile(const QUrl& url, Defaults& defaults, Options options)
 
 LooseFile::~LooseFile()
 {
+    // The editor's language help asks the servers, which go first.
+    m_editor.assist.reset();
     if (m_languageServers)
         m_languageServers->stopAll();
 }

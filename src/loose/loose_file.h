@@ -98,7 +98,7 @@ public:
     DiffEditorProxy& editor() { return m_editor; }
     LanguageServers* languageServers() const { return m_languageServers.get(); }
     // The editor's completion, hover and definitions while a server may run.
-    const LanguageAssist* assist() const { return m_assist.get(); }
+    const LanguageAssist* assist() const { return m_editor.assist.get(); }
     // The editor's text: the shown view's, else the text waiting for it.
     std::optional<QString> editorText() const;
 
@@ -201,6 +201,5 @@ private:
     int m_nextIssue = 0;
     LooseLanguageRoot m_languageRoot;
     std::unique_ptr<LanguageServers> m_languageServers;
-    std::unique_ptr<LanguageAssist> m_assist;
     bool m_wantsLanguage = false;
 };

@@ -132,7 +132,7 @@ void LooseFile::applyLanguageTools()
             startLanguage();
         return;
     }
-    m_assist.reset();
+    m_editor.assist.reset();
     if (m_languageServers)
         m_languageServers->stopAll();
     m_languageServers.reset();
@@ -169,7 +169,7 @@ void LooseFile::startLanguage()
     if (!m_languageServers)
         makeServers();
     const QPointer<LooseFile> self(this);
-    m_assist = std::make_unique<LanguageAssist>(
+    m_editor.assist = std::make_unique<LanguageAssist>(
         *match->spec,
         [self]() -> std::optional<LanguageAssist::Target> {
             if (!self)
@@ -279,7 +279,7 @@ void LooseFile::serversChanged()
 void LooseFile::stopLanguage()
 {
     m_wantsLanguage = false;
-    m_assist.reset();
+    m_editor.assist.reset();
     if (m_languageServers)
         m_languageServers->stopAll();
     m_languageServers.reset();

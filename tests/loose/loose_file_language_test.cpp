@@ -1,5 +1,10 @@
 #include "loose_fixture.h"
 
+#include "editor/completion_popup.h"
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_view.h"
+#include "editor/editor_assistant.h"
+#include "editor/unified_text_view.h"
 #include "lsp/language_server.h"
 #include "lsp/language_servers.h"
 #include "platform/signed_grants.h"
@@ -7,6 +12,7 @@
 #include "support/secret_service_test.h"
 
 #include <QFileInfo>
+#include <QTest>
 #include <QThreadPool>
 
 namespace {
@@ -83,6 +89,31 @@ TEST_F(LooseLanguageTest, AllowedTheServerSuppliesTheIssuesAndRefusedItStops)
     EXPECT_FALSE(file.issuesFromServer());
     EXPECT_FALSE(file.languageServers());
     EXPECT_FALSE(file.assist());
+}
+
+// The file's window shows the file's own editor handle, whose language help
+// is the file's: typing there lists the server's completions.
+TEST_F(LooseLanguageTest, TheFilesEditorCompletesFromItsServer)
+{
+    LooseFile& file = openStyle(u"box.css"_s, ".box {\n  \n}\n");
+    file.answerLanguageTools(true);
+    ASSERT_TRUE(waitUntil([&] { return file.assist() && file.issuesFromServer(); }, serverWait));
+
+    DiffEditor slot;
+    slot.resize(900, 600);
+    slot.setEditor(file.editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    slot.show();
+    UnifiedTextView& text = slot.view()->textView();
+    text.setFocus();
+    const qsizetype caret = text.text().indexOf(u"\n}"_s);
+    text.select({caret, caret});
+    for (const QChar unit : u"background-co"_s)
+        QTest::keyClick(&text, unit.toLatin1());
+    EditorAssistant& assistant = *slot.view()->assistant();
+    ASSERT_TRUE(waitUntil([&] { return assistant.list().isVisible(); }, serverWait));
+    QTest::keyClick(&text, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return file.editor().text()->contains(u"background-color"_s); }, serverWait))
+        << file.editor().text()->toStdString();
 }
 
 TEST_F(LooseLanguageTest, AnAnswerGivenForOneFileReachesTheOthersOfItsFolder)

@@ -97,10 +97,14 @@ TEST_F(LooseFileTest, FilesThatAreNoTextOrTooLargeAreRefusedWithTheirReason)
 
 TEST_F(LooseFileTest, AFileThatCannotBeReadCountsAsNoText)
 {
-    const QString locked = write(u"locked.txt"_s, "secret\n");
+    QString locked = write(u"locked.txt"_s, "secret\n");
     ASSERT_TRUE(QFile::setPermissions(locked, {}));
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running as a user who reads every file";
+    if (QFile(locked).open(QIODevice::ReadOnly)) {
+        // No permission keeps root from reading a file (the tests run as
+        // root under CI), so a folder by that name stands in for it.
+        ASSERT_TRUE(QFile::remove(locked));
+        ASSERT_TRUE(QDir().mkdir(locked));
+    }
     EXPECT_EQ(open(locked)->unreadable(), LooseFile::notTextMessage);
 }
 
