@@ -1,3 +1,4 @@
+#include "platform/defaults_keys.h"
 #include "support/scoped_home.h"
 #include "workspace_fixture.h"
 
@@ -87,23 +88,48 @@ TEST_F(CloneDiscoveryTest, DiscoveryRunsAwayFromTheWindowAndALaterOneWins)
     EXPECT_TRUE(workspace->discovered().isEmpty());
 }
 
-TEST_F(CloneDiscoveryTest, CheckoutsAreFoundAcrossWindows)
+// The stored links alone answer, with no window's workspace made: links
+// come in name order, so the missing folder and the clone of another
+// repository on the same branch are met first and passed over.
+TEST_F(CloneDiscoveryTest, ClonesAndCheckoutsOnABranchAreFoundAmongTheStoredLinks)
 {
-    const QString app = clone(u"Developer/app"_s, u"git@github.com:acme/app.git"_s);
-    const QString feature = home(u"Developer/app-feature"_s);
-    m_git.git(app, {u"worktree"_s, u"add"_s, u"-b"_s, u"feature"_s, feature});
-    auto first = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-    QTemporaryDir otherSettings;
-    Defaults otherDefaults(otherSettings.filePath(u"settings.ini"_s));
-    auto second = std::make_unique<CodeWorkspace>(otherDefaults, Drafts(m_drafts.path()), timing());
-    second->addRepository(app);
+    const QString other = clone(u"Work/b-other"_s, u"git@github.com:acme/other.git"_s);
+    m_git.git(other, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"feature"_s});
+    const QString app = clone(u"Work/c-app"_s, u"https://github.com/Acme/App.git"_s);
+    const QString feature = home(u"Work/c-app-feature"_s);
+    m_git.git(app, {u"worktree"_s, u"add"_s, u"--quiet"_s, u"-b"_s, u"feature"_s, feature});
+    const QString tool = clone(u"Work/d-tool"_s, u"ssh://git@github.com:22/acme/tool"_s);
+    m_git.git(tool, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"release"_s});
+    const auto link = [](const QString& name, const QString& path) {
+        return CodeRepoLink{.id = QUuid::createUuid(), .name = name, .path = path, .bookmark = path.toUtf8()};
+    };
+    m_defaults.setData(
+        DefaultsKeys::codeRepos,
+        CodeRepoLink::encodeList({link(u"d-tool"_s, tool), link(u"c-app"_s, app), link(u"b-other"_s, other),
+                                  link(u"a-gone"_s, home(u"Work/a-gone"_s))}));
 
-    EXPECT_EQ(CodeWorkspace::checkoutForBranch(u"feature"_s, u"Acme/App"_s), feature);
-    EXPECT_EQ(CodeWorkspace::checkoutForBranch(u"nothing"_s, u"acme/app"_s), std::nullopt);
-    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/app"_s), app);
-    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/tool"_s), std::nullopt);
-    second.reset();
-    EXPECT_EQ(CodeWorkspace::mainCheckout(u"acme/app"_s), std::nullopt);
+    struct Case {
+        const char* name;
+        QString remotePath;
+        QString branch;
+        std::optional<QString> checkout;
+        std::optional<QString> clone;
+    };
+    const QList<Case> cases{
+        {"https origin, branch in a worktree", u"acme/app"_s, u"feature"_s, feature, app},
+        {"any case, branch in the main checkout", u"ACME/App"_s, u"main"_s, app, app},
+        {"ssh origin", u"acme/tool"_s, u"release"_s, tool, tool},
+        {"no checkout on the branch", u"acme/app"_s, u"nothing"_s, std::nullopt, app},
+        {"no clone of the repository", u"acme/shop"_s, u"main"_s, std::nullopt, std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CodeWorkspace::checkoutOnBranch(m_defaults, row.remotePath, row.branch), row.checkout);
+        EXPECT_EQ(CodeWorkspace::localClone(m_defaults, row.remotePath), row.clone);
+    }
+
+    m_defaults.remove(DefaultsKeys::codeRepos);
+    EXPECT_EQ(CodeWorkspace::localClone(m_defaults, u"acme/app"_s), std::nullopt);
 }
 
 TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)

@@ -16,17 +16,6 @@
 #include <algorithm>
 #include <fcntl.h>
 
-namespace {
-
-// Every workspace of the process, touched on the interface thread only.
-QList<CodeWorkspace*>& liveWorkspaces()
-{
-    static QList<CodeWorkspace*> workspaces;
-    return workspaces;
-}
-
-} // namespace
-
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
     : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
 {}
@@ -36,7 +25,6 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);
     m_repos = CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
-    liveWorkspaces().append(this);
     m_search.inputs = CodeSearch::inputsOf(*this);
     // Another window stored the linked repositories; a store of this one's
     // own reads back what it has and changes nothing.
@@ -57,15 +45,9 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 
 CodeWorkspace::~CodeWorkspace()
 {
-    liveWorkspaces().removeOne(this);
     if (m_discovering)
         m_discovering->request_stop();
     qDeleteAll(m_tabs);
-}
-
-QList<CodeWorkspace*> CodeWorkspace::live()
-{
-    return liveWorkspaces();
 }
 
 bool CodeWorkspace::openCheckout(const QString& folder)

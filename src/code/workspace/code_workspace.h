@@ -139,8 +139,6 @@ public:
     void closeRepository();
     // The window's own memory; set by the window that owns the workspace.
     CodeWindowMemory memory;
-    // Every workspace of the process, in the order they were made.
-    static QList<CodeWorkspace*> live();
 
     // The repository path of the link's "origin", read once per workspace.
     std::optional<QString> remotePath(const CodeRepoLink& link);
@@ -160,10 +158,16 @@ public:
                                              const QSet<QString>& known, std::stop_token stop = {});
     // The folders a walk goes into: not hidden, not "node_modules".
     static QStringList subfolders(const QString& folder);
-    // Across every window, a checkout of the repository on `branch`.
-    static std::optional<QString> checkoutForBranch(const QString& branch, const QString& remotePath);
-    // Across every window, the repository's main working tree.
-    static std::optional<QString> mainCheckout(const QString& remotePath);
+    // Among the linked repositories stored in `defaults` (shared by every
+    // window, whether or not it shows the code section), the main working
+    // tree of the first one whose "origin" is the repository `remotePath`
+    // (owner/repo, any case). Reads git's files only, so it is cheap enough
+    // for the interface thread.
+    static std::optional<QString> localClone(const Defaults& defaults, const QString& remotePath);
+    // Like `localClone`, the first checkout (the main working tree or a
+    // linked worktree) whose HEAD is `branch`.
+    static std::optional<QString> checkoutOnBranch(const Defaults& defaults, const QString& remotePath,
+                                                   const QString& branch);
     // Shows the request's file in this window: its repository and checkout
     // become the current ones, and the file opens in a kept tab once a scan
     // lists it. A file no scan lists, or one whose checkout cannot be made

@@ -4,6 +4,8 @@
 #include "git/git_ref_name.h"
 #include "model/project.h"
 #include "model/remote_source.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
 #include "platform/name_order.h"
 
 #include <QDir>
@@ -27,23 +29,28 @@ bool holdsGit(const QString& folder)
     return QFileInfo::exists(folder + QStringLiteral("/.git"));
 }
 
-// The first checkout of a repository at `remotePath` that `pick` takes, over
-// the linked repositories of every window.
-std::optional<QString> findCheckout(const QString& remotePath,
+// The repository path of the repository's "origin"; absent without one.
+std::optional<QString> originPath(const GitRepository& repository)
+{
+    const std::optional<QString> url = repository.remoteURL(QStringLiteral("origin"));
+    return url ? GitRepository::remotePath(*url) : std::nullopt;
+}
+
+// The first checkout that `pick` takes, of the stored linked repositories
+// whose origin is `remotePath`.
+std::optional<QString> findCheckout(const Defaults& defaults, const QString& remotePath,
                                     const std::function<bool(const GitRepository::Worktree&)>& pick)
 {
     const QString wanted = remotePath.toLower();
-    for (CodeWorkspace* workspace : CodeWorkspace::live()) {
-        for (const CodeRepoLink& link : QList<CodeRepoLink>(workspace->repos())) {
-            if (workspace->remotePath(link) != wanted)
-                continue;
-            const auto repository = GitRepository::open(link.path);
-            if (!repository)
-                continue;
-            for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
-                if (pick(worktree))
-                    return worktree.path;
-            }
+    const QList<CodeRepoLink> links =
+        CodeRepoLink::decodeList(defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
+    for (const CodeRepoLink& link : links) {
+        const auto repository = GitRepository::open(link.path);
+        if (!repository || originPath(**repository) != wanted)
+            continue;
+        for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
+            if (pick(worktree))
+                return worktree.path;
         }
     }
     return std::nullopt;
@@ -55,11 +62,8 @@ std::optional<QString> CodeWorkspace::remotePath(const CodeRepoLink& link)
 {
     if (const auto cached = m_remotePaths.constFind(link.id); cached != m_remotePaths.cend())
         return *cached;
-    std::optional<QString> path;
-    if (const auto repository = GitRepository::open(link.path)) {
-        if (const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin")))
-            path = GitRepository::remotePath(*url);
-    }
+    const auto repository = GitRepository::open(link.path);
+    const std::optional<QString> path = repository ? originPath(**repository) : std::nullopt;
     m_remotePaths.insert(link.id, path);
     return path;
 }
@@ -131,8 +135,7 @@ QList<DiscoveredClone> CodeWorkspace::findClones(const QStringList& roots, const
         const auto repository = GitRepository::open(path);
         if (!repository)
             return;
-        const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin"));
-        const std::optional<QString> key = url ? GitRepository::remotePath(*url) : std::nullopt;
+        const std::optional<QString> key = originPath(**repository);
         if (key && remotes.contains(*key))
             found.append({path, *key});
     };
@@ -170,14 +173,16 @@ QStringList CodeWorkspace::subfolders(const QString& folder)
     return folders;
 }
 
-std::optional<QString> CodeWorkspace::checkoutForBranch(const QString& branch, const QString& remotePath)
+std::optional<QString> CodeWorkspace::localClone(const Defaults& defaults, const QString& remotePath)
 {
-    return findCheckout(remotePath, [&](const GitRepository::Worktree& worktree) { return worktree.branch == branch; });
+    return findCheckout(defaults, remotePath, [](const GitRepository::Worktree& worktree) { return worktree.isMain; });
 }
 
-std::optional<QString> CodeWorkspace::mainCheckout(const QString& remotePath)
+std::optional<QString> CodeWorkspace::checkoutOnBranch(const Defaults& defaults, const QString& remotePath,
+                                                       const QString& branch)
 {
-    return findCheckout(remotePath, [](const GitRepository::Worktree& worktree) { return worktree.isMain; });
+    return findCheckout(defaults, remotePath,
+                        [&](const GitRepository::Worktree& worktree) { return worktree.branch == branch; });
 }
 
 void CodeWorkspace::locateClone(const QString& folder)
