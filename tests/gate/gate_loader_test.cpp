@@ -13,6 +13,7 @@
 #include "platform/store/model_context.h"
 #include "support/git_fixture.h"
 #include "support/github_stand_in.h"
+#include "support/origin_clone.h"
 #include "support/wait_until.h"
 #include "open_change_fixture.h"
 
@@ -96,17 +97,6 @@ protected:
         github.answerNext(LoopbackHttpServer::Answer::json(200, files));
         loader.load();
         ASSERT_TRUE(waitUntil([&] { return !loader.isLoading(); }));
-    }
-
-    // A bare "origin.git" made from "seed", one commit on main, and "clone"
-    // of it: the repository as a clone on this computer sees it.
-    static void makeOriginAndClone(const GitFixture& git)
-    {
-        git.init(u"seed"_s);
-        git.write(u"seed/README"_s, "one\n");
-        git.commit(u"seed"_s);
-        git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
-        git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
     }
 
     std::optional<QString> run(const std::function<void(GateLoader::Done)>& action)
@@ -333,10 +323,8 @@ TEST_F(GateLoaderFlow, ListsOtherBasesAndRetargetingRestartsTheReading)
 TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
 {
     GitFixture git;
-    makeOriginAndClone(git);
-    git.write(u"seed/README"_s, "two\n");
-    const QString merged = git.commit(u"seed"_s);
-    git.git(u"seed"_s, {u"push"_s, u"--quiet"_s, git.path(u"origin.git"_s), u"main"_s});
+    OriginClone::make(git);
+    const QString merged = OriginClone::advanceMain(git);
 
     github.answerOperation(u"mergePullRequest"_s,
                            R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,"mergeCommit":null}}}})");
@@ -363,15 +351,9 @@ TEST_F(GateLoaderFlow, AfterTheMergeTheBaseBranchOnThisComputerCatchesUp)
 TEST_F(GateLoaderFlow, CountsAndPushesTheCommitsOfTheCheckedOutHeadBranch)
 {
     GitFixture git;
-    makeOriginAndClone(git);
-    git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"fix-login"_s});
-    git.write(u"clone/a.c"_s, "a\n");
-    cache->setHeadRefOid(git.commit(u"clone"_s));
-    git.git(u"clone"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"fix-login"_s});
-    git.write(u"clone/b.c"_s, "b\n");
-    git.commit(u"clone"_s);
-    git.write(u"clone/c.c"_s, "c\n");
-    const QString tip = git.commit(u"clone"_s);
+    OriginClone::make(git);
+    const auto [pushed, tip] = OriginClone::pushBranch(git, u"fix-login"_s, 2);
+    cache->setHeadRefOid(pushed);
 
     const auto elsewhere = makeLoader(cache);
     EXPECT_EQ(run([&](auto done) { elsewhere->push(done); }), u"fix-login isn't checked out on this computer."_s);

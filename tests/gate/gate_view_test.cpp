@@ -16,6 +16,7 @@
 #include "open_change_fixture.h"
 #include "model/review_record.h"
 #include "support/git_fixture.h"
+#include "support/origin_clone.h"
 #include "support/github_stand_in.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
@@ -483,17 +484,9 @@ TEST_F(GateScreenFlow, MarkingReadySyncsSoTheScreenSeesTheChangeReady)
 TEST_F(GateScreenFlow, APushSyncsAndWaitsForTheForgeToDecideBeforeItEnds)
 {
     GitFixture git;
-    git.init(u"seed"_s);
-    git.write(u"seed/README"_s, "one\n");
-    git.commit(u"seed"_s);
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"--bare"_s, u"seed"_s, u"origin.git"_s});
-    git.git(u"."_s, {u"clone"_s, u"--quiet"_s, u"origin.git"_s, u"clone"_s});
-    git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"fix-login"_s});
-    git.write(u"clone/a.c"_s, "a\n");
-    cache->setHeadRefOid(git.commit(u"clone"_s));
-    git.git(u"clone"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"fix-login"_s});
-    git.write(u"clone/b.c"_s, "b\n");
-    const QString tip = git.commit(u"clone"_s);
+    OriginClone::make(git);
+    const auto [pushed, tip] = OriginClone::pushBranch(git, u"fix-login"_s, 1);
+    cache->setHeadRefOid(pushed);
     checkoutOnBranch = [&](const QString&, const QString& branch) {
         return branch == u"fix-login"_s ? std::optional(git.path(u"clone"_s)) : std::nullopt;
     };
