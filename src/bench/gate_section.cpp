@@ -4,6 +4,7 @@
 #include "app/app_wide.h"
 #include "bench/empty_section.h"
 #include "bench/section_choice.h"
+#include "code/workspace/code_workspace.h"
 #include "forge/forge_services.h"
 #include "forge/sync_service.h"
 #include "gate/gate_screen.h"
@@ -28,10 +29,12 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
     GateLoader::Window hooks{
         .owner = window,
         .showStatus = [window](const QString& text) { window->wide().showReadStatus(text); },
-        // This window's code workspace does not yet say where a repository is
-        // cloned on this computer, so the gate neither pushes nor catches up.
-        .localClone = [](const QString&) { return std::optional<QString>(); },
-        .checkoutOnBranch = [](const QString&, const QString&) { return std::optional<QString>(); },
+        .localClone = [defaults = &state.defaults()](
+                          const QString& remotePath) { return CodeWorkspace::localClone(*defaults, remotePath); },
+        .checkoutOnBranch =
+            [defaults = &state.defaults()](const QString& remotePath, const QString& branch) {
+                return CodeWorkspace::checkoutOnBranch(*defaults, remotePath, branch);
+            },
         .pushTokens = [forges, project = &project] { return forges->pushTokens(project->remote()); },
         .mergedBranch =
             [window](const GateLoader::MergedBranch& merged) {

@@ -3,9 +3,14 @@
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
 #include "bench/empty_section.h"
+#include "code/workspace/code_repo_link.h"
 #include "gate/gate_screen.h"
 #include "gate/gate_view.h"
 #include "gate/gate_view_state.h"
+#include "gate/merge_bar.h"
+#include "platform/defaults_keys.h"
+#include "support/git_fixture.h"
+#include "support/origin_clone.h"
 #include "support/stand_in_forges.h"
 
 #include <QTest>
@@ -107,4 +112,66 @@ TEST_F(GateSectionTest, BackLeavesTheGateAndWithoutForgesTheSectionSaysSo)
     state.openGate(*project, *change);
     ASSERT_TRUE(waitUntil([&] { return window->findChild<EmptySection*>() != nullptr; }));
     EXPECT_EQ(window->findChild<GateScreen*>(), nullptr);
+}
+
+namespace {
+
+// The code section has linked a clone of acme/shop. The clone is on the
+// change's head branch, one commit past what the forge has, and its main is
+// one commit behind origin's.
+class GateSectionCloneTest : public GateSectionTest {
+protected:
+    void SetUp() override
+    {
+        GateSectionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OriginClone::make(git);
+        // The clone's origin names the forge; git is sent to origin.git.
+        const QString address = u"https://git.example.test/acme/shop.git"_s;
+        git.git(u"clone"_s, {u"remote"_s, u"set-url"_s, u"origin"_s, address});
+        git.git(u"clone"_s, {u"config"_s, u"url."_s + git.path(u"origin.git"_s) + u".insteadOf"_s, address});
+        change->setHeadRefOid(OriginClone::pushBranch(git, u"fix-login"_s, 1).pushed);
+        originMain = OriginClone::advanceMain(git);
+        const QString shop = git.path(u"clone"_s);
+        defaults.setData(
+            DefaultsKeys::codeRepos,
+            CodeRepoLink::encodeList(
+                {{.id = QUuid::createUuid(), .name = u"shop"_s, .path = shop, .bookmark = shop.toUtf8()}}));
+    }
+
+    MergeBar* mergeBar() const { return window->findChild<MergeBar*>(); }
+
+    GitFixture git;
+    QString originMain;
+};
+
+} // namespace
+
+TEST_F(GateSectionCloneTest, AConflictingChangeWithLocalCommitsOffersTheirPush)
+{
+    change->setMergeable(MergeableState::conflicting);
+    ASSERT_TRUE(context->save());
+    window->state().openGate(*project, *change);
+    ASSERT_TRUE(waitUntil([&] { return mergeBar() && mergeBar()->pushButton()->isVisibleTo(mergeBar()); }));
+    EXPECT_EQ(mergeBar()->shown().title, u"Push  \u21911"_s);
+}
+
+TEST_F(GateSectionCloneTest, AMergeBringsTheLocalBaseBranchUpToDate)
+{
+    forges->github.answerOperation(u"mergePullRequest"_s,
+                                   R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,)"
+                                   R"("mergeCommit":{"oid":"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"}}}}})");
+    ASSERT_TRUE(context->save());
+    window->state().openGate(*project, *change);
+    ASSERT_TRUE(waitUntil([&] { return gate() != nullptr && gate()->state().files().size() == 2; }));
+    QTest::keyClick(gate(), Qt::Key_Space);
+    QTest::keyClick(gate(), Qt::Key_Space);
+    ASSERT_TRUE(gate()->state().rules().canMerge());
+    QTest::keyClick(gate(), Qt::Key_Return, Qt::ControlModifier);
+
+    ASSERT_TRUE(waitUntil([&] {
+        return wide.readStatus() == u"Merged as 9f8e7d6. main on this computer is up to date."_s;
+    })) << wide.readStatus().value_or(u"no status"_s).toStdString();
+    EXPECT_EQ(git.git(u"clone"_s, {u"rev-parse"_s, u"main"_s}), originMain);
 }
