@@ -105,6 +105,7 @@ constexpr auto routes = std::to_array<Route>({
     {"POST"_L1, "time/update"_L1, AgentRoutes::updateTime},
     {"POST"_L1, "time/delete"_L1, AgentRoutes::deleteTime},
     {"POST"_L1, "undo"_L1, undo},
+    {"GET"_L1, "changes"_L1, AgentRoutes::listChanges},
 });
 
 // The paths whose POST creates something and so counts against the write limit.

@@ -42,6 +42,7 @@ public:
     struct TaskDTO;
     struct AttachmentDTO;
     struct DayDTO;
+    struct ChangeDTO;
     struct NewProject;
     struct NewTask;
     struct TaskUpdate;

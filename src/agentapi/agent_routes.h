@@ -34,4 +34,8 @@ HTTPResponse completeProject(AgentAPI& api, const AgentAPI::Call& call);
 HTTPResponse deleteProject(AgentAPI& api, const AgentAPI::Call& call);
 HTTPResponse deleteTask(AgentAPI& api, const AgentAPI::Call& call);
 
+// The open pull and merge requests the forge sync cached, optionally of one
+// project ("project" in the query: an id or a name).
+HTTPResponse listChanges(AgentAPI& api, const AgentAPI::Call& call);
+
 } // namespace AgentRoutes
