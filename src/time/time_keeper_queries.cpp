@@ -227,12 +227,16 @@ QList<TimeEntry*> TimeKeeper::entries(const DateInterval& interval)
 
 QList<Project*> TimeKeeper::projectsWithEntries(const QList<Project*>& projects)
 {
-    // SQLite answers for the saved entries through the index on their project;
-    // memory for the projects that unsaved edits concern.
+    // SQLite answers for the saved entries with one look into the index on
+    // their project per project, where listing the distinct projects of the
+    // entries would walk the whole index; memory answers for the projects that
+    // unsaved edits concern.
     QSet<qint64> logged;
     const QSet<qint64> unsettled = unsettledProjects(m_context);
     (void)m_context.readStored(TimeEntry::entityDescription().name(),
-                               u"SELECT DISTINCT \"project\" FROM \"TimeEntry\" WHERE \"project\" IS NOT NULL"_s, {},
+                               u"SELECT p.rowid FROM \"Project\" p WHERE EXISTS "
+                               u"(SELECT 1 FROM \"TimeEntry\" e WHERE e.\"project\" = p.rowid)"_s,
+                               {},
                                [&](const SqliteStatement& row) {
                                    if (!unsettled.contains(row.columnInt64(0)))
                                        logged.insert(row.columnInt64(0));

@@ -235,20 +235,27 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
         return {};
     EntityState& state = *source->state;
     const ToOneDescription& toOne = state.description->toOnes()[source->slot];
-    // The parents' rows go in as one bound JSON list, which SQLite walks
-    // through the to-one's index; within a parent, children come in row order.
-    QByteArray rows = "[";
+    // The parents' rows go in as one bound JSON list, in row order, which
+    // SQLite walks looking each up in the to-one's index: an IN over the list
+    // would first copy it into a temporary index.
+    std::vector<qint64> parentRows;
+    parentRows.reserve(size_t(waiting.size()));
     for (const ModelObject* parent : std::as_const(waiting))
-        rows += QByteArray::number(parent->rowId_) + ',';
+        parentRows.push_back(parent->rowId_);
+    std::ranges::sort(parentRows);
+    QByteArray rows = "[";
+    for (const qint64 row : parentRows)
+        rows += QByteArray::number(row) + ',';
     rows.back() = ']';
     auto select = state.store->db->prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT value FROM json_each(?1)) ORDER BY %3, rowid")
+        QStringLiteral("SELECT %1 FROM (SELECT value AS parentRow FROM json_each(?1)) CROSS JOIN %2 ON %3 = parentRow")
             .arg(state.selectColumns, sqlIdentifier(state.description->name()), sqlIdentifier(toOne.name)));
     if (!select)
         return std::unexpected(select.error());
     select->bind(1, QVariant(QString::fromLatin1(rows)));
     // Grouped by the parent each row points at in memory, which is the stored
     // one but for unsaved moves; settling drops the children memory moved away.
+    // Within a parent, children go in row order.
     using Row = std::pair<const ModelObject*, ModelObject*>;
     std::vector<Row> stored;
     auto read = self().readRows(state, *select, [&](ModelObject* child) {
@@ -257,7 +264,9 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
     });
     if (!read)
         return std::unexpected(read.error());
-    std::ranges::stable_sort(stored, std::less{}, &Row::first);
+    std::ranges::sort(stored, [](const Row& a, const Row& b) {
+        return a.first != b.first ? std::less{}(a.first, b.first) : a.second->rowId_ < b.second->rowId_;
+    });
     for (ModelObject* parent : std::as_const(waiting)) {
         const auto [first, last] = std::ranges::equal_range(stored, parent, std::less{}, &Row::first);
         QList<ModelObject*> children;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 void foldCaseInSql(sqlite3_context* call, int, sqlite3_value** arguments)
@@ -139,6 +141,15 @@ double SqliteStatement::columnDouble(int index) const
 
 QString SqliteStatement::columnText(int index) const
 {
+    // Most stored text is ASCII, which reads as Latin-1 without SQLite making
+    // a UTF-16 copy first; anything else, and blobs, go through SQLite's own
+    // decoding, which settles invalid bytes its way.
+    if (sqlite3_column_type(stmt_, index) == SQLITE_TEXT) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        const int length = sqlite3_column_bytes(stmt_, index);
+        if (std::all_of(bytes, bytes + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return QString::fromLatin1(bytes, length);
+    }
     const void* text = sqlite3_column_text16(stmt_, index);
     return QString::fromUtf16(static_cast<const char16_t*>(text), sqlite3_column_bytes16(stmt_, index) / 2);
 }
