@@ -8,6 +8,34 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// Hours with two decimals, as QString::asprintf's "%.2f" writes them, without
+// its format parser. Both round the exact binary value, but on an exact half
+// (a multiple of 1/8 hour, say) the formatter rounds up where std::to_chars
+// goes to the even digit: those, signs and figures too long for the buffer
+// take the formatter.
+void appendHours(QString& text, double hours)
+{
+    const double scaled = hours * 200;
+    const bool half = std::fma(hours, 200, -scaled) == 0 && std::floor(scaled) == scaled && std::fmod(scaled, 2) != 0;
+    char digits[32];
+    if (hours >= 0 && !std::signbit(hours) && hours < 1e15 && !half) {
+        const auto [end, error] =
+            std::to_chars(std::begin(digits), std::end(digits), hours, std::chars_format::fixed, 2);
+        if (error == std::errc()) {
+            text += QLatin1StringView(digits, end);
+            return;
+        }
+    }
+    text += QString::asprintf("%.2f", hours);
+}
+
+} // namespace
 
 namespace TimeExport {
 
@@ -28,7 +56,7 @@ QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calend
         text += u',';
         text += field(startText(started, zone));
         text += u',';
-        text += QString::asprintf("%.2f", entry->seconds(now) / 3600);
+        appendHours(text, entry->seconds(now) / 3600);
         text += u',';
         text += field(entry->note());
         text += u'\n';
@@ -52,8 +80,24 @@ QString startText(const QDateTime& date, const QTimeZone& zone)
     const QDateTime local = date.toTimeZone(zone);
     const QDate day = local.date();
     const QTime time = local.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(), time.hour(),
-                             time.minute(), time.second());
+    // The digits go straight into place: an export writes one start per entry,
+    // and the general formatter cost more than the rest of the line. Years
+    // beyond four digits, and dates that are not valid, take the formatter.
+    if (!local.isValid() || day.year() < 0 || day.year() > 9999)
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(), time.hour(),
+                                 time.minute(), time.second());
+    char16_t text[] = u"0000-00-00 00:00:00";
+    const auto put = [&text](int at, int width, int value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = char16_t(u'0' + value % 10);
+    };
+    put(0, 4, day.year());
+    put(5, 2, day.month());
+    put(8, 2, day.day());
+    put(11, 2, time.hour());
+    put(14, 2, time.minute());
+    put(17, 2, time.second());
+    return QString(reinterpret_cast<const QChar*>(text), std::size(text) - 1);
 }
 
 QTimeZone zoneOf(const Calendar& calendar)

@@ -113,6 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"MinusInside", u"a-b"_s, u"a-b"_s}),
     CaseName{});
 
+struct StartCase {
+    std::string name;
+    QDateTime start;
+    const char* zone;
+    const char* written;
+};
+
+class ExportStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(ExportStart, WritesTheLocalStartWithEveryDigitInPlace)
+{
+    EXPECT_EQ(TimeExport::startText(GetParam().start, QTimeZone(GetParam().zone)).toStdString(), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ExportStart,
+    testing::Values(
+        StartCase{"Morning", QDateTime(QDate(2026, 3, 5), QTime(8, 7, 3), Qt::UTC), zones::berlin,
+                  "2026-03-05 09:07:03"},
+        StartCase{"NextDayInTheZone", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::UTC), zones::berlin,
+                  "2027-01-01 00:59:59"},
+        StartCase{"SummerTime", QDateTime(QDate(2026, 7, 1), QTime(22, 0), Qt::UTC), zones::berlin,
+                  "2026-07-02 00:00:00"},
+        StartCase{"ThreeDigitYear", QDateTime(QDate(999, 6, 1), QTime(12, 0), Qt::UTC), "UTC",
+                  "0999-06-01 12:00:00"},
+        StartCase{"FiveDigitYear", QDateTime(QDate(10000, 6, 1), QTime(12, 0), Qt::UTC), "UTC",
+                  "10000-06-01 12:00:00"}),
+    CaseName{});
+
+// Hours keep two decimals, rounded from the exact binary value as Qt's
+// formatter rounds it: halves that are exact in binary go up.
+TEST_F(TimeExportTest, HoursRoundToTwoDecimalsAsTheFormatterDoes)
+{
+    const struct {
+        double seconds;
+        const char* hours;
+    } cases[] = {{0, "0.00"}, {17, "0.00"}, {18, "0.01"}, {450, "0.13"}, {1350, "0.38"}, {2250, "0.63"}, {1, "0.00"}, {5400, "1.50"},
+                 {3599, "1.00"}, {360'000'000, "100000.00"}};
+    for (const auto& [seconds, hours] : cases) {
+        const QString text = TimeExport::csv({logged(kiln, seconds, QString(), nine)}, clock, calendar);
+        EXPECT_EQ(text.section(u'\n', 1, 1).section(u',', 2, 2).toStdString(), hours) << seconds;
+        EXPECT_EQ(text.section(u'\n', 1, 1).section(u',', 2, 2), QString::asprintf("%.2f", seconds / 3600))
+            << seconds;
+    }
+}
+
 TEST_F(TimeExportTest, NoEntriesGiveTheHeaderAlone)
 {
     EXPECT_EQ(TimeExport::csv({}, clock, calendar).toStdString(), "Project,Start,Hours,Note\n");
