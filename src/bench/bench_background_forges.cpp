@@ -30,7 +30,8 @@ void BenchBackground::readForges()
 {
     ForgeServices* forges = m_wide.forges();
     if (!forges || !forges->auth().firstConnected()) {
-        m_wide.showReadStatus(connectForgeFirst);
+        // A keychain that cannot be read looks like no sign-in; say which.
+        m_wide.showReadStatus((forges ? forges->signInTrouble() : std::nullopt).value_or(connectForgeFirst));
         return;
     }
     // A read still running writes what it reads into the store, but only

@@ -54,6 +54,14 @@ ClientError ClientError::of(Kind kind)
     return error;
 }
 
+ClientError ClientError::signedOut(const std::expected<std::optional<QString>, KeychainError>& token)
+{
+    ClientError error = of(Kind::notAuthenticated);
+    if (!token)
+        error.detail = QStringLiteral("Tavrin could not read the saved sign-in from the keychain. ") + token.error().message();
+    return error;
+}
+
 ClientError ClientError::undecodable(QString detail)
 {
     ClientError error = of(Kind::undecodable);
@@ -95,7 +103,7 @@ QString ClientError::message() const
     case Kind::graphQL:
         return errors.isEmpty() ? QStringLiteral("GitHub could not answer that query.") : errors.front().message;
     case Kind::notAuthenticated:
-        return QStringLiteral("Tavrin is not connected to GitHub yet.");
+        return detail.isEmpty() ? QStringLiteral("Tavrin is not connected to GitHub yet.") : detail;
     case Kind::unauthorized:
         return QStringLiteral("GitHub rejected the saved token. Connecting again will replace it.");
     case Kind::offline:

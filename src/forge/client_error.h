@@ -2,11 +2,13 @@
 
 #include "forge/graphql_error.h"
 #include "forge/transport_error.h"
+#include "platform/keychain_error.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <expected>
 #include <optional>
 
 // The failure of every forge call, GitHub's and GitLab's alike, with the
@@ -54,6 +56,9 @@ struct ClientError {
     static ClientError undecodable(QString detail);
     static ClientError transport(TransportError error);
     static ClientError renewalRefused(int status, std::optional<QString> body);
+    // No token to send: nobody signed in, or the keychain could not say,
+    // whose failure then stands in `detail` for the user to read.
+    static ClientError signedOut(const std::expected<std::optional<QString>, KeychainError>& token);
 
     QString message() const;
 

@@ -21,7 +21,7 @@ AuthController& ForgeAuth::controller(Provider provider)
     // A further GitHub login's client answers with that login's own token.
     AuthController::ClientMaker client = [this](const QString& token) -> std::shared_ptr<const Forge> {
         return std::make_shared<GitHubClient>(
-            m_transport, [token] { return std::optional<QString>(token); },
+            m_transport, [token] { return TokenStore::Lookup(token); },
             GitHubClient::apiBaseAddress(m_defaults));
     };
     const std::optional<QString> login =

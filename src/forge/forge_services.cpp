@@ -22,6 +22,14 @@ std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote)
     return forge(remote ? remote->provider() : Provider::github);
 }
 
+std::optional<QString> ForgeServices::signInTrouble() const
+{
+    for (const Provider provider : {Provider::github, Provider::gitlab})
+        if (const TokenStore::Lookup token = m_tokens.lookup(TokenStore::accessTokenAccount(provider)); !token)
+            return ClientError::signedOut(token).message();
+    return std::nullopt;
+}
+
 QStringList ForgeServices::pushTokens(const RemoteSource* remote) const
 {
     if (!remote || remote->provider() != Provider::github)

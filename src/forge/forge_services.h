@@ -42,6 +42,9 @@ public:
     // no repository. Never every login's token, since any one of them would
     // then reach a repository its owner never let it.
     QStringList pushTokens(const RemoteSource* remote) const;
+    // Why a forge seems not signed in when the keychain, not the user, is the
+    // cause: the failure to read a provider's saved sign-in, as a sentence.
+    std::optional<QString> signInTrouble() const;
 
 private:
     Defaults& m_defaults;

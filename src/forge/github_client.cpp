@@ -81,15 +81,15 @@ Forge::Result<void> GitHubClient::checkStatus(const HTTPTransport::Response& res
 
 void GitHubClient::post(const QString& document, const QObject* context, Done<QByteArray> done) const
 {
-    const std::optional<QString> token = m_token();
-    if (!token)
-        return done(std::unexpected(ClientError::of(ClientError::Kind::notAuthenticated)));
+    const TokenStore::Lookup token = m_token();
+    if (!token || !*token)
+        return done(std::unexpected(ClientError::signedOut(token)));
     const auto body =
         JsonWriter::write(QJsonObject{{QStringLiteral("query"), document}}, {.slashes = JsonWriter::Slashes::Plain});
     HTTPTransport::Request request{
         .url = graphQLEndpoint(),
         .method = "POST",
-        .headers = {{"Authorization", bearer(*token)}, {"Content-Type", "application/json"}, {"User-Agent", "Tavrin"}},
+        .headers = {{"Authorization", bearer(**token)}, {"Content-Type", "application/json"}, {"User-Agent", "Tavrin"}},
         .body = body.value_or(QByteArray()),
         .timeout = requestTimeout,
     };
@@ -104,9 +104,9 @@ void GitHubClient::post(const QString& document, const QObject* context, Done<QB
 
 void GitHubClient::get(const QString& path, const QObject* context, Done<QList<ChangedFile>> done) const
 {
-    const std::optional<QString> token = m_token();
-    if (!token)
-        return done(std::unexpected(ClientError::of(ClientError::Kind::notAuthenticated)));
+    const TokenStore::Lookup token = m_token();
+    if (!token || !*token)
+        return done(std::unexpected(ClientError::signedOut(token)));
     QString base = m_apiBase.toString(QUrl::FullyEncoded);
     if (base.endsWith(u'/'))
         base.chop(1);
@@ -116,7 +116,7 @@ void GitHubClient::get(const QString& path, const QObject* context, Done<QList<C
     HTTPTransport::Request request{
         .url = url,
         .method = "GET",
-        .headers = {{"Authorization", bearer(*token)},
+        .headers = {{"Authorization", bearer(**token)},
                     {"Accept", "application/vnd.github+json"},
                     {"X-GitHub-Api-Version", "2022-11-28"},
                     {"User-Agent", "Tavrin"}},

@@ -3,6 +3,7 @@
 #include "forge/forge.h"
 #include "forge/graphql_envelope.h"
 #include "forge/http_transport.h"
+#include "forge/token_store.h"
 
 #include <QUrl>
 
@@ -18,7 +19,7 @@ class Defaults;
 // once with its error; nothing is retried.
 class GitHubClient final : public Forge {
 public:
-    using TokenSource = std::function<std::optional<QString>()>;
+    using TokenSource = std::function<TokenStore::Lookup()>;
     template <typename T> using Reply = GraphQLEnvelope::Reply<T>;
 
     // One REST read gives at most this many files; the read stops after

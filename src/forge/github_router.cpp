@@ -136,10 +136,11 @@ QList<GitHubRouter::Login> GitHubRouter::defaultLogins(HTTPTransport& transport,
 {
     QList<Login> logins{
         {std::nullopt, std::make_shared<GitHubClient>(
-                           transport, [tokens] { return tokens.accessToken(Provider::github); }, apiBase)}};
+                           transport, [tokens] { return tokens.lookup(TokenStore::accessTokenAccount(Provider::github)); },
+                           apiBase)}};
     for (const QString& name : tokens.extraLogins())
         logins.append({name, std::make_shared<GitHubClient>(
-                                 transport, [tokens, name] { return tokens.loginToken(name); }, apiBase)});
+                                 transport, [tokens, name] { return tokens.lookup(TokenStore::loginAccount(name)); }, apiBase)});
     return logins;
 }
 

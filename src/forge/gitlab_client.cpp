@@ -160,7 +160,7 @@ QUrl GitLabClient::hostAddress(const Defaults& defaults)
 
 GitLabClient::TokenSource GitLabClient::savedToken(TokenStore store)
 {
-    return [store = std::move(store)] { return store.accessToken(Provider::gitlab); };
+    return [store = std::move(store)] { return store.lookup(TokenStore::accessTokenAccount(Provider::gitlab)); };
 }
 
 QString GitLabClient::projectPath(const RepoSlug& slug)
@@ -231,9 +231,9 @@ Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
 void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
                            Done<QByteArray> done) const
 {
-    const std::optional<QString> token = m_token();
-    if (!token)
-        return done(std::unexpected(ClientError::of(ClientError::Kind::notAuthenticated)));
+    const TokenStore::Lookup token = m_token();
+    if (!token || !*token)
+        return done(std::unexpected(ClientError::signedOut(token)));
     const auto judged = [](Done<QByteArray> done) {
         return [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {
             if (!answer)
@@ -243,7 +243,7 @@ void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& t
             done(std::move(answer->body));
         };
     };
-    send(build(*token), context,
+    send(build(**token), context,
          [client = *this, build, context, judged,
           done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) mutable {
              if (!answer || answer->status != 401 || !tokenRenewal)

@@ -32,12 +32,12 @@ std::expected<void, KeychainError> TokenStore::save(const QString& secret, const
     return m_keychain.write(account, secret.toUtf8());
 }
 
-std::optional<QString> TokenStore::readFrom(const Keychain& keychain, const QString& account)
+TokenStore::Lookup TokenStore::readFrom(const Keychain& keychain, const QString& account)
 {
     const std::expected<QByteArray, KeychainError> data = keychain.read(account);
     if (!data) {
         if (data.error().kind() != KeychainError::Kind::notFound)
-            qCWarning(lcKeychain) << "Could not read the token:" << data.error().message();
+            return std::unexpected(data.error());
         return std::nullopt;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -47,22 +47,36 @@ std::optional<QString> TokenStore::readFrom(const Keychain& keychain, const QStr
     return secret;
 }
 
+TokenStore::Lookup TokenStore::lookup(const QString& account) const
+{
+    Lookup found = readFrom(m_keychain, account);
+    if (!found || *found)
+        return found;
+    return moveFromFormerService(account);
+}
+
 std::optional<QString> TokenStore::read(const QString& account) const
 {
-    if (std::optional<QString> secret = readFrom(m_keychain, account))
-        return secret;
-    return moveFromFormerService(account);
+    const Lookup found = lookup(account);
+    if (!found) {
+        qCWarning(lcKeychain) << "Could not read the token:" << found.error().message();
+        return std::nullopt;
+    }
+    return *found;
 }
 
 std::optional<QString> TokenStore::moveFromFormerService(const QString& account) const
 {
     if (!m_former)
         return std::nullopt;
-    std::optional<QString> secret = readFrom(*m_former, account);
-    if (!secret)
+    const Lookup former = readFrom(*m_former, account);
+    if (!former)
+        qCWarning(lcKeychain) << "Could not read the former service's token:" << former.error().message();
+    if (!former || !*former)
         return std::nullopt;
+    const QString& secret = **former;
     // A failed move leaves the former item, so the next read tries again.
-    if (const auto saved = save(*secret, account); !saved) {
+    if (const auto saved = save(secret, account); !saved) {
         qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();
         return secret;
     }

@@ -17,6 +17,10 @@
 // service, so tests never touch the user's items. Secrets never reach the log.
 class TokenStore {
 public:
+    // An account's secret, none when the keychain holds no item for it, or
+    // the keychain's failure to answer, which the user must be told of.
+    using Lookup = std::expected<std::optional<QString>, KeychainError>;
+
     // The keychain items of the app's earlier name.
     static constexpr QStringView formerService = u"com.brindlecove.TavrBench";
 
@@ -35,6 +39,9 @@ public:
     // that holds it. Absent when no item is readable; a keychain failure other
     // than a missing item is logged.
     std::optional<QString> read(const QString& account) const;
+    // As `read`, but a keychain failure other than a missing item is the
+    // answer rather than only logged.
+    Lookup lookup(const QString& account) const;
     std::optional<QString> accessToken(Provider provider) const { return read(accessTokenAccount(provider)); }
     std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
     // True when the provider's access token is gone afterwards.
@@ -46,7 +53,7 @@ public:
     QStringList extraLogins() const;
 
 private:
-    static std::optional<QString> readFrom(const Keychain& keychain, const QString& account);
+    static Lookup readFrom(const Keychain& keychain, const QString& account);
     std::optional<QString> moveFromFormerService(const QString& account) const;
 
     Keychain m_keychain;

@@ -35,14 +35,14 @@ protected:
 
     GitHubStandIn github;
     HTTPTransport transport;
-    std::optional<QString> token = QStringLiteral("t-main");
+    TokenStore::Lookup token = QStringLiteral("t-main");
     GitHubClient client{transport, [this] { return token; }, github.baseAddress()};
     const RepoSlug slug{QStringLiteral("acme"), QStringLiteral("shop")};
 };
 
 TEST_F(GitHubClientTest, SendsNothingWithoutAToken)
 {
-    token.reset();
+    token = std::optional<QString>();
     EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::notAuthenticated));
     const auto files = call<QList<ChangedFile>>([&](auto c, auto done) { client.changedFiles(slug, 1, c, done); });
     EXPECT_EQ(files.error().message(), QStringLiteral("Tavrin is not connected to GitHub yet."));
@@ -50,6 +50,19 @@ TEST_F(GitHubClientTest, SendsNothingWithoutAToken)
         client.merge(slug, 1, QStringLiteral("PR1"), QStringLiteral("abc"), MergeMethod::squash, std::nullopt, c, done);
     });
     EXPECT_EQ(merged.error().kind, ClientError::Kind::notAuthenticated);
+    EXPECT_TRUE(github.requests().isEmpty());
+}
+
+// A keychain that cannot be read is not the user's being signed out: the
+// call fails with the keychain's own reason.
+TEST_F(GitHubClientTest, AKeychainThatCannotBeReadIsNamedAndNothingIsSent)
+{
+    const KeychainError locked(KeychainError::Kind::denied, QStringLiteral("The collection is locked."));
+    token = std::unexpected(locked);
+    const ClientError error = login().error();
+    EXPECT_EQ(error.kind, ClientError::Kind::notAuthenticated);
+    EXPECT_EQ(error.message(),
+              QStringLiteral("Tavrin could not read the saved sign-in from the keychain. ") + locked.message());
     EXPECT_TRUE(github.requests().isEmpty());
 }
 
