@@ -30,8 +30,12 @@ void BenchBackground::readForges()
 {
     ForgeServices* forges = m_wide.forges();
     if (!forges || !forges->auth().firstConnected()) {
-        // A keychain that cannot be read looks like no sign-in; say which.
-        m_wide.showReadStatus((forges ? forges->signInTrouble() : std::nullopt).value_or(connectForgeFirst));
+        // A keychain that cannot be read looks like no sign-in; say so.
+        std::optional<QString> trouble;
+        for (const Provider provider : {Provider::github, Provider::gitlab})
+            if (forges && !trouble)
+                trouble = forges->signInTrouble(provider);
+        m_wide.showReadStatus(trouble.value_or(connectForgeFirst));
         return;
     }
     // A read still running writes what it reads into the store, but only

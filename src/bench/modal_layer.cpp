@@ -41,7 +41,12 @@ const QString noForges = QStringLiteral("This window has no GitHub or GitLab con
 
 RepoPickerState::Sources pickerSources(ForgeServices& forges)
 {
-    return {.signedIn = [&forges](Provider provider) { return forges.auth().isConnected(provider); },
+    // A sign-in the keychain cannot read is asked for all the same, so the
+    // list says why it fails rather than asking to connect.
+    return {.signedIn =
+                [&forges](Provider provider) {
+                    return forges.auth().isConnected(provider) || forges.signInTrouble(provider).has_value();
+                },
             .forge = forges.forgeFactory()};
 }
 

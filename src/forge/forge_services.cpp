@@ -22,11 +22,10 @@ std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote)
     return forge(remote ? remote->provider() : Provider::github);
 }
 
-std::optional<QString> ForgeServices::signInTrouble() const
+std::optional<QString> ForgeServices::signInTrouble(Provider provider) const
 {
-    for (const Provider provider : {Provider::github, Provider::gitlab})
-        if (const TokenStore::Lookup token = m_tokens.lookup(TokenStore::accessTokenAccount(provider)); !token)
-            return ClientError::signedOut(token).message();
+    if (const TokenStore::Lookup token = m_tokens.lookup(TokenStore::accessTokenAccount(provider)); !token)
+        return ClientError::signedOut(token).message();
     return std::nullopt;
 }
 

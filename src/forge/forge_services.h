@@ -43,8 +43,8 @@ public:
     // then reach a repository its owner never let it.
     QStringList pushTokens(const RemoteSource* remote) const;
     // Why a forge seems not signed in when the keychain, not the user, is the
-    // cause: the failure to read a provider's saved sign-in, as a sentence.
-    std::optional<QString> signInTrouble() const;
+    // cause: the failure to read the provider's saved sign-in, as a sentence.
+    std::optional<QString> signInTrouble(Provider provider) const;
 
 private:
     Defaults& m_defaults;
