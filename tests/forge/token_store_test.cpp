@@ -7,6 +7,7 @@
 #include "platform/defaults.h"
 
 #include "support/secret_service_test.h"
+#include "support/self_probe.h"
 
 #include <QTemporaryDir>
 
@@ -97,6 +98,34 @@ TEST_F(TokenStoreTest, GivesAPushOnlyTheTokenOfTheLoginThatReachesTheRepository)
     EXPECT_EQ(forges.pushTokens(&shopRemote), QStringList{QStringLiteral("gho_main")});
     EXPECT_EQ(forges.pushTokens(&gitlabRemote), QStringList());
     EXPECT_EQ(forges.pushTokens(nullptr), QStringList());
+}
+
+// Asks the app's forge services why GitHub seems signed out, on a bus where
+// no keychain answers.
+TEST(Probe, ForgeSignInWithoutKeychain)
+{
+    if (!runningAsProbe())
+        GTEST_SKIP() << "runs only as a child of TokenStoreTest";
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
+    const ForgeServices forges(defaults, TokenStore(Keychain(qEnvironmentVariable("TAVRIN_PROBE_SERVICE"))));
+    std::printf("trouble: %s\n", qPrintable(forges.signInTrouble(Provider::github).value_or(QStringLiteral("none"))));
+}
+
+TEST_F(TokenStoreTest, AKeychainThatDoesNotAnswerIsTheSignInsTroubleAndAMissingItemIsNot)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("settings.ini")));
+    EXPECT_EQ(ForgeServices(defaults, TokenStore(keychain)).signInTrouble(Provider::github), std::nullopt);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    environment.insert(QStringLiteral("TAVRIN_PROBE_SERVICE"), keychain.service());
+    const ProbeResult probe = runProbe(QStringLiteral("ForgeSignInWithoutKeychain"), environment);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    EXPECT_TRUE(probe.out.contains(
+        QStringLiteral("trouble: Tavrin could not read the saved sign-in from the keychain. No keychain answered.")))
+        << probe.out.toStdString();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "platform/test_host.h"
 
 #include "support/scoped_home.h"
-#include "self_probe.h"
+#include "support/self_probe.h"
 
 #include <QDir>
 #include <QFile>

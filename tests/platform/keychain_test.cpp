@@ -1,6 +1,6 @@
 #include "platform/keychain.h"
 
-#include "self_probe.h"
+#include "support/self_probe.h"
 #include "support/secret_service_test.h"
 
 #include <gtest/gtest.h>

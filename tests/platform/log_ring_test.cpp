@@ -2,7 +2,7 @@
 
 #include "platform/log.h"
 
-#include "self_probe.h"
+#include "support/self_probe.h"
 
 #include <QUuid>
 

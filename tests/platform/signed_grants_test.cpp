@@ -3,7 +3,7 @@
 #include "platform/defaults.h"
 #include "platform/log_ring.h"
 
-#include "self_probe.h"
+#include "support/self_probe.h"
 #include "support/secret_service_test.h"
 
 #include <QTemporaryDir>

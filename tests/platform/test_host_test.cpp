@@ -1,7 +1,7 @@
 #include "platform/test_host.h"
 
 #include "support/scoped_home.h"
-#include "self_probe.h"
+#include "support/self_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "self_probe.h"
+#include "support/self_probe.h"
 
 #include <QCoreApplication>
 #include <QProcess>
