@@ -217,35 +217,31 @@ std::expected<void, StoreError> ModelContext::loadRelationships(const QList<Mode
         return std::unexpected(StoreError(StoreError::Kind::other, QStringLiteral("no relationship ") + inverseName));
     const quint64 bit = quint64(1) << index;
     std::optional<InverseSource> source;
-    QList<ModelObject*> waiting;
-    QSet<const ModelObject*> listed;
+    std::vector<ModelObject*> waiting;
     for (ModelObject* parent : parents) {
-        if (&parent->entity() != &entity || !(parent->unloadedInverses_ & bit) || listed.contains(parent))
+        if (&parent->entity() != &entity || !(parent->unloadedInverses_ & bit))
             continue;
-        listed.insert(parent);
         const std::optional<InverseSource> from = inverseSource(*parent, index);
         if (!from)
             self().loadInverse(*parent, index); // nothing stored to read
         else {
             source = from;
-            waiting.append(parent);
+            waiting.push_back(parent);
         }
     }
     if (!source)
         return {};
+    // In row order, each parent once however often it was given.
+    std::ranges::sort(waiting, [](const ModelObject* a, const ModelObject* b) { return a->rowId_ < b->rowId_; });
+    waiting.erase(std::ranges::unique(waiting).begin(), waiting.end());
     EntityState& state = *source->state;
     const ToOneDescription& toOne = state.description->toOnes()[source->slot];
     // The parents' rows go in as one bound JSON list, in row order, which
     // SQLite walks looking each up in the to-one's index: an IN over the list
     // would first copy it into a temporary index.
-    std::vector<qint64> parentRows;
-    parentRows.reserve(size_t(waiting.size()));
-    for (const ModelObject* parent : std::as_const(waiting))
-        parentRows.push_back(parent->rowId_);
-    std::ranges::sort(parentRows);
     QByteArray rows = "[";
-    for (const qint64 row : parentRows)
-        rows += QByteArray::number(row) + ',';
+    for (const ModelObject* parent : waiting)
+        rows += QByteArray::number(parent->rowId_) + ',';
     rows.back() = ']';
     auto select = state.store->db->prepare(
         QStringLiteral("SELECT %1 FROM (SELECT value AS parentRow FROM json_each(?1)) CROSS JOIN %2 ON %3 = parentRow")
