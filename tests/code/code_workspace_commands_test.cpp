@@ -97,8 +97,9 @@ TEST_F(CommandsTest, ClosingAnEditedTabAsksAndDoesWhatTheAnswerSays)
         EXPECT_EQ(workspace->tab(u"README.md"_s) == nullptr, each.closed);
         EXPECT_EQ(read(u"README.md"_s), each.onDisk);
         EXPECT_EQ(draft(u"README.md"_s).has_value(), each.drafted);
-        if (!each.closed)
+        if (!each.closed) {
             EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+        }
 
         // A clean tab closes without a question.
         workspace->askToSave(clean);

@@ -70,8 +70,9 @@ TEST_F(NamingTest, ANewItemIsNamedIntoTheRowsFolderWhichTheTreeShowsOpen)
         EXPECT_EQ(workspace->naming()->folder, each.folder);
         EXPECT_TRUE(workspace->naming()->isFolder);
         EXPECT_EQ(workspace->naming()->path, std::nullopt);
-        if (!each.folder.isEmpty())
+        if (!each.folder.isEmpty()) {
             EXPECT_TRUE(workspace->expanded().contains(u"src"_s) && workspace->expanded().contains(u"src/app"_s));
+        }
     }
 }
 

@@ -173,8 +173,9 @@ TEST(SyncTip, MoveIsReportedOnlyForAHeadOfTheLastHalfHour)
                            u"new"_s, std::nullopt}};
         const auto move = SyncService({}).applyFacts(facts, *project, *context, now);
         EXPECT_EQ(move.has_value(), c.headline.has_value());
-        if (move)
+        if (move) {
             EXPECT_EQ(move->headline, c.headline);
+        }
         EXPECT_EQ(project->remote()->cachedDefaultBranchOid(), u"new"_s);
         EXPECT_EQ(project->remote()->cachedDefaultBranchChecksRaw(), std::nullopt);
     }

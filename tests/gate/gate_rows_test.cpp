@@ -147,8 +147,9 @@ TEST(PreviewLink, OpensThePreviewOnceDeployedElseTheLog)
         link.resize(link.sizeHint());
         QTest::mouseClick(&link, Qt::LeftButton);
         EXPECT_EQ(opened.size(), c.target ? 1 : 0) << c.name;
-        if (c.target && !opened.isEmpty())
+        if (c.target && !opened.isEmpty()) {
             EXPECT_EQ(opened.front().front().toUrl(), *c.target) << c.name;
+        }
     }
 }
 
