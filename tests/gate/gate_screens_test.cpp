@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -161,11 +162,12 @@ protected:
         for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {
             for (double scale : {1.0, 1.6}) {
                 LookScope::set(&host, Look{Palette::of(theme, Tint::tavrin), theme, scale});
-                // The diff body colours its lines off the interface thread.
-                for (int i = 0; i < 6; ++i) {
-                    QCoreApplication::processEvents();
-                    QTest::qWait(0);
-                }
+                // The diff body colours its lines on the pool; once the pool
+                // is done, the result reaches it through the event loop.
+                QCoreApplication::processEvents();
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
                 const QString file = u"%1/%2-%3-%4.png"_s.arg(folder, name, QLatin1StringView(themeName),
                                                               QString::number(scale, 'f', 1));
                 ASSERT_TRUE(widget.grab().toImage().save(file)) << file.toStdString();
