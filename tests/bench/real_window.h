@@ -160,6 +160,10 @@ protected:
         }));
         ASSERT_TRUE(m_display.contains('\n')) << "Xvfb did not start";
         m_display = ":" + m_display.trimmed();
+        // A display named free can still refuse its first clients while the
+        // last test's server goes away; the app starts once one is served.
+        ASSERT_TRUE(waitUntil([&] { return xdotool({u"getdisplaygeometry"_s}).has_value(); }))
+            << "nothing could connect to display " << m_display.constData();
     }
 
     void TearDown() override
