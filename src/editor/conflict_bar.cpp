@@ -1,5 +1,6 @@
 #include "editor/conflict_bar.h"
 
+#include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
 #include <QPainter>
@@ -11,11 +12,14 @@ namespace {
 constexpr double barInset = 12;
 constexpr double barSpacing = 14;
 
-// The interface face at the editor's size less 1.5, never under 10.
+// The interface face at the editor's size less 1.5, never under 10. The face
+// is named, so painting on the editor does not take the editor's own face in
+// its place while the bar is measured in another.
 QFont barFont(const DiffEditorStyle& style, QFont::Weight weight)
 {
-    const double pointsPerSize = GSFont::platformFont(QString(), 1).pointSizeF();
-    QFont font = GSFont::platformFont(QString(), std::max(10.0, style.font.pointSizeF() / pointsPerSize - 1.5));
+    const QString face = QString::fromLatin1(FontFaces::sans);
+    const double pointsPerSize = GSFont::platformFont(face, 1).pointSizeF();
+    QFont font = GSFont::platformFont(face, std::max(10.0, style.font.pointSizeF() / pointsPerSize - 1.5));
     font.setWeight(weight);
     return font;
 }
