@@ -13,6 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Where a file window's conflict bar shows "Accept Incoming" when the
+// conflict starts on the first line, at text scale 1 (below the window's menu
+// bar and the file's header).
+constexpr QPoint conflictBarIncoming(265, 99);
+
 TEST_F(RealWindow, TheSectionsViewsAndAProjectPageAnswerClicks)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -128,6 +133,39 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     start({u"--at-login"_s});
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
+}
+
+// A file left with merge-conflict markers opens in its own window with a bar
+// over the conflict; its "Accept Incoming" keeps the incoming side, and Ctrl+S
+// writes the file without the markers.
+TEST_F(RealWindow, AConflictInAFileWindowIsResolvedFromItsBarAndSaved)
+{
+    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
+    const QString path = home.path(u"notes/plan.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<<<<<<< HEAD\nmine\n=======\ntheirs\n>>>>>>> feature\nend\n");
+    }
+    const auto read = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    m_app = std::make_unique<QProcess>();
+    m_app->setProcessEnvironment(xEnvironment());
+    m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), {path});
+    QString window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = shownWindow(u"plan.txt"_s);
+        return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
+    })) << m_app->readAllStandardError().constData();
+    ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+    ASSERT_TRUE(xdotool({u"windowmove"_s, window, u"0"_s, u"0"_s}));
+    click(conflictBarIncoming, window);
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"plan.txt\\*"_s).isEmpty(); }))
+        << "the bar's button did not change the text";
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+s"_s}));
+    EXPECT_TRUE(waitUntil([&] { return read() == "theirs\nend\n"; })) << read().constData();
 }
 
 } // namespace
