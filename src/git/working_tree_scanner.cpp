@@ -31,19 +31,17 @@ constexpr qsizetype sortKeyBatch = 4096;
 
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
-// `file` is taken relative to the open folder `folder` (AT_FDCWD for a full
-// path).
-std::optional<ObjectID> readBlobID(int folder, const QByteArray& file, bool isLink,
+std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink,
                                    GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
 {
     if (isLink) {
         char target[4096];
-        const ssize_t length = ::readlinkat(folder, file.constData(), target, sizeof target);
+        const ssize_t length = ::readlinkat(AT_FDCWD, file.constData(), target, sizeof target);
         if (length < 0)
             return std::nullopt;
         return ObjectID::forBlob(QByteArrayView(target, length));
     }
-    std::optional<QByteArray> bytes = readWholeFile(folder, file, false);
+    std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, false);
     if (!bytes)
         return std::nullopt;
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
@@ -344,6 +342,16 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (!opened)
         return std::unexpected(opened.error());
     const GitRepository& repository = **opened;
+    // The tree is listed while the base and the index are read.
+    WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}), {}};
+    for (const auto& text :
+         {GitIgnore::globalExcludes(), GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
+        if (!text)
+            continue;
+        auto more = GitIgnore::parseRules(*text, {});
+        rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
+    }
+    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit);
     TreeScan result;
     result.branch = repository.currentBranch();
     const std::optional<ObjectID> head = repository.resolve(QStringLiteral("HEAD"));
@@ -371,21 +379,13 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         files = std::move(*cached);
     }
 
-    WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}), {}};
-    for (const auto& text :
-         {GitIgnore::globalExcludes(), GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
-        if (!text)
-            continue;
-        auto more = GitIgnore::parseRules(*text, {});
-        rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
-    }
     Sources sources{repository, files, std::move(staged), {}};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
     const ExecutableBit bit = executableBit(repository);
-    // Files the index and the cache lack are read as soon as the gathering
-    // threads find them, so the walk in order mostly finds them in the cache.
-    const auto look = [&](int folder, const WorkingTreeWalk::File& file) {
+    // Files the index and the cache lack are read on the walk's threads, so
+    // the walk in order mostly finds them in the cache.
+    const auto look = [&](const WorkingTreeWalk::File& file) {
         const GitIndex::Entry* staged = sources.staged(file.path);
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
@@ -393,7 +393,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         const bool changedAnyway =
             file.baseID && (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
                             (staged && GitIndex::sizeDiffers(*staged, file.stat)));
-        return WorkingTreeWalk::Seen{workID(folder, file.name, file, staged, sources), changedAnyway};
+        return WorkingTreeWalk::Seen{workID(file, staged, sources), changedAnyway};
     };
     // The walked files' entries, in walk order, and the base ids of those
     // the base has: base files left out of them are deleted.
@@ -404,24 +404,21 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     std::vector<const ObjectID*> walkedBase;
     walkedBase.reserve(files.files.size());
     const auto full = [&] { return entries.size() >= fileLimit; };
-    const auto take = [&](const WorkingTreeWalk::File& file) {
-        const auto id = file.id
-                            ? file.id
-                            : workID(AT_FDCWD, file.folder + '/' + file.name, file, sources.staged(file.path), sources);
+    const auto take = [&](WorkingTreeWalk::File&& file) {
+        const auto id = file.id ? file.id : workID(file, sources.staged(file.path), sources);
         if (!id)
             return;
         if (!file.baseID) {
-            entries.append(
-                {file.path, file.ignored ? FileStatus::ignored : FileStatus::added, std::nullopt, *id, std::nullopt});
+            entries.append({std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added, std::nullopt,
+                            *id, std::nullopt});
             return;
         }
         walkedBase.push_back(file.baseID);
-        entries.append({file.path,
+        entries.append({std::move(file.path),
                         *id == *file.baseID && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
                         *file.baseID, *id, std::nullopt});
     };
-    result.truncated = WorkingTreeWalk::run(FileNameBytes::bytes(m_root), std::move(rules),
-                                            {files.files, files.folders}, fileLimit, look, full, take);
+    result.truncated = walk.run({files.files, files.folders}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.
     if (!result.truncated && qsizetype(walkedBase.size()) < files.files.size()) {
         std::ranges::sort(walkedBase);
@@ -497,8 +494,7 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
     return read;
 }
 
-std::optional<ObjectID> WorkingTreeScanner::workID(int folder, const QByteArray& name,
-                                                   const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
+std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
                                                    const Sources& sources)
 {
     if (staged && sources.index->isUnchanged(*staged, file.stat))
@@ -519,7 +515,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(int folder, const QByteArray&
         const auto blob = sources.repository.blob(staged ? staged->id : *based);
         return blob && blob->contains('\r');
     };
-    const std::optional<ObjectID> id = readBlobID(folder, name, file.isLink, conversion, stagedHasCR);
+    const std::optional<ObjectID> id = readBlobID(file.folder + '/' + file.name, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
     return id;

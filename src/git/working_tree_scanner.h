@@ -119,11 +119,10 @@ private:
     // The checkout's index, read again only when its file changed; nothing
     // when there is none or it cannot be read, which is logged once.
     std::shared_ptr<const GitIndex> index(const GitRepository& repository);
-    // The blob id of a walked file, opened by `name` in the open folder
-    // `folder`: from its entry in the index (`staged`, when it has one), the
-    // stamp cache, else read and hashed.
-    std::optional<ObjectID> workID(int folder, const QByteArray& name, const WorkingTreeWalk::File& file,
-                                   const GitIndex::Entry* staged, const Sources& sources);
+    // The blob id of a walked file: from its entry in the index (`staged`,
+    // when it has one), the stamp cache, else read and hashed.
+    std::optional<ObjectID> workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
+                                   const Sources& sources);
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);

@@ -3,6 +3,7 @@
 #include "platform/file_name_bytes.h"
 
 #include <QStringBuilder>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -64,58 +65,108 @@ private:
 struct Folder;
 
 // One name of a folder. Names that are not walked stay as skipped entries:
-// the walk asks whether it is full before every name, taken or not.
+// the walk asks whether it is full before every name, taken or not. An
+// ignored folder is walked only when the base has files in it, which is
+// known once the listing is done.
 struct Entry {
-    enum class Kind { skipped, file, folder };
+    enum class Kind { skipped, file, folder, ignoredFolder };
     Kind kind = Kind::skipped;
     File file;
+    // A link whose target is missing.
+    bool dangles = false;
     std::unique_ptr<Folder> folder;
 };
 
 struct Folder {
     QByteArray location;
     QString relative;
-    // Inherited, then the folder's own once it is gathered.
+    // Inherited, then the folder's own once it is listed.
     std::vector<GitIgnore::Rule> rules;
     std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
     std::vector<Entry> entries;
-    bool gathered = false;
+    bool listed = false;
 };
 
-// Lists folders and looks at their entries, on a few threads while the
-// budget of files lasts; folders left over are gathered when reached.
-class Gatherer {
+// One thread for each core this process may run on, at most eight, the
+// calling one among them when it takes part: more only take turns.
+unsigned gatheringThreads()
+{
+    return unsigned(std::clamp(QThread::idealThreadCount(), 1, 8));
+}
+
+} // namespace
+
+// Lists folders on a few threads while the budget of files lasts, then looks
+// at their files on a few threads; folders left over are listed and looked
+// at when reached.
+class WorkingTreeWalk::Gatherer {
 public:
-    using Look = std::function<WorkingTreeWalk::Seen(int, const File&)>;
+    Gatherer(const QByteArray& root, Rules rules, qsizetype budget)
+        : m_top{root,
+                QString(),
+                std::move(rules.ignore),
+                std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
+                {},
+                false},
+          m_budget(budget)
+    {
+        m_parallel = true;
+        m_queue.push_back(&m_top);
+        for (unsigned t = 0; t < gatheringThreads(); ++t) {
+            try {
+                m_listers.emplace_back([this] { listQueued(); });
+            } catch (const std::system_error&) {
+                break; // fewer threads; `run` lists what they leave
+            }
+        }
+    }
 
-    Gatherer(const Base& base, qsizetype budget, const Look& look) : m_base(base), m_budget(budget), m_look(look) {}
+    ~Gatherer()
+    {
+        {
+            const std::lock_guard guard(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
 
-    // Fills in one folder's entries. While gathering in parallel, its
-    // subfolders are queued for the other threads.
-    void gather(Folder& folder);
+    // Lists one folder: its rules, its names and their stat data. While
+    // listing in parallel, its subfolders are queued for the other threads.
+    void list(Folder& folder);
+    // Takes the listed folder's entries against the base and has `look` see
+    // its files.
+    void lookAt(Folder& folder) const;
+    // Hands over the files of a folder in order, listing and looking at
+    // subfolders the threads left; true once `full` stopped the walk.
+    bool visit(Folder& folder, const std::function<bool()>& full, const std::function<void(File&&)>& take);
 
-    // Gathers `root` and as much below it as the budget allows, on the
-    // calling thread and a few helpers.
-    void gatherAll(Folder& root);
+    bool run(const Base& base, const std::function<Seen(const File&)>& look, const std::function<bool()>& full,
+             const std::function<void(File&&)>& take);
 
 private:
-    void work();
+    void listQueued();
 
-    const Base& m_base;
+    Folder m_top;
     const qsizetype m_budget;
-    const Look& m_look;
     std::atomic<qsizetype> m_files = 0;
+    const Base* m_base = nullptr;
+    const std::function<Seen(const File&)>* m_look = nullptr;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Folder*> m_queue;
+    // Every folder listed in parallel, for looking at their files.
+    std::vector<Folder*> m_listed;
     int m_busy = 0;
     bool m_parallel = false;
+    bool m_stopped = false;
+    // Declared last: joined first, while everything they use is alive.
+    std::vector<std::jthread> m_listers;
 };
 
-void Gatherer::gather(Folder& folder)
+void WorkingTreeWalk::Gatherer::list(Folder& folder)
 {
-    folder.gathered = true;
+    folder.listed = true;
     const Listing listing(folder.location);
     if (!listing.isOpen())
         return;
@@ -152,15 +203,15 @@ void Gatherer::gather(Folder& folder)
         if (S_ISDIR(info.st_mode)) {
             if (isSkippedName(name))
                 continue;
-            if (GitIgnore::isIgnored(path, name, true, folder.rules) && !m_base.folders.contains(path))
-                continue;
             struct stat dotGit;
             if (::fstatat(fd, (nativeName + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            entry.kind = Entry::Kind::folder;
+            const bool ignored = GitIgnore::isIgnored(path, name, true, folder.rules);
+            entry.kind = ignored ? Entry::Kind::ignoredFolder : Entry::Kind::folder;
             entry.folder = std::make_unique<Folder>(Folder{
                 folder.location + '/' + nativeName, std::move(path), folder.rules, folder.attributes, {}, false});
-            subfolders.push_back(entry.folder.get());
+            if (!ignored)
+                subfolders.push_back(entry.folder.get());
             continue;
         }
         const bool isLink = S_ISLNK(info.st_mode);
@@ -168,111 +219,135 @@ void Gatherer::gather(Folder& folder)
         // would wait for a writer).
         if (!isLink && !S_ISREG(info.st_mode))
             continue;
-        const auto based = m_base.files.constFind(path);
-        const bool tracked = based != m_base.files.cend();
-        bool ignored = false;
-        if (!tracked && (isSkippedName(name) || GitIgnore::isIgnored(path, name, false, folder.rules))) {
-            if (!name.startsWith(u'.') || isSkippedName(name))
-                continue;
-            ignored = true;
-        }
-        // A link that leads nowhere is left out, unless the base has it: git
-        // stores a link as its target text, which is still there to compare.
         struct stat target;
-        if (isLink && !tracked && ::fstatat(fd, nativeName.constData(), &target, 0) != 0)
-            continue;
+        entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path), folder.location,   nativeName, FileStat::of(info),
-                          isLink,          folder.attributes, ignored,    tracked ? &*based : nullptr};
-        WorkingTreeWalk::Seen seen = m_look(fd, entry.file);
-        entry.file.id = seen.id;
-        entry.file.changedAnyway = seen.changedAnyway;
+        entry.file = File{std::move(path), folder.location, nativeName, FileStat::of(info), isLink, folder.attributes};
         ++files;
     }
     const qsizetype total = m_files += files;
-    if (subfolders.empty() || total >= m_budget)
-        return;
     const std::lock_guard guard(m_mutex);
     if (!m_parallel)
+        return;
+    m_listed.push_back(&folder);
+    if (subfolders.empty() || total >= m_budget)
         return;
     m_queue.insert(m_queue.end(), subfolders.begin(), subfolders.end());
     m_changed.notify_all();
 }
 
-void Gatherer::work()
+void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
+{
+    for (Entry& entry : folder.entries) {
+        if (entry.kind == Entry::Kind::ignoredFolder) {
+            entry.kind = m_base->folders.contains(entry.folder->relative) ? Entry::Kind::folder : Entry::Kind::skipped;
+            continue;
+        }
+        if (entry.kind != Entry::Kind::file)
+            continue;
+        File& file = entry.file;
+        const auto based = m_base->files.constFind(file.path);
+        const bool tracked = based != m_base->files.cend();
+        const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
+        if (!tracked && (isSkippedName(name) || GitIgnore::isIgnored(file.path, name, false, folder.rules))) {
+            if (!name.startsWith(u'.') || isSkippedName(name)) {
+                entry.kind = Entry::Kind::skipped;
+                continue;
+            }
+            file.ignored = true;
+        }
+        // A link that leads nowhere is left out, unless the base has it: git
+        // stores a link as its target text, which is still there to compare.
+        if (entry.dangles && !tracked) {
+            entry.kind = Entry::Kind::skipped;
+            continue;
+        }
+        file.baseID = tracked ? &*based : nullptr;
+        const Seen seen = (*m_look)(file);
+        file.id = seen.id;
+        file.changedAnyway = seen.changedAnyway;
+    }
+}
+
+void WorkingTreeWalk::Gatherer::listQueued()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return !m_queue.empty() || m_busy == 0; });
-        if (m_queue.empty())
+        m_changed.wait(lock, [&] { return m_stopped || !m_queue.empty() || m_busy == 0; });
+        if (m_stopped || m_queue.empty())
             return;
         Folder* folder = m_queue.front();
         m_queue.pop_front();
         ++m_busy;
         lock.unlock();
-        gather(*folder);
+        list(*folder);
         lock.lock();
         if (--m_busy == 0 && m_queue.empty())
             m_changed.notify_all();
     }
 }
 
-void Gatherer::gatherAll(Folder& root)
+bool WorkingTreeWalk::Gatherer::run(const Base& base, const std::function<Seen(const File&)>& look,
+                                    const std::function<bool()>& full, const std::function<void(File&&)>& take)
 {
+    m_base = &base;
+    m_look = &look;
+    // The threads end once nothing is queued and none is listing.
+    m_listers.clear();
+    m_parallel = false;
+    if (!m_top.listed)
+        list(m_top);
     {
-        const std::lock_guard guard(m_mutex);
-        m_parallel = true;
-        m_queue.push_back(&root);
-    }
-    {
-        std::vector<std::jthread> helpers;
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        for (unsigned t = 1; t < count; ++t) {
+        std::atomic<std::size_t> next = 0;
+        const auto lookListed = [&] {
+            for (std::size_t at = next++; at < m_listed.size(); at = next++)
+                lookAt(*m_listed[at]);
+        };
+        std::vector<std::jthread> lookers;
+        for (unsigned t = 1; t < gatheringThreads(); ++t) {
             try {
-                helpers.emplace_back([this] { work(); });
+                lookers.emplace_back(lookListed);
             } catch (const std::system_error&) {
-                break; // fewer helpers; this thread still does the work
+                break; // fewer threads; this one still does the work
             }
         }
-        work();
+        lookListed();
     }
-    const std::lock_guard guard(m_mutex);
-    m_parallel = false;
+    // The top folder is looked at above only when a thread listed it.
+    if (std::ranges::find(m_listed, &m_top) == m_listed.end())
+        lookAt(m_top);
+    return visit(m_top, full, take);
 }
 
-// Hands over the files of a gathered folder in order, gathering subfolders
-// the threads left; true once `full` stopped the walk.
-bool visit(Folder& folder, Gatherer& gatherer, const std::function<bool()>& full,
-           const std::function<void(const File&)>& take)
+bool WorkingTreeWalk::Gatherer::visit(Folder& folder, const std::function<bool()>& full,
+                                      const std::function<void(File&&)>& take)
 {
     for (Entry& entry : folder.entries) {
         if (full())
             return true;
         if (entry.kind == Entry::Kind::file) {
-            take(entry.file);
+            take(std::move(entry.file));
         } else if (entry.kind == Entry::Kind::folder) {
-            if (!entry.folder->gathered)
-                gatherer.gather(*entry.folder);
-            if (visit(*entry.folder, gatherer, full, take))
+            if (!entry.folder->listed) {
+                list(*entry.folder);
+                lookAt(*entry.folder);
+            }
+            if (visit(*entry.folder, full, take))
                 return true;
         }
     }
     return false;
 }
 
-} // namespace
-
-bool WorkingTreeWalk::run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                          const std::function<Seen(int folder, const File&)>& look, const std::function<bool()>& full,
-                          const std::function<void(const File&)>& take)
+WorkingTreeWalk::WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead)
+    : m_gatherer(std::make_unique<Gatherer>(root, std::move(rules), ahead))
 {
-    Folder top{root,
-               QString(),
-               std::move(rules.ignore),
-               std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
-               {},
-               false};
-    Gatherer gatherer(base, ahead, look);
-    gatherer.gatherAll(top);
-    return visit(top, gatherer, full, take);
+}
+
+WorkingTreeWalk::~WorkingTreeWalk() = default;
+
+bool WorkingTreeWalk::run(const Base& base, const std::function<Seen(const File&)>& look,
+                          const std::function<bool()>& full, const std::function<void(File&&)>& take)
+{
+    return m_gatherer->run(base, look, full, take);
 }

@@ -24,8 +24,11 @@
 // are not walked; links are never followed.
 //
 // On large trees the time goes into the system calls, so the folders are
-// listed and their entries looked at on several threads first; the files are
-// then handed over in order on the calling thread, which decides when to stop.
+// listed and their entries' stat data read on several threads as soon as the
+// walk is made, while the caller reads what it compares them with (the base
+// and the index). `run` then looks at the entries on several threads and
+// hands the files over in order on the calling thread, which decides when to
+// stop.
 class WorkingTreeWalk {
 public:
     struct File {
@@ -68,17 +71,26 @@ public:
         std::vector<GitAttributes::Rule> attributes;
     };
 
-    // Walks the folder `root` (in the file system's encoding) with the rules
-    // it starts from. Before every entry of every folder `full` is asked; once
-    // it answers true the walk ends and `run` returns true (the walk was cut
-    // short). Otherwise `take` gets each file, in order, and `run` returns
-    // false. `look` sees each file earlier, on the gathering threads in no
-    // particular order, with the open folder's descriptor to read it by name,
-    // and its answer is kept in the file's `id` and `changedAnyway`; it may
-    // see files the walk stops before. At most about `ahead` files are
-    // gathered before being taken, so a huge tree is not listed in full when
-    // only its first files are wanted.
-    static bool run(const QByteArray& root, Rules rules, const Base& base, qsizetype ahead,
-                    const std::function<Seen(int folder, const File&)>& look, const std::function<bool()>& full,
-                    const std::function<void(const File&)>& take);
+    // Starts listing the folder `root` (in the file system's encoding) with
+    // the rules it starts from, and returns at once. At most about `ahead`
+    // files are listed before `run` takes them, so a huge tree is not listed
+    // in full when only its first files are wanted.
+    WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead);
+    // Stops the listing threads if `run` never ran.
+    ~WorkingTreeWalk();
+    WorkingTreeWalk(const WorkingTreeWalk&) = delete;
+    WorkingTreeWalk& operator=(const WorkingTreeWalk&) = delete;
+
+    // Once the listing is done: before every entry of every folder `full` is
+    // asked; once it answers true the walk ends and `run` returns true (the
+    // walk was cut short). Otherwise `take` is handed each file, in order, and
+    // `run` returns false. `look` sees each file earlier, on several threads
+    // in no particular order, and its answer is kept in the file's `id` and
+    // `changedAnyway`; it may see files the walk stops before. Runs once.
+    bool run(const Base& base, const std::function<Seen(const File&)>& look, const std::function<bool()>& full,
+             const std::function<void(File&&)>& take);
+
+private:
+    class Gatherer;
+    std::unique_ptr<Gatherer> m_gatherer;
 };
