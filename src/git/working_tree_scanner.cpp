@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr quint32 regularFileMode = 0100644;
+constexpr quint32 submoduleMode = 0160000;
 
 // Paths given sort keys by one thread at a time.
 constexpr qsizetype sortKeyBatch = 4096;
@@ -47,13 +47,6 @@ std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink,
     return ObjectID::forBlob(GitAttributes::toGit(std::move(*bytes), conversion, stagedHasCR));
 }
 
-void addBaseFile(WorkingTreeScanner::BaseFiles& base, QString path, const ObjectID& id, quint32 mode)
-{
-    if (mode != regularFileMode)
-        base.modes.insert(path, mode);
-    base.files.insert(std::move(path), id);
-}
-
 // Adds the files under a tree with their modes, folders descended and
 // submodules left out; the first error ends the walk.
 std::optional<GitError> addBaseFiles(const GitRepository& repository, const ObjectID& tree, const QString& prefix,
@@ -68,7 +61,10 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
             if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base))
                 return failed;
         } else if (entry.mode != u"160000") {
-            addBaseFile(base, std::move(path), entry.id, entry.mode.toUInt(nullptr, 8));
+            GitIndex::Entry file;
+            file.id = entry.id;
+            file.mode = entry.mode.toUInt(nullptr, 8);
+            base.files.insert(std::move(path), file);
         }
     }
     return std::nullopt;
@@ -165,10 +161,12 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
         return std::unexpected(header.error());
     BaseFiles base;
     if (index && index->tree() == header->tree) {
-        base.files.reserve(index->entries().size());
-        for (auto it = index->entries().cbegin(); it != index->entries().cend(); ++it)
-            if (it->mode != 0160000)
-                addBaseFile(base, it.key(), it->id, it->mode);
+        // Shared with the index rather than copied, unless it stages
+        // submodules, which are left out.
+        base.files = index->entries();
+        const auto isSubmodule = [](const GitIndex::Entry& entry) { return entry.mode == submoduleMode; };
+        if (!std::ranges::none_of(base.files, isSubmodule))
+            base.files.removeIf([&](QHash<QString, GitIndex::Entry>::iterator it) { return isSubmodule(*it); });
     } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
         return std::unexpected(std::move(*failed));
     }
@@ -176,7 +174,7 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
     return base;
 }
 
-QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, ObjectID>& files)
+QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, GitIndex::Entry>& files)
 {
     QSet<QString> folders;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -383,16 +381,19 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
     const ExecutableBit bit = executableBit(repository);
+    // Where the base is the index's own entries, a file's base entry is its
+    // staged one, found without a second look-up.
+    const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
     // Files the index and the cache lack are read on the walk's threads, so
     // the walk in order mostly finds them in the cache.
     const auto look = [&](const WorkingTreeWalk::File& file) {
-        const GitIndex::Entry* staged = sources.staged(file.path);
+        const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
         // their content.
         const bool changedAnyway =
-            file.baseID && (baseModeDiffers(files.modes.value(file.path, regularFileMode), file, bit) ||
-                            (staged && GitIndex::sizeDiffers(*staged, file.stat)));
+            file.base &&
+            (baseModeDiffers(file.base->mode, file, bit) || (staged && GitIndex::sizeDiffers(*staged, file.stat)));
         return WorkingTreeWalk::Seen{workID(file, staged, sources), changedAnyway};
     };
     // The walked files' entries, in walk order, and the base ids of those
@@ -401,22 +402,22 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     // the list never moves, and pages it never fills are never touched.
     QList<CodeFile> entries;
     entries.reserve(fileLimit + files.files.size());
-    std::vector<const ObjectID*> walkedBase;
+    std::vector<const GitIndex::Entry*> walkedBase;
     walkedBase.reserve(files.files.size());
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
         const auto id = file.id ? file.id : workID(file, sources.staged(file.path), sources);
         if (!id)
             return;
-        if (!file.baseID) {
+        if (!file.base) {
             entries.append({std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added, std::nullopt,
                             *id, std::nullopt});
             return;
         }
-        walkedBase.push_back(file.baseID);
+        walkedBase.push_back(file.base);
         entries.append({std::move(file.path),
-                        *id == *file.baseID && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
-                        *file.baseID, *id, std::nullopt});
+                        *id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
+                        file.base->id, *id, std::nullopt});
     };
     result.truncated = walk.run({files.files, files.folders}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.
@@ -424,7 +425,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         std::ranges::sort(walkedBase);
         for (auto it = files.files.cbegin(); it != files.files.cend(); ++it)
             if (!std::ranges::binary_search(walkedBase, &*it))
-                entries.append({it.key(), FileStatus::deleted, *it, std::nullopt, std::nullopt});
+                entries.append({it.key(), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
     }
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
@@ -512,7 +513,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         const auto based = sources.base.files.constFind(file.path);
         if (!staged && based == sources.base.files.cend())
             return false;
-        const auto blob = sources.repository.blob(staged ? staged->id : *based);
+        const auto blob = sources.repository.blob(staged ? staged->id : based->id);
         return blob && blob->contains('\r');
     };
     const std::optional<ObjectID> id = readBlobID(file.folder + '/' + file.name, file.isLink, conversion, stagedHasCR);

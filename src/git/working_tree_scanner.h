@@ -77,19 +77,18 @@ public:
     static ChosenBase chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
                                  const GitRepository& repository);
 
-    // The files of a commit (path -> blob id) and every folder above them.
+    // The files of a commit (path -> entry: blob id and mode) and every folder
+    // above them.
     struct BaseFiles {
-        QHash<QString, ObjectID> files;
+        QHash<QString, GitIndex::Entry> files;
         QSet<QString> folders;
-        // The modes other than 0100644 (executables and links) by path.
-        QHash<QString, quint32> modes;
     };
     // When `index` records the commit's tree, its entries are taken instead
-    // of reading the trees.
+    // of reading the trees, and shared with it when it stages no submodule.
     static std::expected<BaseFiles, GitError> baseFiles(const ObjectID& commit, const GitRepository& repository,
                                                         const GitIndex* index = nullptr);
     // Every proper ancestor folder of the files' paths.
-    static QSet<QString> baseFolders(const QHash<QString, ObjectID>& files);
+    static QSet<QString> baseFolders(const QHash<QString, GitIndex::Entry>& files);
 
     // Turns a deleted and an added entry into one renamed entry when their
     // content is the same, or when they alone share a file name. The changed

@@ -62,31 +62,6 @@ private:
     std::vector<QByteArray> m_names;
 };
 
-struct Folder;
-
-// One name of a folder. Names that are not walked stay as skipped entries:
-// the walk asks whether it is full before every name, taken or not. An
-// ignored folder is walked only when the base has files in it, which is
-// known once the listing is done.
-struct Entry {
-    enum class Kind { skipped, file, folder, ignoredFolder };
-    Kind kind = Kind::skipped;
-    File file;
-    // A link whose target is missing.
-    bool dangles = false;
-    std::unique_ptr<Folder> folder;
-};
-
-struct Folder {
-    QByteArray location;
-    QString relative;
-    // Inherited, then the folder's own once it is listed.
-    std::vector<GitIgnore::Rule> rules;
-    std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
-    std::vector<Entry> entries;
-    bool listed = false;
-};
-
 // One thread for each core this process may run on, at most eight, the
 // calling one among them when it takes part: more only take turns.
 unsigned gatheringThreads()
@@ -101,6 +76,30 @@ unsigned gatheringThreads()
 // at when reached.
 class WorkingTreeWalk::Gatherer {
 public:
+    struct Folder;
+    // One name of a folder. Names that are not walked stay as skipped entries:
+    // the walk asks whether it is full before every name, taken or not. An
+    // ignored folder is walked only when the base has files in it, which is
+    // known once the listing is done.
+    struct Entry {
+        enum class Kind { skipped, file, folder, ignoredFolder };
+        Kind kind = Kind::skipped;
+        File file;
+        // A link whose target is missing.
+        bool dangles = false;
+        std::unique_ptr<Folder> folder;
+    };
+
+    struct Folder {
+        QByteArray location;
+        QString relative;
+        // Inherited, then the folder's own once it is listed.
+        std::vector<GitIgnore::Rule> rules;
+        std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
+        std::vector<Entry> entries;
+        bool listed = false;
+    };
+
     Gatherer(const QByteArray& root, Rules rules, qsizetype budget)
         : m_top{root,
                 QString(),
@@ -262,7 +261,7 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
             entry.kind = Entry::Kind::skipped;
             continue;
         }
-        file.baseID = tracked ? &*based : nullptr;
+        file.base = tracked ? &*based : nullptr;
         const Seen seen = (*m_look)(file);
         file.id = seen.id;
         file.changedAnyway = seen.changedAnyway;

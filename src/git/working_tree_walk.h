@@ -3,6 +3,7 @@
 #include "git/file_stat.h"
 #include "git/git_attributes.h"
 #include "git/git_ignore.h"
+#include "git/git_index.h"
 #include "git/object_id.h"
 
 #include <QByteArray>
@@ -44,8 +45,9 @@ public:
         // Matched by the rules, yet taken because it is a dot-file (local
         // settings, say), to be listed as ignored.
         bool ignored = false;
-        // The file's blob id in the base; null when the base lacks the file.
-        const ObjectID* baseID = nullptr;
+        // The file's entry in the base (its blob id and mode); null when the
+        // base lacks the file.
+        const GitIndex::Entry* base = nullptr;
         // What `look` found the file's blob id to be; nothing when it could
         // not tell or the file was not looked at.
         std::optional<ObjectID> id;
@@ -61,7 +63,7 @@ public:
 
     // What the base commit holds: its files and every folder above them.
     struct Base {
-        const QHash<QString, ObjectID>& files;
+        const QHash<QString, GitIndex::Entry>& files;
         const QSet<QString>& folders;
     };
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -81,13 +83,21 @@ TEST(ScanBase, IndexRecordingTheCommitsTreeGivesItsFiles)
         EXPECT_TRUE(index);
         return index ? *index : GitIndex{};
     };
+    // The same paths with the same blob ids and modes; stat data comes only
+    // with the index.
     const auto same = [](const WorkingTreeScanner::BaseFiles& a, const WorkingTreeScanner::BaseFiles& b) {
-        return a.files == b.files && a.folders == b.folders && a.modes == b.modes;
+        const auto matches = [&](const QString& path) {
+            const auto other = b.files.constFind(path);
+            return other != b.files.cend() && other->id == a.files[path].id && other->mode == a.files[path].mode;
+        };
+        return a.files.size() == b.files.size() && std::ranges::all_of(a.files.keys(), matches) &&
+               a.folders == b.folders;
     };
     const GitIndex index = readIndex();
     const auto fromTrees = WorkingTreeScanner::baseFiles(withModule, **repository);
     ASSERT_TRUE(fromTrees);
-    EXPECT_EQ(fromTrees->modes.size(), 2);
+    EXPECT_EQ(fromTrees->files["tool.sh"].mode, 0100755u);
+    EXPECT_EQ(fromTrees->files["link"].mode, 0120000u);
     EXPECT_FALSE(fromTrees->files.contains("module"));
     EXPECT_TRUE(fixture.git(fixture.root(), {"ls-tree", "HEAD"}).contains("160000 commit"));
     ASSERT_TRUE(index.tree());
