@@ -35,6 +35,7 @@ void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style,
         view.show();
     }
     view.setStyle(style);
+    view.setWraps(wraps);
 }
 
 void DiffEditor::resizeEvent(QResizeEvent* event)

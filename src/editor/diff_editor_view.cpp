@@ -61,6 +61,7 @@ DiffEditorView::DiffEditorView(DiffEditorProxy* proxy, const DiffEditorStyle& st
     m_relayout.setInterval(pauseBeforeDiff);
     connect(&m_relayout, &QTimer::timeout, this, &DiffEditorView::refreshDiff);
     setFocusProxy(m_text);
+    m_text->setWrapping(m_wraps);
     refreshDiff();
 }
 
@@ -91,6 +92,33 @@ QList<TextRange> DiffEditorView::placeholders() const
     return ranges;
 }
 
+void DiffEditorView::setWraps(bool wraps)
+{
+    if (wraps == m_wraps)
+        return;
+    m_wraps = wraps;
+    applyWrapping();
+}
+
+void DiffEditorView::applyWrapping()
+{
+    m_text->setWrapping(m_wraps);
+    refreshDiff();
+    m_text->ensureVisible(m_text->buffer().selection().position);
+}
+
+void DiffEditorView::rowsMoved()
+{
+    measureRemovedLines();
+    m_frames.reset();
+    dropMarks();
+    m_text->updateGeometryRanges();
+    m_text->viewport()->update();
+    m_gutter->update();
+    layoutConflictBars();
+    m_text->ensureVisible(m_text->buffer().selection().position);
+}
+
 void DiffEditorView::setStyle(const DiffEditorStyle& style)
 {
     if (style == m_style)
@@ -98,6 +126,7 @@ void DiffEditorView::setStyle(const DiffEditorStyle& style)
     m_style = style;
     m_text->setKnobColor(knobColor(m_style));
     m_text->measureWidest();
+    m_text->relayRows();
     refreshDiff();
     layoutChildren();
     if (m_assistant)
@@ -349,14 +378,7 @@ void DiffEditorView::refreshDiff()
     m_diff = UnifiedDiff(m_base, TextLines(text));
     if (m_current && *m_current >= m_diff.hunks.size())
         m_current.reset();
-    m_removedBefore.clear();
-    m_removedTotal = 0;
-    for (const LineHunk& hunk : m_diff.hunks) {
-        if (hunk.oldCount == 0)
-            continue;
-        m_removedTotal += hunk.oldCount;
-        m_removedBefore.append({hunk.newStart, m_removedTotal});
-    }
+    measureRemovedLines();
     m_frames.reset();
     dropMarks();
     const EditorBuffer& buffer = m_text->buffer();
@@ -370,6 +392,26 @@ void DiffEditorView::refreshDiff()
     refreshOccurrences();
     refreshConflicts();
     reportHunks();
+}
+
+void DiffEditorView::measureRemovedLines()
+{
+    m_removedHeights.clear();
+    m_removedBefore.clear();
+    m_removedTotal = 0;
+    const QList<QStringView>& lines = m_base.lines();
+    for (const LineHunk& hunk : m_diff.hunks) {
+        if (hunk.oldCount == 0)
+            continue;
+        for (qsizetype line = hunk.oldStart; line < hunk.oldStart + hunk.oldCount; ++line) {
+            const qsizetype rows = line < lines.size() ? m_text->rowBreaks(lines.at(line)).size() + 1 : 1;
+            const double height = m_style.lineHeight * double(rows);
+            if (rows > 1)
+                m_removedHeights.insert(line, height);
+            m_removedTotal += height;
+        }
+        m_removedBefore.append({hunk.newStart, m_removedTotal});
+    }
 }
 
 void DiffEditorView::refreshConflicts()
@@ -514,8 +556,13 @@ double DiffEditorView::blockTop(qsizetype block) const
     // The removed lines of every hunk at or above this block stand above it.
     const auto after = std::upper_bound(m_removedBefore.cbegin(), m_removedBefore.cend(), block,
                                         [](qsizetype value, const auto& entry) { return value < entry.first; });
-    const qsizetype removed = after == m_removedBefore.cbegin() ? 0 : std::prev(after)->second;
-    return textInset + double(block + removed) * m_style.lineHeight;
+    const double removed = after == m_removedBefore.cbegin() ? 0 : std::prev(after)->second;
+    return textInset + double(block + m_text->extraRowsBefore(block)) * m_style.lineHeight + removed;
+}
+
+double DiffEditorView::blockBottom(qsizetype block) const
+{
+    return blockTop(block) + double(m_text->rowCount(block)) * m_style.lineHeight;
 }
 
 double DiffEditorView::lineTop(qsizetype line) const
@@ -529,7 +576,7 @@ double DiffEditorView::lineBottom(qsizetype line) const
 {
     if (line < 0 || line >= m_text->buffer().lineCount())
         return textInset;
-    return blockTop(line) + m_style.lineHeight;
+    return blockBottom(line);
 }
 
 qsizetype DiffEditorView::blockAtY(double y) const
@@ -548,7 +595,8 @@ qsizetype DiffEditorView::blockAtY(double y) const
 
 double DiffEditorView::contentHeight() const
 {
-    return 2 * textInset + double(m_text->buffer().blockCount() + m_removedTotal) * m_style.lineHeight;
+    return 2 * textInset + double(m_text->buffer().blockCount() + m_text->extraRows()) * m_style.lineHeight +
+           m_removedTotal;
 }
 
 const QList<HunkFrame>& DiffEditorView::hunkFrames() const
@@ -560,11 +608,18 @@ const QList<HunkFrame>& DiffEditorView::hunkFrames() const
     const double lineHeight = m_style.lineHeight;
     for (const LineHunk& hunk : m_diff.hunks) {
         HunkFrame frame;
-        frame.top = blockTop(hunk.newStart) - double(hunk.oldCount) * lineHeight;
-        for (qsizetype row = 0; row <= hunk.oldCount; ++row)
-            frame.removedTops.append(frame.top + double(row) * lineHeight);
-        frame.addedTop = frame.removedTops.last();
-        frame.bottom = hunk.newCount > 0 ? blockTop(hunk.newStart + hunk.newCount - 1) + lineHeight : frame.addedTop;
+        double removed = 0;
+        for (qsizetype line = hunk.oldStart; line < hunk.oldStart + hunk.oldCount; ++line)
+            removed += m_removedHeights.value(line, lineHeight);
+        frame.top = blockTop(hunk.newStart) - removed;
+        double top = frame.top;
+        for (qsizetype line = hunk.oldStart; line < hunk.oldStart + hunk.oldCount; ++line) {
+            frame.removedTops.append(top);
+            top += m_removedHeights.value(line, lineHeight);
+        }
+        frame.removedTops.append(top);
+        frame.addedTop = top;
+        frame.bottom = hunk.newCount > 0 ? blockBottom(hunk.newStart + hunk.newCount - 1) : frame.addedTop;
         frames.append(frame);
     }
     m_frames = std::move(frames);

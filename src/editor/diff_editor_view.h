@@ -2,14 +2,15 @@
 
 #include "code/workspace/diff_editor_proxy.h"
 #include "code/workspace/diff_editor_surface.h"
-#include "text/conflict_region.h"
 #include "editor/diff_editor_style.h"
 #include "editor/hunk_frame.h"
 #include "editor/overview_ruler.h"
+#include "text/conflict_region.h"
 #include "text/syntax_tokenizer.h"
 #include "text/text_lines.h"
 #include "text/unified_diff.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,9 @@ public:
     const DiffEditorStyle& style() const { return m_style; }
     void setStyle(const DiffEditorStyle& style);
     bool wraps() const { return m_wraps; }
+    // Turns wrapping on or off on the live view: the rows are laid out anew
+    // at once and the caret's line stays in view.
+    void setWraps(bool wraps);
 
     UnifiedTextView& textView() const { return *m_text; }
     LineGutter& gutter() const { return *m_gutter; }
@@ -110,7 +114,9 @@ public:
     // a final line feed; lines are the text's lines.
     double lineTop(qsizetype line) const;
     double lineBottom(qsizetype line) const;
+    // A block's top is its first row's; its bottom is its last row's.
     double blockTop(qsizetype block) const;
+    double blockBottom(qsizetype block) const;
     qsizetype blockAtY(double y) const;
     double contentHeight() const;
     const QList<HunkFrame>& hunkFrames() const;
@@ -136,6 +142,8 @@ public:
     // Called by the text view when it scrolled or got a new size.
     void scrolled();
     void laidOut();
+    // Called by the text view when its rows broke anew at another width.
+    void rowsMoved();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -143,6 +151,10 @@ protected:
 
 private:
     void layoutChildren();
+    void applyWrapping();
+    // The height of each removed base line at the text view's width, and
+    // where the hunks' removed blocks stand.
+    void measureRemovedLines();
     void scrollToY(double y);
     double visibleHeight() const;
     void reportHunks();
@@ -164,9 +176,13 @@ private:
     TextLines m_base;
     std::optional<SyntaxLanguage> m_language;
     UnifiedDiff m_diff;
-    // Hunk `newStart` and the removed lines of the hunks up to it, in order.
-    QList<std::pair<qsizetype, qsizetype>> m_removedBefore;
-    qsizetype m_removedTotal = 0;
+    // The height of each removed base line that wraps into more than one
+    // row; a line not here takes one line height.
+    QHash<qsizetype, double> m_removedHeights;
+    // Hunk `newStart` and the height of the removed lines of the hunks up to
+    // it, in order.
+    QList<std::pair<qsizetype, double>> m_removedBefore;
+    double m_removedTotal = 0;
     mutable std::optional<QList<HunkFrame>> m_frames;
     mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
     std::optional<int> m_current;

@@ -561,8 +561,7 @@ std::optional<qsizetype> EditorAssistant::characterIndex(QPointF point) const
     const QPointF content = point + m_text.scrollOrigin();
     const EditorBuffer& buffer = m_text.buffer();
     const qsizetype block = m_host.blockAtY(content.y());
-    const double top = m_host.blockTop(block);
-    if (content.y() < top || content.y() >= top + m_style.lineHeight)
+    if (content.y() < m_host.blockTop(block) || content.y() >= m_host.blockBottom(block))
         return std::nullopt;
     qsizetype at = m_text.offsetAt(content);
     if (at > buffer.blockStart(block) && m_text.xOfOffset(at) > content.x())
@@ -607,8 +606,7 @@ void EditorAssistant::place(QWidget& popup, qsizetype location, Side side)
     const EditorBuffer& buffer = m_text.buffer();
     location = std::clamp<qsizetype>(location, 0, buffer.text().size());
     const QPointF origin = m_text.scrollOrigin();
-    const QPointF inViewport(m_text.xOfOffset(location) - origin.x(),
-                             m_host.blockTop(buffer.blockAt(location)) - origin.y());
+    const QPointF inViewport(m_text.xOfOffset(location) - origin.x(), m_text.topOfOffset(location) - origin.y());
     const QPointF topLeft = QPointF(m_text.viewport()->mapTo(&m_host, QPoint(0, 0))) + inViewport;
     const QRectF anchor(topLeft, QSizeF(1, m_style.lineHeight));
     const QRect visible(m_text.viewport()->mapTo(&m_host, QPoint(0, 0)), m_text.viewport()->size());

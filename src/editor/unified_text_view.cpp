@@ -37,25 +37,35 @@ QTextCharFormat emphasis(const QColor& ground, const QColor& ink)
     return format;
 }
 
-// One line laid out unwrapped, its formats applied.
 // An input method's composition, shown at a position of the line.
 struct Composition {
     int position = -1;
     QString text;
 };
 
-std::unique_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
+// The stretch `from` to `to` of a line laid out as one unwrapped line, the
+// formats of the whole line cut to it; a wrapped line is laid out row by
+// row this way, so rows break exactly where the editor's geometry says.
+std::unique_ptr<QTextLayout> layOutLine(QStringView text, qsizetype from, qsizetype to, const QFont& font,
                                         const QList<QTextLayout::FormatRange>& formats,
                                         const Composition& composition = {})
 {
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    auto layout = std::make_unique<QTextLayout>(text.sliced(from, to - from).toString(), font);
     if (composition.position >= 0)
         layout->setPreeditArea(composition.position, composition.text);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
-    layout->setFormats(formats);
+    QList<QTextLayout::FormatRange> cut;
+    cut.reserve(formats.size());
+    for (const QTextLayout::FormatRange& range : formats) {
+        const qsizetype start = std::max<qsizetype>(range.start, from);
+        const qsizetype end = std::min<qsizetype>(range.start + range.length, to);
+        if (end > start)
+            cut.append({int(start - from), int(end - start), range.format});
+    }
+    layout->setFormats(cut);
     layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
@@ -116,6 +126,79 @@ void UnifiedTextView::resetText(const QString& text)
     m_preedit.clear();
     m_desiredX.reset();
     measureWidest();
+    relayRows();
+}
+
+void UnifiedTextView::setWrapping(bool wraps)
+{
+    m_wraps = wraps;
+    setHorizontalScrollBarPolicy(wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    relayRows();
+    updateGeometryRanges();
+    viewport()->update();
+}
+
+// The rows take the view's width less the vertical scroller's strip, shown
+// or not, so a scroller that comes and goes never makes the rows break anew.
+double UnifiedTextView::wrapWidth() const
+{
+    return std::max(0.0, double(width() - CodeScroller::breadth) - 2 * textLeft());
+}
+
+void UnifiedTextView::relayRows()
+{
+    if (!m_wraps) {
+        m_breaker.reset();
+        m_rows.clear();
+        return;
+    }
+    m_breaker.emplace(m_owner->style().font, wrapWidth());
+    QList<qsizetype> extra;
+    extra.reserve(m_buffer.blockCount());
+    for (qsizetype block = 0; block < m_buffer.blockCount(); ++block)
+        extra.append(extraRowsOf(block));
+    m_rows.assign(std::move(extra));
+}
+
+void UnifiedTextView::relayChangedRows()
+{
+    const EditorBuffer::LastChange& change = m_buffer.lastChange();
+    QList<qsizetype> fresh;
+    for (qsizetype block = change.changedBlock;
+         block <= change.changedBlock + change.addedBlocks && block < m_buffer.blockCount(); ++block)
+        fresh.append(extraRowsOf(block));
+    m_rows.replace(change.changedBlock, change.removedBlocks + 1, fresh);
+}
+
+qsizetype UnifiedTextView::extraRowsOf(qsizetype block) const
+{
+    return m_breaker ? m_breaker->breaks(m_buffer.blockText(block)).size() : 0;
+}
+
+QList<qsizetype> UnifiedTextView::rowBreaks(QStringView line) const
+{
+    return m_breaker ? m_breaker->breaks(line) : QList<qsizetype>();
+}
+
+QList<qsizetype> UnifiedTextView::rowStarts(qsizetype block) const
+{
+    QList<qsizetype> starts{0};
+    if (m_breaker && m_rows.extra(block) > 0)
+        starts.append(m_breaker->breaks(m_buffer.blockText(block)));
+    return starts;
+}
+
+qsizetype UnifiedTextView::rowIndex(const QList<qsizetype>& starts, qsizetype inBlock) const
+{
+    const auto after = std::upper_bound(starts.cbegin(), starts.cend(), inBlock);
+    return std::max<qsizetype>(after - starts.cbegin() - 1, 0);
+}
+
+UnifiedTextView::Row UnifiedTextView::row(qsizetype block, const QList<qsizetype>& starts, qsizetype index) const
+{
+    const qsizetype start = m_buffer.blockStart(block);
+    const bool last = index + 1 >= starts.size();
+    return {start + starts.at(index), last ? m_buffer.blockEnd(block) : start + starts.at(index + 1), last};
 }
 
 void UnifiedTextView::measureWidest()
@@ -166,7 +249,7 @@ void UnifiedTextView::undo()
         return;
     m_owner->textWillChange({}, 0, true);
     m_buffer.undo();
-    changed();
+    changed(true);
     selectionChanged();
     ensureVisible(m_buffer.selection().position);
 }
@@ -177,13 +260,19 @@ void UnifiedTextView::redo()
         return;
     m_owner->textWillChange({}, 0, true);
     m_buffer.redo();
-    changed();
+    changed(true);
     selectionChanged();
     ensureVisible(m_buffer.selection().position);
 }
 
-void UnifiedTextView::changed()
+void UnifiedTextView::changed(bool anywhere)
 {
+    if (m_wraps) {
+        if (anywhere)
+            relayRows();
+        else
+            relayChangedRows();
+    }
     const EditorBuffer::LastChange& change = m_buffer.lastChange();
     const double advance = QFontMetricsF(m_owner->style().font).horizontalAdvance(u'M');
     for (qsizetype block = change.changedBlock;
@@ -222,7 +311,7 @@ void UnifiedTextView::updateGeometryRanges()
     verticalScrollBar()->setPageStep(size.height());
     verticalScrollBar()->setSingleStep(int(m_owner->style().lineHeight));
     const double width = textLeft() + m_widestBlock + DiffEditorView::textInset + padding;
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(width)) - size.width()));
+    horizontalScrollBar()->setRange(0, m_wraps ? 0 : std::max(0, int(std::ceil(width)) - size.width()));
     horizontalScrollBar()->setPageStep(size.width());
     horizontalScrollBar()->setSingleStep(int(m_owner->style().lineHeight));
 }
@@ -232,10 +321,10 @@ QPointF UnifiedTextView::contentPoint(QPointF viewportPoint) const
     return viewportPoint + scrollOrigin();
 }
 
-std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
+QList<QTextLayout::FormatRange> UnifiedTextView::blockFormats(qsizetype block) const
 {
     const DiffEditorStyle& style = m_owner->style();
-    QString text = m_buffer.blockText(block).toString();
+    const QStringView text = m_buffer.blockText(block);
     QList<QTextLayout::FormatRange> formats = tokenFormats(m_owner->workingBlockTokens(block), text.size(), style);
     if (block < m_buffer.lineCount()) {
         if (const auto found = m_owner->diff().addedEmphasis.constFind(block);
@@ -255,21 +344,45 @@ std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
             formats.append({int(from), int(to - from), chosen});
         }
     }
-    Composition composition;
-    if (!m_preedit.isEmpty() && m_buffer.blockAt(selection.position) == block)
-        composition = {int(selection.position - start), m_preedit};
-    return layOutLine(text, style.font, formats, composition);
+    return formats;
 }
 
-std::unique_ptr<QTextLayout> UnifiedTextView::removedLineLayout(qsizetype baseLine) const
+std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
+{
+    return rowLayout(block, {m_buffer.blockStart(block), m_buffer.blockEnd(block), true});
+}
+
+// The composition of an input method shows in the row of the caret.
+std::unique_ptr<QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row) const
+{
+    const qsizetype start = m_buffer.blockStart(block);
+    const qsizetype caret = m_buffer.selection().position;
+    Composition composition;
+    if (!m_preedit.isEmpty() && caret >= row.from && (caret < row.to || (row.last && caret == row.to)))
+        composition = {int(caret - row.from), m_preedit};
+    return layOutLine(m_buffer.blockText(block), row.from - start, row.to - start, m_owner->style().font,
+                      blockFormats(block), composition);
+}
+
+void UnifiedTextView::paintRemovedLine(QPainter& painter, qsizetype baseLine, double top, const QRectF& dirty) const
 {
     const DiffEditorStyle& style = m_owner->style();
-    const QString text = m_owner->base().lines().at(baseLine).toString();
+    const QStringView text = m_owner->base().lines().at(baseLine);
     QList<QTextLayout::FormatRange> formats = tokenFormats(m_owner->baseLineTokens(baseLine), text.size(), style);
     if (const auto found = m_owner->diff().removedEmphasis.constFind(baseLine);
         found != m_owner->diff().removedEmphasis.cend() && found->length > 0 && found->end() <= text.size())
         formats.append({int(found->location), int(found->length), emphasis(style.removedEmphasis, style.ink)});
-    return layOutLine(text, style.font, formats);
+    QList<qsizetype> starts{0};
+    starts.append(rowBreaks(text));
+    for (qsizetype index = 0; index < starts.size(); ++index) {
+        const double rowTop = top + double(index) * style.lineHeight;
+        if (rowTop + style.lineHeight < dirty.top() || rowTop > dirty.bottom())
+            continue;
+        const qsizetype to = index + 1 < starts.size() ? starts.at(index + 1) : text.size();
+        const auto layout = layOutLine(text, starts.at(index), to, style.font, formats);
+        const double lift = style.lineHeight - layout->lineAt(0).height();
+        layout->draw(&painter, {textLeft(), rowTop + lift});
+    }
 }
 
 void UnifiedTextView::paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const
@@ -287,14 +400,12 @@ void UnifiedTextView::paintRemovedBlocks(QPainter& painter, const QRectF& dirty)
             continue;
         if (hunk.oldCount > 0) {
             painter.fillRect(QRectF(left, frame.top, width, frame.removedTops.last() - frame.top), style.removedRow);
-            for (qsizetype row = 0; row < hunk.oldCount; ++row) {
-                const double top = frame.removedTops.at(row);
-                const double bottom = frame.removedTops.at(row + 1);
+            for (qsizetype line = 0; line < hunk.oldCount; ++line) {
+                const double top = frame.removedTops.at(line);
+                const double bottom = frame.removedTops.at(line + 1);
                 if (bottom < dirty.top() || top > dirty.bottom())
                     continue;
-                const auto layout = removedLineLayout(hunk.oldStart + row);
-                const double lift = style.lineHeight - layout->lineAt(0).height();
-                layout->draw(&painter, {textLeft(), top + lift});
+                paintRemovedLine(painter, hunk.oldStart + line, top, dirty);
             }
         }
         if (hunk.newCount >= 1)
@@ -302,17 +413,18 @@ void UnifiedTextView::paintRemovedBlocks(QPainter& painter, const QRectF& dirty)
     }
 }
 
-std::optional<std::pair<double, double>> UnifiedTextView::spanInBlock(const QTextLayout& layout, qsizetype block,
-                                                                      TextRange range) const
+std::optional<std::pair<double, double>> UnifiedTextView::spanInRow(const QTextLayout& layout, Row row,
+                                                                    TextRange range) const
 {
-    const qsizetype start = m_buffer.blockStart(block);
-    const qsizetype from = std::max(range.location, start);
-    const qsizetype to = std::min(range.end(), m_buffer.blockEnd(block));
-    // An empty range is a place of its own, as a reveal of an empty line has.
-    if (to < from || (to == from && range.length > 0))
+    const qsizetype from = std::max(range.location, row.from);
+    const qsizetype to = std::min(range.end(), row.to);
+    // An empty range is a place of its own, as a reveal of an empty line
+    // has; where a row breaks it belongs to the later row.
+    if (to < from || (to == from && (range.length > 0 || (to == row.to && !row.last))))
         return std::nullopt;
     const QTextLine line = layout.lineAt(0);
-    return std::pair{textLeft() + line.cursorToX(int(from - start)), textLeft() + line.cursorToX(int(to - start))};
+    return std::pair{textLeft() + line.cursorToX(int(from - row.from)),
+                     textLeft() + line.cursorToX(int(to - row.from))};
 }
 
 // Bands over each merge-conflict region: the markers, the current side in
@@ -342,13 +454,13 @@ void UnifiedTextView::paintConflicts(QPainter& painter, const QRectF& dirty) con
 
 // Rounded marks behind the text: the flash of a reveal, the other places of
 // the word at the caret and the bracket pair beside it.
-void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const
+void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, Row row, double top) const
 {
     const DiffEditorStyle& style = m_owner->style();
-    const qsizetype start = m_buffer.blockStart(block);
-    const qsizetype end = m_buffer.blockEnd(block);
+    const qsizetype start = row.from;
+    const qsizetype end = row.to;
     auto mark = [&](TextRange range, double grow, double inset, const QColor& colour) {
-        if (const auto span = spanInBlock(layout, block, range)) {
+        if (const auto span = spanInRow(layout, row, range)) {
             QPainterPath path;
             path.addRoundedRect(QRectF(span->first - grow, top + inset, span->second - span->first + 2 * grow,
                                        style.lineHeight - 2 * inset),
@@ -358,7 +470,7 @@ void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, q
     };
     if (m_flash)
         mark(*m_flash, 2, 1, style.occurrence);
-    // Both lists are in text order: only the ranges that reach this block.
+    // Both lists are in text order: only the ranges that reach this row.
     auto inBlock = [&](const QList<TextRange>& ranges, const QColor& colour) {
         auto from = std::lower_bound(ranges.cbegin(), ranges.cend(), start,
                                      [](const TextRange& range, qsizetype at) { return range.end() <= at; });
@@ -372,12 +484,12 @@ void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, q
 
 // A thick dotted line under each issue's stretch, in the order given, so
 // errors lie over warnings.
-void UnifiedTextView::paintUnderlines(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const
+void UnifiedTextView::paintUnderlines(QPainter& painter, const QTextLayout& layout, Row row, double top) const
 {
     const DiffEditorStyle& style = m_owner->style();
     const double y = top + style.lineHeight - 1.5;
     for (const DiffEditorView::Underline& underline : m_owner->underlines()) {
-        if (const auto span = spanInBlock(layout, block, underline.range)) {
+        if (const auto span = spanInRow(layout, row, underline.range)) {
             QPen pen(underline.severity == SyntaxIssue::Severity::error ? style.error : style.warning, 2, Qt::DotLine,
                      Qt::FlatCap);
             painter.setPen(pen);
@@ -392,20 +504,32 @@ void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
     const DiffEditorStyle& style = m_owner->style();
     const qsizetype first = m_owner->blockAtY(dirty.top());
     const qsizetype last = m_owner->blockAtY(dirty.bottom());
-    const qsizetype caretBlock = m_buffer.blockAt(m_buffer.selection().position);
+    const qsizetype caret = m_buffer.selection().position;
+    const qsizetype caretBlock = m_buffer.blockAt(caret);
     painter.setPen(style.ink);
     for (qsizetype block = first; block <= last && block < m_buffer.blockCount(); ++block) {
-        const auto layout = blockLayout(block);
-        const double top = m_owner->blockTop(block);
-        const double lift = style.lineHeight - layout->lineAt(0).height();
-        paintMarks(painter, *layout, block, top);
-        layout->draw(&painter, {textLeft(), top + lift});
-        paintUnderlines(painter, *layout, block, top);
-        if (block == caretBlock && hasFocus() && m_editable) {
-            const int cursor = int(m_buffer.selection().position - m_buffer.blockStart(block)) +
-                               (m_preedit.isEmpty() ? 0 : int(m_preedit.size()));
-            const double x = textLeft() + layout->lineAt(0).cursorToX(cursor);
-            painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
+        const double blockTop = m_owner->blockTop(block);
+        const QList<qsizetype> starts = rowStarts(block);
+        const qsizetype caretRow =
+            block == caretBlock ? rowIndex(starts, caret - m_buffer.blockStart(block)) : qsizetype(-1);
+        // Only the rows in the dirty stretch of a long wrapped line.
+        const qsizetype firstRow = std::clamp<qsizetype>(
+            qsizetype(std::floor((dirty.top() - blockTop) / style.lineHeight)), 0, starts.size() - 1);
+        for (qsizetype index = firstRow; index < starts.size(); ++index) {
+            const double top = blockTop + double(index) * style.lineHeight;
+            if (top > dirty.bottom())
+                break;
+            const Row stretch = row(block, starts, index);
+            const auto layout = rowLayout(block, stretch);
+            const double lift = style.lineHeight - layout->lineAt(0).height();
+            paintMarks(painter, *layout, stretch, top);
+            layout->draw(&painter, {textLeft(), top + lift});
+            paintUnderlines(painter, *layout, stretch, top);
+            if (index == caretRow && hasFocus() && m_editable) {
+                const int cursor = int(caret - stretch.from) + (m_preedit.isEmpty() ? 0 : int(m_preedit.size()));
+                const double x = textLeft() + layout->lineAt(0).cursorToX(cursor);
+                painter.fillRect(QRectF(x, top + 2, 2, style.lineHeight - 4), style.accent);
+            }
         }
     }
 }
@@ -426,23 +550,45 @@ void UnifiedTextView::paintEvent(QPaintEvent* event)
 double UnifiedTextView::xOfOffset(qsizetype offset) const
 {
     const qsizetype block = m_buffer.blockAt(offset);
-    const auto layout = blockLayout(block);
-    return textLeft() + layout->lineAt(0).cursorToX(int(offset - m_buffer.blockStart(block)));
+    const QList<qsizetype> starts = rowStarts(block);
+    const Row stretch = row(block, starts, rowIndex(starts, offset - m_buffer.blockStart(block)));
+    return textLeft() + rowLayout(block, stretch)->lineAt(0).cursorToX(int(offset - stretch.from));
+}
+
+double UnifiedTextView::topOfOffset(qsizetype offset) const
+{
+    const qsizetype block = m_buffer.blockAt(offset);
+    const qsizetype index =
+        m_rows.extra(block) > 0 ? rowIndex(rowStarts(block), offset - m_buffer.blockStart(block)) : 0;
+    return m_owner->blockTop(block) + double(index) * m_owner->style().lineHeight;
 }
 
 qsizetype UnifiedTextView::offsetAt(QPointF point) const
 {
     const qsizetype block = m_owner->blockAtY(point.y());
-    const auto layout = blockLayout(block);
-    const int cursor = layout->lineAt(0).xToCursor(point.x() - textLeft(), QTextLine::CursorBetweenCharacters);
-    return m_buffer.blockStart(block) + std::clamp<qsizetype>(cursor, 0, m_buffer.blockText(block).size());
+    const double row = std::floor((point.y() - m_owner->blockTop(block)) / m_owner->style().lineHeight);
+    return offsetInRow(block, std::clamp<qsizetype>(qsizetype(row), 0, rowCount(block) - 1), point.x());
+}
+
+// A point past the end of a row that is not the block's last stays before
+// the row's last character: the offset after it starts the next row.
+qsizetype UnifiedTextView::offsetInRow(qsizetype block, qsizetype index, double x) const
+{
+    const QList<qsizetype> starts = rowStarts(block);
+    const Row stretch = row(block, starts, std::min(index, starts.size() - 1));
+    const auto layout = rowLayout(block, stretch);
+    const int length = int(stretch.to - stretch.from);
+    int cursor = std::clamp(layout->lineAt(0).xToCursor(x - textLeft(), QTextLine::CursorBetweenCharacters), 0, length);
+    if (!stretch.last && cursor == length)
+        cursor = layout->previousCursorPosition(length);
+    return stretch.from + cursor;
 }
 
 void UnifiedTextView::ensureVisible(qsizetype offset)
 {
     updateGeometryRanges();
     const double lineHeight = m_owner->style().lineHeight;
-    const double top = m_owner->blockTop(m_buffer.blockAt(offset));
+    const double top = topOfOffset(offset);
     const QPointF origin = scrollOrigin();
     const QSizeF size = viewport()->size();
     double y = origin.y();
@@ -468,6 +614,10 @@ void UnifiedTextView::flash(TextRange range)
 void UnifiedTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_breaker && m_breaker->width() != wrapWidth()) {
+        relayRows();
+        m_owner->rowsMoved();
+    }
     updateGeometryRanges();
     m_owner->laidOut();
 }
@@ -515,14 +665,33 @@ void UnifiedTextView::moveTo(qsizetype position, bool extend)
     ensureVisible(position);
 }
 
+// Steps by rows on the screen: through the rows of a wrapped block, then on
+// to the next block, over the removed lines between them.
 qsizetype UnifiedTextView::verticalStep(qsizetype position, int rows) const
 {
-    const qsizetype block = m_buffer.blockAt(position);
+    qsizetype block = m_buffer.blockAt(position);
     const double x = m_desiredX.value_or(xOfOffset(position));
-    const qsizetype target = std::clamp<qsizetype>(block + rows, 0, m_buffer.blockCount() - 1);
-    if (target == block)
+    qsizetype index = m_rows.extra(block) > 0 ? rowIndex(rowStarts(block), position - m_buffer.blockStart(block)) : 0;
+    bool moved = false;
+    for (int step = 0; step < std::abs(rows); ++step) {
+        if (rows > 0 && index + 1 < rowCount(block)) {
+            ++index;
+        } else if (rows > 0 && block + 1 < m_buffer.blockCount()) {
+            ++block;
+            index = 0;
+        } else if (rows < 0 && index > 0) {
+            --index;
+        } else if (rows < 0 && block > 0) {
+            --block;
+            index = rowCount(block) - 1;
+        } else {
+            break;
+        }
+        moved = true;
+    }
+    if (!moved)
         return rows < 0 ? 0 : m_buffer.text().size();
-    return offsetAt({x, m_owner->blockTop(target) + 1});
+    return offsetInRow(block, index, x);
 }
 
 bool UnifiedTextView::handleMovementKey(QKeyEvent* event)
@@ -914,7 +1083,7 @@ QVariant UnifiedTextView::inputMethodQuery(Qt::InputMethodQuery query) const
         return m_editable;
     if (query == Qt::ImCursorRectangle) {
         const QPointF origin = scrollOrigin();
-        const QRectF caret(xOfOffset(position) - origin.x(), m_owner->blockTop(block) - origin.y(), 2,
+        const QRectF caret(xOfOffset(position) - origin.x(), topOfOffset(position) - origin.y(), 2,
                            m_owner->style().lineHeight);
         return caret.toRect();
     }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "editor/editor_buffer.h"
+#include "editor/row_breaker.h"
+#include "editor/wrap_rows.h"
 #include "text/line_edits.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTextLayout>
 
 #include <memory>
 #include <optional>
 
 class DiffEditorView;
-class QTextLayout;
 
 // The code editor's text view: a scrolling view of its own over an
 // `EditorBuffer`, which lays out only the lines it shows so a large file opens
@@ -34,6 +36,23 @@ public:
     void resetText(const QString& text);
     // Measures the widest line again, for a new font.
     void measureWidest();
+
+    // Wrapping: rows break at the view's width and there is no horizontal
+    // scroller; without it each block is one row as wide as it needs.
+    void setWrapping(bool wraps);
+    bool wraps() const { return m_wraps; }
+    // Breaks every block into rows again, for a new width or font.
+    void relayRows();
+    // Where the rows of a block start, within the block; just 0 for a block
+    // of one row.
+    QList<qsizetype> rowStarts(qsizetype block) const;
+    qsizetype rowCount(qsizetype block) const { return 1 + m_rows.extra(block); }
+    // The rows beyond their first of all blocks before `block`, and of all.
+    qsizetype extraRowsBefore(qsizetype block) const { return m_rows.before(block); }
+    qsizetype extraRows() const { return m_rows.total(); }
+    // Where another line of text, such as a removed base line, breaks at the
+    // same width.
+    QList<qsizetype> rowBreaks(QStringView line) const;
     // Replaces `range` as one named undo step and selects `after`; the one
     // road of every edit that is not typing.
     void applyEdit(TextRange range, const QString& replacement, EditorBuffer::Selection after, const QString& name);
@@ -48,8 +67,11 @@ public:
     QPointF scrollOrigin() const;
     void scrollTo(QPointF origin);
     void ensureVisible(qsizetype offset);
-    // The x of an offset within its block, in content coordinates.
+    // The x of an offset within its row, in content coordinates.
     double xOfOffset(qsizetype offset) const;
+    // The top of the row that shows an offset; an offset where a row breaks
+    // stands at the start of the later row.
+    double topOfOffset(qsizetype offset) const;
     // The offset at a point in content coordinates.
     qsizetype offsetAt(QPointF point) const;
     // Content geometry changed (text, diff or style): new scroll ranges.
@@ -75,17 +97,36 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // One row of a block: its stretch of the text, where its layout starts.
+    struct Row {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        bool last = true;
+    };
+
+    // The whole block on one line, for stepping over characters.
     std::unique_ptr<QTextLayout> blockLayout(qsizetype block) const;
-    std::unique_ptr<QTextLayout> removedLineLayout(qsizetype baseLine) const;
+    // The row of a block, `from` and `to` counted in the text.
+    std::unique_ptr<QTextLayout> rowLayout(qsizetype block, Row row) const;
+    QList<QTextLayout::FormatRange> blockFormats(qsizetype block) const;
+    // The row of a block that shows an offset, counted from 0.
+    qsizetype rowIndex(const QList<qsizetype>& starts, qsizetype inBlock) const;
+    Row row(qsizetype block, const QList<qsizetype>& starts, qsizetype index) const;
+    qsizetype offsetInRow(qsizetype block, qsizetype index, double x) const;
+    double wrapWidth() const;
+    // Breaks the rows of the blocks the last change touched again.
+    void relayChangedRows();
+    qsizetype extraRowsOf(qsizetype block) const;
     void paintRemovedBlocks(QPainter& painter, const QRectF& dirty) const;
+    // Base line `baseLine`, in its rows from `top` when the view wraps.
+    void paintRemovedLine(QPainter& painter, qsizetype baseLine, double top, const QRectF& dirty) const;
     void paintBlocks(QPainter& painter, const QRectF& dirty) const;
     void paintConflicts(QPainter& painter, const QRectF& dirty) const;
     // The x extent, in content coordinates, of the part of `range` within a
-    // block; none when the range has nothing there.
-    std::optional<std::pair<double, double>> spanInBlock(const QTextLayout& layout, qsizetype block,
-                                                         TextRange range) const;
-    void paintMarks(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const;
-    void paintUnderlines(QPainter& painter, const QTextLayout& layout, qsizetype block, double top) const;
+    // row; none when the range has nothing there.
+    std::optional<std::pair<double, double>> spanInRow(const QTextLayout& layout, Row row, TextRange range) const;
+    void paintMarks(QPainter& painter, const QTextLayout& layout, Row row, double top) const;
+    void paintUnderlines(QPainter& painter, const QTextLayout& layout, Row row, double top) const;
     QPointF contentPoint(QPointF viewportPoint) const;
     bool handleCommandKey(QKeyEvent* event);
     bool handleMovementKey(QKeyEvent* event);
@@ -101,7 +142,9 @@ private:
     void copySelection() const;
     void paste();
     QString indentUnit() const;
-    void changed();
+    // After every change of the text; an undo or redo may have touched
+    // blocks all over it.
+    void changed(bool anywhere = false);
     void selectionChanged();
 
     DiffEditorView* m_owner;
@@ -114,5 +157,9 @@ private:
     // The identifier a double-click started on, for selecting by words.
     std::optional<TextRange> m_wordAnchor;
     double m_widestBlock = 0;
+    bool m_wraps = false;
+    // Present while wrapping, made for the width the rows were broken at.
+    std::optional<RowBreaker> m_breaker;
+    WrapRows m_rows;
     std::optional<TextRange> m_flash;
 };

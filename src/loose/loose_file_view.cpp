@@ -64,7 +64,6 @@ LooseFileView::LooseFileView(LooseFile& file, QWidget* parent)
         if (state == Qt::ApplicationActive)
             m_file.checkDisk();
     });
-    showEditor();
     refresh();
 }
 
@@ -96,8 +95,10 @@ void LooseFileView::dropLine(QWidget*& line)
     line = nullptr;
 }
 
+// The editor follows the file's settings, Wrap Lines among them.
 void LooseFileView::refresh()
 {
+    showEditor();
     m_header->refresh();
     m_problemLine->setVisible(m_file.problem().has_value());
     m_problem->setText(m_file.problem().value_or(QString()));

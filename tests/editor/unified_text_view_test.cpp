@@ -187,7 +187,9 @@ TEST(UnifiedTextView, DoubleClickSelectsIdentifiers)
 }
 
 // A file with a 100,000-character line and a 4 MiB file open, paint, take
-// keys at their far end and scroll there without hanging.
+// keys at their far end and scroll there without hanging, with lines
+// wrapped or not. Wrapped, the long line scrolls down to its end instead of
+// across.
 TEST(UnifiedTextView, HugeLinesAndFilesOpen)
 {
     const QString longLine = QString(100'000, u'x') + u"\n"_s;
@@ -203,15 +205,25 @@ TEST(UnifiedTextView, HugeLinesAndFilesOpen)
         EXPECT_EQ(editor.view().text().size(), text.size() + 1);
         EXPECT_TRUE(editor.view().text().endsWith(u"\ny"_s));
     };
-    ShownEditor wide;
-    typeAtTheEnd(wide, longLine);
-    wide.key(Qt::Key_Home, Qt::ControlModifier);
-    wide.key(Qt::Key_End);
-    EXPECT_EQ(wide.text().buffer().selection().position, 100'000);
-    EXPECT_GT(wide.text().scrollOrigin().x(), 0);
-    ShownEditor tall;
-    typeAtTheEnd(tall, large);
-    EXPECT_GT(tall.text().scrollOrigin().y(), 0);
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps);
+        ShownEditor wide;
+        wide.slot.setEditor(wide.proxy, ShownEditor::style(), wraps);
+        typeAtTheEnd(wide, longLine);
+        wide.key(Qt::Key_Home, Qt::ControlModifier);
+        wide.key(Qt::Key_End);
+        EXPECT_EQ(wide.text().buffer().selection().position, 100'000);
+        if (wraps) {
+            EXPECT_EQ(wide.text().scrollOrigin().x(), 0);
+            EXPECT_GT(wide.text().scrollOrigin().y(), 0);
+        } else {
+            EXPECT_GT(wide.text().scrollOrigin().x(), 0);
+        }
+        ShownEditor tall;
+        tall.slot.setEditor(tall.proxy, ShownEditor::style(), wraps);
+        typeAtTheEnd(tall, large);
+        EXPECT_GT(tall.text().scrollOrigin().y(), 0);
+    }
 }
 
 } // namespace

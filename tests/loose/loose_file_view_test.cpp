@@ -58,6 +58,24 @@ TEST_F(LooseViewTest, TypingMarksTheWindowAndTheStatusAndSavingClearsBoth)
     EXPECT_EQ(window->view().header().status().text(), u"not in a repository"_s);
 }
 
+// Wrap Lines on the window's file reaches its editor on screen at once: a
+// long line takes more rows, and fewer again once turned off.
+TEST_F(LooseViewTest, WrapLinesReachesTheEditorOnScreen)
+{
+    const QString path = write(u"long.txt"_s, QByteArray(2000, 'w') + "\nnext\n");
+    LooseFileWindow* window = show(path);
+    ASSERT_TRUE(window->view().editor());
+    const DiffEditorView& editor = *window->view().editor()->view();
+    const double lineHeight = editor.style().lineHeight;
+    window->file().setWraps(false);
+    EXPECT_EQ(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+    window->file().setWraps(true);
+    EXPECT_TRUE(editor.wraps());
+    EXPECT_GT(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+    window->file().setWraps(false);
+    EXPECT_EQ(editor.lineTop(1) - editor.lineTop(0), lineHeight);
+}
+
 TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
 {
     const QString path = write(u"steps.txt"_s, "a\nb\nc\nd\ne\nf\ng\n");

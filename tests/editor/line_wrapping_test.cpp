@@ -1,0 +1,260 @@
+#include "editor/code_scroller.h"
+#include "editor/row_breaker.h"
+#include "editor/wrap_rows.h"
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QScrollBar>
+
+#include <cmath>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont editorFont()
+{
+    return ShownEditor::style().font;
+}
+
+// A width of so many columns of the editor's monospaced font.
+double columnsWide(double columns)
+{
+    return columns * QFontMetricsF(editorFont()).horizontalAdvance(u'M');
+}
+
+struct BreakCase {
+    const char* name;
+    QString line;
+    double columns;
+    QList<qsizetype> breaks;
+};
+
+class RowBreaks : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(RowBreaks, BreakWhereTheRowsAreFull)
+{
+    const BreakCase& row = GetParam();
+    const RowBreaker breaker(editorFont(), columnsWide(row.columns));
+    EXPECT_EQ(breaker.breaks(row.line), row.breaks);
+    EXPECT_EQ(breaker.rowCount(row.line), row.breaks.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RowBreaks,
+                         testing::Values(BreakCase{"ShortLineFitsOneRow", u"int x = 1;"_s, 40, {}},
+                                         BreakCase{"EmptyLineIsOneRow", QString(), 10, {}},
+                                         BreakCase{"FullRowFits", u"abcdefghij"_s, 10.01, {}},
+                                         // "alpha " | "beta " | "gamma": the row breaks after the space.
+                                         BreakCase{"WordsBreakAfterSpaces", u"alpha beta gamma"_s, 9.5, {6, 11}},
+                                         // Spaces hang past the row's end; the next word starts the row.
+                                         BreakCase{"SpacesHangAtTheEnd", u"abcd      efgh"_s, 5.5, {10}},
+                                         BreakCase{"LongWordBreaksAnywhere", u"abcdefghijkl"_s, 4.5, {4, 8}},
+                                         BreakCase{"LongWordAfterAShortOne", u"ab cdefghijkl"_s, 5.5, {3, 8}},
+                                         BreakCase{"NoWidthNeverBreaks", QString(200, u'x'), 0, {}}),
+                         [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// Rows never start inside a surrogate pair, at a combining mark or at the
+// space that ended the row before, and they cover the line in order.
+TEST(RowBreaks, NeverSplitACharacter)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString accented = u"e\u0301"_s;
+    for (const QString& line : {emoji.repeated(40), accented.repeated(40), (u"ab"_s + accented + u" "_s).repeated(20),
+                                (u"x"_s + emoji + u"y "_s).repeated(20)}) {
+        for (const double columns : {1.0, 3.5, 7.5}) {
+            const QList<qsizetype> breaks = RowBreaker(editorFont(), columnsWide(columns)).breaks(line);
+            EXPECT_FALSE(breaks.isEmpty());
+            qsizetype previous = 0;
+            for (const qsizetype at : breaks) {
+                SCOPED_TRACE(at);
+                EXPECT_GT(at, previous);
+                EXPECT_LT(at, line.size());
+                EXPECT_FALSE(line.at(at).isLowSurrogate());
+                EXPECT_NE(line.at(at), u'\u0301');
+                EXPECT_NE(line.at(at), u' ');
+                previous = at;
+            }
+        }
+    }
+}
+
+// The running sums stay those of a plain list through edits that change a
+// block, add blocks and take blocks away.
+TEST(WrapRows, SumsFollowEveryEdit)
+{
+    std::mt19937 random(7);
+    QList<qsizetype> plain;
+    for (int block = 0; block < 50; ++block)
+        plain.append(random() % 4);
+    WrapRows rows;
+    rows.assign(plain);
+    for (int edit = 0; edit < 300; ++edit) {
+        const qsizetype from = qsizetype(random() % plain.size());
+        const qsizetype removed = std::min<qsizetype>(qsizetype(random() % 3), plain.size() - from - 1);
+        QList<qsizetype> fresh;
+        for (auto count = random() % 3 + (plain.size() < 5 ? 1 : 0); count > 0; --count)
+            fresh.append(random() % 5);
+        // Most edits touch one block without adding any.
+        if (edit % 2 == 0)
+            fresh = {qsizetype(random() % 5)};
+        const qsizetype replaced = edit % 2 == 0 ? 1 : removed + 1;
+        plain.remove(from, replaced);
+        for (qsizetype index = 0; index < fresh.size(); ++index)
+            plain.insert(from + index, fresh.at(index));
+        rows.replace(from, replaced, fresh);
+        ASSERT_EQ(rows.size(), plain.size());
+        qsizetype sum = 0;
+        for (qsizetype block = 0; block <= plain.size(); ++block) {
+            ASSERT_EQ(rows.before(block), sum) << "edit " << edit << " block " << block;
+            if (block < plain.size()) {
+                ASSERT_EQ(rows.extra(block), plain.at(block));
+                sum += plain.at(block);
+            }
+        }
+    }
+}
+
+// An editor that wraps, with the width of its rows in columns.
+struct WrappedEditor : ShownEditor {
+    WrappedEditor() { slot.setEditor(proxy, style(), true); }
+
+    double lineHeight() const { return view().style().lineHeight; }
+    double advance() const { return QFontMetricsF(view().style().font).horizontalAdvance(u'M'); }
+    qsizetype columns() const
+    {
+        const double width = text().width() - CodeScroller::breadth - 2 * text().textLeft();
+        return qsizetype(std::floor(width / advance()));
+    }
+};
+
+// A line of one long word takes as many rows as it needs, and the lines
+// below it move down by those rows.
+TEST(LineWrapping, LongLinesTakeTheRowsTheyNeed)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    ASSERT_GT(columns, 20);
+    const struct {
+        qsizetype length;
+        qsizetype rows;
+    } cases[] = {{0, 1}, {columns, 1}, {columns + 1, 2}, {2 * columns + columns / 2, 3}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.length);
+        const QString working = QString(row.length, u'x') + u"\nnext\n"_s;
+        editor.load(working, working);
+        DiffEditorView& view = editor.view();
+        EXPECT_EQ(view.lineTop(1) - view.lineTop(0), double(row.rows) * editor.lineHeight());
+        EXPECT_EQ(view.lineBottom(0), view.lineTop(1));
+        EXPECT_EQ(view.contentHeight(), 16 + double(3 + row.rows - 1) * editor.lineHeight());
+        EXPECT_EQ(view.blockAtY(view.lineTop(0) + (double(row.rows) - 0.5) * editor.lineHeight()), 0);
+        EXPECT_EQ(view.blockAtY(view.lineTop(1) + 1), 1);
+    }
+}
+
+// A removed base line that wraps into three rows takes three line heights;
+// an empty one takes one, and the next working line sits below both.
+TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    const QString longLine = QString(2 * columns + 3, u'r');
+    editor.load(u"keep\n"_s + longLine + u"\n\nend\n"_s, u"keep\nend\n"_s);
+    DiffEditorView& view = editor.view();
+    ASSERT_EQ(view.diff().hunks.size(), 1);
+    const double lineHeight = editor.lineHeight();
+    const HunkFrame frame = view.hunkFrames().at(0);
+    EXPECT_EQ(frame.top, view.lineBottom(0));
+    EXPECT_EQ(frame.removedTops, (QList<double>{frame.top, frame.top + 3 * lineHeight, frame.top + 4 * lineHeight}));
+    EXPECT_EQ(view.lineTop(1), frame.top + 4 * lineHeight);
+    EXPECT_EQ(view.contentHeight(), 16 + 7 * lineHeight);
+
+    // Unwrapped, each removed line is one row again.
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
+    EXPECT_EQ(view.hunkFrames().at(0).removedTops,
+              (QList<double>{frame.top, frame.top + lineHeight, frame.top + 2 * lineHeight}));
+}
+
+// Clicks and Up and Down go by the rows on the screen.
+TEST(LineWrapping, ClicksAndVerticalKeysGoByRows)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    const QString working = QString(2 * columns + 4, u'w') + u"\nbelow\n"_s;
+    editor.load(working, working);
+    DiffEditorView& view = editor.view();
+    UnifiedTextView& text = editor.text();
+    const double lineHeight = editor.lineHeight();
+
+    // A click on the second row, two characters in.
+    const QPointF secondRow(text.textLeft() + 2.2 * editor.advance(), view.lineTop(0) + 1.5 * lineHeight);
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, (secondRow - text.scrollOrigin()).toPoint());
+    EXPECT_EQ(text.buffer().selection().position, columns + 2);
+    EXPECT_EQ(text.topOfOffset(columns + 2), view.lineTop(0) + lineHeight);
+    // Past the end of a row that is not the last stays on that row.
+    const QPointF pastFirst(text.width() - 2, view.lineTop(0) + 0.5 * lineHeight);
+    EXPECT_EQ(text.offsetAt(pastFirst), columns - 1);
+
+    const struct {
+        qsizetype from;
+        int key;
+        qsizetype to;
+    } steps[] = {
+        {3, Qt::Key_Down, columns + 3},
+        {columns + 3, Qt::Key_Down, 2 * columns + 3},
+        {columns + 3, Qt::Key_Up, 3},
+        // Down from the last row goes on to the next line.
+        {2 * columns + 2, Qt::Key_Down, 2 * columns + 4 + 1 + 2},
+        // Up from the next line goes to the last row of the wrapped one.
+        {2 * columns + 4 + 1 + 1, Qt::Key_Up, 2 * columns + 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.from);
+        // Left drops the column kept from the step before.
+        editor.caret(step.from + 1);
+        editor.key(Qt::Key_Left);
+        editor.key(step.key);
+        EXPECT_EQ(text.buffer().selection().position, step.to);
+    }
+}
+
+// Turning wrapping off gives each line one row and the horizontal scroller
+// back; on again, the rows return. A narrower editor breaks into more rows
+// and keeps the caret in view.
+TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    QString working = QString(3 * columns - 5, u'z') + u"\n"_s;
+    for (int line = 0; line < 60; ++line)
+        working += u"line %1\n"_s.arg(line);
+    editor.load(working, working);
+    DiffEditorView& view = editor.view();
+    UnifiedTextView& text = editor.text();
+    const double lineHeight = editor.lineHeight();
+    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
+    EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
+
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
+    EXPECT_FALSE(view.wraps());
+    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), lineHeight);
+    EXPECT_GT(text.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    editor.slot.setEditor(editor.proxy, ShownEditor::style(), true);
+    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
+    EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    const qsizetype last = working.size() - 2;
+    editor.caret(last);
+    editor.slot.resize(editor.slot.width() - int(double(columns / 4) * editor.advance()), editor.slot.height());
+    EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 4 * lineHeight);
+    const double top = text.topOfOffset(last) - text.scrollOrigin().y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + lineHeight, text.viewport()->height());
+}
+
+} // namespace
