@@ -69,7 +69,7 @@ int offset(int value)
 
 // Renders `prepare`d editors in both themes at both ends of the text scale
 // to screens/editor/<name>-<theme>-<scale>.png.
-void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare)
+void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare, bool wraps = false)
 {
     const QString folder = QCoreApplication::applicationDirPath() + u"/screens/editor"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -77,7 +77,7 @@ void screenEditorShots(const QString& name, const std::function<void(ShownEditor
         for (const double scale : {1.0, 1.6}) {
             ShownEditor editor({int(760 * scale), int(420 * scale)});
             const Palette& palette = theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin();
-            editor.slot.setEditor(editor.proxy, DiffEditorStyle::standard(theme, palette, scale), false);
+            editor.slot.setEditor(editor.proxy, DiffEditorStyle::standard(theme, palette, scale), wraps);
             prepare(editor);
             const QString file = u"%1/%2-%3-%4.png"_s.arg(folder, name, theme == Theme::dark ? u"dark"_s : u"light"_s,
                                                           QString::number(scale, 'f', 1));
@@ -108,6 +108,46 @@ TEST(EditorScreens, ConflictsAndBrackets)
         editor.text().scrollTo({0, 0});
         editor.caret(screenConflicted.indexOf(u"factor("_s) + 7);
     });
+}
+
+const QString screenWrappedBase = uR"(/* Sums the numbers given on the command line. */
+int main(int argc, char **argv)
+{
+    /* Every argument is read as a decimal number; an argument that is not a number counts as zero, as atoi has it. */
+    int total = 0;
+    for (int i = 1; i < argc; i++)
+        total += atoi(argv[i]);
+    return 0;
+}
+)"_s;
+
+const QString screenWrappedWorking = uR"(/* Sums the numbers given on the command line. */
+int main(int argc, char **argv)
+{
+    /* Every argument is read as a decimal number with strtol, which stops at the first character that is not a digit; the sum is kept in a long so large inputs do not overflow it. */
+    long total = 0;
+    for (int i = 1; i < argc; i++)
+        total += strtol(argv[i], NULL, 10);
+    printf("%ld\n", total);
+    return 0;
+}
+)"_s;
+
+// Lines wrapped at the editor's width: a long added comment, the long
+// removed one it replaced, the places of a word over a row's end, and the
+// caret on a second row.
+TEST(EditorScreens, WrappedLines)
+{
+    screenEditorShots(
+        u"editor-wrapped"_s,
+        [](ShownEditor& editor) {
+            editor.load(screenWrappedBase, screenWrappedWorking, SyntaxLanguage::forPath(u"sum.c"));
+            editor.proxy.showIssues({{4, {}, u"comment runs long"_s, SyntaxIssue::Severity::warning, {}, {}}});
+            editor.text().scrollTo({0, 0});
+            editor.caret(screenWrappedWorking.indexOf(u"long so"_s) + 2);
+            editor.text().setFocus();
+        },
+        true);
 }
 
 const QString screenScript = uR"(import { readFile } from "node:fs/promises";
