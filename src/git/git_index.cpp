@@ -1,5 +1,6 @@
 #include "git/git_index.h"
 
+#include "git/ancestor_folders.h"
 #include "platform/file_name_bytes.h"
 
 #include <QtEndian>
@@ -84,6 +85,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     const char* at = body.data() + 12;
     const char* const end = body.data() + body.size();
     QByteArray path;
+    QString lastFolder;
     bool allPlain = true;
     for (quint32 n = 0; n < count; ++n) {
         const char* const start = at;
@@ -100,6 +102,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         entry.group = indexWord(at + 32);
         entry.size = indexWord(at + 36);
         entry.id = *ObjectID::fromRaw(QByteArrayView(at + 40, ObjectID::size));
+        entry.order = n;
         const quint16 flags = indexHalfWord(at + 60);
         at += indexEntryHeaderSize;
         quint16 moreFlags = 0;
@@ -130,9 +133,17 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
                 return std::unexpected(damagedIndex("is cut short"));
         }
         const int stage = (flags >> 12) & 3;
-        if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag)))
-            index.m_entries.insert(FileNameBytes::text(path), entry);
-        else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
+        if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag))) {
+            QString key = FileNameBytes::text(path);
+            // Entries come sorted by path, so most share the folder of the
+            // one before, whose ancestors are in already.
+            const qsizetype cut = key.lastIndexOf(u'/');
+            if (cut > 0 && QStringView(key).first(cut) != lastFolder) {
+                addAncestorFolders(index.m_folders, key);
+                lastFolder = key.first(cut);
+            }
+            index.m_entries.insert(std::move(key), entry);
+        } else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
             allPlain = false;
     }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <expected>
@@ -33,6 +34,9 @@ public:
         quint32 owner = 0;
         quint32 group = 0;
         quint32 size = 0;
+        // Where the entry stands among the others, counted from 0; no two
+        // share one, so marks per entry fit a plain list.
+        quint32 order = 0;
     };
 
     // The index in `data`, whose file was last modified at `written` (whole
@@ -47,6 +51,8 @@ public:
 
     // The staged entries by path, as `find` gives them.
     const QHash<QString, Entry>& entries() const { return m_entries; }
+    // Every proper ancestor folder of their paths.
+    const QSet<QString>& folders() const { return m_folders; }
 
     // The id of the tree the staged entries make, when git's cache of trees
     // holds it and every path is staged plainly (none in conflict or outside
@@ -71,6 +77,7 @@ public:
 
 private:
     QHash<QString, Entry> m_entries;
+    QSet<QString> m_folders;
     std::optional<ObjectID> m_tree;
     qint64 m_written = 0;
 };

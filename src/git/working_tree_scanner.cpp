@@ -1,5 +1,7 @@
 #include "git/working_tree_scanner.h"
 
+#include "git/ancestor_folders.h"
+
 #include "git/git_repository.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
@@ -64,6 +66,7 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
             GitIndex::Entry file;
             file.id = entry.id;
             file.mode = entry.mode.toUInt(nullptr, 8);
+            file.order = quint32(base.files.size());
             base.files.insert(std::move(path), file);
         }
     }
@@ -161,12 +164,15 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
         return std::unexpected(header.error());
     BaseFiles base;
     if (index && index->tree() == header->tree) {
-        // Shared with the index rather than copied, unless it stages
-        // submodules, which are left out.
         base.files = index->entries();
         const auto isSubmodule = [](const GitIndex::Entry& entry) { return entry.mode == submoduleMode; };
-        if (!std::ranges::none_of(base.files, isSubmodule))
-            base.files.removeIf([&](QHash<QString, GitIndex::Entry>::iterator it) { return isSubmodule(*it); });
+        if (std::ranges::none_of(index->entries(), isSubmodule)) {
+            // Shared with the index rather than copied.
+            base.folders = index->folders();
+            return base;
+        }
+        // Submodules are left out.
+        base.files.removeIf([&](QHash<QString, GitIndex::Entry>::iterator it) { return isSubmodule(*it); });
     } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
         return std::unexpected(std::move(*failed));
     }
@@ -177,20 +183,8 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
 QSet<QString> WorkingTreeScanner::baseFolders(const QHash<QString, GitIndex::Entry>& files)
 {
     QSet<QString> folders;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QString path = it.key();
-        if (path.startsWith(u'/') || path.endsWith(u'/') || path.contains(QStringLiteral("//")))
-            path = path.split(u'/', Qt::SkipEmptyParts).join(u'/');
-        // Longest prefix first: once one is present, its ancestors are too.
-        // Most are present, so each is looked up in place and copied only
-        // when it is new.
-        for (qsizetype cut = path.lastIndexOf(u'/'); cut > 0; cut = path.lastIndexOf(u'/', cut - 1)) {
-            const QString folder = QString::fromRawData(path.constData(), cut);
-            if (folders.contains(folder))
-                break;
-            folders.insert(QString(folder.constData(), cut));
-        }
-    }
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        addAncestorFolders(folders, it.key());
     return folders;
 }
 
@@ -396,14 +390,17 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             (baseModeDiffers(file.base->mode, file, bit) || (staged && GitIndex::sizeDiffers(*staged, file.stat)));
         return WorkingTreeWalk::Seen{workID(file, staged, sources), changedAnyway};
     };
-    // The walked files' entries, in walk order, and the base ids of those
-    // the base has: base files left out of them are deleted.
+    // The walked files' entries, in walk order, and a mark for each base
+    // file among them: base files left unmarked are deleted.
     // At most the walk's limit and every base file deleted: reserved whole,
     // the list never moves, and pages it never fills are never touched.
     QList<CodeFile> entries;
     entries.reserve(fileLimit + files.files.size());
-    std::vector<const GitIndex::Entry*> walkedBase;
-    walkedBase.reserve(files.files.size());
+    quint32 orders = 0;
+    for (const GitIndex::Entry& entry : std::as_const(files.files))
+        orders = std::max(orders, entry.order + 1);
+    std::vector<bool> walkedBase(orders);
+    qsizetype walkedBaseCount = 0;
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
         const auto id = file.id ? file.id : workID(file, sources.staged(file.path), sources);
@@ -414,17 +411,17 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
                             *id, std::nullopt});
             return;
         }
-        walkedBase.push_back(file.base);
+        walkedBase[file.base->order] = true;
+        ++walkedBaseCount;
         entries.append({std::move(file.path),
                         *id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
                         file.base->id, *id, std::nullopt});
     };
     result.truncated = walk.run({files.files, files.folders}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.
-    if (!result.truncated && qsizetype(walkedBase.size()) < files.files.size()) {
-        std::ranges::sort(walkedBase);
+    if (!result.truncated && walkedBaseCount < files.files.size()) {
         for (auto it = files.files.cbegin(); it != files.files.cend(); ++it)
-            if (!std::ranges::binary_search(walkedBase, &*it))
+            if (!walkedBase[it->order])
                 entries.append({it.key(), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
     }
     entries = checkLFS(pairRenames(std::move(entries)), repository);
