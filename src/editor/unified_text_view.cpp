@@ -145,9 +145,11 @@ double UnifiedTextView::wrapWidth() const
     return std::max(0.0, double(width() - CodeScroller::breadth) - 2 * textLeft());
 }
 
+// A view not on screen has no width of its own yet: its rows wait until it
+// is shown, so a large file is not broken at a passing size first.
 void UnifiedTextView::relayRows()
 {
-    if (!m_wraps) {
+    if (!m_wraps || !isVisible()) {
         m_breaker.reset();
         m_rows.clear();
         return;
@@ -158,6 +160,14 @@ void UnifiedTextView::relayRows()
     for (qsizetype block = 0; block < m_buffer.blockCount(); ++block)
         extra.append(extraRowsOf(block));
     m_rows.assign(std::move(extra));
+}
+
+void UnifiedTextView::relayRowsForWidth()
+{
+    if (!m_wraps || !isVisible() || (m_breaker && m_breaker->width() == wrapWidth()))
+        return;
+    relayRows();
+    m_owner->rowsMoved();
 }
 
 void UnifiedTextView::relayChangedRows()
@@ -614,10 +624,7 @@ void UnifiedTextView::flash(TextRange range)
 void UnifiedTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_breaker && m_breaker->width() != wrapWidth()) {
-        relayRows();
-        m_owner->rowsMoved();
-    }
+    relayRowsForWidth();
     updateGeometryRanges();
     m_owner->laidOut();
 }
@@ -625,6 +632,7 @@ void UnifiedTextView::resizeEvent(QResizeEvent* event)
 void UnifiedTextView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    relayRowsForWidth();
     updateGeometryRanges();
     m_owner->laidOut();
 }

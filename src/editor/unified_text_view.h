@@ -41,7 +41,8 @@ public:
     // scroller; without it each block is one row as wide as it needs.
     void setWrapping(bool wraps);
     bool wraps() const { return m_wraps; }
-    // Breaks every block into rows again, for a new width or font.
+    // Breaks every block into rows again, for a new width or font; a view
+    // not on screen keeps one row per block until it is shown.
     void relayRows();
     // Where the rows of a block start, within the block; just 0 for a block
     // of one row.
@@ -114,6 +115,8 @@ private:
     Row row(qsizetype block, const QList<qsizetype>& starts, qsizetype index) const;
     qsizetype offsetInRow(qsizetype block, qsizetype index, double x) const;
     double wrapWidth() const;
+    // Breaks every block anew when the view is shown or its width changed.
+    void relayRowsForWidth();
     // Breaks the rows of the blocks the last change touched again.
     void relayChangedRows();
     qsizetype extraRowsOf(qsizetype block) const;
