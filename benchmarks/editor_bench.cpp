@@ -1,5 +1,6 @@
 // The code editor on large files: opening a 4 MiB source file to its first
-// paint, a keystroke at the end of it to the repaint, and the diff against
+// paint, a keystroke at the end of it to the repaint, both again with lines
+// wrapped, and the diff against
 // the base worked out again after an edit in a 100,000-line file. Then the
 // finders: the code search of a literal and of a regular expression over a
 // checkout of 25,000 files, each against ripgrep on the same files in the
@@ -58,35 +59,36 @@ QString sourceOfLines(int lines)
 const std::optional<SyntaxLanguage> cLanguage = SyntaxLanguage::forPath(u"large.c");
 QWidget* host = nullptr;
 
-// A C file's text shown in an editor filling the host, unchanged from its base.
+// A C file's text shown in an editor filling the host, unchanged from its
+// base, its lines wrapped or not.
 struct ShownFile {
     DiffEditorProxy proxy;
     DiffEditor slot{host};
 
-    explicit ShownFile(const QString& text)
+    explicit ShownFile(const QString& text, bool wraps = false)
     {
         slot.resize(host->size());
         slot.show();
         proxy.load({text, text, false, cLanguage, true});
-        slot.setEditor(proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+        slot.setEditor(proxy, DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), wraps);
     }
 };
 
 // From the text in memory to the editor painted on screen.
-void openLargeFile(benchmark::State& s)
+void openLargeFile(benchmark::State& s, bool wraps)
 {
     const QString text = sourceOfSize(4 * 1024 * 1024);
     for (auto _ : s) {
-        ShownFile file(text);
+        ShownFile file(text, wraps);
         file.slot.repaint();
     }
 }
 
 // One character typed at the end of the 4 MiB file, to the editor repainted.
-void typeAtTheEnd(benchmark::State& s)
+void typeAtTheEnd(benchmark::State& s, bool wraps)
 {
     const QString text = sourceOfSize(4 * 1024 * 1024);
-    ShownFile file(text);
+    ShownFile file(text, wraps);
     UnifiedTextView& view = file.slot.view()->textView();
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     file.slot.repaint();
@@ -245,8 +247,10 @@ int main(int argc, char** argv)
     WidgetBenchApp::showHost(shown, QSize(1280, 780));
     host = &shown;
 
-    benchmark::RegisterBenchmark("editor/open_4mib", openLargeFile)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("editor/keystroke_at_end", typeAtTheEnd)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/open_4mib", openLargeFile, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/keystroke_at_end", typeAtTheEnd, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/open_4mib_wrapped", openLargeFile, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("editor/keystroke_at_end_wrapped", typeAtTheEnd, true)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("editor/diff_after_edit", diffAfterAnEdit)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
@@ -278,6 +282,10 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("editor/open_4mib")).c_str(), openAim);
     std::printf("  a keystroke at its end to the repaint: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/keystroke_at_end")).c_str(), keystrokeAim);
+    std::printf("  the same with lines wrapped: %s ms to the first paint, %s ms a keystroke (aims: under %.0f ms, "
+                "under %.0f ms)\n",
+                RunCollector::figure(collector.time("editor/open_4mib_wrapped")).c_str(),
+                RunCollector::figure(collector.time("editor/keystroke_at_end_wrapped")).c_str(), openAim, keystrokeAim);
     std::printf("  the diff marks after an edit in a 100,000-line file: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/diff_after_edit")).c_str(), diffAim);
     std::printf("\nthe finders:\n");
