@@ -111,11 +111,11 @@ public:
     {
         m_parallel = true;
         m_queue.push_back(&m_top);
-        for (unsigned t = 0; t < gatheringThreads(); ++t) {
+        for (unsigned t = 1; t < gatheringThreads(); ++t) {
             try {
-                m_listers.emplace_back([this] { listQueued(); });
+                m_workers.emplace_back([this] { work(); });
             } catch (const std::system_error&) {
-                break; // fewer threads; `run` lists what they leave
+                break; // fewer threads; `run` works along with them
             }
         }
     }
@@ -143,7 +143,9 @@ public:
              const std::function<void(File&&)>& take);
 
 private:
-    void listQueued();
+    // Lists queued folders and, once `run` gave the base, looks at listed
+    // ones, until none is left and none is being worked on.
+    void work();
 
     Folder m_top;
     const qsizetype m_budget;
@@ -153,14 +155,17 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    // Folders to list, and folders listed in parallel whose files are still
+    // to be looked at.
     std::deque<Folder*> m_queue;
-    // Every folder listed in parallel, for looking at their files.
     std::vector<Folder*> m_listed;
     int m_busy = 0;
     bool m_parallel = false;
+    // Whether `run` gave the base, so listed folders can be looked at.
+    bool m_ready = false;
     bool m_stopped = false;
     // Declared last: joined first, while everything they use is alive.
-    std::vector<std::jthread> m_listers;
+    std::vector<std::jthread> m_workers;
 };
 
 void WorkingTreeWalk::Gatherer::list(Folder& folder)
@@ -229,9 +234,8 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     if (!m_parallel)
         return;
     m_listed.push_back(&folder);
-    if (subfolders.empty() || total >= m_budget)
-        return;
-    m_queue.insert(m_queue.end(), subfolders.begin(), subfolders.end());
+    if (total < m_budget)
+        m_queue.insert(m_queue.end(), subfolders.begin(), subfolders.end());
     m_changed.notify_all();
 }
 
@@ -268,53 +272,54 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
     }
 }
 
-void WorkingTreeWalk::Gatherer::listQueued()
+void WorkingTreeWalk::Gatherer::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopped || !m_queue.empty() || m_busy == 0; });
-        if (m_stopped || m_queue.empty())
+        const bool done = m_ready && m_queue.empty() && m_listed.empty() && m_busy == 0;
+        if (m_stopped || done) {
+            m_changed.notify_all();
             return;
-        Folder* folder = m_queue.front();
-        m_queue.pop_front();
+        }
+        Folder* folder = nullptr;
+        bool listing = !m_queue.empty();
+        if (listing) {
+            folder = m_queue.front();
+            m_queue.pop_front();
+        } else if (m_ready && !m_listed.empty()) {
+            folder = m_listed.back();
+            m_listed.pop_back();
+        } else {
+            // Nothing to do until a folder is queued or listed, or the base
+            // comes.
+            m_changed.wait(lock);
+            continue;
+        }
         ++m_busy;
         lock.unlock();
-        list(*folder);
+        if (listing)
+            list(*folder);
+        else
+            lookAt(*folder);
         lock.lock();
-        if (--m_busy == 0 && m_queue.empty())
-            m_changed.notify_all();
+        --m_busy;
     }
 }
 
 bool WorkingTreeWalk::Gatherer::run(const Base& base, const std::function<Seen(const File&)>& look,
                                     const std::function<bool()>& full, const std::function<void(File&&)>& take)
 {
-    m_base = &base;
-    m_look = &look;
-    // The threads end once nothing is queued and none is listing.
-    m_listers.clear();
-    m_parallel = false;
-    if (!m_top.listed)
-        list(m_top);
     {
-        std::atomic<std::size_t> next = 0;
-        const auto lookListed = [&] {
-            for (std::size_t at = next++; at < m_listed.size(); at = next++)
-                lookAt(*m_listed[at]);
-        };
-        std::vector<std::jthread> lookers;
-        for (unsigned t = 1; t < gatheringThreads(); ++t) {
-            try {
-                lookers.emplace_back(lookListed);
-            } catch (const std::system_error&) {
-                break; // fewer threads; this one still does the work
-            }
-        }
-        lookListed();
+        const std::lock_guard guard(m_mutex);
+        m_base = &base;
+        m_look = &look;
+        m_ready = true;
     }
-    // The top folder is looked at above only when a thread listed it.
-    if (std::ranges::find(m_listed, &m_top) == m_listed.end())
-        lookAt(m_top);
+    m_changed.notify_all();
+    work();
+    // The other threads end too once nothing is left.
+    m_workers.clear();
+    m_parallel = false;
     return visit(m_top, full, take);
 }
 
