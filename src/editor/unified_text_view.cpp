@@ -277,7 +277,8 @@ void UnifiedTextView::redo()
 
 void UnifiedTextView::changed(bool anywhere)
 {
-    if (m_wraps) {
+    // A view off screen lays its rows out once it is shown.
+    if (m_breaker) {
         if (anywhere)
             relayRows();
         else

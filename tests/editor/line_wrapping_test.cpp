@@ -1,4 +1,6 @@
 #include "editor/code_scroller.h"
+#include "editor/completion_popup.h"
+#include "editor/editor_assistant.h"
 #include "editor/row_breaker.h"
 #include "editor/wrap_rows.h"
 #include "editor_fixture.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QScrollBar>
 
 #include <cmath>
@@ -218,6 +221,60 @@ TEST(LineWrapping, ClicksAndVerticalKeysGoByRows)
         editor.key(step.key);
         EXPECT_EQ(text.buffer().selection().position, step.to);
     }
+}
+
+// The places of a word marked at the caret follow the word over a row's end:
+// a word longer than a row is marked on both of its rows.
+TEST(LineWrapping, MarksFollowAWordOverTwoRows)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    const QString word = QString(columns + columns / 2, u'q');
+    const QString working = word + u"\n"_s + word + u"\nplain\n"_s;
+    editor.load(working, working);
+    editor.caret(2);
+    DiffEditorView& view = editor.view();
+    ASSERT_EQ(view.occurrences().size(), 2);
+    UnifiedTextView& text = editor.text();
+    text.scrollTo({0, 0});
+    const QImage image = text.viewport()->grab().toImage();
+    const double lineHeight = editor.lineHeight();
+    // Just inside the top of a mark, above the glyphs.
+    auto marked = [&](double rowTop, double x) {
+        const QColor pixel = image.pixelColor(QPointF(x, rowTop + 3).toPoint());
+        return pixel != view.style().background;
+    };
+    const double second = view.lineTop(1);
+    EXPECT_TRUE(marked(second, text.textLeft() + 2));
+    EXPECT_TRUE(marked(second + lineHeight, text.textLeft() + 2));
+    // The second row's mark ends with the word, not at the row's end.
+    EXPECT_FALSE(marked(second + lineHeight, text.xOfOffset(working.indexOf(u"\nplain"_s)) + 6));
+    EXPECT_FALSE(marked(view.lineTop(2), text.textLeft() + 2));
+}
+
+// The input method's caret rectangle and the popups placed at the caret
+// stand at the caret's row, not at its line's first row.
+TEST(LineWrapping, TheCaretsRowAnchorsTheInputMethodAndThePopups)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    const QString working = QString(3 * columns, u'p') + u"\n"_s;
+    editor.load(working, working);
+    UnifiedTextView& text = editor.text();
+    const qsizetype caret = 2 * columns + 5;
+    editor.caret(caret);
+    const double rowTop = editor.view().lineTop(0) + 2 * editor.lineHeight();
+    EXPECT_EQ(text.topOfOffset(caret), rowTop);
+    const QRect cursor = static_cast<QWidget&>(text).inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(cursor.top(), int(rowTop - text.scrollOrigin().y()));
+
+    EditorAssistant& assistant = *editor.view().assistant();
+    assistant.list().show({{.label = u"pppp"_s, .kind = 3}}, 0);
+    assistant.place(assistant.list(), caret, EditorAssistant::Side::below);
+    const QPoint rowBottom = text.viewport()->mapTo(
+        &editor.view(), QPointF(0, rowTop + editor.lineHeight() - text.scrollOrigin().y()).toPoint());
+    EXPECT_GE(assistant.list().geometry().top(), rowBottom.y());
+    EXPECT_LE(assistant.list().geometry().top(), rowBottom.y() + 4);
 }
 
 // Turning wrapping off gives each line one row and the horizontal scroller
