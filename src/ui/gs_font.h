@@ -30,7 +30,8 @@ struct GSFont {
     static double naturalLineHeight(const QString& face, double size);
 
     // The font behind a face name at a size in pixels, without bold or
-    // spacing; the system font at that size when the face is unknown.
+    // spacing; the system font at that size when the face is unknown. It
+    // holds every property, so it paints on any widget as it measures.
     static QFont platformFont(const QString& face, double size);
 
     static const GSFont wordmark;

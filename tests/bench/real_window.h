@@ -242,26 +242,29 @@ protected:
                              QString::number(point.x()), QString::number(point.y()), u"click"_s, u"1"_s}));
     }
 
-    // The window's part of the screen now.
-    QImage screen() const
+    // The bench window's part of the screen now, or all of `window`.
+    QImage screen(const QString& window = {}) const
     {
         QTemporaryDir dumps;
         const QString path = dumps.filePath(u"screen.xwd"_s);
-        if (!output(u"xwd"_s, {u"-root"_s, u"-silent"_s, u"-out"_s, path}, xEnvironment()))
+        const QStringList which = window.isEmpty() ? QStringList{u"-root"_s} : QStringList{u"-id"_s, window};
+        if (!output(u"xwd"_s, which + QStringList{u"-silent"_s, u"-out"_s, path}, xEnvironment()))
             return {};
         QFile dump(path);
         if (!dump.open(QIODevice::ReadOnly))
             return {};
-        return readWindowDump(dump.readAll()).copy(QRect(QPoint(0, 0), windowSize));
+        const QImage image = readWindowDump(dump.readAll());
+        return window.isEmpty() ? image.copy(QRect(QPoint(0, 0), windowSize)) : image;
     }
 
-    // The screen once two looks in a row agree: whatever was drawing is done.
-    QImage stillScreen() const
+    // The screen, or `window`, once two looks in a row agree: whatever was
+    // drawing is done.
+    QImage stillScreen(const QString& window = {}) const
     {
-        QImage last = screen();
+        QImage last = screen(window);
         QImage now;
         waitUntil([&] {
-            now = screen();
+            now = screen(window);
             return !now.isNull() && now == std::exchange(last, now);
         });
         return now;

@@ -160,6 +160,13 @@ TEST_F(RealWindow, AConflictInAFileWindowIsResolvedFromItsBarAndSaved)
         return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
     })) << m_app->readAllStandardError().constData();
     ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+    // The window is pictured where it opened: with no window manager, one
+    // moved on this display stays black until something else uncovers it.
+    // It shows black until it first paints, too.
+    ASSERT_TRUE(waitUntil([&] { return screen(window).pixel(conflictBarIncoming) != qRgb(0, 0, 0); }));
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screens/bench"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(stillScreen(window).save(folder + u"/real-window-conflict.png"_s));
     ASSERT_TRUE(xdotool({u"windowmove"_s, window, u"0"_s, u"0"_s}));
     click(conflictBarIncoming, window);
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"plan.txt\\*"_s).isEmpty(); }))
