@@ -27,9 +27,9 @@
 // On large trees the time goes into the system calls, so the folders are
 // listed and their entries' stat data read on several threads as soon as the
 // walk is made, while the caller reads what it compares them with (the base
-// and the index). `run` then looks at the entries on several threads and
-// hands the files over in order on the calling thread, which decides when to
-// stop.
+// and the index). Once `run` has those, the threads and the calling one look
+// at the listed entries; then the files are handed over in order on the
+// calling thread, which decides when to stop.
 class WorkingTreeWalk {
 public:
     struct File {
