@@ -11,6 +11,7 @@
 #include "lsp/completion_ranking.h"
 
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -569,7 +570,13 @@ std::optional<qsizetype> EditorAssistant::characterIndex(QPointF point) const
     if (at >= buffer.blockEnd(block))
         return std::nullopt;
     const qsizetype next = at + (buffer.text().at(at).isHighSurrogate() ? 2 : 1);
-    if (content.x() < m_text.xOfOffset(at) - 1 || content.x() > m_text.xOfOffset(next) + 1)
+    const double left = m_text.xOfOffset(at);
+    // The last character of a wrapped row ends on its own row, where the
+    // offset after it starts the next.
+    const double right = m_text.topOfOffset(next) == m_text.topOfOffset(at)
+                             ? m_text.xOfOffset(next)
+                             : left + QFontMetricsF(m_style.font).horizontalAdvance(buffer.text().mid(at, next - at));
+    if (content.x() < left - 1 || content.x() > right + 1)
         return std::nullopt;
     return at;
 }

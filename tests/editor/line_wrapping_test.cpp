@@ -254,7 +254,7 @@ TEST(LineWrapping, MarksFollowAWordOverTwoRows)
 
 // The input method's caret rectangle and the popups placed at the caret
 // stand at the caret's row, not at its line's first row.
-TEST(LineWrapping, TheCaretsRowAnchorsTheInputMethodAndThePopups)
+TEST(LineWrapping, InputMethodPopupsAndHoversGoByRows)
 {
     WrappedEditor editor;
     const qsizetype columns = editor.columns();
@@ -269,6 +269,16 @@ TEST(LineWrapping, TheCaretsRowAnchorsTheInputMethodAndThePopups)
     EXPECT_EQ(cursor.top(), int(rowTop - text.scrollOrigin().y()));
 
     EditorAssistant& assistant = *editor.view().assistant();
+    // The characters under the pointer, for hovers, go by rows too; the last
+    // character of a row is found on its row.
+    const double left = text.textLeft() - text.scrollOrigin().x();
+    const double firstRow = editor.view().lineTop(0) + editor.lineHeight() / 2 - text.scrollOrigin().y();
+    const double advance = editor.advance();
+    EXPECT_EQ(assistant.characterIndex({left + 2.5 * advance, firstRow + editor.lineHeight()}), columns + 2);
+    EXPECT_EQ(assistant.characterIndex({left + (double(columns) - 0.5) * advance, firstRow}), columns - 1);
+    EXPECT_EQ(assistant.characterIndex({left + (double(columns) + 3) * advance, firstRow + 2 * editor.lineHeight()}),
+              std::nullopt);
+
     assistant.list().show({{.label = u"pppp"_s, .kind = 3}}, 0);
     assistant.place(assistant.list(), caret, EditorAssistant::Side::below);
     const QPoint rowBottom = text.viewport()->mapTo(
