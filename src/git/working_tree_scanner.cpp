@@ -446,8 +446,30 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     });
     std::vector<qsizetype> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; });
+    const auto before = [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; };
+    // The walk gives most files in this order already, so the runs in order
+    // are found and merged pairwise, close to one pass where a sort from
+    // scratch compares each entry many times. A merge takes the earlier run
+    // first on equal keys, so the order is that of a stable sort.
+    std::vector<qsizetype> runEnds;
+    for (qsizetype at = 1; at <= qsizetype(order.size()); ++at)
+        if (at == qsizetype(order.size()) || before(order[at], order[at - 1]))
+            runEnds.push_back(at);
+    std::vector<qsizetype> merged(order.size());
+    while (runEnds.size() > 1) {
+        std::vector<qsizetype> mergedEnds;
+        qsizetype start = 0;
+        for (std::size_t run = 0; run < runEnds.size(); run += 2) {
+            const qsizetype middle = runEnds[run];
+            const qsizetype end = run + 1 < runEnds.size() ? runEnds[run + 1] : middle;
+            std::merge(order.begin() + start, order.begin() + middle, order.begin() + middle, order.begin() + end,
+                       merged.begin() + start, before);
+            mergedEnds.push_back(end);
+            start = end;
+        }
+        order.swap(merged);
+        runEnds = std::move(mergedEnds);
+    }
     // The entries are put in that order where they lie, following each cycle
     // of the permutation, rather than moved into a second list as large.
     for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {

@@ -1,9 +1,11 @@
 #include "git/working_tree_walk.h"
 
+#include "git/piece_workers.h"
 #include "platform/file_name_bytes.h"
 
 #include <QStringBuilder>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -348,7 +350,11 @@ WorkingTreeWalk::WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype 
 {
 }
 
-WorkingTreeWalk::~WorkingTreeWalk() = default;
+WorkingTreeWalk::~WorkingTreeWalk()
+{
+    // A large tree takes a while to free, which the caller need not wait for.
+    pieceWorkers().start([gatherer = std::shared_ptr<Gatherer>(std::move(m_gatherer))] {});
+}
 
 bool WorkingTreeWalk::run(const Base& base, const std::function<Seen(const File&)>& look,
                           const std::function<bool()>& full, const std::function<void(File&&)>& take)

@@ -78,7 +78,8 @@ public:
     // files are listed before `run` takes them, so a huge tree is not listed
     // in full when only its first files are wanted.
     WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead);
-    // Stops the listing threads if `run` never ran.
+    // Stops the listing threads if `run` never ran; what was listed is freed
+    // on another thread.
     ~WorkingTreeWalk();
     WorkingTreeWalk(const WorkingTreeWalk&) = delete;
     WorkingTreeWalk& operator=(const WorkingTreeWalk&) = delete;
