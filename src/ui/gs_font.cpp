@@ -37,10 +37,11 @@ QFont GSFont::platformFont(const QString& face, double size)
         font.setWeight(known->weight);
     }
     font.setPointSizeF(pointsForPixels(size));
-    // A painter fills what a font leaves unset from the widget it paints on,
-    // and a window's font is a letter-spaced bold label face: text measured
-    // in this font would be painted wider. Every property counts as set, so
-    // it paints as it measures, on any widget.
+    return whole(font);
+}
+
+QFont GSFont::whole(QFont font)
+{
     font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
 }

@@ -30,9 +30,14 @@ struct GSFont {
     static double naturalLineHeight(const QString& face, double size);
 
     // The font behind a face name at a size in pixels, without bold or
-    // spacing; the system font at that size when the face is unknown. It
-    // holds every property, so it paints on any widget as it measures.
+    // spacing; the system font at that size when the face is unknown. It is
+    // whole (below).
     static QFont platformFont(const QString& face, double size);
+
+    // `font` with every property counted as set. A painter fills what a font
+    // leaves unset from the widget it paints on, and a window's font is a
+    // letter-spaced bold label face; a whole font paints as it measures.
+    static QFont whole(QFont font);
 
     static const GSFont wordmark;
     static const GSFont figure;

@@ -1,5 +1,7 @@
 #include "ui/kit_painting.h"
 
+#include "ui/gs_font.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +16,9 @@ QSizeF textSize(const QString& text, const QFont& font)
 
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour)
 {
-    painter.setFont(font);
+    // Painted whole, the font is the one textSize measured whatever the
+    // widget's own font.
+    painter.setFont(GSFont::whole(font));
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
 }

@@ -16,7 +16,8 @@ namespace KitPainting {
 // The size one line of text takes in a font: its advance and the font's height.
 QSizeF textSize(const QString& text, const QFont& font);
 
-// One line of text at the left of `rect`, centred vertically.
+// One line of text at the left of `rect`, centred vertically, in `font` as
+// textSize measures it, whatever the painted widget's own font.
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour);
 
 void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour);

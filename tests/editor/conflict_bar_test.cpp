@@ -1,13 +1,13 @@
 #include "editor/conflict_bar.h"
 #include "editor_fixture.h"
 #include "support/git_fixture.h"
+#include "support/ink_columns.h"
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImage>
 #include <QScrollBar>
 
 #include <memory>
@@ -163,20 +163,6 @@ TEST(ConflictBars, NameTheSides)
     }
 }
 
-// The columns of `image` that hold a pixel other than `ground`, as the first
-// and last; none when every pixel is ground.
-std::optional<std::pair<int, int>> inkColumns(const QImage& image, QRgb ground)
-{
-    std::optional<std::pair<int, int>> columns;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (image.pixel(x, y) != ground) {
-                columns = {columns ? columns->first : x, x};
-                break;
-            }
-    return columns;
-}
-
 // A painter takes what a font leaves unset from the widget it paints on, and
 // an app window's font is the kit's label face, bold and letter-spaced. In
 // such a window the titles still fit the widths their buttons ask for, and
@@ -186,12 +172,6 @@ TEST(ConflictBars, TitlesAndLabelFitInAWindowWithTheKitsLabelFont)
     QWidget plain;
     QWidget window;
     window.setFont(GSFontModifier{GSFont::label, 1.0}.font());
-    const auto picture = [](QWidget& widget) {
-        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        widget.render(&image, {}, {}, QWidget::DrawChildren);
-        return image;
-    };
     for (const double scale : {1.0, 1.6}) {
         SCOPED_TRACE(scale);
         const DiffEditorStyle style = DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), scale);
@@ -207,14 +187,14 @@ TEST(ConflictBars, TitlesAndLabelFitInAWindowWithTheKitsLabelFont)
         };
         const std::unique_ptr<ConflictBar> inPlain = shown(plain);
         const std::unique_ptr<ConflictBar> inWindow = shown(window);
-        EXPECT_TRUE(picture(*inPlain) == picture(*inWindow)) << "the window's font changed how the bar paints";
+        EXPECT_TRUE(widgetPicture(*inPlain) == widgetPicture(*inWindow)) << "the window's font changed how the bar paints";
 
         for (const ConflictChoice choice : {ConflictChoice::current, ConflictChoice::incoming, ConflictChoice::both}) {
             KitButton& button = inWindow->button(choice);
             const QSize hint = button.sizeHint();
             // Room to spare on both sides shows the whole title as painted.
             button.resize(hint.width() + 80, hint.height());
-            const auto ink = inkColumns(picture(button), qRgba(0, 0, 0, 0));
+            const auto ink = inkColumns(widgetPicture(button));
             ASSERT_TRUE(ink.has_value());
             EXPECT_LE(ink->second - ink->first + 1, hint.width() + 1) << int(choice);
         }
