@@ -535,7 +535,9 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         const auto blob = sources.repository.blob(staged ? staged->id : based->id);
         return blob && blob->contains('\r');
     };
-    const std::optional<ObjectID> id = readBlobID(file.folder + '/' + file.name, file.isLink, conversion, stagedHasCR);
+    const QByteArray location =
+        file.folder + '/' + FileNameBytes::bytes(QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1));
+    const std::optional<ObjectID> id = readBlobID(location, file.isLink, conversion, stagedHasCR);
     if (id)
         remember(file.path, stamp, *id);
     return id;

@@ -13,6 +13,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -38,13 +40,22 @@ public:
     {
         if (!m_dir)
             return;
+        // The names are kept one after another, each ending in a NUL, so a
+        // folder's names take one allocation rather than one each.
+        std::vector<std::size_t> starts;
         while (const dirent* entry = ::readdir(m_dir)) {
-            const QByteArrayView name(entry->d_name);
-            if (name != "." && name != "..")
-                m_names.push_back(name.toByteArray());
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            starts.push_back(m_text.size());
+            m_text.append(name);
+            m_text.push_back('\0');
         }
+        m_names.reserve(starts.size());
+        for (const std::size_t start : starts)
+            m_names.emplace_back(m_text.data() + start);
         // Byte order of UTF-8 names is the order of their characters.
-        std::sort(m_names.begin(), m_names.end());
+        std::ranges::sort(m_names);
     }
     ~Listing()
     {
@@ -57,11 +68,13 @@ public:
     bool isOpen() const { return m_dir != nullptr; }
     // For looking at the entries by name.
     int handle() const { return ::dirfd(m_dir); }
-    const std::vector<QByteArray>& names() const { return m_names; }
+    // Each ends in a NUL just past its view.
+    const std::vector<std::string_view>& names() const { return m_names; }
 
 private:
     DIR* m_dir;
-    std::vector<QByteArray> m_names;
+    std::string m_text;
+    std::vector<std::string_view> m_names;
 };
 
 // One thread for each core this process may run on, at most eight, the
@@ -178,13 +191,13 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         return;
     const int fd = listing.handle();
     const auto& names = listing.names();
-    if (std::find(names.begin(), names.end(), QByteArrayView(".gitignore")) != names.end()) {
+    if (std::ranges::find(names, ".gitignore") != names.end()) {
         if (const auto text = GitIgnore::readText(fd, ".gitignore")) {
             auto more = GitIgnore::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
             folder.rules.insert(folder.rules.end(), more.begin(), more.end());
         }
     }
-    if (std::find(names.begin(), names.end(), QByteArrayView(".gitattributes")) != names.end()) {
+    if (std::ranges::find(names, ".gitattributes") != names.end()) {
         if (const auto text = GitIgnore::readText(fd, ".gitattributes")) {
             auto more =
                 GitAttributes::parseRules(*text, folder.relative.isEmpty() ? QString() : folder.relative + u'/');
@@ -199,7 +212,7 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     std::vector<Folder*> subfolders;
     qsizetype files = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const QByteArray& nativeName = names[i];
+        const QByteArrayView nativeName(names[i].data(), qsizetype(names[i].size()));
         Entry& entry = folder.entries[i];
         const QString name = FileNameBytes::text(nativeName);
         QString path = folder.relative.isEmpty() ? name : folder.relative % u'/' % name;
@@ -210,12 +223,13 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
             if (isSkippedName(name))
                 continue;
             struct stat dotGit;
-            if (::fstatat(fd, (nativeName + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(fd, (nativeName.toByteArray() + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
             const bool ignored = GitIgnore::isIgnored(path, name, true, folder.rules);
             entry.kind = ignored ? Entry::Kind::ignoredFolder : Entry::Kind::folder;
             entry.folder = std::make_unique<Folder>(Folder{
-                folder.location + '/' + nativeName, std::move(path), folder.rules, folder.attributes, {}, false});
+                folder.location + '/' + nativeName.toByteArray(), std::move(path), folder.rules, folder.attributes, {},
+                false});
             if (!ignored)
                 subfolders.push_back(entry.folder.get());
             continue;
@@ -228,7 +242,7 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         struct stat target;
         entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path), folder.location, nativeName, FileStat::of(info), isLink, folder.attributes};
+        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, folder.attributes};
         ++files;
     }
     const qsizetype total = m_files += files;

@@ -35,9 +35,8 @@ public:
     struct File {
         // Relative to the root, components joined by "/".
         QString path;
-        // The folder holding it and its name, in the file system's encoding.
+        // The folder holding it, in the file system's encoding.
         QByteArray folder;
-        QByteArray name;
         FileStat stat;
         bool isLink = false;
         // The attributes rules that reach the file, less precedence first.

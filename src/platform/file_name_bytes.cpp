@@ -1,5 +1,7 @@
 #include "platform/file_name_bytes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t strayFirst = 0xDC80;
@@ -53,6 +55,9 @@ namespace FileNameBytes {
 
 QString text(QByteArrayView bytes)
 {
+    // Most names are plain ASCII, which needs no look at each sequence.
+    if (std::ranges::none_of(bytes, [](char byte) { return quint8(byte) >= 0x80; }))
+        return QString::fromLatin1(bytes);
     // Runs of valid UTF-8 are decoded whole; most names are one such run.
     QString result;
     qsizetype start = 0;
