@@ -15,6 +15,9 @@ bool isBreakingSpace(char32_t codePoint)
 
 bool isCombiningMark(char32_t codePoint)
 {
+    // Below the first block of combining marks, nothing combines.
+    if (codePoint < 0x300)
+        return false;
     switch (QChar::category(codePoint)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
