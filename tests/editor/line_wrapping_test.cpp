@@ -288,40 +288,51 @@ TEST(LineWrapping, InputMethodPopupsAndHoversGoByRows)
 }
 
 // Turning wrapping off gives each line one row and the horizontal scroller
-// back; on again, the rows return. A narrower editor breaks into more rows
-// and keeps the caret in view.
+// back; on again, the rows return. Either way, and in a narrower editor that
+// breaks into more rows, the caret's line stays in view, though the rows
+// above it come or go.
 TEST(LineWrapping, TogglingAndResizingLayTheRowsOutAgain)
 {
     WrappedEditor editor;
     const qsizetype columns = editor.columns();
     QString working = QString(3 * columns - 5, u'z') + u"\n"_s;
-    for (int line = 0; line < 60; ++line)
+    for (int line = 0; line < 120; ++line)
         working += u"line %1\n"_s.arg(line);
     editor.load(working, working);
     DiffEditorView& view = editor.view();
     UnifiedTextView& text = editor.text();
     const double lineHeight = editor.lineHeight();
+    const double height = text.viewport()->height();
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
     EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
+    const qsizetype caret = working.indexOf(u"line 60\n"_s);
+    auto caretShows = [&] {
+        const double top = text.topOfOffset(caret) - text.scrollOrigin().y();
+        return top >= 0 && top + lineHeight <= text.viewport()->height();
+    };
+    editor.caret(caret);
 
+    // The caret's row at the top: fewer rows above would lift it out.
+    text.scrollTo({0, text.topOfOffset(caret)});
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
     EXPECT_FALSE(view.wraps());
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), lineHeight);
     EXPECT_GT(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_TRUE(caretShows());
 
+    // The caret's row at the bottom: more rows above would push it out.
+    text.scrollTo({0, text.topOfOffset(caret) + lineHeight - height});
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), true);
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 3 * lineHeight);
     EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(caretShows());
 
-    const qsizetype last = working.size() - 2;
-    editor.caret(last);
+    text.scrollTo({0, text.topOfOffset(caret) + lineHeight - text.viewport()->height()});
     editor.slot.resize(editor.slot.width() - int(double(columns / 4) * editor.advance()), editor.slot.height());
     EXPECT_EQ(view.lineTop(1) - view.lineTop(0), 4 * lineHeight);
-    const double top = text.topOfOffset(last) - text.scrollOrigin().y();
-    EXPECT_GE(top, 0);
-    EXPECT_LE(top + lineHeight, text.viewport()->height());
+    EXPECT_TRUE(caretShows());
 }
 
 } // namespace
