@@ -360,19 +360,20 @@ QList<QTextLayout::FormatRange> UnifiedTextView::blockFormats(qsizetype block) c
 
 std::unique_ptr<QTextLayout> UnifiedTextView::blockLayout(qsizetype block) const
 {
-    return rowLayout(block, {m_buffer.blockStart(block), m_buffer.blockEnd(block), true});
+    return rowLayout(block, {m_buffer.blockStart(block), m_buffer.blockEnd(block), true}, {});
 }
 
 // The composition of an input method shows in the row of the caret.
-std::unique_ptr<QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row) const
+std::unique_ptr<QTextLayout> UnifiedTextView::rowLayout(qsizetype block, Row row,
+                                                        const QList<QTextLayout::FormatRange>& formats) const
 {
     const qsizetype start = m_buffer.blockStart(block);
     const qsizetype caret = m_buffer.selection().position;
     Composition composition;
     if (!m_preedit.isEmpty() && caret >= row.from && (caret < row.to || (row.last && caret == row.to)))
         composition = {int(caret - row.from), m_preedit};
-    return layOutLine(m_buffer.blockText(block), row.from - start, row.to - start, m_owner->style().font,
-                      blockFormats(block), composition);
+    return layOutLine(m_buffer.blockText(block), row.from - start, row.to - start, m_owner->style().font, formats,
+                      composition);
 }
 
 void UnifiedTextView::paintRemovedLine(QPainter& painter, qsizetype baseLine, double top, const QRectF& dirty) const
@@ -521,6 +522,7 @@ void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
     for (qsizetype block = first; block <= last && block < m_buffer.blockCount(); ++block) {
         const double blockTop = m_owner->blockTop(block);
         const QList<qsizetype> starts = rowStarts(block);
+        const QList<QTextLayout::FormatRange> formats = blockFormats(block);
         const qsizetype caretRow =
             block == caretBlock ? rowIndex(starts, caret - m_buffer.blockStart(block)) : qsizetype(-1);
         // Only the rows in the dirty stretch of a long wrapped line.
@@ -531,7 +533,7 @@ void UnifiedTextView::paintBlocks(QPainter& painter, const QRectF& dirty) const
             if (top > dirty.bottom())
                 break;
             const Row stretch = row(block, starts, index);
-            const auto layout = rowLayout(block, stretch);
+            const auto layout = rowLayout(block, stretch, formats);
             const double lift = style.lineHeight - layout->lineAt(0).height();
             paintMarks(painter, *layout, stretch, top);
             layout->draw(&painter, {textLeft(), top + lift});
@@ -563,7 +565,7 @@ double UnifiedTextView::xOfOffset(qsizetype offset) const
     const qsizetype block = m_buffer.blockAt(offset);
     const QList<qsizetype> starts = rowStarts(block);
     const Row stretch = row(block, starts, rowIndex(starts, offset - m_buffer.blockStart(block)));
-    return textLeft() + rowLayout(block, stretch)->lineAt(0).cursorToX(int(offset - stretch.from));
+    return textLeft() + rowLayout(block, stretch, {})->lineAt(0).cursorToX(int(offset - stretch.from));
 }
 
 double UnifiedTextView::topOfOffset(qsizetype offset) const
@@ -587,7 +589,7 @@ qsizetype UnifiedTextView::offsetInRow(qsizetype block, qsizetype index, double 
 {
     const QList<qsizetype> starts = rowStarts(block);
     const Row stretch = row(block, starts, std::min(index, starts.size() - 1));
-    const auto layout = rowLayout(block, stretch);
+    const auto layout = rowLayout(block, stretch, {});
     const int length = int(stretch.to - stretch.from);
     int cursor = std::clamp(layout->lineAt(0).xToCursor(x - textLeft(), QTextLine::CursorBetweenCharacters), 0, length);
     if (!stretch.last && cursor == length)

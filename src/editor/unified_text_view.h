@@ -107,8 +107,11 @@ private:
 
     // The whole block on one line, for stepping over characters.
     std::unique_ptr<QTextLayout> blockLayout(qsizetype block) const;
-    // The row of a block, `from` and `to` counted in the text.
-    std::unique_ptr<QTextLayout> rowLayout(qsizetype block, Row row) const;
+    // The row of a block, `from` and `to` counted in the text, with the
+    // block's `formats` for painting; the formats only colour, so geometry
+    // lays rows out without them.
+    std::unique_ptr<QTextLayout> rowLayout(qsizetype block, Row row,
+                                           const QList<QTextLayout::FormatRange>& formats) const;
     QList<QTextLayout::FormatRange> blockFormats(qsizetype block) const;
     // The row of a block that shows an offset, counted from 0.
     qsizetype rowIndex(const QList<qsizetype>& starts, qsizetype inBlock) const;
