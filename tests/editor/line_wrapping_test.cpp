@@ -1,6 +1,7 @@
 #include "editor/code_scroller.h"
 #include "editor/completion_popup.h"
 #include "editor/editor_assistant.h"
+#include "editor/line_gutter.h"
 #include "editor/row_breaker.h"
 #include "editor/wrap_rows.h"
 #include "editor_fixture.h"
@@ -178,6 +179,26 @@ TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
     editor.slot.setEditor(editor.proxy, ShownEditor::style(), false);
     EXPECT_EQ(view.hunkFrames().at(0).removedTops,
               (QList<double>{frame.top, frame.top + lineHeight, frame.top + 2 * lineHeight}));
+}
+
+// An added line that wraps is one band over all its rows, and its issue's
+// message shows beside any of them, not beside the next line.
+TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
+{
+    WrappedEditor editor;
+    const QString working = QString(2 * editor.columns() + 1, u'a') + u"\nb\n"_s;
+    editor.load(u"b\n"_s, working);
+    editor.proxy.showIssues({{1, {}, u"too long"_s, SyntaxIssue::Severity::warning, {}, {}}});
+    DiffEditorView& view = editor.view();
+    const double lineHeight = editor.lineHeight();
+    ASSERT_EQ(view.hunkFrames().size(), 1);
+    const HunkFrame frame = view.hunkFrames().at(0);
+    EXPECT_EQ(frame.addedTop, view.lineTop(0));
+    EXPECT_EQ(frame.bottom, view.lineTop(0) + 3 * lineHeight);
+    EXPECT_EQ(frame.bottom, view.lineTop(1));
+    const double origin = editor.text().scrollOrigin().y();
+    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(0) + 2.5 * lineHeight - origin), u"too long"_s);
+    EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(1) + 0.5 * lineHeight - origin), std::nullopt);
 }
 
 // Clicks and Up and Down go by the rows on the screen.
