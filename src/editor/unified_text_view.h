@@ -40,13 +40,9 @@ public:
     // Wrapping: rows break at the view's width and there is no horizontal
     // scroller; without it each block is one row as wide as it needs.
     void setWrapping(bool wraps);
-    bool wraps() const { return m_wraps; }
     // Breaks every block into rows again, for a new width or font; a view
     // not on screen keeps one row per block until it is shown.
     void relayRows();
-    // Where the rows of a block start, within the block; just 0 for a block
-    // of one row.
-    QList<qsizetype> rowStarts(qsizetype block) const;
     qsizetype rowCount(qsizetype block) const { return 1 + m_rows.extra(block); }
     // The rows beyond their first of all blocks before `block`, and of all.
     qsizetype extraRowsBefore(qsizetype block) const { return m_rows.before(block); }
@@ -113,6 +109,9 @@ private:
     std::unique_ptr<QTextLayout> rowLayout(qsizetype block, Row row,
                                            const QList<QTextLayout::FormatRange>& formats) const;
     QList<QTextLayout::FormatRange> blockFormats(qsizetype block) const;
+    // Where the rows of a block start, within the block; just 0 for a block
+    // of one row.
+    QList<qsizetype> rowStarts(qsizetype block) const;
     // The row of a block that shows an offset, counted from 0.
     qsizetype rowIndex(const QList<qsizetype>& starts, qsizetype inBlock) const;
     Row row(qsizetype block, const QList<qsizetype>& starts, qsizetype index) const;
