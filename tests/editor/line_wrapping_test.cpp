@@ -181,8 +181,9 @@ TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
               (QList<double>{frame.top, frame.top + lineHeight, frame.top + 2 * lineHeight}));
 }
 
-// An added line that wraps is one band over all its rows, and its issue's
-// message shows beside any of them, not beside the next line.
+// An added line that wraps is one band over all its rows in the gutter and
+// on the ruler, and its issue's message shows beside any of its rows, not
+// beside the next line.
 TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
 {
     WrappedEditor editor;
@@ -199,6 +200,12 @@ TEST(LineWrapping, TheGutterSpansAWrappedLinesRows)
     const double origin = editor.text().scrollOrigin().y();
     EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(0) + 2.5 * lineHeight - origin), u"too long"_s);
     EXPECT_EQ(view.gutter().issueTooltip(view.lineTop(1) + 0.5 * lineHeight - origin), std::nullopt);
+    // The ruler's bar for the added line covers its three rows of the whole.
+    const double whole = std::max<double>(view.contentHeight(), editor.text().viewport()->height());
+    const QList<OverviewRuler::Mark>& marks = view.computeMarks();
+    ASSERT_FALSE(marks.isEmpty());
+    EXPECT_DOUBLE_EQ(marks.first().from, view.lineTop(0) / whole);
+    EXPECT_DOUBLE_EQ(marks.first().to, view.lineTop(1) / whole);
 }
 
 // Clicks and Up and Down go by the rows on the screen.
