@@ -252,32 +252,51 @@ TEST(LineWrapping, ClicksAndVerticalKeysGoByRows)
 }
 
 // The places of a word marked at the caret follow the word over a row's end:
-// a word longer than a row is marked on both of its rows.
-TEST(LineWrapping, MarksFollowAWordOverTwoRows)
+// a word longer than a row is marked on both of its rows. A selection over a
+// row's end is drawn on both rows, up to where it ends.
+TEST(LineWrapping, MarksAndSelectionsFollowTextOverRows)
 {
     WrappedEditor editor;
     const qsizetype columns = editor.columns();
     const QString word = QString(columns + columns / 2, u'q');
     const QString working = word + u"\n"_s + word + u"\nplain\n"_s;
     editor.load(working, working);
-    editor.caret(2);
     DiffEditorView& view = editor.view();
-    ASSERT_EQ(view.occurrences().size(), 2);
     UnifiedTextView& text = editor.text();
-    text.scrollTo({0, 0});
-    const QImage image = text.viewport()->grab().toImage();
     const double lineHeight = editor.lineHeight();
-    // Just inside the top of a mark, above the glyphs.
-    auto marked = [&](double rowTop, double x) {
-        const QColor pixel = image.pixelColor(QPointF(x, rowTop + 3).toPoint());
-        return pixel != view.style().background;
+    auto grabbed = [&] {
+        text.scrollTo({0, 0});
+        return text.viewport()->grab().toImage();
     };
+    // With the caret in "plain" nothing is marked or selected: a pixel that
+    // differs from that picture lies under a mark or the selection.
+    editor.caret(working.size() - 2);
+    ASSERT_TRUE(view.occurrences().isEmpty());
+    const QImage plain = grabbed();
+    auto marked = [&](const QImage& image, double rowTop, double x) {
+        const QPoint at = QPointF(x, rowTop + lineHeight / 2).toPoint();
+        return image.pixelColor(at) != plain.pixelColor(at);
+    };
+
+    editor.caret(2);
+    ASSERT_EQ(view.occurrences().size(), 2);
+    const QImage marks = grabbed();
     const double second = view.lineTop(1);
-    EXPECT_TRUE(marked(second, text.textLeft() + 2));
-    EXPECT_TRUE(marked(second + lineHeight, text.textLeft() + 2));
+    EXPECT_TRUE(marked(marks, second, text.textLeft() + 1));
+    EXPECT_TRUE(marked(marks, second + lineHeight, text.textLeft() + 1));
     // The second row's mark ends with the word, not at the row's end.
-    EXPECT_FALSE(marked(second + lineHeight, text.xOfOffset(working.indexOf(u"\nplain"_s)) + 6));
-    EXPECT_FALSE(marked(view.lineTop(2), text.textLeft() + 2));
+    EXPECT_FALSE(marked(marks, second + lineHeight, text.xOfOffset(working.indexOf(u"\nplain"_s)) + 6));
+    EXPECT_FALSE(marked(marks, view.lineTop(2), text.textLeft() + 1));
+
+    // From the middle of the first row of the first word to the middle of
+    // its second row.
+    text.select({columns / 2, columns + 4});
+    const QImage selected = grabbed();
+    const double first = view.lineTop(0);
+    EXPECT_FALSE(marked(selected, first, text.textLeft() + 1));
+    EXPECT_TRUE(marked(selected, first, text.xOfOffset(columns - 2)));
+    EXPECT_TRUE(marked(selected, first + lineHeight, text.textLeft() + 1));
+    EXPECT_FALSE(marked(selected, first + lineHeight, text.xOfOffset(columns + 6)));
 }
 
 // The input method's caret rectangle and the popups placed at the caret
