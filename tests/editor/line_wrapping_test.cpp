@@ -158,6 +158,49 @@ TEST(LineWrapping, LongLinesTakeTheRowsTheyNeed)
     }
 }
 
+// Typing, a new line, a deleted line and undo keep each line's rows and the
+// lines below them where they belong.
+TEST(LineWrapping, EditsKeepTheRowsCurrent)
+{
+    WrappedEditor editor;
+    const qsizetype columns = editor.columns();
+    const QString working = u"top\n"_s + QString(columns, u'e') + u"\nbelow\nlast\n"_s;
+    editor.load(working, working);
+    DiffEditorView& view = editor.view();
+    const double lineHeight = editor.lineHeight();
+    auto rowsOf = [&](qsizetype line) {
+        return qsizetype(std::lround((view.lineBottom(line) - view.lineTop(line)) / lineHeight));
+    };
+    auto rows = [&] { return QList<qsizetype>{rowsOf(0), rowsOf(1), rowsOf(2), rowsOf(3)}; };
+    EXPECT_EQ(rows(), (QList<qsizetype>{1, 1, 1, 1}));
+
+    // One more character makes the full line take a second row.
+    editor.caret(4 + columns);
+    editor.type(u"f"_s);
+    EXPECT_EQ(rows(), (QList<qsizetype>{1, 2, 1, 1}));
+    EXPECT_EQ(view.lineTop(2), view.lineTop(1) + 2 * lineHeight);
+
+    // Split in its middle: two lines of one row each.
+    editor.caret(4 + columns / 2);
+    editor.key(Qt::Key_Return);
+    EXPECT_EQ(view.text().count(u'\n'), 5);
+    EXPECT_EQ(rowsOf(1), 1);
+    EXPECT_EQ(rowsOf(2), 1);
+    EXPECT_EQ(view.lineTop(3), view.lineTop(1) + 2 * lineHeight);
+
+    // The line above the long one goes; then undo brings back each step.
+    editor.caret(1);
+    editor.key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.text().count(u'\n'), 4);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), u"top\n"_s + QString(columns, u'e') + u"f\nbelow\nlast\n"_s);
+    EXPECT_EQ(rows(), (QList<qsizetype>{1, 2, 1, 1}));
+    editor.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), working);
+    EXPECT_EQ(rows(), (QList<qsizetype>{1, 1, 1, 1}));
+}
+
 // A removed base line that wraps into three rows takes three line heights;
 // an empty one takes one, and the next working line sits below both.
 TEST(LineWrapping, RemovedLinesTakeTheirWrappedHeight)
