@@ -199,18 +199,38 @@ protected:
         return found ? QString::fromLatin1(found->trimmed().split('\n').first()) : QString();
     }
 
+    // Starts the real executable with `arguments` on the display, once the
+    // running one has ended, as a new launch would.
+    void relaunch(const QStringList& arguments)
+    {
+        if (m_app) {
+            m_app->kill();
+            m_app->waitForFinished(10'000);
+        }
+        m_app = std::make_unique<QProcess>();
+        m_app->setProcessEnvironment(xEnvironment());
+        m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
+    }
+
+    // The app's window titled `title` once it shows; empty when the app ended
+    // first or the window never showed.
+    QString awaitWindow(const QString& title) const
+    {
+        QString window;
+        waitUntil([&] {
+            window = shownWindow(title);
+            return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
+        });
+        return window;
+    }
+
     // Starts the real executable on the display and waits for its window,
     // placed at the screen's corner in the twin's size, and the seeded store.
     void launch()
     {
-        m_app = std::make_unique<QProcess>();
-        m_app->setProcessEnvironment(xEnvironment());
-        m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), {});
-        ASSERT_TRUE(waitUntil([&] {
-            m_window = shownWindow(u"Tavrin"_s);
-            return !m_window.isEmpty() || m_app->state() == QProcess::NotRunning;
-        })) << "the window never showed";
-        ASSERT_FALSE(m_window.isEmpty()) << m_app->readAllStandardError().constData();
+        relaunch({});
+        m_window = awaitWindow(u"Tavrin"_s);
+        ASSERT_FALSE(m_window.isEmpty()) << "the window never showed: " << m_app->readAllStandardError().constData();
         // No window manager runs, so the window's content starts at its corner.
         ASSERT_TRUE(xdotool({u"windowmove"_s, m_window, u"0"_s, u"0"_s}));
         ASSERT_TRUE(xdotool(

@@ -4,8 +4,17 @@
 
 #include "real_window.h"
 
+#include "app/tavrin_scene_root.h"
+#include "editor/code_scroller.h"
+#include "editor/diff_editor.h"
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
+#include "loose/loose_file_view.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
+#include "platform/defaults_keys.h"
 #include "project/open_change_row.h"
 #include "support/stand_in_forges.h"
 
@@ -95,26 +104,9 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    const auto start = [this](const QStringList& arguments) {
-        if (m_app) {
-            m_app->kill();
-            m_app->waitForFinished(10'000);
-        }
-        m_app = std::make_unique<QProcess>();
-        m_app->setProcessEnvironment(xEnvironment());
-        m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
-    };
-    const auto fileWindow = [this] {
-        QString window;
-        waitUntil([&] {
-            window = shownWindow(u"todo.txt"_s);
-            return !window.isEmpty() || m_app->state() == QProcess::NotRunning;
-        });
-        return window;
-    };
 
-    start({path});
-    const QString window = fileWindow();
+    relaunch({path});
+    const QString window = awaitWindow(u"todo.txt"_s);
     ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
     // A click in the text gives it the keys; the title's mark says they arrived.
     click({400, 300}, window);
@@ -126,11 +118,11 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     EXPECT_FALSE(shownWindow(u"todo.txt"_s).isEmpty());
 
     // The next launch brings the window back by itself.
-    start({});
-    EXPECT_FALSE(fileWindow().isEmpty()) << "the file's window did not come back";
+    relaunch({});
+    EXPECT_FALSE(awaitWindow(u"todo.txt"_s).isEmpty()) << "the file's window did not come back";
 
     // A start at login shows the bench and leaves the file closed.
-    start({u"--at-login"_s});
+    relaunch({u"--at-login"_s});
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
 }
@@ -258,6 +250,148 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     EXPECT_TRUE(gate.save(folder + u"/real-window-gate.png"_s));
     EXPECT_EQ(store(u"select headRefOid from ReviewRecord where pullRequestNodeID = 'PR_12'"_s)->trimmed(),
               QString(40, u'c').toLatin1());
+}
+
+} // namespace
+
+namespace {
+
+// A file's own window as the app shows it at first, built off screen from the
+// same code and fonts with Wrap Lines on: where its text lies and how many
+// rows each line takes.
+class WrappedFileTwin {
+public:
+    explicit WrappedFileTwin(const QString& path)
+    {
+        m_defaults.setBool(DefaultsKeys::codeWraps, true);
+        m_windows.scene = [this](QMainWindow& window) {
+            new TavrinSceneRoot(window, m_wide);
+            MenuCommands::installFileWindow(window, MenuCommands::Actions{.quit = [] {}});
+        };
+        m_window = m_windows.open(path);
+        // The header settles its layout for the window's width in posted
+        // events.
+        QCoreApplication::processEvents();
+        waitUntil([this] { return m_window->view().editor() && text().isVisible(); });
+    }
+
+    UnifiedTextView& text() const { return m_window->view().editor()->view()->textView(); }
+    // The text view in the window, less the scroller's strip at its right.
+    QRect textArea() const
+    {
+        const UnifiedTextView& view = text();
+        return QRect(view.mapTo(m_window, QPoint(0, 0)), view.size())
+            .adjusted(0, 0, -CodeScroller::breadth, -CodeScroller::breadth);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Defaults m_defaults{m_dir.filePath(u"settings.ini"_s)};
+    AppWide m_wide{m_defaults};
+    LooseFileWindows m_windows{m_defaults, LooseFileWindows::Remembering::no};
+    LooseFileWindow* m_window = nullptr;
+};
+
+// A glyph's pixel stands far from the ground in brightness; the kit's tints
+// and washes stay near it.
+bool isInk(QRgb pixel, QRgb ground)
+{
+    return std::abs(qGray(pixel) - qGray(ground)) > 64;
+}
+
+// The runs of pixel rows of `area` that hold ink, top to bottom, each as its
+// first and last pixel row: one run per row of text.
+QList<std::pair<int, int>> inkedRowRuns(const QImage& image, const QRect& area, QRgb ground)
+{
+    QList<std::pair<int, int>> runs;
+    bool inRun = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool inked = false;
+        for (int x = area.left(); x <= area.right() && !inked; ++x)
+            inked = isInk(image.pixel(x, y), ground);
+        if (inked && inRun)
+            runs.last().second = y;
+        else if (inked)
+            runs.append({y, y});
+        inRun = inked;
+    }
+    return runs;
+}
+
+// The rightmost column of `area` that holds ink; none when it holds none.
+std::optional<int> lastInkedColumn(const QImage& image, const QRect& area, QRgb ground)
+{
+    for (int x = area.right(); x >= area.left(); --x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (isInk(image.pixel(x, y), ground))
+                return x;
+    return std::nullopt;
+}
+
+// A line far wider than the file's window shows cut at the window's edge;
+// Wrap Lines, by its keys, breaks it into rows within the text and moves the
+// lines after it down. The choice is kept: the next launch brings the file's
+// window back wrapped.
+TEST_F(RealWindow, WrapLinesBreaksALongLineIntoRowsAndTheNextLaunchKeepsIt)
+{
+    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
+    const QString path = home.path(u"notes/long.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("short one\n" + QByteArray("alpha beta gamma delta ").repeated(24).trimmed() +
+                   "\nshort two\nshort three\n");
+    }
+    WrappedFileTwin twin(path);
+    const QRect area = twin.textArea();
+    const qsizetype longRows = twin.text().rowCount(1);
+    ASSERT_GE(longRows, 3) << "the line must be several rows wide";
+    // The ground is read low in the text, below every row.
+    const auto ground = [&area](const QImage& image) {
+        return image.pixel(area.center().x(), area.bottom() - area.height() / 4);
+    };
+    const auto rows = [&](const QImage& image) { return inkedRowRuns(image, area, ground(image)); };
+
+    relaunch({path});
+    const QString window = awaitWindow(u"long.txt"_s);
+    ASSERT_FALSE(window.isEmpty()) << m_app->readAllStandardError().constData();
+    // The window shows black until it first paints.
+    ASSERT_TRUE(waitUntil([&] { return rows(screen(window)).size() == 4; })) << "the four lines never showed";
+    const QImage unwrapped = stillScreen(window);
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screens/bench"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(unwrapped.save(folder + u"/real-window-wrap-off.png"_s));
+    const auto before = rows(unwrapped);
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_GE(lastInkedColumn(unwrapped, area, ground(unwrapped)).value_or(0), area.right() - 16)
+        << "the long line should run to the text's right edge";
+
+    // A click in the text gives it the keys.
+    click(area.center(), window);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+z"_s}));
+    ASSERT_TRUE(waitUntil([&] { return rows(screen(window)).size() != 4; })) << "Wrap Lines changed nothing";
+    const QImage wrapped = stillScreen(window);
+    EXPECT_TRUE(wrapped.save(folder + u"/real-window-wrap-on.png"_s));
+    const auto after = rows(wrapped);
+    ASSERT_EQ(after.size(), 3 + longRows);
+    // The lines after the long one keep their spacing, lower by its new rows.
+    const int pitch = before[3].first - before[2].first;
+    EXPECT_EQ(after.last().first - before.last().first, (longRows - 1) * pitch);
+    // Every row ends where the text does, short of the right edge.
+    EXPECT_LE(lastInkedColumn(wrapped, area, ground(wrapped)).value_or(area.right()),
+              area.right() + 1 - int(twin.text().textLeft()));
+    EXPECT_TRUE(settles(u"codeWraps"_s, u"true"_s));
+    EXPECT_TRUE(shownWindow(u"long.txt\\*"_s).isEmpty()) << "wrapping marked the file as edited";
+
+    // The app ends, as the other flows end it, and starts again without the
+    // file: its window comes back, its lines wrapped as they were.
+    relaunch({});
+    const QString again = awaitWindow(u"long.txt"_s);
+    ASSERT_FALSE(again.isEmpty()) << "the file's window did not come back";
+    // The first row holds the caret, which blinks.
+    EXPECT_TRUE(waitUntil([&] { return rows(screen(again)).mid(1) == after.mid(1); }))
+        << "the file came back with " << rows(stillScreen(again)).size() << " rows of text";
 }
 
 } // namespace
