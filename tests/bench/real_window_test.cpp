@@ -331,7 +331,7 @@ std::optional<int> lastInkedColumn(const QImage& image, const QRect& area, QRgb 
 // A line far wider than the file's window shows cut at the window's edge;
 // Wrap Lines, by its keys, breaks it into rows within the text and moves the
 // lines after it down. The choice is kept: the next launch brings the file's
-// window back wrapped.
+// window back wrapped, and the same keys turn wrapping off there.
 TEST_F(RealWindow, WrapLinesBreaksALongLineIntoRowsAndTheNextLaunchKeepsIt)
 {
     ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
@@ -366,7 +366,8 @@ TEST_F(RealWindow, WrapLinesBreaksALongLineIntoRowsAndTheNextLaunchKeepsIt)
     EXPECT_GE(lastInkedColumn(unwrapped, area, ground(unwrapped)).value_or(0), area.right() - 16)
         << "the long line should run to the text's right edge";
 
-    // A click in the text gives it the keys.
+    // A click in the text gives it the keys; the caret goes to the first row,
+    // beside text, where its blinking changes no count of rows.
     click(area.center(), window);
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
     ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+z"_s}));
@@ -392,6 +393,14 @@ TEST_F(RealWindow, WrapLinesBreaksALongLineIntoRowsAndTheNextLaunchKeepsIt)
     // The first row holds the caret, which blinks.
     EXPECT_TRUE(waitUntil([&] { return rows(screen(again)).mid(1) == after.mid(1); }))
         << "the file came back with " << rows(stillScreen(again)).size() << " rows of text";
+
+    // The same keys there turn wrapping off: the menu knows it is on.
+    click(area.center(), again);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+alt+z"_s}));
+    EXPECT_TRUE(waitUntil([&] { return rows(screen(again)).mid(1) == before.mid(1); }))
+        << "Wrap Lines left " << rows(stillScreen(again)).size() << " rows of text";
+    EXPECT_TRUE(settles(u"codeWraps"_s, u"false"_s));
 }
 
 } // namespace
