@@ -343,7 +343,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         auto more = GitIgnore::parseRules(*text, {});
         rules.ignore.insert(rules.ignore.end(), more.begin(), more.end());
     }
-    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit);
+    WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
     TreeScan result;
     result.branch = repository.currentBranch();
     const std::optional<ObjectID> head = repository.resolve(QStringLiteral("HEAD"));

@@ -136,6 +136,8 @@ private:
     QHash<ObjectID, std::optional<LFSPointer>> m_pointers;
     // Per relative path: the stamp and SHA-256 hex of the content.
     QHash<QString, std::pair<Stamp, QString>> m_lfsHashes;
+    // The names of the tree's folders as the last scan read them.
+    WorkingTreeWalk::Listings m_listings;
     // The index last read, or nothing for an index that could not be read,
     // with the stat data of its file then.
     std::optional<std::pair<FileStat, std::shared_ptr<const GitIndex>>> m_index;

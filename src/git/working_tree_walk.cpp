@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -32,49 +33,126 @@ bool isSkippedName(QStringView name)
     return name == u".git" || name == u".DS_Store";
 }
 
-// An open folder and the names in it (without "." and ".."), hidden ones
-// included, in plain string order; no names when it cannot be listed.
+} // namespace
+
+// A folder's names (without "." and ".."), hidden ones included, in plain
+// string order, and what the folder's stat data was when they were read.
+struct WorkingTreeWalk::Listings::Names {
+    // The change time moves with every change of the folder's names and
+    // cannot be set back, so a folder made again in its place, or given its
+    // old modification time, never passes for the one that was read.
+    struct Stamp {
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        qint64 changedSeconds = 0;
+        qint64 changedNanoseconds = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+
+        static Stamp of(const struct stat& info)
+        {
+            return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
+                    info.st_ctim.tv_nsec, info.st_ino,        info.st_dev};
+        }
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+
+    Stamp stamp;
+    // Whether the names may stand for the folder while its stamp stays.
+    bool lasting = false;
+    // The names one after another, each ending in a NUL, so a folder's
+    // names take one allocation rather than one each.
+    std::string text;
+    std::vector<std::string_view> names;
+
+    // The names of the open folder `folder`.
+    static std::shared_ptr<const Names> read(int folder, const Stamp& stamp)
+    {
+        auto read = std::make_shared<Names>();
+        read->stamp = stamp;
+        read->lasting =
+            std::max(stamp.modifiedSeconds, stamp.changedSeconds) + 2 < qint64(::time(nullptr));
+        std::vector<std::size_t> starts;
+        alignas(dirent64) char entries[32768];
+        for (;;) {
+            const ssize_t filled = ::getdents64(folder, entries, sizeof entries);
+            // A folder that fails part way keeps the names read so far, as
+            // now, but is read again next time.
+            if (filled < 0)
+                read->lasting = false;
+            if (filled <= 0)
+                break;
+            for (ssize_t at = 0; at < filled;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                const std::string_view name(entry->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                starts.push_back(read->text.size());
+                read->text.append(name);
+                read->text.push_back('\0');
+            }
+        }
+        read->names.reserve(starts.size());
+        for (const std::size_t start : starts)
+            read->names.emplace_back(read->text.data() + start);
+        // Byte order of UTF-8 names is the order of their characters.
+        std::ranges::sort(read->names);
+        return read;
+    }
+};
+
+WorkingTreeWalk::Listings::Kept WorkingTreeWalk::Listings::kept() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_kept;
+}
+
+void WorkingTreeWalk::Listings::keep(Kept names)
+{
+    const std::lock_guard guard(m_lock);
+    m_kept = std::move(names);
+}
+
+namespace {
+
+using Names = WorkingTreeWalk::Listings::Names;
+
+// An open folder and its names, read unless `kept` still stands for them;
+// no names when it cannot be opened.
 class Listing {
 public:
-    explicit Listing(const QByteArray& path) : m_dir(::opendir(path.constData()))
+    Listing(const QByteArray& path, const std::shared_ptr<const Names>* kept)
+        : m_handle(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (!m_dir)
+        struct stat info;
+        if (m_handle < 0 || ::fstat(m_handle, &info) != 0)
             return;
-        // The names are kept one after another, each ending in a NUL, so a
-        // folder's names take one allocation rather than one each.
-        std::vector<std::size_t> starts;
-        while (const dirent* entry = ::readdir(m_dir)) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            starts.push_back(m_text.size());
-            m_text.append(name);
-            m_text.push_back('\0');
+        const Names::Stamp stamp = Names::Stamp::of(info);
+        if (kept && (*kept)->lasting && (*kept)->stamp == stamp) {
+            m_names = *kept;
+            return;
         }
-        m_names.reserve(starts.size());
-        for (const std::size_t start : starts)
-            m_names.emplace_back(m_text.data() + start);
-        // Byte order of UTF-8 names is the order of their characters.
-        std::ranges::sort(m_names);
+        m_names = Names::read(m_handle, stamp);
     }
     ~Listing()
     {
-        if (m_dir)
-            ::closedir(m_dir);
+        if (m_handle >= 0)
+            ::close(m_handle);
     }
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
 
-    bool isOpen() const { return m_dir != nullptr; }
+    bool isOpen() const { return m_names != nullptr; }
     // For looking at the entries by name.
-    int handle() const { return ::dirfd(m_dir); }
+    int handle() const { return m_handle; }
+    const std::shared_ptr<const Names>& read() const { return m_names; }
     // Each ends in a NUL just past its view.
-    const std::vector<std::string_view>& names() const { return m_names; }
+    const std::vector<std::string_view>& names() const { return m_names->names; }
 
 private:
-    DIR* m_dir;
-    std::string m_text;
-    std::vector<std::string_view> m_names;
+    int m_handle;
+    std::shared_ptr<const Names> m_names;
 };
 
 // One thread for each core this process may run on, at most eight, the
@@ -115,8 +193,8 @@ public:
         bool listed = false;
     };
 
-    Gatherer(const QByteArray& root, Rules rules, qsizetype budget)
-        : m_top{root,
+    Gatherer(const QByteArray& root, Rules rules, qsizetype budget, Listings& listings)
+        : m_listings(listings), m_kept(listings.kept()), m_top{root,
                 QString(),
                 std::move(rules.ignore),
                 std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
@@ -162,6 +240,10 @@ private:
     // ones, until none is left and none is being worked on.
     void work();
 
+    Listings& m_listings;
+    // What earlier walks read, and what this one read or found unchanged.
+    const Listings::Kept m_kept;
+    Listings::Kept m_read;
     Folder m_top;
     const qsizetype m_budget;
     std::atomic<qsizetype> m_files = 0;
@@ -186,9 +268,14 @@ private:
 void WorkingTreeWalk::Gatherer::list(Folder& folder)
 {
     folder.listed = true;
-    const Listing listing(folder.location);
+    const auto kept = m_kept.constFind(folder.location);
+    const Listing listing(folder.location, kept == m_kept.cend() ? nullptr : &*kept);
     if (!listing.isOpen())
         return;
+    {
+        const std::lock_guard guard(m_mutex);
+        m_read.insert(folder.location, listing.read());
+    }
     const int fd = listing.handle();
     const auto& names = listing.names();
     if (std::ranges::find(names, ".gitignore") != names.end()) {
@@ -336,7 +423,9 @@ bool WorkingTreeWalk::Gatherer::run(const Base& base, const std::function<Seen(c
     // The other threads end too once nothing is left.
     m_workers.clear();
     m_parallel = false;
-    return visit(m_top, full, take);
+    const bool cut = visit(m_top, full, take);
+    m_listings.keep(std::move(m_read));
+    return cut;
 }
 
 bool WorkingTreeWalk::Gatherer::visit(Folder& folder, const std::function<bool()>& full,
@@ -359,8 +448,8 @@ bool WorkingTreeWalk::Gatherer::visit(Folder& folder, const std::function<bool()
     return false;
 }
 
-WorkingTreeWalk::WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead)
-    : m_gatherer(std::make_unique<Gatherer>(root, std::move(rules), ahead))
+WorkingTreeWalk::WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead, Listings& listings)
+    : m_gatherer(std::make_unique<Gatherer>(root, std::move(rules), ahead, listings))
 {
 }
 

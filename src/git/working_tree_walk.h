@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -72,11 +73,32 @@ public:
         std::vector<GitAttributes::Rule> attributes;
     };
 
+    // The names in each folder as a walk read them, kept from one walk to
+    // the next: a folder's names change only with its modification time, and
+    // reading a large folder's names costs the system far more than looking
+    // at that time, so a later walk does not read an unchanged folder again.
+    // A folder changed in the two seconds before its names were read is read
+    // again the next time, since a change in that time can leave it looking
+    // the same.
+    class Listings {
+    public:
+        struct Names;
+        using Kept = QHash<QByteArray, std::shared_ptr<const Names>>;
+
+        Kept kept() const;
+        void keep(Kept names);
+
+    private:
+        mutable std::mutex m_lock;
+        Kept m_kept;
+    };
+
     // Starts listing the folder `root` (in the file system's encoding) with
     // the rules it starts from, and returns at once. At most about `ahead`
     // files are listed before `run` takes them, so a huge tree is not listed
-    // in full when only its first files are wanted.
-    WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead);
+    // in full when only its first files are wanted. `listings` holds the
+    // names earlier walks read and gets those of this one once it has run.
+    WorkingTreeWalk(const QByteArray& root, Rules rules, qsizetype ahead, Listings& listings);
     // Stops the listing threads if `run` never ran; what was listed is freed
     // on another thread.
     ~WorkingTreeWalk();

@@ -6,6 +6,7 @@
 #include "support/scoped_home.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -271,6 +272,46 @@ TEST_F(WorkingTreeScanTest, ChangeHiddenFromStampKeepsCachedIdUntilStampChanges)
     WorkingTreeScanner fresh(fixture.root());
     setModified(fixture.path("same.txt"), when);
     EXPECT_EQ(find(*fresh.scan(CodeBase::lastCommit()), "same.txt")->status, FileStatus::modified);
+}
+
+// A warm scan takes a folder's names from the last scan only while the folder
+// is as it was then, so it lists what a fresh scanner lists: a folder given a
+// file and its old time back, or made again in its place, is read again.
+TEST_F(WorkingTreeScanTest, AWarmScanListsTheFoldersAsAFreshOneDoes)
+{
+    fixture.init(fixture.root());
+    for (const char* folder : {"kept", "changed", "dated", "replaced"})
+        fixture.write(QString::fromLatin1(folder) + QStringLiteral("/a.txt"), "a\n");
+    fixture.commit(fixture.root(), "base");
+    // Folders last changed long before the scan, whose names it may keep.
+    const timespec old[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() - 3600, 0}};
+    const auto date = [&](const char* folder) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fixture.path(QString::fromLatin1(folder))).constData(),
+                              old, 0),
+                  0);
+    };
+    for (const char* folder : {"kept", "changed", "dated", "replaced"})
+        date(folder);
+    ASSERT_EQ(scan().files.size(), 4);
+
+    fixture.write("changed/new.txt", "n\n");
+    fixture.write("dated/new.txt", "n\n");
+    date("dated");
+    ASSERT_TRUE(QDir(fixture.path("replaced")).removeRecursively());
+    fixture.write("replaced/a.txt", "a\n");
+    fixture.write("replaced/new.txt", "n\n");
+    date("replaced");
+
+    const auto listed = [](const TreeScan& scan) {
+        QStringList lines;
+        for (const CodeFile& file : scan.files)
+            lines.append(statusWord(file.status) + u' ' + file.path);
+        return lines.join(u'\n').toStdString();
+    };
+    WorkingTreeScanner fresh(fixture.root());
+    const std::string expected = listed(*fresh.scan(CodeBase::lastCommit()));
+    EXPECT_EQ(std::ranges::count(expected, '\n'), 6);
+    EXPECT_EQ(listed(scan()), expected);
 }
 
 TEST_F(WorkingTreeScanTest, WalkStopsAtFileLimitWithoutReportingUnreachedFilesDeleted)
