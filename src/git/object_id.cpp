@@ -5,20 +5,31 @@
 
 #include <openssl/evp.h>
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
 constexpr qsizetype hexLength = 2 * qsizetype(ObjectID::size);
 
+// Each byte's value as a hexadecimal digit, -1 for any other: one look-up a
+// digit, as a history's commits name tens of thousands of ids.
+constexpr std::array<std::int8_t, 256> digitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[std::size_t(c)] = std::int8_t(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[std::size_t(c)] = std::int8_t(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[std::size_t(c)] = std::int8_t(c - 'A' + 10);
+    return values;
+}();
+
 // The value of one hexadecimal digit, or -1 for any other character.
 constexpr int digitValue(char32_t c)
 {
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
+    return c < digitValues.size() ? digitValues[c] : -1;
 }
 
 char32_t codePoint(char c)
