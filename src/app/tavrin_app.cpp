@@ -267,6 +267,9 @@ bool TavrinApp::quit()
     windows_.keepEdits();
     if (!confirmQuit())
         return false;
+    // Quitting closes every window before the app ends; the file windows'
+    // list must not shrink with each one.
+    LooseFileWindows::shared().setTerminating();
     windows_.closeAll();
     QCoreApplication::quit();
     return true;

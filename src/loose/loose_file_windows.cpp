@@ -34,8 +34,8 @@ LooseFileWindows& LooseFileWindows::shared()
 LooseFileWindows::LooseFileWindows(Defaults& defaults, Remembering remembering)
     : m_defaults(defaults), m_remembering(remembering)
 {
-    // The files open at quit are the ones that come back, so the list stops
-    // changing once the app is ending; the windows go before the app does.
+    // An app that ends without its quit (at a session's end) freezes the list
+    // here; either way the windows go before the app does.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &LooseFileWindows::terminate);
 }
 
@@ -46,7 +46,7 @@ LooseFileWindows::~LooseFileWindows()
 
 void LooseFileWindows::terminate()
 {
-    m_isTerminating = true;
+    setTerminating();
     for (LooseFileWindow* window : std::exchange(m_windows, {}))
         delete window;
 }
@@ -72,7 +72,7 @@ LooseFileWindow* LooseFileWindows::open(const QString& path)
         openAndReveal(other, line, range);
     };
     auto* window = new LooseFileWindow(std::move(file));
-    window->shouldClose = [this, window] { return !window->file().isDirty() || askToSave(*window); };
+    window->shouldClose = [this, window] { return m_isTerminating || !window->file().isDirty() || askToSave(*window); };
     window->willClose = [this, window] { closed(window); };
     if (scene)
         scene(*window);

@@ -56,6 +56,10 @@ public:
     // close (saved, or "Don't Save"), false to keep it.
     bool askToSave(LooseFileWindow& window);
     static void bringForward(QWidget& window);
+    // Once the app has agreed to quit, after the quit questions settled every
+    // edit: the list of open files stays as it is while the windows close, so
+    // they come back at the next launch, and closing asks nothing again.
+    void setTerminating() { m_isTerminating = true; }
 
 private:
     LooseFileWindow* find(const QString& path) const;

@@ -199,6 +199,30 @@ protected:
         return found ? QString::fromLatin1(found->trimmed().split('\n').first()) : QString();
     }
 
+    // A file of `bytes` in the home's "notes" folder, which lies in no
+    // repository; gives its path.
+    QString writeNote(const QString& name, const QByteArray& bytes) const
+    {
+        EXPECT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
+        const QString path = home.path(u"notes/"_s + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Every window of the running app on screen now, titled or not.
+    QStringList shownWindows() const
+    {
+        const auto found = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(m_app->processId())});
+        return found ? QString::fromLatin1(*found).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+
     // Starts the real executable with `arguments` on the display, once the
     // running one has ended, as a new launch would.
     void relaunch(const QStringList& arguments)

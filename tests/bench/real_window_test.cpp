@@ -18,6 +18,9 @@
 #include "project/open_change_row.h"
 #include "support/stand_in_forges.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,6 +128,77 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     relaunch({u"--at-login"_s});
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
+}
+
+// Ctrl+Q asks about the edits of a file window first: Cancel keeps the app
+// and forgets nothing, so a window closed afterwards still leaves the list;
+// Save writes the file and the app ends. The next launch brings back the file
+// whose window was open at the quit, and not the one closed before it.
+TEST_F(RealWindow, TheFileWindowsOpenAtAQuitComeBackAtTheNextLaunch)
+{
+    const QString kept = writeNote(u"kept.txt"_s, "on disk\n");
+    const QString closed = writeNote(u"closed.txt"_s, "on disk\n");
+    const auto remembers = [&](const QStringList& paths) {
+        const QJsonDocument list(QJsonArray::fromStringList(paths));
+        return settles(u"looseFilesOpen"_s, QString::fromUtf8(list.toJson(QJsonDocument::Compact)));
+    };
+    // Ctrl+Q into the window that has the keys; the quit's question, once it
+    // shows, is given the keys too.
+    const auto askToQuit = [&] {
+        const QStringList before = shownWindows();
+        QString question;
+        if (!xdotool({u"key"_s, u"ctrl+q"_s}))
+            return question;
+        waitUntil([&] {
+            for (const QString& shown : shownWindows())
+                if (!before.contains(shown))
+                    question = shown;
+            return !question.isEmpty() || m_app->state() == QProcess::NotRunning;
+        });
+        if (!question.isEmpty())
+            click({5, 5}, question);
+        return question;
+    };
+
+    // The second file's window opens over the first, one step down and right.
+    relaunch({closed, kept});
+    const QString closedWindow = awaitWindow(u"closed.txt"_s);
+    const QString keptWindow = awaitWindow(u"kept.txt"_s);
+    ASSERT_FALSE(closedWindow.isEmpty() || keptWindow.isEmpty()) << m_app->readAllStandardError().constData();
+    ASSERT_TRUE(remembers({closed, kept}));
+    click({400, 300}, keptWindow);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+Home"_s}));
+    ASSERT_TRUE(xdotool({u"type"_s, u"typed "_s}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"kept.txt\\*"_s).isEmpty(); }));
+
+    QString question = askToQuit();
+    ASSERT_FALSE(question.isEmpty()) << "Ctrl+Q asked nothing";
+    ASSERT_TRUE(xdotool({u"key"_s, u"Escape"_s}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(question); }));
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+    EXPECT_FALSE(shownWindow(u"kept.txt\\*"_s).isEmpty()) << "Cancel lost the edits";
+
+    // The first window shows only along its menu bar, past its menus.
+    click({900, 10}, closedWindow);
+    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(u"closed.txt"_s).isEmpty(); }));
+    EXPECT_TRUE(remembers({kept})) << "a window closed after a cancelled quit stayed on the list";
+
+    click({400, 300}, keptWindow);
+    question = askToQuit();
+    ASSERT_FALSE(question.isEmpty()) << "Ctrl+Q asked nothing";
+    // Return is the question's default, "Save".
+    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
+    ASSERT_TRUE(m_app->waitForFinished(30'000)) << "the app did not end";
+    EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app->exitCode(), 0);
+    EXPECT_EQ(contents(kept), "typed on disk\n");
+    EXPECT_TRUE(remembers({kept}));
+
+    relaunch({});
+    EXPECT_FALSE(awaitWindow(u"kept.txt"_s).isEmpty()) << "the file's window did not come back";
+    EXPECT_TRUE(remembers({kept}));
+    EXPECT_TRUE(shownWindow(u"closed.txt"_s).isEmpty());
 }
 
 // A file left with merge-conflict markers opens in its own window with a bar

@@ -90,6 +90,25 @@ TEST_F(LooseWindowsTest, TheOpenFilesComeBackAtTheNextLaunchInTheirOrderSkipping
     EXPECT_TRUE(waitUntil([&] { return remembered() == QStringList{c}; }));
 }
 
+// The app's quit closes every window before the app ends, once the quit
+// questions have settled each edit: here the second file's edits were
+// answered "Don't Save".
+TEST_F(LooseWindowsTest, WindowsClosedByTheQuitStayRememberedAndAskNothingAgain)
+{
+    const QString a = write(u"a.txt"_s, "a\n");
+    const QString b = write(u"b.txt"_s, "b\n");
+    const auto windows = manager();
+    windows->open(a);
+    edit(windows->open(b)->file(), u"dropped\n"_s);
+
+    windows->setTerminating();
+    QApplication::closeAllWindows();
+    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_TRUE(windows->windows().isEmpty());
+    EXPECT_EQ(remembered(), (QStringList{a, b}));
+    EXPECT_EQ(read(b), "b\n");
+}
+
 TEST_F(LooseWindowsTest, UnderTheTestHostNothingIsRememberedOrRestored)
 {
     const QString a = write(u"a.txt"_s, "a\n");
