@@ -151,13 +151,22 @@ protected:
         TavrinProcess::SetUp();
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty()) << tool << " is missing";
-        // Xvfb picks a free display and names it on the descriptor given.
-        m_xvfb.start(u"Xvfb"_s,
-                     {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s, u"tcp"_s});
-        ASSERT_TRUE(waitUntil([&] {
-            m_display += m_xvfb.readAllStandardOutput();
-            return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-        }));
+        // Each test takes a display number no earlier test of this run took:
+        // a server that has just ended can still turn away the first clients
+        // of the next one on its number. Xvfb refuses a number in use, and
+        // names the one it serves on the descriptor given.
+        static int nextDisplay = 100 + int(QCoreApplication::applicationPid() % 400) * 16;
+        for (int attempt = 0; attempt < 32 && !m_display.contains('\n'); ++attempt) {
+            m_display.clear();
+            m_xvfb.start(u"Xvfb"_s, {u":"_s + QString::number(nextDisplay++), u"-displayfd"_s, u"1"_s, u"-screen"_s,
+                                    u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s, u"tcp"_s});
+            ASSERT_TRUE(waitUntil([&] {
+                m_display += m_xvfb.readAllStandardOutput();
+                return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+            }));
+            if (!m_display.contains('\n'))
+                m_xvfb.waitForFinished(10'000);
+        }
         ASSERT_TRUE(m_display.contains('\n')) << "Xvfb did not start";
         m_display = ":" + m_display.trimmed();
         // A display named free can still refuse its first clients while the
