@@ -1,6 +1,8 @@
 #include "code/search/text_search.h"
 
 #include "code/search/blanks.h"
+#include "code/search/line_sieve.h"
+#include "code/search/required_literal.h"
 
 #include "platform/icu_bridge.h"
 
@@ -10,6 +12,8 @@
 
 struct TextSearch::Pattern::Compiled {
     std::unique_ptr<icu::RegexPattern> regex;
+    // Lines without a run of text every match holds are not matched.
+    std::optional<LineSieve> sieve;
 };
 
 namespace {
@@ -42,7 +46,8 @@ std::unique_ptr<icu::RegexMatcher> limitedMatcher(const TextSearch::Pattern& pat
     return matcher;
 }
 
-std::expected<TextSearch::Pattern, TextSearch::Failure> compile(const QString& pattern, uint32_t flags)
+std::expected<TextSearch::Pattern, TextSearch::Failure> compile(const QString& pattern, uint32_t flags,
+                                                                std::optional<LineSieve> sieve = std::nullopt)
 {
     UParseError where{};
     UErrorCode status = U_ZERO_ERROR;
@@ -51,6 +56,7 @@ std::expected<TextSearch::Pattern, TextSearch::Failure> compile(const QString& p
         return std::unexpected(TextSearch::Failure::badPattern);
     auto compiled = std::make_shared<TextSearch::Pattern::Compiled>();
     compiled->regex = std::move(regex);
+    compiled->sieve = std::move(sieve);
     return TextSearch::Pattern(std::move(compiled));
 }
 
@@ -148,7 +154,8 @@ std::expected<TextSearch::Pattern, TextSearch::Failure> TextSearch::makePattern(
     QString pattern = options.regex ? options.query : withBackslashes(options.query, patternSpecials);
     if (options.wholeWord)
         pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
-    return compile(pattern, options.matchCase ? 0 : UREGEX_CASE_INSENSITIVE);
+    return compile(pattern, options.matchCase ? 0 : UREGEX_CASE_INSENSITIVE,
+                   LineSieve::make(options.regex ? requiredLiteral(options.query) : options.query, options.matchCase));
 }
 
 std::vector<TextSearch::Pattern> TextSearch::compileGlobs(const QString& list)
@@ -201,10 +208,20 @@ std::expected<QList<SearchMatch>, TextSearch::Failure> TextSearch::findMatches(Q
     const icu::UnicodeString whole(false, reinterpret_cast<const char16_t*>(text.utf16()),
                                    static_cast<int32_t>(text.size()));
     matcher->reset(whole);
+    std::optional<LineSieve::Walk> sieved;
+    if (pattern.compiled().sieve)
+        sieved.emplace(*pattern.compiled().sieve, text);
     QList<SearchMatch> found;
     UErrorCode status = U_ZERO_ERROR;
     int number = 1;
     for (qsizetype start = 0;; ++number) {
+        if (sieved) {
+            const qsizetype line = sieved->nextLine(start);
+            if (line < 0)
+                return found;
+            number += int(text.sliced(start, line - start).count(u'\n'));
+            start = line;
+        }
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
