@@ -12,12 +12,12 @@
 #include "bench/bench_window_root.h"
 #include "bench/root_header.h"
 #include "bench/root_view.h"
+#include "forge/deploy_watch.h"
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "model/project.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "forge/deploy_watch.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/section_toggle.h"
@@ -151,22 +151,16 @@ protected:
         TavrinProcess::SetUp();
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty()) << tool << " is missing";
-        // Each test takes a display number no earlier test of this run took:
-        // a server that has just ended can still turn away the first clients
-        // of the next one on its number. Xvfb refuses a number in use, and
-        // names the one it serves on the descriptor given.
-        static int nextDisplay = 100 + int(QCoreApplication::applicationPid() % 400) * 16;
-        for (int attempt = 0; attempt < 32 && !m_display.contains('\n'); ++attempt) {
-            m_display.clear();
-            m_xvfb.start(u"Xvfb"_s, {u":"_s + QString::number(nextDisplay++), u"-displayfd"_s, u"1"_s, u"-screen"_s,
-                                    u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s, u"tcp"_s});
-            ASSERT_TRUE(waitUntil([&] {
-                m_display += m_xvfb.readAllStandardOutput();
-                return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-            }));
-            if (!m_display.contains('\n'))
-                m_xvfb.waitForFinished(10'000);
-        }
+        // Xvfb picks a free display and names it on the descriptor given. It
+        // must not reset when its last client leaves: a client connecting
+        // during a reset is turned away, and the tests' short xdotool calls
+        // and relaunches of the app leave it without clients again and again.
+        m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s,
+                                 u"tcp"_s, u"-noreset"_s});
+        ASSERT_TRUE(waitUntil([&] {
+            m_display += m_xvfb.readAllStandardOutput();
+            return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+        }));
         ASSERT_TRUE(m_display.contains('\n')) << "Xvfb did not start";
         m_display = ":" + m_display.trimmed();
         // A display named free can still refuse its first clients while the
@@ -339,9 +333,8 @@ protected:
     // says it was seeded.
     bool seeded() const
     {
-        return settles(u"didSeedStore"_s, u"true"_s) && waitUntil([&] {
-                   return store(u"select count(*) from Project"_s).value_or("0").trimmed() != "0";
-               });
+        return settles(u"didSeedStore"_s, u"true"_s) &&
+               waitUntil([&] { return store(u"select count(*) from Project"_s).value_or("0").trimmed() != "0"; });
     }
 
     std::optional<QByteArray> store(const QString& query) const
