@@ -24,6 +24,7 @@
 #include "run_collector.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -289,6 +291,15 @@ void makeCheckout(const QString& folder)
     QDir().mkpath(folder + u"/build"_s);
     for (int n = 0; n < 500; ++n)
         writeFile(folder + u"/build/out%1.o"_s.arg(n), "object");
+    // git takes a file changed in the second its index was written as maybe
+    // changed since ("racily clean") and reads it again, and its status then
+    // writes the index anew. Once that second is over, the index git writes
+    // stands for every file, as a checkout's index does once its files have
+    // settled; otherwise the first side timed would read thousands of files
+    // for the second.
+    const qint64 lastWrite = QDateTime::currentSecsSinceEpoch();
+    while (QDateTime::currentSecsSinceEpoch() <= lastWrite)
+        QThread::msleep(20);
     runGit(folder, {u"status"_s, u"--porcelain=v2"_s});
 }
 
@@ -408,6 +419,12 @@ int main(int argc, char** argv)
         return 1;
     git = found->program;
     gitEnvironment = found->environment;
+    // A commit of the checkout's 24,800 new files would start git's garbage
+    // collection in the background, packing and deleting its loose objects
+    // while the checkout is copied and timed.
+    gitEnvironment.insert(u"GIT_CONFIG_COUNT"_s, u"1"_s);
+    gitEnvironment.insert(u"GIT_CONFIG_KEY_0"_s, u"gc.auto"_s);
+    gitEnvironment.insert(u"GIT_CONFIG_VALUE_0"_s, u"0"_s);
 
     historyFolder = dir.filePath(u"history"_s);
     graphFolder = dir.filePath(u"history-graph"_s);

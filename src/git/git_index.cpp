@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <optional>
 
 namespace {
@@ -70,8 +71,17 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     if (data.size() < 12 + indexChecksumSize)
         return std::unexpected(damagedIndex("is cut short"));
     const QByteArrayView body = data.first(data.size() - indexChecksumSize);
-    if (ObjectID::digest(body).view() != data.last(indexChecksumSize))
+    // The checksum is worked out beside the reading of the entries, which it
+    // would otherwise add to; a file that fails it is refused all the same.
+    auto checksum = std::async(std::launch::async, [body] { return ObjectID::digest(body); });
+    auto parsed = parseBody(body, written);
+    if (checksum.get().view() != data.last(indexChecksumSize))
         return std::unexpected(damagedIndex("fails its checksum"));
+    return parsed;
+}
+
+std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint64 written)
+{
     if (!body.startsWith("DIRC"))
         return std::unexpected(damagedIndex("has no signature"));
     const quint32 version = indexWord(body.data() + 4);
@@ -82,6 +92,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     GitIndex index;
     index.m_written = written;
     index.m_entries.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
+    index.m_orders = count;
     const char* at = body.data() + 12;
     const char* const end = body.data() + body.size();
     QByteArray path;
@@ -142,6 +153,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
                 addAncestorFolders(index.m_folders, key);
                 lastFolder = key.first(cut);
             }
+            index.m_holdsSubmodules = index.m_holdsSubmodules || entry.mode == submoduleMode;
             index.m_entries.insert(std::move(key), entry);
         } else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
             allPlain = false;

@@ -21,6 +21,9 @@
 // whole file unreadable, since the entries may not say everything without it.
 class GitIndex {
 public:
+    // The mode of an entry that stages a submodule.
+    static constexpr quint32 submoduleMode = 0160000;
+
     struct Entry {
         ObjectID id;
         // As stored: 0100644, 0100755, 0120000 or 0160000.
@@ -53,6 +56,10 @@ public:
     const QHash<QString, Entry>& entries() const { return m_entries; }
     // Every proper ancestor folder of their paths.
     const QSet<QString>& folders() const { return m_folders; }
+    // Above every order among the entries: how many the file held.
+    quint32 orders() const { return m_orders; }
+    // Whether an entry stages a submodule.
+    bool holdsSubmodules() const { return m_holdsSubmodules; }
 
     // The id of the tree the staged entries make, when git's cache of trees
     // holds it and every path is staged plainly (none in conflict or outside
@@ -76,8 +83,13 @@ public:
     }
 
 private:
+    // The entries and extensions, the checksum left off.
+    static std::expected<GitIndex, GitError> parseBody(QByteArrayView body, qint64 written);
+
     QHash<QString, Entry> m_entries;
     QSet<QString> m_folders;
+    quint32 m_orders = 0;
+    bool m_holdsSubmodules = false;
     std::optional<ObjectID> m_tree;
     qint64 m_written = 0;
 };

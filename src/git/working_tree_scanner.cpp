@@ -2,6 +2,7 @@
 
 #include "git/ancestor_folders.h"
 
+#include "git/galloping_merge.h"
 #include "git/git_repository.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
@@ -26,15 +27,13 @@
 
 namespace {
 
-constexpr quint32 submoduleMode = 0160000;
-
 // Paths given sort keys by one thread at a time.
 constexpr qsizetype sortKeyBatch = 4096;
 
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
-std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink,
-                                   GitAttributes::Conversion conversion, const std::function<bool()>& stagedHasCR)
+std::optional<ObjectID> readBlobID(const QByteArray& file, bool isLink, GitAttributes::Conversion conversion,
+                                   const std::function<bool()>& stagedHasCR)
 {
     if (isLink) {
         char target[4096];
@@ -165,16 +164,19 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
     BaseFiles base;
     if (index && index->tree() == header->tree) {
         base.files = index->entries();
-        const auto isSubmodule = [](const GitIndex::Entry& entry) { return entry.mode == submoduleMode; };
-        if (std::ranges::none_of(index->entries(), isSubmodule)) {
+        base.orders = index->orders();
+        if (!index->holdsSubmodules()) {
             // Shared with the index rather than copied.
             base.folders = index->folders();
             return base;
         }
         // Submodules are left out.
-        base.files.removeIf([&](QHash<QString, GitIndex::Entry>::iterator it) { return isSubmodule(*it); });
+        base.files.removeIf(
+            [&](QHash<QString, GitIndex::Entry>::iterator it) { return it->mode == GitIndex::submoduleMode; });
     } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
         return std::unexpected(std::move(*failed));
+    } else {
+        base.orders = quint32(base.files.size());
     }
     base.folders = baseFolders(base.files);
     return base;
@@ -385,9 +387,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
         // their content.
-        const bool changedAnyway =
-            file.base &&
-            (baseModeDiffers(file.base->mode, file, bit) || (staged && GitIndex::sizeDiffers(*staged, file.stat)));
+        const bool changedAnyway = file.base && (baseModeDiffers(file.base->mode, file, bit) ||
+                                                 (staged && GitIndex::sizeDiffers(*staged, file.stat)));
         return WorkingTreeWalk::Seen{workID(file, staged, sources), changedAnyway};
     };
     // The walked files' entries, in walk order, and a mark for each base
@@ -396,10 +397,7 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     // the list never moves, and pages it never fills are never touched.
     QList<CodeFile> entries;
     entries.reserve(fileLimit + files.files.size());
-    quint32 orders = 0;
-    for (const GitIndex::Entry& entry : std::as_const(files.files))
-        orders = std::max(orders, entry.order + 1);
-    std::vector<bool> walkedBase(orders);
+    std::vector<bool> walkedBase(files.orders);
     qsizetype walkedBaseCount = 0;
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
@@ -449,8 +447,10 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const auto before = [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; };
     // The walk gives most files in this order already, so the runs in order
     // are found and merged pairwise, close to one pass where a sort from
-    // scratch compares each entry many times. A merge takes the earlier run
-    // first on equal keys, so the order is that of a stable sort.
+    // scratch compares each entry many times; merging the long run with the
+    // short runs of deleted files after it compares only around those. A
+    // merge takes the earlier run first on equal keys, so the order is that
+    // of a stable sort.
     std::vector<qsizetype> runEnds;
     for (qsizetype at = 1; at <= qsizetype(order.size()); ++at)
         if (at == qsizetype(order.size()) || before(order[at], order[at - 1]))
@@ -462,8 +462,8 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         for (std::size_t run = 0; run < runEnds.size(); run += 2) {
             const qsizetype middle = runEnds[run];
             const qsizetype end = run + 1 < runEnds.size() ? runEnds[run + 1] : middle;
-            std::merge(order.begin() + start, order.begin() + middle, order.begin() + middle, order.begin() + end,
-                       merged.begin() + start, before);
+            gallopingMerge(order.begin() + start, order.begin() + middle, order.begin() + middle, order.begin() + end,
+                           merged.begin() + start, before);
             mergedEnds.push_back(end);
             start = end;
         }

@@ -82,6 +82,9 @@ public:
     struct BaseFiles {
         QHash<QString, GitIndex::Entry> files;
         QSet<QString> folders;
+        // Above every order among `files`, so a list that long has a mark
+        // for each.
+        quint32 orders = 0;
     };
     // When `index` records the commit's tree, its entries are taken instead
     // of reading the trees, and shared with it when it stages no submodule.

@@ -329,7 +329,7 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         struct stat target;
         entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, folder.attributes};
+        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, folder.attributes.get()};
         ++files;
     }
     const qsizetype total = m_files += files;
@@ -428,12 +428,26 @@ bool WorkingTreeWalk::Gatherer::run(const Base& base, const std::function<Seen(c
     return cut;
 }
 
+namespace {
+
+// How many files ahead of the one handed over the next base entry is asked
+// for.
+constexpr std::size_t takeAhead = 16;
+
+} // namespace
+
 bool WorkingTreeWalk::Gatherer::visit(Folder& folder, const std::function<bool()>& full,
                                       const std::function<void(File&&)>& take)
 {
-    for (Entry& entry : folder.entries) {
+    for (std::size_t at = 0; at < folder.entries.size(); ++at) {
         if (full())
             return true;
+        // `take` reads the base entry of each file, which another thread
+        // found, in a hash far too large for this thread's caches; asking for
+        // it a few files ahead hides the wait.
+        if (at + takeAhead < folder.entries.size())
+            __builtin_prefetch(folder.entries[at + takeAhead].file.base);
+        Entry& entry = folder.entries[at];
         if (entry.kind == Entry::Kind::file) {
             take(std::move(entry.file));
         } else if (entry.kind == Entry::Kind::folder) {

@@ -40,8 +40,11 @@ public:
         QByteArray folder;
         FileStat stat;
         bool isLink = false;
-        // The attributes rules that reach the file, less precedence first.
-        std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
+        // The attributes rules that reach the file, less precedence first;
+        // its folder holds them while the walk lasts. Not shared ownership:
+        // every folder without rules of its own shares one list, and
+        // counting its owners from every thread was a measurable cost.
+        const std::vector<GitAttributes::Rule>* attributes = nullptr;
         // Matched by the rules, yet taken because it is a dot-file (local
         // settings, say), to be listed as ignored.
         bool ignored = false;
