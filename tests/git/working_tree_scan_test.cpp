@@ -376,6 +376,30 @@ TEST_F(WorkingTreeScanTest, ListsFilesInFileBrowserOrderWhateverTheirStatus)
                                   "Zeta.txt"}));
 }
 
+TEST_F(WorkingTreeScanTest, ListsThousandsOfFilesInFileBrowserOrder)
+{
+    // Listed by bytes, "n899.txt" comes just before "n9.txt"; with 4,207
+    // files that step back falls where one batch of the scan's sort keys
+    // ends and the next begins.
+    fixture.init(fixture.root());
+    constexpr int count = 4207;
+    QStringList expected;
+    for (int n = 1; n <= count; ++n) {
+        const QString name = QStringLiteral("n%1.txt").arg(n);
+        QFile file(fixture.path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        expected << name;
+    }
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList paths;
+    for (const CodeFile& file : scan().files)
+        paths << file.path;
+    QLocale::setDefault(before);
+    EXPECT_EQ(paths, expected);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
