@@ -435,12 +435,19 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     for (qsizetype from = 0; from < entries.size(); from += sortKeyBatch)
         batches.push_back({from, std::min(from + sortKeyBatch, entries.size())});
     std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
+    // Where a key sorts before the one in front of it; a batch marks its own,
+    // while its keys are at hand, and the first of each batch is compared
+    // afterwards.
+    std::vector<char> stepsBack(entries.size());
+    const CodeFile* const paths = entries.constData();
     QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](Batch& batch) {
         QCollator finder;
         finder.setNumericMode(true);
         finder.setCaseSensitivity(Qt::CaseInsensitive);
-        for (qsizetype i = batch.from; i < batch.to; ++i)
-            keys[i] = finder.sortKey(entries[i].path);
+        for (qsizetype i = batch.from; i < batch.to; ++i) {
+            keys[i] = finder.sortKey(paths[i].path);
+            stepsBack[i] = i > batch.from && keys[i]->compare(*keys[i - 1]) < 0;
+        }
     });
     std::vector<qsizetype> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
@@ -451,9 +458,11 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     // short runs of deleted files after it compares only around those. A
     // merge takes the earlier run first on equal keys, so the order is that
     // of a stable sort.
+    for (const Batch& batch : batches)
+        stepsBack[batch.from] = batch.from > 0 && before(batch.from, batch.from - 1);
     std::vector<qsizetype> runEnds;
     for (qsizetype at = 1; at <= qsizetype(order.size()); ++at)
-        if (at == qsizetype(order.size()) || before(order[at], order[at - 1]))
+        if (at == qsizetype(order.size()) || stepsBack[at])
             runEnds.push_back(at);
     std::vector<qsizetype> merged(order.size());
     while (runEnds.size() > 1) {
