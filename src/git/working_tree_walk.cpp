@@ -42,18 +42,10 @@ struct WorkingTreeWalk::Listings::Names {
     // cannot be set back, so a folder made again in its place, or given its
     // old modification time, never passes for the one that was read.
     struct Stamp {
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        qint64 changedSeconds = 0;
-        qint64 changedNanoseconds = 0;
-        quint64 inode = 0;
+        FileStat stat;
         quint64 device = 0;
 
-        static Stamp of(const struct stat& info)
-        {
-            return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec,
-                    info.st_ctim.tv_nsec, info.st_ino,        info.st_dev};
-        }
+        static Stamp of(const struct stat& info) { return {FileStat::of(info), quint64(info.st_dev)}; }
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
 
@@ -71,7 +63,7 @@ struct WorkingTreeWalk::Listings::Names {
         auto read = std::make_shared<Names>();
         read->stamp = stamp;
         read->lasting =
-            std::max(stamp.modifiedSeconds, stamp.changedSeconds) + 2 < qint64(::time(nullptr));
+            std::max(stamp.stat.modifiedSeconds, stamp.stat.changedSeconds) + 2 < qint64(::time(nullptr));
         std::vector<std::size_t> starts;
         alignas(dirent64) char entries[32768];
         for (;;) {
