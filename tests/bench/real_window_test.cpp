@@ -96,17 +96,8 @@ TEST_F(RealWindow, TheSectionsViewsAndAProjectPageAnswerClicks)
 // it comes back at the next launch, but not at a start at login.
 TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNextLaunch)
 {
-    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
-    const QString path = home.path(u"notes/todo.txt"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("buy milk\r\n");
-    }
-    const auto read = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
+    const QString path = writeNote(u"todo.txt"_s, "buy milk\r\n");
+    const auto read = [&path] { return contents(path); };
 
     relaunch({path});
     const QString window = awaitWindow(u"todo.txt"_s);
@@ -206,17 +197,8 @@ TEST_F(RealWindow, TheFileWindowsOpenAtAQuitComeBackAtTheNextLaunch)
 // writes the file without the markers.
 TEST_F(RealWindow, AConflictInAFileWindowIsResolvedFromItsBarAndSaved)
 {
-    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
-    const QString path = home.path(u"notes/plan.txt"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<<<<<<< HEAD\nmine\n=======\ntheirs\n>>>>>>> feature\nend\n");
-    }
-    const auto read = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
+    const QString path = writeNote(u"plan.txt"_s, "<<<<<<< HEAD\nmine\n=======\ntheirs\n>>>>>>> feature\nend\n");
+    const auto read = [&path] { return contents(path); };
     m_app = std::make_unique<QProcess>();
     m_app->setProcessEnvironment(xEnvironment());
     m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), {path});
@@ -408,14 +390,9 @@ std::optional<int> lastInkedColumn(const QImage& image, const QRect& area, QRgb 
 // window back wrapped, and the same keys turn wrapping off there.
 TEST_F(RealWindow, WrapLinesBreaksALongLineIntoRowsAndTheNextLaunchKeepsIt)
 {
-    ASSERT_TRUE(QDir().mkpath(home.path(u"notes"_s)));
-    const QString path = home.path(u"notes/long.txt"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("short one\n" + QByteArray("alpha beta gamma delta ").repeated(24).trimmed() +
-                   "\nshort two\nshort three\n");
-    }
+    const QString path =
+        writeNote(u"long.txt"_s, "short one\n" + QByteArray("alpha beta gamma delta ").repeated(24).trimmed() +
+                                     "\nshort two\nshort three\n");
     WrappedFileTwin twin(path);
     const QRect area = twin.textArea();
     const qsizetype longRows = twin.text().rowCount(1);
