@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -91,12 +92,20 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
 
     GitIndex index;
     index.m_written = written;
-    index.m_entries.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
     index.m_orders = count;
     const char* at = body.data() + 12;
     const char* const end = body.data() + body.size();
     QByteArray path;
-    QString lastFolder;
+    // Every key's text lies in one block, which saves an allocation per
+    // entry when the index is read and a release per entry when it goes.
+    // Where each entry's path lies in it is noted first: the block grows
+    // while the paths are added, which would move keys made on the way.
+    struct Staged {
+        Entry entry;
+        qsizetype from = 0;
+    };
+    std::vector<Staged> staged;
+    staged.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
     bool allPlain = true;
     for (quint32 n = 0; n < count; ++n) {
         const char* const start = at;
@@ -145,18 +154,29 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
         }
         const int stage = (flags >> 12) & 3;
         if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag))) {
-            QString key = FileNameBytes::text(path);
-            // Entries come sorted by path, so most share the folder of the
-            // one before, whose ancestors are in already.
-            const qsizetype cut = key.lastIndexOf(u'/');
-            if (cut > 0 && QStringView(key).first(cut) != lastFolder) {
-                addAncestorFolders(index.m_folders, key);
-                lastFolder = key.first(cut);
-            }
+            staged.push_back({entry, index.m_keyText.size()});
+            if (std::ranges::none_of(path, [](char byte) { return quint8(byte) >= 0x80; }))
+                index.m_keyText.append(QLatin1StringView(path));
+            else
+                index.m_keyText.append(FileNameBytes::text(path));
             index.m_holdsSubmodules = index.m_holdsSubmodules || entry.mode == submoduleMode;
-            index.m_entries.insert(std::move(key), entry);
         } else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
             allPlain = false;
+    }
+
+    index.m_entries.reserve(qsizetype(staged.size()));
+    QStringView lastFolder;
+    for (std::size_t n = 0; n < staged.size(); ++n) {
+        const qsizetype to = n + 1 < staged.size() ? staged[n + 1].from : index.m_keyText.size();
+        QString key = QString::fromRawData(index.m_keyText.constData() + staged[n].from, to - staged[n].from);
+        // Entries come sorted by path, so most share the folder of the one
+        // before, whose ancestors are in already.
+        const qsizetype cut = key.lastIndexOf(u'/');
+        if (cut > 0 && QStringView(key).first(cut) != lastFolder) {
+            addAncestorFolders(index.m_folders, key);
+            lastFolder = QStringView(key).first(cut);
+        }
+        index.m_entries.insert(std::move(key), staged[n].entry);
     }
 
     // Extensions: a name, a size and the data. One whose name starts with an

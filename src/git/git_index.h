@@ -52,8 +52,11 @@ public:
     // (added with intent to add, outside a sparse checkout).
     const Entry* find(const QString& path) const;
 
-    // The staged entries by path, as `find` gives them.
+    // The staged entries by path, as `find` gives them. The keys lie in
+    // `keyText` and are not copied when copied: whoever keeps the entries
+    // beyond the index keeps that text too, and copies a key that leaves.
     const QHash<QString, Entry>& entries() const { return m_entries; }
+    const QString& keyText() const { return m_keyText; }
     // Every proper ancestor folder of their paths.
     const QSet<QString>& folders() const { return m_folders; }
     // Above every order among the entries: how many the file held.
@@ -86,6 +89,8 @@ private:
     // The entries and extensions, the checksum left off.
     static std::expected<GitIndex, GitError> parseBody(QByteArrayView body, qint64 written);
 
+    // Never changed once the keys point into it.
+    QString m_keyText;
     QHash<QString, Entry> m_entries;
     QSet<QString> m_folders;
     quint32 m_orders = 0;

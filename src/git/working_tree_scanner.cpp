@@ -2,33 +2,26 @@
 
 #include "git/ancestor_folders.h"
 
-#include "git/galloping_merge.h"
 #include "git/git_repository.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
 #include "platform/log.h"
 
-#include <QCollator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
-#include <QtConcurrentMap>
 
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <numeric>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Paths given sort keys by one thread at a time.
-constexpr qsizetype sortKeyBatch = 4096;
 
 // The blob id of a file's content as git would store it, or of a link's own
 // target text (the link is not followed); nothing when it cannot be read.
@@ -164,6 +157,7 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
     BaseFiles base;
     if (index && index->tree() == header->tree) {
         base.files = index->entries();
+        base.keyText = index->keyText();
         base.orders = index->orders();
         if (!index->holdsSubmodules()) {
             // Shared with the index rather than copied.
@@ -420,80 +414,22 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     if (!result.truncated && walkedBaseCount < files.files.size()) {
         for (auto it = files.files.cbegin(); it != files.files.cend(); ++it)
             if (!walkedBase[it->order])
-                entries.append({it.key(), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
+                entries.append({QString(it.key().constData(), it.key().size()), FileStatus::deleted, it->id,
+                                std::nullopt, std::nullopt});
     }
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
-    // The order of a file browser: case ignored, runs of digits by value.
-    // Sort keys are made once per path, which is far cheaper than collating
-    // every comparison, in batches on the pool (a collator serves one thread).
-    struct Batch {
-        qsizetype from = 0;
-        qsizetype to = 0;
-    };
-    std::vector<Batch> batches;
-    for (qsizetype from = 0; from < entries.size(); from += sortKeyBatch)
-        batches.push_back({from, std::min(from + sortKeyBatch, entries.size())});
-    std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
-    // Where a key sorts before the one in front of it; a batch marks its own,
-    // while its keys are at hand, and the first of each batch is compared
-    // afterwards.
-    std::vector<char> stepsBack(entries.size());
-    const CodeFile* const paths = entries.constData();
-    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](Batch& batch) {
-        QCollator finder;
-        finder.setNumericMode(true);
-        finder.setCaseSensitivity(Qt::CaseInsensitive);
-        for (qsizetype i = batch.from; i < batch.to; ++i) {
-            keys[i] = finder.sortKey(paths[i].path);
-            stepsBack[i] = i > batch.from && keys[i]->compare(*keys[i - 1]) < 0;
-        }
-    });
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; };
-    // The walk gives most files in this order already, so the runs in order
-    // are found and merged pairwise, close to one pass where a sort from
-    // scratch compares each entry many times; merging the long run with the
-    // short runs of deleted files after it compares only around those. A
-    // merge takes the earlier run first on equal keys, so the order is that
-    // of a stable sort.
-    for (const Batch& batch : batches)
-        stepsBack[batch.from] = batch.from > 0 && before(batch.from, batch.from - 1);
-    std::vector<qsizetype> runEnds;
-    for (qsizetype at = 1; at <= qsizetype(order.size()); ++at)
-        if (at == qsizetype(order.size()) || stepsBack[at])
-            runEnds.push_back(at);
-    std::vector<qsizetype> merged(order.size());
-    while (runEnds.size() > 1) {
-        std::vector<qsizetype> mergedEnds;
-        qsizetype start = 0;
-        for (std::size_t run = 0; run < runEnds.size(); run += 2) {
-            const qsizetype middle = runEnds[run];
-            const qsizetype end = run + 1 < runEnds.size() ? runEnds[run + 1] : middle;
-            gallopingMerge(order.begin() + start, order.begin() + middle, order.begin() + middle, order.begin() + end,
-                           merged.begin() + start, before);
-            mergedEnds.push_back(end);
-            start = end;
-        }
-        order.swap(merged);
-        runEnds = std::move(mergedEnds);
+    // Taken out while it sorts, so another scan of the same checkout never
+    // waits on it.
+    FileBrowserOrder order;
+    {
+        std::lock_guard guard(m_lock);
+        order = std::move(m_order);
     }
-    // The entries are put in that order where they lie, following each cycle
-    // of the permutation, rather than moved into a second list as large.
-    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
-        if (order[start] == start)
-            continue;
-        CodeFile held = std::move(entries[start]);
-        qsizetype at = start;
-        while (order[at] != start) {
-            const qsizetype from = order[at];
-            entries[at] = std::move(entries[from]);
-            order[at] = at;
-            at = from;
-        }
-        entries[at] = std::move(held);
-        order[at] = at;
+    order.sort(entries);
+    {
+        std::lock_guard guard(m_lock);
+        m_order = std::move(order);
     }
     result.files = std::move(entries);
     return result;

@@ -2,6 +2,7 @@
 
 #include "git/code_base.h"
 #include "git/code_file.h"
+#include "git/file_browser_order.h"
 #include "git/file_stat.h"
 #include "git/git_attributes.h"
 #include "git/git_error.h"
@@ -81,6 +82,8 @@ public:
     // above them.
     struct BaseFiles {
         QHash<QString, GitIndex::Entry> files;
+        // The text the keys of `files` lie in when they are an index's.
+        QString keyText;
         QSet<QString> folders;
         // Above every order among `files`, so a list that long has a mark
         // for each.
@@ -141,6 +144,8 @@ private:
     QHash<QString, std::pair<Stamp, QString>> m_lfsHashes;
     // The names of the tree's folders as the last scan read them.
     WorkingTreeWalk::Listings m_listings;
+    // The order the last scan sorted its files in.
+    FileBrowserOrder m_order;
     // The index last read, or nothing for an index that could not be read,
     // with the stat data of its file then.
     std::optional<std::pair<FileStat, std::shared_ptr<const GitIndex>>> m_index;

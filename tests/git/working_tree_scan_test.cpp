@@ -400,6 +400,32 @@ TEST_F(WorkingTreeScanTest, ListsThousandsOfFilesInFileBrowserOrder)
     EXPECT_EQ(paths, expected);
 }
 
+TEST_F(WorkingTreeScanTest, AKeptScannerSortsAgainWhenTheNamesOrTheLocaleChange)
+{
+    fixture.init(fixture.root());
+    for (const char* name : {"banana.txt", "zebra.txt", "\u00e5ngstr\u00f6m.txt"})
+        fixture.write(QString::fromUtf8(name), name);
+    fixture.commit(fixture.root(), "base");
+
+    const QLocale before;
+    const auto scanIn = [&](const QLocale& locale) {
+        QLocale::setDefault(locale);
+        QStringList paths;
+        for (const CodeFile& file : scan().files)
+            paths << file.path;
+        QLocale::setDefault(before);
+        return paths;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(scanIn(english), (QStringList{"\u00e5ngstr\u00f6m.txt", "banana.txt", "zebra.txt"}));
+    // As many paths as before, one of them new.
+    ASSERT_TRUE(QFile::rename(fixture.path("zebra.txt"), fixture.path("aardvark.txt")));
+    EXPECT_EQ(scanIn(english), (QStringList{"aardvark.txt", "\u00e5ngstr\u00f6m.txt", "banana.txt"}));
+    // The same paths in the same sequence, where Swedish puts "å" after "z".
+    EXPECT_EQ(scanIn(QLocale(QLocale::Swedish, QLocale::Sweden)),
+              (QStringList{"aardvark.txt", "banana.txt", "\u00e5ngstr\u00f6m.txt"}));
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -503,6 +529,9 @@ TEST_P(IndexScanTest, StatusesAgreeWithGit)
     const QStringList ours = scannerChanges(scan());
     const GitChanges git = gitChanges(fixture);
     EXPECT_EQ(withoutIds(ours).join(u'\n').toStdString(), withoutIds(git.lines).join(u'\n').toStdString());
+    // A scan's paths outlive the scanner and the index it read.
+    const TreeScan left = *WorkingTreeScanner(fixture.root()).scan(CodeBase::lastCommit());
+    EXPECT_EQ(scannerChanges(left), ours);
     // The rows git reports, so the comparison means something: line ends
     // git normalizes are no change, a new executable bit is.
     EXPECT_EQ(withoutIds(git.lines).join(u','),
