@@ -3,21 +3,94 @@
 #include "git/galloping_merge.h"
 #include "git/piece_workers.h"
 
-#include <QCollator>
 #include <QtConcurrentMap>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
-#include <optional>
+#include <string>
+#include <string_view>
+
+#include <unicode/ucol.h>
 
 namespace {
 
 // Paths given sort keys by one thread at a time.
 constexpr qsizetype sortKeyBatch = 4096;
 
-struct Batch {
+// One thread's sort keys, end to end in one block rather than one
+// allocation each: two keys' bytes compare as their paths collate.
+struct KeyBatch {
     qsizetype from = 0;
     qsizetype to = 0;
+    std::string bytes;
+    // Where the key of each path from `from` on ends.
+    std::vector<std::size_t> ends;
+
+    std::string_view key(qsizetype path) const
+    {
+        const std::size_t start = path == from ? 0 : ends[path - from - 1];
+        return {bytes.data() + start, ends[path - from] - start};
+    }
+};
+
+// Makes sort keys on one thread: in the C locale a path's UTF-8 bytes, so
+// paths go by code point, case and all; otherwise ICU's key for the locale's
+// collation with case ignored and runs of digits by value.
+class KeyMaker {
+public:
+    explicit KeyMaker(const QLocale& locale)
+    {
+        if (locale.language() == QLocale::C)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status)) {
+            m_collator = nullptr;
+            return;
+        }
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    ~KeyMaker()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    KeyMaker(const KeyMaker&) = delete;
+    KeyMaker& operator=(const KeyMaker&) = delete;
+
+    void append(QStringView path, std::string& bytes) const
+    {
+        if (!m_collator) {
+            if (std::ranges::all_of(path, [](QChar c) { return c.unicode() < 0x80; }))
+                std::ranges::transform(path, std::back_inserter(bytes), [](QChar c) { return char(c.unicode()); });
+            else
+                bytes.append(path.toUtf8().constData());
+            return;
+        }
+        const auto text = reinterpret_cast<const UChar*>(path.utf16());
+        const std::size_t at = bytes.size();
+        // Most keys fit in four bytes a character; the rest are made again
+        // in the room they ask for.
+        auto room = int32_t(path.size() * 4 + 16);
+        for (;;) {
+            bytes.resize(at + std::size_t(room));
+            const int32_t length =
+                ucol_getSortKey(m_collator, text, int32_t(path.size()), reinterpret_cast<uint8_t*>(&bytes[at]), room);
+            if (length <= room) {
+                // Less the closing NUL, which every key has.
+                bytes.resize(at + std::size_t(std::max(length - 1, 0)));
+                return;
+            }
+            room = length;
+        }
+    }
+
+private:
+    UCollator* m_collator = nullptr;
 };
 
 } // namespace
@@ -28,7 +101,7 @@ void FileBrowserOrder::sort(QList<CodeFile>& entries)
     if (locale != m_locale || !holds(entries)) {
         m_locale = locale;
         m_paths.assign(entries.size(), QString());
-        m_permutation = permutation(entries, m_paths);
+        m_permutation = permutation(entries, m_paths, locale);
     }
     // The entries are put in that order where they lie, following each cycle
     // of the permutation, rather than moved into a second list as large.
@@ -54,38 +127,41 @@ bool FileBrowserOrder::holds(const QList<CodeFile>& entries) const
     return std::ranges::equal(entries, m_paths, {}, &CodeFile::path);
 }
 
-std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entries, std::vector<QString>& paths)
+std::vector<qsizetype> FileBrowserOrder::permutation(const QList<CodeFile>& entries, std::vector<QString>& paths,
+                                                     const QLocale& locale)
 {
     // Sort keys are made once per path, which is far cheaper than collating
     // every comparison, in batches on the pool (a collator serves one thread).
-    std::vector<Batch> batches;
+    std::vector<KeyBatch> batches;
     for (qsizetype from = 0; from < entries.size(); from += sortKeyBatch)
-        batches.push_back({from, std::min(from + sortKeyBatch, entries.size())});
-    std::vector<std::optional<QCollatorSortKey>> keys(entries.size());
+        batches.push_back({from, std::min(from + sortKeyBatch, entries.size()), {}, {}});
     // Where a key sorts before the one in front of it; a batch marks its own,
     // while its keys are at hand, and the first of each batch is compared
     // afterwards.
     std::vector<char> stepsBack(entries.size());
     const CodeFile* const files = entries.constData();
-    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](Batch& batch) {
-        QCollator finder;
-        finder.setNumericMode(true);
-        finder.setCaseSensitivity(Qt::CaseInsensitive);
+    QtConcurrent::blockingMap(&pieceWorkers(), batches, [&](KeyBatch& batch) {
+        const KeyMaker maker(locale);
+        batch.ends.reserve(batch.to - batch.from);
+        batch.bytes.reserve(std::size_t(batch.to - batch.from) * 48);
         for (qsizetype i = batch.from; i < batch.to; ++i) {
             paths[i] = files[i].path;
-            keys[i] = finder.sortKey(files[i].path);
-            stepsBack[i] = i > batch.from && keys[i]->compare(*keys[i - 1]) < 0;
+            maker.append(files[i].path, batch.bytes);
+            batch.ends.push_back(batch.bytes.size());
+            stepsBack[i] = i > batch.from && batch.key(i) < batch.key(i - 1);
         }
     });
     std::vector<qsizetype> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    const auto before = [&](qsizetype a, qsizetype b) { return keys[a]->compare(*keys[b]) < 0; };
+    const auto before = [&](qsizetype a, qsizetype b) {
+        return batches[a / sortKeyBatch].key(a) < batches[b / sortKeyBatch].key(b);
+    };
     // A scan gives most paths in this order already, so the runs in order
     // are found and merged pairwise, close to one pass where a sort from
     // scratch compares each entry many times; merging a long run with short
     // ones compares only around those. A merge takes the earlier run first
     // on equal keys, so the order is that of a stable sort.
-    for (const Batch& batch : batches)
+    for (const KeyBatch& batch : batches)
         stepsBack[batch.from] = batch.from > 0 && before(batch.from, batch.from - 1);
     std::vector<qsizetype> runEnds;
     for (qsizetype at = 1; at <= qsizetype(order.size()); ++at)

@@ -19,9 +19,11 @@ public:
     void sort(QList<CodeFile>& entries);
 
 private:
-    // Where each place's entry stands in `entries`; each entry's path is
-    // copied to its place in `paths` (as large) on the way.
-    static std::vector<qsizetype> permutation(const QList<CodeFile>& entries, std::vector<QString>& paths);
+    // Where each place's entry stands in `entries`, in `locale`'s order;
+    // each entry's path is copied to its place in `paths` (as large) on the
+    // way.
+    static std::vector<qsizetype> permutation(const QList<CodeFile>& entries, std::vector<QString>& paths,
+                                              const QLocale& locale);
     // Whether the entries' paths are those last sorted, in the same sequence.
     bool holds(const QList<CodeFile>& entries) const;
 
