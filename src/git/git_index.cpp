@@ -155,10 +155,7 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
         const int stage = (flags >> 12) & 3;
         if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag))) {
             staged.push_back({entry, index.m_keyText.size()});
-            if (std::ranges::none_of(path, [](char byte) { return quint8(byte) >= 0x80; }))
-                index.m_keyText.append(QLatin1StringView(path));
-            else
-                index.m_keyText.append(FileNameBytes::text(path));
+            FileNameBytes::appendText(index.m_keyText, path);
             index.m_holdsSubmodules = index.m_holdsSubmodules || entry.mode == submoduleMode;
         } else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
             allPlain = false;

@@ -399,15 +399,15 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         if (!id)
             return;
         if (!file.base) {
-            entries.append({std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added, std::nullopt,
-                            *id, std::nullopt});
+            entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
+                                std::nullopt, *id);
             return;
         }
         walkedBase[file.base->order] = true;
         ++walkedBaseCount;
-        entries.append({std::move(file.path),
-                        *id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
-                        file.base->id, *id, std::nullopt});
+        entries.emplaceBack(std::move(file.path),
+                            *id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
+                            file.base->id, *id);
     };
     result.truncated = walk.run({files.files, files.folders}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.

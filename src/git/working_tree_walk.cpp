@@ -3,7 +3,6 @@
 #include "git/piece_workers.h"
 #include "platform/file_name_bytes.h"
 
-#include <QStringBuilder>
 #include <QThread>
 #include <QThreadPool>
 
@@ -293,8 +292,15 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const QByteArrayView nativeName(names[i].data(), qsizetype(names[i].size()));
         Entry& entry = folder.entries[i];
-        const QString name = FileNameBytes::text(nativeName);
-        QString path = folder.relative.isEmpty() ? name : folder.relative % u'/' % name;
+        // The name is added to the path as it is read, with no string of its
+        // own for each file.
+        QString path;
+        path.reserve(folder.relative.size() + 1 + nativeName.size());
+        if (!folder.relative.isEmpty())
+            path.append(folder.relative).append(u'/');
+        const qsizetype nameStart = path.size();
+        FileNameBytes::appendText(path, nativeName);
+        const QStringView name = QStringView(path).sliced(nameStart);
         struct stat info;
         if (::fstatat(fd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

@@ -55,11 +55,19 @@ namespace FileNameBytes {
 
 QString text(QByteArrayView bytes)
 {
-    // Most names are plain ASCII, which needs no look at each sequence.
-    if (std::ranges::none_of(bytes, [](char byte) { return quint8(byte) >= 0x80; }))
-        return QString::fromLatin1(bytes);
-    // Runs of valid UTF-8 are decoded whole; most names are one such run.
     QString result;
+    appendText(result, bytes);
+    return result;
+}
+
+void appendText(QString& to, QByteArrayView bytes)
+{
+    // Most names are plain ASCII, which needs no look at each sequence.
+    if (std::ranges::none_of(bytes, [](char byte) { return quint8(byte) >= 0x80; })) {
+        to.append(QLatin1StringView(bytes));
+        return;
+    }
+    // Runs of valid UTF-8 are decoded whole; most names are one such run.
     qsizetype start = 0;
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype length = utf8Length(bytes, at);
@@ -67,14 +75,11 @@ QString text(QByteArrayView bytes)
             at += length;
             continue;
         }
-        result.append(QString::fromUtf8(bytes.sliced(start, at - start)));
-        result.append(QChar(char16_t(strayFirst + (quint8(bytes[at]) - 0x80))));
+        to.append(QString::fromUtf8(bytes.sliced(start, at - start)));
+        to.append(QChar(char16_t(strayFirst + (quint8(bytes[at]) - 0x80))));
         start = ++at;
     }
-    if (start == 0)
-        return QString::fromUtf8(bytes);
-    result.append(QString::fromUtf8(bytes.sliced(start)));
-    return result;
+    to.append(QString::fromUtf8(bytes.sliced(start)));
 }
 
 QByteArray bytes(QStringView text)

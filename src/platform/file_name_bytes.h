@@ -10,6 +10,8 @@
 namespace FileNameBytes {
 
 QString text(QByteArrayView bytes);
+// Appends what `text(bytes)` gives to `to`, without making it apart first.
+void appendText(QString& to, QByteArrayView bytes);
 QByteArray bytes(QStringView text);
 // The text for people: each kept stray byte written as "\xNN".
 QString shown(const QString& text);
