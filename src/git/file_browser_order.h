@@ -9,7 +9,8 @@
 #include <vector>
 
 // The order of a file browser: case ignored, runs of digits by value, in the
-// default locale's collation; paths that collate alike keep their order.
+// default locale's collation (the C locale has none: there paths go by code
+// point); paths that collate alike keep their order.
 // Sorting a large scan costs more than the rest of it once the tree is
 // known, and a checkout's paths mostly stay the same from one scan to the
 // next: an order remembers what it sorted last, and the same paths in the
