@@ -215,23 +215,30 @@ std::optional<WorkingTreeScanner::LFSPointer> WorkingTreeScanner::LFSPointer::pa
 
 QList<CodeFile> WorkingTreeScanner::pairRenames(QList<CodeFile> entries)
 {
-    // Positions of the deleted entries, in order; they pair up by position so
-    // that no entry is copied.
+    // Positions of the added and the deleted entries, in order, found in one
+    // pass over a list that may be long; they pair up by position so that
+    // no entry is copied.
+    QList<qsizetype> added;
     QList<qsizetype> deleted;
-    for (qsizetype i = 0; i < entries.size(); ++i)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].status == FileStatus::deleted)
             deleted.append(i);
+        else if (entries[i].status == FileStatus::added)
+            added.append(i);
+    }
     if (deleted.isEmpty())
         return entries;
+    const qsizetype firstDeleted = deleted.front();
 
-    const auto renameFrom = [&](CodeFile& added, qsizetype gone) {
-        added.status = FileStatus::renamed;
-        added.baseID = entries[gone].baseID;
-        added.origin = entries[gone].path;
+    const auto renameFrom = [&](CodeFile& arrived, qsizetype gone) {
+        arrived.status = FileStatus::renamed;
+        arrived.baseID = entries[gone].baseID;
+        arrived.origin = entries[gone].path;
     };
 
-    for (CodeFile& entry : entries) {
-        if (entry.status != FileStatus::added || !entry.workID)
+    for (const qsizetype at : std::as_const(added)) {
+        CodeFile& entry = entries[at];
+        if (!entry.workID)
             continue;
         const auto same = std::find_if(deleted.begin(), deleted.end(),
                                        [&](qsizetype gone) { return entries[gone].baseID == entry.workID; });
@@ -243,9 +250,9 @@ QList<CodeFile> WorkingTreeScanner::pairRenames(QList<CodeFile> entries)
 
     // Per file name: the positions of the added and the deleted candidates.
     std::map<QString, std::pair<QList<qsizetype>, QList<qsizetype>>> byName;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (entries[i].status == FileStatus::added)
-            byName[entries[i].name()].first.append(i);
+    for (const qsizetype at : std::as_const(added))
+        if (entries[at].status == FileStatus::added)
+            byName[entries[at].name()].first.append(at);
     for (const qsizetype gone : deleted)
         byName[entries[gone].name()].second.append(gone);
     QSet<qsizetype> used;
@@ -256,12 +263,15 @@ QList<CodeFile> WorkingTreeScanner::pairRenames(QList<CodeFile> entries)
         used.insert(candidates.second.front());
     }
 
-    // Unused deleted entries move to the end; the rest stay where they are.
+    // Unused deleted entries move to the end; the rest stay where they are,
+    // and those before the first deleted one are not touched.
     QList<CodeFile> unused;
     for (const qsizetype gone : deleted)
         if (!used.contains(gone))
             unused.append(std::move(entries[gone]));
-    entries.removeIf([](const CodeFile& entry) { return entry.status == FileStatus::deleted; });
+    entries.erase(std::remove_if(entries.begin() + firstDeleted, entries.end(),
+                                 [](const CodeFile& entry) { return entry.status == FileStatus::deleted; }),
+                  entries.end());
     entries.append(std::move(unused));
     return entries;
 }
@@ -383,7 +393,13 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         // their content.
         const bool changedAnyway = file.base && (baseModeDiffers(file.base->mode, file, bit) ||
                                                  (staged && GitIndex::sizeDiffers(*staged, file.stat)));
-        return WorkingTreeWalk::Seen{workID(file, staged, sources), changedAnyway};
+        const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
+        // A changed file's base blob is read here, on the walk's threads, for
+        // whether it is a Git LFS pointer: checking the changed files
+        // afterwards then finds each in the cache.
+        if (file.base && seen.id && (*seen.id != file.base->id || changedAnyway))
+            pointer(file.base->id, repository);
+        return seen;
     };
     // The walked files' entries, in walk order, and a mark for each base
     // file among them: base files left unmarked are deleted.
