@@ -34,9 +34,9 @@ struct KeyBatch {
     }
 };
 
-// Makes sort keys on one thread: in the C locale a path's UTF-8 bytes, so
-// paths go by code point, case and all; otherwise ICU's key for the locale's
-// collation with case ignored and runs of digits by value.
+// Makes sort keys on one thread: ICU's key for the locale's collation with
+// case ignored and runs of digits by value; in the C locale (or one ICU
+// cannot open) a path's UTF-8 bytes, so paths go by code point, case and all.
 class KeyMaker {
 public:
     explicit KeyMaker(const QLocale& locale)
