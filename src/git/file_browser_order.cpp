@@ -16,7 +16,7 @@
 namespace {
 
 // Paths given sort keys by one thread at a time.
-constexpr qsizetype sortKeyBatch = 4096;
+constexpr qsizetype sortKeyBatch = 2048;
 
 // One thread's sort keys, end to end in one block rather than one
 // allocation each: two keys' bytes compare as their paths collate.
@@ -43,34 +43,31 @@ public:
     {
         if (locale.language() == QLocale::C)
             return;
-        UErrorCode status = U_ZERO_ERROR;
-        m_collator = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
-        if (U_FAILURE(status)) {
-            m_collator = nullptr;
-            return;
-        }
-        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        m_normalizing = open(locale, UCOL_ON);
+        m_plain = open(locale, UCOL_OFF);
     }
     ~KeyMaker()
     {
-        if (m_collator)
-            ucol_close(m_collator);
+        for (UCollator* collator : {m_normalizing, m_plain})
+            if (collator)
+                ucol_close(collator);
     }
     KeyMaker(const KeyMaker&) = delete;
     KeyMaker& operator=(const KeyMaker&) = delete;
 
     void append(QStringView path, std::string& bytes) const
     {
-        if (!m_collator) {
-            if (std::ranges::all_of(path, [](QChar c) { return c.unicode() < 0x80; }))
+        const bool ascii = std::ranges::all_of(path, [](QChar c) { return c.unicode() < 0x80; });
+        if (!m_normalizing || !m_plain) {
+            if (ascii)
                 std::ranges::transform(path, std::back_inserter(bytes), [](QChar c) { return char(c.unicode()); });
             else
                 bytes.append(path.toUtf8().constData());
             return;
         }
+        // Normalizing leaves ASCII as it is, and costs a third of the time
+        // a key takes, so most paths are given their keys without it.
+        UCollator* const collator = ascii ? m_plain : m_normalizing;
         const auto text = reinterpret_cast<const UChar*>(path.utf16());
         const std::size_t at = bytes.size();
         // Most keys fit in four bytes a character; the rest are made again
@@ -79,7 +76,7 @@ public:
         for (;;) {
             bytes.resize(at + std::size_t(room));
             const int32_t length =
-                ucol_getSortKey(m_collator, text, int32_t(path.size()), reinterpret_cast<uint8_t*>(&bytes[at]), room);
+                ucol_getSortKey(collator, text, int32_t(path.size()), reinterpret_cast<uint8_t*>(&bytes[at]), room);
             if (length <= room) {
                 // Less the closing NUL, which every key has.
                 bytes.resize(at + std::size_t(std::max(length - 1, 0)));
@@ -90,7 +87,21 @@ public:
     }
 
 private:
-    UCollator* m_collator = nullptr;
+    static UCollator* open(const QLocale& locale, UColAttributeValue normalizing)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open(locale.bcp47Name().replace(u'-', u'_').toLatin1().constData(), &status);
+        if (U_FAILURE(status))
+            return nullptr;
+        ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, normalizing, &status);
+        ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        return collator;
+    }
+
+    UCollator* m_normalizing = nullptr;
+    UCollator* m_plain = nullptr;
 };
 
 } // namespace

@@ -11,8 +11,8 @@
 namespace {
 
 // Names whose places differ between locales, with case, digits,
-// punctuation, accents (precomposed and combining), scripts and the stray
-// bytes of names that are not UTF-8.
+// punctuation, accents (precomposed, combining, and combining out of their
+// canonical order), scripts and the stray bytes of names that are not UTF-8.
 QStringList namesToOrder()
 {
     // Split at "|"; the empty name is one of them.
@@ -23,7 +23,7 @@ QStringList namesToOrder()
             "\u00c4rger|Arger|Z\u00fcrich|\u0131.txt|I.txt|i.txt|\u0130.txt|\u65e5\u672c.txt|\u4e2d\u6587|"
             "\U0001F600.txt|file (1).txt|file (10).txt|file(2).txt|dir/a.txt|dir-a/b.txt|dir.a|dir/sub/z.txt|"
             "e\u0301t\u00e9|\u00e9t\u00e9|ETE|\u0101|\u00f8l|\u00e6ble|zz|ch|cz|h||007|7|0.5|1e3|~tilde|#hash|"
-            "@at|$dollar")
+            "@at|$dollar|q\u0323\u0302|q\u0302\u0323|r\u0302\u0323|r\u0323\u0302|\u1ead|a\u0302\u0323")
             .split(u'|');
     return names << QChar(0xDC80) + QStringLiteral("raw") << QChar(0xDCFF) + QStringLiteral("raw");
 }
