@@ -1,9 +1,11 @@
 #include "git/loose_object.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -45,6 +47,25 @@ private:
     bool m_ready = false;
 };
 
+// Decodes a whole raw-DEFLATE stream into room made for all of it, about
+// twice as fast as zlib's streaming decoder; one decoder is kept per thread.
+// Nothing unless the stream decodes whole into exactly that room or less.
+std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
+{
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decoder(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!decoder)
+        return std::nullopt;
+    QByteArray output(qsizetype(size), Qt::Uninitialized);
+    std::size_t read = 0;
+    std::size_t written = 0;
+    if (libdeflate_deflate_decompress_ex(decoder.get(), stream.data(), std::size_t(stream.size()), output.data(),
+                                         std::size_t(output.size()), &read, &written) != LIBDEFLATE_SUCCESS)
+        return std::nullopt;
+    output.truncate(qsizetype(written));
+    return output;
+}
+
 } // namespace
 
 namespace LooseObject {
@@ -53,6 +74,12 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
 {
     if (compressed.size() < 3)
         return std::unexpected(corrupt("empty zlib stream"));
+    // A pack entry says its size: most decode whole at once. Anything else
+    // (a stream that does not end where its size says, a damaged one, a
+    // size too large to make room for at once) goes through zlib as below.
+    if (expectedSize && *expectedSize >= 0 && *expectedSize <= inflateReserveLimit)
+        if (auto whole = inflateWhole(compressed.sliced(2), *expectedSize))
+            return std::move(*whole);
     z_stream* const decoder = Inflater::fresh();
     if (!decoder)
         return std::unexpected(corrupt("inflate init"));

@@ -477,6 +477,25 @@ TEST_P(DeltaApplication, FollowsInstructionsWithinBounds)
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, DeltaApplication, testing::ValuesIn(deltaCases), CaseName());
 
+// With its size known, a stream decodes whole at once; the bytes are those
+// put in, whether the size is exact or more than the stream holds.
+TEST(GitObjects, InflatesWholeStreamsOfAKnownSize)
+{
+    QByteArray noise(1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + i / 13) % 251);
+    for (const QByteArray& content : {QByteArray(), QByteArray("a"), noise, QByteArray(100000, 'z')}) {
+        // Qt compresses nothing to no stream at all.
+        const QByteArray compressed = content.isEmpty() ? QByteArray::fromHex("789c030000000001") : zlib(content);
+        const QByteArray stream = compressed + "trailing bytes of the next entry";
+        for (const qsizetype size : {content.size(), content.size() + 50}) {
+            const auto inflated = LooseObject::inflate(stream, size);
+            ASSERT_TRUE(inflated.has_value()) << content.size() << " in " << size;
+            EXPECT_EQ(*inflated, content) << content.size() << " in " << size;
+        }
+    }
+}
+
 TEST(GitObjects, InflateStopsAtTheExpectedSize)
 {
     const QByteArray stream = zlib(QByteArray(100000, 'z')) + "trailing bytes of the next entry";
