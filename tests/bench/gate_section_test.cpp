@@ -107,6 +107,10 @@ TEST_F(GateSectionTest, BackLeavesTheGateAndWithoutForgesTheSectionSaysSo)
     ASSERT_TRUE(waitUntil([&] { return gate() != nullptr; }));
     QTest::mouseClick(gate()->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !state.showsGate(); }));
+    // The window redraws a moment after its state changes; until it has, the
+    // gate is still the section it shows, and opening it again changes
+    // nothing there.
+    ASSERT_TRUE(waitUntil([&] { return gate() == nullptr; }));
 
     wide.setForges(nullptr);
     state.openGate(*project, *change);
