@@ -148,6 +148,18 @@ protected:
         EXPECT_TRUE(result) << result.error().message().toStdString();
         return result ? *result : TreeScan{};
     }
+    // The scanned paths in order, sorted in `locale`: the order follows the
+    // locale's collation, which the C locale of a test host lacks.
+    QStringList scannedPathsIn(const QLocale& locale)
+    {
+        const QLocale before;
+        QLocale::setDefault(locale);
+        QStringList paths;
+        for (const CodeFile& file : scan().files)
+            paths << file.path;
+        QLocale::setDefault(before);
+        return paths;
+    }
     const CodeFile* find(const TreeScan& scan, const QString& path)
     {
         for (const CodeFile& file : scan.files)
@@ -362,18 +374,11 @@ TEST_F(WorkingTreeScanTest, ListsFilesInFileBrowserOrderWhateverTheirStatus)
     fixture.write("item1.txt", "added");
     fixture.write("alpha.txt", "edited");
 
-    // The order follows the locale's collation, which the C locale of a test
-    // host lacks.
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QStringList paths;
-    for (const CodeFile& file : scan().files)
-        paths << file.path;
-    QLocale::setDefault(before);
     // Case ignored and runs of digits by value, deleted and added files among
     // the rest.
-    EXPECT_EQ(paths, (QStringList{"alpha.txt", "gone.txt", "item1.txt", "item9.txt", "item10.txt", "sub/Beta.txt",
-                                  "Zeta.txt"}));
+    EXPECT_EQ(
+        scannedPathsIn(QLocale(QLocale::English, QLocale::UnitedStates)),
+        (QStringList{"alpha.txt", "gone.txt", "item1.txt", "item9.txt", "item10.txt", "sub/Beta.txt", "Zeta.txt"}));
 }
 
 TEST_F(WorkingTreeScanTest, ListsThousandsOfFilesInFileBrowserOrder)
@@ -391,13 +396,7 @@ TEST_F(WorkingTreeScanTest, ListsThousandsOfFilesInFileBrowserOrder)
         expected << name;
     }
 
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QStringList paths;
-    for (const CodeFile& file : scan().files)
-        paths << file.path;
-    QLocale::setDefault(before);
-    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(scannedPathsIn(QLocale(QLocale::English, QLocale::UnitedStates)), expected);
 }
 
 TEST_F(WorkingTreeScanTest, AKeptScannerSortsAgainWhenTheNamesOrTheLocaleChange)
@@ -407,22 +406,13 @@ TEST_F(WorkingTreeScanTest, AKeptScannerSortsAgainWhenTheNamesOrTheLocaleChange)
         fixture.write(QString::fromUtf8(name), name);
     fixture.commit(fixture.root(), "base");
 
-    const QLocale before;
-    const auto scanIn = [&](const QLocale& locale) {
-        QLocale::setDefault(locale);
-        QStringList paths;
-        for (const CodeFile& file : scan().files)
-            paths << file.path;
-        QLocale::setDefault(before);
-        return paths;
-    };
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(scanIn(english), (QStringList{"\u00e5ngstr\u00f6m.txt", "banana.txt", "zebra.txt"}));
+    EXPECT_EQ(scannedPathsIn(english), (QStringList{"\u00e5ngstr\u00f6m.txt", "banana.txt", "zebra.txt"}));
     // As many paths as before, one of them new.
     ASSERT_TRUE(QFile::rename(fixture.path("zebra.txt"), fixture.path("aardvark.txt")));
-    EXPECT_EQ(scanIn(english), (QStringList{"aardvark.txt", "\u00e5ngstr\u00f6m.txt", "banana.txt"}));
+    EXPECT_EQ(scannedPathsIn(english), (QStringList{"aardvark.txt", "\u00e5ngstr\u00f6m.txt", "banana.txt"}));
     // The same paths in the same sequence, where Swedish puts "å" after "z".
-    EXPECT_EQ(scanIn(QLocale(QLocale::Swedish, QLocale::Sweden)),
+    EXPECT_EQ(scannedPathsIn(QLocale(QLocale::Swedish, QLocale::Sweden)),
               (QStringList{"aardvark.txt", "banana.txt", "\u00e5ngstr\u00f6m.txt"}));
 }
 
