@@ -68,7 +68,10 @@ QString field(const QString& text)
 {
     static constexpr QStringView formulaStarts = u"=+-@\t\r";
     const QString guarded = !text.isEmpty() && formulaStarts.contains(text.front()) ? u'\'' + text : text;
-    if (!guarded.contains(u',') && !guarded.contains(u'"') && !guarded.contains(u'\n'))
+    // A carriage return alone also ends a row for readers that follow the
+    // comma-separated values standard, so it is quoted like a line feed.
+    static constexpr QStringView needsQuotes = u",\"\n\r";
+    if (std::ranges::none_of(guarded, [](QChar c) { return needsQuotes.contains(c); }))
         return guarded;
     QString quoted = guarded;
     quoted.replace(u'"', QStringLiteral("\"\""));

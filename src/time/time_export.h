@@ -21,10 +21,11 @@ namespace TimeExport {
 // Starts are written in the calendar's time zone.
 QString csv(const QList<TimeEntry*>& entries, const QDateTime& now, const Calendar& calendar);
 
-// A field quoted when it holds a comma, a double quote or a line break, with
-// inner quotes doubled. A field that a spreadsheet would read as a formula (it
-// starts with =, +, -, @, a tab or a carriage return) gets a leading apostrophe
-// first, so opening the file never runs what a note or a name holds.
+// A field quoted when it holds a comma, a double quote, a line feed or a
+// carriage return, with inner quotes doubled. A field that a spreadsheet would
+// read as a formula (it starts with =, +, -, @, a tab or a carriage return)
+// gets a leading apostrophe first, so opening the file never runs what a note
+// or a name holds.
 QString field(const QString& text);
 
 // "yyyy-MM-dd HH:mm:ss" in the zone: the start column, and the start the time

@@ -54,9 +54,11 @@ TEST_F(TimeExportTest, ThePythonCsvReaderGetsBackEveryFieldAsWritten)
     TimeEntry* minus = logged(kiln, 60, u"-glaze"_s, nine.addSecs(7400));
     TimeEntry* tab = logged(kiln, 60, u"\tindented"_s, nine.addSecs(7500));
     TimeEntry* blanks = logged(kiln, 60, u"  spaced  "_s, nine.addSecs(7600));
+    TimeEntry* returns = logged(kiln, 60, u"kiln\rshed"_s, nine.addSecs(7700));
+    TimeEntry* returnFirst = logged(kiln, 60, u"\rlid"_s, nine.addSecs(7800));
 
     // Given newest first, written oldest first.
-    const QString text = TimeExport::csv({blanks, tab, minus, plus, formulas, breaks, quotes, gone}, clock, calendar);
+    const QString text = TimeExport::csv({returnFirst, returns, blanks, tab, minus, plus, formulas, breaks, quotes, gone}, clock, calendar);
     const QString path = folder.filePath(u"Time \u2014 This week.csv"_s);
     ASSERT_TRUE(TimeExport::write(path, text));
 
@@ -78,6 +80,8 @@ TEST_F(TimeExportTest, ThePythonCsvReaderGetsBackEveryFieldAsWritten)
         {u"Kiln"_s, u"2026-03-05 11:03:20"_s, u"0.02"_s, u"'-glaze"_s},
         {u"Kiln"_s, u"2026-03-05 11:05:00"_s, u"0.02"_s, u"'\tindented"_s},
         {u"Kiln"_s, u"2026-03-05 11:06:40"_s, u"0.02"_s, u"  spaced  "_s},
+        {u"Kiln"_s, u"2026-03-05 11:08:20"_s, u"0.02"_s, u"kiln\rshed"_s},
+        {u"Kiln"_s, u"2026-03-05 11:10:00"_s, u"0.02"_s, u"'\rlid"_s},
     };
     const auto json = [](const QList<QStringList>& table) {
         QJsonArray array;
@@ -106,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FieldCase{"Plain", u"Kiln"_s, u"Kiln"_s}, FieldCase{"Empty", QString(), QString()},
                     FieldCase{"SpacesStay", u" a "_s, u" a "_s}, FieldCase{"Comma", u"a,b"_s, u"\"a,b\""_s},
                     FieldCase{"Quote", u"a\"b"_s, u"\"a\"\"b\""_s}, FieldCase{"LineFeed", u"a\nb"_s, u"\"a\nb\""_s},
-                    FieldCase{"LoneCarriageReturnInside", u"a\rb"_s, u"a\rb"_s},
+                    FieldCase{"LoneCarriageReturnInside", u"a\rb"_s, u"\"a\rb\""_s},
                     FieldCase{"Equals", u"=1+2"_s, u"'=1+2"_s}, FieldCase{"At", u"@home"_s, u"'@home"_s},
-                    FieldCase{"CarriageReturnFirst", u"\rx"_s, u"'\rx"_s},
+                    FieldCase{"CarriageReturnFirst", u"\rx"_s, u"\"'\rx\""_s},
                     FieldCase{"FormulaWithComma", u"=A1,B1"_s, u"\"'=A1,B1\""_s},
                     FieldCase{"MinusInside", u"a-b"_s, u"a-b"_s}),
     CaseName{});
