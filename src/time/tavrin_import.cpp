@@ -89,6 +89,9 @@ public:
         return readDate(field, *written);
     }
 
+    // A value that reads but does not make sense with the record's others.
+    void refuse(const QString& field, const QString& why) { fail(QStringLiteral("%1.%2 %3").arg(m_where, field, why)); }
+
     const std::optional<QString>& failure() const { return m_failure; }
 
 private:
@@ -160,10 +163,13 @@ std::expected<ImportFile, Error> decode(const QByteArray& bytes)
     if (!entries)
         return std::unexpected(entries.error());
     auto sessions = readList<FileSession>(file, QStringLiteral("sessions"), [](RecordReader& r) {
-        return FileSession{.id = r.uuid(QStringLiteral("id")),
-                           .entryID = r.uuid(QStringLiteral("entryID")),
-                           .start = r.date(QStringLiteral("start")),
-                           .end = r.optionalDate(QStringLiteral("end"))};
+        FileSession session{.id = r.uuid(QStringLiteral("id")),
+                            .entryID = r.uuid(QStringLiteral("entryID")),
+                            .start = r.date(QStringLiteral("start")),
+                            .end = r.optionalDate(QStringLiteral("end"))};
+        if (session.end && *session.end < session.start)
+            r.refuse(QStringLiteral("end"), QStringLiteral("is before its start"));
+        return session;
     });
     if (!sessions)
         return std::unexpected(sessions.error());

@@ -196,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"FractionalSeconds", u"{"_s + goodStart + uR"(], "sessions": [
             {"id": S(1), "entryID": E(1), "start": iso(2024, 3, 5, 9), "end": iso(2024, 3, 5, 10)},
             {"id": S(2), "entryID": E(1), "start": iso(2024, 3, 5, 14, 30, 0, 250000), "end": iso(2024, 3, 5, 15)}]})"_s},
+                    RefusedCase{"EndsBeforeItStarts", u"{"_s + goodStart + uR"(], "sessions": [
+            {"id": S(1), "entryID": E(1), "start": iso(2024, 3, 5, 9), "end": iso(2024, 3, 5, 10)},
+            {"id": S(2), "entryID": E(1), "start": iso(2024, 3, 5, 15), "end": iso(2024, 3, 5, 14, 59, 59)}]})"_s},
                     RefusedCase{"NoZone", u"{"_s + goodStart + uR"(], "sessions": [
             {"id": S(1), "entryID": E(1), "start": "2024-03-05T09:00:00", "end": iso(2024, 3, 5, 10)}]})"_s},
                     RefusedCase{"MissingKey", u"{"_s + goodStart + uR"(, {"projectID": P(1)}]})"_s},
