@@ -47,19 +47,6 @@ std::optional<qint64> asciiDecimal(QStringView text)
     return ok ? std::optional(number) : std::nullopt;
 }
 
-// A numeric pre-release identifier: an optional sign, then ASCII digits, within
-// 64 bits. A longer one counts as text.
-std::optional<qint64> numericIdentifier(QStringView identifier)
-{
-    const bool negative = identifier.startsWith(u'-');
-    const QStringView digits = negative || identifier.startsWith(u'+') ? identifier.sliced(1) : identifier;
-    if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = identifier.toLongLong(&ok, 10);
-    return ok ? std::optional(number) : std::nullopt;
-}
-
 bool isVersionBlank(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
@@ -77,8 +64,11 @@ int comparePrerelease(const QStringList& a, const QStringList& b)
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] == b[i])
             continue;
-        const std::optional<qint64> left = numericIdentifier(a[i]);
-        const std::optional<qint64> right = numericIdentifier(b[i]);
+        // A numeric identifier is ASCII digits alone, within 64 bits; a longer
+        // one counts as text. "-1" is text too, as npm's semver ranks it: the
+        // dash belongs to the identifier and is no sign.
+        const std::optional<qint64> left = asciiDecimal(a[i]);
+        const std::optional<qint64> right = asciiDecimal(b[i]);
         if (left && right) {
             if (*left != *right)
                 return ordered(*left, *right);
@@ -92,6 +82,42 @@ int comparePrerelease(const QStringList& a, const QStringList& b)
         }
     }
     return a.size() == b.size() ? 0 : ordered(a.size(), b.size());
+}
+
+QStringView withoutLeadingV(QStringView version)
+{
+    return version.startsWith(u'v') ? version.sliced(1) : version;
+}
+
+// The leading number of every dot-separated piece, as `versionParts` reads the
+// first two.
+QList<qint64> pieceNumbers(QStringView version)
+{
+    QList<qint64> numbers;
+    for (QStringView piece : QStringTokenizer(withoutLeadingV(version), u'.'))
+        numbers.append(leadingNumber(piece));
+    return numbers;
+}
+
+// Versions the strict reading refuses, such as four numbers or a suffix glued
+// to the last one (2.0.0rc1, 1.0.post1), ordered by their pieces' numbers with
+// missing pieces 0; a suffix takes no part. None unless both begin with a
+// digit: "latest" or a range like "^1.2" has no order against a version.
+std::optional<int> compareNumbers(QStringView a, QStringView b)
+{
+    const auto startsWithDigit = [](QStringView version) {
+        const QStringView rest = withoutLeadingV(version);
+        return !rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9';
+    };
+    if (!startsWithDigit(a) || !startsWithDigit(b))
+        return std::nullopt;
+    const QList<qint64> left = pieceNumbers(a);
+    const QList<qint64> right = pieceNumbers(b);
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        if (left.value(i) != right.value(i))
+            return ordered(left.value(i), right.value(i));
+    }
+    return 0;
 }
 
 } // namespace
@@ -142,19 +168,8 @@ std::optional<int> compareVersions(QStringView a, QStringView b)
 
 VersionParts versionParts(QStringView version)
 {
-    if (version.startsWith(u'v'))
-        version = version.sliced(1);
-    VersionParts parts;
-    int index = 0;
-    for (QStringView piece : QStringTokenizer(version, u'.')) {
-        if (index == 0)
-            parts.major = leadingNumber(piece);
-        else
-            parts.minor = leadingNumber(piece);
-        if (++index == 2)
-            break;
-    }
-    return parts;
+    const QList<qint64> numbers = pieceNumbers(version);
+    return VersionParts{.major = numbers.value(0), .minor = numbers.value(1)};
 }
 
 std::optional<PackageBump> bumpBetween(const std::optional<QString>& from, const std::optional<QString>& to)
@@ -163,7 +178,10 @@ std::optional<PackageBump> bumpBetween(const std::optional<QString>& from, const
         return std::nullopt;
     // Only a newer version is a jump that waits: "v1.2.3" to "1.2.3" or a move
     // back would otherwise read as a pending patch.
-    if (compareVersions(*from, *to) != -1)
+    std::optional<int> order = compareVersions(*from, *to);
+    if (!order)
+        order = compareNumbers(*from, *to);
+    if (order != -1)
         return std::nullopt;
     const VersionParts start = versionParts(*from);
     const VersionParts end = versionParts(*to);

@@ -56,8 +56,10 @@ std::optional<int> compareVersions(QStringView a, QStringView b);
 
 // The jump from one version to a newer one: none when either is absent or
 // empty, or when `to` does not rank above `from` (the same version spelled
-// otherwise, a downgrade, or a text that does not parse); otherwise major when
-// the major number grows, else minor when the minor number grows, else patch.
+// otherwise, or a downgrade); otherwise major when the major number grows, else
+// minor when the minor number grows, else patch. Versions the lenient reading
+// refuses (1.2.3.4, 2.0.0rc1) rank by their pieces' leading numbers when both
+// begin with a digit, and not at all otherwise.
 std::optional<PackageBump> bumpBetween(const std::optional<QString>& from, const std::optional<QString>& to);
 
 // The largest of the jumps present; none when there is none.

@@ -68,7 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                     BetweenCase{"DifferentTextsSameVersion", u"v1.2"_s, u"1.2"_s, std::nullopt},
                     BetweenCase{"OtherBuildOnly", u"1.2.3+a"_s, u"1.2.3+b"_s, std::nullopt},
                     BetweenCase{"ReleaseToItsPreRelease", u"1.2.0"_s, u"1.2.0-beta"_s, std::nullopt},
-                    BetweenCase{"Unparsable", u"1.2.3"_s, u"latest"_s, std::nullopt}),
+                    BetweenCase{"Unparsable", u"1.2.3"_s, u"latest"_s, std::nullopt},
+                    BetweenCase{"FromNoVersionAtAll", u"latest"_s, u"1.2.3"_s, std::nullopt},
+                    BetweenCase{"FromARange", u"^1.2.3"_s, u"1.3.0"_s, std::nullopt},
+                    // Versions the lenient reading refuses rank by their pieces' numbers.
+                    BetweenCase{"FourNumbersLastGrows", u"15.0.4795.1000"_s, u"15.0.4795.1001"_s,
+                                PackageBump::patch},
+                    BetweenCase{"FourNumbersMinorGrows", u"15.0.4795.1000"_s, u"15.1.0.0"_s, PackageBump::minor},
+                    BetweenCase{"FourNumbersBack", u"15.0.4795.1001"_s, u"15.0.4795.1000"_s, std::nullopt},
+                    BetweenCase{"ThreeToFourNumbers", u"1.2.3"_s, u"1.2.3.1"_s, PackageBump::patch},
+                    BetweenCase{"FourNumbersSameValue", u"1.2.3.0"_s, u"v1.2.3"_s, std::nullopt},
+                    BetweenCase{"SuffixToNextMajor", u"2.0.0rc1"_s, u"3.0.0"_s, PackageBump::major},
+                    BetweenCase{"ToASuffixedMajor", u"1.9.9"_s, u"2.0.0rc1"_s, PackageBump::major},
+                    BetweenCase{"SuffixOnly", u"2.0.0rc1"_s, u"2.0.0rc2"_s, std::nullopt},
+                    BetweenCase{"PostReleaseMinor", u"1.0.post1"_s, u"1.1.post1"_s, PackageBump::minor},
+                    BetweenCase{"PostReleaseBack", u"1.1.post1"_s, u"1.0"_s, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LargestCase {

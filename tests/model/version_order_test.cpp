@@ -57,6 +57,8 @@ TEST(CompareVersionsTest, FollowsPrecedence)
     EXPECT_EQ(compareVersions(u"2.0", u"abc"), std::nullopt);
     // An identifier past 64 bits is text, and text ranks above numbers.
     EXPECT_EQ(compareVersions(u"1.0.0-99999999999999999999", u"1.0.0-5"), 1);
+    // A dash is no sign: "-1" is text as well.
+    EXPECT_EQ(compareVersions(u"1.0.0-alpha.-1", u"1.0.0-alpha.1"), 1);
 }
 
 // The strict versions the ordering is checked on against npm's own semver.
@@ -69,6 +71,8 @@ const QStringList strictVersions{u"0.0.0"_s,
                                  u"1.0.0-1"_s,
                                  u"1.0.0-2"_s,
                                  u"1.0.0-10"_s,
+                                 u"1.0.0--1"_s,
+                                 u"1.0.0-alpha.-1"_s,
                                  u"1.0.0-alpha"_s,
                                  u"1.0.0-alpha.1"_s,
                                  u"1.0.0-alpha.0"_s,
