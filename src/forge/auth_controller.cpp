@@ -126,7 +126,7 @@ void AuthController::pollForToken(quint64 task, DeviceFlow::Verification verific
         if (!running(task))
             return;
         m_flow.poll(
-            verification.deviceCode, this,
+            verification.deviceCode, wait, this,
             [this, task, verification, wait](std::expected<DeviceFlow::PollResult, DeviceFlow::Failure> result) {
                 if (!running(task))
                     return;

@@ -6,6 +6,8 @@
 #include <QJsonParseError>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // The wire records' fields. Every key may be missing; one that is present with
@@ -195,14 +197,14 @@ void DeviceFlow::requestCode(const QDateTime& now, const QObject* context, Done<
     });
 }
 
-void DeviceFlow::poll(const QString& deviceCode, const QObject* context, Done<PollResult> done) const
+void DeviceFlow::poll(const QString& deviceCode, Seconds interval, const QObject* context, Done<PollResult> done) const
 {
     const QList<std::pair<QString, QString>> form{
         {QStringLiteral("client_id"), m_app.clientID},
         {QStringLiteral("device_code"), deviceCode},
         {QStringLiteral("grant_type"), QStringLiteral("urn:ietf:params:oauth:grant-type:device_code")}};
     const Provider provider = m_app.provider;
-    post(m_app.accessTokenURL, form, context, [provider, done = std::move(done)](auto object) {
+    post(m_app.accessTokenURL, form, context, [provider, interval, done = std::move(done)](auto object) {
         if (!object)
             return done(std::unexpected(object.error()));
         const auto payload = accessTokenPayload(*object);
@@ -215,8 +217,12 @@ void DeviceFlow::poll(const QString& deviceCode, const QObject* context, Done<Po
         const QString& code = *payload->error;
         if (code == u"authorization_pending")
             return done(Pending{});
-        if (code == u"slow_down")
-            return done(SlowDown{payload->interval ? Seconds(*payload->interval) : defaultInterval});
+        if (code == u"slow_down") {
+            // Every "slow_down" adds to the wait for good; a forge that names
+            // a longer one is followed.
+            const Seconds named = payload->interval ? Seconds(*payload->interval) : Seconds(0);
+            return done(SlowDown{std::max(interval + slowDownStep, named)});
+        }
         if (code == u"expired_token")
             return done(Expired{});
         if (code == u"access_denied")

@@ -43,7 +43,8 @@ public:
     struct Pending {
         bool operator==(const Pending&) const = default;
     };
-    // The wait to use from now on; it replaces the old one.
+    // The wait to use from now on: five seconds more than the one in use, or
+    // the forge's own when it names a longer one.
     struct SlowDown {
         Seconds interval;
         bool operator==(const SlowDown&) const = default;
@@ -66,6 +67,7 @@ public:
     template <typename T> using Done = std::function<void(std::expected<T, Failure>)>;
 
     static constexpr Seconds defaultInterval{5};
+    static constexpr Seconds slowDownStep{5};
     static constexpr std::chrono::seconds defaultLifetime{900};
     static constexpr std::chrono::seconds requestTimeout{60};
 
@@ -76,9 +78,10 @@ public:
     // Asks for a user code; `now` dates the codes' expiry. `done` is called
     // once while `context` lives.
     void requestCode(const QDateTime& now, const QObject* context, Done<Verification> done) const;
-    // Asks once whether the user has finished. Refusals the flow knows become
-    // results; only an answer that is no OAuth answer, or none at all, fails.
-    void poll(const QString& deviceCode, const QObject* context, Done<PollResult> done) const;
+    // Asks once whether the user has finished; `interval` is the wait in use,
+    // which a "slow_down" raises. Refusals the flow knows become results; only
+    // an answer that is no OAuth answer, or none at all, fails.
+    void poll(const QString& deviceCode, Seconds interval, const QObject* context, Done<PollResult> done) const;
 
     // The text the user sees for any failure of the flow.
     static QString message(const Failure& failure, const Defaults& defaults);

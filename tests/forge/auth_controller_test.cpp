@@ -106,15 +106,18 @@ TEST_F(AuthControllerTest, SignsInWaitingAsTheForgeAsksAndSavesTheToken)
     onWait = [this](qsizetype wait) {
         if (wait == 2)
             flowStandIn->slowDownNext();
-        if (wait == 4)
+        if (wait == 3)
+            flowStandIn->answerNext(LoopbackHttpServer::Answer::json(200, R"({"error":"slow_down"})"));
+        if (wait == 5)
             flowStandIn->approve(u"t-main"_qs);
     };
     auth->beginSignIn();
     ASSERT_TRUE(waitUntil([&] { return auth->phase() == Phase(AuthController::Connected{u"mona"_qs}); }));
 
-    // pending, slow down (ten seconds from then on), pending, granted.
-    EXPECT_EQ(waits, (QList<double>{5, 5, 10, 10}));
-    EXPECT_EQ(polls(), 4);
+    // pending, slow down (ten seconds from then on), slow down naming no wait
+    // (five seconds more), pending, granted.
+    EXPECT_EQ(waits, (QList<double>{5, 5, 10, 15, 15}));
+    EXPECT_EQ(polls(), 5);
     EXPECT_EQ(store.accessToken(Provider::github), u"t-main"_qs);
     EXPECT_EQ(auth->freshGrant(), (AuthController::Grant{u"t-main"_qs, std::nullopt}));
     ASSERT_GE(seen.size(), 4);

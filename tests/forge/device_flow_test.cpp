@@ -39,10 +39,11 @@ protected:
         return outcome.value();
     }
 
-    std::expected<DeviceFlow::PollResult, DeviceFlow::Failure> poll(const QString& deviceCode)
+    std::expected<DeviceFlow::PollResult, DeviceFlow::Failure>
+    poll(const QString& deviceCode, DeviceFlow::Seconds interval = DeviceFlow::defaultInterval)
     {
         std::optional<std::expected<DeviceFlow::PollResult, DeviceFlow::Failure>> outcome;
-        m_flow->poll(deviceCode, &m_context, [&](auto result) { outcome = std::move(result); });
+        m_flow->poll(deviceCode, interval, &m_context, [&](auto result) { outcome = std::move(result); });
         EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         return outcome.value();
     }
@@ -67,9 +68,9 @@ TEST_F(DeviceFlowTest, SignsInOnBothForgesThroughPendingAndSlowDownPolls)
         DeviceFlow::Seconds slowDown;
     };
     // GitHub raises the wait by five seconds and says so; GitLab's answer
-    // carries no wait, so five seconds stand.
+    // carries no wait, and five seconds are added all the same.
     for (const Case& row : {Case{FlowForge::github, "scope=", DeviceFlow::Seconds(10)},
-                            Case{FlowForge::gitlab, "scope=api", DeviceFlow::Seconds(5)}}) {
+                            Case{FlowForge::gitlab, "scope=api", DeviceFlow::Seconds(10)}}) {
         SCOPED_TRACE(row.scopeField);
         start(row.forge);
         const auto verification = requestCode(now);
@@ -86,7 +87,8 @@ TEST_F(DeviceFlowTest, SignsInOnBothForgesThroughPendingAndSlowDownPolls)
 
         EXPECT_EQ(poll(verification->deviceCode), DeviceFlow::PollResult(DeviceFlow::Pending{}));
         m_standIn->slowDownNext();
-        EXPECT_EQ(poll(verification->deviceCode), DeviceFlow::PollResult(DeviceFlow::SlowDown{row.slowDown}));
+        EXPECT_EQ(poll(verification->deviceCode, verification->interval),
+                  DeviceFlow::PollResult(DeviceFlow::SlowDown{row.slowDown}));
         m_standIn->approve(QStringLiteral("gho_16C7e42F292c6912E7710c838347Ae178B4a"));
         EXPECT_EQ(poll(verification->deviceCode),
                   DeviceFlow::PollResult(
@@ -128,14 +130,22 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
         Answer answer;
         // The poll's result, or the message of the failure.
         std::variant<DeviceFlow::PollResult, QString> expected;
+        // The wait in use when the poll is sent.
+        DeviceFlow::Seconds interval = DeviceFlow::defaultInterval;
     };
     const auto json = [](int status, const char* body) { return Answer::json(status, body); };
     const std::vector<Case> polls{
         {"pending as a 400", FlowForge::github, json(400, R"({"error":"authorization_pending"})"), DeviceFlow::Pending{}},
         {"slow down with a wait", FlowForge::github, json(400, R"({"error":"slow_down","interval":10})"),
          DeviceFlow::SlowDown{DeviceFlow::Seconds(10)}},
+        {"slow down naming a longer wait", FlowForge::github, json(200, R"({"error":"slow_down","interval":30})"),
+         DeviceFlow::SlowDown{DeviceFlow::Seconds(30)}},
+        {"slow down naming a shorter wait", FlowForge::github, json(200, R"({"error":"slow_down","interval":7})"),
+         DeviceFlow::SlowDown{DeviceFlow::Seconds(15)}, DeviceFlow::Seconds(10)},
         {"slow down without a wait", FlowForge::github, json(200, R"({"error":"slow_down"})"),
-         DeviceFlow::SlowDown{DeviceFlow::Seconds(5)}},
+         DeviceFlow::SlowDown{DeviceFlow::Seconds(10)}},
+        {"slow down again without a wait", FlowForge::gitlab, json(400, R"({"error":"slow_down"})"),
+         DeviceFlow::SlowDown{DeviceFlow::Seconds(15)}, DeviceFlow::Seconds(10)},
         {"refresh token kept", FlowForge::gitlab,
          json(200, R"({"access_token":"a","refresh_token":"r","token_type":"Bearer","scope":"api","created_at":1})"),
          DeviceFlow::Granted{QStringLiteral("a"), QStringLiteral("r")}},
@@ -157,7 +167,7 @@ TEST_F(DeviceFlowTest, ReadsEveryShapeOfAnswerTheEndpointsGive)
         SCOPED_TRACE(row.name);
         start(row.forge);
         m_standIn->answerNext(row.answer);
-        const auto result = poll(m_standIn->deviceCode());
+        const auto result = poll(m_standIn->deviceCode(), row.interval);
         if (const auto* expected = std::get_if<DeviceFlow::PollResult>(&row.expected)) {
             ASSERT_TRUE(result.has_value()) << message(result.error()).toStdString();
             EXPECT_EQ(*result, *expected);
