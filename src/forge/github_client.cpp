@@ -44,8 +44,15 @@ QUrl GitHubClient::apiBaseAddress(const Defaults& defaults)
 
 QUrl GitHubClient::graphQLEndpoint() const
 {
+    // The endpoint goes under the base's path, as REST paths do; an Enterprise
+    // server's REST base ends in "/api/v3" and its GraphQL is "/api/graphql".
+    QString path = m_apiBase.path(QUrl::FullyEncoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    if (path.endsWith(u"/api/v3"))
+        path.chop(3);
     QUrl url = m_apiBase;
-    url.setPath(QStringLiteral("/graphql"));
+    url.setPath(path + QStringLiteral("/graphql"), QUrl::TolerantMode);
     return url;
 }
 

@@ -32,6 +32,8 @@ public:
 
     // GitHub's API host from the settings.
     static QUrl apiBaseAddress(const Defaults& defaults);
+    // "graphql" under the API base's path; beside "v3" for a base ending in
+    // "/api/v3", as Enterprise servers serve it.
     QUrl graphQLEndpoint() const;
 
     // Posts one document and reads the reply's data with `read`; gives the

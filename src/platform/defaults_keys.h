@@ -97,9 +97,9 @@ inline constexpr QStringView wordpressSearchURLAbsent = u"https://api.wordpress.
 // or not such an address: the public service.
 inline constexpr QStringView githubWebURL = u"githubWebURL";
 inline constexpr QStringView githubWebURLAbsent = u"https://github.com/";
-// String, an http(s) address: GitHub's API host; its GraphQL endpoint is
-// "/graphql" on it and REST paths go under it. Absent or not such an
-// address: the public service.
+// String, an http(s) address: GitHub's API base; REST paths and the GraphQL
+// endpoint ("graphql", beside "v3" for a base ending in "/api/v3") go under it.
+// Absent or not such an address: the public service.
 inline constexpr QStringView githubAPIURL = u"githubAPIURL";
 inline constexpr QStringView githubAPIURLAbsent = u"https://api.github.com/";
 // JSON data: an object from a repository's "owner/name", lower-cased, to the

@@ -295,6 +295,29 @@ TEST(GitHubStatus, ReadsAHeaderAsANumberOnlyWhenAllOfItIsOne)
     EXPECT_TRUE(GitHubClient::checkStatus({.status = 204, .headers = {}, .body = {}}));
 }
 
+// GraphQL goes under the base's path as REST does; an Enterprise server's
+// REST base ends in "/api/v3" and its GraphQL is "/api/graphql".
+TEST(GitHubEndpoint, KeepsTheAPIBasesPath)
+{
+    HTTPTransport transport;
+    const struct {
+        const char* base;
+        const char* graphQL;
+    } cases[] = {
+        {"https://api.github.com/", "https://api.github.com/graphql"},
+        {"https://api.github.com", "https://api.github.com/graphql"},
+        {"https://github.example.com/api/v3", "https://github.example.com/api/graphql"},
+        {"https://github.example.com/api/v3/", "https://github.example.com/api/graphql"},
+        {"http://127.0.0.1:8080/github/", "http://127.0.0.1:8080/github/graphql"},
+        {"https://host.example/v3/", "https://host.example/v3/graphql"},
+    };
+    for (const auto& [base, graphQL] : cases) {
+        const GitHubClient client(
+            transport, [] { return QStringLiteral("t"); }, QUrl(QString::fromUtf8(base)));
+        EXPECT_EQ(client.graphQLEndpoint().toString().toStdString(), graphQL) << base;
+    }
+}
+
 TEST_F(GitHubClientTest, PutsOwnerAndNameIntoTheFilesPathAsSegments)
 {
     const RepoSlug odd{QStringLiteral("a b"), QStringLiteral("c/d?e")};
