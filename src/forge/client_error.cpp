@@ -1,5 +1,7 @@
 #include "forge/client_error.h"
 
+#include "forge/forge_app.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -76,6 +78,13 @@ ClientError ClientError::transport(TransportError transportError)
     return error;
 }
 
+ClientError ClientError::from(Provider forge) const
+{
+    ClientError error = *this;
+    error.provider = forge;
+    return error;
+}
+
 ClientError ClientError::renewalRefused(int status, std::optional<QString> body)
 {
     ClientError error = http(status, std::move(body));
@@ -85,27 +94,30 @@ ClientError ClientError::renewalRefused(int status, std::optional<QString> body)
 
 QString ClientError::message() const
 {
+    const QString forge = forgeDisplayName(provider);
     switch (kind) {
     case Kind::rateLimited: {
-        const QString spent = QStringLiteral("GitHub's hourly read budget is spent.");
+        const QString spent = forge + QStringLiteral("'s hourly read budget is spent.");
         if (!resetAt)
             return spent;
         const QString time = QLocale().toString(resetAt->toLocalTime().time(), QLocale::ShortFormat);
         return spent + QStringLiteral(" It comes back at ") + time + u'.';
     }
     case Kind::secondaryRateLimited:
-        return QStringLiteral("GitHub asked for a pause of ") + wholeSeconds(retryAfter) +
+        return forge + QStringLiteral(" asked for a pause of ") + wholeSeconds(retryAfter) +
                QStringLiteral(" seconds before the next write.");
     case Kind::http: {
-        const QString replied = QStringLiteral("GitHub replied ") + QString::number(status) + u'.';
+        const QString replied = forge + QStringLiteral(" replied ") + QString::number(status) + u'.';
         return body ? replied + u' ' + *body : replied;
     }
     case Kind::graphQL:
-        return errors.isEmpty() ? QStringLiteral("GitHub could not answer that query.") : errors.front().message;
+        return errors.isEmpty() ? forge + QStringLiteral(" could not answer that query.") : errors.front().message;
     case Kind::notAuthenticated:
-        return detail.isEmpty() ? QStringLiteral("Tavrin is not connected to GitHub yet.") : detail;
+        if (!detail.isEmpty())
+            return detail;
+        return QStringLiteral("Tavrin is not connected to ") + forge + QStringLiteral(" yet.");
     case Kind::unauthorized:
-        return QStringLiteral("GitHub rejected the saved token. Connecting again will replace it.");
+        return forge + QStringLiteral(" rejected the saved token. Connecting again will replace it.");
     case Kind::offline:
         return QStringLiteral("No connection — Tavrin is showing what it last read.");
     case Kind::undecodable:

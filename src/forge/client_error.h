@@ -2,6 +2,7 @@
 
 #include "forge/graphql_error.h"
 #include "forge/transport_error.h"
+#include "model/provider.h"
 #include "platform/keychain_error.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 #include <optional>
 
 // The failure of every forge call, GitHub's and GitLab's alike, with the
-// sentence views show for it. Besides the forges' own answers it carries the
+// sentence views show for it, which names the forge. Besides the forges' own answers it carries the
 // two failures that pass through a client unchanged: a reply that could not be
 // read, and a request that got no HTTP answer for a reason other than being
 // offline.
@@ -40,6 +41,9 @@ struct ClientError {
     };
 
     Kind kind = Kind::http;
+    // The forge the message names: the one that answered, or that the client
+    // was about to ask.
+    Provider provider = Provider::github;
     std::optional<QDateTime> resetAt;
     double retryAfter = 0;
     int status = 0;
@@ -59,6 +63,8 @@ struct ClientError {
     // No token to send: nobody signed in, or the keychain could not say,
     // whose failure then stands in `detail` for the user to read.
     static ClientError signedOut(const std::expected<std::optional<QString>, KeychainError>& token);
+    // The same error, said of that forge.
+    ClientError from(Provider forge) const;
 
     QString message() const;
 

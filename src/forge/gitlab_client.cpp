@@ -28,6 +28,12 @@ bool failsEveryRepository(const ClientError& error)
            error.kind == ClientError::Kind::notAuthenticated;
 }
 
+// A path that makes no address: refused before anything is sent.
+ClientError unbuilt(const QString& path)
+{
+    return ClientError::http(0, u"Could not build "_s + path).from(Provider::gitlab);
+}
+
 // The namespace of "group/sub/name": "group/sub".
 QString ownerOf(const QString& pathWithNamespace)
 {
@@ -220,12 +226,14 @@ Checked GitLabClient::checkStatus(const HTTPTransport::Response& response)
         return {};
     if (status == 429) {
         if (const std::optional<double> pause = HTTPReply::headerNumber(response.header("retry-after")))
-            return std::unexpected(ClientError::secondaryRateLimited(*pause));
-        return std::unexpected(ClientError::rateLimited(std::nullopt));
+            return std::unexpected(ClientError::secondaryRateLimited(*pause).from(Provider::gitlab));
+        return std::unexpected(ClientError::rateLimited(std::nullopt).from(Provider::gitlab));
     }
     if (status == 401)
-        return std::unexpected(ClientError::of(ClientError::Kind::unauthorized));
-    return std::unexpected(ClientError::http(status, HTTPReply::bodyText(response.body)));
+        return std::unexpected(ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
+    const std::optional<QString> message = GitLabWire::errorMessage(response.body);
+    return std::unexpected(
+        ClientError::http(status, message ? message : HTTPReply::bodyText(response.body)).from(Provider::gitlab));
 }
 
 void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& token)> build, const QObject* context,
@@ -233,7 +241,7 @@ void GitLabClient::perform(std::function<HTTPTransport::Request(const QString& t
 {
     const TokenStore::Lookup token = m_token();
     if (!token || !*token)
-        return done(std::unexpected(ClientError::signedOut(token)));
+        return done(std::unexpected(ClientError::signedOut(token).from(Provider::gitlab)));
     const auto judged = [](Done<QByteArray> done) {
         return [done = std::move(done)](Forge::Result<HTTPTransport::Response> answer) {
             if (!answer)
@@ -264,7 +272,7 @@ void GitLabClient::getBody(const QString& path, const QObject* context, Done<QBy
 {
     const std::optional<QUrl> url = apiURL(path);
     if (!url)
-        return done(std::unexpected(ClientError::http(0, u"Could not build "_s + path)));
+        return done(std::unexpected(unbuilt(path)));
     perform([url = *url](const QString& token) { return getRequest(url, token); }, context, std::move(done));
 }
 
@@ -273,7 +281,7 @@ void GitLabClient::sendForm(const QByteArray& method, const QString& path, const
 {
     const std::optional<QUrl> url = apiURL(path);
     if (!url)
-        return done(std::unexpected(ClientError::http(0, u"Could not build "_s + path)));
+        return done(std::unexpected(unbuilt(path)));
     perform([url = *url, method, fields](const QString& token) { return formRequest(url, token, method, fields); },
             context, std::move(done));
 }
@@ -616,9 +624,10 @@ void GitLabClient::merge(const RepoSlug& slug, qint64 number, const QString&, co
     Form fields{{u"sha"_s, expectedHeadOid}};
     switch (method) {
     case MergeMethod::rebase:
-        return done(std::unexpected(ClientError::http(
-            0, u"GitLab decides rebase-vs-merge on the project, not per merge. Pick squash or merge in Settings, or "
-               u"set the project's merge method to fast-forward."_s)));
+        return done(std::unexpected(
+            ClientError::http(0, u"GitLab decides rebase-vs-merge on the project, not per merge. Pick squash or merge "
+                                 u"in Settings, or set the project's merge method to fast-forward."_s)
+                .from(Provider::gitlab)));
     case MergeMethod::squash:
         fields.append({u"squash"_s, u"true"_s});
         break;
@@ -637,7 +646,7 @@ void GitLabClient::merge(const RepoSlug& slug, qint64 number, const QString&, co
                      // Only here does a conflict mean the head moved: the
                      // merge names the head it expects.
                      if (answer.error().kind == ClientError::Kind::http && answer.error().status == 409)
-                         return done(std::unexpected(ClientError::http(409, branchMovedText)));
+                         return done(std::unexpected(ClientError::http(409, branchMovedText).from(Provider::gitlab)));
                      return done(std::unexpected(answer.error()));
                  }
                  // Merged all the same when the answer names no commit.

@@ -2,6 +2,9 @@
 
 #include "forge/wire_reader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace GitLabWire {
 
 using namespace Qt::StringLiterals;
@@ -132,6 +135,22 @@ std::optional<QString> rollupState(const QString& status)
     if (pending.contains(status))
         return u"PENDING"_s;
     return std::nullopt;
+}
+
+std::optional<QString> errorMessage(const QByteArray& body)
+{
+    const QJsonValue message = QJsonDocument::fromJson(body).object().value("message"_L1);
+    if (message.isString())
+        return message.toString();
+    if (!message.isArray() || message.toArray().isEmpty())
+        return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue& text : message.toArray()) {
+        if (!text.isString())
+            return std::nullopt;
+        texts.append(text.toString());
+    }
+    return texts.join(u"; "_s);
 }
 
 } // namespace GitLabWire

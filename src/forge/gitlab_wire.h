@@ -3,6 +3,7 @@
 #include "model/mergeable_state.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
@@ -117,5 +118,9 @@ MergeableState mergeableState(const std::optional<QString>& mergeStatus);
 // A pipeline status word as GitHub's status-rollup word ("SUCCESS",
 // "FAILURE", "ERROR", "PENDING"), or none for a word without one.
 std::optional<QString> rollupState(const QString& status);
+
+// The "message" of an error body, a text or a list of texts (joined by "; "),
+// as GitLab refuses a request; none when the body holds neither.
+std::optional<QString> errorMessage(const QByteArray& body);
 
 } // namespace GitLabWire

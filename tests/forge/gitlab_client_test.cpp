@@ -34,7 +34,8 @@ protected:
 TEST_F(GitLabClientTest, SendsNothingWithoutAToken)
 {
     token.reset();
-    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::notAuthenticated));
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::notAuthenticated).from(Provider::gitlab));
+    EXPECT_EQ(login().error().message(), QStringLiteral("Tavrin is not connected to GitLab yet."));
     EXPECT_EQ(write({{QStringLiteral("title"), QStringLiteral("x")}}).error().kind,
               ClientError::Kind::notAuthenticated);
     const auto merged = call<QString>([&](auto c, auto done) {
@@ -92,49 +93,79 @@ TEST_F(GitLabClientTest, SendsTheBearerTokenWithFixedHeadersAndFormEncodedWrites
     EXPECT_EQ(gitlab.project(slug.text()).mergeRequests[0][QStringLiteral("title")], QStringLiteral("Fix a/b"));
 }
 
-TEST_F(GitLabClientTest, TurnsStatusesIntoErrorsWithGitLabsBody)
+// Every error names GitLab, and a refusal shows GitLab's "message" rather
+// than the body it came in.
+TEST_F(GitLabClientTest, TurnsStatusesIntoErrorsWithGitLabsMessage)
 {
     addProject(42, slug).mergeRequests.append(GitLabStandIn::mergeRequest(7, QStringLiteral("opened"), "fix"));
     const QByteArray path = "/projects/acme%2Fweb-app/merge_requests/7";
+    const auto gitlabError = [](const ClientError& error) { return std::unexpected(error.from(Provider::gitlab)); };
     const struct {
         const char* name;
         GitLabAnswer answer;
         Forge::Result<QByteArray> outcome;
+        QString message;
     } cases[] = {
-        {"pause", {429, {{"Retry-After", "30"}}, ""}, std::unexpected(ClientError::secondaryRateLimited(30))},
+        {"pause",
+         {429, {{"Retry-After", "30"}}, ""},
+         gitlabError(ClientError::secondaryRateLimited(30)),
+         QStringLiteral("GitLab asked for a pause of 30 seconds before the next write.")},
         {"fractional pause",
          {429, {{"retry-after", "1.5"}}, ""},
-         std::unexpected(ClientError::secondaryRateLimited(1.5))},
+         gitlabError(ClientError::secondaryRateLimited(1.5)),
+         QStringLiteral("GitLab asked for a pause of 2 seconds before the next write.")},
         {"pause as a date",
          {429, {{"Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT"}}, ""},
-         std::unexpected(ClientError::rateLimited(std::nullopt))},
-        {"no pause", {429, {}, ""}, std::unexpected(ClientError::rateLimited(std::nullopt))},
+         gitlabError(ClientError::rateLimited(std::nullopt)),
+         QStringLiteral("GitLab's hourly read budget is spent.")},
+        {"no pause",
+         {429, {}, ""},
+         gitlabError(ClientError::rateLimited(std::nullopt)),
+         QStringLiteral("GitLab's hourly read budget is spent.")},
+        {"refused token", GitLabAnswer::json(401, R"({"message":"401 Unauthorized"})"),
+         gitlabError(ClientError::of(ClientError::Kind::unauthorized)),
+         QStringLiteral("GitLab rejected the saved token. Connecting again will replace it.")},
         // Outside a merge a conflict is GitLab's own sentence.
         {"conflict", GitLabAnswer::json(409, R"({"message":["Another open merge request already exists"]})"),
-         std::unexpected(
-             ClientError::http(409, QStringLiteral(R"({"message":["Another open merge request already exists"]})")))},
+         gitlabError(ClientError::http(409, QStringLiteral("Another open merge request already exists"))),
+         QStringLiteral("GitLab replied 409. Another open merge request already exists")},
+        {"several messages", GitLabAnswer::json(400, R"({"message":["Title is too long","Branch is missing"]})"),
+         gitlabError(ClientError::http(400, QStringLiteral("Title is too long; Branch is missing"))),
+         QStringLiteral("GitLab replied 400. Title is too long; Branch is missing")},
+        {"message text", GitLabAnswer::json(404, R"({"message":"404 Project Not Found"})"),
+         gitlabError(ClientError::http(404, QStringLiteral("404 Project Not Found"))),
+         QStringLiteral("GitLab replied 404. 404 Project Not Found")},
+        {"message of another shape", GitLabAnswer::json(400, R"({"message":{"title":["is too long"]}})"),
+         gitlabError(ClientError::http(400, QStringLiteral(R"({"message":{"title":["is too long"]}})"))),
+         QStringLiteral(R"(GitLab replied 400. {"message":{"title":["is too long"]}})")},
         {"forbidden",
          {403, {}, "403 Forbidden"},
-         std::unexpected(ClientError::http(403, QStringLiteral("403 Forbidden")))},
+         gitlabError(ClientError::http(403, QStringLiteral("403 Forbidden"))),
+         QStringLiteral("GitLab replied 403. 403 Forbidden")},
         {"server error page",
          {502, {{"Content-Type", "text/html"}}, "<html><body>Bad gateway</body></html>"},
-         std::unexpected(ClientError::http(502, QStringLiteral("<html><body>Bad gateway</body></html>")))},
-        {"body not UTF-8", {500, {}, QByteArray("\xff\xfe", 2)}, std::unexpected(ClientError::http(500, std::nullopt))},
-        {"no content", {204, {}, ""}, QByteArray()},
+         gitlabError(ClientError::http(502, QStringLiteral("<html><body>Bad gateway</body></html>"))),
+         QStringLiteral("GitLab replied 502. <html><body>Bad gateway</body></html>")},
+        {"body not UTF-8",
+         {500, {}, QByteArray("\xff\xfe", 2)},
+         gitlabError(ClientError::http(500, std::nullopt)),
+         QStringLiteral("GitLab replied 500.")},
+        {"no content", {204, {}, ""}, QByteArray(), QString()},
     };
-    for (const auto& [name, answer, outcome] : cases) {
+    for (const auto& [name, answer, outcome, message] : cases) {
         gitlab.answerPath(path, answer);
-        EXPECT_EQ(write({{QStringLiteral("title"), QStringLiteral("t")}}), outcome) << name;
+        const auto written = write({{QStringLiteral("title"), QStringLiteral("t")}});
+        EXPECT_EQ(written, outcome) << name;
+        if (!written)
+            EXPECT_EQ(written.error().message(), message) << name;
     }
-    EXPECT_EQ(ClientError::secondaryRateLimited(1.5).message(),
-              QStringLiteral("GitHub asked for a pause of 2 seconds before the next write."));
 }
 
 TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
 {
     // Without a renewal a 401 fails at once.
     token = QStringLiteral("t-old");
-    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized));
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
     EXPECT_EQ(gitlab.requests().size(), 1);
 
     // Renewed: sent again with the fresh token, which the keychain now holds.
@@ -149,7 +180,7 @@ TEST_F(GitLabClientTest, RenewsARefusedTokenOnceAndKeepsTheFreshOne)
 
     // Refused again after the renewal: unauthorized, the fresh token kept.
     renewWith(QStringLiteral("t-also-refused"));
-    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized));
+    EXPECT_EQ(login().error(), ClientError::of(ClientError::Kind::unauthorized).from(Provider::gitlab));
     EXPECT_EQ(gitlab.requests().size(), 5);
     EXPECT_EQ(renewals, 2);
     EXPECT_EQ(store.accessToken(Provider::gitlab), QStringLiteral("t-also-refused"));

@@ -167,7 +167,7 @@ TEST_F(GitLabReads, LeavesOutRepositoriesItCannotReadUnlessAllFailAlike)
     EXPECT_TRUE(read->facts.isEmpty());
     const auto failure = [&](ClientError::Kind kind) {
         const auto outcome = readAll({slug, other});
-        return !outcome && outcome.error() == ClientError::of(kind);
+        return !outcome && outcome.error().kind == kind;
     };
     token = QStringLiteral("t-revoked");
     EXPECT_TRUE(failure(ClientError::Kind::unauthorized));

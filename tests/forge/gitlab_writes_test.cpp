@@ -51,8 +51,8 @@ TEST_F(GitLabWrites, OpensAChangeWithEveryFieldAndReadsItsNumber)
     // An open request for the branch: GitLab's own sentence, not a moved branch.
     const auto twice = open(QStringLiteral("fix/login"), QStringLiteral("Again"));
     ASSERT_FALSE(twice);
-    EXPECT_EQ(twice.error().status, 409);
-    EXPECT_TRUE(twice.error().body->contains(QStringLiteral("Another open merge request already exists")));
+    EXPECT_EQ(twice.error().message(), QStringLiteral("GitLab replied 409. Another open merge request already exists "
+                                                      "for this source branch: !1"));
 
     const struct {
         GitLabWriteAnswer answer;
@@ -136,13 +136,15 @@ TEST_F(GitLabWrites, MergesAtTheReadHeadWithTheMessagesOfItsMethod)
     EXPECT_EQ(merge(MergeMethod::rebase, std::nullopt).error(),
               ClientError::http(0, QStringLiteral("GitLab decides rebase-vs-merge on the project, not per merge. Pick "
                                                   "squash or merge in Settings, or set the project's merge method to "
-                                                  "fast-forward.")));
+                                                  "fast-forward."))
+                  .from(Provider::gitlab));
     EXPECT_TRUE(gitlab.requests().isEmpty());
 
     // The head moved since it was read.
     const auto moved = merge(MergeMethod::merge, std::nullopt, QStringLiteral("stale"));
-    EXPECT_EQ(moved.error(), ClientError::http(409, QStringLiteral("The branch moved since you read it. Read the new "
-                                                                   "commits and try again.")));
+    EXPECT_EQ(moved.error().message(),
+              QStringLiteral("GitLab replied 409. The branch moved since you read it. Read the new commits and try "
+                             "again."));
 
     EXPECT_EQ(merge(MergeMethod::merge, std::nullopt), QStringLiteral("merge-of-1"));
     EXPECT_EQ(gitlab.requests().back().target, "/api/v4/projects/acme%2Fweb-app/merge_requests/1/merge");
