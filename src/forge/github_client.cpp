@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 QByteArray bearer(const QString& token)
@@ -75,18 +77,22 @@ Forge::Result<void> GitHubClient::checkStatus(const HTTPTransport::Response& res
     if (status == 403 || status == 429) {
         if (const std::optional<double> pause = HTTPReply::headerNumber(response.header("retry-after")))
             return std::unexpected(ClientError::secondaryRateLimited(*pause));
-        if (response.header("x-ratelimit-remaining") == "0") {
-            std::optional<QDateTime> resetAt;
-            const std::optional<double> reset = HTTPReply::headerNumber(response.header("x-ratelimit-reset"));
-            if (reset && std::isfinite(*reset))
-                resetAt = QDateTime::fromMSecsSinceEpoch(qint64(*reset * 1000), Qt::UTC);
-            return std::unexpected(ClientError::rateLimited(resetAt));
-        }
+        if (response.header("x-ratelimit-remaining") == "0")
+            return std::unexpected(ClientError::rateLimited(budgetResetAt(response)));
     }
     return std::unexpected(ClientError::http(status, HTTPReply::bodyText(response.body)));
 }
 
-void GitHubClient::post(const QString& document, const QObject* context, Done<QByteArray> done) const
+std::optional<QDateTime> GitHubClient::budgetResetAt(const HTTPTransport::Response& response)
+{
+    const std::optional<double> reset = HTTPReply::headerNumber(response.header("x-ratelimit-reset"));
+    // Beyond some 30,000 years either way the milliseconds would not fit.
+    if (!reset || !std::isfinite(*reset) || std::abs(*reset) >= 1e12)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(*reset * 1000), Qt::UTC);
+}
+
+void GitHubClient::post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const
 {
     const TokenStore::Lookup token = m_token();
     if (!token || !*token)
@@ -105,7 +111,7 @@ void GitHubClient::post(const QString& document, const QObject* context, Done<QB
             return done(std::unexpected(answer.error()));
         if (const Result<void> status = checkStatus(*answer); !status)
             return done(std::unexpected(status.error()));
-        done(std::move(answer->body));
+        done(std::move(*answer));
     });
 }
 

@@ -42,11 +42,12 @@ public:
     void query(const QString& document, GraphQLEnvelope::DataReader<T> read, const QObject* context,
                Done<Reply<T>> done) const
     {
-        post(document, context, [read = std::move(read), done = std::move(done)](Result<QByteArray> body) {
-            if (!body)
-                return done(std::unexpected(body.error()));
-            done(GraphQLEnvelope::read<T>(*body, read));
-        });
+        post(document, context,
+             [read = std::move(read), done = std::move(done)](Result<HTTPTransport::Response> answer) {
+                 if (!answer)
+                     return done(std::unexpected(answer.error()));
+                 done(GraphQLEnvelope::read<T>(answer->body, budgetResetAt(*answer), read));
+             });
     }
     // One REST read of a page of changed files below the API base.
     void get(const QString& path, const QObject* context, Done<QList<ChangedFile>> done) const;
@@ -54,6 +55,9 @@ public:
     // Statuses outside 2xx as errors: 401, the two rate limits of 403 and 429
     // by their headers, and the status with its body for anything else.
     static Result<void> checkStatus(const HTTPTransport::Response& response);
+    // When the spent budget comes back, from "x-ratelimit-reset" (seconds
+    // since 1970); none without a number of a date there.
+    static std::optional<QDateTime> budgetResetAt(const HTTPTransport::Response& response);
     // Gives the merge commit's id, or the empty text.
     void mergePullRequest(const QString& pullRequestID, const QString& expectedHeadOid, MergeMethod method,
                           const std::optional<QString>& commitBody, const QObject* context, Done<QString> done) const;
@@ -87,8 +91,8 @@ public:
                   const QObject* context, Done<void> done) const override;
 
 private:
-    // Sends the document and gives the body of a 2xx answer.
-    void post(const QString& document, const QObject* context, Done<QByteArray> done) const;
+    // Sends the document and gives a 2xx answer.
+    void post(const QString& document, const QObject* context, Done<HTTPTransport::Response> done) const;
     // A mutation whose reply is not read; errors beside its data fail it.
     void change(const QString& document, const QObject* context, Done<void> done) const;
     void readFilePage(const QString& pathStart, int page, QList<ChangedFile> files, const QObject* context,

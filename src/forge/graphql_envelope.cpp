@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QList<GraphQLError>> envelopeErrors(WireReader& reader, const QJsonObject& body)
@@ -20,15 +22,26 @@ std::optional<QList<GraphQLError>> envelopeErrors(WireReader& reader, const QJso
                           [&](const QJsonObject& error) { return GraphQLEnvelope::readError(reader, error); });
 }
 
+// A reply without usable data fails with its errors, or as a rate limit when
+// one of them says the budget is spent: GitHub answers a spent GraphQL budget
+// with status 200 and such an error.
+ClientError failure(const QList<GraphQLError>& errors, const std::optional<QDateTime>& resetAt)
+{
+    static const QStringList spentTypes{QStringLiteral("RATE_LIMITED"), QStringLiteral("RATE_LIMIT")};
+    const bool spent = std::ranges::any_of(
+        errors, [](const GraphQLError& error) { return error.type && spentTypes.contains(*error.type); });
+    return spent ? ClientError::rateLimited(resetAt) : ClientError::graphQL(errors);
+}
+
 // A body that did not read as the reply asked for: its errors when it lists
 // any, else the reason it did not read.
-ClientError unreadable(const QJsonDocument& document, const QString& reason)
+ClientError unreadable(const QJsonDocument& document, const QString& reason, const std::optional<QDateTime>& resetAt)
 {
     if (document.isObject()) {
         WireReader reader;
         const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, document.object());
         if (reader.ok() && errors && !errors->isEmpty())
-            return ClientError::graphQL(*errors);
+            return failure(*errors, resetAt);
     }
     return ClientError::undecodable(reason);
 }
@@ -37,7 +50,7 @@ ClientError unreadable(const QJsonDocument& document, const QString& reason)
 
 namespace GraphQLEnvelope {
 
-std::expected<Shape, ClientError> shape(const QByteArray& body,
+std::expected<Shape, ClientError> shape(const QByteArray& body, const std::optional<QDateTime>& resetAt,
                                         const std::function<void(WireReader&, const QJsonObject&)>& check)
 {
     QJsonParseError parseError;
@@ -54,9 +67,9 @@ std::expected<Shape, ClientError> shape(const QByteArray& body,
     if (reader.ok() && read.data)
         check(reader, *read.data);
     if (!reader.ok())
-        return std::unexpected(unreadable(document, reader.error()));
+        return std::unexpected(unreadable(document, reader.error(), resetAt));
     if (!read.data)
-        return std::unexpected(ClientError::graphQL(read.errors));
+        return std::unexpected(failure(read.errors, resetAt));
     if (!read.errors.isEmpty())
         qCCritical(lcGithub).noquote() << "Partial response:" << summary(read.errors);
     return read;

@@ -6,6 +6,7 @@
 #include "forge/wire_reader.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 
@@ -16,7 +17,10 @@
 // Every GitHub GraphQL reply: the data the document asked for, its errors, or
 // both. A reply with data is used even beside errors (which are logged as a
 // partial answer); one without data fails with its errors; one that does not
-// read fails with its errors when it lists any, else as unreadable.
+// read fails with its errors when it lists any, else as unreadable. Failing
+// with an error that says the query budget is spent, it fails as a rate limit
+// instead, with `resetAt`: when the budget comes back, as the reply's headers
+// say.
 namespace GraphQLEnvelope {
 
 template <typename T> struct Reply {
@@ -31,14 +35,16 @@ struct Shape {
     std::optional<QJsonObject> data;
     QList<GraphQLError> errors;
 };
-std::expected<Shape, ClientError> shape(const QByteArray& body,
+std::expected<Shape, ClientError> shape(const QByteArray& body, const std::optional<QDateTime>& resetAt,
                                         const std::function<void(WireReader&, const QJsonObject&)>& check);
 
-template <typename T> std::expected<Reply<T>, ClientError> read(const QByteArray& body, const DataReader<T>& readData)
+template <typename T>
+std::expected<Reply<T>, ClientError> read(const QByteArray& body, const std::optional<QDateTime>& resetAt,
+                                          const DataReader<T>& readData)
 {
     std::optional<T> data;
     const auto read =
-        shape(body, [&](WireReader& reader, const QJsonObject& object) { data = readData(reader, object); });
+        shape(body, resetAt, [&](WireReader& reader, const QJsonObject& object) { data = readData(reader, object); });
     if (!read)
         return std::unexpected(read.error());
     return Reply<T>{std::move(*data), read->errors};

@@ -207,6 +207,58 @@ TEST_F(GitHubClientTest, KeepsUsableDataBesideErrorsAndFailsOnReplyWithout)
     }
 }
 
+// GitHub answers a query over a spent budget with status 200, no data and an
+// error whose type says so; the reset time comes in the headers.
+TEST_F(GitHubClientTest, ASpentQueryBudgetIsARateLimitWithItsResetTime)
+{
+    const QDateTime reset = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    const auto spent = [](const char* type) {
+        return QByteArray(R"({"errors":[{"type":")") + type +
+               R"(","message":"API rate limit already exceeded for user ID 583231."}]})";
+    };
+    const QList<std::pair<QByteArray, QByteArray>> headers{{"x-ratelimit-remaining", "0"},
+                                                           {"x-ratelimit-reset", "1900000000"}};
+    struct Case {
+        const char* name;
+        Answer answer;
+        Forge::Result<std::optional<QString>> outcome;
+    };
+    const std::vector<Case> cases{
+        {"rate limited", {200, headers, spent("RATE_LIMITED")}, std::unexpected(ClientError::rateLimited(reset))},
+        {"rate limit", {200, headers, spent("RATE_LIMIT")}, std::unexpected(ClientError::rateLimited(reset))},
+        {"beside null data",
+         {200, headers, R"({"data":null,"errors":[{"type":"RATE_LIMITED","message":"spent"}]})"},
+         std::unexpected(ClientError::rateLimited(reset))},
+        {"no reset header", {200, {}, spent("RATE_LIMITED")}, std::unexpected(ClientError::rateLimited(std::nullopt))},
+        {"reset too far off",
+         {200, {{"x-ratelimit-reset", "1e300"}}, spent("RATE_LIMITED")},
+         std::unexpected(ClientError::rateLimited(std::nullopt))},
+        {"another type",
+         {200, headers, R"({"errors":[{"type":"FORBIDDEN","message":"no"}]})"},
+         std::unexpected(ClientError::graphQL({GraphQLError{QStringLiteral("no"), QStringLiteral("FORBIDDEN"), {}}}))},
+        // The last query of the budget is answered in full.
+        {"last of the budget",
+         {200, headers, R"({"data":{"viewer":{"login":"mona"}}})"},
+         std::optional(QStringLiteral("mona"))},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        github.answerNext(row.answer);
+        EXPECT_EQ(login(), row.outcome);
+    }
+
+    // The stand-in counts the queries against the budget as GitHub does.
+    ASSERT_TRUE(login());
+    const QDateTime later = QDateTime(QDate(2031, 5, 6), QTime(7, 8), Qt::UTC);
+    github.spendBudget(later);
+    const auto refused = login();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), ClientError::rateLimited(later));
+    EXPECT_EQ(refused.error().message(), QStringLiteral("GitHub's hourly read budget is spent. It comes back at ") +
+                                             QLocale().toString(later.toLocalTime().time(), QLocale::ShortFormat) +
+                                             u'.');
+}
+
 TEST_F(GitHubClientTest, CallsAnUnreachableServerOffline)
 {
     QTcpServer closed;

@@ -72,7 +72,7 @@ TEST_F(GitHubOperations, ReadsEveryRepositoryInOneQueryAndLeavesOutTheOnesGitHub
     ASSERT_TRUE(facts.issues);
     EXPECT_EQ(facts.issues->totalCount, 0);
     ASSERT_TRUE(read->rateLimit);
-    EXPECT_EQ(read->rateLimit->remaining, 4990);
+    EXPECT_EQ(read->rateLimit->remaining, GitHubStandIn::budget - 1);
 }
 
 TEST_F(GitHubOperations, FoldsIssuesIntoTheirRepositoryWhateverTheOrderAndSkipsNullAliases)

@@ -16,11 +16,6 @@ QString fileKey(const QString& owner, const QString& name, qint64 number)
     return owner + u'/' + name + u'#' + QString::number(number);
 }
 
-QJsonObject rateLimitObject()
-{
-    return {{"cost", 1}, {"remaining", 4990}, {"resetAt", "2030-01-01T00:00:00Z"}};
-}
-
 // The operation a document names: a query's name, or the first field of a
 // mutation.
 QString operationOf(const QString& document)
@@ -111,10 +106,36 @@ LoopbackHttpServer::Answer GitHubStandIn::answer(const LoopbackHttpServer::Reque
     if (!m_logins.contains(token))
         return LoopbackHttpServer::Answer::json(401, R"({"message":"Bad credentials"})");
     if (request.method == "POST" && request.path() == "/graphql")
-        return graphQL(m_logins.value(token), QJsonDocument::fromJson(request.body).object().value("query").toString());
+        return budgeted(m_logins.value(token),
+                        QJsonDocument::fromJson(request.body).object().value("query").toString());
     if (request.method == "GET" && request.path().startsWith("/repos/"))
         return files(request.target);
     return LoopbackHttpServer::Answer::json(404, R"({"message":"Not Found"})");
+}
+
+LoopbackHttpServer::Answer GitHubStandIn::budgeted(const QString& login, const QString& document)
+{
+    const bool spent = m_used >= budget;
+    if (!spent)
+        ++m_used;
+    LoopbackHttpServer::Answer answer =
+        spent
+            ? LoopbackHttpServer::Answer::json(
+                  200, compact({{"errors", QJsonArray{QJsonObject{
+                                               {"type", "RATE_LIMITED"},
+                                               {"message", "API rate limit already exceeded for user ID 583231."}}}}}))
+            : graphQL(login, document);
+    answer.headers.append({{"x-ratelimit-limit", QByteArray::number(budget)},
+                           {"x-ratelimit-remaining", QByteArray::number(budget - m_used)},
+                           {"x-ratelimit-reset", QByteArray::number(m_resetAt.toSecsSinceEpoch())},
+                           {"x-ratelimit-used", QByteArray::number(m_used)},
+                           {"x-ratelimit-resource", "graphql"}});
+    return answer;
+}
+
+QJsonObject GitHubStandIn::rateLimitObject() const
+{
+    return {{"cost", 1}, {"remaining", budget - m_used}, {"resetAt", m_resetAt.toString(Qt::ISODate)}};
 }
 
 QJsonObject GitHubStandIn::repositoryNode(const Repository& repository) const

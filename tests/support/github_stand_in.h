@@ -2,6 +2,7 @@
 
 #include "support/loopback_http_server.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +18,11 @@
 // (an alias it may not see comes back null with a NOT_FOUND error beside it,
 // as GitHub does). The files of a pull request are served in pages of the
 // asked size. Any other document gets the reply set for its operation; a
-// scripted answer, when one waits, goes out before all of these.
+// scripted answer, when one waits, goes out before all of these. Every GraphQL
+// answer carries GitHub's "x-ratelimit-*" headers, counting the documents
+// answered against a budget of 5,000; once the budget is spent, documents are
+// answered as GitHub answers them then: status 200, no data and an error of
+// type "RATE_LIMITED".
 class GitHubStandIn : public QObject {
     Q_OBJECT
 
@@ -49,6 +54,10 @@ public:
     // or a mutation's field).
     void answerOperation(const QString& operation, const QByteArray& body) { m_canned.insert(operation, body); }
     void answerNext(LoopbackHttpServer::Answer answer) { m_scripted.append(std::move(answer)); }
+    // Spends what is left of the budget, which comes back at `resetAt`.
+    void spendBudget(const QDateTime& resetAt) { m_used = budget, m_resetAt = resetAt; }
+
+    static constexpr int budget = 5000;
 
     // The node id the stand-in gives a repository.
     static QString repositoryID(const QString& owner, const QString& name);
@@ -58,6 +67,9 @@ public:
 private:
     LoopbackHttpServer::Answer answer(const LoopbackHttpServer::Request& request);
     LoopbackHttpServer::Answer graphQL(const QString& login, const QString& document) const;
+    // A document's answer with the budget's headers, or the refusal once it is spent.
+    LoopbackHttpServer::Answer budgeted(const QString& login, const QString& document);
+    QJsonObject rateLimitObject() const;
     LoopbackHttpServer::Answer files(const QByteArray& target) const;
     QJsonObject repositoryNode(const Repository& repository) const;
     QJsonObject repositoryFacts(const Repository& repository) const;
@@ -68,5 +80,7 @@ private:
     QHash<QString, int> m_fileCounts;
     QHash<QString, QByteArray> m_canned;
     QList<LoopbackHttpServer::Answer> m_scripted;
+    int m_used = 0;
+    QDateTime m_resetAt = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
     LoopbackHttpServer m_server;
 };
