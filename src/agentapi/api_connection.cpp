@@ -2,14 +2,17 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 // The most a single read takes from the socket; Qt buffers no more than this.
 constexpr qint64 chunkBytes = 65536;
 } // namespace
 
 APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authorize, LocalAPIServer::Handler handler,
-                             std::chrono::milliseconds watchdog, QObject* parent)
-    : QObject(parent), m_socket(socket), m_authorize(std::move(authorize)), m_handler(std::move(handler))
+                             LocalAPIServer::Deadlines deadlines, QObject* parent)
+    : QObject(parent), m_socket(socket), m_authorize(std::move(authorize)), m_handler(std::move(handler)),
+      m_requestDeadline(deadlines.request, Qt::PreciseTimer)
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(chunkBytes);
@@ -25,7 +28,7 @@ APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authoriz
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::PreciseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, &APIConnection::watchdogFired);
-    m_watchdog.start(watchdog);
+    m_watchdog.start(std::min(deadlines.head, deadlines.request));
     receive();
 }
 
@@ -33,12 +36,19 @@ void APIConnection::receive()
 {
     while (!m_answered && m_socket->bytesAvailable() > 0) {
         m_buffer += m_socket->read(chunkBytes);
+        m_lastHeard = std::chrono::steady_clock::now();
         const auto reading = HTTPRequest::read(m_buffer, m_authorize);
         if (const auto* refused = std::get_if<HTTPRequest::Refused>(&reading)) {
             answer(refused->response);
         } else if (const auto* complete = std::get_if<HTTPRequest::Complete>(&reading)) {
             // Whatever follows the first request on this connection is never read.
             answer(m_handler(complete->request));
+        } else if (m_awaiting == HTTPRequest::Incomplete::Awaiting::head &&
+                   std::get<HTTPRequest::Incomplete>(reading).awaiting == HTTPRequest::Incomplete::Awaiting::body) {
+            // The head has passed its checks: the body may take the rest of the
+            // whole request's time.
+            m_awaiting = HTTPRequest::Incomplete::Awaiting::body;
+            watchUntilRequestDeadline();
         }
     }
     if (m_answered)
@@ -56,9 +66,26 @@ void APIConnection::watchdogFired()
     answer(HTTPResponse::error(QStringLiteral("Too slow."), 408));
 }
 
+void APIConnection::drop()
+{
+    m_answered = true;
+    m_watchdog.stop();
+    m_socket->abort();
+    deleteLater();
+}
+
+void APIConnection::watchUntilRequestDeadline()
+{
+    m_watchdog.start(std::chrono::milliseconds(m_requestDeadline.remainingTime()));
+}
+
 void APIConnection::answer(const HTTPResponse& response)
 {
     m_answered = true;
+    // A reply to a request in time may take what is left of the request's time
+    // to be sent; the watchdog's own 408 is sent without one.
+    if (m_watchdog.isActive())
+        watchUntilRequestDeadline();
     m_buffer.clear();
     m_socket->write(response.wireData());
     m_socket->disconnectFromHost();

@@ -4,30 +4,45 @@
 #include "agentapi/local_api_server.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <chrono>
 
 class QTcpSocket;
 
 // One connection of the local API server: the bytes received so far, the
-// watchdog that answers 408 to a connection too slow to deliver its request,
-// and the one reply. It deletes itself once the socket has closed.
+// watchdog that answers 408 to a connection too slow to deliver its request
+// head or its whole request, and the one reply. It deletes itself once the
+// socket has closed.
 class APIConnection : public QObject {
     Q_OBJECT
 
 public:
     APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authorize, LocalAPIServer::Handler handler,
-                  std::chrono::milliseconds watchdog, QObject* parent);
+                  LocalAPIServer::Deadlines deadlines, QObject* parent);
+
+    // Not answered, and the head (and so the token) not in yet.
+    bool awaitsHead() const { return !m_answered && m_awaiting == HTTPRequest::Incomplete::Awaiting::head; }
+    // When bytes last arrived, or the connection was accepted.
+    std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
+    // Closes the connection without a reply, to make room for another.
+    void drop();
 
 private:
     void receive();
     void watchdogFired();
+    void watchUntilRequestDeadline();
     void answer(const HTTPResponse& response);
 
     QTcpSocket* m_socket;
     HTTPRequest::Authorize m_authorize;
     LocalAPIServer::Handler m_handler;
     QByteArray m_buffer;
+    QDeadlineTimer m_requestDeadline;
     QTimer m_watchdog;
+    HTTPRequest::Incomplete::Awaiting m_awaiting = HTTPRequest::Incomplete::Awaiting::head;
+    std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
     bool m_answered = false;
 };

@@ -121,7 +121,7 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
 
     const qsizetype bodyStart = end + headerEnd.size();
     if (buffer.size() - bodyStart < length)
-        return Incomplete{};
+        return Incomplete{Incomplete::Awaiting::body};
     request.body = buffer.sliced(bodyStart, length).toByteArray();
     // Every route reads its body as JSON; one check here keeps text that Qt's
     // parser would quietly alter from reaching any of them.

@@ -26,7 +26,12 @@ struct HTTPRequest {
 
     struct Complete;
     struct Refused;
-    struct Incomplete {};
+    struct Incomplete {
+        // What has yet to arrive: the rest of the head, or (the head having
+        // passed every check) the rest of the body.
+        enum class Awaiting { head, body };
+        Awaiting awaiting = Awaiting::head;
+    };
     using Reading = std::variant<Complete, Refused, Incomplete>;
 
     // Decides whether a presented bearer token (absent when none was sent) may

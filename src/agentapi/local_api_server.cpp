@@ -8,8 +8,12 @@
 
 #include <openssl/crypto.h>
 
-LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent, std::chrono::milliseconds watchdog)
-    : QObject(parent), m_handler(std::move(handler)), m_watchdog(watchdog)
+LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent)
+    : LocalAPIServer(std::move(handler), parent, Deadlines{})
+{}
+
+LocalAPIServer::LocalAPIServer(Handler handler, QObject* parent, Deadlines deadlines)
+    : QObject(parent), m_handler(std::move(handler)), m_deadlines(deadlines)
 {}
 
 LocalAPIServer::~LocalAPIServer() = default;
@@ -63,15 +67,29 @@ void LocalAPIServer::accept()
         return tokenMatches(presented, expected);
     };
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        if (m_openConnections >= maxConnections) {
+        if (m_connections.size() >= maxConnections && !dropIdlest()) {
             socket->abort();
             delete socket;
             continue;
         }
-        ++m_openConnections;
-        auto* connection = new APIConnection(socket, authorize, m_handler, m_watchdog, this);
-        connect(connection, &QObject::destroyed, this, [this] { --m_openConnections; });
+        auto* connection = new APIConnection(socket, authorize, m_handler, m_deadlines, this);
+        m_connections.append(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.removeOne(connection); });
     }
+}
+
+bool LocalAPIServer::dropIdlest()
+{
+    APIConnection* idlest = nullptr;
+    for (APIConnection* connection : std::as_const(m_connections)) {
+        if (connection->awaitsHead() && (!idlest || connection->lastHeard() < idlest->lastHeard()))
+            idlest = connection;
+    }
+    if (!idlest)
+        return false;
+    m_connections.removeOne(idlest);
+    idlest->drop();
+    return true;
 }
 
 void LocalAPIServer::listenerFailed(QAbstractSocket::SocketError)

@@ -4,6 +4,7 @@
 #include "agentapi/http_request.h"
 #include "agentapi/http_response.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+class APIConnection;
 
 // The bench's door for coding agents: a listener on 127.0.0.1 at a port the
 // system picks, one HTTP request per connection. It decides the bearer token,
@@ -26,15 +29,22 @@ public:
     // agent's contact and runs the API's router.
     using Handler = std::function<HTTPResponse(const HTTPRequest&)>;
 
-    // How long a connection may take to deliver its request before it gets 408.
-    static constexpr std::chrono::milliseconds defaultWatchdog{10'000};
-    // Connections open at once. Each may hold a descriptor for the whole watchdog
-    // before its token is checked, so without a cap any local user could use up
-    // the app's descriptors; connections beyond it are closed at once.
+    // How long a connection may take to deliver its request head, and its whole
+    // request, before it gets 408 and is closed. Clients send the head at once;
+    // only the body of a large request may take a while.
+    struct Deadlines {
+        std::chrono::milliseconds head{3'000};
+        std::chrono::milliseconds request{10'000};
+    };
+    // Connections open at once, so that no local user can use up the app's
+    // descriptors. When the table is full a new connection takes the place of
+    // the one that has waited longest without sending anything and has not yet
+    // shown a token; only when every connection has shown one (or been
+    // answered) is the new one closed at once.
     static constexpr int maxConnections = 32;
 
-    explicit LocalAPIServer(Handler handler, QObject* parent = nullptr,
-                            std::chrono::milliseconds watchdog = defaultWatchdog);
+    explicit LocalAPIServer(Handler handler, QObject* parent = nullptr);
+    LocalAPIServer(Handler handler, QObject* parent, Deadlines deadlines);
     ~LocalAPIServer() override;
 
     // Chooses the token (the one of a file left by a run that ended without
@@ -52,13 +62,16 @@ public:
 
 private:
     void accept();
+    // Closes the idlest connection still waiting for its head; false when there
+    // is none.
+    bool dropIdlest();
     void listenerFailed(QAbstractSocket::SocketError error);
 
     Handler m_handler;
-    std::chrono::milliseconds m_watchdog;
+    Deadlines m_deadlines;
     QPointer<QTcpServer> m_listener;
     QString m_token;
     std::optional<AgentEndpoint> m_endpoint;
-    int m_openConnections = 0;
+    QList<APIConnection*> m_connections;
     bool m_quitHooked = false;
 };

@@ -40,9 +40,14 @@ std::pair<int, QByteArray> refusal(const HTTPRequest::Reading& reading)
 TEST(HTTPRequestRead, HeaderInPiecesStaysIncompleteUntilTheBlankLine)
 {
     const QByteArray whole = "POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer T\r\nContent-Length: 2\r\n\r\n{}";
-    for (qsizetype cut = 0; cut < whole.size(); ++cut)
-        EXPECT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(HTTPRequest::read(whole.left(cut), acceptsT)))
+    const qsizetype bodyStart = whole.size() - 2;
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        const auto reading = HTTPRequest::read(whole.left(cut), acceptsT);
+        ASSERT_TRUE(std::holds_alternative<HTTPRequest::Incomplete>(reading)) << cut;
+        EXPECT_EQ(std::get<HTTPRequest::Incomplete>(reading).awaiting,
+                  cut < bodyStart ? HTTPRequest::Incomplete::Awaiting::head : HTTPRequest::Incomplete::Awaiting::body)
             << cut;
+    }
     const auto read = complete(HTTPRequest::read(whole, acceptsT));
     EXPECT_EQ(read.request.method, "POST");
     EXPECT_EQ(read.request.path, "/v1/tasks");

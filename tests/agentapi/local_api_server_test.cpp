@@ -38,32 +38,41 @@ protected:
                   handled.push_back(request);
                   return HTTPResponse::json(QJsonObject{{"path", request.path}}, 200);
               },
-              nullptr, 500ms)
+              nullptr, {.head = 500ms, .request = 500ms})
     {}
 
-    // Connects to the server, writes `bytes` in the given pieces and collects
-    // everything until the server closes the connection (or `limit` passes).
-    QByteArray exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds limit = 3s,
-                        bool shutDownSending = false)
+    // A connection to `target`, connected or already closed by it.
+    static std::unique_ptr<QTcpSocket> connectTo(const LocalAPIServer& target)
     {
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, server.endpoint()->port);
-        EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 3s));
-        for (const QByteArray& piece : pieces) {
-            client.write(piece);
-            // A server that has already answered may have closed the connection.
-            EXPECT_TRUE(waitUntil(
-                [&] {
-                    return client.state() != QAbstractSocket::ConnectedState ||
-                           (client.bytesToWrite() == 0 && unacknowledged(client) == 0);
-                },
-                3s));
-            // The piece is in the server's receive queue, so one turn of the
-            // event loop hands it to the server before the next is sent.
-            QCoreApplication::processEvents();
-        }
-        if (shutDownSending)
-            ::shutdown(int(client.socketDescriptor()), SHUT_WR);
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, target.endpoint()->port);
+        (void)waitUntil(
+            [&] {
+                return client->state() == QAbstractSocket::ConnectedState ||
+                       client->state() == QAbstractSocket::UnconnectedState;
+            },
+            3s);
+        return client;
+    }
+
+    // Writes `bytes` and waits until they are in the server's receive queue
+    // (a server that has already answered may have closed the connection); one
+    // turn of the event loop then hands them to a server in this thread.
+    static void deliver(QTcpSocket& client, const QByteArray& bytes)
+    {
+        client.write(bytes);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return client.state() != QAbstractSocket::ConnectedState ||
+                       (client.bytesToWrite() == 0 && unacknowledged(client) == 0);
+            },
+            3s));
+        QCoreApplication::processEvents();
+    }
+
+    // Everything `client` receives until the server closes it (or `limit` passes).
+    static QByteArray replyTo(QTcpSocket& client, std::chrono::milliseconds limit = 3s)
+    {
         QByteArray received;
         (void)waitUntil(
             [&] {
@@ -71,8 +80,22 @@ protected:
                 return client.state() == QAbstractSocket::UnconnectedState;
             },
             limit);
-        received += client.readAll();
-        closedByServer = client.state() == QAbstractSocket::UnconnectedState;
+        return received + client.readAll();
+    }
+
+    // Connects to the server, writes `bytes` in the given pieces and collects
+    // everything until the server closes the connection (or `limit` passes).
+    QByteArray exchange(const QList<QByteArray>& pieces, std::chrono::milliseconds limit = 3s,
+                        bool shutDownSending = false)
+    {
+        const auto client = connectTo(server);
+        EXPECT_EQ(client->state(), QAbstractSocket::ConnectedState);
+        for (const QByteArray& piece : pieces)
+            deliver(*client, piece);
+        if (shutDownSending)
+            ::shutdown(int(client->socketDescriptor()), SHUT_WR);
+        const QByteArray received = replyTo(*client, limit);
+        closedByServer = client->state() == QAbstractSocket::UnconnectedState;
         return received;
     }
 
@@ -323,70 +346,85 @@ TEST_F(LocalAPIServerTest, HalfAHeaderThenEndOfSendingClosesWithoutReply)
 TEST_F(LocalAPIServerTest, AnAnsweredConnectionGetsNothingFromTheWatchdog)
 {
     server.start();
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.endpoint()->port);
-    ASSERT_TRUE(client.waitForConnected(3000));
-    client.write(authorised("GET", "/v1/projects"));
-    QByteArray received;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            received += client.readAll();
-            return client.state() == QAbstractSocket::UnconnectedState;
-        },
-        3s));
+    const auto client = connectTo(server);
+    client->write(authorised("GET", "/v1/projects"));
+    QByteArray received = replyTo(*client);
+    ASSERT_EQ(client->state(), QAbstractSocket::UnconnectedState);
     // A silent connection made afterwards gets its 408 only once the answered
     // one's watchdog would have fired too.
     EXPECT_TRUE(exchange({}).startsWith("HTTP/1.1 408"));
-    received += client.readAll();
+    received += client->readAll();
     EXPECT_EQ(received.count("HTTP/1.1"), 1);
 }
 
-TEST_F(LocalAPIServerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+TEST_F(LocalAPIServerTest, AHeadNotInByItsDeadlineGets408ThoughTheRequestHasTimeLeft)
 {
-    // A watchdog long enough that no idle connection is closed by it here.
-    LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); });
+    LocalAPIServer strict([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
+                          {.head = 200ms, .request = 1h});
+    strict.start();
+    const auto client = connectTo(strict);
+    deliver(*client, "GET /v1/projects HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    EXPECT_TRUE(replyTo(*client).startsWith("HTTP/1.1 408 Request Timeout"));
+    EXPECT_EQ(client->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(LocalAPIServerTest, AHeadInTimeLeavesTheBodyTheRequestsTime)
+{
+    std::vector<QByteArray> bodies;
+    LocalAPIServer strict(
+        [&](const HTTPRequest& request) {
+            bodies.push_back(request.body);
+            return HTTPResponse::json(QJsonObject{}, 200);
+        },
+        nullptr, {.head = 200ms, .request = 1h});
+    strict.start();
+    const QByteArray body = R"({"title":"a"})";
+    const auto sender = connectTo(strict);
+    deliver(*sender, "POST /v1/tasks HTTP/1.1\r\nAuthorization: Bearer " + strict.token().toUtf8() +
+                         "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    // A silent connection made afterwards is closed only once the sender's head
+    // deadline has passed too.
+    const auto silent = connectTo(strict);
+    EXPECT_TRUE(replyTo(*silent).startsWith("HTTP/1.1 408"));
+    ASSERT_EQ(sender->state(), QAbstractSocket::ConnectedState);
+    deliver(*sender, body);
+    EXPECT_TRUE(replyTo(*sender).startsWith("HTTP/1.1 200 OK"));
+    EXPECT_EQ(bodies, std::vector<QByteArray>{body});
+}
+
+TEST_F(LocalAPIServerTest, AFloodOfIdleConnectionsNeverLocksOutAClientWithTheToken)
+{
+    // Deadlines long enough that no connection here is closed by them.
+    LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
+                           {.head = 1h, .request = 1h});
     patient.start();
-    const auto open = [&] {
-        auto client = std::make_unique<QTcpSocket>();
-        client->connectToHost(QHostAddress::LocalHost, patient.endpoint()->port);
-        // Connected, or already closed by the server.
-        (void)waitUntil(
-            [&] {
-                return client->state() == QAbstractSocket::ConnectedState ||
-                       client->state() == QAbstractSocket::UnconnectedState;
-            },
-            3s);
-        return client;
-    };
+    const QByteArray request =
+        "GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n";
     const auto served = [&](QTcpSocket& client) {
-        client.write("GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n");
-        QByteArray received;
-        (void)waitUntil(
-            [&] {
-                received += client.readAll();
-                return client.state() == QAbstractSocket::UnconnectedState;
-            },
-            3s);
-        return received.startsWith("HTTP/1.1 200 OK");
+        deliver(client, request);
+        return replyTo(client).startsWith("HTTP/1.1 200 OK");
     };
 
-    // Connections queue in the order they were made, so the last one is the extra.
+    // Each connection beyond the table's size takes the place of the one that
+    // has been silent longest, which is the first one made...
+    constexpr int extra = 8;
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < LocalAPIServer::maxConnections; ++i) {
-        idle.push_back(open());
-        ASSERT_EQ(idle.back()->state(), QAbstractSocket::ConnectedState) << i;
-    }
-    idle.push_back(open());
-    QTcpSocket& extra = *idle.back();
-    ASSERT_TRUE(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }, 3s));
+    for (int i = 0; i < LocalAPIServer::maxConnections + extra; ++i)
+        idle.push_back(connectTo(patient));
+    for (int i = 0; i < extra; ++i)
+        EXPECT_TRUE(waitUntil([&] { return idle[size_t(i)]->state() == QAbstractSocket::UnconnectedState; }, 3s)) << i;
+    // ...unless it has sent something since: a head on its way is not idle.
+    deliver(*idle[extra], request.left(12));
 
-    // The ones within the cap are still open and served, and closing one makes
-    // room for another.
-    EXPECT_TRUE(served(*idle.front()));
-    for (int i = 1; i < LocalAPIServer::maxConnections; ++i)
-        EXPECT_EQ(idle[size_t(i)]->state(), QAbstractSocket::ConnectedState) << i;
-    // The slot is free once the server has let go of the closed connection.
-    EXPECT_TRUE(waitUntil([&] { return served(*open()); }, 5s));
+    const auto client = connectTo(patient);
+    EXPECT_TRUE(served(*client));
+    EXPECT_EQ(idle[extra]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(idle[extra + 1]->state(), QAbstractSocket::UnconnectedState);
+    for (size_t i = extra + 2; i < idle.size(); ++i)
+        EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << i;
+    // The connection whose head was under way is served like any other.
+    deliver(*idle[extra], request.mid(12));
+    EXPECT_TRUE(replyTo(*idle[extra]).startsWith("HTTP/1.1 200 OK"));
 }
 
 TEST_F(LocalAPIServerTest, ARequestFollowedByTheEndOfSendingIsStillAnswered)
