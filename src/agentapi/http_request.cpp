@@ -154,7 +154,7 @@ std::optional<HTTPResponse> HTTPRequest::refusal(const QHash<QString, QString>& 
 
 HTTPResponse HTTPRequest::bodyTooLarge()
 {
-    return HTTPResponse::error(QStringLiteral("Body too large."), 413);
+    return HTTPResponse::error(bodyTooLargeMessage(), 413);
 }
 
 std::optional<QString> HTTPRequest::bearerToken() const

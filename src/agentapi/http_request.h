@@ -48,8 +48,10 @@ struct HTTPRequest {
     // host other than the loopback names.
     static std::optional<HTTPResponse> refusal(const QHash<QString, QString>& headers);
 
-    // The 413 a body over maxBodyBytes gets, whoever notices it first.
+    // The 413 a body over maxBodyBytes gets, whoever notices it first, and the
+    // message it carries.
     static HTTPResponse bodyTooLarge();
+    static QString bodyTooLargeMessage() { return QStringLiteral("Body too large."); }
 
     std::optional<QString> bearerToken() const;
     // The path's segments without the query; empty pieces are dropped.

@@ -486,13 +486,36 @@ TEST_F(BridgeWithApp, ABodyOverTheAppsLimitGetsTheAppsOwnReply)
 {
     StandInApp app(echo);
     MCPBridge bridge(quickSettings());
-    // Far enough over the limit that the app closes while the body is still on
-    // its way.
-    const QJsonObject reply =
-        converseOnce(bridge, toolCall("create_project", {{"name", QString(int(8 * HTTPRequest::maxBodyBytes), u'x')}}));
+    // A line within the limit whose body, with every "/" sent as "\/", is over
+    // it; the app would close while the body is still on its way.
+    const QJsonObject reply = converseOnce(
+        bridge, toolCall("create_project", {{"name", QString(int(HTTPRequest::maxBodyBytes * 3 / 4), u'/')}}));
     EXPECT_EQ(reply["result"]["isError"], QJsonValue(true)) << QJsonDocument(reply).toJson().constData();
     EXPECT_EQ(firstText(reply), R"({"error":"Body too large."})");
     EXPECT_TRUE(app.calls().isEmpty());
+}
+
+// Through a pipe as a client writes it: a line longer than anything the API
+// takes is answered without being held, and the line after it is served.
+TEST_F(BridgeWithApp, ALineOverTheBodyLimitIsAnsweredAndTheNextIsServed)
+{
+    QProcess bridge;
+    bridge.start(MCP_BRIDGE_PEER, {});
+    ASSERT_TRUE(bridge.waitForStarted(10'000));
+    const QByteArray pad(HTTPRequest::maxBodyBytes + 8 * 1024 * 1024, 'x');
+    bridge.write(R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + pad + "\"}}\n" +
+                 R"({"jsonrpc":"2.0","id":2,"method":"ping"})" + '\n');
+    bridge.closeWriteChannel();
+    QByteArray replies;
+    ASSERT_TRUE(waitUntil([&] {
+        replies += bridge.readAllStandardOutput();
+        return bridge.state() == QProcess::NotRunning;
+    }));
+    replies += bridge.readAllStandardOutput();
+    EXPECT_EQ(replies, R"({"error":{"code":-32600,"message":"Body too large."},"id":null,"jsonrpc":"2.0"})"
+                       "\n"
+                       R"({"id":2,"jsonrpc":"2.0","result":{}})"
+                       "\n");
 }
 
 // What another local user can do once the app's port is free: listen on it.

@@ -1,5 +1,7 @@
 #include "agentapi/mcp/mcp_bridge.h"
 
+#include "agentapi/http_request.h"
+#include "agentapi/mcp/line_reader.h"
 #include "agentapi/mcp/mcp_tool_table.h"
 #include "agentapi/strict_json.h"
 #include "platform/json_writer.h"
@@ -19,8 +21,6 @@ MCPBridge::MCPBridge(BridgeClient::Settings settings) : m_client(std::move(setti
 
 namespace {
 
-// The most taken from the input at once.
-constexpr qint64 inputChunkBytes = 65536;
 // Heap the bridge keeps for reuse once freed; see runOnStandardStreams.
 constexpr int keptHeapBytes = 8 * 1024 * 1024;
 
@@ -78,28 +78,20 @@ void sendLine(QIODevice& output, const QByteArray& line)
 
 void MCPBridge::run(QIODevice& input, QIODevice& output)
 {
-    QByteArray pending;
-    qsizetype start = 0;   // where the current line begins
-    qsizetype scanned = 0; // bytes known to hold no line feed
+    // A line longer than the API's body limit carries nothing the app would
+    // take, so it is dropped as it arrives instead of being held whole.
+    LineReader lines(input, HTTPRequest::maxBodyBytes);
     while (true) {
-        const qsizetype newline = pending.indexOf('\n', scanned);
-        if (newline < 0) {
-            pending.remove(0, start);
-            start = 0;
-            scanned = pending.size();
-            const QByteArray chunk = input.read(inputChunkBytes);
-            if (!chunk.isEmpty()) {
-                pending += chunk;
-                continue;
-            }
-            // The end of input: a last line without its line feed counts too.
-            if (const auto reply = answer(pending))
-                sendLine(output, *reply);
+        const LineReader::Next next = lines.next();
+        if (std::holds_alternative<LineReader::End>(next))
             return;
-        }
-        if (const auto reply = answer(QByteArrayView(pending).sliced(start, newline - start)))
+        const auto* line = std::get_if<LineReader::Line>(&next);
+        // Nothing of a dropped line is left to find its id in.
+        const auto reply =
+            line ? answer(line->bytes)
+                 : errorReply(QJsonValue::Null, {BridgeError::invalidRequest, HTTPRequest::bodyTooLargeMessage()});
+        if (reply)
             sendLine(output, *reply);
-        start = scanned = newline + 1;
     }
 }
 

@@ -26,7 +26,9 @@ public:
     explicit MCPBridge(BridgeClient::Settings settings = BridgeClient::Settings::standard());
 
     // Reads `input` in chunks until it ends, writing the answer to each line
-    // (see answer()) to `output` as one line.
+    // (see answer()) to `output` as one line. A line longer than the API's body
+    // limit is never held: it is answered with an invalid-request error "Body
+    // too large." and a null id.
     void run(QIODevice& input, QIODevice& output);
 
     // The reply to one line without its line feed: nothing for a blank line or
