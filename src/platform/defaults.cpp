@@ -1,14 +1,23 @@
 #include "platform/defaults.h"
 
 #include "platform/iso_date.h"
+#include "platform/private_folder.h"
 #include "platform/test_host.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +42,24 @@ struct StandardDefaults {
     Defaults defaults; // declared after the folder, so it is written out before the folder goes
 };
 
+// QSettings guards every write of the file with "<file>.lock", which it holds
+// under flock(2) while it writes. A lock file nobody holds was left by a
+// process that died while writing: killed before it had put its process id in
+// (an empty file), or under an id that is in use again, this very process's
+// after a restart in a fresh process namespace. QSettings takes either for a
+// live writer and waits 30 seconds for the lock to go stale; it is taken over
+// at once instead, the way QLockFile itself removes a stale one.
+void takeOverLeftLock(const QString& settingsFile)
+{
+    const QByteArray lock = QFile::encodeName(settingsFile + QStringLiteral(".lock"));
+    const int fd = ::open(lock.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(lock.constData());
+    ::close(fd);
+}
+
 std::optional<double> number(const QString& text)
 {
     bool ok = false;
@@ -46,7 +73,9 @@ std::optional<double> number(const QString& text)
 
 Defaults::Defaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_settings(filePath, QSettings::IniFormat)
-{}
+{
+    takeOverLeftLock(m_settings.fileName());
+}
 
 Defaults& Defaults::standard()
 {
@@ -68,6 +97,7 @@ void Defaults::remove(QAnyStringView key)
 {
     if (!m_settings.contains(key))
         return;
+    keepFileOwnerOnly();
     m_settings.remove(key);
     Q_EMIT changed(key.toString());
 }
@@ -174,10 +204,28 @@ void Defaults::sync()
 void Defaults::store(QAnyStringView key, const QVariant& value)
 {
     const QVariant before = m_settings.value(key);
+    keepFileOwnerOnly();
     m_settings.setValue(key, value);
     // Only text and bytes are ever stored, and the file gives back text for
     // text, so a plain comparison (which never equates text with bytes) tells
     // a change.
     if (before != value)
         Q_EMIT changed(key.toString());
+}
+
+void Defaults::keepFileOwnerOnly()
+{
+    if (std::exchange(m_ownerOnlyChecked, true))
+        return;
+    // QSettings writes the file anew each time, and the new file takes the old
+    // one's permissions; so the first write of a process makes sure there is an
+    // owner-only file (in an owner-only folder when it makes one) to replace.
+    const QString path = m_settings.fileName();
+    if (!makePrivateFolder(QFileInfo(path).path()))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }

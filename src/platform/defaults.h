@@ -19,7 +19,8 @@ class Defaults : public QObject {
     Q_OBJECT
 
 public:
-    // Settings kept in the INI file at `filePath` (made on the first write).
+    // Settings kept in the INI file at `filePath`, made owner-only on the first
+    // write. A lock of the file that a dead process left behind is taken over.
     explicit Defaults(const QString& filePath, QObject* parent = nullptr);
 
     // The process's settings: "com.brindlecove.Tavrin/settings.ini" in the user's
@@ -59,6 +60,8 @@ Q_SIGNALS:
 private:
     std::optional<QString> text(QAnyStringView key) const;
     void store(QAnyStringView key, const QVariant& value);
+    void keepFileOwnerOnly();
 
     QSettings m_settings;
+    bool m_ownerOnlyChecked = false;
 };

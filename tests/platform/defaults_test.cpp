@@ -3,17 +3,23 @@
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
 
+#include "support/case_name.h"
 #include "support/scoped_home.h"
 #include "support/self_probe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -167,6 +173,106 @@ TEST_F(DefaultsTest, EveryWriteStoresTheValueEvenWhenNothingChanged)
     }
     EXPECT_TRUE(fileText().contains("count=3\n")) << fileText().toStdString();
 }
+
+// What QSettings leaves beside the file while it writes, and what a process
+// killed meanwhile leaves behind.
+QString lockOf(const QString& settingsFile)
+{
+    return settingsFile + QStringLiteral(".lock");
+}
+
+struct LeftLockCase {
+    std::string name;
+    std::function<QByteArray()> content;
+};
+
+class DefaultsLeftLock : public DefaultsTest, public testing::WithParamInterface<LeftLockCase> {};
+
+// QSettings waits for the lock file as long as it is there and looks live; once
+// it is gone, no write can wait for it.
+TEST_P(DefaultsLeftLock, IsTakenOverAtTheStart)
+{
+    {
+        QFile lock(lockOf(filePath()));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(GetParam().content());
+    }
+    Defaults defaults(filePath());
+    EXPECT_FALSE(QFile::exists(lockOf(filePath())));
+    defaults.setInt(u"count", 1);
+    defaults.sync();
+    EXPECT_EQ(fileText(), "[General]\ncount=1\n");
+}
+
+QByteArray lockNaming(qint64 pid)
+{
+    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, DefaultsLeftLock,
+                         testing::Values(LeftLockCase{"KilledBeforeItWasFilledIn", [] { return QByteArray(); }},
+                                         // A restart in a fresh process namespace can be given the
+                                         // killed process's id; QSettings then waits on itself.
+                                         LeftLockCase{"NamingThisProcess",
+                                                      [] { return lockNaming(QCoreApplication::applicationPid()); }},
+                                         LeftLockCase{"NamingADeadProcess",
+                                                      [] {
+                                                          QProcess gone;
+                                                          gone.start(QStringLiteral("true"));
+                                                          const qint64 pid =
+                                                              gone.waitForStarted() ? gone.processId() : 0;
+                                                          gone.waitForFinished();
+                                                          return lockNaming(pid);
+                                                      }}),
+                         CaseName());
+
+TEST_F(DefaultsTest, ALockHeldByALiveWriterIsLeftToIt)
+{
+    QLockFile held(lockOf(filePath()));
+    ASSERT_TRUE(held.tryLock(0));
+    const Defaults defaults(filePath());
+    EXPECT_TRUE(QFile::exists(lockOf(filePath())));
+}
+
+struct OwnerOnlyCase {
+    std::string name;
+    QString file; // inside the test's folder
+    std::optional<QFile::Permissions> before;
+};
+
+class DefaultsOwnerOnly : public DefaultsTest, public testing::WithParamInterface<OwnerOnlyCase> {};
+
+TEST_P(DefaultsOwnerOnly, AfterAWrite)
+{
+    const QString path = m_folder.filePath(GetParam().file);
+    if (const auto before = GetParam().before) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkept=1\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(*before));
+    }
+    {
+        Defaults defaults(path);
+        defaults.setBool(u"flag", true);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u) << "the folder is the user's alone";
+    EXPECT_EQ(Defaults(path).boolValue(u"flag"), true);
+    EXPECT_EQ(Defaults(path).intValue(u"kept"), GetParam().before ? std::optional(1) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DefaultsOwnerOnly,
+    testing::Values(OwnerOnlyCase{"MadeWithItsFolder", QStringLiteral("config/settings.ini"), std::nullopt},
+                    OwnerOnlyCase{"LeftReadableByAll", QStringLiteral("settings.ini"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther}),
+    CaseName());
 
 // Writes one key to the standard settings and reports where they live and what
 // they held before the write.
