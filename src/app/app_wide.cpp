@@ -41,7 +41,11 @@ AppWide::AppWide(Defaults& defaults, QObject* parent) : QObject(parent), default
     }
 }
 
-AppWide::~AppWide() = default;
+AppWide::~AppWide()
+{
+    if (agentContactHeld_)
+        write(DefaultsKeys::lastAgentContactAt, lastAgentContactAt_);
+}
 
 void AppWide::load()
 {
@@ -301,7 +305,21 @@ void AppWide::setGithubLogin(std::optional<QString> value)
 
 void AppWide::setLastAgentContactAt(std::optional<QDateTime> value)
 {
+    agentContactHeld_ = false;
     updateStored(lastAgentContactAt_, std::move(value), Field::lastAgentContactAt, DefaultsKeys::lastAgentContactAt);
+}
+
+void AppWide::noteAgentContact(const QDateTime& at, AgentRequest request)
+{
+    switch (request) {
+    case AgentRequest::read:
+        agentContactHeld_ = true;
+        update(lastAgentContactAt_, std::optional(at), Field::lastAgentContactAt);
+        return;
+    case AgentRequest::change:
+        setLastAgentContactAt(at);
+        return;
+    }
 }
 
 void AppWide::setRefreshToken(qint64 value)

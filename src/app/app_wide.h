@@ -176,6 +176,11 @@ public:
     void setGithubLogin(std::optional<QString> value);
     std::optional<QDateTime> lastAgentContactAt() const { return lastAgentContactAt_; }
     void setLastAgentContactAt(std::optional<QDateTime> value);
+    enum class AgentRequest { read, change };
+    // An agent's request reached the local API at `at`. The time of a read is
+    // only held: it is stored with the next other request or at the end of the
+    // run, so that reading the bench writes nothing to disk.
+    void noteAgentContact(const QDateTime& at, AgentRequest request);
 
     qint64 refreshToken() const { return refreshToken_; }
     void setRefreshToken(qint64 value);
@@ -250,6 +255,7 @@ private:
     std::optional<QDateTime> lastCloudSyncFinishedAt_;
     std::optional<QString> githubLogin_;
     std::optional<QDateTime> lastAgentContactAt_;
+    bool agentContactHeld_ = false; // lastAgentContactAt_ is newer than the stored one
     qint64 refreshToken_ = 0;
     bool isReading_ = false;
     std::optional<QDateTime> lastReadAt_;

@@ -93,7 +93,8 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
     if (!underTestHost_) {
-        // Every request the server accepts counts as the agent's contact, whatever the router answers.
+        // Every request the server accepts counts as the agent's contact, whatever the router answers;
+        // only a read leaves the settings file alone.
         apiServer_ = std::make_unique<LocalAPIServer>(
             [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
                                                                    .clock = clock_.get(),
@@ -101,7 +102,9 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
                                                                    .rollups = [context = context_.get()] {
                                                                        return projectRollups(*context);
                                                                    }})](const HTTPRequest& request) {
-                wide->setLastAgentContactAt(QDateTime::currentDateTimeUtc());
+                wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
+                                                                            ? AppWide::AgentRequest::read
+                                                                            : AppWide::AgentRequest::change);
                 return route(request);
             });
         apiServer_->start();

@@ -18,6 +18,8 @@
 #include <array>
 #include <csignal>
 #include <sched.h>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -147,6 +149,44 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     EXPECT_LE(std::abs(runs[0]->end()->msecsTo(*lastHeartbeat)), 1000)
         << qPrintable(runs[0]->end()->toString(Qt::ISODateWithMs)) << " "
         << qPrintable(lastHeartbeat->toString(Qt::ISODateWithMs));
+}
+
+// Agents read far more than they write: a read must cost no write of the
+// settings file, which each time takes its lock and replaces the file.
+TEST_F(AppReliability, AnAgentsReadsLeaveTheSettingsFileAlone)
+{
+    const auto app = start(Host::user);
+    const auto endpoint = waitForNewEndpoint(*app, std::nullopt);
+    ASSERT_TRUE(endpoint) << "the app published no endpoint";
+    const auto settings = [&] {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Replacing the file gives it a new inode as well as a new time.
+    const auto identity = [&] {
+        struct stat info {};
+        ::stat(QFile::encodeName(settingsPath()).constData(), &info);
+        return std::tuple(info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    // The start's own writes end with the carrying over of planned days.
+    ASSERT_TRUE(waitUntil([&] { return settings().contains("didCarryPlannedDays=true"); }));
+    const QByteArray before = settings();
+    const auto beforeIdentity = identity();
+
+    // Each reply comes after whatever the request before it had the app write.
+    for (int i = 0; i < 3; ++i) {
+        const auto reply = call(*endpoint, "GET", "/v1/projects");
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 200) << reply->body.constData();
+    }
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(identity(), beforeIdentity);
+
+    // The time of the last contact still outlives the run.
+    app->terminate();
+    ASSERT_TRUE(app->waitForFinished(30'000));
+    EXPECT_TRUE(Defaults(settingsPath()).dateValue(DefaultsKeys::lastAgentContactAt).has_value())
+        << settings().constData();
 }
 
 // One processor of those this test may use, for starts that must interleave.
