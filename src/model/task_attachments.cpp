@@ -4,6 +4,7 @@
 #include "model/id_lookup.h"
 #include "model/project_task.h"
 #include "model/task_file.h"
+#include "model/tombstone.h"
 #include "platform/data_folder.h"
 #include "platform/log.h"
 #include "platform/name_order.h"
@@ -256,28 +257,51 @@ void TaskAttachments::clearOrphans(ModelContext& context, const QString& attachm
         taskIDs.insert(task->id());
 
     QSet<QUuid> kept;
-    qsizetype orphans = 0;
+    QSet<QUuid> deleted;
     for (TaskFile* file : *rows) {
         if (taskIDs.contains(file->taskID())) {
             kept.insert(file->id());
         } else {
+            deleted.insert(file->id());
             context.remove(file);
-            ++orphans;
         }
     }
-    if (orphans > 0) {
+    if (!deleted.isEmpty()) {
         (void)saveBench(context);
-        qCWarning(lcAttachments, "Deleted %ld attachments whose task has gone", static_cast<long>(orphans));
+        qCWarning(lcAttachments, "Deleted %ld attachments whose task has gone", static_cast<long>(deleted.size()));
     }
 
+    // Only the folders of files this store had are cleared: the rows deleted
+    // just now, and files deleted before (with their task, the copies kept for
+    // an undo), whose deletions the store recorded. The rest it never knew, such
+    // as the attachments of a store that was set aside, and they stay.
     const QFileInfoList entries =
         QDir(attachmentsFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QList<QUuid> unowned;
+    for (const QFileInfo& entry : entries)
+        if (const std::optional<QUuid> id = parseUuid(entry.fileName()); id && !kept.contains(*id))
+            unowned.append(*id);
+    const auto records = fetchWithAnyId<Tombstone>(QStringLiteral("recordID"), unowned, context);
+    if (!records)
+        return;
+    for (const Tombstone* record : *records)
+        if (record->table() == QLatin1String(TaskFile::tableName))
+            deleted.insert(record->recordID());
+
+    bool keptStrangers = false;
     for (const QFileInfo& entry : entries) {
         const std::optional<QUuid> id = parseUuid(entry.fileName());
         if (id && kept.contains(*id))
             continue;
+        if (!id || !deleted.contains(*id)) {
+            keptStrangers = true;
+            continue;
+        }
         if (auto discarded = discard(entry.filePath()); !discarded)
             qCCritical(lcAttachments, "Couldn't clear a deleted attachment: %s",
                        qPrintable(discarded.error().message()));
     }
+    if (keptStrangers)
+        qCWarning(lcAttachments, "Kept what belongs to no file of this bench in %s",
+                  qPrintable(QDir::toNativeSeparators(attachmentsFolder)));
 }

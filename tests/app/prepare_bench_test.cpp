@@ -9,6 +9,7 @@
 #include "model/task_attachments.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/log_ring.h"
 #include "platform/store/model_context.h"
 #include "platform/store/store_health.h"
 #include "platform/uuid_text.h"
@@ -101,8 +102,9 @@ TEST_F(StartupWork, UnderTheTestHostTheStoreAndSettingsStayAsTheyAre)
 
 // An attachment folder the store in use knows nothing of: the old store's,
 // when a damaged file was set aside or the bench runs in memory.
-TEST_F(StartupWork, AttachmentFoldersAreSweptOnlyFromAStoreThatWasKept)
+TEST_F(StartupWork, TheAttachmentFoldersOfAStoreSetAsideAreNeverSwept)
 {
+    LogRing::install();
     const QString folder = QDir(TaskAttachments::root()).filePath(uuidText(QUuid::createUuid()));
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile damaged(dir.filePath(QString::fromLatin1(StoreContainer::storeFileName)));
@@ -119,10 +121,12 @@ TEST_F(StartupWork, AttachmentFoldersAreSweptOnlyFromAStoreThatWasKept)
     prepareBench(*replaced, defaults, StartupHost::app, StoreContainer::Origin::inMemory);
     EXPECT_TRUE(QFileInfo::exists(folder));
 
-    // The next launch keeps the new store and clears what it does not know.
+    // The next launch keeps the new store, which never had the folder: it
+    // stays, and the log says where.
     auto kept = open();
     prepareBench(*kept, defaults, StartupHost::app, StoreContainer::Origin::kept);
-    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    EXPECT_TRUE(LogRing::lines().last().message.contains(TaskAttachments::root()));
 }
 
 } // namespace

@@ -372,16 +372,19 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(ClearOrphansTest, DeletesRowsWhoseTaskHasGoneAndClearsEveryStrayEntry)
+TEST_F(ClearOrphansTest, DeletesRowsWhoseTaskHasGoneAndKeepsWhatTheStoreNeverKnew)
 {
     TaskFile* kept = fileOf(task->id());
     const QUuid gone = QUuid::createUuid();
     fileOf(gone);
     fileOf(gone);
     ASSERT_TRUE(saveBench(*context).has_value());
+    // A store set aside leaves its files' folders, and a person may put
+    // anything here: the store in use never had them.
+    const QString unknown = uuidText(QUuid::createUuid());
+    makeEntry(unknown + u"/left.bin"_s);
     makeEntry(u"notes.txt"_s);
     makeEntry(u"tmp/inner.txt"_s);
-    makeEntry(uuidText(QUuid::createUuid()) + u"/left.bin"_s);
     makeEntry(u".DS_Store"_s);
     const qsizetype logged = attachmentLogCount();
 
@@ -390,9 +393,13 @@ TEST_F(ClearOrphansTest, DeletesRowsWhoseTaskHasGoneAndClearsEveryStrayEntry)
     EXPECT_EQ(namesOf(TaskAttachments::allFiles(*context)), QStringList{kept->name()});
     EXPECT_EQ(tombstoneCount(), 2) << "each deleted row is recorded for the sync";
     EXPECT_FALSE(context->hasChanges()) << "the deletions were saved";
-    EXPECT_EQ(entries(), (QStringList{u".DS_Store"_s, uuidText(kept->id())}));
-    ASSERT_EQ(attachmentLogCount(), logged + 1);
-    EXPECT_EQ(LogRing::lines().last().message, u"Deleted 2 attachments whose task has gone"_s);
+    const QStringList left = entries();
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()),
+              (QSet<QString>{u".DS_Store"_s, uuidText(kept->id()), unknown, u"notes.txt"_s, u"tmp"_s}));
+    EXPECT_TRUE(QFile::exists(entry(unknown + u"/left.bin"_s)));
+    ASSERT_EQ(attachmentLogCount(), logged + 2);
+    EXPECT_EQ(LogRing::lines().at(LogRing::lines().size() - 2).message, u"Deleted 2 attachments whose task has gone"_s);
+    EXPECT_EQ(LogRing::lines().last().message, u"Kept what belongs to no file of this bench in "_s + folder.path());
 }
 
 TEST_F(ClearOrphansTest, RowsDeletedWithTheirTaskOnlyLoseTheirFoldersAndLogNothing)
@@ -400,6 +407,7 @@ TEST_F(ClearOrphansTest, RowsDeletedWithTheirTaskOnlyLoseTheirFoldersAndLogNothi
     TaskFile* kept = fileOf(task->id());
     TaskFile* deleted = fileOf(task->id());
     const QString deletedFolder = uuidText(deleted->id());
+    ASSERT_TRUE(saveBench(*context).has_value());
     context->remove(deleted);
     ASSERT_TRUE(saveBench(*context).has_value());
     ASSERT_TRUE(entries().contains(deletedFolder));
