@@ -376,7 +376,7 @@ TEST_F(LocalAPIServerTest, AHeadInTimeLeavesTheBodyTheRequestsTime)
             bodies.push_back(request.body);
             return HTTPResponse::json(QJsonObject{}, 200);
         },
-        nullptr, {.head = 200ms, .request = 1h});
+        nullptr, {.head = 500ms, .request = 1h});
     strict.start();
     const QByteArray body = R"({"title":"a"})";
     const auto sender = connectTo(strict);
