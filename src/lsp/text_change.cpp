@@ -29,6 +29,12 @@ qsizetype commonSuffix(const QChar* aEnd, const QChar* bEnd, qsizetype limit)
     return n;
 }
 
+// True when `at` falls between a carriage return and the line feed after it.
+bool splitsLineEnd(const QString& text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1] == u'\r' && text[at] == u'\n';
+}
+
 } // namespace
 
 std::optional<TextChange> TextChange::between(const QString& old, const QString& now)
@@ -40,6 +46,10 @@ std::optional<TextChange> TextChange::between(const QString& old, const QString&
     if (p > 0 && p < oldLength && old[p].isLowSurrogate())
         --p;
     if (s > 0 && old[oldLength - s].isLowSurrogate() && p < oldLength - s)
+        --s;
+    if (splitsLineEnd(old, p))
+        --p;
+    if (splitsLineEnd(old, oldLength - s))
         --s;
     const TextRange range{p, oldLength - p - s};
     QString text = now.mid(p, now.size() - p - s);

@@ -13,7 +13,10 @@ struct TextChange {
     QString text;
 
     // The single replacement between the longest common prefix and suffix,
-    // never splitting a surrogate pair; nothing when the texts are equal.
+    // never splitting a surrogate pair or a carriage return and line feed of
+    // the old text: a language server counts the pair as one line end, so a
+    // place between its halves has no position on the wire. Nothing when the
+    // texts are equal.
     static std::optional<TextChange> between(const QString& old, const QString& now);
 
     friend bool operator==(const TextChange&, const TextChange&) = default;

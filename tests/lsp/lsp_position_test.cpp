@@ -127,6 +127,26 @@ TEST(TextChange, NeverSplitsASurrogatePair)
     EXPECT_EQ(TextChange::between(u"x😀"_s, u"x😀😀"_s), (TextChange{{3, 0}, u"😀"_s}));
 }
 
+// A place between a carriage return and its line feed has no protocol
+// position, so the replacement takes in the half beside it.
+TEST(TextChange, NeverSplitsACarriageReturnFromItsLineFeed)
+{
+    const struct {
+        const char* name;
+        QString old;
+        QString now;
+        TextChange change;
+    } cases[] = {
+        {"typed between them", u"a\r\nb"_s, u"a\rx\nb"_s, {{1, 2}, u"\rx\n"_s}},
+        {"the line feed deleted", u"a\r\nb"_s, u"a\rb"_s, {{1, 2}, u"\r"_s}},
+        {"the carriage return deleted", u"a\r\nb"_s, u"a\nb"_s, {{1, 2}, u"\n"_s}},
+        {"a line feed after a lone carriage return", u"a\rb"_s, u"a\r\nb"_s, {{2, 0}, u"\n"_s}},
+        {"the second of two carriage returns", u"\r\r\n"_s, u"\r\rx\n"_s, {{1, 2}, u"\rx\n"_s}},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(TextChange::between(each.old, each.now), each.change) << each.name;
+}
+
 TEST(LSPHover, GivesPlainTextOfEveryForm)
 {
     const JSON marked = parsed(R"({"language": "ts", "value": "let x"})");
