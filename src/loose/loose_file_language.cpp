@@ -287,11 +287,7 @@ void LooseFile::stopLanguage()
 
 void LooseFile::openLocation(const LSPLocation& location)
 {
-    const LSPRange& range = location.range;
-    const qsizetype length =
-        range.start.line == range.end.line ? std::max<qint64>(0, range.end.character - range.start.character) : 0;
-    const int line = int(range.start.line) + 1;
-    const TextRange place{qsizetype(range.start.character), length};
+    const auto [line, place] = location.place;
     if (m_languageServers) {
         if (const std::optional<QString> relative = m_languageServers->relativePath(location.url);
             relative && relative->toLower() == m_languageRoot.path.toLower()) {

@@ -150,8 +150,8 @@ public:
     // Diagnostics: one protocol diagnostic as an issue (severities 3 and 4 and
     // malformed entries give none), and a list of them sorted. Given the
     // document's text as the server has it, lines and columns are the
-    // editor's, which end lines only at line feeds, where a lone carriage
-    // return makes them differ from the server's.
+    // editor's, read through LSPPlaces; without it, the server's as they
+    // stand.
     static std::optional<SyntaxIssue> issue(const JSON& diagnostic, const QString* text = nullptr);
     static QList<SyntaxIssue> issues(const JSON* diagnostics, const QString* text = nullptr);
     // A fresh pull of every open document's diagnostics after `delay`,

@@ -1,6 +1,6 @@
 #include "lsp/language_server.h"
 
-#include "lsp/lsp_range.h"
+#include "lsp/lsp_places.h"
 
 #include <QPointer>
 
@@ -23,42 +23,7 @@ bool offersPulls(const JSON& capabilities)
 
 namespace {
 
-// A document's lines twice: as the server counts them (a lone carriage return
-// ends a line) and as the editor does (only a line feed does), so a finding is
-// shown where the server meant it.
-struct DocumentLines {
-    LSPLineTable protocol;
-    QList<qsizetype> feeds{0};
-
-    explicit DocumentLines(const QString& text) : protocol(LSPLineTable::of(text))
-    {
-        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-            feeds.append(at + 1);
-    }
-
-    // The editor's 1-based line and column of a protocol position.
-    std::pair<int, int> editorPlace(const LSPPosition& position) const
-    {
-        const qsizetype offset = position.offset(protocol);
-        const qsizetype line = std::upper_bound(feeds.cbegin(), feeds.cend(), offset) - feeds.cbegin() - 1;
-        return {int(line + 1), int(offset - feeds[line] + 1)};
-    }
-};
-
-// Only a carriage return without a line feed after it makes the two counts
-// differ; elsewhere the server's lines and columns are ours as they stand.
-bool hasLoneCarriageReturn(const QString* text)
-{
-    if (!text)
-        return false;
-    for (qsizetype at = text->indexOf(u'\r'); at >= 0; at = text->indexOf(u'\r', at + 1)) {
-        if (at + 1 == text->size() || text->at(at + 1) != u'\n')
-            return true;
-    }
-    return false;
-}
-
-std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const DocumentLines* lines)
+std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const LSPPlaces* places)
 {
     const auto range = LSPRange::from(diagnostic.find(u"range"_s));
     const QString* message = diagnostic.stringAt(u"message"_s);
@@ -71,19 +36,19 @@ std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const Documen
         else if (*level != 1)
             return std::nullopt;
     }
-    std::pair start{int(range->start.line + 1), int(range->start.character + 1)};
-    std::pair end{int(range->end.line + 1), int(range->end.character + 1)};
-    if (lines) {
-        start = lines->editorPlace(range->start);
-        end = lines->editorPlace(range->end);
+    LSPPlaces::Place start{int(range->start.line + 1), qsizetype(range->start.character)};
+    LSPPlaces::Place end{int(range->end.line + 1), qsizetype(range->end.character)};
+    if (places) {
+        start = places->place(range->start);
+        end = places->place(range->end);
     }
     return SyntaxIssue{
-        .line = start.first,
-        .column = start.second,
+        .line = start.line,
+        .column = int(start.column + 1),
         .message = message->trimmed(),
         .severity = severity,
-        .endLine = end.first,
-        .endColumn = end.second,
+        .endLine = end.line,
+        .endColumn = int(end.column + 1),
     };
 }
 
@@ -91,10 +56,8 @@ std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const Documen
 
 std::optional<SyntaxIssue> LanguageServer::issue(const JSON& diagnostic, const QString* text)
 {
-    if (!hasLoneCarriageReturn(text))
-        return diagnosticIssue(diagnostic, nullptr);
-    const DocumentLines lines(*text);
-    return diagnosticIssue(diagnostic, &lines);
+    const std::optional<LSPPlaces> places = text ? std::optional<LSPPlaces>(*text) : std::nullopt;
+    return diagnosticIssue(diagnostic, places ? &*places : nullptr);
 }
 
 QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics, const QString* text)
@@ -102,10 +65,9 @@ QList<SyntaxIssue> LanguageServer::issues(const JSON* diagnostics, const QString
     QList<SyntaxIssue> issues;
     if (!diagnostics || !diagnostics->array())
         return issues;
-    const std::optional<DocumentLines> lines =
-        hasLoneCarriageReturn(text) ? std::optional<DocumentLines>(std::in_place, *text) : std::nullopt;
+    const std::optional<LSPPlaces> places = text ? std::optional<LSPPlaces>(*text) : std::nullopt;
     for (const JSON& diagnostic : *diagnostics->array()) {
-        if (auto issue = diagnosticIssue(diagnostic, lines ? &*lines : nullptr))
+        if (auto issue = diagnosticIssue(diagnostic, places ? &*places : nullptr))
             issues.append(std::move(*issue));
     }
     std::ranges::stable_sort(issues, [](const SyntaxIssue& a, const SyntaxIssue& b) {

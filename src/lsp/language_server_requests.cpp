@@ -1,7 +1,12 @@
 #include "lsp/language_server.h"
 
 #include "lsp/lsp_hover.h"
+#include "lsp/lsp_places.h"
 #include "lsp/lsp_position.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -54,22 +59,37 @@ std::optional<LSPRange> symbolRange(const JSON& element)
 }
 
 // Depth first, a parent before its children.
-void collectSymbols(const JSON::Array& elements, QList<SymbolOutline::Symbol>& symbols)
+void collectSymbols(const JSON::Array& elements, const LSPPlaces& places, QList<SymbolOutline::Symbol>& symbols)
 {
     for (const JSON& element : elements) {
         const QString* name = element.stringAt(u"name"_s);
         if (!name)
             continue;
         if (const auto range = symbolRange(element)) {
-            const qint64 length = range->start.line == range->end.line
-                                      ? std::max<qint64>(range->end.character - range->start.character, 0)
-                                      : name->size();
-            symbols.append({*name, symbolKind(element.find(u"kind"_s)), int(range->start.line + 1),
-                            TextRange{qsizetype(range->start.character), qsizetype(length)}});
+            const LSPPlaces::Stretch stretch = places.stretch(*range, name->size());
+            symbols.append({*name, symbolKind(element.find(u"kind"_s)), stretch.line, stretch.columns});
         }
         if (const JSON* children = element.find(u"children"_s); children && children->array())
-            collectSymbols(*children->array(), symbols);
+            collectSymbols(*children->array(), places, symbols);
     }
+}
+
+// Where each location lies in the editor's lines, read against the text the
+// server had of its file when it was asked: an open document's, or else the
+// file on disk, which the server reads for itself. For the thread pool.
+QList<LSPLocation> placed(QList<LSPLocation> locations, const QHash<QString, LanguageServer::Document>& asked)
+{
+    for (LSPLocation& location : locations) {
+        const auto open = asked.constFind(LanguageServer::documentKey(location.url));
+        QString text;
+        if (open != asked.cend()) {
+            text = open->text;
+        } else if (QFile file(location.url.toLocalFile()); file.open(QIODevice::ReadOnly)) {
+            text = QString::fromUtf8(file.readAll());
+        }
+        location.place = LSPPlaces(text).stretch(location.range, 0);
+    }
+    return locations;
 }
 
 } // namespace
@@ -150,32 +170,57 @@ LSPRequest LanguageServer::hover(const QUrl& url, qsizetype offset, Callback<std
 
 LSPRequest LanguageServer::definition(const QUrl& url, qsizetype offset, Callback<QList<LSPLocation>> done)
 {
-    return ask<QList<LSPLocation>>(
-        std::move(done),
-        [this, url, offset]() -> Plan<QList<LSPLocation>> {
+    // The answer is placed once it has come, so that step can be cancelled too.
+    struct Lookup {
+        Callback<QList<LSPLocation>> done;
+        void finish(LSPResult<QList<LSPLocation>> result)
+        {
+            if (done)
+                std::exchange(done, nullptr)(std::move(result));
+        }
+    };
+    auto lookup = std::make_shared<Lookup>(std::move(done));
+    auto asked = std::make_shared<QHash<QString, Document>>();
+    const LSPRequest request = ask<QList<LSPLocation>>(
+        [lookup, asked](LSPResult<QList<LSPLocation>> found) {
+            if (!found || found->isEmpty())
+                return lookup->finish(std::move(found));
+            QtConcurrent::run([locations = std::move(*found), asked] { return placed(locations, *asked); })
+                .then(QCoreApplication::instance(),
+                      [lookup](QList<LSPLocation> locations) { lookup->finish(std::move(locations)); });
+        },
+        [this, url, offset, asked]() -> Plan<QList<LSPLocation>> {
             auto params = positionParams(url, offset);
             if (!hasCapability(u"definitionProvider"_s) || !params)
                 return QList<LSPLocation>();
+            *asked = m_documents;
             return Outgoing{u"textDocument/definition"_s, *params, definitionTimeout};
         },
         [](const JSON& answer) { return LSPLocation::list(answer); });
+    return LSPRequest([request, lookup] {
+        request.cancel();
+        lookup->finish(std::unexpected(LSPFailure::cancelled()));
+    });
 }
 
 LSPRequest LanguageServer::documentSymbols(const QUrl& url, Callback<QList<SymbolOutline::Symbol>> done)
 {
+    // The text the server had when it was asked, which its ranges are read against.
+    auto asked = std::make_shared<QString>();
     return ask<QList<SymbolOutline::Symbol>>(
         std::move(done),
-        [this, url]() -> Plan<QList<SymbolOutline::Symbol>> {
+        [this, url, asked]() -> Plan<QList<SymbolOutline::Symbol>> {
             if (!hasCapability(u"documentSymbolProvider"_s) || !hasDocument(url))
                 return QList<SymbolOutline::Symbol>();
+            *asked = document(url)->text;
             return Outgoing{u"textDocument/documentSymbol"_s,
                             JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}),
                             symbolsTimeout};
         },
-        [](const JSON& answer) {
+        [asked](const JSON& answer) {
             QList<SymbolOutline::Symbol> symbols;
             if (const JSON::Array* elements = answer.array())
-                collectSymbols(*elements, symbols);
+                collectSymbols(*elements, LSPPlaces(*asked), symbols);
             std::ranges::stable_sort(symbols, [](const SymbolOutline::Symbol& a, const SymbolOutline::Symbol& b) {
                 return std::pair(a.line, a.range.location) < std::pair(b.line, b.range.location);
             });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lsp/lsp_places.h"
 #include "lsp/lsp_range.h"
 
 #include <QList>
@@ -8,7 +9,11 @@
 // A place in a file, such as where a definition lies.
 struct LSPLocation {
     QUrl url;
+    // As the server sent it, in its lines.
     LSPRange range;
+    // Where that lies in the editor's lines of the file, a range over several
+    // lines covering no columns; filled in by the language server's client.
+    LSPPlaces::Stretch place;
 
     // A Location ("uri", "range") or a LocationLink ("targetUri", with the
     // name's "targetSelectionRange" before the whole "targetRange"). Only file

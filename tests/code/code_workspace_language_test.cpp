@@ -251,22 +251,18 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
     struct Case {
         const char* name;
         QUrl url;
-        LSPRange range;
+        LSPPlaces::Stretch place;
         // Where it opened: a tab's path, or the file of a window of its own.
         std::optional<QString> tab;
         std::optional<QString> window;
-        int line;
-        TextRange shown;
     };
     const QList<Case> cases{
-        {"a file of the checkout", QUrl::fromLocalFile(file(u"src/main.c"_s)), {{2, 4}, {2, 10}}, u"src/main.c"_s,
-         std::nullopt, 3, {4, 6}},
-        {"over two lines", QUrl::fromLocalFile(file(u"src/main.c"_s)), {{0, 4}, {1, 1}}, u"src/main.c"_s,
-         std::nullopt, 1, {4, 0}},
-        {"another letter case", QUrl::fromLocalFile(file(u"SRC/Main.c"_s)), {{0, 0}, {0, 3}}, u"src/main.c"_s,
-         std::nullopt, 1, {0, 3}},
-        {"outside the checkout", QUrl::fromLocalFile(elsewhere), {{1, 2}, {1, 5}}, std::nullopt, elsewhere, 2, {2, 3}},
-        {"nowhere", QUrl::fromLocalFile(outside.filePath(u"gone.css"_s)), {}, std::nullopt, std::nullopt, 0, {}},
+        {"a file of the checkout", QUrl::fromLocalFile(file(u"src/main.c"_s)), {3, {4, 6}}, u"src/main.c"_s,
+         std::nullopt},
+        {"another letter case", QUrl::fromLocalFile(file(u"SRC/Main.c"_s)), {1, {0, 3}}, u"src/main.c"_s,
+         std::nullopt},
+        {"outside the checkout", QUrl::fromLocalFile(elsewhere), {2, {2, 3}}, std::nullopt, elsewhere},
+        {"nowhere", QUrl::fromLocalFile(outside.filePath(u"gone.css"_s)), {}, std::nullopt, std::nullopt},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -278,18 +274,18 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
             window = {opened, line, range};
         };
 
-        workspace->openLocation({each.url, each.range});
+        workspace->openLocation({each.url, {}, each.place});
 
         if (each.tab) {
             OpenFile* tab = workspace->tab(*each.tab);
             ASSERT_NE(tab, nullptr);
             EXPECT_FALSE(tab->isPreview());
-            EXPECT_EQ(tab->editor().pendingReveal(), (DiffEditorProxy::Reveal{each.line, each.shown}));
+            EXPECT_EQ(tab->editor().pendingReveal(), (DiffEditorProxy::Reveal{each.place.line, each.place.columns}));
         } else {
             EXPECT_TRUE(workspace->tabs().isEmpty());
         }
         if (each.window)
-            EXPECT_EQ(window, std::make_tuple(*each.window, each.line, each.shown));
+            EXPECT_EQ(window, std::make_tuple(*each.window, each.place.line, each.place.columns));
         else
             EXPECT_FALSE(window.has_value());
     }

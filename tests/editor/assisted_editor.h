@@ -4,7 +4,6 @@
 #include "editor/editor_assistant.h"
 #include "editor_fixture.h"
 #include "lsp/language_server_spec.h"
-#include "lsp/lsp_position.h"
 
 #include <memory>
 
@@ -27,14 +26,10 @@ struct AssistedEditor : ShownEditor {
             [&server, url]() -> std::optional<LanguageAssist::Target> {
                 return LanguageAssist::Target{&server, url};
             },
-            [this, url](const LSPLocation& place) {
-                opened.append(place);
-                if (place.url != url)
-                    return;
-                const LSPLineTable lines = LSPLineTable::of(view().text());
-                const qsizetype from = place.range.start.offset(lines);
-                const qsizetype line = place.range.start.line;
-                proxy.reveal(int(line + 1), {from - lines.starts[line], place.range.end.offset(lines) - from});
+            [this, url](const LSPLocation& location) {
+                opened.append(location);
+                if (location.url == url)
+                    proxy.reveal(location.place.line, location.place.columns);
             });
         assistant().openLink = [this](const QUrl& link) { links.append(link); };
         proxy.onEdit = [this, &server, url] {

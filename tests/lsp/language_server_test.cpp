@@ -220,11 +220,39 @@ TEST(LanguageServer, MapsPushedDiagnosticsToSortedIssues)
     EXPECT_TRUE(s.deliveries[1].second.isEmpty());
 }
 
+// A server's lines end at lone carriage returns too, and its columns may fall
+// inside a surrogate pair; findings are shown on the editor's line and
+// column, a pair's start for a column inside it.
+TEST(LanguageServer, ReadsFindingsInTheEditorsLines)
+{
+    const auto range = [](int line, int character, int endLine, int endCharacter) {
+        return JSON::object({{u"start"_s, LSPPosition{line, character}.json()},
+                             {u"end"_s, LSPPosition{endLine, endCharacter}.json()}});
+    };
+    const struct {
+        const char* name;
+        QString text;
+        JSON range;
+        SyntaxIssue shown;
+    } cases[] = {
+        {"inside a surrogate pair", u"let x = \"😀\";\n"_s, range(0, 10, 0, 11),
+         {1, 10, u"m"_s, SyntaxIssue::Severity::error, 1, 12}},
+        {"after a lone carriage return", u"one;\rtwo;\nthree;\n"_s, range(1, 0, 2, 5),
+         {1, 6, u"m"_s, SyntaxIssue::Severity::error, 2, 6}},
+        {"past the end of its line", u"ab\r\ncd\n"_s, range(0, 9, 1, 1),
+         {1, 3, u"m"_s, SyntaxIssue::Severity::error, 2, 2}},
+    };
+    for (const auto& each : cases) {
+        const JSON diagnostics = JSON::array({JSON::object({{u"range"_s, each.range}, {u"message"_s, u"m"_s}})});
+        EXPECT_EQ(LanguageServer::issues(&diagnostics, &each.text), QList<SyntaxIssue>{each.shown}) << each.name;
+    }
+}
+
 TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)
 {
     Session s("initialize result {\"capabilities\": {\"diagnosticProvider\": {}, \"textDocumentSync\": 2}}\n"
-              "textDocument/diagnostic result {\"kind\": \"full\", \"items\": [{\"range\": {\"start\": {\"line\": 2, "
-              "\"character\": 0}, \"end\": {\"line\": 2, \"character\": 1}}, \"message\": \"x\"}]}\n");
+              "textDocument/diagnostic result {\"kind\": \"full\", \"items\": [{\"range\": {\"start\": {\"line\": 0, "
+              "\"character\": 2}, \"end\": {\"line\": 0, \"character\": 3}}, \"message\": \"x\"}]}\n");
     s.startAndWait();
     const QUrl url = s.file(u"a.ts"_s);
     s.session.open(url, u"typescript"_s, u"a"_s);
@@ -232,7 +260,7 @@ TEST(LanguageServer, PullsDiagnosticsOnceAfterABurstOfChanges)
         s.session.change(url, text);
     ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 1; }));
     EXPECT_EQ(s.deliveries[0].first, url);
-    EXPECT_EQ(s.deliveries[0].second, (QList<SyntaxIssue>{{3, 1, u"x"_s, SyntaxIssue::Severity::error, 3, 2}}));
+    EXPECT_EQ(s.deliveries[0].second, (QList<SyntaxIssue>{{1, 3, u"x"_s, SyntaxIssue::Severity::error, 1, 4}}));
     // A save pulls at once: its answer comes after anything the burst started.
     s.session.save(url);
     ASSERT_TRUE(waitUntil([&] { return s.deliveries.size() == 2; }));
@@ -339,7 +367,7 @@ TEST(LanguageServer, SendsCompletionContextAndCollectsSymbolsInOrder)
               "{\"name\": 5}, {\"name\": \"file\", \"kind\": 1}]\n");
     s.startAndWait();
     const QUrl url = s.file(u"a.ts"_s);
-    s.session.open(url, u"typescript"_s, u"console."_s);
+    s.session.open(url, u"typescript"_s, u"console.\n"_s + u"  let longer = line;\n"_s.repeated(12));
     const auto list =
         s.wait<CompletionItem::List>([&](auto done) { return s.session.completion(url, 8, u"."_s, done); });
     ASSERT_EQ(list->items.size(), 1);
@@ -356,6 +384,50 @@ TEST(LanguageServer, SendsCompletionContextAndCollectsSymbolsInOrder)
                             {u"early"_s, SyntaxKind::function, 3, {10, 5}},
                             {u"Later"_s, SyntaxKind::type, 9, {10, 5}},
                         }));
+}
+
+// Symbols and definitions name places in the server's lines: a lone carriage
+// return ends one there and not in the editor. A definition in a file the
+// server does not have open is read against that file's own text.
+TEST(LanguageServer, ReadsSymbolAndDefinitionPlacesInTheEditorsLines)
+{
+    Session s("initialize result {\"capabilities\": {\"definitionProvider\": true, "
+              "\"documentSymbolProvider\": true}}\n"
+              "textDocument/documentSymbol result [{\"name\": \"f\", \"kind\": 12, \"range\": {\"start\": "
+              "{\"line\": 1, \"character\": 0}, \"end\": {\"line\": 2, \"character\": 1}}, \"selectionRange\": "
+              "{\"start\": {\"line\": 1, \"character\": 9}, \"end\": {\"line\": 1, \"character\": 10}}}]\n");
+    const QUrl url = s.file(u"a.js"_s);
+    const QUrl other = s.file(u"b.js"_s);
+    const QString text = u"let one;\rfunction f() {\n}\nf();\n"_s;
+    {
+        QFile file(other.toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(u"x\r😀 function g() {}\n"_s.toUtf8());
+    }
+    const QByteArray answer =
+        (u"textDocument/definition result [{\"uri\": \"%1\", \"range\": {\"start\": {\"line\": 1, \"character\": "
+         u"9}, \"end\": {\"line\": 1, \"character\": 10}}}, {\"uri\": \"%2\", \"range\": {\"start\": {\"line\": "
+         u"1, \"character\": 12}, \"end\": {\"line\": 1, \"character\": 13}}}, {\"uri\": \"%2\", \"range\": "
+         u"{\"start\": {\"line\": 0, \"character\": 0}, \"end\": {\"line\": 1, \"character\": 1}}}]\n"_s)
+            .arg(LanguageServer::uriText(url), LanguageServer::uriText(other))
+            .toUtf8();
+    QFile script(s.server.folder() + u"/script"_s);
+    ASSERT_TRUE(script.open(QIODevice::Append));
+    script.write(answer);
+    script.close();
+    s.startAndWait();
+    s.session.open(url, u"javascript"_s, text);
+
+    const auto symbols =
+        s.wait<QList<SymbolOutline::Symbol>>([&](auto done) { return s.session.documentSymbols(url, done); });
+    EXPECT_EQ(*symbols, (QList<SymbolOutline::Symbol>{{u"f"_s, SyntaxKind::function, 1, {18, 1}}}));
+
+    const auto places = s.wait<QList<LSPLocation>>([&](auto done) { return s.session.definition(url, 0, done); });
+    ASSERT_EQ(places->size(), 3);
+    EXPECT_EQ(places->at(0).place, (LSPPlaces::Stretch{1, {18, 1}}));
+    EXPECT_EQ(places->at(1).place, (LSPPlaces::Stretch{1, {14, 1}}));
+    // Over two of the server's lines, but one of the editor's.
+    EXPECT_EQ(places->at(2).place, (LSPPlaces::Stretch{1, {0, 2}}));
 }
 
 TEST(LanguageServer, CancelsARequestOnTheServer)

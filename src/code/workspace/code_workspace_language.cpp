@@ -191,11 +191,7 @@ void CodeWorkspace::refreshLanguageAssists(OpenFile* tab)
 
 void CodeWorkspace::openLocation(const LSPLocation& location)
 {
-    const int line = int(location.range.start.line) + 1;
-    const bool oneLine = location.range.start.line == location.range.end.line;
-    const TextRange range{qsizetype(location.range.start.character),
-                          oneLine ? std::max<qsizetype>(0, location.range.end.character - location.range.start.character)
-                                  : 0};
+    const auto [line, range] = location.place;
     const std::optional<QString> relative =
         m_languageServers ? m_languageServers->relativePath(location.url) : std::nullopt;
     if (const std::optional<QString> mapped = relative ? tabPath(*relative) : std::nullopt) {
