@@ -883,7 +883,9 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (plain && !typed.isEmpty() && typed.at(0).isPrint()) {
+    // Printable by its first character, not its first unit: an emoji starts
+    // with half of a surrogate pair.
+    if (plain && !typed.isEmpty() && QChar::isPrint(typed.toUcs4().constFirst())) {
         typeText(typed);
         m_owner->textTyped(typed);
         return;

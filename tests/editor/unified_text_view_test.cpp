@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +37,15 @@ TEST(UnifiedTextView, EditsKeepSurrogatePairsWhole)
     // Undo of typing takes the typed word back in one step.
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.view().text(), u"ab"_s);
+    // The text of a key press goes in whole: an emoji, one with a skin tone.
+    for (const QString& typed : {grinning, u"\U0001F44D\U0001F3FD"_s}) {
+        editor.load(QString(), u"ab"_s);
+        editor.caret(1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QGuiApplication::sendEvent(&editor.text(), &press);
+        EXPECT_EQ(editor.view().text(), u"a"_s + typed + u"b"_s);
+        EXPECT_EQ(editor.text().buffer().selection().position, 1 + typed.size());
+    }
 }
 
 // An input method's composition is not text until it is committed, and a
