@@ -5,10 +5,15 @@
 // latency: requests to a scripted server that answers at once, made through the
 // client (transport thread, framing, posting to the event loop, id matching)
 // and made directly with blocking pipe reads on the same server; the
-// difference is what the client adds to every request. Prints both at the end.
+// difference is what the client adds to every request. Last, a keystroke at
+// the end of a 4 MiB file open in a server that takes whole texts: the
+// interface thread's own time for the change and a question after it, against
+// making and writing out the whole text's change there, as every keystroke
+// once did. Prints the figures at the end.
 
 #include "lsp/completion_item.h"
 #include "lsp/frame_cutter.h"
+#include "lsp/language_server.h"
 #include "lsp/lsp_connection.h"
 #include "lsp/lsp_frame_reader.h"
 #include "lsp/process_transport.h"
@@ -26,6 +31,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 // Set by the build when the tests' scripted server is built alongside.
@@ -146,14 +152,16 @@ void DecodingCompletionItems(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * itemsPerDecoding);
 }
 
-// The scripted server, answering every request at once with null.
+// The scripted server, answering every request at once with null unless its
+// script says otherwise.
 struct FakeServer {
     QTemporaryDir folder;
     QStringList arguments() const { return {folder.filePath(u"script"_s), u"/dev/null"_s}; }
-    FakeServer()
+    explicit FakeServer(const QByteArray& rules = {})
     {
         QFile script(folder.filePath(u"script"_s));
         script.open(QIODevice::WriteOnly);
+        script.write(rules);
     }
 };
 
@@ -239,12 +247,101 @@ void RequestDirectly(benchmark::State& state)
     process.waitForFinished();
 }
 
+constexpr qsizetype largeFileSize = 4 * 1024 * 1024;
+constexpr double keystrokeAim = 16;
+
+QString largeSource()
+{
+    QString text;
+    text.reserve(largeFileSize + 100);
+    for (int line = 0; text.size() < largeFileSize; ++line)
+        text += u"    int value_%1 = compute(%1, \"text\"); // line %1 of a large file\n"_s.arg(line);
+    return text;
+}
+
+// The calling thread's own time: waiting for another thread or process does
+// not count.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void run(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A character typed at the end of the large file, then a question about it,
+// which sends the held-back text at once: each keystroke's whole text goes
+// out, as when every keystroke is followed by a pause. The text's append is
+// the editor's and is not counted.
+void KeystrokeToAWholeTextServer(benchmark::State& state)
+{
+    if (!haveFakeServer(state))
+        return;
+    FakeServer server("initialize result {\"capabilities\": {\"textDocumentSync\": 1, \"hoverProvider\": true}}\n");
+    LanguageServer client(u"fake"_s, JSON(), QUrl::fromLocalFile(server.folder.path()),
+                          std::make_unique<ProcessTransport>(QStringLiteral(FAKE_LANGUAGE_SERVER), server.arguments(),
+                                                             server.folder.path(), environment()),
+                          JSON());
+    client.start();
+    run([&] { return client.state().phase != LanguageServer::Phase::starting; });
+    if (client.state().phase != LanguageServer::Phase::running) {
+        state.SkipWithError("the fake server did not start");
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(server.folder.filePath(u"large.c"_s));
+    QString text = largeSource();
+    client.open(url, u"c"_s, text);
+    for (auto _ : state) {
+        text += u'x';
+        const double start = threadSeconds();
+        client.change(url, text);
+        std::optional<bool> answered;
+        client.hover(url, text.size(), [&](const LSPResult<std::optional<QString>>& reply) {
+            answered = reply.has_value();
+        });
+        run([&] { return answered.has_value(); });
+        state.SetIterationTime(threadSeconds() - start);
+        if (!*answered) {
+            state.SkipWithError("a question failed");
+            break;
+        }
+    }
+    bool ended = false;
+    LanguageServer::shutdown(client.connection(), [&] { ended = true; });
+    run([&] { return ended; });
+}
+
+// The reference: the whole text's change made and written out on the calling
+// thread.
+void WholeTextChangeWrittenHere(benchmark::State& state)
+{
+    QString text = largeSource();
+    for (auto _ : state) {
+        text += u'x';
+        const double start = threadSeconds();
+        const JSON change = JSON::object({
+            {u"jsonrpc"_s, u"2.0"_s},
+            {u"method"_s, u"textDocument/didChange"_s},
+            {u"params"_s, JSON::object({{u"contentChanges"_s, JSON::array({JSON::object({{u"text"_s, text}})})}})},
+        });
+        benchmark::DoNotOptimize(LSPFrameReader::frame(change.encoded()));
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+
 } // namespace
 
 BENCHMARK(FramingAndParsingOverAPipe)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(DecodingCompletionItems)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RequestThroughTheClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RequestDirectly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(KeystrokeToAWholeTextServer)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(WholeTextChangeWrittenHere)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -275,5 +372,9 @@ int main(int argc, char** argv)
         "with blocking reads on the same server's pipes: %s us; the client adds %s us per request\n",
         RunCollector::figure(client, "%.1f").c_str(), RunCollector::figure(direct, "%.1f").c_str(),
         RunCollector::figure(client && direct ? std::optional(*client - *direct) : std::nullopt, "%.1f").c_str());
+    std::printf("A keystroke in a %.0f MiB file open in a server that takes whole texts: %s ms of the interface "
+                "thread (aim: under %.0f ms); making and writing out its whole text there: %s ms\n",
+                largeFileSize / 1048576.0, RunCollector::figure(collector.time("KeystrokeToAWholeTextServer")).c_str(),
+                keystrokeAim, RunCollector::figure(collector.time("WholeTextChangeWrittenHere")).c_str());
     return collector.anyFailed() ? 1 : 0;
 }

@@ -100,6 +100,8 @@ LanguageServer::LanguageServer(QString command, JSON settings, QUrl root, std::u
       m_initializationOptions(std::move(initializationOptions))
 {
     m_pullTimer.setSingleShot(true);
+    m_changeTimer.setSingleShot(true);
+    connect(&m_changeTimer, &QTimer::timeout, this, &LanguageServer::sendHeldChanges);
     // The connection may outlive this server (a shutdown holds it), so its
     // callbacks reach the server only while it exists.
     const QPointer<LanguageServer> self(this);
@@ -187,6 +189,7 @@ void LanguageServer::ready(std::function<void(LSPResult<void>)> done)
 
 void LanguageServer::notify(const QString& method, const JSON& params)
 {
+    sendHeldChanges();
     switch (m_state.phase) {
     case Phase::starting:
         m_queued.append({method, params});
@@ -199,12 +202,27 @@ void LanguageServer::notify(const QString& method, const JSON& params)
     }
 }
 
+void LanguageServer::notifyFromPool(const QString& method, std::function<JSON()> params)
+{
+    switch (m_state.phase) {
+    case Phase::starting:
+        m_queued.append({method, params()});
+        return;
+    case Phase::running:
+        m_connection->notifyFromPool(method, std::move(params));
+        return;
+    case Phase::stopped:
+        return;
+    }
+}
+
 void LanguageServer::stop(const std::optional<QString>& reason)
 {
     if (m_state.phase == Phase::stopped)
         return;
     m_state = {Phase::stopped, reason};
     m_documents.clear();
+    m_changeTimer.stop();
     m_queued.clear();
     failReadyWaiters();
     if (reason)

@@ -64,6 +64,9 @@ public:
         qint64 version = 1;
         // The text as the server knows it now.
         QString text;
+        // A newer text for a server that takes whole texts, held back until
+        // typing pauses or something else is sent.
+        std::optional<QString> heldBack;
     };
 
     template <typename T> using Callback = std::function<void(LSPResult<T>)>;
@@ -119,9 +122,14 @@ public:
     // resolved, symbolic links not), so two spellings name one document.
     bool hasDocument(const QUrl& url) const;
     void open(const QUrl& url, const QString& languageID, const QString& text);
-    // Sends the one replacement between the stored and the new text: a range
-    // when the server takes incremental changes, else the whole text.
+    // Sends the one replacement between the stored and the new text when the
+    // server takes incremental changes. A server that takes whole texts gets
+    // the latest one once changes pause for `setChangePause`, made and
+    // written out on the thread pool: a large text costs the interface
+    // thread nothing per keystroke. Anything sent to the server, a request
+    // about any document included, sends a held-back text first.
     void change(const QUrl& url, const QString& text);
+    void setChangePause(std::chrono::milliseconds pause) { m_changePause = pause; }
     void save(const QUrl& url);
     void close(const QUrl& url);
     // The server's text synchronisation kind: 2 incremental, else full.
@@ -179,6 +187,10 @@ private:
     LSPRequest ask(Callback<T> done, std::function<Plan<T>()> plan, std::function<T(const JSON&)> decode);
 
     void initialized(const JSON& answer);
+    // Sends every held-back whole text, in the order of sending.
+    void sendHeldChanges();
+    // A notification whose params are made on the thread pool while running.
+    void notifyFromPool(const QString& method, std::function<JSON()> params);
     // {uri, name} of the root folder.
     JSON workspaceFolder() const;
     void failReadyWaiters();
@@ -201,6 +213,10 @@ private:
     QTimer m_pullTimer;
     quint64 m_pullGeneration = 0;
     LSPRequest m_pullRequest;
+    // Sends what is held back once changes pause.
+    QTimer m_changeTimer;
+    bool m_holdsChanges = false;
+    std::chrono::milliseconds m_changePause{200};
 };
 
 template <typename T>
@@ -221,6 +237,7 @@ LSPRequest LanguageServer::ask(Callback<T> done, std::function<Plan<T>()> plan, 
             return;
         if (!isReady)
             return operation->finish(std::unexpected(isReady.error()));
+        sendHeldChanges();
         auto next = plan();
         if (T* answer = std::get_if<T>(&next))
             return operation->finish(std::move(*answer));

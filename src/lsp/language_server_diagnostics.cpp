@@ -97,6 +97,10 @@ void LanguageServer::schedulePull(std::chrono::milliseconds delay)
 // generation on, which ends this pull at its next step.
 void LanguageServer::pullNext(quint64 generation, QStringList keys)
 {
+    // A held-back text sent now schedules a pull of its own, which ends this one.
+    sendHeldChanges();
+    if (generation != m_pullGeneration)
+        return;
     while (!keys.isEmpty()) {
         const auto found = m_documents.constFind(keys.takeFirst());
         if (found == m_documents.cend())

@@ -17,6 +17,14 @@ JSON identifier(const QUrl& url)
     return JSON::object({{u"uri"_s, LanguageServer::uriText(url)}});
 }
 
+JSON changeParams(const QString& uri, qint64 version, const JSON& change)
+{
+    return JSON::object({
+        {u"textDocument"_s, JSON::object({{u"uri"_s, uri}, {u"version"_s, version}})},
+        {u"contentChanges"_s, JSON::array({change})},
+    });
+}
+
 } // namespace
 
 bool LanguageServer::hasDocument(const QUrl& url) const
@@ -47,33 +55,56 @@ void LanguageServer::open(const QUrl& url, const QString& languageID, const QStr
 
 void LanguageServer::change(const QUrl& url, const QString& text)
 {
-    const auto found = m_documents.find(documentKey(url));
-    if (found == m_documents.end())
+    const QString key = documentKey(url);
+    if (!m_documents.contains(key))
         return;
+    if (syncKind() != 2) {
+        m_documents[key].heldBack = text;
+        m_holdsChanges = true;
+        m_changeTimer.start(m_changePause);
+        return;
+    }
+    // Whole texts held back while the server started go first.
+    sendHeldChanges();
+    const auto found = m_documents.find(key);
     const auto replacement = TextChange::between(found->text, text);
     if (!replacement)
         return;
     found->version += 1;
-    JSON change;
-    if (syncKind() == 2) {
-        const LSPLineTable lines = LSPLineTable::of(found->text);
-        const LSPRange range{LSPPosition::at(replacement->range.location, lines),
-                             LSPPosition::at(replacement->range.end(), lines)};
-        change = JSON::object({{u"range"_s, range.json()}, {u"text"_s, replacement->text}});
-    } else {
-        change = JSON::object({{u"text"_s, text}});
-    }
+    const LSPLineTable lines = LSPLineTable::of(found->text);
+    const LSPRange range{LSPPosition::at(replacement->range.location, lines),
+                         LSPPosition::at(replacement->range.end(), lines)};
     found->text = text;
     notify(u"textDocument/didChange"_s,
-           JSON::object({
-               {u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}, {u"version"_s, found->version}})},
-               {u"contentChanges"_s, JSON::array({change})},
-           }));
+           changeParams(uriText(url), found->version,
+                        JSON::object({{u"range"_s, range.json()}, {u"text"_s, replacement->text}})));
     schedulePull(pullAfterChange);
+}
+
+void LanguageServer::sendHeldChanges()
+{
+    if (!std::exchange(m_holdsChanges, false))
+        return;
+    m_changeTimer.stop();
+    for (Document& document : m_documents) {
+        if (!document.heldBack)
+            continue;
+        QString text = *std::exchange(document.heldBack, std::nullopt);
+        if (text == document.text)
+            continue;
+        document.version += 1;
+        document.text = text;
+        notifyFromPool(u"textDocument/didChange"_s,
+                       [uri = uriText(document.url), version = document.version, text = std::move(text)] {
+                           return changeParams(uri, version, JSON::object({{u"text"_s, text}}));
+                       });
+        schedulePull(pullAfterChange);
+    }
 }
 
 void LanguageServer::save(const QUrl& url)
 {
+    sendHeldChanges();
     const Document* open = document(url);
     if (!open)
         return;

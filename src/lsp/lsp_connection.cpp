@@ -7,10 +7,21 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimerEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+JSON notification(const QString& method, const JSON& params)
+{
+    return params.isNull() ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}})
+                           : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}, {u"params"_s, params}});
+}
+
+} // namespace
 
 struct LSPConnection::Mailbox {
     std::mutex lock;
@@ -92,8 +103,18 @@ void LSPConnection::notify(const QString& method, const JSON& params)
 {
     if (m_hasEnded)
         return;
-    send(params.isNull() ? JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}})
-                         : JSON::object({{u"jsonrpc"_s, u"2.0"_s}, {u"method"_s, method}, {u"params"_s, params}}));
+    send(notification(method, params));
+}
+
+void LSPConnection::notifyFromPool(const QString& method, std::function<JSON()> params)
+{
+    if (m_hasEnded)
+        return;
+    const quint64 place = ++m_lastPlace;
+    m_held.append(Held{place, {}});
+    QtConcurrent::run([method, params = std::move(params)] {
+        return LSPFrameReader::frame(notification(method, params()).encoded());
+    }).then(this, [this, place](QByteArray frame) { fill(place, std::move(frame)); });
 }
 
 void LSPConnection::end(const std::optional<QString>& reason)
@@ -177,5 +198,23 @@ void LSPConnection::receive(const JSON& message)
 
 void LSPConnection::send(const JSON& message)
 {
-    m_transport->send(LSPFrameReader::frame(message.encoded()));
+    write(LSPFrameReader::frame(message.encoded()));
+}
+
+void LSPConnection::write(QByteArray frame)
+{
+    if (m_held.isEmpty())
+        m_transport->send(frame);
+    else
+        m_held.append(Held{0, std::move(frame)});
+}
+
+void LSPConnection::fill(quint64 place, QByteArray frame)
+{
+    for (Held& held : m_held) {
+        if (held.place == place)
+            held = {0, std::move(frame)};
+    }
+    while (!m_held.isEmpty() && m_held.first().place == 0)
+        m_transport->send(m_held.takeFirst().frame);
 }

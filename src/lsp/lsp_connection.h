@@ -53,6 +53,11 @@ public:
                        ReplyHandler done);
     // Sends a notification; dropped after the end.
     void notify(const QString& method, const JSON& params);
+    // The same for a notification too large to write out between two
+    // keystrokes, such as a whole text: its params are made and written out
+    // on the thread pool, so `params` must touch only what it holds. What is
+    // sent after it waits behind it, so the server sees everything in order.
+    void notifyFromPool(const QString& method, std::function<JSON()> params);
     // Ends the connection: fails what waits with `ended` and tells `onEnd`. A
     // second call does nothing. The owner stops the transport first.
     void end(const std::optional<QString>& reason);
@@ -75,6 +80,10 @@ private:
     // it is not waiting any more.
     void finish(qint64 id, Reply reply);
     void send(const JSON& message);
+    void write(QByteArray frame);
+    // Fills the place of a frame made on the pool and writes out what no
+    // longer waits.
+    void fill(quint64 place, QByteArray frame);
 
     std::unique_ptr<LSPTransport> m_transport;
     std::shared_ptr<FrameCutter> m_cutter;
@@ -85,4 +94,12 @@ private:
     QHash<qint64, Pending> m_pending;
     QHash<int, qint64> m_timers;
     bool m_hasEnded = false;
+    // Frames held back behind one still being made on the pool, in order;
+    // the place of a frame being made is its number, a frame ready to go 0.
+    struct Held {
+        quint64 place = 0;
+        QByteArray frame;
+    };
+    QList<Held> m_held;
+    quint64 m_lastPlace = 0;
 };

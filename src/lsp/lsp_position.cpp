@@ -9,12 +9,20 @@ LSPLineTable LSPLineTable::of(const QString& text)
     LSPLineTable table;
     table.length = text.size();
     table.text = text;
-    const QChar* units = text.constData();
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (units[at] == u'\r' && at + 1 < text.size() && units[at + 1] == u'\n')
-            ++at;
-        if (units[at] == u'\n' || units[at] == u'\r')
-            table.starts.append(at + 1);
+    // Every question about a large file builds a table, so the line ends are
+    // found by the vectorised search for one unit, the next of each kind kept.
+    const QStringView units(text);
+    qsizetype feed = units.indexOf(u'\n');
+    qsizetype carriageReturn = units.indexOf(u'\r');
+    while (feed >= 0 || carriageReturn >= 0) {
+        qsizetype end = carriageReturn >= 0 && (feed < 0 || carriageReturn < feed) ? carriageReturn : feed;
+        if (end == carriageReturn && feed == end + 1)
+            end = feed;
+        table.starts.append(end + 1);
+        if (feed >= 0 && feed <= end)
+            feed = units.indexOf(u'\n', end + 1);
+        if (carriageReturn >= 0 && carriageReturn <= end)
+            carriageReturn = units.indexOf(u'\r', end + 1);
     }
     return table;
 }

@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The reference server of tests/lsp/text_echo_server.mjs, taking changes of
-// `syncKind`, with one document open.
-class EchoServer : public testing::Test {
+// The reference server of tests/lsp/text_echo_server.mjs, taking incremental
+// changes (2) or whole texts (1) as the parameter says, with one document open.
+class EchoServer : public testing::TestWithParam<int> {
 protected:
-    void launch(int syncKind, const QString& text)
+    void launch(const QString& text)
     {
         const QString node = QStandardPaths::findExecutable(u"node"_s);
         const QString peers = QStringLiteral(TAVRIN_TEST_PEERS);
@@ -24,13 +24,17 @@ protected:
         server = std::make_unique<LanguageServer>(
             u"echo"_s, JSON(), QUrl::fromLocalFile(folder.path()),
             std::make_unique<ProcessTransport>(
-                node, QStringList{QStringLiteral(TEXT_ECHO_SERVER_SCRIPT), peers, QString::number(syncKind)},
+                node, QStringList{QStringLiteral(TEXT_ECHO_SERVER_SCRIPT), peers, QString::number(GetParam())},
                 folder.path(), inheritedEnvironment()),
             JSON());
         server->start();
         ASSERT_TRUE(
             waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
         ASSERT_EQ(server->state().phase, LanguageServer::Phase::running) << server->state().reason->toStdString();
+        ASSERT_EQ(server->syncKind(), GetParam());
+        // Whole texts wait for no pause here: the question after each change
+        // must send it first.
+        server->setChangePause(std::chrono::hours(1));
         server->open(url, u"plaintext"_s, text);
     }
 
@@ -56,19 +60,18 @@ protected:
 };
 
 // The edits an editor makes around carriage returns, sent one by one as
-// incremental changes: after each the server's copy is the editor's text. The
-// editor ends lines only at line feeds, so a carriage return is a character
-// it can type after, delete or join to a line feed; the server counts a
-// carriage return and a line feed as one line end, and a lone one as another.
-TEST_F(EchoServer, IncrementalChangesKeepTheServersCopyEqualToTheEditorsText)
+// changes: after each the server's copy is the editor's text. The editor ends
+// lines only at line feeds, so a carriage return is a character it can type
+// after, delete or join to a line feed; the server counts a carriage return
+// and a line feed as one line end, and a lone one as another.
+TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
 {
     // A file with "\r\r\n" once loaded: its "\r\n" is now a carriage return
     // the editor shows at the end of its line, and the line feed after it.
     QString text = u"int one;\r\ntwo😀\rthree\n"_s;
-    launch(2, text);
+    launch(text);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_EQ(server->syncKind(), 2);
 
     const auto at = [&](const QString& needle, qsizetype skip) { return text.indexOf(needle) + skip; };
     const struct {
@@ -100,5 +103,10 @@ TEST_F(EchoServer, IncrementalChangesKeepTheServersCopyEqualToTheEditorsText)
         ASSERT_EQ(serversCopy().toStdString(), text.toStdString()) << step.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SyncKinds, EchoServer, testing::Values(2, 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 2 ? "Incremental" : "WholeTexts";
+                         });
 
 } // namespace

@@ -195,6 +195,48 @@ TEST(LanguageServer, SendsWholeTextsAndSavedTextAsTheServerAsks)
               JSON(1));
 }
 
+// A server that takes whole texts gets the latest once changes pause, and
+// before anything else the client sends: a question, a save, another
+// document. A closed document's held-back text is never sent.
+TEST(LanguageServer, SendsWholeTextsAfterAPauseAndBeforeAnythingElse)
+{
+    Session s("initialize result {\"capabilities\": {\"textDocumentSync\": {\"change\": 1, \"save\": "
+              "{\"includeText\": true}}, \"hoverProvider\": true}}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"a.css"_s);
+    const auto hover = [&](const QUrl& asked) {
+        return s.wait<std::optional<QString>>([&](auto done) { return s.session.hover(asked, 0, done); });
+    };
+    s.session.setChangePause(std::chrono::milliseconds(0));
+    s.session.open(url, u"css"_s, u"a"_s);
+    for (const QString& text : {u"a{"_s, u"a{}"_s, u"a{b}"_s})
+        s.session.change(url, text);
+    ASSERT_TRUE(waitUntil([&] { return !changes(s).isEmpty(); }));
+    // The question answered shows the server has seen everything before it.
+    hover(url);
+    EXPECT_EQ(changes(s), (QList<std::pair<JSON, JSON>>{{JSON(2), parsed(R"({"text": "a{b}"})")}}));
+
+    s.session.setChangePause(std::chrono::hours(1));
+    s.session.change(url, u"a{b:c}"_s);
+    hover(url);
+    s.session.change(url, u"a{b:d}"_s);
+    s.session.save(url);
+    s.session.change(url, u"a{}"_s);
+    s.session.open(s.file(u"b.css"_s), u"css"_s, u"b{}"_s);
+    s.session.change(url, u"gone"_s);
+    s.session.close(url);
+    hover(s.file(u"b.css"_s));
+    EXPECT_EQ(s.methods().mid(2),
+              (QStringList{u"textDocument/didOpen"_s, u"textDocument/didChange"_s, u"textDocument/hover"_s,
+                           u"textDocument/didChange"_s, u"textDocument/hover"_s, u"textDocument/didChange"_s,
+                           u"textDocument/didSave"_s, u"textDocument/didChange"_s, u"textDocument/didOpen"_s,
+                           u"textDocument/didClose"_s, u"textDocument/hover"_s}));
+    EXPECT_EQ(changes(s).mid(1), (QList<std::pair<JSON, JSON>>{{JSON(3), parsed(R"({"text": "a{b:c}"})")},
+                                                               {JSON(4), parsed(R"({"text": "a{b:d}"})")},
+                                                               {JSON(5), parsed(R"({"text": "a{}"})")}}));
+    EXPECT_EQ(*s.server.received(u"textDocument/didSave"_s).first().find({u"params"_s, u"text"_s}), JSON(u"a{b:d}"_s));
+}
+
 TEST(LanguageServer, MapsPushedDiagnosticsToSortedIssues)
 {
     Session s("initialize result {\"capabilities\": {}}\n"
