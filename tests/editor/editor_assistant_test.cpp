@@ -340,7 +340,14 @@ protected:
         ASSERT_TRUE(
             waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
         ASSERT_EQ(server->state().phase, LanguageServer::Phase::running);
+        // clangd completes from its parse of the file once it has one, and
+        // only from the words of the file before: its first findings say the
+        // parse is there.
+        bool parsed = false;
+        server->onDiagnostics = [&](const QUrl& checked, const QList<SyntaxIssue>&) { parsed = parsed || checked == url; };
         server->open(url, u"c"_s, mainText);
+        ASSERT_TRUE(waitUntil([&] { return parsed; }, realServerWait));
+        server->onDiagnostics = nullptr;
     }
 
     void TearDown() override

@@ -73,6 +73,9 @@ protected:
             waitUntil([&] { return server->state().phase != LanguageServer::Phase::starting; }, realServerWait));
         ASSERT_EQ(server->state().phase, LanguageServer::Phase::running) << server->state().reason->toStdString();
         server->open(project.url(u"main.cpp"_s), u"cpp"_s, ClangdProject::mainText);
+        // Until clangd has parsed the file it completes only from the file's
+        // words; its first findings say the parse is there.
+        ASSERT_TRUE(waitUntil([&] { return latest.has_value(); }, realServerWait));
     }
 
     void TearDown() override
@@ -128,7 +131,15 @@ TEST_F(Clangd, AnswersTheEditorsQuestions)
     const bool offersSide = std::ranges::any_of(
         completion.items, [](const CompletionItem& item) { return item.label.trimmed() == u"side"_s; });
     EXPECT_TRUE(offersSide);
+    latest.reset();
     server->change(main, ClangdProject::mainText);
+    // Hover and definition wait on clangd's parse of the text as it is now,
+    // which its findings about the call to nothing show.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return latest && latest->size() == 1 && latest->first().message.contains(u"undefined_call"_s);
+        },
+        realServerWait));
 
     const auto hover =
         ask<std::optional<QString>>([&](auto done) { return server->hover(main, offsetOf(u"area(sq)"_s, 1), done); });
