@@ -132,9 +132,12 @@ TEST_F(Clangd, AnswersTheEditorsQuestions)
         completion.items, [](const CompletionItem& item) { return item.label.trimmed() == u"side"_s; });
     EXPECT_TRUE(offersSide);
     latest.reset();
-    server->change(main, ClangdProject::mainText);
     // Hover and definition wait on clangd's parse of the text as it is now,
-    // which its findings about the call to nothing show.
+    // which its findings about the call to nothing show. The text differs from
+    // the first by a closing comment: clangd builds nothing, and so reports
+    // nothing, for text it already built, and on a busy machine it may never
+    // have built the completion's text in between.
+    server->change(main, ClangdProject::mainText + u"// again\n"_s);
     ASSERT_TRUE(waitUntil(
         [&] {
             return latest && latest->size() == 1 && latest->first().message.contains(u"undefined_call"_s);
