@@ -475,7 +475,8 @@ TEST_F(GateScreenFlow, MarkingReadySyncsSoTheScreenSeesTheChangeReady)
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_EQ(syncs, before + 1);
-    EXPECT_FALSE(state().subject().isDraft);
+    // The screen reads the synced record when the store's change reaches it.
+    EXPECT_TRUE(waitUntil([&] { return !state().subject().isDraft; }));
 }
 
 // The head branch is checked out in a clone here with a commit the forge has

@@ -248,6 +248,8 @@ TEST_F(NewChangeModalTest, ALocalBranchIsPushedOpenedReadInAndOpensForReview)
     NewChangeModal* modal = makeModal(checkout(origin));
     ASSERT_TRUE(waitUntil([&] { return loaded(*modal); }));
     ASSERT_TRUE(modal->state().head());
+    // The rows follow the loaded state once the list is rebuilt.
+    ASSERT_TRUE(waitUntil([&] { return !rows(*modal, "fromList").isEmpty(); }));
     EXPECT_EQ(rows(*modal, "fromList")[0]->branch().name, QStringLiteral("fix-login"));
     EXPECT_EQ(modal->state().title(), QStringLiteral("Fix the login page"));
     EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Push and Open merge request"));
