@@ -154,6 +154,9 @@ TEST(LSPConnection, OutlastsAServerThatWritesErrorsWithoutEnd)
     Connected c("ask flood\n");
     EXPECT_EQ(c.call(u"ask"_s, JSON(), 500ms), std::unexpected(LSPFailure::timedOut()));
     const auto waiting = c.send(u"again"_s);
+    // On a busy machine the server may not have begun its flood by the time
+    // the request timed out; the end is explained by it only once it has.
+    ASSERT_TRUE(waitUntil([&] { return !c.server.received(u"$/flooding"_s).isEmpty(); }));
     c.connection.transport().stop();
     ASSERT_TRUE(waitUntil([&] { return !c.ends.isEmpty(); }));
     EXPECT_EQ(*waiting, std::unexpected(LSPFailure::ended()));

@@ -18,7 +18,8 @@
 //   raw <text>       write these bytes as they are ("\r" and "\n" escapes)
 //   echo             answer with the request's params as the result
 //   exit <status> <words>   write the words to standard error and exit
-//   flood            write to standard error without end
+//   flood            write to standard error without end, noting
+//                    "$/flooding" in LOG once the first line is out
 // A request without a rule is answered with a null result; "initialize" with
 // {"capabilities": {}}.
 #include <QByteArray>
@@ -123,6 +124,10 @@ bool run(const QByteArray& trigger, const QJsonObject& message)
             std::exit(rule.argument.left(space).toInt());
         } else if (rule.action == "flood") {
             const QByteArray line(1000, 'x');
+            writeAll(STDERR_FILENO, line + "\n");
+            // Lets a test see that the flood has begun.
+            logFile.write(R"({"method":"$/flooding"})" "\n");
+            logFile.flush();
             while (true)
                 writeAll(STDERR_FILENO, line + "\n");
         }
