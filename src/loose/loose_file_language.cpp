@@ -254,7 +254,7 @@ void LooseFile::refreshServerNote()
 
 void LooseFile::serverIssuesArrived(const QString& path, const QList<SyntaxIssue>& issues)
 {
-    if (path.toLower() != m_languageRoot.path.toLower())
+    if (path != m_languageRoot.path)
         return;
     if (!m_languageServers || !m_languageServers->readyServer(m_languageRoot.path))
         return;
@@ -290,7 +290,7 @@ void LooseFile::openLocation(const LSPLocation& location)
     const auto [line, place] = location.place;
     if (m_languageServers) {
         if (const std::optional<QString> relative = m_languageServers->relativePath(location.url);
-            relative && relative->toLower() == m_languageRoot.path.toLower()) {
+            relative && *relative == m_languageRoot.path) {
             reveal(line, place);
             return;
         }

@@ -141,4 +141,53 @@ TEST_F(LooseLanguageTest, AServerThatCouldNotBeHadSaysWhyAndTryingAgainStartsIt)
     EXPECT_FALSE(file.serverNote());
 }
 
+// Paths name files exactly: "Main.css" beside "main.css" is another file, so
+// what a server says of it never lands in this one's window and a definition
+// there opens it on its own. A scripted server says it.
+class LooseCaseTest : public LooseLanguageTest {
+protected:
+    void SetUp() override
+    {
+        requireSecretService();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_locate = [this](const LanguageServerSpec&, const QString&, const std::function<void()>&, RepositoryTrust) {
+            return Launch(LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER),
+                                               {m_dir.filePath(u"script"_s), m_dir.filePath(u"log"_s)},
+                                               Tools::Environment(),
+                                               JSON()});
+        };
+    }
+};
+
+TEST_F(LooseCaseTest, ANameThatDiffersOnlyInLetterCaseIsAnotherFile)
+{
+    const QByteArray own = QUrl::fromLocalFile(m_dir.filePath(u"main.css"_s)).toEncoded();
+    const QString other = write(u"Main.css"_s, "b {}\n");
+    const QByteArray otherURL = QUrl::fromLocalFile(other).toEncoded();
+    const QByteArray range = R"({"start":{"line":0,"character":0},"end":{"line":0,"character":1}})";
+    const auto diagnostics = [&](const QByteArray& url, const QByteArray& message) -> QByteArray {
+        return R"(textDocument/didOpen send {"jsonrpc":"2.0","method":"textDocument/publishDiagnostics",)"
+               R"("params":{"uri":")" +
+               url + R"(","diagnostics":[{"range":)" + range + R"(,"severity":1,"message":")" + message + "\"}]}}\n";
+    };
+    const QByteArray script = R"(initialize result {"capabilities":{"textDocumentSync":1,"definitionProvider":true}})"
+                              "\n" +
+                              diagnostics(own, "in this file") + diagnostics(otherURL, "in the other") +
+                              R"(textDocument/definition result {"uri":")" + otherURL + R"(","range":)" + range + "}\n";
+    write(u"script"_s, script);
+    LooseFile& file = openStyle(u"main.css"_s, "a {}\n");
+    std::optional<QString> openedElsewhere;
+    file.openElsewhere = [&](const QString& path, int, TextRange) { openedElsewhere = path; };
+    file.answerLanguageTools(true);
+    ASSERT_TRUE(waitUntil([&] { return file.issuesFromServer() && file.assist(); }, serverWait));
+
+    // The server's answer comes after everything it said before.
+    file.assist()->definition(0, [](bool) {});
+    ASSERT_TRUE(waitUntil([&] { return openedElsewhere.has_value(); }, serverWait));
+    EXPECT_EQ(*openedElsewhere, other);
+    ASSERT_EQ(file.issues().size(), 1);
+    EXPECT_EQ(file.issues().first().message, u"in this file"_s);
+}
+
 } // namespace
