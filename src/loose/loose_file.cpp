@@ -103,7 +103,7 @@ void LooseFile::load()
         return;
     }
     m_disk = text->text;
-    m_lineEnding = text->lineEnding;
+    m_lineEndings = text->lineEndings;
     m_encoding = text->encoding;
     loadEditor(false);
     scheduleCheck(std::chrono::milliseconds(0));
@@ -207,8 +207,8 @@ bool LooseFile::save()
         }
     }
     const QString name = QFileInfo(path()).fileName();
-    const std::optional<QByteArray> bytes = TextFile::encode(*text, m_lineEnding, m_encoding);
-    if (!bytes) {
+    const std::optional<TextFile::Encoded> encoded = TextFile::encode(*text, m_lineEndings, m_encoding);
+    if (!encoded) {
         setProblem(name + QStringLiteral(" is Latin-1 text, and something typed here has no Latin-1 form. "
                                          "Nothing was saved."));
         return false;
@@ -216,12 +216,13 @@ bool LooseFile::save()
     // Through a link, the file it leads to is written and the link stays.
     const QString canonical = QFileInfo(path()).canonicalFilePath();
     const QString target = canonical.isEmpty() ? path() : canonical;
-    if (auto written = TextFile::write(QFile::encodeName(target), *bytes); !written) {
+    if (auto written = TextFile::write(QFile::encodeName(target), encoded->bytes); !written) {
         setProblem(QStringLiteral("Could not save ") + name + QStringLiteral(": ") + written.error());
         return false;
     }
     m_problem.reset();
     m_disk = *text;
+    m_lineEndings = encoded->lineEndings;
     m_isDirty = false;
     m_diskChange.reset();
     m_stamp = Stamp::read(path());

@@ -93,7 +93,7 @@ public:
     bool isFetchingServer() const { return m_isFetchingServer; }
     LanguageTrust::Answer languageTools() const { return m_languageTools; }
     const LooseLanguageRoot& languageRoot() const { return m_languageRoot; }
-    const QString& lineEnding() const { return m_lineEnding; }
+    const LineEndings& lineEndings() const { return m_lineEndings; }
     TextEncoding encoding() const { return m_encoding; }
     DiffEditorProxy& editor() { return m_editor; }
     LanguageServers* languageServers() const { return m_languageServers.get(); }
@@ -192,7 +192,7 @@ private:
     DiffEditorProxy m_editor;
     Defaults& m_defaults;
     Options m_options;
-    QString m_lineEnding = QStringLiteral("\n");
+    LineEndings m_lineEndings;
     TextEncoding m_encoding = TextEncoding::utf8;
     std::optional<Stamp> m_stamp;
     QTimer m_watch;

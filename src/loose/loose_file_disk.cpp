@@ -34,7 +34,7 @@ void LooseFile::checkDisk()
             return;
         }
         m_disk = text->text;
-        m_lineEnding = text->lineEnding;
+        m_lineEndings = text->lineEndings;
         m_diskChange.reset();
         loadEditor(true);
         scheduleCheck(std::chrono::milliseconds(0));
@@ -57,7 +57,7 @@ void LooseFile::reload()
     if (!text)
         return;
     m_disk = text->text;
-    m_lineEnding = text->lineEnding;
+    m_lineEndings = text->lineEndings;
     m_isDirty = false;
     m_diskChange.reset();
     m_stamp = Stamp::read(path());
@@ -70,7 +70,7 @@ void LooseFile::keepMine()
 {
     if (const std::optional<DecodedText> text = readText()) {
         m_disk = text->text;
-        m_lineEnding = text->lineEnding;
+        m_lineEndings = text->lineEndings;
         m_editor.setBase(m_disk);
     }
     m_diskChange.reset();

@@ -51,7 +51,7 @@ TEST_F(OpenTest, ADocumentRemembersHowItsFileIsWritten)
         ASSERT_NE(tab, nullptr);
         const CodeDocument& document = tab->document();
         EXPECT_EQ(document.disk, each.disk);
-        EXPECT_EQ(document.lineEnding, each.lineEnding);
+        EXPECT_EQ(document.lineEndings.majority(), each.lineEnding);
         EXPECT_EQ(document.encoding, each.encoding);
         EXPECT_EQ(document.unreadable, each.unreadable);
         EXPECT_EQ(document.status, FileStatus::added);

@@ -30,13 +30,17 @@ TEST_F(OutsideChangeTest, ACleanTabFollowsTheFileAndStaysClean)
     const auto workspace = openWorkspace();
     OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
 
-    write(QStringLiteral("README.md"), "# Rewritten\n");
+    write(QStringLiteral("README.md"), "# Rewritten\r\n");
 
     ASSERT_TRUE(waitUntil([&] { return tab->editor().text() == QStringLiteral("# Rewritten\n"); }));
     EXPECT_FALSE(tab->document().isDirty);
     EXPECT_FALSE(tab->document().outside.has_value());
     EXPECT_EQ(tab->document().disk, QStringLiteral("# Rewritten\n"));
     EXPECT_TRUE(tab->editor().pending()->keepsScroll);
+    // Saved, it keeps the line breaks it was rewritten with.
+    tab->editor().edit(QStringLiteral("# Rewritten\nmore\n"));
+    ASSERT_TRUE(workspace->save(tab));
+    EXPECT_EQ(read(QStringLiteral("README.md")), "# Rewritten\r\nmore\r\n");
 }
 
 TEST_F(OutsideChangeTest, ADirtyTabAsksThenWaitsThenMergesAfterTheQuietTime)

@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -123,6 +125,59 @@ TEST_F(ReplaceTest, RewritesClosedFilesAsTheyWereReadAndEditsOpenOnesInTheirEdit
         EXPECT_TRUE(waitUntil([&] { return draft(path).has_value(); }));
     }
     EXPECT_FALSE(workspace->problem().has_value());
+}
+
+// A file with a byte-order mark and one line broken unlike the others, its
+// "two" made "TWO" by each way the workspace writes a file.
+TEST_F(ReplaceTest, EveryWayOfWritingAFileKeepsItsByteOrderMarkAndTheBreakOfEachLine)
+{
+    const QByteArray before = "\xef\xbb\xbfone\r\ntwo\nthree\r\n";
+    const QByteArray after = "\xef\xbb\xbfone\r\nTWO\nthree\r\n";
+    const QString edited = u"one\nTWO\nthree\n"_s;
+    const auto replaceTwo = [](CodeWorkspace& workspace, const QString& path) {
+        EXPECT_EQ(replaceNow(workspace, {path}, {.query = u"two"_s}, u"TWO"_s), 1);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(const QString& path)> write;
+    };
+    const QList<Way> ways{
+        {"saved from its tab",
+         [&](const QString& path) {
+             const auto workspace = openWorkspace();
+             OpenFile* tab = openTab(*workspace, path);
+             tab->editor().edit(edited);
+             EXPECT_TRUE(workspace->save(tab));
+         }},
+        {"replaced while not open", [&](const QString& path) { replaceTwo(*withoutTabs(openWorkspace()), path); }},
+        {"replaced in its tab, then saved",
+         [&](const QString& path) {
+             const auto workspace = openWorkspace();
+             OpenFile* tab = openTab(*workspace, path);
+             replaceTwo(*workspace, path);
+             EXPECT_TRUE(workspace->save(tab));
+         }},
+        {"restored from its draft, then saved",
+         [&](const QString& path) {
+             {
+                 const auto workspace = openWorkspace();
+                 openTab(*workspace, path)->editor().edit(edited);
+                 ASSERT_TRUE(waitUntil([&] { return draft(path).has_value(); }));
+             }
+             const auto restarted = openWorkspace();
+             OpenFile* tab = restarted->tab(path);
+             ASSERT_NE(tab, nullptr);
+             ASSERT_TRUE(tab->document().isDirty);
+             EXPECT_TRUE(restarted->save(tab));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString path = QString::fromLatin1(way.name).replace(u' ', u'-') + u".txt"_s;
+        write(path, before);
+        way.write(path);
+        EXPECT_EQ(read(path), after);
+    }
 }
 
 TEST_F(ReplaceTest, RewritesManyFilesWholeAndLeavesOneItCannotWriteAsItWas)

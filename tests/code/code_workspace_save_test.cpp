@@ -19,6 +19,8 @@ TEST_F(SaveTest, WritesInTheFilesOwnEncodingLineBreaksAndMode)
     };
     const QList<Case> cases{
         {"CRLF", "one\r\ntwo\r\n", 0644, QStringLiteral("one\ntwo\nthree\n"), "one\r\ntwo\r\nthree\r\n"},
+        {"mixed line breaks", "one\r\ntwo\nthree\r\n", 0644, QStringLiteral("one\ntwo\nnew\nthree\n"),
+         "one\r\ntwo\nnew\r\nthree\r\n"},
         {"Latin-1", "caf\xe9\n", 0644, QStringLiteral("café crème\n"), "caf\xe9 cr\xe8me\n"},
         {"executable script", "#!/bin/sh\necho hi\n", 0755, QStringLiteral("#!/bin/sh\necho bye\n"),
          "#!/bin/sh\necho bye\n"},

@@ -40,11 +40,17 @@ TEST(DecodeText, DecidesWhatIsTextAndInWhichEncoding)
         {"NUL at 8,000 is not looked at", withByteAt(filled(9000), 8000, '\0'),
          DecodedText{QString(7999, u'a') + u'a' + QChar(0) + QString(999, u'a')}},
         {"Latin-1 with letters and line breaks", "caf\xe9\tb\r\nc\n",
-         DecodedText{QStringLiteral("café\tb\nc\n"), QStringLiteral("\r\n"), TextEncoding::latin1}},
+         DecodedText{QStringLiteral("café\tb\nc\n"), LineEndings(), TextEncoding::latin1}},
         {"Latin-1 under 1% control bytes", latin1WithControls(79),
-         DecodedText{QString::fromLatin1(latin1WithControls(79)), QStringLiteral("\n"), TextEncoding::latin1}},
+         DecodedText{QString::fromLatin1(latin1WithControls(79)), LineEndings(), TextEncoding::latin1}},
         {"Latin-1 at 1% control bytes", latin1WithControls(80), std::nullopt},
-        {"CRLF with a lone CR", "a\r\nb\rc\n", DecodedText{QStringLiteral("a\nb\rc\n"), QStringLiteral("\r\n")}},
+        {"CRLF with a lone CR", "a\r\nb\rc\r\n",
+         DecodedText{QStringLiteral("a\nb\rc\n"), LineEndings(QStringLiteral("\r\n"))}},
+        {"mostly LF", "a\r\nb\nc\n", DecodedText{QStringLiteral("a\nb\nc\n")}},
+        {"UTF-8 after a byte-order mark", "\xef\xbb\xbf\xef\xbb\xbf" "a\n",
+         DecodedText{QStringLiteral("\ufeffa\n"), LineEndings(), TextEncoding::utf8WithByteOrderMark}},
+        {"a byte-order mark before bytes that are not UTF-8", "\xef\xbb\xbf\xe9\n",
+         DecodedText{QStringLiteral("ï»¿é\n"), LineEndings(), TextEncoding::latin1}},
         {"LF alone", "a\nb", DecodedText{QStringLiteral("a\nb")}},
     };
     for (const Case& each : cases) {
@@ -54,7 +60,7 @@ TEST(DecodeText, DecidesWhatIsTextAndInWhichEncoding)
         if (!decoded)
             continue;
         EXPECT_EQ(decoded->encoding, each.expected->encoding);
-        EXPECT_EQ(decoded->lineEnding, each.expected->lineEnding);
+        EXPECT_EQ(decoded->lineEndings.majority(), each.expected->lineEndings.majority());
         EXPECT_EQ(decoded->text, each.expected->text);
     }
 }

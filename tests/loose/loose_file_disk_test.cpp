@@ -28,7 +28,7 @@ TEST_F(LooseDiskTest, ACleanDocumentTakesTheNewTextWithoutANotice)
     EXPECT_FALSE(file->isDirty());
     EXPECT_EQ(file->editorText(), u"one\ntwo\n"_s);
     EXPECT_EQ(file->disk(), u"one\ntwo\n"_s);
-    EXPECT_EQ(file->lineEnding(), u"\r\n"_s);
+    EXPECT_EQ(file->lineEndings().majority(), u"\r\n"_s);
 }
 
 TEST_F(LooseDiskTest, ADirtyDocumentWaitsForTheUserAndNeitherSideIsOverwritten)

@@ -24,8 +24,9 @@ TEST_F(LooseFileTest, ASavedEditIsWrittenInTheFilesOwnEncodingAndLineBreaks)
     const RoundTrip cases[] = {
         {"utf8", "one\ntwo\n", u"one\ntwo\n"_s, u"one\ntwo é\n"_s, "one\ntwo \xc3\xa9\n"},
         {"crlf", "one\r\ntwo\r\n", u"one\ntwo\n"_s, u"one\n2\n"_s, "one\r\n2\r\n"},
-        {"mixed endings all become crlf", "one\r\ntwo\nthree\r\n", u"one\ntwo\nthree\n"_s, u"one\ntwo\nthree\n\n"_s,
-         "one\r\ntwo\r\nthree\r\n\r\n"},
+        {"mixed endings stay and a new line takes the most common", "one\r\ntwo\nthree\r\n", u"one\ntwo\nthree\n"_s,
+         u"one\ntwo\nthree\n\n"_s, "one\r\ntwo\nthree\r\n\r\n"},
+        {"utf8 with a byte-order mark", "\xef\xbb\xbfone\n", u"one\n"_s, u"one\ntwo\n"_s, "\xef\xbb\xbfone\ntwo\n"},
         {"a lone carriage return is text", "one\rtwo\n", u"one\rtwo\n"_s, u"one\rtwo\nx"_s, "one\rtwo\nx"},
         {"latin1", "caf\xe9\n", u"café\n"_s, u"café crème\n"_s, "caf\xe9 cr\xe8me\n"},
         {"empty", "", QString(), u"new"_s, "new"},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/line_endings.h"
 #include "code/workspace/outside_change.h"
 #include "code/workspace/text_encoding.h"
 #include "git/file_status.h"
@@ -10,7 +11,7 @@
 #include <optional>
 
 // The text state of one open tab. `base`, `disk` and the editor's text use
-// "\n"; `lineEnding` and `encoding` are what the file itself uses.
+// "\n"; `lineEndings` and `encoding` are what the file itself uses.
 struct CodeDocument {
     QString path;
     FileStatus status = FileStatus::unchanged;
@@ -20,7 +21,7 @@ struct CodeDocument {
     QString base;
     // The file's text as last read or written; absent when it is missing.
     std::optional<QString> disk;
-    QString lineEnding = QStringLiteral("\n");
+    LineEndings lineEndings;
     TextEncoding encoding = TextEncoding::utf8;
     // Set when the file cannot be edited here; the tab shows it instead.
     std::optional<QString> unreadable;

@@ -272,7 +272,7 @@ std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) co
     if (file.baseID) {
         if (const std::optional<DecodedText> base = decodedBlob(*file.baseID)) {
             document.base = base->text;
-            document.lineEnding = base->lineEnding;
+            document.lineEndings = base->lineEndings;
         } else {
             document.unreadable = notTextMessage;
         }
@@ -282,7 +282,7 @@ std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) co
         document.unreadable = read.unreadable;
         if (read.text) {
             document.disk = read.text->text;
-            document.lineEnding = read.text->lineEnding;
+            document.lineEndings = read.text->lineEndings;
             document.encoding = read.text->encoding;
         }
     }

@@ -60,6 +60,8 @@ void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
         return;
     }
     document.disk = diskText;
+    if (read.text)
+        document.lineEndings = read.text->lineEndings;
     tab->setDocument(document);
     loadEditor(tab, diskText.value_or(QString()), true);
 }
@@ -73,6 +75,8 @@ void CodeWorkspace::reloadFromDisk(OpenFile* tab)
     const DiskRead read = readDisk(tab->path());
     CodeDocument document = tab->document();
     document.disk = read.text ? std::optional(read.text->text) : std::nullopt;
+    if (read.text)
+        document.lineEndings = read.text->lineEndings;
     document.unreadable = read.unreadable;
     document.isDirty = false;
     document.outside.reset();
@@ -112,6 +116,7 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
     const ThreeWayMerge::Result merged = ThreeWayMerge::merge(document.disk.value_or(QString()), *mine, theirs);
     tab->editor().replaceText(merged.text, mergeActionName);
     document.disk = theirs;
+    document.lineEndings = read.text->lineEndings;
     document.isDirty = merged.text != theirs;
     const std::optional<CodeFile> entry = fileEntry(tab->path());
     document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_timing.now(),

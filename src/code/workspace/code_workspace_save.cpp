@@ -34,8 +34,8 @@ bool CodeWorkspace::save(OpenFile* tab)
         }
     }
 
-    const std::optional<QByteArray> bytes = TextFile::encode(*text, document.lineEnding, document.encoding);
-    if (!bytes) {
+    const std::optional<TextFile::Encoded> encoded = TextFile::encode(*text, document.lineEndings, document.encoding);
+    if (!encoded) {
         setProblem(document.path + QStringLiteral(" is Latin-1 text, and something typed here has no Latin-1 form. "
                                                   "Nothing was saved."));
         return false;
@@ -47,12 +47,13 @@ bool CodeWorkspace::save(OpenFile* tab)
         setProblem(QStringLiteral("Could not save ") + document.path + QStringLiteral(": ") + outsideMessage);
         return false;
     }
-    if (const auto written = TextFile::write(*target, *bytes); !written) {
+    if (const auto written = TextFile::write(*target, encoded->bytes); !written) {
         setProblem(QStringLiteral("Could not save ") + document.path + QStringLiteral(": ") + written.error());
         return false;
     }
 
     document.disk = *text;
+    document.lineEndings = encoded->lineEndings;
     document.isDirty = false;
     document.outside.reset();
     tab->setDocument(document);

@@ -30,20 +30,19 @@ std::optional<DecodedText> CodeWorkspace::decodeText(const QByteArray& bytes)
         return std::nullopt;
     if (bytes.first(std::min(bytes.size(), sniffLength)).contains('\0'))
         return std::nullopt;
-    DecodedText decoded;
+    // The decoder leaves out a byte-order mark at the start; the encoding
+    // remembers it so that saving puts it back.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    decoded.text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
+    TextEncoding encoding = bytes.startsWith("\xef\xbb\xbf") ? TextEncoding::utf8WithByteOrderMark : TextEncoding::utf8;
     if (utf8.hasError()) {
         if (!looksLikeLatin1(bytes))
             return std::nullopt;
-        decoded.text = QString::fromLatin1(bytes);
-        decoded.encoding = TextEncoding::latin1;
+        text = QString::fromLatin1(bytes);
+        encoding = TextEncoding::latin1;
     }
-    if (decoded.text.contains(QStringLiteral("\r\n"))) {
-        decoded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        decoded.lineEnding = QStringLiteral("\r\n");
-    }
-    return decoded;
+    LineEndings::Text lines = LineEndings::read(std::move(text));
+    return DecodedText{std::move(lines.text), std::move(lines.endings), encoding};
 }
 
 bool CodeWorkspace::looksLikeLatin1(const QByteArray& bytes)

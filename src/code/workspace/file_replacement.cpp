@@ -60,7 +60,9 @@ void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextS
     file.target = *target;
     file.replaced = TextSearch::replaceMatches(decoded->text, pattern, templateText, only);
     if (*file.replaced && (*file.replaced)->count > 0) {
-        file.encoded = TextFile::encode((*file.replaced)->text, decoded->lineEnding, decoded->encoding);
+        if (std::optional<TextFile::Encoded> encoded =
+                TextFile::encode((*file.replaced)->text, decoded->lineEndings, decoded->encoding))
+            file.encoded = std::move(encoded->bytes);
         // Only the bytes go on; a batch of large files holds one copy each.
         (*file.replaced)->text = QString();
     }

@@ -7,22 +7,27 @@
 
 #include <algorithm>
 
-std::optional<QByteArray> TextFile::encode(const QString& text, const QString& lineEnding, TextEncoding encoding)
+std::optional<TextFile::Encoded> TextFile::encode(const QString& text, const LineEndings& lineEndings,
+                                                  TextEncoding encoding)
 {
-    QString written = text;
-    if (lineEnding != u"\n")
-        written.replace(u'\n', lineEnding);
-    switch (encoding) {
-    case TextEncoding::latin1:
-        if (!std::ranges::all_of(written, [](QChar character) { return character.unicode() < 256; }))
-            return std::nullopt;
-        return written.toLatin1();
-    case TextEncoding::utf8: {
-        QStringEncoder encoder(QStringEncoder::Utf8);
-        return QByteArray(encoder.encode(written));
-    }
-    }
-    return std::nullopt;
+    LineEndings::Text written = lineEndings.write(text);
+    const auto encoded = [&]() -> std::optional<QByteArray> {
+        switch (encoding) {
+        case TextEncoding::latin1:
+            if (!std::ranges::all_of(written.text, [](QChar character) { return character.unicode() < 256; }))
+                return std::nullopt;
+            return written.text.toLatin1();
+        case TextEncoding::utf8:
+            return QByteArray(QStringEncoder(QStringEncoder::Utf8).encode(written.text));
+        case TextEncoding::utf8WithByteOrderMark:
+            return QByteArray(
+                QStringEncoder(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom).encode(written.text));
+        }
+        return std::nullopt;
+    }();
+    if (!encoded)
+        return std::nullopt;
+    return Encoded{*encoded, std::move(written.endings)};
 }
 
 std::expected<void, QString> TextFile::write(const QByteArray& target, const QByteArray& bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/line_endings.h"
 #include "code/workspace/text_encoding.h"
 
 #include <QByteArray>
@@ -13,9 +14,15 @@
 // first, so a link stays and the file it leads to is written.
 namespace TextFile {
 
-// `text` (with "\n" line breaks) in `lineEnding` and `encoding`; nothing when
+struct Encoded {
+    QByteArray bytes;
+    // The breaks the bytes have, for the next time the text is written.
+    LineEndings lineEndings;
+};
+
+// `text` (with "\n" line breaks) in `lineEndings` and `encoding`; nothing when
 // the encoding has no form for some character of it.
-std::optional<QByteArray> encode(const QString& text, const QString& lineEnding, TextEncoding encoding);
+std::optional<Encoded> encode(const QString& text, const LineEndings& lineEndings, TextEncoding encoding);
 
 // Replaces the file at `target` whole or not at all: the bytes go to a new file
 // beside it, which takes the old file's mode and owner and then its name.
