@@ -7,7 +7,9 @@
 //     watcher and a rescan, timed from the write to the tab showing the text;
 //   - replace across 1,000 source files of a few kilobytes each, some of them
 //     open in tabs, once for a literal text and once for a regular
-//     expression, against `sed -i` doing the same to the same files.
+//     expression, against `sed -i` doing the same to the same files, and
+//     against `sed -i` followed by `sync`, which like ours leaves the files
+//     on the disk for good.
 // Each is repeated five times and the medians are printed with their aims.
 
 #include "bench_git.h"
@@ -290,11 +292,16 @@ void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
     }
 }
 
-void sedAcrossFiles(benchmark::State& state, ReplacePasses& passes)
+enum class AfterSed { nothing, sync };
+
+void sedAcrossFiles(benchmark::State& state, ReplacePasses& passes, AfterSed after)
 {
     const QStringList paths = replacePaths();
-    for (auto _ : state)
+    for (auto _ : state) {
         runInCheckout(u"sed"_s, QStringList{u"-i"_s, u"-E"_s, passes.next().sed, u"--"_s} + paths);
+        if (after == AfterSed::sync)
+            runInCheckout(u"sync"_s, {});
+    }
 }
 
 } // namespace
@@ -342,11 +349,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(5);
-        benchmark::RegisterBenchmark((name + "/sed"s).c_str(), sedAcrossFiles, std::ref(*passes))
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(5);
+        for (auto [reference, after] : {std::pair{"/sed"s, AfterSed::nothing}, std::pair{"/sed_sync"s, AfterSed::sync}})
+            benchmark::RegisterBenchmark((name + reference).c_str(), sedAcrossFiles, std::ref(*passes), after)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(5);
     }
 
     benchmark::Initialize(&argc, argv);
@@ -365,11 +373,14 @@ int main(int argc, char** argv)
     std::printf("change on disk reaches tab: %s ms (aim: under 1000 ms)\n",
                 RunCollector::figure(change, "%.1f").c_str());
     for (const char* name : {"replace_literal", "replace_regex"}) {
-        const std::string ours = name + "/ours"s, sed = name + "/sed"s;
+        const std::string ours = name + "/ours"s, sed = name + "/sed"s, sedSync = name + "/sed_sync"s;
         std::printf("%-27s%s ms over %d files, %d open (aim: under 1000 ms; sed -i: %s ms, ratio %s)\n",
                     (name + ":"s).c_str(), RunCollector::figure(collector.time(ours, "median"), "%.1f").c_str(),
                     replaceCount, replaceTabCount, RunCollector::figure(collector.time(sed, "median"), "%.1f").c_str(),
                     RunCollector::figure(collector.ratio(ours, sed, "median")).c_str());
+        std::printf("%-27ssed -i and sync: %s ms, ratio %s (aim: under 1.5)\n", "",
+                    RunCollector::figure(collector.time(sedSync, "median"), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(ours, sedSync, "median")).c_str());
     }
     return collector.anyFailed() ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +20,11 @@
 
 namespace {
 
-// Files kept open between staging and syncing; past this many, the open ones
-// are synced early so a large batch never runs out of descriptors.
-constexpr qsizetype maximumOpenStaged = 128;
+// From this many files on, the batch syncs the file systems they are on
+// instead of each file: each sync of a new file commits the file system's
+// journal, and syncs beyond the ones that wait together (one a syncing
+// thread) queue up for the next commit.
+constexpr qsizetype fileSystemSyncFrom = 32;
 
 // A new file's name: the target's, a mark, then random letters and digits.
 constexpr char temporaryMark[] = ".tavrin-";
@@ -104,6 +107,38 @@ int atomicWriteSync(int fd, int (*sync)(int))
     return 0;
 }
 
+// Writes `bytes` over the file at `target` where it is and makes them
+// durable: 0 or an errno. Room for them is taken before any byte changes.
+int atomicWriteInPlace(const QByteArray& target, const QByteArray& bytes)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const auto finish = [fd](int error) {
+        ::close(fd);
+        return error;
+    };
+    if (!bytes.isEmpty()) {
+        // A file system without the call finds out about room as it writes.
+        if (const int error = ::posix_fallocate(fd, 0, bytes.size()); error != 0 && error != EOPNOTSUPP)
+            return finish(error);
+    }
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t step = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), written);
+        if (step < 0) {
+            if (errno == EINTR)
+                continue;
+            return finish(errno);
+        }
+        written += step;
+    }
+    if (::ftruncate(fd, bytes.size()) != 0)
+        return finish(errno);
+    if (const int error = atomicWriteSync(fd, ::fdatasync); error != 0)
+        return finish(error);
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 AtomicWriteBatch::~AtomicWriteBatch()
@@ -111,7 +146,7 @@ AtomicWriteBatch::~AtomicWriteBatch()
     for (Staged& staged : m_staged) {
         if (staged.fd >= 0)
             ::close(staged.fd);
-        if (staged.result)
+        if (staged.result && !staged.temporary.isEmpty())
             ::unlink(staged.temporary.constData());
     }
 }
@@ -120,6 +155,10 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
 {
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+        m_staged.append({.target = target, .inPlace = bytes, .device = old.st_dev});
+        return m_staged.size() - 1;
+    }
     const qsizetype slash = target.lastIndexOf('/');
     // The new file is named after the target, cut short so that a target
     // whose name is near the longest a folder allows still gets one.
@@ -157,12 +196,20 @@ std::expected<qsizetype, QString> AtomicWriteBatch::stage(const QByteArray& targ
         if (::fchmod(fd, mode) != 0)
             return fail(errno);
     }
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return fail(errno);
     // The disk starts on the bytes now, so the sync at the commit mostly
     // waits for what is already under way.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    m_staged.append({target, temporary, fd, {}});
-    if (++m_open >= maximumOpenStaged)
-        syncOpen();
+    m_staged.append({.target = target, .temporary = temporary, .fd = fd, .device = made.st_dev});
+    // Syncing whole file systems needs no file kept open.
+    if (syncsFileSystems()) {
+        for (Staged& staged : m_staged) {
+            if (staged.fd >= 0 && ::close(std::exchange(staged.fd, -1)) != 0)
+                drop(staged, errno);
+        }
+    }
     return m_staged.size() - 1;
 }
 
@@ -170,6 +217,11 @@ void AtomicWriteBatch::drop(Staged& staged, int error)
 {
     ::unlink(staged.temporary.constData());
     staged.result = std::unexpected(atomicWriteMessage(error));
+}
+
+bool AtomicWriteBatch::syncsFileSystems() const
+{
+    return m_staged.size() >= fileSystemSyncFrom;
 }
 
 void AtomicWriteBatch::syncOpen()
@@ -188,48 +240,77 @@ void AtomicWriteBatch::syncOpen()
         if (error != 0)
             drop(staged, error);
     });
-    m_open = 0;
+}
+
+QList<int> AtomicWriteBatch::syncPlaces(Place place, Among among) const
+{
+    // Each staged file's place, empty when it is not among those synced.
+    QList<QByteArray> placeOf(m_staged.size());
+    QHash<QByteArray, qsizetype> placeIndex;
+    // A folder in each place, to sync it through.
+    QList<QByteArray> folders;
+    for (qsizetype index = 0; index < m_staged.size(); ++index) {
+        const Staged& staged = m_staged[index];
+        if (!staged.result || (among == Among::newFiles && staged.temporary.isEmpty()))
+            continue;
+        const QByteArray folder = atomicWriteFolder(staged.target);
+        placeOf[index] = place == Place::folder ? folder : QByteArray::number(quint64(staged.device));
+        if (!placeIndex.contains(placeOf[index])) {
+            placeIndex.insert(placeOf[index], folders.size());
+            folders.append(folder);
+        }
+    }
+    QList<int> placeErrors(folders.size(), 0);
+    atomicWriteEach(folders.size(), [&](qsizetype index) {
+        const int fd = ::open(folders[index].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            placeErrors[index] = errno;
+            return;
+        }
+        placeErrors[index] = atomicWriteSync(fd, place == Place::folder ? ::fsync : ::syncfs);
+        ::close(fd);
+    });
+    QList<int> errors(m_staged.size(), 0);
+    for (qsizetype index = 0; index < m_staged.size(); ++index) {
+        if (!placeOf[index].isEmpty())
+            errors[index] = placeErrors[placeIndex.value(placeOf[index])];
+    }
+    return errors;
 }
 
 QList<std::expected<void, QString>> AtomicWriteBatch::commit()
 {
-    syncOpen();
+    const bool fileSystems = syncsFileSystems();
+    if (fileSystems) {
+        const QList<int> errors = syncPlaces(Place::fileSystem, Among::newFiles);
+        for (qsizetype index = 0; index < m_staged.size(); ++index) {
+            if (errors[index] != 0)
+                drop(m_staged[index], errors[index]);
+        }
+    } else {
+        syncOpen();
+    }
     // A rename can wait on the file system's journal behind other work on
     // the disk; renames that wait together wait once.
     Staged* const entries = m_staged.data();
     atomicWriteEach(m_staged.size(), [&](qsizetype index) {
         Staged& entry = entries[index];
-        if (entry.result && ::rename(entry.temporary.constData(), entry.target.constData()) != 0)
-            drop(entry, errno);
-    });
-    QList<QByteArray> folders;
-    QHash<QByteArray, qsizetype> folderIndex;
-    for (Staged& staged : m_staged) {
-        if (!staged.result)
-            continue;
-        const QByteArray folder = atomicWriteFolder(staged.target);
-        if (!folderIndex.contains(folder)) {
-            folderIndex.insert(folder, folders.size());
-            folders.append(folder);
-        }
-    }
-    // A rename is durable only once its folder is.
-    QList<int> folderErrors(folders.size(), 0);
-    atomicWriteEach(folders.size(), [&](qsizetype index) {
-        const int fd = ::open(folders[index].constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            folderErrors[index] = errno;
+        if (!entry.result)
             return;
+        if (entry.temporary.isEmpty()) {
+            if (const int error = atomicWriteInPlace(entry.target, entry.inPlace); error != 0)
+                entry.result = std::unexpected(atomicWriteMessage(error));
+        } else if (::rename(entry.temporary.constData(), entry.target.constData()) != 0) {
+            drop(entry, errno);
         }
-        folderErrors[index] = atomicWriteSync(fd, ::fsync);
-        ::close(fd);
     });
+    // A rename is durable only once its folder is.
+    const QList<int> errors = syncPlaces(fileSystems ? Place::fileSystem : Place::folder, Among::allFiles);
     QList<std::expected<void, QString>> results;
-    for (Staged& staged : m_staged) {
-        if (staged.result) {
-            if (const int error = folderErrors[folderIndex.value(atomicWriteFolder(staged.target))]; error != 0)
-                staged.result = std::unexpected(atomicWriteMessage(error));
-        }
+    for (qsizetype index = 0; index < m_staged.size(); ++index) {
+        Staged& staged = m_staged[index];
+        if (staged.result && errors[index] != 0)
+            staged.result = std::unexpected(atomicWriteMessage(errors[index]));
         results.append(staged.result);
     }
     // Committed files are no longer the batch's to remove.

@@ -2,9 +2,11 @@
 
 #include "platform/defaults_keys.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +65,21 @@ TEST_F(LooseFileTest, SavingKeepsTheModeAndALinkStaysALink)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0750u);
+}
+
+TEST_F(LooseFileTest, AFileWithAnotherNameIsSavedWhereItIsSoBothNamesShowTheSave)
+{
+    const QString path = write(u"one.txt"_s, "one\n");
+    const QString other = m_dir.filePath(u"other.txt"_s);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+
+    const auto file = open(path);
+    edit(*file, u"two\n"_s);
+    ASSERT_TRUE(file->save());
+
+    EXPECT_EQ(read(path), "two\n");
+    EXPECT_EQ(read(other), "two\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"one.txt"_s, u"other.txt"_s}));
 }
 
 TEST_F(LooseFileTest, FilesThatAreNoTextOrTooLargeAreRefusedWithTheirReason)
