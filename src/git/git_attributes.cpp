@@ -133,7 +133,7 @@ std::vector<GitAttributes::Rule> GitAttributes::parseRules(QStringView text, con
 }
 
 GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
-                                                    const std::vector<Rule>& over)
+                                                    const std::vector<Rule>& over, Conversion undecided)
 {
     Value text;
     Value eol;
@@ -159,6 +159,7 @@ GitAttributes::Conversion GitAttributes::conversion(QStringView path, QStringVie
         action = LineEndAction::text;
     switch (action) {
     case LineEndAction::undecided:
+        return undecided;
     case LineEndAction::binary:
         return Conversion::none;
     case LineEndAction::text:

@@ -54,9 +54,10 @@ struct GitAttributes {
     // The conversion for one file: `path` relative to the working tree root,
     // `name` its last component. `rules` hold the folders' rules, those of
     // less precedence first; `over` (the repository's own "info/attributes")
-    // wins over them.
+    // wins over them. A file they leave undecided gets `undecided`: automatic
+    // where "core.autocrlf" is on or "input", else none.
     static Conversion conversion(QStringView path, QStringView name, const std::vector<Rule>& rules,
-                                 const std::vector<Rule>& over);
+                                 const std::vector<Rule>& over, Conversion undecided);
 
     // The bytes git stores for a working file's `bytes`. `stagedHasCR` is
     // asked only for an automatic conversion that would change something.

@@ -286,8 +286,15 @@ std::vector<GitIgnore::Rule> GitIgnore::parseRules(QStringView text, const QStri
     return rules;
 }
 
-std::optional<QString> GitIgnore::globalExcludes()
+std::optional<QString> GitIgnore::globalExcludes(const std::optional<QString>& configured, const QString& root)
 {
+    if (configured) {
+        if (configured->isEmpty())
+            return std::nullopt;
+        if (configured->startsWith(QStringLiteral("~/")))
+            return readText(QDir::homePath() + configured->sliced(1));
+        return readText(QDir(root).absoluteFilePath(*configured));
+    }
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString folder = config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config;
     return readText(folder + QStringLiteral("/git/ignore"));

@@ -3,6 +3,7 @@
 #include "git/ancestor_folders.h"
 #include "platform/file_name_bytes.h"
 
+#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 constexpr qsizetype indexChecksumSize = 20;
 // Stat data, id and flags: the part of an entry before its path.
 constexpr qsizetype indexEntryHeaderSize = 62;
+constexpr quint16 indexAssumeUnchangedFlag = 0x8000;
 constexpr quint16 indexExtendedFlag = 0x4000;
 constexpr quint16 indexSkipWorktreeFlag = 0x4000;
 constexpr quint16 indexIntentToAddFlag = 0x2000;
@@ -65,23 +67,78 @@ std::optional<ObjectID> rootTree(QByteArrayView data)
         data.sliced(lineEnd + 1).first(std::min(data.size() - lineEnd - 1, qsizetype(ObjectID::size))));
 }
 
-} // namespace
-
-std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 written)
+// The positions of the set bits of an EWAH-compressed bitmap as git writes
+// it: the count of bits, the count of 64-bit words, the words, the position
+// of the last marker word. Each marker word holds a run (its lowest bit the
+// run's value, the next 32 bits its length in words) and the count of plain
+// words after it. Moves `at` past the bitmap; nothing when it is malformed.
+std::optional<std::vector<quint32>> readEwahBitmap(const char*& at, const char* end)
 {
-    if (data.size() < 12 + indexChecksumSize)
-        return std::unexpected(damagedIndex("is cut short"));
-    const QByteArrayView body = data.first(data.size() - indexChecksumSize);
-    // The checksum is worked out beside the reading of the entries, which it
-    // would otherwise add to; a file that fails it is refused all the same.
-    auto checksum = std::async(std::launch::async, [body] { return ObjectID::digest(body); });
-    auto parsed = parseBody(body, written);
-    if (checksum.get().view() != data.last(indexChecksumSize))
-        return std::unexpected(damagedIndex("fails its checksum"));
-    return parsed;
+    if (end - at < 8)
+        return std::nullopt;
+    const quint32 bits = indexWord(at);
+    const quint32 words = indexWord(at + 4);
+    if (quint64(end - at - 8) < quint64(words) * 8 + 4)
+        return std::nullopt;
+    const char* word = at + 8;
+    at = word + qsizetype(words) * 8 + 4;
+    std::vector<quint32> set;
+    quint64 position = 0;
+    for (quint32 n = 0; n < words;) {
+        const quint64 marker = qFromBigEndian<quint64>(word + qsizetype(n) * 8);
+        ++n;
+        const quint64 run = ((marker >> 1) & 0xffffffffu) * 64;
+        if (position + run > bits + 63)
+            return std::nullopt;
+        if (marker & 1)
+            for (quint64 k = 0; k < run; ++k)
+                set.push_back(quint32(position + k));
+        position += run;
+        for (quint64 literals = marker >> 33; literals > 0; --literals, ++n, position += 64) {
+            if (n >= words)
+                return std::nullopt;
+            const quint64 literal = qFromBigEndian<quint64>(word + qsizetype(n) * 8);
+            for (int bit = 0; bit < 64; ++bit)
+                if (literal & (quint64(1) << bit))
+                    set.push_back(quint32(position + bit));
+        }
+    }
+    if (std::ranges::any_of(set, [&](quint32 bit) { return bit >= bits; }))
+        return std::nullopt;
+    return set;
 }
 
-std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint64 written)
+// The entries of one index file as they stand in it, before they are merged
+// with a shared file's and sorted into the kept form.
+struct IndexFile {
+    struct Read {
+        GitIndex::Entry entry;
+        // Where its path lies in `paths`.
+        qsizetype from = 0;
+        qsizetype size = 0;
+        int stage = 0;
+        bool intentToAdd = false;
+    };
+    // What a split index changes of its shared file's entries: those it
+    // deletes and those it replaces, by position there. Its own entries take
+    // the replaced entries' places in order, with empty paths, and add the
+    // rest.
+    struct Link {
+        ObjectID shared;
+        std::vector<quint32> deleted;
+        std::vector<quint32> replaced;
+    };
+
+    std::vector<Read> entries;
+    QByteArray paths;
+    std::optional<ObjectID> tree;
+    std::optional<Link> link;
+
+    QByteArrayView path(const Read& read) const { return QByteArrayView(paths).sliced(read.from, read.size); }
+};
+
+// The entries and extensions of one index file, the checksum left off.
+std::expected<IndexFile, GitError> readIndexBody(QByteArrayView body)
 {
     if (!body.startsWith("DIRC"))
         return std::unexpected(damagedIndex("has no signature"));
@@ -90,28 +147,18 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
         return std::unexpected(damagedIndex("has a version this reader does not know"));
     const quint32 count = indexWord(body.data() + 8);
 
-    GitIndex index;
-    index.m_written = written;
-    index.m_orders = count;
+    IndexFile file;
     const char* at = body.data() + 12;
     const char* const end = body.data() + body.size();
-    QByteArray path;
-    // Every key's text lies in one block, which saves an allocation per
-    // entry when the index is read and a release per entry when it goes.
-    // Where each entry's path lies in it is noted first: the block grows
-    // while the paths are added, which would move keys made on the way.
-    struct Staged {
-        Entry entry;
-        qsizetype from = 0;
-    };
-    std::vector<Staged> staged;
-    staged.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
-    bool allPlain = true;
+    file.entries.reserve(qsizetype(std::min<quint32>(count, quint32(body.size() / indexEntryHeaderSize))));
+    // Version 4 gives each path as a change of the one before.
+    qsizetype previous = 0;
     for (quint32 n = 0; n < count; ++n) {
         const char* const start = at;
         if (end - at < indexEntryHeaderSize)
             return std::unexpected(damagedIndex("is cut short"));
-        Entry entry;
+        IndexFile::Read read;
+        GitIndex::Entry& entry = read.entry;
         entry.changedSeconds = indexWord(at);
         entry.changedNanoseconds = indexWord(at + 4);
         entry.modifiedSeconds = indexWord(at + 8);
@@ -122,7 +169,6 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
         entry.group = indexWord(at + 32);
         entry.size = indexWord(at + 36);
         entry.id = *ObjectID::fromRaw(QByteArrayView(at + 40, ObjectID::size));
-        entry.order = n;
         const quint16 flags = indexHalfWord(at + 60);
         at += indexEntryHeaderSize;
         quint16 moreFlags = 0;
@@ -132,18 +178,26 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
             moreFlags = indexHalfWord(at);
             at += 2;
         }
+        read.stage = (flags >> 12) & 3;
+        read.intentToAdd = moreFlags & indexIntentToAddFlag;
+        entry.assumedUnchanged = flags & indexAssumeUnchangedFlag;
+        entry.skipsWorktree = moreFlags & indexSkipWorktreeFlag;
+        read.from = file.paths.size();
         if (version == 4) {
             const std::optional<qsizetype> drop = readIndexVarint(at, end);
-            if (!drop || *drop > path.size())
+            const qsizetype before = file.entries.empty() ? 0 : file.entries.back().size;
+            if (!drop || *drop > before)
                 return std::unexpected(damagedIndex("has a malformed path"));
-            path.truncate(path.size() - *drop);
-        } else {
-            path.clear();
+            // Copied within the block, which may move as it grows.
+            const qsizetype kept = before - *drop;
+            const qsizetype to = file.paths.size();
+            file.paths.resize(to + kept);
+            std::memcpy(file.paths.data() + to, file.paths.constData() + previous, std::size_t(kept));
         }
         const char* const nul = static_cast<const char*>(std::memchr(at, 0, end - at));
         if (!nul)
             return std::unexpected(damagedIndex("is cut short"));
-        path.append(at, nul - at);
+        file.paths.append(at, nul - at);
         at = nul + 1;
         // Before version 4 each entry is padded with one to eight NULs to a
         // multiple of eight bytes.
@@ -152,28 +206,9 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
             if (at > end)
                 return std::unexpected(damagedIndex("is cut short"));
         }
-        const int stage = (flags >> 12) & 3;
-        if (stage == 0 && !(moreFlags & (indexSkipWorktreeFlag | indexIntentToAddFlag))) {
-            staged.push_back({entry, index.m_keyText.size()});
-            FileNameBytes::appendText(index.m_keyText, path);
-            index.m_holdsSubmodules = index.m_holdsSubmodules || entry.mode == submoduleMode;
-        } else if (stage != 0 || (moreFlags & indexSkipWorktreeFlag))
-            allPlain = false;
-    }
-
-    index.m_entries.reserve(qsizetype(staged.size()));
-    QStringView lastFolder;
-    for (std::size_t n = 0; n < staged.size(); ++n) {
-        const qsizetype to = n + 1 < staged.size() ? staged[n + 1].from : index.m_keyText.size();
-        QString key = QString::fromRawData(index.m_keyText.constData() + staged[n].from, to - staged[n].from);
-        // Entries come sorted by path, so most share the folder of the one
-        // before, whose ancestors are in already.
-        const qsizetype cut = key.lastIndexOf(u'/');
-        if (cut > 0 && QStringView(key).first(cut) != lastFolder) {
-            addAncestorFolders(index.m_folders, key);
-            lastFolder = QStringView(key).first(cut);
-        }
-        index.m_entries.insert(std::move(key), staged[n].entry);
+        read.size = file.paths.size() - read.from;
+        previous = read.from;
+        file.entries.push_back(read);
     }
 
     // Extensions: a name, a size and the data. One whose name starts with an
@@ -181,14 +216,155 @@ std::expected<GitIndex, GitError> GitIndex::parseBody(QByteArrayView body, qint6
     while (at < end) {
         if (end - at < 8)
             return std::unexpected(damagedIndex("has a malformed extension"));
+        const QByteArrayView name(at, 4);
         const quint32 size = indexWord(at + 4);
         if (size > quint64(end - at - 8))
             return std::unexpected(damagedIndex("has a malformed extension"));
-        if (*at < 'A' || *at > 'Z')
+        const char* const data = at + 8;
+        at = data + size;
+        if (name == "link") {
+            if (size < ObjectID::size)
+                return std::unexpected(damagedIndex("has a malformed extension"));
+            IndexFile::Link link;
+            link.shared = *ObjectID::fromRaw(QByteArrayView(data, ObjectID::size));
+            const char* bitmaps = data + ObjectID::size;
+            // A link to no shared file may come without bitmaps.
+            if (bitmaps < at) {
+                auto deleted = readEwahBitmap(bitmaps, at);
+                auto replaced = deleted ? readEwahBitmap(bitmaps, at) : std::nullopt;
+                if (!replaced || bitmaps != at)
+                    return std::unexpected(damagedIndex("has a malformed extension"));
+                link.deleted = std::move(*deleted);
+                link.replaced = std::move(*replaced);
+            }
+            file.link = std::move(link);
+            continue;
+        }
+        if (*name.data() < 'A' || *name.data() > 'Z')
             return std::unexpected(damagedIndex("has an extension this reader does not know"));
-        if (QByteArrayView(at, 4) == "TREE" && allPlain)
-            index.m_tree = rootTree(QByteArrayView(at + 8, size));
-        at += 8 + size;
+        if (name == "TREE")
+            file.tree = rootTree(QByteArrayView(data, size));
+    }
+    return file;
+}
+
+// An index file's entries, checked against the hash at its end while they
+// are read, which the hash would otherwise add to.
+std::expected<IndexFile, GitError> readIndexFile(QByteArrayView data)
+{
+    if (data.size() < 12 + indexChecksumSize)
+        return std::unexpected(damagedIndex("is cut short"));
+    const QByteArrayView body = data.first(data.size() - indexChecksumSize);
+    auto checksum = std::async(std::launch::async, [body] { return ObjectID::digest(body); });
+    auto read = readIndexBody(body);
+    if (checksum.get().view() != data.last(indexChecksumSize))
+        return std::unexpected(damagedIndex("fails its checksum"));
+    return read;
+}
+
+// The entries of a split index: its shared file's, less those it deletes,
+// with those it replaces given its own entries' data, then the entries it
+// adds. `split` keeps its paths and the merged entries are put in it.
+std::optional<GitError> mergeShared(IndexFile& split, IndexFile shared)
+{
+    const IndexFile::Link& link = *split.link;
+    std::vector<bool> deleted(shared.entries.size());
+    for (const quint32 position : link.deleted) {
+        if (position >= shared.entries.size())
+            return damagedIndex("deletes an entry its shared file lacks");
+        deleted[position] = true;
+    }
+    if (link.replaced.size() > split.entries.size())
+        return damagedIndex("replaces more entries than it holds");
+    for (std::size_t n = 0; n < link.replaced.size(); ++n) {
+        const quint32 position = link.replaced[n];
+        if (position >= shared.entries.size() || split.entries[n].size != 0)
+            return damagedIndex("replaces an entry its shared file lacks");
+        // The shared entry keeps its path and takes the rest.
+        IndexFile::Read& target = shared.entries[position];
+        const IndexFile::Read& by = split.entries[n];
+        target = {by.entry, target.from, target.size, by.stage, by.intentToAdd};
+    }
+    std::vector<IndexFile::Read> merged;
+    merged.reserve(shared.entries.size() + split.entries.size() - link.replaced.size());
+    const qsizetype offset = split.paths.size();
+    split.paths.append(shared.paths);
+    for (std::size_t n = 0; n < shared.entries.size(); ++n) {
+        if (deleted[n])
+            continue;
+        merged.push_back(shared.entries[n]);
+        merged.back().from += offset;
+    }
+    for (std::size_t n = link.replaced.size(); n < split.entries.size(); ++n) {
+        if (split.entries[n].size == 0)
+            return damagedIndex("adds an entry without a path");
+        merged.push_back(split.entries[n]);
+    }
+    split.entries = std::move(merged);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 written, const QString& gitDir)
+{
+    auto read = readIndexFile(data);
+    if (!read)
+        return std::unexpected(read.error());
+    IndexFile& file = *read;
+    if (file.link && file.link->shared != ObjectID()) {
+        if (gitDir.isEmpty())
+            return std::unexpected(damagedIndex("is split from a shared file it cannot find"));
+        QFile sharedFile(gitDir + QStringLiteral("/sharedindex.") + file.link->shared.hex());
+        if (!sharedFile.open(QIODevice::ReadOnly))
+            return std::unexpected(damagedIndex("is split from a shared file that is missing"));
+        const QByteArray sharedData = sharedFile.readAll();
+        auto shared = readIndexFile(sharedData);
+        if (!shared)
+            return std::unexpected(shared.error());
+        if (shared->link || sharedData.last(indexChecksumSize) != file.link->shared.view())
+            return std::unexpected(damagedIndex("is split from a shared file that does not fit"));
+        if (auto failed = mergeShared(file, std::move(*shared)))
+            return std::unexpected(std::move(*failed));
+    }
+
+    GitIndex index;
+    index.m_written = written;
+    index.m_orders = quint32(file.entries.size());
+    // Every key's text lies in one block, which saves an allocation per
+    // entry when the index is read and a release per entry when it goes.
+    // Where each entry's path lies in it is noted first: the block grows
+    // while the paths are added, which would move keys made on the way.
+    std::vector<std::pair<Entry, qsizetype>> staged;
+    staged.reserve(file.entries.size());
+    bool anyConflict = false;
+    for (std::size_t n = 0; n < file.entries.size(); ++n) {
+        const IndexFile::Read& read = file.entries[n];
+        anyConflict = anyConflict || read.stage != 0;
+        if (read.stage != 0 || read.intentToAdd)
+            continue;
+        staged.emplace_back(read.entry, index.m_keyText.size());
+        staged.back().first.order = quint32(n);
+        FileNameBytes::appendText(index.m_keyText, file.path(read));
+        index.m_holdsSubmodules = index.m_holdsSubmodules || read.entry.mode == submoduleMode;
+    }
+    if (!anyConflict)
+        index.m_tree = file.tree;
+
+    index.m_entries.reserve(qsizetype(staged.size()));
+    QStringView lastFolder;
+    for (std::size_t n = 0; n < staged.size(); ++n) {
+        const qsizetype from = staged[n].second;
+        const qsizetype to = n + 1 < staged.size() ? staged[n + 1].second : index.m_keyText.size();
+        QString key = QString::fromRawData(index.m_keyText.constData() + from, to - from);
+        // Entries come sorted by path, so most share the folder of the one
+        // before, whose ancestors are in already.
+        const qsizetype cut = key.lastIndexOf(u'/');
+        if (cut > 0 && QStringView(key).first(cut) != lastFolder) {
+            addAncestorFolders(index.m_folders, key);
+            lastFolder = QStringView(key).first(cut);
+        }
+        index.m_entries.insert(std::move(key), staged[n].first);
     }
     return index;
 }

@@ -13,9 +13,11 @@
 #include <optional>
 
 // The staging area git keeps in a checkout's "index" file, read without
-// running git: versions 2 to 4, checked against the hash at its end. Only
-// what a scan needs is kept: per path, the staged blob, its mode and the
-// file's stat data when it was staged, and the tree the entries make when
+// running git: versions 2 to 4, checked against the hash at its end, and a
+// split index (the entries of a shared index file, with the changes the
+// "index" file records over them). Only what a scan needs is kept: per path,
+// the staged blob, its mode and the file's stat data when it was staged,
+// whether git looks at the file at all, and the tree the entries make when
 // git's cache of trees records it. Other extensions are skipped; one git
 // needs and this reader does not know (lower-case first letter) makes the
 // whole file unreadable, since the entries may not say everything without it.
@@ -40,16 +42,25 @@ public:
         // Where the entry stands among the others, counted from 0; no two
         // share one, so marks per entry fit a plain list.
         quint32 order = 0;
+        // Marked by "git update-index --assume-unchanged": git takes the
+        // file to hold the staged blob without looking at it.
+        bool assumedUnchanged = false;
+        // Marked skip-worktree, as a sparse checkout marks the files it
+        // leaves out: git does not look at the file either, except that with
+        // a sparse checkout on it looks at one that is there after all.
+        bool skipsWorktree = false;
     };
 
     // The index in `data`, whose file was last modified at `written` (whole
-    // seconds since 1970). Fails with `corrupt` for a file that is cut short,
-    // fails its checksum, has another version or an extension git requires.
-    static std::expected<GitIndex, GitError> parse(QByteArrayView data, qint64 written);
+    // seconds since 1970); a split index's shared file is read from the
+    // folder `gitDir`. Fails with `corrupt` for a file that is cut short,
+    // fails its checksum, has another version or an extension git requires,
+    // or is split from a shared file that is missing or damaged.
+    static std::expected<GitIndex, GitError> parse(QByteArrayView data, qint64 written, const QString& gitDir = {});
 
     // The staged entry of `path`; nothing when the path is not staged, is in
-    // conflict, or is marked so that the index says nothing of its file
-    // (added with intent to add, outside a sparse checkout).
+    // conflict, or was added with intent to add (the index says nothing of
+    // its content).
     const Entry* find(const QString& path) const;
 
     // The staged entries by path, as `find` gives them. The keys lie in
@@ -65,8 +76,8 @@ public:
     bool holdsSubmodules() const { return m_holdsSubmodules; }
 
     // The id of the tree the staged entries make, when git's cache of trees
-    // holds it and every path is staged plainly (none in conflict or outside
-    // a sparse checkout): then the entries are exactly that tree's files.
+    // holds it and no path is in conflict: then the entries are exactly that
+    // tree's files.
     const std::optional<ObjectID>& tree() const { return m_tree; }
 
     // Whether the file can be taken to hold the entry's blob without reading
@@ -86,8 +97,6 @@ public:
     }
 
 private:
-    // The entries and extensions, the checksum left off.
-    static std::expected<GitIndex, GitError> parseBody(QByteArrayView body, qint64 written);
 
     // Never changed once the keys point into it.
     QString m_keyText;

@@ -2,6 +2,7 @@
 
 #include "git/ancestor_folders.h"
 
+#include "git/git_config.h"
 #include "git/git_repository.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
@@ -65,45 +66,14 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
     return std::nullopt;
 }
 
-enum class ExecutableBit { compared, ignored };
-
-// Whether git compares executable bits: "core.fileMode" in the repository's
-// config, on unless set off (as git sets it on file systems that mark every
-// file executable). The last setting wins.
-ExecutableBit executableBit(const GitRepository& repository)
-{
-    ExecutableBit bit = ExecutableBit::compared;
-    const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/config"));
-    if (!text)
-        return bit;
-    bool inCore = false;
-    for (QStringView line : QStringView(*text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            inCore = line.compare(u"[core]", Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        const QStringView key = line.first(equals < 0 ? line.size() : equals).trimmed();
-        if (!inCore || key.compare(u"filemode", Qt::CaseInsensitive) != 0)
-            continue;
-        const QStringView value = equals < 0 ? QStringView(u"true") : line.sliced(equals + 1).trimmed();
-        const bool off = value.compare(u"false", Qt::CaseInsensitive) == 0 ||
-                         value.compare(u"no", Qt::CaseInsensitive) == 0 ||
-                         value.compare(u"off", Qt::CaseInsensitive) == 0 || value == u"0";
-        bit = off ? ExecutableBit::ignored : ExecutableBit::compared;
-    }
-    return bit;
-}
-
 // Whether a working file's type, or its executable bit where git compares
 // it, differs from its base mode.
-bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, ExecutableBit bit)
+bool baseModeDiffers(quint32 baseMode, const WorkingTreeWalk::File& file, WorkingTreeScanner::ExecutableBit bit)
 {
     const bool baseIsLink = (baseMode & S_IFMT) == S_IFLNK;
     if (baseIsLink || file.isLink)
         return baseIsLink != file.isLink;
-    return bit == ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
+    return bit == WorkingTreeScanner::ExecutableBit::compared && ((baseMode & S_IXUSR) != 0) != file.stat.isExecutable();
 }
 
 } // namespace
@@ -341,9 +311,10 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         return std::unexpected(opened.error());
     const GitRepository& repository = **opened;
     // The tree is listed while the base and the index are read.
+    const GitConfig config = GitConfig::of(repository);
     WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}), {}};
-    for (const auto& text :
-         {GitIgnore::globalExcludes(), GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
+    for (const auto& text : {GitIgnore::globalExcludes(config.value(u"core.excludesFile"), m_root),
+                             GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
             continue;
         auto more = GitIgnore::parseRules(*text, {});
@@ -377,10 +348,9 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         files = std::move(*cached);
     }
 
-    Sources sources{repository, files, std::move(staged), {}};
+    Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
-    const ExecutableBit bit = executableBit(repository);
     // Where the base is the index's own entries, a file's base entry is its
     // staged one, found without a second look-up.
     const bool baseIsStaged = sources.index && files.files.isSharedWith(sources.index->entries());
@@ -390,9 +360,11 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         const GitIndex::Entry* staged = baseIsStaged ? file.base : sources.staged(file.path);
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
-        // their content.
-        const bool changedAnyway = file.base && (baseModeDiffers(file.base->mode, file, bit) ||
-                                                 (staged && GitIndex::sizeDiffers(*staged, file.stat)));
+        // their content, unless git does not look at them at all.
+        const bool changedAnyway =
+            file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
+            (baseModeDiffers(file.base->mode, file, sources.settings.executableBit) ||
+             (staged && GitIndex::sizeDiffers(*staged, file.stat)));
         const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
         // A changed file's base blob is read here, on the walk's threads, for
         // whether it is a Git LFS pointer: checking the changed files
@@ -428,10 +400,20 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     result.truncated = walk.run({files.files, files.folders}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.
     if (!result.truncated && walkedBaseCount < files.files.size()) {
-        for (auto it = files.files.cbegin(); it != files.files.cend(); ++it)
-            if (!walkedBase[it->order])
-                entries.append({QString(it.key().constData(), it.key().size()), FileStatus::deleted, it->id,
-                                std::nullopt, std::nullopt});
+        for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
+            if (walkedBase[it->order])
+                continue;
+            QString path(it.key().constData(), it.key().size());
+            // A file git does not look at, such as one a sparse checkout
+            // leaves out, holds what is staged for it as far as git is
+            // concerned.
+            const GitIndex::Entry* staged = sources.staged(path);
+            if (staged && sources.standsFor(*staged, Presence::absent))
+                entries.append({std::move(path), staged->id == it->id ? FileStatus::unchanged : FileStatus::modified,
+                                it->id, staged->id, std::nullopt});
+            else
+                entries.append({std::move(path), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
+        }
     }
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
@@ -466,7 +448,7 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
             return m_index->second;
     }
     std::shared_ptr<const GitIndex> read;
-    if (auto parsed = GitIndex::parse(file.readAll(), stat.modifiedSeconds))
+    if (auto parsed = GitIndex::parse(file.readAll(), stat.modifiedSeconds, repository.gitDir()))
         read = std::make_shared<const GitIndex>(std::move(*parsed));
     else
         qCWarning(lcGit).noquote() << "Scanning" << m_root << "by reading every file:" << parsed.error().message();
@@ -478,7 +460,7 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
 std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,
                                                    const Sources& sources)
 {
-    if (staged && sources.index->isUnchanged(*staged, file.stat))
+    if (staged && (sources.standsFor(*staged, Presence::present) || sources.index->isUnchanged(*staged, file.stat)))
         return staged->id;
     const Stamp stamp{file.stat.modified(), file.stat.size};
     if (auto cached = cachedID(file.path, stamp))
@@ -487,7 +469,7 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
         file.isLink
             ? GitAttributes::Conversion::none
             : GitAttributes::conversion(file.path, QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1),
-                                        *file.attributes, sources.attributes);
+                                        *file.attributes, sources.attributes, sources.settings.undecided);
     // Without a readable index the base's blob stands in for the staged one.
     const auto stagedHasCR = [&] {
         const auto based = sources.base.files.constFind(file.path);
@@ -502,6 +484,29 @@ std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& 
     if (id)
         remember(file.path, stamp, *id);
     return id;
+}
+
+WorkingTreeScanner::Settings WorkingTreeScanner::Settings::of(const GitConfig& config)
+{
+    // "core.autocrlf" is "input" or a boolean.
+    const std::optional<QString> autoCRLF = config.value(u"core.autocrlf");
+    const bool convertsLineEnds =
+        autoCRLF && (autoCRLF->compare(u"input", Qt::CaseInsensitive) == 0 || config.flag(u"core.autocrlf") == true);
+    const bool sparse = config.flag(u"core.sparseCheckout").value_or(false) &&
+                        !config.flag(u"sparse.expectFilesOutsideOfPatterns").value_or(false);
+    return {config.flag(u"core.fileMode").value_or(true) ? ExecutableBit::compared : ExecutableBit::ignored,
+            convertsLineEnds ? GitAttributes::Conversion::automatic : GitAttributes::Conversion::none,
+            sparse ? SparseCheckout::looksAtPresentFiles : SparseCheckout::off};
+}
+
+bool WorkingTreeScanner::Sources::standsFor(const GitIndex::Entry& staged, Presence presence) const
+{
+    if (staged.assumedUnchanged)
+        return true;
+    // With a sparse checkout on, git looks at a file left out of it that is
+    // there after all (and takes it back into the checkout).
+    return staged.skipsWorktree &&
+           (presence == Presence::absent || settings.sparseCheckout == SparseCheckout::off);
 }
 
 std::optional<ObjectID> WorkingTreeScanner::cachedID(const QString& path, const Stamp& stamp)

@@ -26,6 +26,7 @@
 #include <optional>
 #include <utility>
 
+class GitConfig;
 class GitRepository;
 
 // Lists the files of one working tree with their status against a base commit,
@@ -109,7 +110,23 @@ public:
     // the stamp stays the same; nothing when the file cannot be read.
     std::optional<QString> lfsHash(const QString& file, const QString& path, const Stamp& stamp);
 
+    // Whether git compares executable bits ("core.fileMode").
+    enum class ExecutableBit { compared, ignored };
+
 private:
+    enum class SparseCheckout { off, looksAtPresentFiles };
+    enum class Presence { present, absent };
+
+    // What the repository's settings change in how git sees its files.
+    struct Settings {
+        ExecutableBit executableBit = ExecutableBit::compared;
+        // The line-end conversion of files the attributes leave undecided.
+        GitAttributes::Conversion undecided = GitAttributes::Conversion::none;
+        SparseCheckout sparseCheckout = SparseCheckout::off;
+
+        static Settings of(const GitConfig& config);
+    };
+
     // What the blob ids of the working files are worked out from.
     struct Sources {
         const GitRepository& repository;
@@ -118,8 +135,12 @@ private:
         std::shared_ptr<const GitIndex> index;
         // The repository's own "info/attributes" rules.
         std::vector<GitAttributes::Rule> attributes;
+        Settings settings;
 
         const GitIndex::Entry* staged(const QString& path) const { return index ? index->find(path) : nullptr; }
+        // Whether git takes the file of a staged entry to hold the staged
+        // blob without looking at it, the file being `presence`.
+        bool standsFor(const GitIndex::Entry& staged, Presence presence) const;
     };
     // The checkout's index, read again only when its file changed; nothing
     // when there is none or it cannot be read, which is logged once.

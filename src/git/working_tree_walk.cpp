@@ -182,6 +182,10 @@ public:
         std::shared_ptr<const std::vector<GitAttributes::Rule>> attributes;
         std::vector<Entry> entries;
         bool listed = false;
+        // Ignored itself or inside an ignored folder, and walked only for
+        // the base files it holds: git ignores everything else in it,
+        // whatever the rules say of each entry.
+        bool ignored = false;
     };
 
     Gatherer(const QByteArray& root, Rules rules, qsizetype budget, Listings& listings)
@@ -190,6 +194,7 @@ public:
                 std::move(rules.ignore),
                 std::make_shared<const std::vector<GitAttributes::Rule>>(std::move(rules.attributes)),
                 {},
+                false,
                 false},
           m_budget(budget)
     {
@@ -310,11 +315,11 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
             struct stat dotGit;
             if (::fstatat(fd, (nativeName.toByteArray() + "/.git").constData(), &dotGit, AT_SYMLINK_NOFOLLOW) == 0)
                 continue;
-            const bool ignored = GitIgnore::isIgnored(path, name, true, folder.rules);
+            const bool ignored = folder.ignored || GitIgnore::isIgnored(path, name, true, folder.rules);
             entry.kind = ignored ? Entry::Kind::ignoredFolder : Entry::Kind::folder;
-            entry.folder = std::make_unique<Folder>(Folder{
-                folder.location + '/' + nativeName.toByteArray(), std::move(path), folder.rules, folder.attributes, {},
-                false});
+            entry.folder = std::make_unique<Folder>(Folder{folder.location + '/' + nativeName.toByteArray(),
+                                                           std::move(path), folder.rules, folder.attributes, {},
+                                                           false, ignored});
             if (!ignored)
                 subfolders.push_back(entry.folder.get());
             continue;
@@ -353,7 +358,8 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
         const auto based = m_base->files.constFind(file.path);
         const bool tracked = based != m_base->files.cend();
         const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
-        if (!tracked && (isSkippedName(name) || GitIgnore::isIgnored(file.path, name, false, folder.rules))) {
+        if (!tracked &&
+            (isSkippedName(name) || folder.ignored || GitIgnore::isIgnored(file.path, name, false, folder.rules))) {
             if (!name.startsWith(u'.') || isSkippedName(name)) {
                 entry.kind = Entry::Kind::skipped;
                 continue;

@@ -171,8 +171,7 @@ TEST(WorkingTreeScan, ListsStatusesAgainstHead)
     };
     EXPECT_EQ(listed,
               (QStringList{entry(".env", FileStatus::ignored), entry(".gitignore", FileStatus::unchanged),
-                           entry("b/moved.txt", FileStatus::renamed), entry("build/other.txt", FileStatus::added),
-                           entry("build/tracked.txt", FileStatus::unchanged), entry("edit.txt", FileStatus::modified),
+                           entry("b/moved.txt", FileStatus::renamed), entry("build/tracked.txt", FileStatus::unchanged), entry("edit.txt", FileStatus::modified),
                            entry("gone.txt", FileStatus::deleted), entry("keep.txt", FileStatus::unchanged),
                            entry("new.txt", FileStatus::added), entry("sub/.claude/other.json", FileStatus::added)}))
         << listed.join(u' ').toStdString();

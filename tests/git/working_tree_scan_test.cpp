@@ -496,6 +496,9 @@ void writeIndex(const QString& path, QByteArray data)
 struct IndexForm {
     int version;
     bool untrackedCache;
+    // A split index: the entries in a shared file, the changes staged since
+    // in the index file.
+    bool split = false;
 };
 
 class IndexScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<IndexForm> {};
@@ -510,11 +513,17 @@ TEST_P(IndexScanTest, StatusesAgreeWithGit)
     fixture.git(fixture.root(), {"config", "core.untrackedCache", form.untrackedCache ? "true" : "false"});
     fixture.git(fixture.root(), {"update-index", "--index-version", QString::number(form.version),
                                  form.untrackedCache ? "--untracked-cache" : "--no-untracked-cache"});
+    if (form.split) {
+        fixture.git(fixture.root(), {"update-index", "--split-index"});
+        // An entry replaced, one deleted and one added after the split.
+        fixture.git(fixture.root(), {"add", "edit.txt", "gone.txt", "new.txt"});
+    }
     // A status run lets git refresh its index and fill its untracked cache.
     gitChanges(fixture);
     const QByteArray index = readAll(fixture.path(".git/index"));
     ASSERT_EQ(index.mid(4, 4), QByteArray::fromHex(QByteArray::number(form.version, 16).rightJustified(8, '0')));
     EXPECT_EQ(index.contains("UNTR"), form.untrackedCache);
+    EXPECT_EQ(index.contains("link"), form.split);
 
     const QStringList ours = scannerChanges(scan());
     const GitChanges git = gitChanges(fixture);
@@ -537,11 +546,135 @@ TEST_P(IndexScanTest, StatusesAgreeWithGit)
 
 INSTANTIATE_TEST_SUITE_P(Forms, IndexScanTest,
                          testing::Values(IndexForm{2, false}, IndexForm{2, true}, IndexForm{3, false},
-                                         IndexForm{3, true}, IndexForm{4, false}, IndexForm{4, true}),
+                                         IndexForm{3, true}, IndexForm{4, false}, IndexForm{4, true},
+                                         IndexForm{2, false, true}, IndexForm{4, false, true}),
                          [](const testing::TestParamInfo<IndexForm>& info) {
                              return "Version" + std::to_string(info.param.version) +
-                                    (info.param.untrackedCache ? "WithUntrackedCache" : "");
+                                    (info.param.untrackedCache ? "WithUntrackedCache" : "") +
+                                    (info.param.split ? "Split" : "");
                          });
+
+// A working tree arranged under one of the settings that change what git
+// looks at, with the changes git then lists.
+struct SettingsRow {
+    const char* name;
+    std::function<void(const GitFixture&, const ScopedHome&)> arrange;
+    const char* gitRows;
+};
+
+// A time long past, so the index cannot hold the file's new stat data and
+// git (and the scan) must look at its content.
+void touch(const GitFixture& fixture, const QString& file)
+{
+    setModified(fixture.path(file), QDateTime::fromSecsSinceEpoch(1'700'000'000));
+}
+
+// Edits one file and deletes another after marking both with `mark`, an
+// option of "git update-index" that tells git not to look at them, and edits
+// one file left unmarked.
+void changeMarkedFiles(const GitFixture& fixture, const QString& mark)
+{
+    for (const char* file : {"edited.txt", "gone.txt", "plain.txt"})
+        fixture.write(file, QByteArray(file) + '\n');
+    fixture.commit(fixture.root(), "base");
+    fixture.git(fixture.root(), {"update-index", mark, "edited.txt", "gone.txt"});
+    fixture.write("edited.txt", "edited, and longer\n");
+    QFile::remove(fixture.path("gone.txt"));
+    fixture.write("plain.txt", "edited, and longer\n");
+}
+
+const SettingsRow settingsRows[] = {
+    {"SparseCheckout",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         for (const char* file : {"lib/a.txt", "src/b.txt", "docs/c.txt", "tools/deep/d.txt", "top.txt"})
+             fixture.write(file, QByteArray(file) + '\n');
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"sparse-checkout", "set", "lib", "src"});
+         // A left-out file that is back is looked at again.
+         fixture.write("docs/c.txt", "back and edited\n");
+         fixture.write("lib/a.txt", "edited\n");
+     },
+     "modified docs/c.txt,modified lib/a.txt"},
+    {"SkipWorktree",
+     [](const GitFixture& fixture, const ScopedHome&) { changeMarkedFiles(fixture, "--skip-worktree"); },
+     "modified plain.txt"},
+    {"AssumeUnchanged",
+     [](const GitFixture& fixture, const ScopedHome&) { changeMarkedFiles(fixture, "--assume-unchanged"); },
+     "modified plain.txt"},
+    {"AutoCRLFTrue",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         for (const char* file : {"a.txt", "b.txt", "edit.txt"})
+             fixture.write(file, QByteArray(file) + "\nsecond line\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"config", "core.autocrlf", "true"});
+         // Checked out again with CR LF line ends.
+         for (const char* file : {"a.txt", "b.txt", "edit.txt"})
+             QFile::remove(fixture.path(file));
+         fixture.git(fixture.root(), {"checkout", "--", "."});
+         ASSERT_EQ(readAll(fixture.path("a.txt")), "a.txt\r\nsecond line\r\n");
+         touch(fixture, "a.txt");
+         touch(fixture, "b.txt");
+         fixture.write("edit.txt", "edited\r\nsecond line\r\n");
+     },
+     "modified edit.txt"},
+    {"AutoCRLFInput",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("stored with cr.txt", "kept\r\nas it is\r\n");
+         fixture.write("edit.txt", "edit\n");
+         fixture.commit(fixture.root(), "before the setting");
+         fixture.git(fixture.root(), {"config", "core.autocrlf", "input"});
+         // Stored with LF, kept with CR LF in the working tree.
+         fixture.write("stored with lf.txt", "converted\r\nwhen staged\r\n");
+         fixture.commit(fixture.root(), "after the setting");
+         touch(fixture, "stored with cr.txt");
+         touch(fixture, "stored with lf.txt");
+         fixture.write("edit.txt", "edited\r\n");
+     },
+     "modified edit.txt"},
+    {"IgnoredFolderHoldingTrackedFiles",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("build/tracked.txt", "tracked\n");
+         fixture.commit(fixture.root(), "base");
+         // A folder's rule ignores everything in it: a file in it cannot be
+         // taken back.
+         fixture.write(".gitignore", "build/\n!build/keep.txt\n");
+         fixture.commit(fixture.root(), "ignore rules");
+         for (const char* file : {"build/untracked.txt", "build/keep.txt", "build/sub/deep.txt", "other.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added other.txt"},
+    {"ExcludesFileSetInsteadOfTheXDGOne",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         fixture.commit(fixture.root(), "base");
+         fixture.write(home.path("config/git/ignore"), "*.xdg\n");
+         fixture.write(home.path("my excludes"), "*.custom\n");
+         fixture.git(fixture.root(), {"config", "core.excludesFile", home.path("my excludes")});
+         for (const char* file : {"a.xdg", "a.custom", "a.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added a.txt,added a.xdg"},
+};
+
+class SettingsScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<SettingsRow> {};
+
+TEST_P(SettingsScanTest, StatusesAgreeWithGit)
+{
+    fixture.init(fixture.root());
+    GetParam().arrange(fixture, home);
+    // Scanned first: git's status may write what it found into the index.
+    const QStringList ours = scannerChanges(scan());
+    const GitChanges git = gitChanges(fixture);
+    EXPECT_EQ(withoutIds(git.lines).join(u','), GetParam().gitRows);
+    EXPECT_EQ(withoutIds(ours).join(u'\n').toStdString(), withoutIds(git.lines).join(u'\n').toStdString());
+    for (const QString& line : git.lines) {
+        if (line.contains(QStringLiteral(" work ")) || line.contains(QStringLiteral(" base "))) {
+            EXPECT_TRUE(ours.contains(line)) << line.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsScanTest, testing::ValuesIn(settingsRows),
+                         [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
 
 TEST_F(WorkingTreeScanTest, ExecutableBitCountsWhereGitComparesIt)
 {
