@@ -12,7 +12,10 @@
 //   - a checkout of about 25,000 files with a few changes: scanning it with a
 //     cold scanner against `git status --porcelain=v2` with its index, and a
 //     warm one against the same in a copy whose index keeps git's untracked
-//     cache (`core.untrackedCache`), refreshed before measuring.
+//     cache (`core.untrackedCache`), refreshed before measuring; and the first
+//     scan of a fresh process (this program started again with
+//     `--first-scan=FOLDER`, timing that one scan), the scan a user waits
+//     for after starting the workbench, against a fresh `git status`.
 // Both sides run under Google Benchmark, each case ours first and git right
 // after, five times each, and the medians are compared; a git command is timed
 // end to end around its process. Prints a table of the ratios at the end.
@@ -378,6 +381,42 @@ void scanWarm(benchmark::State& state, const QString& folder)
     }
 }
 
+// The first scan of a process that has scanned nothing yet: this program run
+// again with `--first-scan=FOLDER`, which times that scan alone (see
+// `firstScan`) and prints its nanoseconds.
+void scanInFreshProcess(benchmark::State& state, const QString& folder)
+{
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--first-scan="_s + folder});
+        bool read = false;
+        qint64 nanoseconds = 0;
+        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            nanoseconds = child.readAllStandardOutput().trimmed().toLongLong(&read);
+        if (!read) {
+            state.SkipWithError("the first scan failed");
+            break;
+        }
+        state.SetIterationTime(double(nanoseconds) / 1e9);
+    }
+}
+
+// The child side of `scanInFreshProcess`: one scan of `folder` in a process
+// set up as the workbench's is, its time printed in nanoseconds.
+int firstScan(int argc, char** argv, const QString& folder)
+{
+    QCoreApplication app(argc, argv);
+    QElapsedTimer timer;
+    timer.start();
+    WorkingTreeScanner scanner(folder);
+    const bool scanned = scanner.scan(CodeBase::lastCommit()).has_value();
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!scanned)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(elapsed));
+    return 0;
+}
+
 // git run to its end with its output thrown away, timed around the process.
 void gitCommand(benchmark::State& state, const QString& folder, const QStringList& arguments)
 {
@@ -395,10 +434,14 @@ void gitCommand(benchmark::State& state, const QString& folder, const QStringLis
     }
 }
 
+enum class Timing { wholeIteration, reported };
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && QByteArray(argv[1]).startsWith("--first-scan="))
+        return firstScan(argc, argv, QString::fromLocal8Bit(argv[1] + 13));
     QCoreApplication app(argc, argv);
     int commits = 50'000;
     std::vector<char*> rest;
@@ -446,6 +489,8 @@ int main(int argc, char** argv)
         QString folder;
         QString gitFolder;
         QStringList gitArguments;
+        // Whether ours is timed around each iteration or times itself.
+        Timing timing = Timing::wholeIteration;
     };
     const QStringList readAll{u"cat-file"_s, u"--batch-all-objects"_s, u"--batch"_s};
     // What our log gives of each commit: its id, first parent, author, author
@@ -464,13 +509,17 @@ int main(int argc, char** argv)
         {"merge_base_graph", mergeBase, graphFolder, graphFolder, base},
         {"scan_cold", scanCold, checkoutFolder, checkoutFolder, status},
         {"scan_warm", scanWarm, checkoutFolder, untrackedCacheFolder, status},
+        {"scan_first_in_process", scanInFreshProcess, checkoutFolder, checkoutFolder, status, Timing::reported},
     };
     for (const Case& each : cases) {
-        benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Repetitions(5);
+        auto* ours = benchmark::RegisterBenchmark((each.name + "/ours"s).c_str(), each.ours, each.folder)
+                         ->Unit(benchmark::kMillisecond)
+                         ->Iterations(1)
+                         ->Repetitions(5);
+        if (each.timing == Timing::reported)
+            ours->UseManualTime();
+        else
+            ours->UseRealTime();
         benchmark::RegisterBenchmark((each.name + "/git"s).c_str(), gitCommand, each.gitFolder, each.gitArguments)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
