@@ -1,9 +1,9 @@
 #include "git/git_index.h"
 
 #include "git/ancestor_folders.h"
+#include "git/mapped_file.h"
 #include "platform/file_name_bytes.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -315,10 +315,10 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     if (file.link && file.link->shared != ObjectID()) {
         if (gitDir.isEmpty())
             return std::unexpected(damagedIndex("is split from a shared file it cannot find"));
-        QFile sharedFile(gitDir + QStringLiteral("/sharedindex.") + file.link->shared.hex());
-        if (!sharedFile.open(QIODevice::ReadOnly))
+        const MappedFile sharedFile(gitDir + QStringLiteral("/sharedindex.") + file.link->shared.hex());
+        if (!sharedFile.isMapped())
             return std::unexpected(damagedIndex("is split from a shared file that is missing"));
-        const QByteArray sharedData = sharedFile.readAll();
+        const QByteArrayView sharedData = sharedFile.bytes();
         auto shared = readIndexFile(sharedData);
         if (!shared)
             return std::unexpected(shared.error());
@@ -333,30 +333,32 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     index.m_orders = quint32(file.entries.size());
     // Every key's text lies in one block, which saves an allocation per
     // entry when the index is read and a release per entry when it goes.
-    // Where each entry's path lies in it is noted first: the block grows
-    // while the paths are added, which would move keys made on the way.
-    std::vector<std::pair<Entry, qsizetype>> staged;
-    staged.reserve(file.entries.size());
+    // The block is filled first, each entry noting where its key lies: it
+    // grows while the paths are added, which would move keys made on the
+    // way.
     bool anyConflict = false;
+    qsizetype keyed = 0;
     for (std::size_t n = 0; n < file.entries.size(); ++n) {
-        const IndexFile::Read& read = file.entries[n];
+        IndexFile::Read& read = file.entries[n];
         anyConflict = anyConflict || read.stage != 0;
         if (read.stage != 0 || read.intentToAdd)
             continue;
-        staged.emplace_back(read.entry, index.m_keyText.size());
-        staged.back().first.order = quint32(n);
+        read.entry.order = quint32(n);
+        const qsizetype from = index.m_keyText.size();
         FileNameBytes::appendText(index.m_keyText, file.path(read));
+        read.from = from;
+        read.size = index.m_keyText.size() - from;
         index.m_holdsSubmodules = index.m_holdsSubmodules || read.entry.mode == submoduleMode;
+        file.entries[std::size_t(keyed++)] = read;
     }
+    file.entries.resize(std::size_t(keyed));
     if (!anyConflict)
         index.m_tree = file.tree;
 
-    index.m_entries.reserve(qsizetype(staged.size()));
+    index.m_entries.reserve(keyed);
     QStringView lastFolder;
-    for (std::size_t n = 0; n < staged.size(); ++n) {
-        const qsizetype from = staged[n].second;
-        const qsizetype to = n + 1 < staged.size() ? staged[n + 1].second : index.m_keyText.size();
-        QString key = QString::fromRawData(index.m_keyText.constData() + from, to - from);
+    for (const IndexFile::Read& read : file.entries) {
+        QString key = QString::fromRawData(index.m_keyText.constData() + read.from, read.size);
         // Entries come sorted by path, so most share the folder of the one
         // before, whose ancestors are in already.
         const qsizetype cut = key.lastIndexOf(u'/');
@@ -364,7 +366,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
             addAncestorFolders(index.m_folders, key);
             lastFolder = QStringView(key).first(cut);
         }
-        index.m_entries.insert(std::move(key), staged[n].first);
+        index.m_entries.insert(std::move(key), read.entry);
     }
     return index;
 }

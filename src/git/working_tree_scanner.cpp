@@ -4,6 +4,7 @@
 
 #include "git/git_config.h"
 #include "git/git_repository.h"
+#include "git/mapped_file.h"
 #include "git/piece_workers.h"
 #include "git/whole_file.h"
 #include "platform/file_name_bytes.h"
@@ -448,7 +449,8 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
             return m_index->second;
     }
     std::shared_ptr<const GitIndex> read;
-    if (auto parsed = GitIndex::parse(file.readAll(), stat.modifiedSeconds, repository.gitDir()))
+    const MappedFile mapped(file.handle());
+    if (auto parsed = GitIndex::parse(mapped.bytes(), stat.modifiedSeconds, repository.gitDir()))
         read = std::make_shared<const GitIndex>(std::move(*parsed));
     else
         qCWarning(lcGit).noquote() << "Scanning" << m_root << "by reading every file:" << parsed.error().message();
