@@ -286,7 +286,8 @@ std::vector<GitIgnore::Rule> GitIgnore::parseRules(QStringView text, const QStri
     return rules;
 }
 
-std::optional<QString> GitIgnore::globalExcludes(const std::optional<QString>& configured, const QString& root)
+std::optional<QString> GitIgnore::globalRules(const std::optional<QString>& configured, const QString& root,
+                                              QStringView name)
 {
     if (configured) {
         if (configured->isEmpty())
@@ -297,7 +298,7 @@ std::optional<QString> GitIgnore::globalExcludes(const std::optional<QString>& c
     }
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString folder = config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config;
-    return readText(folder + QStringLiteral("/git/ignore"));
+    return readText(folder + QStringLiteral("/git/") + name.toString());
 }
 
 bool GitIgnore::isIgnored(QStringView path, QStringView name, bool isFolder, const std::vector<Rule>& rules)

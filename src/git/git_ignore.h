@@ -53,12 +53,14 @@ struct GitIgnore {
     // The same for the file `name` in the open folder `folder`.
     static std::optional<QString> readText(int folder, const QByteArray& name);
 
-    // The text of the user's global excludes file: the file `configured`
-    // ("core.excludesFile": a leading "~/" is the home folder, a relative
-    // path is taken from the working tree `root`, an empty one names none),
-    // or when that is unset "git/ignore" under XDG_CONFIG_HOME, else under
-    // ~/.config. Nothing when missing, unreadable or not UTF-8.
-    static std::optional<QString> globalExcludes(const std::optional<QString>& configured, const QString& root);
+    // The text of one of the user's global rules files: the file
+    // `configured` (as "core.excludesFile" or "core.attributesFile" give it:
+    // a leading "~/" is the home folder, a relative path is taken from the
+    // working tree `root`, an empty one names none), or when that is unset
+    // "git/" + `name` under XDG_CONFIG_HOME, else under ~/.config. Nothing
+    // when missing, unreadable or not UTF-8.
+    static std::optional<QString> globalRules(const std::optional<QString>& configured, const QString& root,
+                                              QStringView name);
 
     // The decision for one entry: `path` relative to the working tree root,
     // `name` its last component.

@@ -313,8 +313,12 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     const GitRepository& repository = **opened;
     // The tree is listed while the base and the index are read.
     const GitConfig config = GitConfig::of(repository);
-    WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}), {}};
-    for (const auto& text : {GitIgnore::globalExcludes(config.value(u"core.excludesFile"), m_root),
+    // The user's attributes file has less precedence than any of the tree.
+    const auto attributes = GitIgnore::globalRules(config.value(u"core.attributesFile"), m_root, u"attributes");
+    WorkingTreeWalk::Rules rules{GitIgnore::parseRules(u"**/.claude/settings.local.json", {}),
+                                 attributes ? GitAttributes::parseRules(*attributes, {})
+                                            : std::vector<GitAttributes::Rule>{}};
+    for (const auto& text : {GitIgnore::globalRules(config.value(u"core.excludesFile"), m_root, u"ignore"),
                              GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/exclude"))}) {
         if (!text)
             continue;

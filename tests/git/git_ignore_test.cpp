@@ -182,11 +182,11 @@ TEST(GitIgnoreGlobal, ReadsConfigHomeElseDotConfig)
     GitFixture files;
     files.write(home.path("config/git/ignore"), "*.tmp\n");
     files.write(home.path(".config/git/ignore"), "*.bak\n");
-    EXPECT_EQ(GitIgnore::globalExcludes(std::nullopt, {}), QStringLiteral("*.tmp\n"));
+    EXPECT_EQ(GitIgnore::globalRules(std::nullopt, {}, u"ignore"), QStringLiteral("*.tmp\n"));
     home.set("XDG_CONFIG_HOME", {});
-    EXPECT_EQ(GitIgnore::globalExcludes(std::nullopt, {}), QStringLiteral("*.bak\n"));
+    EXPECT_EQ(GitIgnore::globalRules(std::nullopt, {}, u"ignore"), QStringLiteral("*.bak\n"));
     QFile::remove(home.path(".config/git/ignore"));
-    EXPECT_FALSE(GitIgnore::globalExcludes(std::nullopt, {}));
+    EXPECT_FALSE(GitIgnore::globalRules(std::nullopt, {}, u"ignore"));
 }
 
 } // namespace

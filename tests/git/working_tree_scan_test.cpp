@@ -631,6 +631,21 @@ const SettingsRow settingsRows[] = {
          fixture.write("edit.txt", "edited\r\n");
      },
      "modified edit.txt"},
+    {"UserAttributesFile",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         fixture.write("a.txt", "a.txt\nsecond line\n");
+         fixture.write("edit.txt", "edit\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write(home.path("my attributes"), "*.txt text\n");
+         fixture.git(fixture.root(), {"config", "core.attributesFile", home.path("my attributes")});
+         // Staged again with CR LF, which the attributes turn into the same
+         // blob, so the index records the file's new size.
+         fixture.write("a.txt", "a.txt\r\nsecond line\r\n");
+         fixture.git(fixture.root(), {"add", "a.txt"});
+         touch(fixture, "a.txt");
+         fixture.write("edit.txt", "edited\n");
+     },
+     "modified edit.txt"},
     {"IgnoredFolderHoldingTrackedFiles",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("build/tracked.txt", "tracked\n");
