@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qsizetype indexChecksumSize = 20;
@@ -240,6 +242,10 @@ std::expected<IndexFile, GitError> readIndexBody(QByteArrayView body)
             file.link = std::move(link);
             continue;
         }
+        // Says only that folders may be kept as one entry, which the entries
+        // show.
+        if (name == "sdir")
+            continue;
         if (*name.data() < 'A' || *name.data() > 'Z')
             return std::unexpected(damagedIndex("has an extension this reader does not know"));
         if (name == "TREE")
@@ -343,6 +349,14 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         anyConflict = anyConflict || read.stage != 0;
         if (read.stage != 0 || read.intentToAdd)
             continue;
+        // A folder kept as one entry: its path ends in "/".
+        if ((read.entry.mode & S_IFMT) == S_IFDIR) {
+            const QByteArrayView folder = file.path(read);
+            QString path;
+            FileNameBytes::appendText(path, folder.endsWith('/') ? folder.chopped(1) : folder);
+            index.m_sparseFolders.insert(path);
+            continue;
+        }
         read.entry.order = quint32(n);
         const qsizetype from = index.m_keyText.size();
         FileNameBytes::appendText(index.m_keyText, file.path(read));
@@ -352,7 +366,7 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         file.entries[std::size_t(keyed++)] = read;
     }
     file.entries.resize(std::size_t(keyed));
-    if (!anyConflict)
+    if (!anyConflict && index.m_sparseFolders.isEmpty())
         index.m_tree = file.tree;
 
     index.m_entries.reserve(keyed);
@@ -375,6 +389,16 @@ const GitIndex::Entry* GitIndex::find(const QString& path) const
 {
     const auto found = m_entries.constFind(path);
     return found == m_entries.cend() ? nullptr : &*found;
+}
+
+bool GitIndex::isInSparseFolder(QStringView path) const
+{
+    if (m_sparseFolders.isEmpty())
+        return false;
+    for (qsizetype cut = path.indexOf(u'/'); cut > 0; cut = path.indexOf(u'/', cut + 1))
+        if (m_sparseFolders.contains(path.first(cut).toString()))
+            return true;
+    return false;
 }
 
 bool GitIndex::isUnchanged(const Entry& entry, const FileStat& stat) const

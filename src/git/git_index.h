@@ -74,10 +74,13 @@ public:
     quint32 orders() const { return m_orders; }
     // Whether an entry stages a submodule.
     bool holdsSubmodules() const { return m_holdsSubmodules; }
+    // Whether `path` lies in a folder that a sparse index keeps as one entry
+    // (a folder a sparse checkout leaves out), whose files it does not list.
+    bool isInSparseFolder(QStringView path) const;
 
     // The id of the tree the staged entries make, when git's cache of trees
-    // holds it and no path is in conflict: then the entries are exactly that
-    // tree's files.
+    // holds it, no path is in conflict and no folder is kept as one entry:
+    // then the entries are exactly that tree's files.
     const std::optional<ObjectID>& tree() const { return m_tree; }
 
     // Whether the file can be taken to hold the entry's blob without reading
@@ -102,6 +105,7 @@ private:
     QString m_keyText;
     QHash<QString, Entry> m_entries;
     QSet<QString> m_folders;
+    QSet<QString> m_sparseFolders;
     quint32 m_orders = 0;
     bool m_holdsSubmodules = false;
     std::optional<ObjectID> m_tree;

@@ -416,6 +416,10 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             if (staged && sources.standsFor(*staged, Presence::absent))
                 entries.append({std::move(path), staged->id == it->id ? FileStatus::unchanged : FileStatus::modified,
                                 it->id, staged->id, std::nullopt});
+            // A folder a sparse index keeps as one entry holds the base's
+            // files as far as git is concerned.
+            else if (sources.index && sources.index->isInSparseFolder(path))
+                entries.append({std::move(path), FileStatus::unchanged, it->id, it->id, std::nullopt});
             else
                 entries.append({std::move(path), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
         }

@@ -569,6 +569,21 @@ void touch(const GitFixture& fixture, const QString& file)
     setModified(fixture.path(file), QDateTime::fromSecsSinceEpoch(1'700'000'000));
 }
 
+// A sparse checkout of two of four folders (with `options` for git's
+// sparse-checkout command), a left-out file back and edited, and an edit.
+void checkOutSparsely(const GitFixture& fixture, const QStringList& options)
+{
+    for (const char* file : {"lib/a.txt", "src/b.txt", "docs/c.txt", "tools/deep/d.txt", "top.txt"})
+        fixture.write(file, QByteArray(file) + '\n');
+    fixture.commit(fixture.root(), "base");
+    fixture.git(fixture.root(), QStringList{"sparse-checkout", "set"} + options + QStringList{"lib", "src"});
+    // A sparse index keeps each left-out folder as one entry.
+    EXPECT_EQ(readAll(fixture.path(".git/index")).contains("sdir"), options.contains("--sparse-index"));
+    // A left-out file that is back is looked at again.
+    fixture.write("docs/c.txt", "back and edited\n");
+    fixture.write("lib/a.txt", "edited\n");
+}
+
 // Edits one file and deletes another after marking both with `mark`, an
 // option of "git update-index" that tells git not to look at them, and edits
 // one file left unmarked.
@@ -585,15 +600,10 @@ void changeMarkedFiles(const GitFixture& fixture, const QString& mark)
 
 const SettingsRow settingsRows[] = {
     {"SparseCheckout",
-     [](const GitFixture& fixture, const ScopedHome&) {
-         for (const char* file : {"lib/a.txt", "src/b.txt", "docs/c.txt", "tools/deep/d.txt", "top.txt"})
-             fixture.write(file, QByteArray(file) + '\n');
-         fixture.commit(fixture.root(), "base");
-         fixture.git(fixture.root(), {"sparse-checkout", "set", "lib", "src"});
-         // A left-out file that is back is looked at again.
-         fixture.write("docs/c.txt", "back and edited\n");
-         fixture.write("lib/a.txt", "edited\n");
-     },
+     [](const GitFixture& fixture, const ScopedHome&) { checkOutSparsely(fixture, {}); },
+     "modified docs/c.txt,modified lib/a.txt"},
+    {"SparseCheckoutWithSparseIndex",
+     [](const GitFixture& fixture, const ScopedHome&) { checkOutSparsely(fixture, {"--sparse-index"}); },
      "modified docs/c.txt,modified lib/a.txt"},
     {"SkipWorktree",
      [](const GitFixture& fixture, const ScopedHome&) { changeMarkedFiles(fixture, "--skip-worktree"); },
