@@ -57,8 +57,9 @@ TEST_P(GitConfigTest, ReadsAsGitDoes)
     const std::optional<QString> text = gitValue({});
     const std::optional<QString> ours = config.value(QString::fromUtf8(row.key));
     EXPECT_EQ(ours.has_value(), text.has_value());
-    if (ours && text)
+    if (ours && text) {
         EXPECT_EQ(ours->toStdString(), text->toStdString());
+    }
     const std::optional<QString> flag = gitValue({"--type=bool"});
     const std::optional<bool> ourFlag = config.flag(QString::fromUtf8(row.key));
     EXPECT_EQ(ourFlag ? std::optional<QString>(*ourFlag ? "true" : "false") : std::nullopt, flag);
