@@ -1,0 +1,101 @@
+#include "platform/user_file_reader.h"
+
+#include "support/case_name.h"
+#include "support/odd_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr qint64 limit = 1024 * 1024;
+
+struct ReadCase {
+    std::string name;
+    // Makes the file at the path given and answers the path to read.
+    std::function<QString(const QString& path)> make;
+    std::optional<UserFileError::Kind> refusal;
+    QString message;
+};
+
+QString written(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+class UserFileReaderTest : public testing::TestWithParam<ReadCase> {
+protected:
+    QTemporaryDir m_folder;
+};
+
+TEST_P(UserFileReaderTest, ReadsOnlyARegularFileWithinTheLimitAndSaysWhyNot)
+{
+    const ReadCase& row = GetParam();
+    const QString path = row.make(m_folder.filePath(QStringLiteral("item")));
+    ASSERT_FALSE(path.isEmpty()) << "the file to read could not be made";
+
+    const auto read = UserFileReader::read(path, limit);
+    const auto opened = UserFileReader::open(path);
+
+    if (!row.refusal) {
+        ASSERT_TRUE(read.has_value()) << read.error().message().toStdString();
+        QFile expected(path);
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(*read, expected.readAll());
+        ASSERT_TRUE(opened.has_value()) << opened.error().message().toStdString();
+        EXPECT_EQ((*opened)->readAll(), *read);
+        return;
+    }
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().kind(), *row.refusal);
+    EXPECT_EQ(read.error().path(), path);
+    EXPECT_EQ(read.error().message(), row.message);
+    if (*row.refusal == UserFileError::Kind::tooLarge) {
+        ASSERT_TRUE(opened.has_value()) << "a file over a reader's limit still opens for copying";
+        return;
+    }
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().kind(), *row.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UserFileReaderTest,
+    testing::Values(
+        ReadCase{"Normal", [](const QString& path) { return written(path, "some text\n"); }, std::nullopt, {}},
+        ReadCase{"Empty", [](const QString& path) { return written(path, ""); }, std::nullopt, {}},
+        ReadCase{"ExactlyAtTheLimit", [](const QString& path) { return written(path, QByteArray(limit, 'a')); },
+                 std::nullopt, {}},
+        ReadCase{"OneByteOverTheLimit",
+                 [](const QString& path) { return written(path, QByteArray(limit + 1, 'a')); },
+                 UserFileError::Kind::tooLarge, QStringLiteral("“item” is larger than 1 MB.")},
+        // Reading it whole, or sizing a buffer by it, would take the process down.
+        ReadCase{"SparseFileOfSixtyFourGigabytes",
+                 [](const QString& path) {
+                     return QFile(written(path, "")).resize(qint64(64) << 30) ? path : QString();
+                 },
+                 UserFileError::Kind::tooLarge, QStringLiteral("“item” is larger than 1 MB.")},
+        ReadCase{"PipeWithNoWriter", [](const QString& path) { return OddFiles::fifo(path) ? path : QString(); },
+                 UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
+        ReadCase{"EndlessDevice", [](const QString&) { return QStringLiteral("/dev/zero"); },
+                 UserFileError::Kind::notRegular, QStringLiteral("“zero” is not a regular file.")},
+        ReadCase{"Folder", [](const QString& path) { return QDir().mkdir(path) ? path : QString(); },
+                 UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
+        ReadCase{"UnixSocket", [](const QString& path) { return OddFiles::socket(path) ? path : QString(); },
+                 UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
+        ReadCase{"LinkLoop", [](const QString& path) { return OddFiles::linkLoop(path) ? path : QString(); },
+                 UserFileError::Kind::unreadable,
+                 QStringLiteral("“item” couldn't be read: Too many levels of symbolic links.")},
+        ReadCase{"Missing", [](const QString& path) { return path; }, UserFileError::Kind::missing,
+                 QStringLiteral("“item” couldn't be read: No such file or directory.")}),
+    CaseName{});
+
+} // namespace
