@@ -72,7 +72,11 @@ std::expected<QByteArray, UserFileError> UserFileReader::read(const QString& pat
     const auto opened = openRegular(path);
     if (!opened)
         return std::unexpected(opened.error());
-    // The size is only a first guess: the file may grow or shrink meanwhile.
+    if (opened->size > limit) {
+        ::close(opened->fd);
+        return std::unexpected(UserFileError(UserFileError::Kind::tooLarge, path, {}, limit));
+    }
+    // The size is only a first guess: the file may grow meanwhile.
     QByteArray bytes(qsizetype(std::clamp<qint64>(opened->size, 0, limit)) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     int failure = 0;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,5 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Missing", [](const QString& path) { return path; }, UserFileError::Kind::missing,
                  QStringLiteral("“item” couldn't be read: No such file or directory.")}),
     CaseName{});
+
+// Files of the kernel's own, such as the maps of a process, state no size: the
+// read goes on past the stated size, up to one byte past the limit.
+TEST(UserFileReaderSize, AFileThatStatesNoSizeIsReadToItsEndOrOneBytePastTheLimit)
+{
+    const QString maps = QStringLiteral("/proc/self/maps");
+    ASSERT_EQ(QFileInfo(maps).size(), 0);
+
+    const auto whole = UserFileReader::read(maps, limit);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message().toStdString();
+    EXPECT_GT(whole->size(), 64);
+    const auto over = UserFileReader::read(maps, 64);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().kind(), UserFileError::Kind::tooLarge);
+}
 
 } // namespace
