@@ -1,8 +1,11 @@
 #include "loose/file_preview.h"
 
+#include "loose/loose_file.h"
+#include "platform/user_file_reader.h"
 #include "ui/gs_font.h"
 #include "ui/styled_label.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -16,7 +19,13 @@ constexpr int previewLargestSide = 4096;
 
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
+    // Only files the document refused as text come here, and a file over its
+    // limit is never previewed.
+    auto bytes = UserFileReader::read(path, LooseFile::maximumTextSize);
+    if (!bytes)
+        return {};
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};

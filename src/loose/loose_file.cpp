@@ -5,6 +5,7 @@
 #include "lsp/language_trust_changes.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/user_file_reader.h"
 #include "text/syntax_language.h"
 
 #include <QDir>
@@ -19,12 +20,6 @@ namespace {
 QUrl standardized(const QUrl& url)
 {
     return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()));
-}
-
-bool tooLarge(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() && info.size() > LooseFile::maximumTextSize;
 }
 
 } // namespace
@@ -84,22 +79,23 @@ LooseFile::~LooseFile()
         m_languageServers->stopAll();
 }
 
-std::optional<DecodedText> LooseFile::readText() const
+std::expected<DecodedText, QString> LooseFile::readText() const
 {
-    if (tooLarge(path()))
-        return std::nullopt;
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return CodeWorkspace::decodeText(file.readAll());
+    const auto bytes = UserFileReader::read(path(), maximumTextSize);
+    if (!bytes)
+        return std::unexpected(CodeWorkspace::refusalMessage(bytes.error(), notTextMessage));
+    std::optional<DecodedText> text = CodeWorkspace::decodeText(*bytes);
+    if (!text)
+        return std::unexpected(notTextMessage);
+    return std::move(*text);
 }
 
 void LooseFile::load()
 {
     m_stamp = Stamp::read(path());
-    std::optional<DecodedText> text = readText();
+    std::expected<DecodedText, QString> text = readText();
     if (!text) {
-        m_unreadable = tooLarge(path()) ? overSizeMessage : notTextMessage;
+        m_unreadable = text.error();
         return;
     }
     m_disk = text->text;
@@ -200,7 +196,7 @@ bool LooseFile::save()
     // Whatever another program wrote since the last read is not overwritten
     // unseen: the user chooses first.
     if (!m_diskChange && QFileInfo::exists(path())) {
-        const std::optional<DecodedText> onDisk = readText();
+        const auto onDisk = readText();
         if (!onDisk || onDisk->text != m_disk) {
             setDiskChange(DiskChange::changed);
             return false;

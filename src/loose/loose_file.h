@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,7 +144,8 @@ Q_SIGNALS:
 
 private:
     void load();
-    std::optional<DecodedText> readText() const;
+    // The file's text, or the note that says why it has none.
+    std::expected<DecodedText, QString> readText() const;
     void editorChanged();
     void hunksChanged(int count, std::optional<int> current);
     void loadEditor(bool keepsScroll);

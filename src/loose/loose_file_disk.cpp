@@ -26,7 +26,7 @@ void LooseFile::checkDisk()
         notify();
         return;
     }
-    const std::optional<DecodedText> text = readText();
+    const auto text = readText();
     if (text && text->text != m_disk) {
         if (m_isDirty) {
             // Nothing is read into the editor and nothing written over the file.
@@ -53,7 +53,7 @@ void LooseFile::checkDisk()
 
 void LooseFile::reload()
 {
-    const std::optional<DecodedText> text = readText();
+    const auto text = readText();
     if (!text)
         return;
     m_disk = text->text;
@@ -68,7 +68,7 @@ void LooseFile::reload()
 
 void LooseFile::keepMine()
 {
-    if (const std::optional<DecodedText> text = readText()) {
+    if (const auto text = readText()) {
         m_disk = text->text;
         m_lineEndings = text->lineEndings;
         m_editor.setBase(m_disk);

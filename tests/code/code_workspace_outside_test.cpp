@@ -1,5 +1,7 @@
 #include "workspace_fixture.h"
 
+#include "support/odd_files.h"
+
 #include <QProcess>
 
 namespace {
@@ -147,6 +149,25 @@ TEST_F(OutsideChangeTest, AFileThatIsNotTextForAWhileIsNeverTakenForGone)
         ASSERT_TRUE(waitUntil([&] { return !clean->document().unreadable; }));
         EXPECT_EQ(clean->editor().text(), QStringLiteral("int z;\n"));
     }
+}
+
+TEST_F(OutsideChangeTest, AFileReplacedByAPipeSaysSoWithoutWaitingOnIt)
+{
+    write(QStringLiteral("src/main.c"), "int x;\n");
+    const auto workspace = openWorkspace();
+    OpenFile* clean = openTab(*workspace, QStringLiteral("src/main.c"));
+    const QString pipe = file(QStringLiteral("src/main.c"));
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_TRUE(OddFiles::fifo(pipe));
+
+    ASSERT_TRUE(waitUntil([&] { return clean->document().unreadable.has_value(); }));
+    EXPECT_EQ(clean->document().unreadable, QStringLiteral("“main.c” is not a regular file."));
+    EXPECT_TRUE(workspace->tabs().contains(clean));
+
+    ASSERT_TRUE(QFile::remove(pipe));
+    write(QStringLiteral("src/main.c"), "int z;\n");
+    ASSERT_TRUE(waitUntil([&] { return !clean->document().unreadable; }));
+    EXPECT_EQ(clean->editor().text(), QStringLiteral("int z;\n"));
 }
 
 TEST_F(OutsideChangeTest, AWaitingMergeHoldsWhileTheFileIsNotText)

@@ -1,6 +1,7 @@
 #include "loose_fixture.h"
 
 #include "platform/defaults_keys.h"
+#include "support/odd_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,13 +118,37 @@ TEST_F(LooseFileTest, AFileThatCannotBeReadCountsAsNoText)
 {
     QString locked = write(u"locked.txt"_s, "secret\n");
     ASSERT_TRUE(QFile::setPermissions(locked, {}));
-    if (QFile(locked).open(QIODevice::ReadOnly)) {
-        // No permission keeps root from reading a file (the tests run as
-        // root under CI), so a folder by that name stands in for it.
-        ASSERT_TRUE(QFile::remove(locked));
-        ASSERT_TRUE(QDir().mkdir(locked));
-    }
+    // No permission keeps root from reading a file, and the tests run as
+    // root under CI.
+    if (QFile(locked).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads files without permission";
     EXPECT_EQ(open(locked)->unreadable(), LooseFile::notTextMessage);
+}
+
+TEST_F(LooseFileTest, WhatIsNoRegularFileIsRefusedUnreadWithTheReason)
+{
+    const QString pipe = m_dir.filePath(u"pipe.txt"_s);
+    ASSERT_TRUE(OddFiles::fifo(pipe));
+    const QString folder = m_dir.filePath(u"folder.txt"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        const char* name;
+        QString path;
+        QString unreadable;
+    } cases[] = {
+        // A plain open waits for a writer that never comes.
+        {"pipe with no writer", pipe, u"“pipe.txt” is not a regular file."_s},
+        // A plain read never ends.
+        {"endless device", u"/dev/zero"_s, u"“zero” is not a regular file."_s},
+        {"folder", folder, u"“folder.txt” is not a regular file."_s},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto file = open(each.path);
+        EXPECT_EQ(file->unreadable(), each.unreadable);
+        EXPECT_FALSE(file->editorText());
+        EXPECT_FALSE(file->canSave());
+    }
 }
 
 TEST_F(LooseFileTest, ACharacterLatin1CannotHoldFailsTheSaveAndWritesNothing)

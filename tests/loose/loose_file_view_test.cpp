@@ -10,6 +10,7 @@
 #include "loose/loose_file_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
+#include "support/odd_files.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -145,6 +146,25 @@ TEST_F(LooseViewTest, APictureIsPreviewedAndOtherFilesThatAreNoTextSayWhy)
     EXPECT_FALSE(window->view().preview()->showsImage());
     ASSERT_TRUE(window->view().message());
     EXPECT_EQ(window->view().message()->text(), LooseFile::notTextMessage);
+}
+
+TEST_F(LooseViewTest, AWindowOverWhatIsNoRegularFileSaysSoAndTheAppGoesOn)
+{
+    const QString pipe = m_dir.filePath(u"pipe.txt"_s);
+    ASSERT_TRUE(OddFiles::fifo(pipe));
+    for (const QString& path : {pipe, u"/dev/zero"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        LooseFileWindow* window = show(path);
+        EXPECT_FALSE(window->view().editor());
+        ASSERT_TRUE(window->view().preview());
+        EXPECT_FALSE(window->view().preview()->showsImage());
+        ASSERT_TRUE(window->view().message());
+        EXPECT_EQ(window->view().message()->text(),
+                  u"“"_s + QFileInfo(path).fileName() + u"” is not a regular file."_s);
+    }
+    // Nothing was left waiting on either: the next file opens as ever.
+    LooseFileWindow* next = show(write(u"next.txt"_s, "next\n"));
+    EXPECT_EQ(next->file().editorText(), u"next\n"_s);
 }
 
 TEST_F(LooseViewTest, IssuesShowInTheHeaderRedForAnErrorAndStepInTurn)

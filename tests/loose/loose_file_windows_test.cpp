@@ -4,6 +4,7 @@
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
 #include "platform/defaults_keys.h"
+#include "support/odd_files.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -88,6 +89,25 @@ TEST_F(LooseWindowsTest, TheOpenFilesComeBackAtTheNextLaunchInTheirOrderSkipping
     // Closing a window takes its file off the list.
     relaunched->windows()[0]->close();
     EXPECT_TRUE(waitUntil([&] { return remembered() == QStringList{c}; }));
+}
+
+TEST_F(LooseWindowsTest, AFileReplacedByAPipeSinceTheLastLaunchComesBackSayingSo)
+{
+    const QString a = write(u"a.txt"_s, "a\n");
+    const QString b = write(u"b.txt"_s, "b\n");
+    {
+        const auto windows = manager();
+        windows->open(a);
+        windows->open(b);
+    }
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(OddFiles::fifo(a));
+
+    const auto relaunched = manager();
+    relaunched->restore();
+    ASSERT_EQ(relaunched->windows().size(), 2);
+    EXPECT_EQ(relaunched->windows()[0]->file().unreadable(), u"“a.txt” is not a regular file."_s);
+    EXPECT_EQ(relaunched->windows()[1]->file().editorText(), u"b\n"_s);
 }
 
 // The app's quit closes every window before the app ends, once the quit

@@ -1,6 +1,7 @@
 #include "code/search/text_cache.h"
 
 #include "code/workspace/code_workspace.h"
+#include "platform/user_file_reader.h"
 
 #include <QFile>
 
@@ -20,12 +21,9 @@ std::optional<QString> TextCache::readCachedText(const QString& file)
         if (found != m_entries.cend() && found->modified == entry.modified && found->size == entry.size)
             return found->text;
     }
-    if (entry.size <= CodeWorkspace::maximumTextSize) {
-        QFile reading(file);
-        if (reading.open(QIODevice::ReadOnly)) {
-            if (auto decoded = CodeWorkspace::decodeText(reading.readAll()))
-                entry.text = std::move(decoded->text);
-        }
+    if (const auto bytes = UserFileReader::read(file, CodeWorkspace::maximumTextSize)) {
+        if (auto decoded = CodeWorkspace::decodeText(*bytes))
+            entry.text = std::move(decoded->text);
     }
     const std::lock_guard lock(m_lock);
     m_entries.insert(file, entry);

@@ -2,19 +2,19 @@
 
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/background_work.h"
+#include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
-#include "git/whole_file.h"
 #include "git/working_tree_scanner.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <fcntl.h>
 
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
     : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
@@ -234,10 +234,17 @@ std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
     if (!m_scan || !m_scan->truncated)
         return std::nullopt;
     const std::optional<QByteArray> file = diskPath(path);
-    const std::optional<QByteArray> bytes = file ? readWholeFile(AT_FDCWD, *file, true) : std::nullopt;
-    if (!bytes)
+    if (!file)
         return std::nullopt;
-    CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(*bytes)};
+    // The id covers every byte, so no size limit applies here; only what is
+    // no regular file is refused.
+    const auto opened = UserFileReader::open(FilePath::text(*file));
+    if (!opened)
+        return std::nullopt;
+    const QByteArray bytes = (*opened)->readAll();
+    if ((*opened)->error() != QFileDevice::NoError)
+        return std::nullopt;
+    CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(bytes)};
     const auto repository = GitRepository::open(*m_checkout);
     if (repository && m_scan->baseCommit) {
         // Down the base commit's trees, one name at a time.

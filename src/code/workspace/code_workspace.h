@@ -45,6 +45,7 @@
 
 class Defaults;
 class Project;
+class UserFileError;
 class WorkingTreeScanner;
 
 // The model behind one window's code section: the current checkout, its tree
@@ -96,6 +97,9 @@ public:
     static bool looksLikeLatin1(const QByteArray& bytes);
     // The file's size is over `maximumTextSize`; false when it cannot be read.
     static bool isTooLarge(const QString& file);
+    // What an editor shows for a file the reader refused: the over-size note,
+    // the reader's own sentence for what is no regular file, else `otherwise`.
+    static QString refusalMessage(const UserFileError& refusal, const QString& otherwise);
 
     // Whether some window of the app shows part of itself; the poll rescans
     // only then. Set by the window that owns the workspace.

@@ -2,13 +2,10 @@
 
 #include "code/workspace/file_path.h"
 #include "git/git_repository.h"
-#include "git/whole_file.h"
+#include "platform/user_file_reader.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -67,23 +64,30 @@ bool CodeWorkspace::isTooLarge(const QString& file)
     return info.st_size > maximumTextSize;
 }
 
+QString CodeWorkspace::refusalMessage(const UserFileError& refusal, const QString& otherwise)
+{
+    switch (refusal.kind()) {
+    case UserFileError::Kind::tooLarge:
+        return overSizeMessage;
+    case UserFileError::Kind::notRegular:
+        return refusal.message();
+    case UserFileError::Kind::missing:
+    case UserFileError::Kind::unreadable:
+        return otherwise;
+    }
+    return otherwise;
+}
+
 CodeWorkspace::DiskRead CodeWorkspace::readDisk(const QString& path) const
 {
     const std::optional<QByteArray> inside = diskPath(path);
     if (!inside)
         return {.exists = true, .unreadable = outsideMessage};
-    const QByteArray& file = *inside;
-    struct stat info {};
-    if (::stat(file.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        return {.exists = true, .unreadable = notTextMessage};
-    }
-    if (info.st_size > maximumTextSize)
-        return {.exists = true, .unreadable = overSizeMessage};
-    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, true);
+    const auto bytes = UserFileReader::read(FilePath::text(*inside), maximumTextSize);
+    if (!bytes && bytes.error().kind() == UserFileError::Kind::missing)
+        return {};
     if (!bytes)
-        return {.exists = true, .unreadable = notTextMessage};
+        return {.exists = true, .unreadable = refusalMessage(bytes.error(), notTextMessage)};
     std::optional<DecodedText> text = decodeText(*bytes);
     if (!text)
         return {.exists = true, .unreadable = notTextMessage};

@@ -2,18 +2,16 @@
 
 #include "code/workspace/checkout_path.h"
 #include "code/workspace/code_workspace.h"
+#include "code/workspace/file_path.h"
 #include "code/workspace/text_file.h"
-#include "git/whole_file.h"
 #include "platform/atomic_write_batch.h"
+#include "platform/user_file_reader.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -49,11 +47,9 @@ void workOutReplacement(ReplacedFile& file, const QString& checkout, const TextS
     }
     // A link may lead anywhere; only files of the checkout are rewritten.
     const std::optional<QByteArray> target = CheckoutPath::resolveInside(checkout, file.job->path);
-    struct stat info {};
-    if (!target || ::stat(target->constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > CodeWorkspace::maximumTextSize)
+    if (!target)
         return;
-    const std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, *target, true);
+    const auto bytes = UserFileReader::read(FilePath::text(*target), CodeWorkspace::maximumTextSize);
     const std::optional<DecodedText> decoded = bytes ? CodeWorkspace::decodeText(*bytes) : std::nullopt;
     if (!decoded)
         return;
