@@ -5,10 +5,10 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/store/model_context.h"
+#include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +19,10 @@
 
 namespace TavrinImport {
 namespace {
+
+// Far beyond any export of the time tracker, and little enough to hold in
+// memory twice while it is parsed.
+constexpr qint64 importLimit = 64 * 1024 * 1024;
 
 struct FileProject {
     QUuid id;
@@ -308,10 +312,10 @@ QString normalizedName(const QString& name)
 
 QString importFile(const QString& path, ModelContext& context)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Could not read that file \u2014 ") + file.errorString();
-    const auto counts = run(file.readAll(), context);
+    const auto bytes = UserFileReader::read(path, importLimit);
+    if (!bytes)
+        return QStringLiteral("Could not read that file \u2014 ") + bytes.error().description();
+    const auto counts = run(*bytes, context);
     if (!counts)
         return QStringLiteral("Could not read that file \u2014 ") + counts.error().description();
     return summary(*counts);

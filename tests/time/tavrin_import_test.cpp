@@ -1,6 +1,7 @@
 #include "clock_fixture.h"
 
 #include "support/case_name.h"
+#include "support/odd_files.h"
 #include "support/store_fault.h"
 #include "time/tavrin_import.h"
 
@@ -263,6 +264,17 @@ TEST_F(TavrinImportTest, TheLineShownForAFileThatCannotBeRead)
     const QByteArray bytes = fixture(u"[]"_s);
     EXPECT_EQ(TavrinImport::importFile(folder.filePath(u"data.json"_s), *context),
               u"Could not read that file \u2014 the file is not a JSON object"_s);
+}
+
+TEST_F(TavrinImportTest, WhatIsNoRegularFileIsRefusedUnreadAndNothingComesAcross)
+{
+    const QString pipe = folder.filePath(u"data.json"_s);
+    ASSERT_TRUE(OddFiles::fifo(pipe));
+    for (const QString& path : {pipe, u"/dev/zero"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(TavrinImport::importFile(path, *context), u"Could not read that file \u2014 Not a regular file"_s);
+    }
+    EXPECT_FALSE(context->hasChanges());
 }
 
 } // namespace
