@@ -12,6 +12,7 @@
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
 #include "platform/trash.h"
+#include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
 #include <QCryptographicHash>
@@ -56,6 +57,25 @@ FileError refusal(const QString& path, const QString& sentence, const QString& r
 bool isOneComponent(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// The rest of `source` into a new file at `destination`; the system's
+// description when it fails, and then no file is left there.
+std::expected<void, QString> copyInto(QFile& source, const QString& destination)
+{
+    QFile copy(destination);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::unexpected(copy.errorString());
+    for (;;) {
+        const QByteArray chunk = source.read(digestChunk);
+        if (chunk.isEmpty() && source.error() == QFileDevice::NoError)
+            return {};
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size()) {
+            const QString reason = chunk.isEmpty() ? source.errorString() : copy.errorString();
+            copy.remove();
+            return std::unexpected(reason);
+        }
+    }
 }
 
 bool removeItem(const QString& path)
@@ -144,7 +164,10 @@ std::expected<QList<TaskFile*>, FileError> TaskAttachments::add(const QStringLis
         // Only a regular file is copied: a folder is not an attachment, and a
         // pipe or device could keep the copy waiting forever.
         const QFileInfo item(source);
-        if (!item.isAbsolute() || !item.isFile())
+        if (!item.isAbsolute())
+            continue;
+        const auto opened = UserFileReader::open(source);
+        if (!opened)
             continue;
         auto file = ModelObject::make<TaskFile>(taskID, uniqueName(item.fileName(), taken), 0, QString(),
                                                 QDateTime::currentDateTimeUtc());
@@ -155,10 +178,9 @@ std::expected<QList<TaskFile*>, FileError> TaskAttachments::add(const QStringLis
         if (!makePrivateFolder(QFileInfo(*destination).path()))
             return std::unexpected(refusal(*destination, QStringLiteral("The folder for “%1” couldn't be made: %2."),
                                            QStringLiteral("the attachments folder is not writable")));
-        QFile copy(source);
-        if (!copy.copy(*destination))
+        if (auto copied = copyInto(**opened, *destination); !copied)
             return std::unexpected(refusal(source, QStringLiteral("“%1” couldn't be copied into the attachments: %2."),
-                                           copy.errorString()));
+                                           copied.error()));
         file->setBytes(QFileInfo(*destination).size());
         file->setSha256(digest(*destination).value_or(QString()));
         taken.insert(file->name());

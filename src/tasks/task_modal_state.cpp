@@ -13,6 +13,7 @@
 #include "platform/calendar.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
+#include "platform/user_file_reader.h"
 #include "tasks/task_branch_start.h"
 
 #include <QFileInfo>
@@ -306,8 +307,13 @@ void TaskModalState::attach(const QStringList& paths, const QUuid& taskID)
             return;
         }
         if (added->isEmpty()) {
-            m_problem =
-                QStringLiteral("“%1” couldn't be attached: it is no longer there.").arg(QFileInfo(path).fileName());
+            // Skipped: gone since it was picked, or something that is no
+            // regular file took its place.
+            const auto opened = UserFileReader::open(path);
+            m_problem = !opened && opened.error().kind() == UserFileError::Kind::notRegular
+                            ? opened.error().message()
+                            : QStringLiteral("“%1” couldn't be attached: it is no longer there.")
+                                  .arg(QFileInfo(path).fileName());
             return;
         }
     }

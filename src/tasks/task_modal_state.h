@@ -122,8 +122,9 @@ private:
     bool startBranchIfAsked(ProjectTask& task);
     void finishBranchStart(const QUuid& taskID, const QString& name, const std::optional<QString>& problem);
     void assignBranch(const QString& branch);
-    // Copies the files in one at a time, so a file that is no longer there is
-    // named rather than skipped; the first failure becomes the problem.
+    // Copies the files in one at a time, so a file that is no longer there, or
+    // is no regular file, is named rather than skipped; the first failure
+    // becomes the problem.
     void attach(const QStringList& paths, const QUuid& taskID);
 
     AppState& m_state;

@@ -6,6 +6,7 @@
 #include "model/planned_day.h"
 #include "model/task_file.h"
 #include "platform/calendar.h"
+#include "support/odd_files.h"
 #include "support/wait_until.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/choice_chips.h"
@@ -243,6 +244,24 @@ TEST_F(TaskModalTest, AFileThatVanishedBeforeTheCopyKeepsTheModalOnTheSavedTaskW
     click(shown.saveButton());
     EXPECT_TRUE(closed());
     EXPECT_EQ(storedTasks(), 1);
+}
+
+TEST_F(TaskModalTest, AFileThatBecameAPipeBeforeTheCopyIsNamedWithTheReasonAndNothingWaitsOnIt)
+{
+    QTemporaryDir files;
+    const QString pipe = writeFile(files, QStringLiteral("log.txt"), "log");
+    TaskModal& shown = create(project);
+    QTest::keyClicks(shown.form()->titleField(), QStringLiteral("With a pipe"));
+    drop({pipe});
+    ASSERT_EQ(shown.form()->attachmentChips()->files().size(), 1);
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_TRUE(OddFiles::fifo(pipe));
+
+    click(shown.saveButton());
+    EXPECT_FALSE(closed());
+    ASSERT_TRUE(shown.problemLine()->isVisible());
+    EXPECT_EQ(shown.problemLine()->text(), QStringLiteral("“log.txt” is not a regular file."));
+    EXPECT_EQ(storedFiles(), 0);
 }
 
 TEST_F(TaskModalTest, ATaskShowsReadOnlyUntilEditAndCancelGoesBack)
