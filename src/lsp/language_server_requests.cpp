@@ -3,9 +3,9 @@
 #include "lsp/lsp_hover.h"
 #include "lsp/lsp_places.h"
 #include "lsp/lsp_position.h"
+#include "platform/user_file_reader.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -84,8 +84,8 @@ QList<LSPLocation> placed(QList<LSPLocation> locations, const QHash<QString, Lan
         QString text;
         if (open != asked.cend()) {
             text = open->text;
-        } else if (QFile file(location.url.toLocalFile()); file.open(QIODevice::ReadOnly)) {
-            text = QString::fromUtf8(file.readAll());
+        } else if (const auto file = UserFileReader::open(location.url.toLocalFile())) {
+            text = QString::fromUtf8((*file)->readAll());
         }
         location.place = LSPPlaces(text).stretch(location.range, 0);
     }

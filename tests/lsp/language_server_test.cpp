@@ -1,6 +1,7 @@
 #include "lsp/language_server.h"
 
 #include "lsp_test_support.h"
+#include "support/odd_files.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,29 @@ TEST(LanguageServer, ReadsSymbolAndDefinitionPlacesInTheEditorsLines)
     EXPECT_EQ(places->at(1).place, (LSPPlaces::Stretch{1, {14, 1}}));
     // Over two of the server's lines, but one of the editor's.
     EXPECT_EQ(places->at(2).place, (LSPPlaces::Stretch{1, {0, 2}}));
+}
+
+// A file named by the server is read only when it is a regular file: a pipe
+// with no writer would keep the answer from ever coming.
+TEST(LanguageServer, ADefinitionInAPipeComesBackWithoutWaitingOnIt)
+{
+    Session s("initialize result {\"capabilities\": {\"definitionProvider\": true}}\n");
+    const QUrl url = s.file(u"a.js"_s);
+    const QUrl pipe = s.file(u"pipe.js"_s);
+    ASSERT_TRUE(OddFiles::fifo(pipe.toLocalFile()));
+    QFile script(s.server.folder() + u"/script"_s);
+    ASSERT_TRUE(script.open(QIODevice::Append));
+    script.write((u"textDocument/definition result [{\"uri\": \"%1\", \"range\": {\"start\": {\"line\": 0, "
+                  u"\"character\": 0}, \"end\": {\"line\": 0, \"character\": 1}}}]\n"_s)
+                     .arg(LanguageServer::uriText(pipe))
+                     .toUtf8());
+    script.close();
+    s.startAndWait();
+    s.session.open(url, u"javascript"_s, u"f();\n"_s);
+
+    const auto places = s.wait<QList<LSPLocation>>([&](auto done) { return s.session.definition(url, 0, done); });
+    ASSERT_EQ(places->size(), 1);
+    EXPECT_EQ(places->at(0).url, pipe);
 }
 
 TEST(LanguageServer, CancelsARequestOnTheServer)
