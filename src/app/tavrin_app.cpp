@@ -9,6 +9,7 @@
 #include "app/menu_commands.h"
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
+#include "app/store_set_aside_notice.h"
 #include "app/tavrin_app_delegate.h"
 #include "app/tavrin_scene_root.h"
 #include "app/updates.h"
@@ -84,6 +85,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     Defaults& defaults = Defaults::standard();
     wide_ = std::make_unique<AppWide>(defaults);
     appState_ = std::make_unique<AppState>(*wide_, std::nullopt, std::nullopt);
+    setAsideNotice_ = StoreSetAsideNotice::text(store.origin, wide_->storeSetAsideAt());
     if (!underTestHost_)
         WindowMemory::prune(defaults, QDateTime::currentDateTimeUtc());
     clock_ = TimeKeeper::forApplication(*context_, defaults);
@@ -164,6 +166,8 @@ void TavrinApp::showFirstWindow()
     if (endpointFile_)
         connect(endpointFile_.get(), &EndpointFileKeeper::problemChanged, this, &TavrinApp::agentProblemChanged);
     windows_.openWindows();
+    if (setAsideNotice_)
+        StoreSetAsideNotice::show(windows_.frontWindow ? windows_.frontWindow() : nullptr, *setAsideNotice_);
     // A start at login brings back the bench, not the files left open.
     if (!LoginItem::launchedAtLogin(QCoreApplication::arguments()))
         LooseFileWindows::shared().restore();

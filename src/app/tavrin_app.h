@@ -116,4 +116,6 @@ private:
     std::unique_ptr<MenuBarClock> menuBarClock_;
     QPointer<QWidget> timeLog_;
     QList<std::function<void()>> startupSteps_;
+    // Told over the first window at the launch that set a damaged store aside.
+    std::optional<QString> setAsideNotice_;
 };
