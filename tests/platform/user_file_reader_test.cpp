@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 limit = 1024 * 1024;
 
-struct ReadCase {
+struct UserFileCase {
     std::string name;
     // Makes the file at the path given and answers the path to read.
     std::function<QString(const QString& path)> make;
@@ -33,14 +33,14 @@ QString written(const QString& path, const QByteArray& bytes)
     return path;
 }
 
-class UserFileReaderTest : public testing::TestWithParam<ReadCase> {
+class UserFileReaderTest : public testing::TestWithParam<UserFileCase> {
 protected:
     QTemporaryDir m_folder;
 };
 
 TEST_P(UserFileReaderTest, ReadsOnlyARegularFileWithinTheLimitAndSaysWhyNot)
 {
-    const ReadCase& row = GetParam();
+    const UserFileCase& row = GetParam();
     const QString path = row.make(m_folder.filePath(QStringLiteral("item")));
     ASSERT_FALSE(path.isEmpty()) << "the file to read could not be made";
 
@@ -71,31 +71,31 @@ TEST_P(UserFileReaderTest, ReadsOnlyARegularFileWithinTheLimitAndSaysWhyNot)
 INSTANTIATE_TEST_SUITE_P(
     Files, UserFileReaderTest,
     testing::Values(
-        ReadCase{"Normal", [](const QString& path) { return written(path, "some text\n"); }, std::nullopt, {}},
-        ReadCase{"Empty", [](const QString& path) { return written(path, ""); }, std::nullopt, {}},
-        ReadCase{"ExactlyAtTheLimit", [](const QString& path) { return written(path, QByteArray(limit, 'a')); },
+        UserFileCase{"Normal", [](const QString& path) { return written(path, "some text\n"); }, std::nullopt, {}},
+        UserFileCase{"Empty", [](const QString& path) { return written(path, ""); }, std::nullopt, {}},
+        UserFileCase{"ExactlyAtTheLimit", [](const QString& path) { return written(path, QByteArray(limit, 'a')); },
                  std::nullopt, {}},
-        ReadCase{"OneByteOverTheLimit",
+        UserFileCase{"OneByteOverTheLimit",
                  [](const QString& path) { return written(path, QByteArray(limit + 1, 'a')); },
                  UserFileError::Kind::tooLarge, QStringLiteral("“item” is larger than 1 MB.")},
         // Reading it whole, or sizing a buffer by it, would take the process down.
-        ReadCase{"SparseFileOfSixtyFourGigabytes",
+        UserFileCase{"SparseFileOfSixtyFourGigabytes",
                  [](const QString& path) {
                      return QFile(written(path, "")).resize(qint64(64) << 30) ? path : QString();
                  },
                  UserFileError::Kind::tooLarge, QStringLiteral("“item” is larger than 1 MB.")},
-        ReadCase{"PipeWithNoWriter", [](const QString& path) { return OddFiles::fifo(path) ? path : QString(); },
+        UserFileCase{"PipeWithNoWriter", [](const QString& path) { return OddFiles::fifo(path) ? path : QString(); },
                  UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
-        ReadCase{"EndlessDevice", [](const QString&) { return QStringLiteral("/dev/zero"); },
+        UserFileCase{"EndlessDevice", [](const QString&) { return QStringLiteral("/dev/zero"); },
                  UserFileError::Kind::notRegular, QStringLiteral("“zero” is not a regular file.")},
-        ReadCase{"Folder", [](const QString& path) { return QDir().mkdir(path) ? path : QString(); },
+        UserFileCase{"Folder", [](const QString& path) { return QDir().mkdir(path) ? path : QString(); },
                  UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
-        ReadCase{"UnixSocket", [](const QString& path) { return OddFiles::socket(path) ? path : QString(); },
+        UserFileCase{"UnixSocket", [](const QString& path) { return OddFiles::socket(path) ? path : QString(); },
                  UserFileError::Kind::notRegular, QStringLiteral("“item” is not a regular file.")},
-        ReadCase{"LinkLoop", [](const QString& path) { return OddFiles::linkLoop(path) ? path : QString(); },
+        UserFileCase{"LinkLoop", [](const QString& path) { return OddFiles::linkLoop(path) ? path : QString(); },
                  UserFileError::Kind::unreadable,
                  QStringLiteral("“item” couldn't be read: Too many levels of symbolic links.")},
-        ReadCase{"Missing", [](const QString& path) { return path; }, UserFileError::Kind::missing,
+        UserFileCase{"Missing", [](const QString& path) { return path; }, UserFileError::Kind::missing,
                  QStringLiteral("“item” couldn't be read: No such file or directory.")}),
     CaseName{});
 
