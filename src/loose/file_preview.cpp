@@ -6,6 +6,7 @@
 #include "ui/styled_label.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,6 +27,9 @@ QImage readPicture(const QString& path)
         return {};
     QBuffer buffer(&*bytes);
     QImageReader reader(&buffer);
+    // The name's suffix stays the first guess, as it is for a reader given
+    // the path, for formats whose bytes do not say what they are.
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};
