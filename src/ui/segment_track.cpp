@@ -32,6 +32,7 @@ void SegmentTrack::setSelectedIndex(int index)
     if (index == selected_)
         return;
     selected_ = index;
+    setKeyedSegment(index);
     update();
 }
 

@@ -8,8 +8,11 @@
 #include "ui/unseen_dot.h"
 #include "ui/wordmark.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -90,6 +93,97 @@ TEST(SelectChip, AClickInTheMarginReportsAndTheChipNeverTogglesItself)
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, chip.height() / 2));
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_FALSE(chip.isSelected());
+}
+
+// Tab reaches every kit button while a click leaves the keyboard where it
+// was; Space and Return (of either kind) click the button that has it, and the
+// kit draws its ring, apart from an accent fill too, in both looks.
+TEST(KitButton, TabReachesItSpaceAndReturnClickItAndItsRingShowsInBothLooks)
+{
+    for (const Look& look : {Look{Palette::darkTavrin(), Theme::dark, 1.0},
+                             Look{Palette::lightTavrin(), Theme::light, 1.6}}) {
+        SCOPED_TRACE(look.theme == Theme::dark ? "dark" : "light");
+        QWidget window;
+        LookScope::set(&window, look);
+        auto* layout = new QHBoxLayout(&window);
+        auto* field = new QLineEdit(&window);
+        auto* quiet = new QuietButton(QStringLiteral("Skip"), GSFont::button);
+        auto* accent = new AccentButton(QStringLiteral("Save"), GSFont::button, 12, 6, 6);
+        auto* chip = new SelectChip(QStringLiteral("WEB"), QColor(0xD98A5F), false);
+        for (QWidget* widget : std::initializer_list<QWidget*>{field, quiet, accent, chip})
+            layout->addWidget(widget);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+
+        // A window opening with a button first in line gives it the keyboard
+        // but shows no ring until Tab comes to it.
+        QWidget lone;
+        LookScope::set(&lone, look);
+        auto* first = new QuietButton(QStringLiteral("Skip"), GSFont::button, std::nullopt, &lone);
+        lone.show();
+        lone.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&lone));
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_EQ(first->focusRing(), nullptr);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+
+        QSignalSpy chipClicks(chip, &KitButton::clicked);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        EXPECT_EQ(chipClicks.size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(chip->focusRing(), nullptr);
+
+        // Where the ring is drawn: the accent at the edge, the ground inside.
+        const auto ringAt = [&window, &look](QWidget* button) {
+            const QImage shot = window.grab().toImage();
+            // The ring stands three pixels outside the button.
+            const QPoint edge = button->mapTo(&window, QPoint(-3, button->height() / 2));
+            // Smoothing may blend in a trace of what lies under the ring.
+            const auto near = [](const QColor& a, const QColor& b) {
+                return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                 std::abs(a.blue() - b.blue())}) <= 24;
+            };
+            return near(shot.pixelColor(edge), look.palette.accent) &&
+                   near(shot.pixelColor(edge + QPoint(2, 0)), look.palette.bg);
+        };
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), quiet);
+        EXPECT_NE(quiet->focusRing(), nullptr);
+        EXPECT_TRUE(ringAt(quiet));
+        QTest::keyClick(quiet, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), accent);
+        EXPECT_EQ(quiet->focusRing(), nullptr);
+        EXPECT_FALSE(ringAt(quiet));
+        EXPECT_TRUE(ringAt(accent));
+        QTest::keyClick(accent, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chip);
+
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            bool clicks;
+        } keys[] = {
+            {Qt::Key_Space, Qt::NoModifier, true},
+            {Qt::Key_Return, Qt::NoModifier, true},
+            {Qt::Key_Enter, Qt::KeypadModifier, true},
+            {Qt::Key_Space, Qt::ShiftModifier, false},
+            {Qt::Key_A, Qt::NoModifier, false},
+        };
+        for (const auto& k : keys) {
+            const qsizetype before = chipClicks.size();
+            QTest::keyClick(chip, k.key, k.modifiers);
+            EXPECT_EQ(chipClicks.size() - before, k.clicks ? 1 : 0) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+        }
+        // A key held down clicks once, not once per repeat.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        const qsizetype before = chipClicks.size();
+        QCoreApplication::sendEvent(chip, &repeat);
+        EXPECT_EQ(chipClicks.size(), before);
+    }
 }
 
 TEST(TextScaleInControls, TextGrowsButPaddingGlyphsAndLinesDoNot)

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
@@ -137,6 +138,21 @@ const std::vector<std::pair<const char*, Builder>>& controls()
              card.column()->addWidget(row({new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), true),
                                            new SelectChip(QStringLiteral("TOOLS"), hue(0, look.theme), true),
                                            new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), false)}));
+         }},
+        {"focus-ring",
+         [](GalleryCard& card, const Look& look) {
+             // Each as it looks with the keyboard on it, the ring shown as Tab shows it.
+             QWidget* buttons = row({new QuietButton(QStringLiteral("Skip"), GSFont::buttonSmall),
+                                     new AccentButton(QStringLiteral("Save"), GSFont::button, 14, 7, 6),
+                                     new OutlineButton(QStringLiteral("Review"), GSFont::button, 12, 6, 6, 12),
+                                     new SelectChip(QStringLiteral("WEB"), hue(1, look.theme), true),
+                                     new SelectChip(QStringLiteral("GAMES"), hue(7, look.theme), false),
+                                     new EditPencil(12)});
+             card.column()->addWidget(buttons);
+             for (KitButton* button : buttons->findChildren<KitButton*>(Qt::FindDirectChildrenOnly)) {
+                 QFocusEvent focused(QEvent::FocusIn, Qt::TabFocusReason);
+                 QCoreApplication::sendEvent(button, &focused);
+             }
          }},
         {"unseen-dot",
          [](GalleryCard& card, const Look&) {

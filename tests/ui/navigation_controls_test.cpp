@@ -65,6 +65,62 @@ TEST(CaseToggle, ShowsEveryCaseInCapitalsAndWritesTheClickedOne)
     EXPECT_EQ(track->selectedIndex(), 2);
 }
 
+// Tab reaches a segmented row with the keyboard on its selected segment; the
+// arrows move the kit's ring along the segments and stop at the ends, Space or
+// Return reports the segment under it, and a click moves the ring there too.
+TEST(SegmentTrack, TheKeyboardMovesTheRingAlongTheSegmentsAndChoosesOne)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    QList<Pane> written;
+    SegmentTrack* track =
+        NavigationControls::makeCaseToggle<Pane>(Pane::list, [&](Pane pane) { written.append(pane); }, &window);
+    track->move(0, 40);
+    track->resize(track->sizeHint());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    EXPECT_EQ(track->focusRing(), nullptr);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(track->hasFocus());
+    // Where the ring stands: three pixels around the segment, within the window.
+    const auto ringOver = [track] {
+        const QWidget* ring = track->focusRing();
+        return ring ? ring->geometry() : QRect();
+    };
+    const QList<QRectF> rects = track->segmentRects();
+    const auto around = [&](int segment) {
+        return rects[segment].toAlignedRect().translated(track->pos()).adjusted(-3, -3, 3, 3).intersected(window.rect());
+    };
+    EXPECT_EQ(track->keyedSegment(), 1);
+    EXPECT_EQ(ringOver(), around(1));
+
+    const struct {
+        Qt::Key key;
+        int keyed;
+        QList<Pane> written;
+    } steps[] = {
+        {Qt::Key_Right, 2, {}},
+        {Qt::Key_Right, 2, {}},
+        {Qt::Key_Space, 2, {Pane::week}},
+        {Qt::Key_Left, 1, {Pane::week}},
+        {Qt::Key_Left, 0, {Pane::week}},
+        {Qt::Key_Left, 0, {Pane::week}},
+        {Qt::Key_Return, 0, {Pane::week, Pane::board}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(track, step.key);
+        EXPECT_EQ(track->keyedSegment(), step.keyed);
+        EXPECT_EQ(ringOver(), around(step.keyed));
+        EXPECT_EQ(written, step.written);
+    }
+    clickAt(*track, rects[2].center());
+    EXPECT_EQ(ringOver(), around(2));
+    field->setFocus();
+    EXPECT_EQ(track->focusRing(), nullptr);
+}
+
 TEST(SegmentTrack, ABadgeWidensOnlyItsSegment)
 {
     SegmentTrack track;
