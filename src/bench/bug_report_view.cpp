@@ -96,6 +96,8 @@ QWidget* BugReportView::buildForm()
     layout->addWidget(intro);
 
     m_description = new QPlainTextEdit;
+    // Tab goes on to the next control, as in every field of a form.
+    m_description->setTabChangesFocus(true);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setAccessibleName(QStringLiteral("What went wrong"));
     m_description->setPlaceholderText(QStringLiteral("I dragged a task onto Friday and it went back to Monday\u2026"));

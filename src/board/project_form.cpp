@@ -13,6 +13,7 @@
 #include "ui/quiet_button.h"
 #include "ui/select_chip.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -118,6 +119,7 @@ void ProjectForm::build()
     m_column->addWidget(FormFields::labelled(QStringLiteral("CATEGORY"), categoryBlock));
 
     m_stageRow = new QWidget;
+    m_stageRow->setObjectName(QStringLiteral("stageRow"));
     new FlowRow(4, m_stageRow);
     m_column->addWidget(FormFields::labelled(QStringLiteral("STAGE"), m_stageRow));
 
@@ -141,6 +143,8 @@ void ProjectForm::build()
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(13, 12, 13, 12);
     m_detail = new QPlainTextEdit(box);
+    // Tab goes on to the next control, as in every field of a form.
+    m_detail->setTabChangesFocus(true);
     m_detail->setObjectName(QStringLiteral("projectDetail"));
     m_detail->setFrameShape(QFrame::NoFrame);
     m_detail->setPlaceholderText(QStringLiteral("What is this project, and what does done look like?"));
@@ -199,9 +203,13 @@ void ProjectForm::build()
 void ProjectForm::buildChips()
 {
     const Look current = look();
+    // The chip that has the keyboard hands it to its successor in the same
+    // place, so choosing with Space leaves the keyboard on the row.
+    const QList<SelectChip*> oldChips = m_categoryChips + m_stageChips;
+    const qsizetype focused = oldChips.indexOf(qobject_cast<SelectChip*>(QApplication::focusWidget()));
     // Chips go later: the one clicked, or one a change of look is being
     // handed to, may be mid-event.
-    for (SelectChip* chip : m_categoryChips + m_stageChips) {
+    for (SelectChip* chip : oldChips) {
         chip->hide();
         chip->parentWidget()->layout()->removeWidget(chip);
         chip->deleteLater();
@@ -224,6 +232,11 @@ void ProjectForm::buildChips()
         connect(chip, &KitButton::clicked, m_state, [this, stage] { m_state->setStage(stage); });
         m_stageRow->layout()->addWidget(chip);
         m_stageChips.append(chip);
+    }
+    if (SelectChip* successor = (m_categoryChips + m_stageChips).value(focused)) {
+        // Shown now rather than by its row later, or it could not take the keyboard.
+        successor->show();
+        successor->setFocus(Qt::TabFocusReason);
     }
 }
 

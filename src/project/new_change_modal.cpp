@@ -197,6 +197,8 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     form->addWidget(new ModalField(QStringLiteral("TITLE"), titleBlock));
 
     m_summary = new QPlainTextEdit;
+    // Tab goes on to the next control, as in every field of a form.
+    m_summary->setTabChangesFocus(true);
     m_summary->setObjectName(QStringLiteral("changeSummary"));
     m_summary->setFrameShape(QFrame::NoFrame);
     m_summary->setPlaceholderText(QStringLiteral("Optional. What a reader should know before the diff."));

@@ -208,6 +208,8 @@ TaskForm::TaskForm(TaskModalState& state, ModelContext& context, QWidget* parent
     column->addWidget(m_startedRow);
 
     m_note = new QPlainTextEdit;
+    // Tab goes on to the next control, as in every field of a form.
+    m_note->setTabChangesFocus(true);
     m_note->setObjectName(QStringLiteral("noteEditor"));
     m_note->setFrameShape(QFrame::NoFrame);
     m_note->setPlaceholderText(notePrompt);

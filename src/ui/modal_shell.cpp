@@ -9,6 +9,7 @@
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +24,12 @@ const GSFont modalTitleStyle = GSFontStyles::monoStyle(10, GSFont::TextStyle::ca
 constexpr double cardRadius = 12;
 // What the card leaves free of the window's height, above and below.
 constexpr int cardMargin = 48;
+
+// Whether Tab may stop at `widget` now.
+bool takesTab(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
+}
 
 // The card: the column colour, clipped to its rounded corners.
 class ModalCard : public PaletteGround {
@@ -121,6 +128,9 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     m_cardLayout->addWidget(new Hairline(true, m_card));
     m_body = new QuietScroll(m_card);
     m_body->setObjectName(QStringLiteral("modalBody"));
+    // The body scrolls to the control Tab reaches; as a stop of its own it
+    // would hold the keyboard with nothing to show for it.
+    m_body->setFocusPolicy(Qt::NoFocus);
     m_cardLayout->addWidget(m_body);
     m_footerRule = new Hairline(true, m_card);
     m_cardLayout->addWidget(m_footerRule);
@@ -203,8 +213,14 @@ bool ModalShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedParent && event->type() == QEvent::Resize)
         setGeometry(m_watchedParent->rect());
-    if ((watched == m_card || watched == m_content) && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_card || watched == m_content) && event->type() == QEvent::LayoutRequest) {
         placeCard();
+        // A body that shows its fields only once it has what they need (a
+        // list being read) hands them the keyboard the frame held meanwhile.
+        if (hasFocus())
+            if (QWidget* field = firstField())
+                field->setFocus(Qt::OtherFocusReason);
+    }
     return KitWidget::eventFilter(watched, event);
 }
 
@@ -267,6 +283,40 @@ void ModalShell::mousePressEvent(QMouseEvent* event)
     if (!m_card->geometry().contains(event->position().toPoint()))
         dismiss();
     event->accept();
+}
+
+void ModalShell::showEvent(QShowEvent* event)
+{
+    KitWidget::showEvent(event);
+    // A window shown again by the desktop gets back the focus it had.
+    if (!event->spontaneous())
+        (firstField() ? firstField() : this)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* ModalShell::firstField() const
+{
+    // The body's first text field in tab order, as Tab would reach it.
+    for (QWidget* w = m_content ? m_content->nextInFocusChain() : nullptr; w && w != m_content;
+         w = w->nextInFocusChain()) {
+        if (m_content->isAncestorOf(w) && w->testAttribute(Qt::WA_InputMethodEnabled) && takesTab(w))
+            return w;
+    }
+    return nullptr;
+}
+
+bool ModalShell::focusNextPrevChild(bool next)
+{
+    // What lies under the backdrop is out of reach while the modal shows.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* from = focused && isAncestorOf(focused) ? focused : this;
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) && takesTab(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void ModalShell::keyPressEvent(QKeyEvent* event)

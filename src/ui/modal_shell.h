@@ -17,6 +17,10 @@ class QVBoxLayout;
 // on the backdrop and Escape each run onDismiss once, and the modal decides
 // what that clears. Placed in a parent, it covers the parent and follows its
 // size.
+//
+// Shown, it gives the keyboard to the body's first text field, or holds it
+// itself until the body shows one, so typing and Escape reach the modal at
+// once; Tab then goes round the modal's own controls only.
 class ModalShell : public KitWidget {
     Q_OBJECT
 public:
@@ -44,12 +48,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeCard();
     void followParent();
+    QWidget* firstField() const;
 
     QString m_title;
     double m_width;

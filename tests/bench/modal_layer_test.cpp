@@ -1,7 +1,9 @@
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "bench_fixture.h"
+#include "board/closing_note_form.h"
 #include "board/project_form.h"
+#include "board/project_modal_state.h"
 #include "model/bench_save.h"
 #include "model/task_file.h"
 #include "project/new_change_modal.h"
@@ -13,7 +15,9 @@
 #include "tasks/task_view.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
+#include "ui/select_chip.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -75,6 +79,96 @@ TEST_F(ModalLayerTest, NewTaskAddsATaskToTheOpenProjectFromTheWindowsFrame)
     ASSERT_NE(modal, nullptr);
     ASSERT_NE(modal->view(), nullptr);
     EXPECT_EQ(modal->view()->titleText(), u"Glaze the lid"_s);
+}
+
+// Every modal takes the keyboard as it opens: what is typed lands in its first
+// text field (the frame itself takes the keys when it has none), Tab goes round
+// the modal's own controls and never to the window under it, and Escape
+// dismisses it through the frame.
+TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    ASSERT_TRUE(saveBench(*context));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const struct {
+        const char* name;
+        ModalSlots::Slot slot;
+        std::function<void()> open;
+        // The field that takes the typing, none for a modal without one.
+        std::function<QLineEdit*(ModalShell&)> field;
+    } cases[] = {
+        {"new task", ModalSlots::Slot::creating,
+         [&] {
+             state().setOpenProjectID(shed->id());
+             state().newTask();
+         },
+         [](ModalShell& shell) { return shell.findChild<TaskModal*>()->form()->titleField(); }},
+        {"task view", ModalSlots::Slot::taskModal, [&] { state().setTaskModalID(task->id()); },
+         [](ModalShell&) { return nullptr; }},
+        {"new project", ModalSlots::Slot::creating, [&] { state().newProject(); },
+         [](ModalShell& shell) { return shell.findChild<ProjectForm*>()->nameField(); }},
+        {"closing note", ModalSlots::Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); },
+         [](ModalShell& shell) { return shell.findChild<ClosingNoteForm*>()->noteField(); }},
+        {"pending", ModalSlots::Slot::stackPeek, [&] { state().setStackPeekProjectID(shed->id()); },
+         [](ModalShell&) { return nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ModalShell* shell = shown(c.slot);
+        ASSERT_NE(shell, nullptr);
+        QLineEdit* field = c.field(*shell);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, field ? static_cast<QWidget*>(field) : shell);
+        if (field) {
+            QTest::keyClicks(focused, u"Kiln"_s);
+            EXPECT_TRUE(field->text().endsWith(u"Kiln"_s)) << field->text().toStdString();
+        }
+        for (int tab = 0; tab < 40; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(QApplication::focusWidget() == shell || shell->isAncestorOf(QApplication::focusWidget()))
+                << "Tab " << tab << " left the modal for " << QApplication::focusWidget()->metaObject()->className();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(shown(c.slot), nullptr);
+        state().setOpenProjectID(std::nullopt);
+    }
+}
+
+// Tab reaches the category and stage chips of the project form; Space
+// chooses one and leaves the keyboard on it, with the kit's ring showing.
+TEST_F(ModalLayerTest, TabReachesTheProjectFormsChipsAndSpaceChoosesOne)
+{
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    state().newProject();
+    ModalShell* shell = shown(ModalSlots::Slot::creating);
+    ASSERT_NE(shell, nullptr);
+    auto* form = shell->findChild<ProjectForm*>();
+    ASSERT_EQ(QApplication::focusWidget(), form->nameField());
+    const auto stageChips = [form] {
+        QList<SelectChip*> chips;
+        for (SelectChip* chip : form->findChildren<SelectChip*>())
+            if (chip->isVisible() && chip->parentWidget()->objectName() == u"stageRow"_s)
+                chips.append(chip);
+        return chips;
+    };
+    ASSERT_GE(stageChips().size(), 2);
+    SelectChip* second = stageChips()[1];
+    ASSERT_FALSE(second->isSelected());
+    for (int tab = 0; tab < 40 && QApplication::focusWidget() != second; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second) << "Tab never reached the second stage";
+    EXPECT_NE(second->focusRing(), nullptr);
+    const Stage before = form->state().stage();
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_NE(form->state().stage(), before);
+    QCoreApplication::processEvents();
+    ASSERT_GE(stageChips().size(), 2);
+    EXPECT_TRUE(stageChips()[1]->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), stageChips()[1]);
 }
 
 TEST_F(ModalLayerTest, AFrameDrawsAFooterRowOnlyWhenItHasButtons)

@@ -317,6 +317,34 @@ protected:
         return now;
     }
 
+    // Opens the page of the store's first project by a link handed over by a
+    // second start, as the desktop hands one over; gives the project's id.
+    QString openFirstProjectPage() const
+    {
+        const auto first = store(u"select id from Project order by rowid limit 1"_s);
+        EXPECT_TRUE(first && !first->trimmed().isEmpty());
+        const QString project = QString::fromLatin1(first.value_or(QByteArray()).trimmed());
+        QProcess second;
+        second.setProcessEnvironment(xEnvironment());
+        second.start(QStringLiteral(TAVRIN_EXECUTABLE), {u"tavrin://project/"_s + project});
+        EXPECT_TRUE(second.waitForFinished(30'000));
+        EXPECT_TRUE(settles(u"openProjectID"_s, project.toUpper()));
+        return project;
+    }
+
+    // Presses `keys` in the bench window, waits until something opens, then
+    // types `text` and Return into whatever has the keyboard, as a person does
+    // without a look at where it goes.
+    void typeIntoWhatOpens(const QString& keys, const QString& text) const
+    {
+        ASSERT_TRUE(xdotool({u"windowfocus"_s, u"--sync"_s, m_window}));
+        const QImage before = stillScreen();
+        ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, keys}));
+        ASSERT_TRUE(waitUntil([&] { return screen() != before; })) << keys.toStdString() << " opened nothing";
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, text}));
+        ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s}));
+    }
+
     // A value the running app remembered, as the settings file holds it now.
     QString setting(const QString& key) const
     {

@@ -63,15 +63,31 @@ TEST_F(RealWindow, NewProjectsKeysOpenTheModalAndReturnSavesTheTypedName)
     ASSERT_NO_FATAL_FAILURE(launch());
     const QString count = u"select count(*) from Project where name = 'Oak stool' and stage = 'idea'"_s;
     ASSERT_EQ(store(count).value_or(QByteArray()).trimmed(), "0");
-    ASSERT_TRUE(xdotool({u"windowfocus"_s, u"--sync"_s, m_window}));
-    const QImage board = stillScreen();
-    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+shift+n"_s}));
-    ASSERT_TRUE(waitUntil([&] { return screen() != board; })) << "Shift+Ctrl+N opened nothing";
     // The name field has the keyboard on opening.
-    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"  Oak stool  "_s}));
-    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s}));
+    ASSERT_NO_FATAL_FAILURE(typeIntoWhatOpens(u"ctrl+shift+n"_s, u"  Oak stool  "_s));
     EXPECT_TRUE(waitUntil([&] { return store(count).value_or(QByteArray()).trimmed() == "1"; }))
         << "the typed project was not saved";
+}
+
+// On a project's page a new item is a task of that project: Ctrl+N opens the
+// task modal, whose title field has the keyboard at once, and Return adds what
+// was typed; Escape closes the modal again without a click.
+TEST_F(RealWindow, CtrlNOnAProjectPageOpensANewTaskThatTakesTheTypedTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    openFirstProjectPage();
+    ASSERT_FALSE(HasFailure());
+    const QString count = u"select count(*) from ProjectTask where title = 'Sand the rim'"_s;
+    ASSERT_EQ(store(count).value_or(QByteArray()).trimmed(), "0");
+    ASSERT_NO_FATAL_FAILURE(typeIntoWhatOpens(u"ctrl+n"_s, u"Sand the rim"_s));
+    EXPECT_TRUE(waitUntil([&] { return store(count).value_or(QByteArray()).trimmed() == "1"; }))
+        << "the typed task was not added";
+
+    const QImage page = stillScreen();
+    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+n"_s}));
+    ASSERT_TRUE(waitUntil([&] { return screen() != page; })) << "Ctrl+N opened nothing";
+    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s}));
+    EXPECT_TRUE(waitUntil([&] { return screen() == page; })) << "Escape left the modal up";
 }
 
 } // namespace

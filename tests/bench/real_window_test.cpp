@@ -58,14 +58,8 @@ TEST_F(RealWindow, TheSectionsViewsAndAProjectPageAnswerClicks)
     EXPECT_TRUE(settles(u"benchView"_s, u"board"_s));
 
     // A project page, opened by a link handed over by a second start.
-    const auto first = store(u"select id from Project order by rowid limit 1"_s);
-    ASSERT_TRUE(first && !first->trimmed().isEmpty());
-    const QString project = QString::fromLatin1(first->trimmed());
-    QProcess second;
-    second.setProcessEnvironment(xEnvironment());
-    second.start(QStringLiteral(TAVRIN_EXECUTABLE), {u"tavrin://project/"_s + project});
-    ASSERT_TRUE(second.waitForFinished(30'000));
-    ASSERT_TRUE(settles(u"openProjectID"_s, project.toUpper()));
+    const QString project = openFirstProjectPage();
+    ASSERT_FALSE(HasFailure());
 
     twin.openPage();
     const QPoint newTask = twin.centre(twin.header().newItemButton());

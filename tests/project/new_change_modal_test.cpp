@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -230,6 +231,23 @@ TEST_F(NewChangeModalTest, PickingBranchesMovesTheSelectionAndTheIntoListFoldsAg
     QTest::mouseClick(rows(*modal, "intoList")[0], Qt::LeftButton);
     EXPECT_EQ(modal->state().base(), QStringLiteral("feature/x"));
     EXPECT_FALSE(modal->findChild<QWidget*>(QStringLiteral("intoList"))->isVisible());
+}
+
+// The modal holds the keyboard while it reads the branches, so Escape works at
+// once, and hands it to the title field as soon as the form shows: what is
+// typed then lands there.
+TEST_F(NewChangeModalTest, TheTitleFieldTakesTheKeyboardOnceTheBranchesAreReadAndEscapeCloses)
+{
+    NewChangeModal* modal = makeModal();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto* title = modal->findChild<QLineEdit*>(QStringLiteral("changeTitle"));
+    ASSERT_TRUE(QApplication::focusWidget() == modal || QApplication::focusWidget() == title);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == title; }));
+    QTest::keyClicks(title, QStringLiteral("Fix the tide"));
+    EXPECT_EQ(title->text(), QStringLiteral("Fix the tide"));
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_FALSE(state.openingChangeProjectID());
 }
 
 TEST_F(NewChangeModalTest, ARepositoryWithOnlyTheIntoBranchSaysSo)
