@@ -140,8 +140,9 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     if (actions.newWindow)
         addItem(file, QStringLiteral("New Window"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)}, &window,
                 actions.newWindow);
-    addItem(file, QStringLiteral("New Task"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &window,
-            [&state] { state.newTask(); });
+    // A task where one has a place (a project in focus, the week), else a project.
+    QAction* newItem =
+        addItem(file, QString(), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &window, [&state] { state.startNew(); });
     addItem(file, QStringLiteral("New Project"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, &window,
             [&state] { state.newProject(); });
     addClosing(file, window, actions.quit);
@@ -206,7 +207,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
     }
 
-    auto refresh = [&state, &wide, back, bigger, smaller, actual, trayClock, updates, actions] {
+    auto refresh = [&state, &wide, newItem, back, bigger, smaller, actual, trayClock, updates, actions] {
+        newItem->setText(state.newMakesTask() ? QStringLiteral("New Task") : QStringLiteral("New Project"));
         trayClock->setChecked(wide.showsMenuBarClock());
         back->setEnabled(canGoBack(state));
         bigger->setEnabled(TextScale::canGrow(wide.textScale()));

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -149,26 +150,47 @@ TEST_F(BenchWindowRootTest, NewWindowAndUpdatesAreOfferedOnlyWhereTheyCanRun)
     EXPECT_EQ(opened, 1);
 }
 
-// New Task and New Project raise the window's creating slot with their kind.
+// Ctrl+N starts a task where a task has a place (a project in focus, the
+// week) and a project elsewhere, and its item is named after what it starts;
+// Ctrl+Shift+N always starts a project.
 TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
 {
+    Project* shed = addProject(u"Kiln Shed"_s);
     const struct {
-        QString item;
+        const char* name;
+        std::function<void(AppState&)> place;
         QString keys;
         Qt::KeyboardModifiers modifiers;
         AppState::Creating creating;
+        QString newItemTitle;
     } cases[] = {
-        {u"New Task"_s, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::task},
-        {u"New Project"_s, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, AppState::Creating::project},
+        {"on the board", [](AppState&) {}, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::project,
+         u"New Project"_s},
+        {"on the week", [](AppState& state) { state.setBenchView(BenchView::week); }, u"Ctrl+N"_s,
+         Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
+        {"on a project page", [shed](AppState& state) { state.setOpenProjectID(shed->id()); }, u"Ctrl+N"_s,
+         Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
+        {"new project on the week", [](AppState& state) { state.setBenchView(BenchView::week); },
+         u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, AppState::Creating::project, u"New Task"_s},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item.toStdString());
+        SCOPED_TRACE(c.name);
         const auto window = makeWindow();
+        c.place(window->state());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QAction* action = item(*window, c.item);
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->shortcut(), QKeySequence(c.keys));
+        QMenu* file = window->menuBar()->actions().front()->menu();
+        Q_EMIT file->aboutToShow();
+        const auto withKeys = [file](const QKeySequence& keys) {
+            const QList<QAction*> items = file->actions();
+            const auto found =
+                std::ranges::find_if(items, [&keys](const QAction* action) { return action->shortcut() == keys; });
+            return found == items.end() ? nullptr : *found;
+        };
+        ASSERT_NE(withKeys(QKeySequence(c.keys)), nullptr);
+        const QAction* newItem = withKeys(QKeySequence(u"Ctrl+N"_s));
+        ASSERT_NE(newItem, nullptr);
+        EXPECT_EQ(newItem->text(), c.newItemTitle);
 
         QTest::keyClick(window.get(), Qt::Key_N, c.modifiers);
         EXPECT_EQ(window->state().creating(), c.creating);
