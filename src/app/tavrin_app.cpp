@@ -23,6 +23,7 @@
 #include "time/menu_bar_clock.h"
 #include "time/time_keeper.h"
 #include "time/time_log_view.h"
+#include "ui/close_keys.h"
 #include "ui/font_faces.h"
 #include "ui/navigation_controls.h"
 #include "ui/text_scale.h"
@@ -229,6 +230,7 @@ void TavrinApp::openTimeLog()
         window->setMinimumSize(view->minimumSizeHint());
         window->resize(760, 560);
         new TavrinSceneRoot(*window, *wide_);
+        CloseKeys::install(*window);
         timeLog_ = window;
     }
     timeLog_->show();

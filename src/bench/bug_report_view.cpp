@@ -65,8 +65,6 @@ BugReportView::BugReportView(BugReport& report, QWidget* parent) : QWidget(paren
     for (QWidget* body : {m_form, m_thanks})
         body->setMinimumSize(bugReportMinimumWidth - 56, bugReportMinimumHeight - 120);
 
-    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(cancel, &QShortcut::activated, this, [this] { window()->close(); });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* send = new QShortcut(keys, this);
         connect(send, &QShortcut::activated, this, [this] {

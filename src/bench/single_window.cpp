@@ -1,8 +1,7 @@
 #include "bench/single_window.h"
 
 #include "app/tavrin_scene_root.h"
-
-#include <QShortcut>
+#include "ui/close_keys.h"
 
 void SingleWindow::prepare(QWidget& window, const QString& title, QSize size, AppWide& wide)
 {
@@ -10,9 +9,7 @@ void SingleWindow::prepare(QWidget& window, const QString& title, QSize size, Ap
     window.setWindowTitle(title);
     window.resize(size);
     new TavrinSceneRoot(window, wide);
-    // The key that closes a bench window closes these too, as the key guide says.
-    auto* close = new QShortcut(QKeySequence::Close, &window);
-    QObject::connect(close, &QShortcut::activated, &window, &QWidget::close);
+    CloseKeys::install(window);
 }
 
 void SingleWindow::bringForward(QWidget& window)

@@ -12,7 +12,7 @@ class AppWide;
 // everything in them when closed.
 namespace SingleWindow {
 
-// Titles and sizes a new window, gives it the app's look and the close key,
+// Titles and sizes a new window, gives it the app's look and the close keys,
 // and drops it on close.
 void prepare(QWidget& window, const QString& title, QSize size, AppWide& wide);
 void bringForward(QWidget& window);
