@@ -116,13 +116,14 @@ TEST_F(LooseFileTest, FilesThatAreNoTextOrTooLargeAreRefusedWithTheirReason)
 
 TEST_F(LooseFileTest, AFileThatCannotBeReadCountsAsNoText)
 {
+    // A regular file that opens but fails its read whoever the user is: the
+    // process's own memory, read from address 0. Root, which the tests run
+    // as under CI, reads a file without permissions.
+    EXPECT_EQ(open(u"/proc/self/mem"_s)->unreadable(), LooseFile::notTextMessage);
     QString locked = write(u"locked.txt"_s, "secret\n");
     ASSERT_TRUE(QFile::setPermissions(locked, {}));
-    // No permission keeps root from reading a file, and the tests run as
-    // root under CI.
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "this user reads files without permission";
-    EXPECT_EQ(open(locked)->unreadable(), LooseFile::notTextMessage);
+    if (!QFile(locked).open(QIODevice::ReadOnly))
+        EXPECT_EQ(open(locked)->unreadable(), LooseFile::notTextMessage);
 }
 
 TEST_F(LooseFileTest, WhatIsNoRegularFileIsRefusedUnreadWithTheReason)
