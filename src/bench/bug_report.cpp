@@ -1,11 +1,11 @@
 #include "bench/bug_report.h"
 
 #include "app/app_wide.h"
+#include "platform/background_work.h"
 
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 
 namespace {
 
@@ -90,22 +90,13 @@ bool BugReport::canSend() const
 
 void BugReport::loadLog(std::function<void()> then)
 {
-    // The lines come back through the application object, which outlives
-    // every report; the guard is read there, on the interface thread.
-    QPointer<BugReport> guard(this);
-    QThreadPool::globalInstance()->start([guard, read = m_readLog, then = std::move(then)] {
-        QStringList lines = read();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, lines = std::move(lines), then] {
-                if (!guard)
-                    return;
-                guard->update(guard->m_log, std::optional(lines));
-                if (then)
-                    then();
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground(
+        this, [read = m_readLog] { return read(); },
+        [this, then = std::move(then)](const QStringList& lines) {
+            update(m_log, std::optional(lines));
+            if (then)
+                then();
+        });
 }
 
 void BugReport::send()

@@ -1,6 +1,5 @@
 #include "editor/diff_editor_view.h"
 
-#include "code/workspace/background_work.h"
 #include "editor/bracket_pair.h"
 #include "editor/code_scroller.h"
 #include "editor/conflict_bar.h"
@@ -9,6 +8,7 @@
 #include "editor/line_gutter.h"
 #include "editor/unified_text_view.h"
 #include "editor/word_range.h"
+#include "platform/background_work.h"
 #include "text/line_tokens.h"
 
 #include <QPainter>

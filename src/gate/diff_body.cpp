@@ -1,9 +1,9 @@
 #include "gate/diff_body.h"
 
-#include "code/workspace/background_work.h"
 #include "gate/diff_body_canvas.h"
 #include "gate/diff_body_colouring.h"
 #include "gate/diff_body_notice_view.h"
+#include "platform/background_work.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
 

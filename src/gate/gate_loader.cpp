@@ -11,10 +11,8 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "platform/background_work.h"
 #include "platform/store/model_context.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent/qtconcurrenttask.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,18 +26,6 @@ ProjectTask* taskOnBranch(const Project& project, const QString& branch, const s
         if (task->branchName() == branch && from(task->column()))
             return task;
     return nullptr;
-}
-
-// Runs `work` on the pool and hands its value to `done` on `owner`'s thread,
-// unless `owner` is gone by then.
-template <typename T, typename Work, typename Done> void gateDetached(QObject* owner, Work work, Done done)
-{
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, watcher, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::task(std::move(work)).spawn());
 }
 
 } // namespace
@@ -163,7 +149,7 @@ void GateLoader::refreshLocalBranch(std::function<void()> then)
         then();
         return;
     }
-    gateDetached<std::optional<qint64>>(
+    runInBackground(
         this,
         [branch = m_subject.headRefName, folder = *m_checkout, head = m_subject.headRefOid] {
             return GitBranches::commitsAhead(branch, folder, head);
@@ -273,7 +259,7 @@ void GateLoader::catchUpBase(const QString& status)
         return;
     // Leaving the gate does not stop the catch-up: its answer goes to the
     // window's status line.
-    gateDetached<GitWorktrees::CatchUp>(
+    runInBackground(
         m_window.owner,
         [base = m_subject.baseRefName, folder = *folder] { return GitWorktrees::catchUp(base, folder); },
         [status, base = m_subject.baseRefName, show = m_window.showStatus](const GitWorktrees::CatchUp& outcome) {
@@ -365,7 +351,7 @@ void GateLoader::push(Done done)
         done(m_subject.headRefName + u" isn't checked out on this computer."_s);
         return;
     }
-    gateDetached<std::optional<QString>>(
+    runInBackground(
         this,
         [branch = m_subject.headRefName, folder = *m_checkout, tokens = m_window.pushTokens()] {
             return GitBranches::push(branch, folder, tokens);

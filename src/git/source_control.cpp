@@ -1,26 +1,8 @@
 #include "git/source_control.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/qtconcurrenttask.h>
+#include "platform/background_work.h"
 
 namespace {
-
-// Pool priorities: an operation the user waits for goes before a status read.
-constexpr int utilityPriority = 0;
-constexpr int userInitiatedPriority = 1;
-
-// Runs `work` on the pool and hands its value to `done` on `context`'s thread,
-// unless `context` is gone by then.
-template <typename T, typename Work, typename Done>
-void runDetached(QObject* context, int priority, Work work, Done done)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(priority).spawn());
-}
 
 template <typename T> bool assign(T& field, T value)
 {
@@ -63,8 +45,8 @@ void SourceControl::readPass()
         return;
     }
     const QString folder = *m_checkout;
-    runDetached<std::optional<GitState>>(
-        this, utilityPriority, [folder] { return readStatus(folder); },
+    runInBackground(
+        this, [folder] { return readStatus(folder); },
         [this, folder](std::optional<GitState> state) {
             if (m_checkout == folder)
                 setState(std::move(state));
@@ -82,8 +64,9 @@ void SourceControl::perform(const QString& busyText, Work work, std::function<vo
     const QString folder = *m_checkout;
     setBusy(busyText);
     setProblem(std::nullopt);
-    runDetached<GitCommand::Result>(
-        this, userInitiatedPriority, [folder, work = std::move(work)] { return work(folder); },
+    // An operation the user waits for goes before status reads.
+    runInBackground(
+        this, [folder, work = std::move(work)] { return work(folder); },
         [this, followUp = std::move(followUp)](const GitCommand::Result& result) {
             setBusy(std::nullopt);
             if (result.succeeded) {
@@ -95,7 +78,8 @@ void SourceControl::perform(const QString& busyText, Work work, std::function<vo
             // The checkout of the window now, which may no longer be the one
             // the operation ran in.
             read(m_checkout);
-        });
+        },
+        PoolPriority::userInitiated);
 }
 
 QString SourceControl::message() const

@@ -1,8 +1,8 @@
 #include "loose/loose_file.h"
 
-#include "code/workspace/background_work.h"
 #include "lsp/language_server.h"
 #include "lsp/lsp_location.h"
+#include "platform/background_work.h"
 
 #include <QFileInfo>
 

@@ -3,10 +3,10 @@
 #include "lsp/lsp_hover.h"
 #include "lsp/lsp_places.h"
 #include "lsp/lsp_position.h"
+#include "platform/background_work.h"
 #include "platform/user_file_reader.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -185,9 +185,12 @@ LSPRequest LanguageServer::definition(const QUrl& url, qsizetype offset, Callbac
         [lookup, asked](LSPResult<QList<LSPLocation>> found) {
             if (!found || found->isEmpty())
                 return lookup->finish(std::move(found));
-            QtConcurrent::run([locations = std::move(*found), asked] { return placed(locations, *asked); })
-                .then(QCoreApplication::instance(),
-                      [lookup](QList<LSPLocation> locations) { lookup->finish(std::move(locations)); });
+            // The application, not the server, gets the answer back: the
+            // request's own cancel handle decides whether it is still wanted.
+            runInBackground(
+                QCoreApplication::instance(),
+                [locations = std::move(*found), asked] { return placed(locations, *asked); },
+                [lookup](QList<LSPLocation> locations) { lookup->finish(std::move(locations)); });
         },
         [this, url, offset, asked]() -> Plan<QList<LSPLocation>> {
             auto params = positionParams(url, offset);

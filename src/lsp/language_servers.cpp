@@ -1,12 +1,12 @@
 #include "lsp/language_servers.h"
 
 #include "lsp/process_transport.h"
+#include "platform/background_work.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -88,25 +88,22 @@ void LanguageServers::server(const QString& path, std::function<void(LanguageSer
 
 void LanguageServers::start(const LanguageServerSpec& spec, const std::shared_ptr<Start>& start)
 {
-    const QPointer<LanguageServers> self(this);
     // Called from the locating thread; the object is touched only back on the
     // interface thread, and only while this start is still the current one.
-    auto onFetch = [self, &spec, start] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, &spec, start] {
-                if (!self || self->m_starting.value(spec.id) != start)
-                    return;
-                self->m_fetching.insert(spec.id);
-                self->changed();
-            },
-            Qt::QueuedConnection);
+    auto onFetch = [self = QPointer<QObject>(this), this, &spec, start] {
+        reportToOwner(self, [this, &spec, start] {
+            if (m_starting.value(spec.id) != start)
+                return;
+            m_fetching.insert(spec.id);
+            changed();
+        });
     };
-    QtConcurrent::run([locate = locate, &spec, root = m_root, onFetch, trust = m_trust()] {
-        return locate(spec, root, onFetch, trust);
-    }).then(this, [this, &spec, start](std::expected<Launch, Failure> launch) {
-        located(spec, start, std::move(launch));
-    });
+    runInBackground(
+        this,
+        [locate = locate, &spec, root = m_root, onFetch, trust = m_trust()] {
+            return locate(spec, root, onFetch, trust);
+        },
+        [this, &spec, start](std::expected<Launch, Failure> launch) { located(spec, start, std::move(launch)); });
 }
 
 void LanguageServers::located(const LanguageServerSpec& spec, const std::shared_ptr<Start>& start,

@@ -2,12 +2,12 @@
 
 #include "lsp/frame_cutter.h"
 #include "lsp/lsp_frame_reader.h"
+#include "platform/background_work.h"
 #include "platform/log.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimerEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
@@ -112,9 +112,12 @@ void LSPConnection::notifyFromPool(const QString& method, std::function<JSON()> 
         return;
     const quint64 place = ++m_lastPlace;
     m_held.append(Held{place, {}});
-    QtConcurrent::run([method, params = std::move(params)] {
-        return LSPFrameReader::frame(notification(method, params()).encoded());
-    }).then(this, [this, place](QByteArray frame) { fill(place, std::move(frame)); });
+    runInBackground(
+        this,
+        [method, params = std::move(params)] {
+            return LSPFrameReader::frame(notification(method, params()).encoded());
+        },
+        [this, place](QByteArray frame) { fill(place, std::move(frame)); });
 }
 
 void LSPConnection::end(const std::optional<QString>& reason)

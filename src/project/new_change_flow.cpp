@@ -1,12 +1,12 @@
 #include "project/new_change_flow.h"
 
 #include "app/app_state.h"
-#include "code/workspace/background_work.h"
 #include "forge/sync_service.h"
 #include "git/git_branches.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
 #include "model/remote_source.h"
+#include "platform/background_work.h"
 #include "project/new_change_opening.h"
 
 #include <algorithm>

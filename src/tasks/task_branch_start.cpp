@@ -3,10 +3,7 @@
 #include "git/git_command.h"
 #include "model/project.h"
 #include "model/remote_source.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
+#include "platform/background_work.h"
 
 using namespace std::chrono_literals;
 
@@ -57,16 +54,11 @@ void TaskBranchStart::start(const QString& name, const Project& project, QObject
 {
     const std::optional<QString> checkout = project.remote() ? m_locate(project) : std::nullopt;
     const QString defaultBranch = project.remote() ? project.remote()->cachedDefaultBranch() : QString();
-    QPointer<QObject> guard(owner);
-    QThreadPool::globalInstance()->start([guard, name, checkout, defaultBranch, done = std::move(done)] {
-        std::optional<QString> problem = checkout ? make(name, *checkout, defaultBranch)
-                                                  : std::optional(QStringLiteral("No repo attached to this project"));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, problem = std::move(problem), done] {
-                if (guard)
-                    done(problem);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground(
+        owner,
+        [name, checkout, defaultBranch] {
+            return checkout ? make(name, *checkout, defaultBranch)
+                            : std::optional(QStringLiteral("No repo attached to this project"));
+        },
+        std::move(done));
 }

@@ -1,7 +1,7 @@
 #include "code/search/code_search.h"
 
-#include "code/workspace/background_work.h"
 #include "code/workspace/code_workspace.h"
+#include "platform/background_work.h"
 
 #include <QPointer>
 #include <QThreadPool>

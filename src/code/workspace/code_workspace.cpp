@@ -1,11 +1,11 @@
 #include "code/workspace/code_workspace.h"
 
 #include "code/workspace/agent_signal.h"
-#include "code/workspace/background_work.h"
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
+#include "platform/background_work.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/user_file_reader.h"

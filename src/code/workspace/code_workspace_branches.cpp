@@ -1,6 +1,6 @@
-#include "code/workspace/background_work.h"
 #include "code/workspace/code_workspace.h"
 #include "git/git_worktrees.h"
+#include "platform/background_work.h"
 
 #include <QPointer>
 

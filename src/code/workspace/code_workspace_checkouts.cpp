@@ -1,7 +1,7 @@
-#include "code/workspace/background_work.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_worktrees.h"
+#include "platform/background_work.h"
 #include "platform/defaults_keys.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "code/workspace/code_workspace.h"
 
-#include "code/workspace/background_work.h"
+#include "platform/background_work.h"
 #include "text/syntax_language.h"
 
 const QString CodeWorkspace::uncheckedNote =

@@ -1,7 +1,7 @@
 #include "code/workspace/code_workspace.h"
 
-#include "code/workspace/background_work.h"
 #include "code/workspace/file_replacement.h"
+#include "platform/background_work.h"
 
 void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions& options, const QString& replacement,
                                    const std::optional<SearchMatch>& only, std::function<void(int)> done)

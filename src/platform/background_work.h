@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QtConcurrent/qtconcurrenttask.h>
+
+#include <type_traits>
+#include <utility>
+
+// Which pool work goes first when the pool is busy: what the user waits for
+// before reads that only keep a view current.
+enum class PoolPriority { utility, userInitiated };
+
+// Runs `work` on the thread pool and hands its value to `apply` on `owner`'s
+// thread. The watcher that brings the value back belongs to `owner`, so an
+// owner that goes away first drops the value unseen and `apply` never runs.
+// `work` must touch nothing of the owner; call this on the owner's thread.
+template <typename Work, typename Apply>
+void runInBackground(QObject* owner, Work work, Apply apply, PoolPriority priority = PoolPriority::utility)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, apply = std::move(apply)]() mutable {
+        watcher->deleteLater();
+        if constexpr (std::is_void_v<Result>)
+            apply();
+        else
+            apply(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(int(priority)).spawn());
+}
+
+// For pool work that has news before its value: called on the pool, runs
+// `job` on the interface thread while `owner`, which lives there, still does.
+// The owner is looked at only there; the application carries the job, as it
+// outlives every owner.
+template <typename Job> void reportToOwner(const QPointer<QObject>& owner, Job job)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [owner, job = std::move(job)]() mutable {
+            if (owner)
+                job();
+        },
+        Qt::QueuedConnection);
+}
