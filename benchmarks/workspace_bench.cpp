@@ -168,7 +168,7 @@ void openCheckout(benchmark::State& state)
         // Where the time goes: the open call itself on the interface thread,
         // and the first scan, which runs beside the rest.
         state.counters["call_ms"] = double(called) / 1e6;
-        state.counters["scan_ms"] = workspace.lastScanDuration() * 1e3;
+        state.counters["scan_ms"] = workspace.checkoutScan().lastDuration() * 1e3;
     }
 }
 
@@ -183,7 +183,8 @@ void changeReachesTab(benchmark::State& state)
     CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
     workspace.openCheckout(checkoutFolder);
     const QString path = filePath(3);
-    if (!waitFor([&] { return workspace.scan().has_value() && !workspace.isScanning(); })) {
+    if (!waitFor(
+            [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); })) {
         state.SkipWithError("no first scan");
         return;
     }
@@ -195,9 +196,9 @@ void changeReachesTab(benchmark::State& state)
         // No scan under way and past the watcher's latency, so each change is
         // the first after a quiet spell, as an agent's edit after a pause is,
         // and only a scan started by it can bring it.
-        waitFor([&] { return !workspace.isScanning(); });
+        waitFor([&] { return !workspace.checkoutScan().isScanning(); });
         waitFor([] { return false; }, 700ms);
-        waitFor([&] { return !workspace.isScanning(); });
+        waitFor([&] { return !workspace.checkoutScan().isScanning(); });
         const QString text = u"int round%1;\n"_s.arg(++round);
         QElapsedTimer clock;
         clock.start();
@@ -252,7 +253,8 @@ void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
 {
     CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
     workspace.openCheckout(checkoutFolder);
-    if (!waitFor([&] { return workspace.scan().has_value() && !workspace.isScanning(); })) {
+    if (!waitFor(
+            [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); })) {
         state.SkipWithError("no first scan");
         return;
     }

@@ -74,7 +74,7 @@ TEST_F(CheckoutPathTest, LinksTellWhereTheyLead)
 TEST_F(CheckoutPathTest, ALinkOutOfTheCheckoutOpensInAWindowOfItsOwn)
 {
     const auto workspace = openWorkspace();
-    ASSERT_TRUE(workspace->scannedFile(u"leak"_s).has_value());
+    ASSERT_TRUE(workspace->checkoutScan().scannedFile(u"leak"_s).has_value());
     QStringList loose;
     workspace->openLooseFile = [&](const QString& target) { loose.append(target); };
 
@@ -113,7 +113,7 @@ TEST_F(TruncatedPathTest, NamesLeadingOutOfTheCheckoutOpenNothing)
 {
     m_git.write(u"secret.txt"_s, "password\n");
     const auto workspace = openWorkspace();
-    ASSERT_TRUE(workspace->scan()->truncated);
+    ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
     EXPECT_EQ(workspace->fileEntry(u"../secret.txt"_s), std::nullopt);
     workspace->open(u"../secret.txt"_s, CodeWorkspace::TabKind::kept);
     EXPECT_EQ(workspace->tab(u"../secret.txt"_s), nullptr);

@@ -147,7 +147,8 @@ TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
     ASSERT_EQ(workspace->repos().size(), 1);
     EXPECT_EQ(workspace->repos().first().path, app);
     EXPECT_EQ(workspace->checkout(), feature);
-    EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
 
     // A merged branch of the open repository offers its worktree; a name git
     // refuses offers nothing.

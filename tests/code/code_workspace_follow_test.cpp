@@ -66,9 +66,9 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     EXPECT_EQ(workspace->closedPaths(), QStringList{u"lib/closed.c"_s});
     EXPECT_EQ(workspace->expanded(), (QSet<QString>{u"lib"_s, u"lib/x"_s, u"src2"_s}));
     // Until the rescan, the tracked file shows as deleted at its old path.
-    ASSERT_TRUE(workspace->scannedFile(u"src/a.c"_s).has_value());
-    EXPECT_EQ(workspace->scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
-    EXPECT_EQ(workspace->scannedFile(u"lib/a.c"_s)->status, FileStatus::added);
+    ASSERT_TRUE(workspace->checkoutScan().scannedFile(u"src/a.c"_s).has_value());
+    EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
+    EXPECT_EQ(workspace->checkoutScan().scannedFile(u"lib/a.c"_s)->status, FileStatus::added);
 
     EXPECT_FALSE(draft(u"src/a.c"_s).has_value());
     EXPECT_TRUE(waitUntil([&] { return draft(u"lib/a.c"_s).has_value(); }));
@@ -97,8 +97,8 @@ TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnlessOnlyCleanOnesGo)
         EXPECT_EQ(draft(u"src/dirty.c"_s).has_value(), onlyClean);
         EXPECT_TRUE(workspace->closedPaths().isEmpty());
         // Tracked files show as deleted, untracked ones are gone.
-        EXPECT_EQ(workspace->scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
-        EXPECT_FALSE(workspace->scannedFile(u"src/dirty.c"_s).has_value());
+        EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
+        EXPECT_FALSE(workspace->checkoutScan().scannedFile(u"src/dirty.c"_s).has_value());
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(FollowTest, ANewFileShowsAtOnceAsAnEmptyAddedFile)
 
     workspace->noteAdded(u"docs/notes.txt"_s, false);
 
-    const std::optional<CodeFile> added = workspace->scannedFile(u"docs/notes.txt"_s);
+    const std::optional<CodeFile> added = workspace->checkoutScan().scannedFile(u"docs/notes.txt"_s);
     ASSERT_TRUE(added.has_value());
     EXPECT_EQ(added->status, FileStatus::added);
     EXPECT_EQ(added->workID->hex(), u"e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"_s);

@@ -23,7 +23,8 @@ protected:
             return m_result;
         };
         workspace->openCheckout(checkout());
-        EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
         return workspace;
     }
 

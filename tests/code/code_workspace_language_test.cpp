@@ -62,7 +62,8 @@ protected:
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
         workspace->setLanguageTrust(LanguageTrust(m_defaults, m_grants));
         workspace->openCheckout(m_git.path(u"repo"_s));
-        EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
         return workspace;
     }
 
@@ -119,7 +120,9 @@ protected:
         };
         m_workspace->languageServerLocate = m_locate;
         m_workspace->openCheckout(checkout());
-        ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
+        }));
     }
 
     void TearDown() override

@@ -7,7 +7,7 @@ using PollTest = WorkspaceTest;
 TEST_F(PollTest, PacesItselfByTheLastScan)
 {
     const auto workspace = openWorkspace();
-    const double seconds = workspace->lastScanDuration();
+    const double seconds = workspace->checkoutScan().lastDuration();
     const auto expected = std::chrono::milliseconds(qint64(std::clamp(10 * seconds, 1.0, 10.0) * 1000));
 
     EXPECT_GT(seconds, 0);
@@ -21,18 +21,20 @@ TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
     unwatched.watcher.watchLimit = 1;
     CodeWorkspace workspace(m_defaults, Drafts(m_drafts.path()), unwatched);
     workspace.openCheckout(checkout());
-    ASSERT_TRUE(waitUntil([&] { return workspace.scan().has_value() && !workspace.isScanning(); }));
-    ASSERT_FALSE(workspace.watcher()->isComplete());
+    ASSERT_TRUE(waitUntil(
+        [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); }));
+    ASSERT_FALSE(workspace.checkoutScan().watcher()->isComplete());
     bool onScreen = false;
     workspace.isOnScreen = [&] { return onScreen; };
     write(QStringLiteral("src/deep/new.c"), "int n;\n");
 
     workspace.pollPass();
-    EXPECT_FALSE(workspace.isScanning());
+    EXPECT_FALSE(workspace.checkoutScan().isScanning());
 
     onScreen = true;
     workspace.pollPass();
-    ASSERT_TRUE(waitUntil([&] { return workspace.scannedFile(QStringLiteral("src/deep/new.c")).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return workspace.checkoutScan().scannedFile(QStringLiteral("src/deep/new.c")).has_value(); }));
 }
 
 } // namespace

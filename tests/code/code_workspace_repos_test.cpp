@@ -38,7 +38,8 @@ protected:
 
     static void waitForScan(CodeWorkspace& workspace)
     {
-        EXPECT_TRUE(waitUntil([&] { return workspace.scan().has_value() && !workspace.isScanning(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); }));
     }
 
     QList<CodeRepoLink> stored() const

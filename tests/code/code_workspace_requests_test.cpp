@@ -33,7 +33,8 @@ protected:
 
     void settle() const
     {
-        EXPECT_TRUE(waitUntil([&] { return !m_workspace->pendingOpen() && !m_workspace->isScanning(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return !m_workspace->pendingOpen() && !m_workspace->checkoutScan().isScanning(); }));
     }
 
     std::unique_ptr<CodeWorkspace> m_workspace;
@@ -56,7 +57,7 @@ TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
 TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
 {
     m_workspace->addRepository(checkout());
-    ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().scan().has_value(); }));
     m_workspace->openRequest(request(feature(), u"README.md"_s));
     settle();
     EXPECT_EQ(m_workspace->checkout(), feature());
@@ -68,7 +69,8 @@ TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
 TEST_F(RequestsTest, FilesNoScanListsOpenInAWindowOfTheirOwn)
 {
     m_workspace->addRepository(checkout());
-    ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning(); }));
     const FileRequest ignored = request(checkout(), u"build/out.txt"_s);
     m_workspace->openRequest(ignored);
     // Not listed: one more scan is asked for first.

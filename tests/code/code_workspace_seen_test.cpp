@@ -43,7 +43,7 @@ TEST_F(SeenTest, AChangeOnDiskFlagsASeenFileAgain)
 {
     write(u"README.md"_s, "# One\n");
     const auto workspace = openWorkspace();
-    const auto entry = [&] { return workspace->scannedFile(u"README.md"_s).value(); };
+    const auto entry = [&] { return workspace->checkoutScan().scannedFile(u"README.md"_s).value(); };
     workspace->open(u"README.md"_s, CodeWorkspace::TabKind::kept);
     workspace->closeTab(workspace->tab(u"README.md"_s));
     EXPECT_FALSE(workspace->isUnseen(entry()));
@@ -56,7 +56,7 @@ TEST_F(SeenTest, AChangeOnDiskFlagsASeenFileAgain)
 
     EXPECT_TRUE(workspace->isUnseen(entry()));
     // The unchanged file is never flagged.
-    EXPECT_FALSE(workspace->isUnseen(workspace->scannedFile(u"src/main.c"_s).value()));
+    EXPECT_FALSE(workspace->isUnseen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value()));
 }
 
 TEST_F(SeenTest, TheSelectedFileIsMarkedAsEachScanArrives)
@@ -68,7 +68,7 @@ TEST_F(SeenTest, TheSelectedFileIsMarkedAsEachScanArrives)
     write(u"README.md"_s, "# Two\n");
     rescanNow(*workspace);
 
-    EXPECT_FALSE(workspace->isUnseen(workspace->scannedFile(u"README.md"_s).value()));
+    EXPECT_FALSE(workspace->isUnseen(workspace->checkoutScan().scannedFile(u"README.md"_s).value()));
 }
 
 TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
@@ -76,12 +76,12 @@ TEST_F(SeenTest, ASeenDeletionStaysSeenAndMarksOfUnchangedFilesAreDropped)
     ASSERT_TRUE(QFile::remove(file(u"src/main.c"_s)));
     write(u"README.md"_s, "# Changed\n");
     const auto workspace = openWorkspace();
-    workspace->markSeen(workspace->scannedFile(u"src/main.c"_s).value());
-    workspace->markSeen(workspace->scannedFile(u"README.md"_s).value());
+    workspace->markSeen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value());
+    workspace->markSeen(workspace->checkoutScan().scannedFile(u"README.md"_s).value());
     EXPECT_EQ(workspace->seen().value(u"src/main.c"_s), u"deleted"_s);
 
     rescanNow(*workspace);
-    EXPECT_FALSE(workspace->isUnseen(workspace->scannedFile(u"src/main.c"_s).value()));
+    EXPECT_FALSE(workspace->isUnseen(workspace->checkoutScan().scannedFile(u"src/main.c"_s).value()));
 
     // README.md is as committed again: its mark goes at the next save.
     write(u"README.md"_s, "# Readme\n");

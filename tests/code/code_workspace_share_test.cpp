@@ -19,8 +19,8 @@ protected:
     QString context(const CodeWorkspace& workspace, const QString& path,
                     const std::optional<LineSelection>& selection = std::nullopt) const
     {
-        return AgentSignal::openFileContext(path, workspace.checkoutLabel(checkout()), workspace.scan()->baseLabel,
-                                            selection, {}, false, true);
+        return AgentSignal::openFileContext(path, workspace.checkoutLabel(checkout()),
+                                            workspace.checkoutScan().scan()->baseLabel, selection, {}, false, true);
     }
 };
 

@@ -130,7 +130,7 @@ TEST_F(TrashTest, DuplicatesUnderAFreeCopyName)
     for (const Case& each : cases) {
         workspace->duplicate(each.source);
         EXPECT_EQ(read(each.copy), read(each.source)) << each.copy.toStdString();
-        EXPECT_TRUE(workspace->scannedFile(each.copy).has_value()) << each.copy.toStdString();
+        EXPECT_TRUE(workspace->checkoutScan().scannedFile(each.copy).has_value()) << each.copy.toStdString();
     }
     EXPECT_FALSE(workspace->notice().has_value());
 }
@@ -144,7 +144,7 @@ TEST_F(TrashTest, ADuplicatedFolderBringsItsFiles)
 
     EXPECT_EQ(read(u"src/app copy/util.js"_s), "util\n");
     EXPECT_TRUE(QFileInfo(file(u"src/app copy/main.js"_s)).isExecutable());
-    const std::optional<CodeFile> copied = workspace->scannedFile(u"src/app copy/util.js"_s);
+    const std::optional<CodeFile> copied = workspace->checkoutScan().scannedFile(u"src/app copy/util.js"_s);
     ASSERT_TRUE(copied.has_value());
     EXPECT_EQ(copied->status, FileStatus::added);
 

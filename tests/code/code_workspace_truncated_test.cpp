@@ -7,8 +7,8 @@ namespace {
 TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
 {
     const auto workspace = openWorkspace();
-    ASSERT_TRUE(workspace->scan()->truncated);
-    ASSERT_FALSE(workspace->scannedFile(u"zz/late.c"_s).has_value());
+    ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
+    ASSERT_FALSE(workspace->checkoutScan().scannedFile(u"zz/late.c"_s).has_value());
 
     OpenFile* tab = openTab(*workspace, u"zz/late.c"_s);
     ASSERT_NE(tab, nullptr);

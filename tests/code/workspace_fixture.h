@@ -63,15 +63,16 @@ protected:
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         workspace->openCheckout(checkout());
-        EXPECT_TRUE(waitUntil([&] { return workspace->scan().has_value() && !workspace->isScanning(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
         return workspace;
     }
 
     // Rescans and waits until the scan is applied.
     static void rescanNow(CodeWorkspace& workspace)
     {
-        workspace.rescan();
-        EXPECT_TRUE(waitUntil([&] { return !workspace.isScanning(); }));
+        workspace.checkoutScan().rescan();
+        EXPECT_TRUE(waitUntil([&] { return !workspace.checkoutScan().isScanning(); }));
     }
 
     // Opens `path` kept and returns its tab.

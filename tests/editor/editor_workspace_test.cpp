@@ -26,7 +26,9 @@ protected:
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         m_workspace->languageServerLocate = locatePeer(server);
         m_workspace->openCheckout(checkout());
-        ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
+        }));
     }
 
     void TearDown() override

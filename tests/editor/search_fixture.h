@@ -31,7 +31,9 @@ protected:
         m_git.commit(QStringLiteral("repo"));
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
         m_workspace->openCheckout(m_git.path(QStringLiteral("repo")));
-        ASSERT_TRUE(waitUntil([&] { return m_workspace->scan().has_value() && !m_workspace->isScanning(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
+        }));
         while (!m_workspace->tabs().isEmpty())
             m_workspace->closeTab(m_workspace->tabs().first());
         m_host.resize(760, 460);

@@ -165,10 +165,10 @@ void CodeSearch::replace(CodeWorkspace& workspace, const QString& path, const Se
 std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(CodeWorkspace& workspace)
 {
     return [workspace = QPointer(&workspace)]() -> std::optional<Inputs> {
-        if (!workspace || !workspace->checkout() || !workspace->scan())
+        if (!workspace || !workspace->checkout() || !workspace->checkoutScan().scan())
             return std::nullopt;
         Inputs taken{.root = *workspace->checkout()};
-        for (const CodeFile& file : workspace->scan()->files) {
+        for (const CodeFile& file : workspace->checkoutScan().scan()->files) {
             if (file.status != FileStatus::ignored && file.workID)
                 taken.paths.append(file.path);
         }

@@ -4,15 +4,13 @@
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
 #include "git/git_repository.h"
-#include "git/working_tree_scanner.h"
-#include "platform/background_work.h"
+#include "git/whole_file.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -35,6 +33,8 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
                 reloadRepos();
         },
         Qt::QueuedConnection);
+    connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
+    connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -59,51 +59,28 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     if (m_checkout && *m_checkout != root)
         AgentSignal::writeActiveFile(QString(), *m_checkout);
     dropTabs();
-    m_scan.reset();
+    m_checkoutScan.close();
     setProblem(std::nullopt);
     // The marks of the new checkout load with its first scan.
     setSeen({});
     m_checkout = root;
     resetLanguageServers(root);
-    ++m_generation;
-    m_isScanning = false;
-    m_rescanPending = false;
-    m_scanIsStale = false;
     m_restorePending = true;
     followWithAgent(root);
-    m_base = CodeBase::lastCommit();
     if (!m_log.isEmpty()) {
         m_log.clear();
         Q_EMIT logChanged();
     }
-    m_scanner = std::make_shared<WorkingTreeScanner>(root);
     if (m_repoID) {
         QJsonObject remembered = TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts);
         remembered.insert(uuidText(*m_repoID), root);
         TextDictionary::write(m_defaults, DefaultsKeys::codeCheckouts, remembered);
     }
 
-    // The first scan runs while the watcher sets itself up.
-    rescan();
-
-    // A linked worktree keeps its repository elsewhere: commits and branch
-    // changes made there are watched too. Objects come and go with every
-    // commit and fetch without changing what the workspace shows.
-    QStringList watched{root};
-    FolderWatcher::Options options = m_timing.watcher;
-    if (const auto repository = GitRepository::open(root)) {
-        const QString common = QDir::cleanPath((*repository)->commonDir());
-        if (!common.startsWith(root + u'/'))
-            watched.append(common);
-        options.skipped.append(common + QStringLiteral("/objects"));
-    }
-    m_watcher.reset();
-    m_watcher = std::make_unique<FolderWatcher>(
-        watched, [this] { refresh(); }, options);
+    m_checkoutScan.open(root);
 
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
-    Q_EMIT scanChanged();
     // Results of the checkout left behind go; with no scan yet there is
     // nothing to search, and the first scan searches again.
     m_search.run();
@@ -131,50 +108,11 @@ bool CodeWorkspace::saveDirtyTabs()
     return true;
 }
 
-void CodeWorkspace::rescan()
+void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
 {
-    if (!m_scanner)
-        return;
-    if (m_isScanning) {
-        m_rescanPending = true;
-        return;
-    }
-    m_isScanning = true;
-    runInBackground(
-        this,
-        [scanner = m_scanner, base = m_base] {
-            QElapsedTimer clock;
-            clock.start();
-            auto scan = scanner->scan(base);
-            const double seconds = double(clock.nsecsElapsed()) / 1e9;
-            return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
-        },
-        [this, generation = m_generation](std::pair<std::optional<TreeScan>, double> done) {
-            applyScan(std::move(done.first), done.second, generation);
-        });
-}
-
-void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation)
-{
-    if (generation != m_generation)
-        return;
-    m_lastScanDuration = seconds;
-    m_isScanning = false;
-    // The workspace changed files while this scan ran: its result may miss
-    // them, so another scan decides.
-    if (m_scanIsStale) {
-        m_scanIsStale = false;
-        m_rescanPending = false;
-        rescan();
-        return;
-    }
-    const bool changed = scan && scan != m_scan;
-    if (changed) {
-        m_scan = std::move(scan);
-        Q_EMIT scanChanged();
-    }
+    const std::optional<TreeScan>& scan = m_checkoutScan.scan();
     // Files past a scan's limit change without changing the scan.
-    if (changed || (m_scan && m_scan->truncated)) {
+    if (applied.changed || (scan && scan->truncated)) {
         // Tabs whose file left the scan close while clean; dirty ones stay.
         const QList<OpenFile*> open = m_tabs;
         for (OpenFile* each : open) {
@@ -184,26 +122,22 @@ void CodeWorkspace::applyScan(std::optional<TreeScan> scan, double seconds, quin
                 closeTab(each);
         }
     }
-    if (m_scan && m_restorePending) {
+    if (scan && m_restorePending) {
         m_restorePending = false;
         loadSeen();
         expandChangedFolders();
         restoreTabs();
-    } else if (changed) {
+    } else if (applied.changed) {
         if (const OpenFile* selected = selectedTab())
-            if (const std::optional<CodeFile> entry = scannedFile(selected->path()))
+            if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(selected->path()))
                 markSeen(*entry);
     }
     // After the tabs, whose unsaved texts are searched in place of the files.
-    if (changed && !m_search.options().query.isEmpty())
+    if (applied.changed && !m_search.options().query.isEmpty())
         m_search.run();
-    if (m_rescanPending) {
-        m_rescanPending = false;
-        rescan();
-    } else {
-        // A file asked for from outside opens once the last scan is in.
+    // A file asked for from outside opens once the last scan is in.
+    if (!applied.followed)
         openPendingFile();
-    }
 }
 
 OpenFile* CodeWorkspace::tab(const QString& path) const
@@ -217,21 +151,12 @@ OpenFile* CodeWorkspace::selectedTab() const
     return m_selectedPath ? tab(*m_selectedPath) : nullptr;
 }
 
-std::optional<CodeFile> CodeWorkspace::scannedFile(const QString& path) const
-{
-    if (!m_scan)
-        return std::nullopt;
-    const auto found = std::ranges::find_if(m_scan->files, [&](const CodeFile& file) { return file.path == path; });
-    if (found == m_scan->files.cend())
-        return std::nullopt;
-    return *found;
-}
-
 std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
 {
-    if (std::optional<CodeFile> entry = scannedFile(path))
+    if (std::optional<CodeFile> entry = m_checkoutScan.scannedFile(path))
         return entry;
-    if (!m_scan || !m_scan->truncated)
+    const std::optional<TreeScan>& scan = m_checkoutScan.scan();
+    if (!scan || !scan->truncated)
         return std::nullopt;
     const std::optional<QByteArray> file = diskPath(path);
     if (!file)
@@ -246,9 +171,9 @@ std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
         return std::nullopt;
     CodeFile entry{.path = path, .status = FileStatus::added, .workID = ObjectID::forBlob(bytes)};
     const auto repository = GitRepository::open(*m_checkout);
-    if (repository && m_scan->baseCommit) {
+    if (repository && scan->baseCommit) {
         // Down the base commit's trees, one name at a time.
-        auto header = (*repository)->commitTree(*m_scan->baseCommit);
+        auto header = (*repository)->commitTree(*scan->baseCommit);
         std::optional<ObjectID> tree = header ? std::optional(header->tree) : std::nullopt;
         const QStringList names = path.split(u'/');
         for (qsizetype index = 0; tree && index < names.size(); ++index) {
@@ -308,7 +233,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
                 openLooseFile(*target);
             return;
         }
-        if (*target != path && scannedFile(*target)) {
+        if (*target != path && m_checkoutScan.scannedFile(*target)) {
             open(*target, kind);
             return;
         }
@@ -352,7 +277,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
 void CodeWorkspace::select(OpenFile* tab)
 {
     setSelectedPath(tab->path());
-    if (const std::optional<CodeFile> entry = scannedFile(tab->path()))
+    if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
         markSeen(*entry);
     shareActiveFile();
     storeTabs();
@@ -364,20 +289,9 @@ DiffEditorProxy& CodeWorkspace::activeEditor()
     return selected ? selected->editor() : m_idleEditor;
 }
 
-QList<CodeFile> CodeWorkspace::files() const
-{
-    QList<CodeFile> changed;
-    if (!m_scan)
-        return changed;
-    for (const CodeFile& file : m_scan->files)
-        if (file.isChanged())
-            changed.append(file);
-    return changed;
-}
-
 void CodeWorkspace::stepChangedFile(int step)
 {
-    const QList<CodeFile> changed = files();
+    const QList<CodeFile> changed = m_checkoutScan.changedFiles();
     if (changed.isEmpty())
         return;
     const auto count = int(changed.size());

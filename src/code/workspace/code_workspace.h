@@ -3,6 +3,7 @@
 #include "code/search/code_search.h"
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
+#include "code/workspace/checkout_scan.h"
 #include "code/workspace/code_document.h"
 #include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
@@ -46,7 +47,6 @@
 class Defaults;
 class Project;
 class UserFileError;
-class WorkingTreeScanner;
 
 // The model behind one window's code section: the current checkout, its tree
 // scan, the open tabs with their documents, saving, drafts of unsaved text and
@@ -294,24 +294,18 @@ public:
     // per checkout across the app: turns that end while it runs lead to one
     // more run after it.
     void publishAfterTurn(const QString& path);
-    const std::optional<TreeScan>& scan() const { return m_scan; }
-    // Starts a scan, or asks for one more after the running one.
-    void rescan();
+    // The current checkout's tree scan and its watcher.
+    CheckoutScan& checkoutScan() { return m_checkoutScan; }
+    const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
     // What a change on disk may have touched: the tree, the checkouts and
     // the branches.
     void refresh();
-    bool isScanning() const { return m_isScanning; }
-    // Seconds the last scan took.
-    double lastScanDuration() const { return m_lastScanDuration; }
-    const FolderWatcher* watcher() const { return m_watcher.get(); }
 
     const QList<OpenFile*>& tabs() const { return m_tabs; }
     const std::optional<QString>& selectedPath() const { return m_selectedPath; }
     // The first tab with this path.
     OpenFile* tab(const QString& path) const;
     OpenFile* selectedTab() const;
-    // The scan's entry for `path`.
-    std::optional<CodeFile> scannedFile(const QString& path) const;
     // The scan's entry for `path`; when a scan stopped at its file limit, a
     // file it did not reach is looked up on disk and in the base commit.
     std::optional<CodeFile> fileEntry(const QString& path) const;
@@ -323,8 +317,6 @@ public:
     void select(OpenFile* tab);
     // The selected tab's editor, else the one shown when no tab is.
     DiffEditorProxy& activeEditor();
-    // The scan's files that differ from the base, in scan order.
-    QList<CodeFile> files() const;
     // Opens the previous (-1) or next (+1) changed file as a preview, going
     // round; from elsewhere, the first or the last.
     void stepChangedFile(int step);
@@ -564,7 +556,6 @@ public:
 Q_SIGNALS:
     void tabsChanged();
     void selectedPathChanged();
-    void scanChanged();
     void foldersChanged();
     void seenChanged();
     void languageToolsChanged();
@@ -599,9 +590,8 @@ private:
     std::optional<QByteArray> diskPath(const QString& path) const;
     std::optional<DecodedText> decodedBlob(const ObjectID& blob) const;
 
-    void applyScan(std::optional<TreeScan> scan, double seconds, quint64 generation);
-    // Replaces the scan's files, in the scan's order, ahead of a rescan.
-    void replaceScanFiles(QList<CodeFile> files);
+    // Brings the tabs up to date with a scan the checkout scan applied.
+    void scanApplied(CheckoutScan::Applied applied);
     void setSelectedPath(const std::optional<QString>& path);
     static QString seenState(const CodeFile& file);
     void cancelSyntaxCheck(OpenFile* tab);
@@ -657,17 +647,7 @@ private:
     QSet<QString> m_lastRemotes;
     std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
-    std::shared_ptr<WorkingTreeScanner> m_scanner;
-    std::unique_ptr<FolderWatcher> m_watcher;
-    std::optional<TreeScan> m_scan;
-    CodeBase m_base = CodeBase::lastCommit();
-    bool m_isScanning = false;
-    bool m_rescanPending = false;
-    // The running scan started before the workspace changed the files itself.
-    bool m_scanIsStale = false;
-    double m_lastScanDuration = 0;
-    // Counts checkouts opened, so a scan of an earlier one is dropped.
-    quint64 m_generation = 0;
+    CheckoutScan m_checkoutScan{m_timing.watcher};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
     QList<OpenFile*> m_tabs;

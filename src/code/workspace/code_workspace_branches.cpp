@@ -70,7 +70,7 @@ void CodeWorkspace::startBranchLoad()
 
 void CodeWorkspace::refresh()
 {
-    rescan();
+    m_checkoutScan.rescan();
     reloadCheckouts();
     checkBranches();
 }
@@ -146,7 +146,7 @@ void CodeWorkspace::deleteBranch(const QString& branch, bool force, std::functio
 
 std::optional<QString> CodeWorkspace::switchRefusal() const
 {
-    const qsizetype changed = files().size();
+    const qsizetype changed = m_checkoutScan.changedFiles().size();
     if (changed == 0)
         return std::nullopt;
     const QString count =

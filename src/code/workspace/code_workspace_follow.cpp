@@ -1,7 +1,6 @@
 #include "code/workspace/code_workspace.h"
 
 #include "code/workspace/path_rule.h"
-#include "platform/name_order.h"
 
 #include <QFileInfo>
 
@@ -46,15 +45,6 @@ void CodeWorkspace::revealFolder(const QString& folder)
         Q_EMIT foldersChanged();
 }
 
-void CodeWorkspace::replaceScanFiles(QList<CodeFile> files)
-{
-    const NameOrder order;
-    std::stable_sort(files.begin(), files.end(),
-                     [&](const CodeFile& a, const CodeFile& b) { return order(a.path, b.path); });
-    m_scan->files = std::move(files);
-    Q_EMIT scanChanged();
-}
-
 void CodeWorkspace::noteAdded(const QString& path, bool isFolder, const std::optional<QString>& copiedFrom)
 {
     revealFolder(parentFolder(path));
@@ -68,21 +58,18 @@ void CodeWorkspace::noteAdded(const QString& path, bool isFolder, const std::opt
         }
         Q_EMIT foldersChanged();
     }
-    if (m_scan) {
-        QList<CodeFile> files = m_scan->files;
+    m_checkoutScan.changedHere([&](const QList<CodeFile>& scanned) {
+        QList<CodeFile> files = scanned;
         if (!copiedFrom && !isFolder) {
             files.append({path, FileStatus::added, std::nullopt, ObjectID::forBlob({}), std::nullopt});
         } else if (copiedFrom) {
-            for (const CodeFile& file : m_scan->files)
+            for (const CodeFile& file : scanned)
                 if (file.workID && PathRule::isAtOrUnder(file.path, *copiedFrom))
                     files.append({PathRule::moved(file.path, *copiedFrom, path), FileStatus::added, std::nullopt,
                                   file.workID, std::nullopt});
         }
-        replaceScanFiles(std::move(files));
-    }
-    if (m_isScanning)
-        m_scanIsStale = true;
-    rescan();
+        return files;
+    });
 }
 
 void CodeWorkspace::noteMoved(const QString& old, const QString& new_)
@@ -93,9 +80,9 @@ void CodeWorkspace::noteMoved(const QString& old, const QString& new_)
     m_collapsed = movedSet(m_collapsed, old, new_);
     m_madeFolders = movedSet(m_madeFolders, old, new_);
     Q_EMIT foldersChanged();
-    if (m_scan) {
+    m_checkoutScan.changedHere([&](const QList<CodeFile>& scanned) {
         QList<CodeFile> files;
-        for (const CodeFile& file : std::as_const(m_scan->files)) {
+        for (const CodeFile& file : scanned) {
             if (!file.workID || !PathRule::isAtOrUnder(file.path, old)) {
                 files.append(file);
                 continue;
@@ -105,11 +92,8 @@ void CodeWorkspace::noteMoved(const QString& old, const QString& new_)
             files.append(
                 {PathRule::moved(file.path, old, new_), FileStatus::added, std::nullopt, file.workID, std::nullopt});
         }
-        replaceScanFiles(std::move(files));
-    }
-    if (m_isScanning)
-        m_scanIsStale = true;
-    rescan();
+        return files;
+    });
     for (OpenFile* each : QList<OpenFile*>(m_tabs))
         if (PathRule::isAtOrUnder(each->path(), old))
             moveTab(each, PathRule::moved(each->path(), old, new_));
@@ -161,19 +145,16 @@ void CodeWorkspace::noteRemoved(const QString& path, bool onlyClean)
     }
     if (foldersChanged)
         Q_EMIT this->foldersChanged();
-    if (m_scan) {
+    m_checkoutScan.changedHere([&](const QList<CodeFile>& scanned) {
         QList<CodeFile> files;
-        for (const CodeFile& file : std::as_const(m_scan->files)) {
+        for (const CodeFile& file : scanned) {
             if (!PathRule::isAtOrUnder(file.path, path))
                 files.append(file);
             else if (file.baseID)
                 files.append({file.path, FileStatus::deleted, file.baseID, std::nullopt, std::nullopt});
         }
-        replaceScanFiles(std::move(files));
-    }
-    if (m_isScanning)
-        m_scanIsStale = true;
-    rescan();
+        return files;
+    });
     for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
         if (!PathRule::isAtOrUnder(each->path(), path) || (onlyClean && each->document().isDirty))
             continue;

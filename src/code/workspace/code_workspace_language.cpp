@@ -266,14 +266,14 @@ bool CodeWorkspace::hasServerIssues(const OpenFile* tab) const
 
 std::optional<QString> CodeWorkspace::tabPath(const QString& path) const
 {
-    if (tab(path) || scannedFile(path))
+    if (tab(path) || m_checkoutScan.scannedFile(path))
         return path;
     const QString lower = path.toLower();
     for (const OpenFile* each : m_tabs)
         if (each->path().toLower() == lower)
             return each->path();
-    if (m_scan)
-        for (const CodeFile& file : m_scan->files)
+    if (const std::optional<TreeScan>& scan = m_checkoutScan.scan())
+        for (const CodeFile& file : scan->files)
             if (file.status != FileStatus::deleted && file.path.toLower() == lower)
                 return file.path;
     return std::nullopt;

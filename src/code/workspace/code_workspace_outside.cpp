@@ -149,7 +149,7 @@ void CodeWorkspace::stopPolling()
 
 std::chrono::milliseconds CodeWorkspace::pollPace() const
 {
-    const double seconds = std::clamp(10 * m_lastScanDuration, 1.0, 10.0);
+    const double seconds = std::clamp(10 * m_checkoutScan.lastDuration(), 1.0, 10.0);
     return std::chrono::milliseconds(qint64(seconds * 1000));
 }
 

@@ -28,11 +28,11 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
         [checkout = *m_checkout, jobs, pattern = *pattern, templateText, only] {
             return FileReplacement::run(checkout, jobs, pattern, templateText, only);
         },
-        [this, generation = m_generation, done](const FileReplacement::Outcome& outcome) {
+        [this, generation = m_checkoutScan.generation(), done](const FileReplacement::Outcome& outcome) {
             int total = outcome.written;
             // Tabs of another checkout opened meanwhile are not the ones read.
             for (const FileReplacement::TabText& replaced : outcome.tabs) {
-                OpenFile* open = generation == m_generation ? tab(replaced.path) : nullptr;
+                OpenFile* open = generation == m_checkoutScan.generation() ? tab(replaced.path) : nullptr;
                 // Text typed since it was read is never overwritten.
                 if (!open || open->editor().text() != replaced.before)
                     continue;
@@ -59,8 +59,8 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
                                 : QString::number(outcome.failed.size()) + QStringLiteral(" files")) +
                            QStringLiteral(": the text would not save back as it was read."));
             }
-            if (generation == m_generation)
-                rescan();
+            if (generation == m_checkoutScan.generation())
+                m_checkoutScan.rescan();
             m_isReplacing = false;
             done(total);
             if (!m_waitingReplaces.isEmpty())

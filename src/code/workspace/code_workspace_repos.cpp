@@ -186,16 +186,7 @@ void CodeWorkspace::closeRepository()
     dropTabs();
     Q_EMIT tabsChanged();
     Q_EMIT selectedPathChanged();
-    m_watcher.reset();
-    m_scanner.reset();
-    // A scan still running belongs to the repository that goes.
-    ++m_generation;
-    m_isScanning = false;
-    m_rescanPending = false;
-    if (m_scan) {
-        m_scan.reset();
-        Q_EMIT scanChanged();
-    }
+    m_checkoutScan.close();
     m_checkout.reset();
     setProblem(std::nullopt);
     setRepository(m_repoID, std::nullopt);

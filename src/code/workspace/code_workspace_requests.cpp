@@ -31,12 +31,12 @@ void CodeWorkspace::openRequest(const FileRequest& request)
     m_pendingOpen = request;
     // Without a scan yet, the coming one opens it; a scan that does not list
     // it gets one more try.
-    if (!m_scan)
+    if (!m_checkoutScan.scan())
         return;
-    if (scannedFile(request.path))
+    if (m_checkoutScan.scannedFile(request.path))
         openPendingFile();
     else
-        rescan();
+        m_checkoutScan.rescan();
 }
 
 void CodeWorkspace::openPendingFile()
@@ -44,7 +44,7 @@ void CodeWorkspace::openPendingFile()
     if (!m_pendingOpen)
         return;
     const FileRequest request = *std::exchange(m_pendingOpen, std::nullopt);
-    if (!scannedFile(request.path)) {
+    if (!m_checkoutScan.scannedFile(request.path)) {
         if (openLooseFile)
             openLooseFile(request.file.toLocalFile());
         return;

@@ -59,7 +59,7 @@ bool CodeWorkspace::save(OpenFile* tab)
     tab->setDocument(document);
     discardDraft(tab);
     notifySaved(tab);
-    rescan();
+    m_checkoutScan.rescan();
     return true;
 }
 

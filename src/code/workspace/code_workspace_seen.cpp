@@ -51,7 +51,7 @@ void CodeWorkspace::saveSeen()
     // Marks of files that are no longer changed are of no more use.
     QHash<QString, QString> kept;
     QJsonObject entry;
-    for (const CodeFile& file : files()) {
+    for (const CodeFile& file : m_checkoutScan.changedFiles()) {
         if (const auto found = m_seen.constFind(file.path); found != m_seen.cend()) {
             kept.insert(file.path, *found);
             entry.insert(file.path, *found);
@@ -81,7 +81,7 @@ void CodeWorkspace::setSeen(const QHash<QString, QString>& seen)
 void CodeWorkspace::expandChangedFolders()
 {
     bool changed = false;
-    for (const CodeFile& file : files()) {
+    for (const CodeFile& file : m_checkoutScan.changedFiles()) {
         const QStringList parts = file.path.split(u'/');
         for (qsizetype count = 1; count < parts.size(); ++count) {
             const QString folder = parts.first(count).join(u'/');

@@ -16,7 +16,8 @@ void CodeWorkspace::shareActiveFile()
     if (selected && !selected->document().unreadable) {
         const CodeDocument& document = selected->document();
         text += AgentSignal::openFileContext(document.path, checkoutLabel(*m_checkout),
-                                             m_scan ? std::optional(m_scan->baseLabel) : std::nullopt,
+                                             m_checkoutScan.scan() ? std::optional(m_checkoutScan.scan()->baseLabel)
+                                                                   : std::nullopt,
                                              selected->selection(), selected->issues(), selected->issuesFromServer(),
                                              document.status != FileStatus::ignored);
     }

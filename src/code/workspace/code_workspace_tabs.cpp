@@ -82,7 +82,7 @@ void CodeWorkspace::restoreTabs()
     if (entry.isObject() && active.isString())
         if (OpenFile* selected = tab(active.toString()))
             select(selected);
-    if (const QList<CodeFile> changed = files(); m_tabs.isEmpty() && !changed.isEmpty()) {
+    if (const QList<CodeFile> changed = m_checkoutScan.changedFiles(); m_tabs.isEmpty() && !changed.isEmpty()) {
         const auto unseen = std::ranges::find_if(changed, [this](const CodeFile& file) { return isUnseen(file); });
         open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview);
     }

@@ -20,16 +20,16 @@ constexpr int quickOpenListHeight = 340;
 QuickOpen::Files quickOpenFiles(const CodeWorkspace& workspace)
 {
     QuickOpen::Files files;
-    if (workspace.scan()) {
+    if (workspace.checkoutScan().scan()) {
         files.scanned.emplace();
-        for (const CodeFile& file : workspace.scan()->files) {
+        for (const CodeFile& file : workspace.checkoutScan().scan()->files) {
             if (file.status != FileStatus::deleted)
                 files.scanned->append(file.path);
         }
     }
     for (const OpenFile* tab : workspace.tabs())
         files.tabs.append(tab->path());
-    for (const CodeFile& file : workspace.files()) {
+    for (const CodeFile& file : workspace.checkoutScan().changedFiles()) {
         if (file.status != FileStatus::ignored)
             files.changed.append(file.path);
     }

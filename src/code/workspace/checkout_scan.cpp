@@ -1,0 +1,139 @@
+#include "code/workspace/checkout_scan.h"
+
+#include "git/git_repository.h"
+#include "git/working_tree_scanner.h"
+#include "platform/background_work.h"
+#include "platform/name_order.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+CheckoutScan::CheckoutScan(FolderWatcher::Options watcher, QObject* parent)
+    : QObject(parent), m_watcherOptions(std::move(watcher))
+{}
+
+CheckoutScan::~CheckoutScan() = default;
+
+void CheckoutScan::open(const QString& root)
+{
+    close();
+    m_scanner = std::make_shared<WorkingTreeScanner>(root);
+
+    // The first scan runs while the watcher sets itself up.
+    rescan();
+
+    // A linked worktree keeps its repository elsewhere: commits and branch
+    // changes made there are watched too. Objects come and go with every
+    // commit and fetch without changing what the workspace shows.
+    QStringList watched{root};
+    FolderWatcher::Options options = m_watcherOptions;
+    if (const auto repository = GitRepository::open(root)) {
+        const QString common = QDir::cleanPath((*repository)->commonDir());
+        if (!common.startsWith(root + u'/'))
+            watched.append(common);
+        options.skipped.append(common + QStringLiteral("/objects"));
+    }
+    m_watcher = std::make_unique<FolderWatcher>(
+        watched, [this] { Q_EMIT diskChanged(); }, options);
+}
+
+void CheckoutScan::close()
+{
+    m_watcher.reset();
+    m_scanner.reset();
+    // A scan still running belongs to the checkout that goes.
+    ++m_generation;
+    m_isScanning = false;
+    m_rescanPending = false;
+    m_isStale = false;
+    if (m_scan) {
+        m_scan.reset();
+        Q_EMIT scanChanged();
+    }
+}
+
+std::optional<CodeFile> CheckoutScan::scannedFile(const QString& path) const
+{
+    if (!m_scan)
+        return std::nullopt;
+    const auto found = std::ranges::find_if(m_scan->files, [&](const CodeFile& file) { return file.path == path; });
+    if (found == m_scan->files.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QList<CodeFile> CheckoutScan::changedFiles() const
+{
+    QList<CodeFile> changed;
+    if (!m_scan)
+        return changed;
+    for (const CodeFile& file : m_scan->files)
+        if (file.isChanged())
+            changed.append(file);
+    return changed;
+}
+
+void CheckoutScan::rescan()
+{
+    if (!m_scanner)
+        return;
+    if (m_isScanning) {
+        m_rescanPending = true;
+        return;
+    }
+    m_isScanning = true;
+    runInBackground(
+        this,
+        [scanner = m_scanner, base = m_base] {
+            QElapsedTimer clock;
+            clock.start();
+            auto scan = scanner->scan(base);
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
+        },
+        [this, generation = m_generation](std::pair<std::optional<TreeScan>, double> done) {
+            apply(std::move(done.first), done.second, generation);
+        });
+}
+
+void CheckoutScan::changedHere(const std::function<QList<CodeFile>(const QList<CodeFile>&)>& follow)
+{
+    if (m_scan) {
+        QList<CodeFile> files = follow(m_scan->files);
+        const NameOrder order;
+        std::stable_sort(files.begin(), files.end(),
+                         [&](const CodeFile& a, const CodeFile& b) { return order(a.path, b.path); });
+        m_scan->files = std::move(files);
+        Q_EMIT scanChanged();
+    }
+    if (m_isScanning)
+        m_isStale = true;
+    rescan();
+}
+
+void CheckoutScan::apply(std::optional<TreeScan> scan, double seconds, quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_lastDuration = seconds;
+    m_isScanning = false;
+    // The workspace changed files while this scan ran: its result may miss
+    // them, so another scan decides.
+    if (m_isStale) {
+        m_isStale = false;
+        m_rescanPending = false;
+        rescan();
+        return;
+    }
+    const bool changed = scan && scan != m_scan;
+    if (changed) {
+        m_scan = std::move(scan);
+        Q_EMIT scanChanged();
+    }
+    const bool followed = std::exchange(m_rescanPending, false);
+    Q_EMIT applied({.changed = changed, .followed = followed});
+    if (followed)
+        rescan();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "git/code_base.h"
+#include "git/tree_scan.h"
+#include "platform/folder_watcher.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WorkingTreeScanner;
+
+// The current checkout's tree scan and the folder watcher that asks for the
+// next one. Scans run on the pool and are applied here, on the interface
+// thread, only while the checkout they were started for is still the current
+// one.
+class CheckoutScan : public QObject {
+    Q_OBJECT
+
+public:
+    // What one applied scan brought.
+    struct Applied {
+        // The scan differs from the one before.
+        bool changed = false;
+        // Another scan was asked for while this one ran and starts now.
+        bool followed = false;
+    };
+
+    explicit CheckoutScan(FolderWatcher::Options watcher, QObject* parent = nullptr);
+    ~CheckoutScan() override;
+
+    // Forgets the scan and starts on `root`: its first scan, then a watcher
+    // of the checkout and of its repository's folder when that lies
+    // elsewhere.
+    void open(const QString& root);
+    // Forgets the scan; nothing is scanned or watched until the next open.
+    void close();
+
+    const std::optional<TreeScan>& scan() const { return m_scan; }
+    // The scan's entry for `path`.
+    std::optional<CodeFile> scannedFile(const QString& path) const;
+    // The scan's files that differ from the base, in scan order.
+    QList<CodeFile> changedFiles() const;
+    // Starts a scan, or asks for one more after the running one.
+    void rescan();
+    // The workspace changed the checkout's files itself: `follow` turns the
+    // scan's files into what they are now, shown at once in the scan's order
+    // ahead of the rescan this starts. A scan that was running is not
+    // trusted.
+    void changedHere(const std::function<QList<CodeFile>(const QList<CodeFile>&)>& follow);
+    bool isScanning() const { return m_isScanning; }
+    // Seconds the last scan took.
+    double lastDuration() const { return m_lastDuration; }
+    const FolderWatcher* watcher() const { return m_watcher.get(); }
+    // Counts checkouts opened and closed, so work started for an earlier
+    // one is known.
+    quint64 generation() const { return m_generation; }
+
+Q_SIGNALS:
+    void scanChanged();
+    // A scan of the current checkout was applied.
+    void applied(CheckoutScan::Applied applied);
+    // Something changed below a watched folder.
+    void diskChanged();
+
+private:
+    void apply(std::optional<TreeScan> scan, double seconds, quint64 generation);
+
+    FolderWatcher::Options m_watcherOptions;
+    std::shared_ptr<WorkingTreeScanner> m_scanner;
+    std::unique_ptr<FolderWatcher> m_watcher;
+    std::optional<TreeScan> m_scan;
+    CodeBase m_base = CodeBase::lastCommit();
+    bool m_isScanning = false;
+    bool m_rescanPending = false;
+    // The running scan started before the workspace changed the files itself.
+    bool m_isStale = false;
+    double m_lastDuration = 0;
+    quint64 m_generation = 0;
+};
