@@ -1,5 +1,7 @@
 #include "platform/folder_watcher.h"
 
+#include "platform/background_work.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,10 +48,31 @@ FolderWatcher::FolderWatcher(const QStringList& folders, std::function<void()> o
     }
     for (const QString& folder : std::as_const(m_options.skipped))
         m_skipped.append(QFile::encodeName(folder));
+    // Events of folders already watched wait in the instance until the walk
+    // is in, so each is read knowing every watch.
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    m_notifier->setEnabled(false);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
+    // The walk keeps the instance open through its own descriptor: a watcher
+    // that ends meanwhile closes only its own.
+    const int walkFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (walkFd < 0) {
+        qCWarning(lcWatch) << "cannot watch folders:" << std::strerror(errno);
+        return;
+    }
+    QList<QByteArray> roots;
     for (const QString& folder : folders)
-        watchTree(QFile::encodeName(folder));
+        roots.append(QFile::encodeName(folder));
+    runInBackground(
+        this,
+        [walkFd, roots, options = m_options, skipped = m_skipped] {
+            Watches watches;
+            for (const QByteArray& root : roots)
+                watchTree(walkFd, root, options, skipped, watches);
+            ::close(walkFd);
+            return watches;
+        },
+        [this](Watches watches) { walked(std::move(watches)); });
 }
 
 FolderWatcher::~FolderWatcher()
@@ -58,9 +82,20 @@ FolderWatcher::~FolderWatcher()
         ::close(m_fd);
 }
 
-void FolderWatcher::watchTree(const QByteArray& folder)
+void FolderWatcher::walked(Watches watches)
 {
-    if (m_skipped.contains(folder) || !watchFolder(folder))
+    m_watches = std::move(watches);
+    m_isReady = true;
+    m_notifier->setEnabled(true);
+    // Not a change of its own, so the next change is still told at once.
+    if (m_onChange)
+        m_onChange();
+}
+
+void FolderWatcher::watchTree(int fd, const QByteArray& folder, const Options& options,
+                              const QList<QByteArray>& skipped, Watches& watches)
+{
+    if (skipped.contains(folder) || !watchFolder(fd, folder, options, watches))
         return;
     DIR* listing = ::opendir(folder.constData());
     if (!listing)
@@ -82,25 +117,25 @@ void FolderWatcher::watchTree(const QByteArray& folder)
     }
     ::closedir(listing);
     for (const QByteArray& child : children)
-        watchTree(child);
+        watchTree(fd, child, options, skipped, watches);
 }
 
-bool FolderWatcher::watchFolder(const QByteArray& folder)
+bool FolderWatcher::watchFolder(int fd, const QByteArray& folder, const Options& options, Watches& watches)
 {
-    if (m_limited)
+    if (watches.limited)
         return false;
-    if (m_options.watchLimit > 0 && m_paths.size() >= m_options.watchLimit) {
+    if (options.watchLimit > 0 && watches.paths.size() >= options.watchLimit) {
         errno = ENOSPC;
     } else {
-        const int wd = ::inotify_add_watch(m_fd, folder.constData(), watchedEvents);
+        const int wd = ::inotify_add_watch(fd, folder.constData(), watchedEvents);
         if (wd >= 0) {
-            m_paths.insert(wd, folder);
+            watches.paths.insert(wd, folder);
             return true;
         }
     }
     if (errno == ENOSPC) {
-        m_limited = true;
-        qCWarning(lcWatch) << "the system's limit of folder watches is reached at" << m_paths.size()
+        watches.limited = true;
+        qCWarning(lcWatch) << "the system's limit of folder watches is reached at" << watches.paths.size()
                            << "folders; folders below" << QFile::decodeName(folder)
                            << "and others are looked at only periodically";
     }
@@ -121,14 +156,14 @@ void FolderWatcher::readEvents()
             offset += ssize_t(sizeof(inotify_event)) + event->len;
             any = true;
             if (event->mask & IN_IGNORED) {
-                m_paths.remove(event->wd);
+                m_watches.paths.remove(event->wd);
                 continue;
             }
             // A folder made or moved in is watched with all it already holds.
             if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
-                const auto found = m_paths.constFind(event->wd);
-                if (found != m_paths.cend()) {
-                    watchTree(*found + '/' + QByteArray(event->name));
+                const auto found = m_watches.paths.constFind(event->wd);
+                if (found != m_watches.paths.cend()) {
+                    watchTree(m_fd, *found + '/' + QByteArray(event->name), m_options, m_skipped, m_watches);
                     watchedNewFolder = true;
                 }
             }

@@ -21,8 +21,11 @@ TEST_F(PollTest, RescansOnlyWhileAWindowIsOnScreen)
     unwatched.watcher.watchLimit = 1;
     CodeWorkspace workspace(m_defaults, Drafts(m_drafts.path()), unwatched);
     workspace.openCheckout(checkout());
-    ASSERT_TRUE(waitUntil(
-        [&] { return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning(); }));
+    // The watcher's report once it is ready rescans too.
+    ASSERT_TRUE(waitUntil([&] {
+        const CheckoutScan& scan = workspace.checkoutScan();
+        return scan.watcher()->isReady() && scan.scan().has_value() && !scan.isScanning();
+    }));
     ASSERT_FALSE(workspace.checkoutScan().watcher()->isComplete());
     bool onScreen = false;
     workspace.isOnScreen = [&] { return onScreen; };

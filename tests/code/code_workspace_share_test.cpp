@@ -10,8 +10,10 @@ namespace {
 
 class ShareTest : public WorkspaceTest {
 protected:
+    // The file once every write asked for is done.
     QString activeText() const
     {
+        EXPECT_TRUE(waitUntil([] { return !AgentSignal::isWritingActiveFiles(); }));
         QFile active(AgentSignal::activeFilePath(checkout()));
         return active.open(QIODevice::ReadOnly) ? QString::fromUtf8(active.readAll()) : u"(missing)"_s;
     }

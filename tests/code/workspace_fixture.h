@@ -58,13 +58,15 @@ protected:
     }
 
     // A new workspace on the checkout, as after a start, with its first scan
-    // applied.
+    // applied and its watcher, which looks again once it is ready, settled.
     std::unique_ptr<CodeWorkspace> openWorkspace()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
         workspace->openCheckout(checkout());
-        EXPECT_TRUE(waitUntil(
-            [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            const CheckoutScan& scan = workspace->checkoutScan();
+            return scan.watcher()->isReady() && scan.scan().has_value() && !scan.isScanning();
+        }));
         return workspace;
     }
 

@@ -25,11 +25,15 @@ protected:
 
     void makeFolder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(path(relative))); }
 
-    // A watcher over the root that counts its reports.
+    // A watcher over the root that counts its reports, once it watches every
+    // folder; the report it makes then is not counted.
     std::unique_ptr<FolderWatcher> watch(FolderWatcher::Options options = {.latency = 50ms})
     {
-        return std::make_unique<FolderWatcher>(
+        auto watcher = std::make_unique<FolderWatcher>(
             QStringList{m_root.path()}, [this] { ++m_reports; }, options);
+        EXPECT_TRUE(waitUntil([&] { return watcher->isReady(); }));
+        m_reports = 0;
+        return watcher;
     }
 
     QTemporaryDir m_root;
@@ -86,6 +90,8 @@ TEST_F(FolderWatcherTest, FoldsABurstIntoOneReportAfterTheFirst)
     const auto slow = watch({.latency = 1h});
     int quickReports = 0;
     const FolderWatcher quick({m_root.path()}, [&] { ++quickReports; }, {.latency = 1ms});
+    ASSERT_TRUE(waitUntil([&] { return quick.isReady(); }));
+    quickReports = 0;
 
     for (int index = 0; index < 100; ++index)
         write(QStringLiteral("file%1.txt").arg(index));
@@ -147,9 +153,24 @@ TEST_F(FolderWatcherTest, LeavesSkippedFoldersAndWhatIsInThemUnwatched)
     EXPECT_EQ(watcher->watchCount(), 6);
 }
 
+// The folders are watched on the pool: what is written before a folder's
+// watch exists sends no event, so the watcher tells once it is ready.
+TEST_F(FolderWatcherTest, WhatChangedWhileItSetItselfUpIsToldOnceReady)
+{
+    makeFolder(QStringLiteral("deep/er/still"));
+    const FolderWatcher watcher({m_root.path()}, [this] { ++m_reports; }, {.latency = 50ms});
+    write(QStringLiteral("deep/er/still/early.txt"));
+
+    ASSERT_TRUE(waitUntil([&] { return watcher.isReady(); }));
+    EXPECT_GE(m_reports, 1);
+    EXPECT_TRUE(watcher.isComplete());
+    EXPECT_EQ(watcher.watchCount(), 4);
+}
+
 TEST_F(FolderWatcherTest, AFolderThatDoesNotExistIsNotWatched)
 {
     const FolderWatcher watcher({path(QStringLiteral("missing"))}, [] {});
+    ASSERT_TRUE(waitUntil([&] { return watcher.isReady(); }));
 
     EXPECT_TRUE(watcher.isWatching());
     EXPECT_EQ(watcher.watchCount(), 0);

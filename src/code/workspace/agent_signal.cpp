@@ -8,8 +8,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -23,6 +26,25 @@ QString testActiveFolder()
         return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
     }();
     return folder;
+}
+
+// The active files waiting to be written, with their latest texts, and
+// whether the one pool run that writes them in turn is under way. One for
+// the app, as every window may write the same checkout's file.
+struct ActiveWrites {
+    struct Write {
+        QString checkout;
+        QString text;
+    };
+    std::mutex lock;
+    QList<Write> waiting;
+    bool isRunning = false;
+};
+
+ActiveWrites& activeWrites()
+{
+    static ActiveWrites writes;
+    return writes;
 }
 
 } // namespace
@@ -44,9 +66,38 @@ QString AgentSignal::activeFilePath(const QString& checkout)
 
 void AgentSignal::writeActiveFile(const QString& text, const QString& checkout)
 {
-    const QByteArray file = FilePath::bytes(activeFilePath(checkout));
-    if (TextFile::write(file, text.toUtf8()))
-        ::chmod(file.constData(), 0600);
+    ActiveWrites& writes = activeWrites();
+    const std::lock_guard guard(writes.lock);
+    const auto waiting = std::ranges::find(writes.waiting, checkout, &ActiveWrites::Write::checkout);
+    if (waiting != writes.waiting.end())
+        waiting->text = text;
+    else
+        writes.waiting.append({checkout, text});
+    if (std::exchange(writes.isRunning, true))
+        return;
+    QThreadPool::globalInstance()->start([&writes] {
+        for (;;) {
+            ActiveWrites::Write next;
+            {
+                const std::lock_guard guard(writes.lock);
+                if (writes.waiting.isEmpty()) {
+                    writes.isRunning = false;
+                    return;
+                }
+                next = writes.waiting.takeFirst();
+            }
+            const QByteArray file = FilePath::bytes(activeFilePath(next.checkout));
+            if (TextFile::write(file, next.text.toUtf8()))
+                ::chmod(file.constData(), 0600);
+        }
+    });
+}
+
+bool AgentSignal::isWritingActiveFiles()
+{
+    ActiveWrites& writes = activeWrites();
+    const std::lock_guard guard(writes.lock);
+    return writes.isRunning;
 }
 
 QString AgentSignal::openFileContext(const QString& path, const QString& checkoutLabel,

@@ -20,9 +20,13 @@ QString activeFolder();
 // the checkout's cleaned path, with ".txt".
 QString activeFilePath(const QString& checkout);
 
-// Replaces the checkout's active file with `text` at once, mode 0600. Failures
-// are left for the next write.
+// Replaces the checkout's active file with `text` on the thread pool, mode
+// 0600, so the interface thread never waits for the disk. Writes run one at a
+// time in the order asked; a file still waiting gets only its latest text.
+// Failures are left for the next write.
 void writeActiveFile(const QString& text, const QString& checkout);
+// Some active file is still being written or waits to be.
+bool isWritingActiveFiles();
 
 // The lines that tell the agent which file the user has open, what is selected
 // and what is wrong in it. The selected text is quoted only when `mayQuote`
