@@ -44,7 +44,7 @@ TEST_F(CloneDiscoveryTest, TheWalkFindsClonesOneOrTwoLevelsDown)
 
     const QStringList roots{home(u"Developer"_s), home(u"Projects"_s), home(u"Work"_s), home(u"Missing"_s),
                             home(u"Developer"_s)};
-    const QList<DiscoveredClone> found = CodeWorkspace::findClones(roots, {u"acme/app"_s}, {linked, u"/nowhere"_s});
+    const QList<DiscoveredClone> found = CloneDiscovery::findClones(roots, {u"acme/app"_s}, {linked, u"/nowhere"_s});
     const QList<DiscoveredClone> expected{
         {home(u"Projects/team/App1"_s), u"acme/app"_s},
         {app2, u"acme/app"_s},
@@ -55,7 +55,7 @@ TEST_F(CloneDiscoveryTest, TheWalkFindsClonesOneOrTwoLevelsDown)
 
     // A linked repository's folder makes its parent a root.
     const QList<DiscoveredClone> deeper =
-        CodeWorkspace::findClones({home(u"Developer/clients/acme"_s)}, {u"acme/app"_s}, {});
+        CloneDiscovery::findClones({home(u"Developer/clients/acme"_s)}, {u"acme/app"_s}, {});
     ASSERT_EQ(deeper.size(), 1);
     EXPECT_EQ(deeper.first().folder, home(u"Developer/clients/acme/app3"_s));
 }
@@ -66,26 +66,26 @@ TEST_F(CloneDiscoveryTest, DiscoveryRunsAwayFromTheWindowAndALaterOneWins)
     const QString tool = clone(u"code/tool"_s, u"git@github.com:acme/tool.git"_s);
     auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
     int changes = 0;
-    QObject::connect(workspace.get(), &CodeWorkspace::discoveredChanged, [&] { ++changes; });
+    QObject::connect(&workspace->cloneDiscovery(), &CloneDiscovery::discoveredChanged, [&] { ++changes; });
 
     workspace->discoverClones({u"acme/app"_s});
     workspace->discoverClones({u"acme/tool"_s});
-    ASSERT_TRUE(waitUntil([&] { return !workspace->isDiscovering(); }));
-    EXPECT_EQ(workspace->discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->cloneDiscovery().isDiscovering(); }));
+    EXPECT_EQ(workspace->cloneDiscovery().discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
     EXPECT_EQ(changes, 1);
 
     // Linking a found clone takes it off the list; unlinking offers it again.
     workspace->discoverClones({u"acme/app"_s, u"acme/tool"_s});
-    ASSERT_TRUE(waitUntil([&] { return workspace->discovered().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
     workspace->addRepository(app);
-    EXPECT_EQ(workspace->discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
+    EXPECT_EQ(workspace->cloneDiscovery().discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
     workspace->removeRepository(workspace->repos().first().id);
-    ASSERT_TRUE(waitUntil([&] { return workspace->discovered().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
 
     // No repositories wanted: nothing offered, at once.
     workspace->discoverClones({});
-    EXPECT_FALSE(workspace->isDiscovering());
-    EXPECT_TRUE(workspace->discovered().isEmpty());
+    EXPECT_FALSE(workspace->cloneDiscovery().isDiscovering());
+    EXPECT_TRUE(workspace->cloneDiscovery().discovered().isEmpty());
 }
 
 // The stored links alone answer, with no window's workspace made: links

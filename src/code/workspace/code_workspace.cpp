@@ -45,8 +45,6 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
 
 CodeWorkspace::~CodeWorkspace()
 {
-    if (m_discovering)
-        m_discovering->request_stop();
     qDeleteAll(m_tabs);
 }
 

@@ -4,6 +4,7 @@
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
 #include "code/workspace/checkout_scan.h"
+#include "code/workspace/clone_discovery.h"
 #include "code/workspace/code_document.h"
 #include "code/workspace/code_layout.h"
 #include "code/workspace/code_repo_link.h"
@@ -149,19 +150,12 @@ public:
     // The first of `projects` (not deleted) whose repository is the open
     // one.
     Project* currentProject(const QList<Project*>& projects);
-    // Looks for clones of these repository paths in the usual folders of the
-    // home folder and beside the linked repositories, off the interface
-    // thread; a newer call cancels the one running.
+    // Looks for clones of these repository paths that are not linked, in the
+    // usual folders of the home folder and beside the linked repositories.
     void discoverClones(const QSet<QString>& remotes);
-    const QList<DiscoveredClone>& discovered() const { return m_discovered; }
-    bool isDiscovering() const { return m_discovering.has_value(); }
-    // The walk behind `discoverClones`: candidates are folders holding
-    // ".git" one or two levels below each root. Reads the disk only; stops
-    // early once `stop` is requested.
-    static QList<DiscoveredClone> findClones(const QStringList& roots, const QSet<QString>& remotes,
-                                             const QSet<QString>& known, std::stop_token stop = {});
-    // The folders a walk goes into: not hidden, not "node_modules".
-    static QStringList subfolders(const QString& folder);
+    // What the last look found; linking or unlinking a repository looks again.
+    CloneDiscovery& cloneDiscovery() { return m_cloneDiscovery; }
+    const CloneDiscovery& cloneDiscovery() const { return m_cloneDiscovery; }
     // Among the linked repositories stored in `defaults` (shared by every
     // window, whether or not it shows the code section), the main working
     // tree of the first one whose "origin" is the repository `remotePath`
@@ -565,7 +559,6 @@ Q_SIGNALS:
     void reposChanged();
     // `repoID` changed.
     void repositoryChanged();
-    void discoveredChanged();
     void branchesChanged();
     void logChanged();
     void noticeChanged();
@@ -629,7 +622,6 @@ private:
     void leaveRepository();
     void setRepos(QList<CodeRepoLink> repos);
     void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
-    void setDiscovered(QList<DiscoveredClone> clones);
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
@@ -641,10 +633,7 @@ private:
     Timing m_timing;
     QList<CodeRepoLink> m_repos;
     QHash<QUuid, std::optional<QString>> m_remotePaths;
-    QList<DiscoveredClone> m_discovered;
-    // Stops the running discovery's walk; its result is dropped.
-    std::optional<std::stop_source> m_discovering;
-    QSet<QString> m_lastRemotes;
+    CloneDiscovery m_cloneDiscovery;
     std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
     CheckoutScan m_checkoutScan{m_timing.watcher};

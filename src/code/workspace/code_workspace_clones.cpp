@@ -3,10 +3,8 @@
 #include "git/git_ref_name.h"
 #include "model/project.h"
 #include "model/remote_source.h"
-#include "platform/background_work.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/name_order.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,25 +13,9 @@
 
 namespace {
 
-// The usual folders for clones in the home folder, searched first.
-const QStringList cloneFolders{QStringLiteral("Developer"), QStringLiteral("Projects"), QStringLiteral("code"),
-                               QStringLiteral("src"),       QStringLiteral("Work"),     QStringLiteral("Documents")};
-
 QString standardPath(const QString& folder)
 {
     return QDir::cleanPath(QDir(folder).absolutePath());
-}
-
-bool holdsGit(const QString& folder)
-{
-    return QFileInfo::exists(folder + QStringLiteral("/.git"));
-}
-
-// The repository path of the repository's "origin"; absent without one.
-std::optional<QString> originPath(const GitRepository& repository)
-{
-    const std::optional<QString> url = repository.remoteURL(QStringLiteral("origin"));
-    return url ? GitRepository::remotePath(*url) : std::nullopt;
 }
 
 // The first checkout that `pick` takes, of the stored linked repositories
@@ -46,7 +28,7 @@ std::optional<QString> findCheckout(const Defaults& defaults, const QString& rem
         CodeRepoLink::decodeList(defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
     for (const CodeRepoLink& link : links) {
         const auto repository = GitRepository::open(link.path);
-        if (!repository || originPath(**repository) != wanted)
+        if (!repository || CloneDiscovery::originPath(**repository) != wanted)
             continue;
         for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
             if (pick(worktree))
@@ -63,7 +45,7 @@ std::optional<QString> CodeWorkspace::remotePath(const CodeRepoLink& link)
     if (const auto cached = m_remotePaths.constFind(link.id); cached != m_remotePaths.cend())
         return *cached;
     const auto repository = GitRepository::open(link.path);
-    const std::optional<QString> path = repository ? originPath(**repository) : std::nullopt;
+    const std::optional<QString> path = repository ? CloneDiscovery::originPath(**repository) : std::nullopt;
     m_remotePaths.insert(link.id, path);
     return path;
 }
@@ -82,95 +64,7 @@ Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
 
 void CodeWorkspace::discoverClones(const QSet<QString>& remotes)
 {
-    m_lastRemotes = remotes;
-    if (m_discovering) {
-        m_discovering->request_stop();
-        m_discovering.reset();
-    }
-    if (remotes.isEmpty()) {
-        setDiscovered({});
-        return;
-    }
-    QStringList roots;
-    for (const QString& name : cloneFolders)
-        roots.append(QDir::home().filePath(name));
-    QSet<QString> known;
-    for (const CodeRepoLink& link : std::as_const(m_repos)) {
-        roots.append(QFileInfo(standardPath(link.path)).path());
-        known.insert(standardPath(link.path));
-    }
-    const std::stop_source source;
-    m_discovering = source;
-    runInBackground(
-        this, [roots, remotes, known, stop = source.get_token()] { return findClones(roots, remotes, known, stop); },
-        [this, source](QList<DiscoveredClone> found) {
-            // A newer discovery stopped this one; its result is stale.
-            if (source.stop_requested())
-                return;
-            m_discovering.reset();
-            setDiscovered(std::move(found));
-        });
-}
-
-void CodeWorkspace::setDiscovered(QList<DiscoveredClone> clones)
-{
-    if (clones == m_discovered)
-        return;
-    m_discovered = std::move(clones);
-    Q_EMIT discoveredChanged();
-}
-
-QList<DiscoveredClone> CodeWorkspace::findClones(const QStringList& roots, const QSet<QString>& remotes,
-                                                 const QSet<QString>& known, std::stop_token stop)
-{
-    QSet<QString> seen;
-    QList<DiscoveredClone> found;
-    const auto examine = [&](const QString& candidate) {
-        const QString path = standardPath(candidate);
-        if (seen.contains(path))
-            return;
-        seen.insert(path);
-        if (known.contains(path))
-            return;
-        const auto repository = GitRepository::open(path);
-        if (!repository)
-            return;
-        const std::optional<QString> key = originPath(**repository);
-        if (key && remotes.contains(*key))
-            found.append({path, *key});
-    };
-    // Two levels below each root at most, and never below a candidate.
-    for (const QString& root : roots) {
-        for (const QString& folder : subfolders(root)) {
-            if (stop.stop_requested())
-                return {};
-            if (holdsGit(folder)) {
-                examine(folder);
-                continue;
-            }
-            for (const QString& inner : subfolders(folder)) {
-                if (holdsGit(inner))
-                    examine(inner);
-            }
-        }
-    }
-    const NameOrder order;
-    std::ranges::stable_sort(found, [&](const DiscoveredClone& a, const DiscoveredClone& b) {
-        return order(QFileInfo(a.folder).fileName(), QFileInfo(b.folder).fileName());
-    });
-    return found;
-}
-
-QStringList CodeWorkspace::subfolders(const QString& folder)
-{
-    QStringList folders;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName() != u"node_modules")
-            folders.append(entry.filePath());
-    }
-    return folders;
+    m_cloneDiscovery.discover(remotes, m_repos);
 }
 
 std::optional<QString> CodeWorkspace::localClone(const Defaults& defaults, const QString& remotePath)

@@ -56,9 +56,7 @@ void CodeWorkspace::addRepository(const QString& folder)
                              [&](const CodeRepoLink& a, const CodeRepoLink& b) { return order(a.name, b.name); });
     setRepos(std::move(repos));
     storeRepos();
-    QList<DiscoveredClone> clones = m_discovered;
-    clones.removeIf([&](const DiscoveredClone& clone) { return standardFolder(clone.folder) == path; });
-    setDiscovered(std::move(clones));
+    m_cloneDiscovery.forget(path);
     openLinkedRepository(link);
 }
 
@@ -139,7 +137,7 @@ void CodeWorkspace::removeRepository(QUuid id)
     setRepos(std::move(repos));
     storeRepos();
     // A clone of the removed repository may be offered again.
-    discoverClones(m_lastRemotes);
+    m_cloneDiscovery.rediscover(m_repos);
     if (m_repoID == id)
         leaveRepository();
 }
@@ -159,7 +157,7 @@ void CodeWorkspace::reloadRepos()
     if (repos == m_repos)
         return;
     setRepos(std::move(repos));
-    discoverClones(m_lastRemotes);
+    m_cloneDiscovery.rediscover(m_repos);
     if (m_repoID && !currentRepo())
         leaveRepository();
 }

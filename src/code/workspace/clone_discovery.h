@@ -1,0 +1,59 @@
+#pragma once
+
+#include "code/workspace/code_repo_link.h"
+#include "code/workspace/discovered_clone.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stop_token>
+
+class GitRepository;
+
+// Clones on this computer of the repositories the bench knows that are not
+// linked yet, looked for off the interface thread; a newer look cancels the
+// one running.
+class CloneDiscovery : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CloneDiscovery(QObject* parent = nullptr);
+    ~CloneDiscovery() override;
+
+    // Looks for clones of these repository paths in the usual folders of the
+    // home folder and beside the `linked` repositories, which are themselves
+    // never offered.
+    void discover(const QSet<QString>& remotes, const QList<CodeRepoLink>& linked);
+    // Looks again for the repository paths of the last look; the linked
+    // repositories changed.
+    void rediscover(const QList<CodeRepoLink>& linked);
+    // The folder was linked: its clone is offered no more.
+    void forget(const QString& folder);
+    const QList<DiscoveredClone>& discovered() const { return m_discovered; }
+    bool isDiscovering() const { return m_discovering.has_value(); }
+
+    // The walk behind `discover`: candidates are folders holding ".git" one
+    // or two levels below each root. Reads the disk only; stops early once
+    // `stop` is requested.
+    static QList<DiscoveredClone> findClones(const QStringList& roots, const QSet<QString>& remotes,
+                                             const QSet<QString>& known, std::stop_token stop = {});
+    // The folders a walk goes into: not hidden, not "node_modules".
+    static QStringList subfolders(const QString& folder);
+    // The repository path of the repository's "origin"; absent without one.
+    static std::optional<QString> originPath(const GitRepository& repository);
+
+Q_SIGNALS:
+    void discoveredChanged();
+
+private:
+    void setDiscovered(QList<DiscoveredClone> clones);
+
+    QList<DiscoveredClone> m_discovered;
+    // Stops the running discovery's walk; its result is dropped.
+    std::optional<std::stop_source> m_discovering;
+    QSet<QString> m_lastRemotes;
+};
