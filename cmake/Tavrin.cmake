@@ -15,10 +15,11 @@ function(tavrin_library name)
   target_link_libraries(tavrin_${name} PUBLIC ${ARG_LINKS})
   target_compile_definitions(tavrin_${name} PUBLIC QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
   tavrin_warnings(tavrin_${name})
-  target_precompile_headers(tavrin_${name} PRIVATE <QString> <QList> <QHash> <QDateTime> <QUuid> <QObject>)
   # Compiling a folder's small files in batches parses the Qt headers once per
   # batch instead of once per file, which cuts the build's time several-fold.
   # Helpers in anonymous namespaces therefore need names unique in their folder.
+  # With batches a precompiled header saves little, and building one for each
+  # target cost more than it saved, so there are none.
   set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # For the test that keeps those names unique (tests/CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
@@ -28,9 +29,12 @@ function(tavrin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wswitch -Wno-missing-field-initializers)
 endfunction()
 
-# One GoogleTest executable per test folder.
+# One GoogleTest executable per test folder. A long one runs as SHARDS CTest
+# entries, each a share of its tests (GoogleTest's own sharding), so that
+# ctest -j keeps every core busy to the end. ENVIRONMENT adds to each entry's;
+# FIXTURES names CTest fixtures the entries need set up first.
 function(tavrin_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LINKS;ENVIRONMENT;FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT sources)
     return()
@@ -39,7 +43,6 @@ function(tavrin_test_folder folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavrin_test_support GTest::gtest GTest::gmock)
   tavrin_warnings(${target})
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QList> <QDateTime> <QUuid> <QObject>)
   # Test code is compiled without optimisation: it is mostly macros and
   # fixtures, and the code under test keeps its optimised build.
   target_compile_options(${target} PRIVATE -O0)
@@ -53,8 +56,20 @@ function(tavrin_test_folder folder)
     add_test(NAME file_local_names_tests_${folder}
              COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check-file-local-names" tests_${folder} ${sources})
   endif()
-  add_test(NAME ${folder} COMMAND ${target})
-  set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_TEST_HOST=1"
-    TIMEOUT 600)
+  set(environment QT_QPA_PLATFORM=offscreen TAVRIN_TEST_HOST=1 ${ARG_ENVIRONMENT})
+  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+    add_test(NAME ${folder} COMMAND ${target})
+    set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${environment}")
+    set(tests ${folder})
+  else()
+    set(tests)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${folder}_shard_${shard} COMMAND ${target})
+      set_tests_properties(${folder}_shard_${shard} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      list(APPEND tests ${folder}_shard_${shard})
+    endforeach()
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
