@@ -12,7 +12,7 @@
 #include "time/time_export.h"
 #include "time/time_keeper.h"
 #include "time/time_log.h"
-#include "time/time_log_view.h"
+#include "timescreens/time_log_view.h"
 #include "ui/styled_label.h"
 #include "widget_bench.h"
 

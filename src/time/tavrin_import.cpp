@@ -8,14 +8,11 @@
 #include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 
 namespace TavrinImport {
 namespace {
@@ -193,19 +190,6 @@ template <class T> std::expected<QSet<QUuid>, Error> storedIDs(const ModelContex
 }
 
 } // namespace
-
-std::optional<QString> chooseFile(QWidget* parent)
-{
-    QFileDialog dialog(parent, QStringLiteral("Choose Tavrin Time's data.json"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("JSON (*.json)"));
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataHome.isEmpty())
-        dialog.setDirectory(QDir(dataHome).filePath(QStringLiteral("Tavrin Time")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
 
 std::expected<Counts, Error> run(const QByteArray& bytes, ModelContext& context, const QDateTime& now)
 {

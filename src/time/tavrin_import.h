@@ -9,7 +9,6 @@
 #include <optional>
 
 class ModelContext;
-class QWidget;
 
 // Brings the finished runs of Tavrin Time's data.json across as the bench's own
 // time entries, under the bench's project of the same name. Nothing is written
@@ -36,9 +35,6 @@ public:
 private:
     QString m_description;
 };
-
-// Asks for the file, starting in Tavrin Time's folder; nothing when cancelled.
-std::optional<QString> chooseFile(QWidget* parent);
 
 // Fails, having changed nothing, when the bytes are not the file, a fetch
 // fails or the save fails.

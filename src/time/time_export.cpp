@@ -3,8 +3,6 @@
 #include "model/time_entry.h"
 #include "platform/calendar.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -116,19 +114,6 @@ std::expected<void, FileError> write(const QString& path, const QString& text)
         return std::unexpected(FileError(
             path, QStringLiteral("Could not save the time entries to %1: %2.").arg(path, file.errorString())));
     return {};
-}
-
-void save(QWidget* parent, const QString& text, const QString& suggestedName)
-{
-    QFileDialog dialog(parent, QStringLiteral("Export CSV"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Comma-separated values (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    if (auto written = write(dialog.selectedFiles().constFirst(), text); !written)
-        QMessageBox::warning(parent, QStringLiteral("Export CSV"), written.error().message());
 }
 
 } // namespace TimeExport

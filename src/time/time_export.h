@@ -10,7 +10,6 @@
 #include <expected>
 
 class Calendar;
-class QWidget;
 class TimeEntry;
 
 // Time entries as a comma-separated file: a header line and one line per entry
@@ -36,9 +35,5 @@ QTimeZone zoneOf(const Calendar& calendar);
 // Replaces the file at the path with the text in one step: an existing file
 // stays as it was when the write fails.
 std::expected<void, FileError> write(const QString& path, const QString& text);
-
-// Asks where to save, with the suggested name, and writes there; a failed
-// write is shown over the parent. Cancelling writes nothing.
-void save(QWidget* parent, const QString& text, const QString& suggestedName);
 
 } // namespace TimeExport

@@ -3,7 +3,7 @@
 #include "support/case_name.h"
 #include "support/wait_until.h"
 #include "time/time_entry_sheet.h"
-#include "time/time_entry_sheet_view.h"
+#include "timescreens/time_entry_sheet_view.h"
 #include "ui/styled_label.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "clock_fixture.h"
 
 #include "support/wait_until.h"
-#include "time/time_entry_sheet_view.h"
 #include "time/time_log.h"
-#include "time/time_log_row.h"
-#include "time/time_log_view.h"
+#include "timescreens/time_entry_sheet_view.h"
+#include "timescreens/time_log_row.h"
+#include "timescreens/time_log_view.h"
 #include "ui/styled_label.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "support/case_name.h"
 #include "support/wait_until.h"
-#include "time/menu_bar_clock.h"
-#include "time/time_panel.h"
+#include "timescreens/menu_bar_clock.h"
+#include "timescreens/time_panel.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "clock_fixture.h"
 
 #include "model/demo_bench.h"
-#include "time/menu_bar_clock.h"
-#include "time/time_entry_sheet_view.h"
 #include "time/time_log.h"
-#include "time/time_log_view.h"
-#include "time/time_panel.h"
+#include "timescreens/menu_bar_clock.h"
+#include "timescreens/time_entry_sheet_view.h"
+#include "timescreens/time_log_view.h"
+#include "timescreens/time_panel.h"
 #include "ui/look_scope.h"
 #include "ui/tint.h"
 

@@ -1,11 +1,11 @@
-#include "time/time_log_row.h"
+#include "timescreens/time_log_row.h"
 
 #include "model/project_task.h"
 #include "model/time_entry.h"
-#include "time/project_dot_colour.h"
 #include "time/time_export.h"
 #include "time/time_keeper.h"
 #include "time/time_log.h"
+#include "timescreens/project_dot_colour.h"
 #include "ui/kit_painting.h"
 
 #include <QFontMetricsF>

@@ -1,14 +1,14 @@
-#include "time/time_log_view.h"
+#include "timescreens/time_log_view.h"
 
 #include "model/project.h"
 #include "model/time_entry.h"
 #include "platform/store/model_context.h"
-#include "time/note_chooser.h"
-#include "time/time_entry_sheet_view.h"
-#include "time/time_export.h"
 #include "time/time_keeper.h"
 #include "time/time_log.h"
-#include "time/time_log_row.h"
+#include "timescreens/note_chooser.h"
+#include "timescreens/time_entry_sheet_view.h"
+#include "timescreens/time_export_dialog.h"
+#include "timescreens/time_log_row.h"
 #include "ui/accent_button.h"
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
@@ -140,7 +140,8 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
     exportButton->setObjectName(QStringLiteral("timeLogExport"));
     connect(exportButton, &KitButton::clicked, this, [this] {
         const QString text = m_log->exportText();
-        TimeExport::save(this, text, m_log->exportName(m_clock.context().fetch<Project>().value_or(QList<Project*>{})));
+        TimeExportDialog::save(this, text,
+                               m_log->exportName(m_clock.context().fetch<Project>().value_or(QList<Project*>{})));
     });
     actionRow->addWidget(exportButton);
     actionRow->addStretch(1);

@@ -1,4 +1,4 @@
-#include "time/time_entry_sheet_view.h"
+#include "timescreens/time_entry_sheet_view.h"
 
 #include "model/project.h"
 #include "platform/store/model_context.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "time/time_panel.h"
+#include "timescreens/time_panel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "time/time_panel.h"
+#include "timescreens/time_panel.h"
 
 #include "model/bench_save.h"
 #include "model/project.h"
@@ -6,8 +6,8 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/store/model_context.h"
-#include "time/project_dot_colour.h"
 #include "time/time_keeper.h"
+#include "timescreens/project_dot_colour.h"
 #include "ui/accent_button.h"
 #include "ui/font_faces.h"
 #include "ui/hairline.h"

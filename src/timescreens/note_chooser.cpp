@@ -1,4 +1,4 @@
-#include "time/note_chooser.h"
+#include "timescreens/note_chooser.h"
 
 #include "time/time_log.h"
 #include "ui/kit_button.h"

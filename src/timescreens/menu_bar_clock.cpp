@@ -1,4 +1,4 @@
-#include "time/menu_bar_clock.h"
+#include "timescreens/menu_bar_clock.h"
 
 #include "model/project.h"
 #include "model/time_entry.h"

@@ -1,4 +1,4 @@
-#include "time/project_dot_colour.h"
+#include "timescreens/project_dot_colour.h"
 
 #include "model/category.h"
 #include "model/category_hue.h"

@@ -1,0 +1,23 @@
+#include "timescreens/time_export_dialog.h"
+
+#include "time/time_export.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace TimeExportDialog {
+
+void save(QWidget* parent, const QString& text, const QString& suggestedName)
+{
+    QFileDialog dialog(parent, QStringLiteral("Export CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Comma-separated values (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (auto written = TimeExport::write(dialog.selectedFiles().constFirst(), text); !written)
+        QMessageBox::warning(parent, QStringLiteral("Export CSV"), written.error().message());
+}
+
+} // namespace TimeExportDialog
