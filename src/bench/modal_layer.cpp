@@ -14,6 +14,7 @@
 #include "project/new_change_modal.h"
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
+#include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
@@ -123,7 +124,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     Pending pending;
     switch (shown.slot) {
     case Slot::projectPeek: {
-        auto* peek = new ProjectPeek(m_state, m_context, m_clock, shown.project->id(), this);
+        auto* peek =
+            new ProjectPeek(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock), shown.project->id(), this);
         peek->show();
         return peek;
     }

@@ -12,9 +12,9 @@
 #include "model/project.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
-#include "project/back_button.h"
 #include "project/deploy_strip.h"
 #include "project/project_detail_view.h"
+#include "screenkit/back_button.h"
 #include "ui/look_scope.h"
 
 #include <QHBoxLayout>

@@ -11,6 +11,7 @@
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
+#include "tasks/task_board_maker.h"
 #include "tasks/week_view.h"
 
 #include <QVBoxLayout>
@@ -66,7 +67,8 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
                                 QStringLiteral("The forges are not reachable in this window."));
     case SectionChoice::Kind::projectPage:
-        return new ProjectDetailView(m_state, m_context, m_clock, choice.project->id(), ProjectDetailView::Back::shown);
+        return new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
+                                     choice.project->id(), ProjectDetailView::Back::shown);
     case SectionChoice::Kind::code:
         return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
     case SectionChoice::Kind::dashboard:

@@ -2,10 +2,10 @@
 
 #include "app/app_state.h"
 #include "board/board_drop.h"
-#include "board/board_text.h"
 #include "board/project_card.h"
 #include "model/project.h"
 #include "model/project_figures.h"
+#include "screenkit/board_text.h"
 #include "ui/quiet_scroll.h"
 
 #include <QDrag>

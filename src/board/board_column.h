@@ -1,9 +1,9 @@
 #pragma once
 
-#include "board/drop_column.h"
 #include "board/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
+#include "screenkit/drop_column.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,12 +1,12 @@
 #include "board/closing_note_form.h"
 
 #include "app/app_state.h"
-#include "board/board_text.h"
 #include "board/note_box.h"
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
+#include "screenkit/board_text.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "board/card_ground.h"
-#include "board/card_press.h"
 #include "model/project_rollup.h"
 #include "model/queue_line.h"
+#include "screenkit/card_ground.h"
+#include "screenkit/card_press.h"
 #include "ui/kit_widget.h"
 
 #include <QColor>

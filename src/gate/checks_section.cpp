@@ -2,7 +2,7 @@
 
 #include "gate/gate_view_state.h"
 #include "gate/retire_widget.h"
-#include "project/pipeline_list.h"
+#include "screenkit/pipeline_list.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "forge/commit_pipeline.h"
 #include "gate/gate_side_section.h"
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 
 class PipelineList;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gate/gate_side_section.h"
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 
 class QLabel;
 class QuietButton;

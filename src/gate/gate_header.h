@@ -2,7 +2,7 @@
 
 #include "forge/commit_pipeline.h"
 #include "gate/gate_subject.h"
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>

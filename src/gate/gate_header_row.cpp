@@ -1,6 +1,6 @@
 #include "gate/gate_header_row.h"
 
-#include "project/back_button.h"
+#include "screenkit/back_button.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "gate/gate_loader.h"
 #include "gate/gate_view_state.h"
 #include "model/merge_method.h"
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "model/raw_text_enum.h"
 #include "model/review_record.h"
 #include "model/short_month_day.h"
-#include "project/ci_state_text.h"
+#include "screenkit/ci_state_text.h"
 
 namespace ChangeRowText {
 

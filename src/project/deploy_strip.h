@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "project/deploy_strip_row.h"
 
-#include "project/ci_dot.h"
-#include "project/pipeline_list.h"
+#include "screenkit/ci_dot.h"
+#include "screenkit/pipeline_list.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/palette_ground.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/address_opener.h"
 #include "forge/deploy_watch.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>

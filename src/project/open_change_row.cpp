@@ -4,7 +4,7 @@
 #include "model/pull_request_cache.h"
 #include "model/raw_text_enum.h"
 #include "project/change_row_text.h"
-#include "project/ci_dot.h"
+#include "screenkit/ci_dot.h"
 #include "ui/styled_label.h"
 
 #include <QHBoxLayout>

@@ -8,16 +8,15 @@
 #include "model/remote_source.h"
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
-#include "project/back_button.h"
-#include "project/ci_dot.h"
-#include "project/ci_state_text.h"
 #include "project/description_saver.h"
 #include "project/fact_chip.h"
 #include "project/growing_text_height.h"
 #include "project/header_icon.h"
 #include "project/project_services.h"
 #include "project/rollup_summary.h"
-#include "tasks/task_board.h"
+#include "screenkit/back_button.h"
+#include "screenkit/ci_dot.h"
+#include "screenkit/ci_state_text.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/edit_pencil.h"
@@ -96,8 +95,8 @@ QWidget* figureBlock(const QString& figure, const QString& caption, const QStrin
 
 } // namespace
 
-ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID,
-                                     Back back, QWidget* parent)
+ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, const BoardMaker& makeBoard,
+                                     QUuid projectID, Back back, QWidget* parent)
     : KitWidget(parent), m_state(state), m_context(context), m_projectID(projectID), m_back(back),
       m_saver(new DescriptionSaver(context, projectID, this))
 {
@@ -170,7 +169,7 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, Tim
     // The project's task board takes the rest of the page; a project already
     // gone from the store has none.
     if (Project* project = fetchProject(projectID, context))
-        column->addWidget(new TaskBoard(state, context, clock, *project, background), 1);
+        column->addWidget(makeBoard(*project, background), 1);
     else
         column->addStretch(1);
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "model/project_rollup.h"
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QHash>
 #include <QTimer>
 #include <QUuid>
+
+#include <functional>
 
 class AppState;
 class DescriptionSaver;
@@ -16,13 +18,11 @@ class Project;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QVBoxLayout;
-class TaskBoard;
-class TimeKeeper;
 
 // The page of one project: its header (back link, name, category, stage and
 // editor pencil; the repository facts; the description; the hours and tasks
 // done; the ways into Code and the stack), and below it the project's task
-// board.
+// board, which the window that composes the screens makes.
 //
 // The description is saved in coalesced writes (see DescriptionSaver): what
 // was typed is written when typing pauses, when the field loses the focus,
@@ -33,8 +33,10 @@ class ProjectDetailView : public KitWidget {
     Q_OBJECT
 public:
     enum class Back { shown, hidden };
+    // Makes the widget below the header for the project, with its parent.
+    using BoardMaker = std::function<QWidget*(Project& project, QWidget* parent)>;
 
-    ProjectDetailView(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, Back back,
+    ProjectDetailView(AppState& state, ModelContext& context, const BoardMaker& makeBoard, QUuid projectID, Back back,
                       QWidget* parent = nullptr);
     ~ProjectDetailView() override;
 

@@ -4,7 +4,6 @@
 #include "model/project.h"
 #include "model/project_lookup.h"
 #include "platform/store/model_context.h"
-#include "project/project_detail_view.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"
 #include "ui/outline_button.h"
@@ -28,7 +27,8 @@ QString projectName(QUuid id, const ModelContext& context)
 }
 } // namespace
 
-ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, QWidget* parent)
+ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, const ProjectDetailView::BoardMaker& makeBoard,
+                         QUuid projectID, QWidget* parent)
     : ModalShell(
           projectName(projectID, context), peekMaxWidth, [&state] { state.setPeekProjectID(std::nullopt); }, parent),
       m_state(state), m_context(context), m_projectID(projectID)
@@ -39,7 +39,7 @@ ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, TimeKeeper& clo
     connect(newTask, &KitButton::clicked, this, [this] { m_state.newTask(std::nullopt); });
     setHeader(newTask);
 
-    m_page = new ProjectDetailView(state, context, clock, projectID, ProjectDetailView::Back::hidden);
+    m_page = new ProjectDetailView(state, context, makeBoard, projectID, ProjectDetailView::Back::hidden);
     setContent(m_page);
 
     footer()->addStretch(1);

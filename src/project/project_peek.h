@@ -1,13 +1,12 @@
 #pragma once
 
+#include "project/project_detail_view.h"
 #include "ui/modal_shell.h"
 
 #include <QUuid>
 
 class AppState;
 class ModelContext;
-class ProjectDetailView;
-class TimeKeeper;
 
 // The quick look: a project's page, without its back link, in a modal card
 // over whatever the window shows, with "+ New Task", "Open on the Board" and
@@ -20,7 +19,8 @@ class TimeKeeper;
 class ProjectPeek : public ModalShell {
     Q_OBJECT
 public:
-    ProjectPeek(AppState& state, ModelContext& context, TimeKeeper& clock, QUuid projectID, QWidget* parent = nullptr);
+    ProjectPeek(AppState& state, ModelContext& context, const ProjectDetailView::BoardMaker& makeBoard, QUuid projectID,
+                QWidget* parent = nullptr);
 
     ProjectDetailView* page() const { return m_page; }
 

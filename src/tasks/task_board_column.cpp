@@ -2,9 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/window_undo.h"
-#include "board/board_text.h"
 #include "model/project.h"
 #include "model/project_task.h"
+#include "screenkit/board_text.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/drop_column.h"
 #include "model/task_column.h"
+#include "screenkit/drop_column.h"
 
 #include <QDateTime>
 #include <QList>

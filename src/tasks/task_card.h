@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/card_ground.h"
-#include "board/card_press.h"
+#include "screenkit/card_ground.h"
+#include "screenkit/card_press.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 

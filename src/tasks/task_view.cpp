@@ -1,11 +1,11 @@
 #include "tasks/task_view.h"
 
 #include "app/app_state.h"
-#include "board/board_text.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "platform/calendar.h"
 #include "platform/date_template_formatter.h"
+#include "screenkit/board_text.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/task_labels.h"
 #include "ui/flow_row.h"

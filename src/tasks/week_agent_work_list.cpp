@@ -1,6 +1,6 @@
 #include "tasks/week_agent_work_list.h"
 
-#include "board/board_text.h"
+#include "screenkit/board_text.h"
 #include "ui/look_scope.h"
 
 #include <QFontMetricsF>

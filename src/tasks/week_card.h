@@ -1,8 +1,8 @@
 #pragma once
 
-#include "board/card_ground.h"
 #include "model/due_display.h"
 #include "platform/calendar.h"
+#include "screenkit/card_ground.h"
 #include "ui/kit_widget.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "tasks/week_column_head.h"
 
-#include "board/board_text.h"
+#include "screenkit/board_text.h"
 #include "tasks/week_glyph_button.h"
 #include "ui/font_faces.h"
 

@@ -1,7 +1,7 @@
 #include "tasks/week_plan_pool.h"
 
 #include "app/app_state.h"
-#include "board/board_text.h"
+#include "screenkit/board_text.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_column_head.h"
 #include "tasks/week_drop.h"

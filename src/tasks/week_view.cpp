@@ -1,10 +1,10 @@
 #include "tasks/week_view.h"
 
 #include "app/app_state.h"
-#include "board/board_text.h"
 #include "code/workspace/handoff_store.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
+#include "screenkit/board_text.h"
 #include "tasks/week_agent_work_list.h"
 #include "tasks/week_day_column.h"
 #include "tasks/week_glyph_button.h"

@@ -2,7 +2,6 @@
 
 #include "board/board_column.h"
 #include "board/board_drop.h"
-#include "board/board_text.h"
 #include "board/board_view.h"
 #include "board/done_strip.h"
 #include "board/project_card.h"
@@ -12,6 +11,7 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/reference_date.h"
+#include "screenkit/board_text.h"
 #include "support/drop_text.h"
 #include "support/wait_until.h"
 #include "ui/quiet_scroll.h"

@@ -1,9 +1,9 @@
 #include "project/project_screen_fixture.h"
 
-#include "board/board_text.h"
 #include "board/closing_note_form.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 

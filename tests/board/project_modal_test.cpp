@@ -1,9 +1,9 @@
 #include "project/project_screen_fixture.h"
 
-#include "board/board_text.h"
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
 #include "model/remote_source.h"
+#include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"

@@ -2,11 +2,11 @@
 
 #include "forge/forge_auth.h"
 #include "platform/calendar.h"
-#include "project/back_button.h"
 #include "project/change_row_text.h"
-#include "project/ci_dot.h"
 #include "project/closed_change_row.h"
 #include "project/open_change_row.h"
+#include "screenkit/back_button.h"
+#include "screenkit/ci_dot.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
 #include "ui/segment_track.h"

@@ -1,4 +1,4 @@
-#include "project/back_button.h"
+#include "screenkit/back_button.h"
 #include "ui/look_scope.h"
 #include "ui/modal_field.h"
 #include "ui/modal_shell.h"

@@ -7,16 +7,17 @@
 #include "model/tavrin_service.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
-#include "project/address_opener.h"
-#include "project/back_button.h"
 #include "project/description_saver.h"
 #include "project/fact_chip.h"
 #include "project/header_icon.h"
 #include "project/project_detail_view.h"
 #include "project/project_services.h"
+#include "screenkit/address_opener.h"
+#include "screenkit/back_button.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
+#include "tasks/task_board_maker.h"
 #include "tasks/task_card.h"
 #include "ui/kit_button.h"
 #include "ui/link_chips.h"
@@ -34,7 +35,8 @@ protected:
     std::unique_ptr<ProjectDetailView> makePage(Project* project,
                                                 ProjectDetailView::Back back = ProjectDetailView::Back::shown)
     {
-        auto page = std::make_unique<ProjectDetailView>(state, *context, *clock, project->id(), back, &host);
+        auto page = std::make_unique<ProjectDetailView>(state, *context, taskBoardMaker(state, *context, *clock),
+                                                        project->id(), back, &host);
         page->resize(host.size());
         host.show();
         page->show();

@@ -1,12 +1,13 @@
 #include "project_screen_fixture.h"
 
 #include "model/bench_save.h"
-#include "project/back_button.h"
 #include "project/project_detail_view.h"
 #include "project/project_peek.h"
+#include "screenkit/back_button.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
+#include "tasks/task_board_maker.h"
 #include "tasks/task_card.h"
 
 #include <QTest>
@@ -18,7 +19,7 @@ protected:
     ProjectPeek* makePeek(Project* project)
     {
         state.setPeekProjectID(project->id());
-        auto* peek = new ProjectPeek(state, *context, *clock, project->id(), &host);
+        auto* peek = new ProjectPeek(state, *context, taskBoardMaker(state, *context, *clock), project->id(), &host);
         host.show();
         peek->show();
         QCoreApplication::processEvents();

@@ -1,14 +1,15 @@
 #include "project_screen_fixture.h"
 
+#include "forge/deploy_watch.h"
 #include "model/demo_bench.h"
 #include "model/remote_source.h"
 #include "project/deploy_strip.h"
 #include "project/deploy_strip_row.h"
-#include "forge/deploy_watch.h"
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
+#include "tasks/task_board_maker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,7 +84,8 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
     Project* project = linkedDemoProject();
     ASSERT_NE(project, nullptr);
     {
-        ProjectDetailView page(state, *context, *clock, project->id(), ProjectDetailView::Back::shown, &host);
+        ProjectDetailView page(state, *context, taskBoardMaker(state, *context, *clock), project->id(),
+                               ProjectDetailView::Back::shown, &host);
         page.setRollups({{project->remote()->key(), ProjectRollup{.minor = 3, .ready = 1}}});
         page.resize(host.size());
         page.show();
@@ -91,7 +93,7 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
     }
     {
         state.setPeekProjectID(project->id());
-        ProjectPeek peek(state, *context, *clock, project->id(), &host);
+        ProjectPeek peek(state, *context, taskBoardMaker(state, *context, *clock), project->id(), &host);
         peek.show();
         renderEveryLook(host, QStringLiteral("project-quick-look"));
     }

@@ -1,11 +1,11 @@
 #include "tasks/task_modal_fixture.h"
 
 #include "app/window_undo.h"
-#include "board/board_text.h"
 #include "model/bench_actions.h"
 #include "model/planned_day.h"
 #include "model/task_file.h"
 #include "platform/calendar.h"
+#include "screenkit/board_text.h"
 #include "support/odd_files.h"
 #include "support/wait_until.h"
 #include "tasks/attachment_chips.h"

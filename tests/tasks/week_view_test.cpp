@@ -1,12 +1,12 @@
 #include "project/project_screen_fixture.h"
 
-#include "board/board_text.h"
 #include "model/planned_day.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/week.h"
 #include "platform/date_template_formatter.h"
 #include "platform/defaults_keys.h"
+#include "screenkit/board_text.h"
 #include "support/wait_until.h"
 #include "tasks/week_agent_work_list.h"
 #include "tasks/week_card.h"

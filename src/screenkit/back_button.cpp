@@ -1,4 +1,4 @@
-#include "project/back_button.h"
+#include "screenkit/back_button.h"
 
 #include "ui/font_faces.h"
 #include "ui/kit_painting.h"

@@ -1,4 +1,4 @@
-#include "board/drop_column.h"
+#include "screenkit/drop_column.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

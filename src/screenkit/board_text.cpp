@@ -1,4 +1,4 @@
-#include "board/board_text.h"
+#include "screenkit/board_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

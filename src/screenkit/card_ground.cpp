@@ -1,4 +1,4 @@
-#include "board/card_ground.h"
+#include "screenkit/card_ground.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "project/pipeline_list.h"
+#include "screenkit/pipeline_list.h"
 
 #include "platform/name_order.h"
-#include "project/ci_dot.h"
+#include "screenkit/ci_dot.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/styled_label.h"

@@ -1,4 +1,4 @@
-#include "project/ci_dot.h"
+#include "screenkit/ci_dot.h"
 
 #include "ui/status_colors.h"
 

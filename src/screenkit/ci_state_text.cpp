@@ -1,4 +1,4 @@
-#include "project/ci_state_text.h"
+#include "screenkit/ci_state_text.h"
 
 QString checksText(CIState state)
 {

@@ -1,6 +1,6 @@
-#include "board/form_fields.h"
+#include "screenkit/form_fields.h"
 
-#include "board/board_text.h"
+#include "screenkit/board_text.h"
 #include "ui/hairline.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/address_opener.h"
 #include "forge/commit_pipeline.h"
+#include "screenkit/address_opener.h"
 
 #include <QWidget>
 

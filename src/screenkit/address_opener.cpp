@@ -1,4 +1,4 @@
-#include "project/address_opener.h"
+#include "screenkit/address_opener.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

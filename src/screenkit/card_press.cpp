@@ -1,4 +1,4 @@
-#include "board/card_press.h"
+#include "screenkit/card_press.h"
 
 #include <QApplication>
 #include <QMouseEvent>
