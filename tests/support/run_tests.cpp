@@ -37,11 +37,24 @@ class SkipsFailUnderCi : public testing::EmptyTestEventListener {
     }
 };
 
+// A CTest entry that runs one shard of an executable sets GoogleTest's sharding
+// variables. Once the run has picked its tests they leave the environment, so
+// a test that starts this executable again for one named test (a probe child)
+// gets that test, whichever shard it falls in.
+class ShardingStaysInThisRun : public testing::Environment {
+    void SetUp() override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int runTests(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ShardingStaysInThisRun);
     if (qgetenv("TAVRIN_REQUIRE_PEERS") == "1") {
         // Appended after the default printer, so the printer sees the failure
         // this adds and reports the test as failed.
