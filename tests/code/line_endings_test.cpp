@@ -1,5 +1,7 @@
 #include "code/workspace/line_endings.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
