@@ -71,10 +71,12 @@ protected:
         QTest::mouseClick(modal.tabs(), Qt::LeftButton, {}, modal.tabs()->segmentRects()[index].center().toPoint());
     }
 
-    // Clicks the row of that repository once the list shows it.
+    // Clicks the row of that repository once the list shows it where it
+    // belongs: a row made but not yet laid out is not where a person would
+    // click, and a press on a disabled row there reaches the backdrop.
     static void pick(const RepoPickerModal& modal, const QString& name)
     {
-        ASSERT_TRUE(waitUntil([&] { return row(modal, name) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return row(modal, name) && !row(modal, name)->visibleRegion().isEmpty(); }));
         QTest::mouseClick(row(modal, name), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
