@@ -79,7 +79,7 @@ TEST_F(CloneDiscoveryTest, DiscoveryRunsAwayFromTheWindowAndALaterOneWins)
     ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
     workspace->addRepository(app);
     EXPECT_EQ(workspace->cloneDiscovery().discovered(), (QList<DiscoveredClone>{{tool, u"acme/tool"_s}}));
-    workspace->removeRepository(workspace->repos().first().id);
+    workspace->repoLinks().remove(workspace->repoLinks().links().first().id);
     ASSERT_TRUE(waitUntil([&] { return workspace->cloneDiscovery().discovered().size() == 2; }));
 
     // No repositories wanted: nothing offered, at once.
@@ -140,12 +140,12 @@ TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
     auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
 
     workspace->locateClone(home(u"Developer"_s));
-    EXPECT_TRUE(workspace->repos().isEmpty());
+    EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
     EXPECT_EQ(workspace->checkout(), std::nullopt);
 
     workspace->locateClone(feature);
-    ASSERT_EQ(workspace->repos().size(), 1);
-    EXPECT_EQ(workspace->repos().first().path, app);
+    ASSERT_EQ(workspace->repoLinks().links().size(), 1);
+    EXPECT_EQ(workspace->repoLinks().links().first().path, app);
     EXPECT_EQ(workspace->checkout(), feature);
     EXPECT_TRUE(waitUntil(
         [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));

@@ -24,10 +24,10 @@ TEST_F(RepoLinkTest, AnElementThatCannotBeReadIsLeftOutOnItsOwn)
     const CodeWorkspace workspace(m_defaults, Drafts(m_drafts.path()));
 
     QStringList names;
-    for (const CodeRepoLink& link : workspace.repos())
+    for (const CodeRepoLink& link : workspace.repoLinks().links())
         names.append(link.name);
     EXPECT_EQ(names, (QStringList{u"App"_s, u"web"_s}));
-    EXPECT_EQ(workspace.repos().last().bookmark, "/src/web");
+    EXPECT_EQ(workspace.repoLinks().links().last().bookmark, "/src/web");
     EXPECT_EQ(m_defaults.dataValue(DefaultsKeys::codeRepos), stored);
     EXPECT_FALSE(m_defaults.contains(DefaultsKeys::codeReviewed));
     int logged = 0;

@@ -58,12 +58,12 @@ TEST_F(ReposTest, AddingLinksStoresAndOpensTheRepository)
     workspace->addRepository(checkout() + u"/"_s);
     waitForScan(*workspace);
 
-    ASSERT_EQ(workspace->repos().size(), 2);
-    EXPECT_EQ(workspace->repos().at(0).name, u"other"_s);
-    EXPECT_EQ(workspace->repos().at(1).name, u"repo"_s);
-    EXPECT_EQ(workspace->repos().at(1).path, checkout());
-    EXPECT_EQ(stored(), workspace->repos());
-    const CodeRepoLink repo = workspace->repos().at(1);
+    ASSERT_EQ(workspace->repoLinks().links().size(), 2);
+    EXPECT_EQ(workspace->repoLinks().links().at(0).name, u"other"_s);
+    EXPECT_EQ(workspace->repoLinks().links().at(1).name, u"repo"_s);
+    EXPECT_EQ(workspace->repoLinks().links().at(1).path, checkout());
+    EXPECT_EQ(stored(), workspace->repoLinks().links());
+    const CodeRepoLink repo = workspace->repoLinks().links().at(1);
     EXPECT_EQ(workspace->currentRepo(), repo);
     EXPECT_EQ(workspace->checkout(), checkout());
     EXPECT_EQ(m_defaults.stringValue(DefaultsKeys::codeRepo), uuidText(repo.id));
@@ -72,10 +72,10 @@ TEST_F(ReposTest, AddingLinksStoresAndOpensTheRepository)
     // The same path again opens its link; another text for the folder is
     // another link.
     workspace->addRepository(checkout());
-    EXPECT_EQ(workspace->repos().size(), 2);
+    EXPECT_EQ(workspace->repoLinks().links().size(), 2);
     ASSERT_TRUE(QFile::link(checkout(), m_git.path(u"alias"_s)));
     workspace->addRepository(m_git.path(u"alias"_s));
-    EXPECT_EQ(workspace->repos().size(), 3);
+    EXPECT_EQ(workspace->repoLinks().links().size(), 3);
 }
 
 TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
@@ -84,11 +84,11 @@ TEST_F(ReposTest, FoldersThatCannotOpenSayWhy)
     ASSERT_TRUE(QDir().mkpath(m_git.path(u"plain"_s)));
     workspace->addRepository(m_git.path(u"plain"_s));
     EXPECT_EQ(workspace->problem(), u"plain is not a git repository."_s);
-    EXPECT_TRUE(workspace->repos().isEmpty());
+    EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
     EXPECT_FALSE(m_defaults.contains(DefaultsKeys::codeRepos));
 
     workspace->addRepository(other());
-    const CodeRepoLink link = workspace->repos().first();
+    const CodeRepoLink link = workspace->repoLinks().links().first();
     // Gone: the stored path is named.
     ASSERT_TRUE(QDir(other()).removeRecursively());
     workspace->closeRepository();
@@ -150,26 +150,29 @@ TEST_F(ReposTest, AChangeInOneWindowReachesTheOthers)
     auto first = window(m_memory);
     auto second = window(m_otherMemory);
     first->addRepository(checkout());
-    ASSERT_TRUE(waitUntil([&] { return second->repos() == first->repos(); }));
+    ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links() == first->repoLinks().links(); }));
     second->selectRepository();
     first->addRepository(other());
-    ASSERT_TRUE(waitUntil([&] { return second->repos().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().size() == 2; }));
     EXPECT_EQ(second->checkout(), checkout());
 
     // Removing the repository another window has open closes it there, and
     // that window opens the first one left.
     int firstChanges = 0;
-    QObject::connect(first.get(), &CodeWorkspace::reposChanged, [&] { ++firstChanges; });
-    first->removeRepository(first->repos().at(1).id);
+    QObject::connect(&first->repoLinks(), &RepoLinks::changed, [&] { ++firstChanges; });
+    first->repoLinks().remove(first->repoLinks().links().at(1).id);
     EXPECT_EQ(firstChanges, 1);
-    ASSERT_TRUE(waitUntil([&] { return second->repos().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().size() == 1; }));
     EXPECT_EQ(second->checkout(), other());
-    EXPECT_EQ(second->currentRepo(), first->repos().first());
+    EXPECT_EQ(second->currentRepo(), first->repoLinks().links().first());
     // The window that stored the list read its own store back unchanged.
     EXPECT_EQ(firstChanges, 1);
 
-    first->removeRepository(first->repos().first().id);
-    ASSERT_TRUE(waitUntil([&] { return second->repos().isEmpty(); }));
+    // Unlinked through the links alone, the open repository closes here too.
+    first->repoLinks().remove(first->repoLinks().links().first().id);
+    EXPECT_EQ(first->repoID(), std::nullopt);
+    EXPECT_EQ(first->checkout(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return second->repoLinks().links().isEmpty(); }));
     EXPECT_EQ(second->repoID(), std::nullopt);
     EXPECT_EQ(second->checkout(), std::nullopt);
     EXPECT_TRUE(second->checkouts().isEmpty());
@@ -180,16 +183,16 @@ TEST_F(ReposTest, ADirtyTabThatCannotBeSavedKeepsTheRepositoryOpen)
     auto workspace = window(m_memory);
     workspace->addRepository(checkout());
     workspace->addRepository(other());
-    workspace->openLinkedRepository(workspace->repos().at(1));
+    workspace->openLinkedRepository(workspace->repoLinks().links().at(1));
     waitForScan(*workspace);
     OpenFile* tab = openTab(*workspace, u"README.md"_s);
     ASSERT_NE(tab, nullptr);
     tab->editor().edit(u"# Mine\n"_s);
     write(u"README.md"_s, "# Theirs\n");
 
-    EXPECT_FALSE(workspace->openLinkedRepository(workspace->repos().at(0)));
+    EXPECT_FALSE(workspace->openLinkedRepository(workspace->repoLinks().links().at(0)));
     EXPECT_EQ(workspace->checkout(), checkout());
-    EXPECT_EQ(workspace->currentRepo(), workspace->repos().at(1));
+    EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().at(1));
     EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
 }
 

@@ -45,7 +45,7 @@ TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
 {
     m_workspace->openRequest(request(checkout(), u"src/main.c"_s));
     settle();
-    ASSERT_EQ(m_workspace->repos().size(), 1);
+    ASSERT_EQ(m_workspace->repoLinks().links().size(), 1);
     EXPECT_EQ(m_workspace->checkout(), checkout());
     EXPECT_EQ(m_workspace->selectedPath(), u"src/main.c"_s);
     ASSERT_NE(m_workspace->selectedTab(), nullptr);
@@ -63,7 +63,7 @@ TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
     EXPECT_EQ(m_workspace->checkout(), feature());
     EXPECT_EQ(m_workspace->selectedPath(), u"README.md"_s);
     EXPECT_TRUE(m_workspace->selectedTab()->editor().pendingFocus());
-    EXPECT_EQ(m_workspace->repos().size(), 1);
+    EXPECT_EQ(m_workspace->repoLinks().links().size(), 1);
 }
 
 TEST_F(RequestsTest, FilesNoScanListsOpenInAWindowOfTheirOwn)

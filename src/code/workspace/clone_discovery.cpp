@@ -20,6 +20,15 @@ QString discoveryPath(const QString& folder)
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
+// The folders of the linked repositories, never offered as clones.
+QSet<QString> linkedFolders(const QList<CodeRepoLink>& linked)
+{
+    QSet<QString> folders;
+    for (const CodeRepoLink& link : linked)
+        folders.insert(discoveryPath(link.path));
+    return folders;
+}
+
 bool holdsGit(const QString& folder)
 {
     return QFileInfo::exists(folder + QStringLiteral("/.git"));
@@ -49,11 +58,9 @@ void CloneDiscovery::discover(const QSet<QString>& remotes, const QList<CodeRepo
     QStringList roots;
     for (const QString& name : cloneFolders)
         roots.append(QDir::home().filePath(name));
-    QSet<QString> known;
-    for (const CodeRepoLink& link : linked) {
+    for (const CodeRepoLink& link : linked)
         roots.append(QFileInfo(discoveryPath(link.path)).path());
-        known.insert(discoveryPath(link.path));
-    }
+    const QSet<QString> known = linkedFolders(linked);
     const std::stop_source source;
     m_discovering = source;
     runInBackground(
@@ -69,15 +76,13 @@ void CloneDiscovery::discover(const QSet<QString>& remotes, const QList<CodeRepo
 
 void CloneDiscovery::rediscover(const QList<CodeRepoLink>& linked)
 {
-    discover(m_lastRemotes, linked);
-}
-
-void CloneDiscovery::forget(const QString& folder)
-{
-    const QString path = discoveryPath(folder);
+    // A clone that is linked now goes from the list at once, not when the
+    // walk ends.
+    const QSet<QString> known = linkedFolders(linked);
     QList<DiscoveredClone> clones = m_discovered;
-    clones.removeIf([&](const DiscoveredClone& clone) { return discoveryPath(clone.folder) == path; });
+    clones.removeIf([&](const DiscoveredClone& clone) { return known.contains(discoveryPath(clone.folder)); });
     setDiscovered(std::move(clones));
+    discover(m_lastRemotes, linked);
 }
 
 void CloneDiscovery::setDiscovered(QList<DiscoveredClone> clones)

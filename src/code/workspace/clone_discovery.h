@@ -29,10 +29,8 @@ public:
     // never offered.
     void discover(const QSet<QString>& remotes, const QList<CodeRepoLink>& linked);
     // Looks again for the repository paths of the last look; the linked
-    // repositories changed.
+    // repositories changed. Clones now linked are offered no more at once.
     void rediscover(const QList<CodeRepoLink>& linked);
-    // The folder was linked: its clone is offered no more.
-    void forget(const QString& folder);
     const QList<DiscoveredClone>& discovered() const { return m_discovered; }
     bool isDiscovering() const { return m_discovering.has_value(); }
 

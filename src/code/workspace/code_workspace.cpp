@@ -22,17 +22,8 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     : QObject(parent), m_defaults(defaults), m_drafts(std::move(drafts)), m_timing(std::move(timing))
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);
-    m_repos = CodeRepoLink::decodeList(m_defaults.dataValue(DefaultsKeys::codeRepos).value_or(QByteArray()));
     m_search.inputs = CodeSearch::inputsOf(*this);
-    // Another window stored the linked repositories; a store of this one's
-    // own reads back what it has and changes nothing.
-    connect(
-        &m_defaults, &Defaults::changed, this,
-        [this](const QString& key) {
-            if (key == DefaultsKeys::codeRepos)
-                reloadRepos();
-        },
-        Qt::QueuedConnection);
+    connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
     connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
     connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
     m_poll.setSingleShot(true);

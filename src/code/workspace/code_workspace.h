@@ -16,6 +16,7 @@
 #include "code/workspace/file_request.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/open_file.h"
+#include "code/workspace/repo_links.h"
 #include "git/code_base.h"
 #include "git/git_branches.h"
 #include "git/git_repository.h"
@@ -120,10 +121,10 @@ public:
     // search field for the keyboard focus.
     void focusSearch();
 
-    // The linked repositories, sorted by name, as stored under "codeRepos".
-    // Every window keeps its own copy and reads the list again when another
-    // window stores it.
-    const QList<CodeRepoLink>& repos() const { return m_repos; }
+    // The linked repositories. When the open one is unlinked, here or in
+    // another window, it closes and the first link left opens.
+    RepoLinks& repoLinks() { return m_repoLinks; }
+    const RepoLinks& repoLinks() const { return m_repoLinks; }
     // The link of the open repository.
     std::optional<CodeRepoLink> currentRepo() const;
     // Links the repository at `folder` (or finds its link by its path) and
@@ -136,17 +137,12 @@ public:
     // With no repository open, opens the one this window remembers, else the
     // one opened last anywhere, else the first.
     void selectRepository();
-    // Unlinks a repository; the window that had it open opens the first one
-    // left.
-    void removeRepository(QUuid id);
     // Tears down the open repository's tabs, scan, checkouts and watcher;
     // `repoID` stays. Unsaved tabs are not saved here.
     void closeRepository();
     // The window's own memory; set by the window that owns the workspace.
     CodeWindowMemory memory;
 
-    // The repository path of the link's "origin", read once per workspace.
-    std::optional<QString> remotePath(const CodeRepoLink& link);
     // The first of `projects` (not deleted) whose repository is the open
     // one.
     Project* currentProject(const QList<Project*>& projects);
@@ -556,7 +552,6 @@ Q_SIGNALS:
     void problemChanged();
     void checkoutsChanged();
     void agentsChanged();
-    void reposChanged();
     // `repoID` changed.
     void repositoryChanged();
     void branchesChanged();
@@ -614,13 +609,9 @@ private:
     bool saveDirtyTabs();
     // Drops every tab, the closed ones and the selection.
     void dropTabs();
-    // Writes "codeRepos"; the other windows read it again.
-    void storeRepos();
-    void reloadRepos();
-    // The open repository was unlinked: it closes and the first link left
-    // opens.
-    void leaveRepository();
-    void setRepos(QList<CodeRepoLink> repos);
+    // Clone discovery learns the links; an open repository that was
+    // unlinked closes and the first link left opens.
+    void repoLinksChanged();
     void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
 
     Defaults& m_defaults;
@@ -631,8 +622,7 @@ private:
     HandoffStore& m_handoffs = HandoffStore::of(m_defaults);
     Drafts m_drafts;
     Timing m_timing;
-    QList<CodeRepoLink> m_repos;
-    QHash<QUuid, std::optional<QString>> m_remotePaths;
+    RepoLinks m_repoLinks{m_defaults};
     CloneDiscovery m_cloneDiscovery;
     std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;

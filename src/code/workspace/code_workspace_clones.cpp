@@ -40,20 +40,10 @@ std::optional<QString> findCheckout(const Defaults& defaults, const QString& rem
 
 } // namespace
 
-std::optional<QString> CodeWorkspace::remotePath(const CodeRepoLink& link)
-{
-    if (const auto cached = m_remotePaths.constFind(link.id); cached != m_remotePaths.cend())
-        return *cached;
-    const auto repository = GitRepository::open(link.path);
-    const std::optional<QString> path = repository ? CloneDiscovery::originPath(**repository) : std::nullopt;
-    m_remotePaths.insert(link.id, path);
-    return path;
-}
-
 Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
 {
     const std::optional<CodeRepoLink> repo = currentRepo();
-    const std::optional<QString> origin = repo ? remotePath(*repo) : std::nullopt;
+    const std::optional<QString> origin = repo ? m_repoLinks.remotePath(*repo) : std::nullopt;
     if (!origin)
         return nullptr;
     const auto found = std::ranges::find_if(projects, [&](const Project* project) {
@@ -64,7 +54,7 @@ Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
 
 void CodeWorkspace::discoverClones(const QSet<QString>& remotes)
 {
-    m_cloneDiscovery.discover(remotes, m_repos);
+    m_cloneDiscovery.discover(remotes, m_repoLinks.links());
 }
 
 std::optional<QString> CodeWorkspace::localClone(const Defaults& defaults, const QString& remotePath)
@@ -99,9 +89,10 @@ void CodeWorkspace::locateClone(const QString& folder)
             return;
         // The main working tree is what gets linked, a worktree of it comes
         // along.
+        const QList<CodeRepoLink>& links = m_repoLinks.links();
         const auto linked =
-            std::ranges::find_if(m_repos, [&](const CodeRepoLink& link) { return samePath(link.path, main->path); });
-        if (linked != m_repos.cend())
+            std::ranges::find_if(links, [&](const CodeRepoLink& link) { return samePath(link.path, main->path); });
+        if (linked != links.cend())
             openLinkedRepository(*linked);
         else
             addRepository(main->path);
@@ -122,9 +113,10 @@ void CodeWorkspace::openRepository(const QString& remotePath, const QString& bra
         return;
     }
     const QString wanted = remotePath.toLower();
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
     const auto match =
-        std::ranges::find_if(m_repos, [&](const CodeRepoLink& link) { return this->remotePath(link) == wanted; });
-    if (match == m_repos.cend() || match->id != m_repoID)
+        std::ranges::find_if(links, [&](const CodeRepoLink& link) { return m_repoLinks.remotePath(link) == wanted; });
+    if (match == links.cend() || match->id != m_repoID)
         return;
     reloadCheckouts();
     for (const GitRepository::Worktree& each : std::as_const(m_checkouts)) {

@@ -3,12 +3,10 @@
 #include "code/workspace/text_dictionary.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/name_order.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -28,12 +26,7 @@ bool isExistingFolder(const QString& path)
 
 std::optional<CodeRepoLink> CodeWorkspace::currentRepo() const
 {
-    if (!m_repoID)
-        return std::nullopt;
-    const auto found = std::ranges::find(m_repos, *m_repoID, &CodeRepoLink::id);
-    if (found == m_repos.cend())
-        return std::nullopt;
-    return *found;
+    return m_repoID ? m_repoLinks.find(*m_repoID) : std::nullopt;
 }
 
 void CodeWorkspace::addRepository(const QString& folder)
@@ -43,21 +36,12 @@ void CodeWorkspace::addRepository(const QString& folder)
         setProblem(repository.error().message());
         return;
     }
-    if (const auto linked = std::ranges::find(m_repos, path, &CodeRepoLink::path); linked != m_repos.cend()) {
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    if (const auto linked = std::ranges::find(links, path, &CodeRepoLink::path); linked != links.cend()) {
         openLinkedRepository(*linked);
         return;
     }
-    // On this platform a folder is reached again through its path.
-    const CodeRepoLink link{QUuid::createUuid(), QFileInfo(path).fileName(), path, FilePath::bytes(path)};
-    QList<CodeRepoLink> repos = m_repos;
-    repos.append(link);
-    const NameOrder order;
-    std::ranges::stable_sort(repos,
-                             [&](const CodeRepoLink& a, const CodeRepoLink& b) { return order(a.name, b.name); });
-    setRepos(std::move(repos));
-    storeRepos();
-    m_cloneDiscovery.forget(path);
-    openLinkedRepository(link);
+    openLinkedRepository(m_repoLinks.add(path));
 }
 
 bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
@@ -84,15 +68,8 @@ bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
                    QStringLiteral(". Remove it and add the folder again."));
         return true;
     }
-    if (!resolves) {
-        QList<CodeRepoLink> repos = m_repos;
-        for (CodeRepoLink& each : repos) {
-            if (each.id == link.id)
-                each.bookmark = FilePath::bytes(folder);
-        }
-        setRepos(std::move(repos));
-        storeRepos();
-    }
+    if (!resolves)
+        m_repoLinks.setBookmark(link.id, FilePath::bytes(folder));
     const QJsonValue remembered =
         TextDictionary::read(m_defaults, DefaultsKeys::codeCheckouts).value(uuidText(link.id));
     openRepositoryFolder(folder, remembered.isString() ? std::optional(remembered.toString()) : std::nullopt);
@@ -115,7 +92,8 @@ void CodeWorkspace::openRepositoryFolder(const QString& folder, const std::optio
 
 void CodeWorkspace::selectRepository()
 {
-    if (m_repoID || m_repos.isEmpty())
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    if (m_repoID || links.isEmpty())
         return;
     std::optional<QString> wanted;
     if (memory.value) {
@@ -126,57 +104,20 @@ void CodeWorkspace::selectRepository()
     if (!wanted)
         wanted = m_defaults.stringValue(DefaultsKeys::codeRepo);
     const std::optional<QUuid> id = wanted ? parseUuid(*wanted) : std::nullopt;
-    const auto found = id ? std::ranges::find(m_repos, *id, &CodeRepoLink::id) : m_repos.cend();
-    openLinkedRepository(found != m_repos.cend() ? *found : m_repos.first());
+    const auto found = id ? std::ranges::find(links, *id, &CodeRepoLink::id) : links.cend();
+    openLinkedRepository(found != links.cend() ? *found : links.first());
 }
 
-void CodeWorkspace::removeRepository(QUuid id)
+void CodeWorkspace::repoLinksChanged()
 {
-    QList<CodeRepoLink> repos = m_repos;
-    repos.removeIf([&](const CodeRepoLink& link) { return link.id == id; });
-    setRepos(std::move(repos));
-    storeRepos();
-    // A clone of the removed repository may be offered again.
-    m_cloneDiscovery.rediscover(m_repos);
-    if (m_repoID == id)
-        leaveRepository();
-}
-
-void CodeWorkspace::storeRepos()
-{
-    m_defaults.setData(DefaultsKeys::codeRepos, CodeRepoLink::encodeList(m_repos));
-}
-
-void CodeWorkspace::reloadRepos()
-{
-    const std::optional<QByteArray> data = m_defaults.dataValue(DefaultsKeys::codeRepos);
-    if (!data || !QJsonDocument::fromJson(*data).isArray())
+    m_cloneDiscovery.rediscover(m_repoLinks.links());
+    if (!m_repoID || currentRepo())
         return;
-    QList<CodeRepoLink> repos = CodeRepoLink::decodeList(*data);
-    // This window's own store reads back what it holds.
-    if (repos == m_repos)
-        return;
-    setRepos(std::move(repos));
-    m_cloneDiscovery.rediscover(m_repos);
-    if (m_repoID && !currentRepo())
-        leaveRepository();
-}
-
-void CodeWorkspace::leaveRepository()
-{
     closeRepository();
     m_repoID.reset();
     Q_EMIT repositoryChanged();
-    if (!m_repos.isEmpty())
-        openLinkedRepository(m_repos.first());
-}
-
-void CodeWorkspace::setRepos(QList<CodeRepoLink> repos)
-{
-    if (repos == m_repos)
-        return;
-    m_repos = std::move(repos);
-    Q_EMIT reposChanged();
+    if (!m_repoLinks.links().isEmpty())
+        openLinkedRepository(m_repoLinks.links().first());
 }
 
 void CodeWorkspace::closeRepository()

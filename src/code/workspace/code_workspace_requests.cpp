@@ -9,9 +9,10 @@ void CodeWorkspace::openRequest(const FileRequest& request)
     const QString checkout = request.checkout.toLocalFile();
     const std::optional<CodeRepoLink> current = currentRepo();
     if (!current || !samePath(current->path, repository)) {
+        const QList<CodeRepoLink>& links = m_repoLinks.links();
         const auto linked =
-            std::ranges::find_if(m_repos, [&](const CodeRepoLink& link) { return samePath(link.path, repository); });
-        if (linked != m_repos.cend())
+            std::ranges::find_if(links, [&](const CodeRepoLink& link) { return samePath(link.path, repository); });
+        if (linked != links.cend())
             openLinkedRepository(*linked);
         else
             addRepository(repository);
