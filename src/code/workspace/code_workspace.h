@@ -612,6 +612,9 @@ private:
     // Clone discovery learns the links; an open repository that was
     // unlinked closes and the first link left opens.
     void repoLinksChanged();
+    // Opens the link of the repository at `folder`, the same folder by
+    // another path included, else links it.
+    void openOrLink(const QString& folder);
     void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
 
     Defaults& m_defaults;

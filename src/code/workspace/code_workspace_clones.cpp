@@ -89,13 +89,7 @@ void CodeWorkspace::locateClone(const QString& folder)
             return;
         // The main working tree is what gets linked, a worktree of it comes
         // along.
-        const QList<CodeRepoLink>& links = m_repoLinks.links();
-        const auto linked =
-            std::ranges::find_if(links, [&](const CodeRepoLink& link) { return samePath(link.path, main->path); });
-        if (linked != links.cend())
-            openLinkedRepository(*linked);
-        else
-            addRepository(main->path);
+        openOrLink(main->path);
         reloadCheckouts();
     }
     const std::optional<QString> found = listedAt();

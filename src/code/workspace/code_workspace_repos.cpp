@@ -76,6 +76,17 @@ bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)
     return true;
 }
 
+void CodeWorkspace::openOrLink(const QString& folder)
+{
+    const QList<CodeRepoLink>& links = m_repoLinks.links();
+    const auto linked =
+        std::ranges::find_if(links, [&](const CodeRepoLink& link) { return samePath(link.path, folder); });
+    if (linked != links.cend())
+        openLinkedRepository(*linked);
+    else
+        addRepository(folder);
+}
+
 void CodeWorkspace::openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered)
 {
     if (const auto repository = GitRepository::open(folder); !repository) {

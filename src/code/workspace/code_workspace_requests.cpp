@@ -8,15 +8,8 @@ void CodeWorkspace::openRequest(const FileRequest& request)
     const QString repository = request.repository.toLocalFile();
     const QString checkout = request.checkout.toLocalFile();
     const std::optional<CodeRepoLink> current = currentRepo();
-    if (!current || !samePath(current->path, repository)) {
-        const QList<CodeRepoLink>& links = m_repoLinks.links();
-        const auto linked =
-            std::ranges::find_if(links, [&](const CodeRepoLink& link) { return samePath(link.path, repository); });
-        if (linked != links.cend())
-            openLinkedRepository(*linked);
-        else
-            addRepository(repository);
-    }
+    if (!current || !samePath(current->path, repository))
+        openOrLink(repository);
     if (m_checkout && !samePath(*m_checkout, checkout)) {
         reloadCheckouts();
         const auto listed = std::ranges::find_if(
