@@ -153,7 +153,7 @@ void openCheckout(benchmark::State& state)
     {
         CodeWorkspace warm{*defaults, Drafts(draftsRoot)};
         warm.openCheckout(checkoutFolder);
-        waitFor([&] { return warm.tabs().size() == tabCount; });
+        waitFor([&] { return warm.openTabs().tabs().size() == tabCount; });
     }
     for (auto _ : state) {
         // What the last opening left running on the pool (the rescan its
@@ -165,7 +165,7 @@ void openCheckout(benchmark::State& state)
         CodeWorkspace workspace{*defaults, Drafts(draftsRoot)};
         workspace.openCheckout(checkoutFolder);
         const qint64 called = clock.nsecsElapsed();
-        if (!waitFor([&] { return workspace.tabs().size() == tabCount; })) {
+        if (!waitFor([&] { return workspace.openTabs().tabs().size() == tabCount; })) {
             state.SkipWithError("the tabs were not restored");
             return;
         }
@@ -194,7 +194,7 @@ void changeReachesTab(benchmark::State& state)
         return;
     }
     workspace.open(path, CodeWorkspace::TabKind::kept);
-    OpenFile* tab = workspace.tab(path);
+    OpenFile* tab = workspace.openTabs().tab(path);
     // Every repetition writes new text, so none finds its text already there.
     static int round = 0;
     for (auto _ : state) {
@@ -292,7 +292,7 @@ void replaceAcrossFiles(benchmark::State& state, ReplacePasses& passes)
     // The tabs the other benchmarks left stored come back too, and are not
     // this one's to save.
     for (const QString& path : opened) {
-        if (!workspace.save(workspace.tab(path))) {
+        if (!workspace.save(workspace.openTabs().tab(path))) {
             state.SkipWithError("a tab did not save");
             return;
         }

@@ -79,13 +79,13 @@ TEST_F(CheckoutPathTest, ALinkOutOfTheCheckoutOpensInAWindowOfItsOwn)
     workspace->openLooseFile = [&](const QString& target) { loose.append(target); };
 
     workspace->open(u"leak"_s, CodeWorkspace::TabKind::kept);
-    EXPECT_EQ(workspace->tab(u"leak"_s), nullptr);
+    EXPECT_EQ(workspace->openTabs().tab(u"leak"_s), nullptr);
     EXPECT_EQ(loose, QStringList{QFileInfo(m_git.path(u"secret.txt"_s)).canonicalFilePath()});
 
     // A link to a file of the checkout opens that file.
     workspace->open(u"readme-link"_s, CodeWorkspace::TabKind::kept);
-    EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
-    EXPECT_EQ(workspace->tab(u"readme-link"_s), nullptr);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
+    EXPECT_EQ(workspace->openTabs().tab(u"readme-link"_s), nullptr);
 }
 
 TEST_F(CheckoutPathTest, SavingNeverWritesThroughALinkTurnedOutwards)
@@ -94,7 +94,7 @@ TEST_F(CheckoutPathTest, SavingNeverWritesThroughALinkTurnedOutwards)
     // Opened while it still led to a file of the checkout; an agent then
     // points it at a file of the user's.
     workspace->open(u"readme-link"_s, CodeWorkspace::TabKind::kept);
-    OpenFile* tab = workspace->tab(u"README.md"_s);
+    OpenFile* tab = workspace->openTabs().tab(u"README.md"_s);
     ASSERT_NE(tab, nullptr);
     // The file it now leads to reads as the tab's own did, so nothing but
     // where it lies tells them apart.
@@ -116,7 +116,7 @@ TEST_F(TruncatedPathTest, NamesLeadingOutOfTheCheckoutOpenNothing)
     ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
     EXPECT_EQ(workspace->fileEntry(u"../secret.txt"_s), std::nullopt);
     workspace->open(u"../secret.txt"_s, CodeWorkspace::TabKind::kept);
-    EXPECT_EQ(workspace->tab(u"../secret.txt"_s), nullptr);
+    EXPECT_EQ(workspace->openTabs().tab(u"../secret.txt"_s), nullptr);
     // Files past the limit inside the checkout still open.
     EXPECT_NE(openTab(*workspace, u"zz/late.c"_s), nullptr);
 }

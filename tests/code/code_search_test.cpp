@@ -275,8 +275,8 @@ TEST_F(CodeSearchModelTest, ReplacingOneRowChangesExactlyItsMatch)
 {
     write(u"words.txt"_s, "ab ab\nab\rab ab\n");
     const auto workspace = openWorkspace();
-    while (!workspace->tabs().isEmpty())
-        workspace->closeTab(workspace->tabs().first());
+    while (!workspace->openTabs().tabs().isEmpty())
+        workspace->openTabs().close(workspace->openTabs().tabs().first());
     const auto search = searchOf(*workspace);
     search->setReplacement(u"X"_s);
     searchNow(*search, {.query = u"ab"_s});

@@ -145,7 +145,7 @@ TEST_F(BranchesTest, ASwitchGitRefusesLeavesTheCheckoutOpen)
     workspace->chooseBranch(QStringLiteral("no-such-branch"), false);
     ASSERT_TRUE(waitUntil([&] { return !workspace->isSwitchingBranch(); }));
     EXPECT_TRUE(workspace->notice());
-    EXPECT_EQ(workspace->tabs(), QList<OpenFile*>{tab});
+    EXPECT_EQ(workspace->openTabs().tabs(), QList<OpenFile*>{tab});
 }
 
 TEST_F(BranchesTest, TheLogListsNewestFirstAndNothingWithoutCommits)

@@ -45,7 +45,7 @@ TEST_F(CommandsTest, SavingIsOfferedForAnEditedTabNoChangeOnDiskHoldsBack)
         {"merged", true, Stage::merged(1), true}, {"deleted", true, Stage::deleted(), true},
     };
     const auto workspace = openWorkspace();
-    EXPECT_FALSE(workspace->canSave()) << "no tab";
+    EXPECT_FALSE(workspace->openTabs().canSave()) << "no tab";
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         OpenFile* tab = openTab(*workspace, u"README.md"_s);
@@ -56,8 +56,8 @@ TEST_F(CommandsTest, SavingIsOfferedForAnEditedTabNoChangeOnDiskHoldsBack)
             document.outside = OutsideChange{.stage = *each.outside};
             tab->setDocument(document);
         }
-        EXPECT_EQ(workspace->canSave(), each.canSave);
-        workspace->closeTab(tab);
+        EXPECT_EQ(workspace->openTabs().canSave(), each.canSave);
+        workspace->openTabs().close(tab);
     }
 }
 
@@ -89,22 +89,22 @@ TEST_F(CommandsTest, ClosingAnEditedTabAsksAndDoesWhatTheAnswerSays)
         OpenFile* tab = openTab(*workspace, u"README.md"_s);
         tab->editor().edit(u"# Edited\n"_s);
         ASSERT_TRUE(waitUntil([&] { return draft(u"README.md"_s).has_value(); }));
-        workspace->select(clean);
+        workspace->openTabs().select(clean);
 
         workspace->askToSave(tab);
 
         EXPECT_EQ(asked, QStringList{u"README.md"_s});
-        EXPECT_EQ(workspace->tab(u"README.md"_s) == nullptr, each.closed);
+        EXPECT_EQ(workspace->openTabs().tab(u"README.md"_s) == nullptr, each.closed);
         EXPECT_EQ(read(u"README.md"_s), each.onDisk);
         EXPECT_EQ(draft(u"README.md"_s).has_value(), each.drafted);
         if (!each.closed) {
-            EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+            EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
         }
 
         // A clean tab closes without a question.
         workspace->askToSave(clean);
         EXPECT_EQ(asked.size(), 1);
-        EXPECT_EQ(workspace->tab(u"src/main.c"_s), nullptr);
+        EXPECT_EQ(workspace->openTabs().tab(u"src/main.c"_s), nullptr);
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(CommandsTest, ClosingTheOtherTabsAsksAboutEachInTurn)
 
     // Cancelling the first question did not stop the next.
     QStringList open;
-    for (const OpenFile* tab : workspace->tabs())
+    for (const OpenFile* tab : workspace->openTabs().tabs())
         open.append(tab->path());
     EXPECT_EQ(asked.size(), 3);
     EXPECT_EQ(QSet<QString>(asked.cbegin(), asked.cend()),
@@ -147,13 +147,13 @@ TEST_F(CommandsTest, ATabMovesIntoAWindowOfItsOwnOnlyOnceSaved)
     tab->setDocument(document);
     workspace->openInNewWindow(tab);
     EXPECT_TRUE(windows.isEmpty());
-    ASSERT_NE(workspace->tab(u"README.md"_s), nullptr);
+    ASSERT_NE(workspace->openTabs().tab(u"README.md"_s), nullptr);
 
     document.outside.reset();
     tab->setDocument(document);
     workspace->openInNewWindow(tab);
     EXPECT_EQ(windows, QStringList{file(u"README.md"_s)});
-    EXPECT_EQ(workspace->tab(u"README.md"_s), nullptr);
+    EXPECT_EQ(workspace->openTabs().tab(u"README.md"_s), nullptr);
     EXPECT_EQ(read(u"README.md"_s), "# Mine\n");
 }
 

@@ -10,7 +10,7 @@ TEST_F(DraftRestoreTest, UnsavedEditsComeBackAfterARestart)
         const auto workspace = openWorkspace();
         OpenFile* tab = nullptr;
         workspace->open(QStringLiteral("src/main.c"), CodeWorkspace::TabKind::preview);
-        tab = workspace->tab(QStringLiteral("src/main.c"));
+        tab = workspace->openTabs().tab(QStringLiteral("src/main.c"));
         ASSERT_NE(tab, nullptr);
         for (int count = 1; count <= 10; ++count)
             tab->editor().edit(QStringLiteral("int main(void) { return %1; }\n").arg(count));
@@ -24,7 +24,7 @@ TEST_F(DraftRestoreTest, UnsavedEditsComeBackAfterARestart)
 
     const auto restarted = openWorkspace();
 
-    OpenFile* tab = restarted->tab(QStringLiteral("src/main.c"));
+    OpenFile* tab = restarted->openTabs().tab(QStringLiteral("src/main.c"));
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->editor().text(), QStringLiteral("int main(void) { return 10; }\n"));
     EXPECT_TRUE(tab->document().isDirty);
@@ -76,7 +76,7 @@ TEST_F(DraftRestoreTest, ADraftMeetsTheFileAsItIsNow)
 
         const auto workspace = openWorkspace();
 
-        OpenFile* tab = workspace->tab(QStringLiteral("README.md"));
+        OpenFile* tab = workspace->openTabs().tab(QStringLiteral("README.md"));
         ASSERT_NE(tab, nullptr);
         EXPECT_EQ(tab->document().isDirty, each.restored);
         EXPECT_EQ(draft(QStringLiteral("README.md")).has_value(), each.restored);

@@ -49,8 +49,8 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     OpenFile* b = openTab(*workspace, u"src2/b.c"_s);
     write(u"src/closed.c"_s, "int c;\n");
     rescanNow(*workspace);
-    workspace->closeTab(openTab(*workspace, u"src/closed.c"_s));
-    workspace->select(a);
+    workspace->openTabs().close(openTab(*workspace, u"src/closed.c"_s));
+    workspace->openTabs().select(a);
     a->editor().edit(u"int a = 1;\n"_s);
     ASSERT_TRUE(waitUntil([&] { return draft(u"src/a.c"_s).has_value(); }));
     workspace->revealFolder(u"src/x"_s);
@@ -62,8 +62,8 @@ TEST_F(FollowTest, ARenamedFolderCarriesItsTabsDraftsFoldersAndClosedTabs)
     EXPECT_EQ(b->path(), u"src2/b.c"_s);
     EXPECT_EQ(a->editor().text(), u"int a = 1;\n"_s);
     EXPECT_TRUE(a->document().isDirty);
-    EXPECT_EQ(workspace->selectedPath(), u"lib/a.c"_s);
-    EXPECT_EQ(workspace->closedPaths(), QStringList{u"lib/closed.c"_s});
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"lib/a.c"_s);
+    EXPECT_EQ(workspace->openTabs().closedPaths(), QStringList{u"lib/closed.c"_s});
     EXPECT_EQ(workspace->expanded(), (QSet<QString>{u"lib"_s, u"lib/x"_s, u"src2"_s}));
     // Until the rescan, the tracked file shows as deleted at its old path.
     ASSERT_TRUE(workspace->checkoutScan().scannedFile(u"src/a.c"_s).has_value());
@@ -91,11 +91,11 @@ TEST_F(FollowTest, ARemovedFolderClosesItsTabsUnlessOnlyCleanOnesGo)
 
         workspace->noteRemoved(u"src"_s, onlyClean);
 
-        EXPECT_EQ(workspace->tab(u"src/a.c"_s), nullptr);
-        EXPECT_NE(workspace->tab(u"src2/b.c"_s), nullptr);
-        EXPECT_EQ(workspace->tab(u"src/dirty.c"_s) != nullptr, onlyClean);
+        EXPECT_EQ(workspace->openTabs().tab(u"src/a.c"_s), nullptr);
+        EXPECT_NE(workspace->openTabs().tab(u"src2/b.c"_s), nullptr);
+        EXPECT_EQ(workspace->openTabs().tab(u"src/dirty.c"_s) != nullptr, onlyClean);
         EXPECT_EQ(draft(u"src/dirty.c"_s).has_value(), onlyClean);
-        EXPECT_TRUE(workspace->closedPaths().isEmpty());
+        EXPECT_TRUE(workspace->openTabs().closedPaths().isEmpty());
         // Tracked files show as deleted, untracked ones are gone.
         EXPECT_EQ(workspace->checkoutScan().scannedFile(u"src/a.c"_s)->status, FileStatus::deleted);
         EXPECT_FALSE(workspace->checkoutScan().scannedFile(u"src/dirty.c"_s).has_value());

@@ -191,7 +191,7 @@ TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpe
     ASSERT_TRUE(served(tab));
     LanguageServer* server = m_workspace->languageServers()->readyServer(u"style.css"_s);
     const QUrl url = m_workspace->assistTarget(tab)->url;
-    m_workspace->closeTab(tab);
+    m_workspace->openTabs().close(tab);
     EXPECT_FALSE(server->hasDocument(url));
 }
 
@@ -270,8 +270,8 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const auto workspace = openWorkspace();
-        while (!workspace->tabs().isEmpty())
-            workspace->closeTab(workspace->tabs().first());
+        while (!workspace->openTabs().tabs().isEmpty())
+            workspace->openTabs().close(workspace->openTabs().tabs().first());
         std::optional<std::tuple<QString, int, TextRange>> window;
         workspace->openLooseFileAt = [&](const QString& opened, int line, TextRange range) {
             window = {opened, line, range};
@@ -280,12 +280,12 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
         workspace->openLocation({each.url, {}, each.place});
 
         if (each.tab) {
-            OpenFile* tab = workspace->tab(*each.tab);
+            OpenFile* tab = workspace->openTabs().tab(*each.tab);
             ASSERT_NE(tab, nullptr);
             EXPECT_FALSE(tab->isPreview());
             EXPECT_EQ(tab->editor().pendingReveal(), (DiffEditorProxy::Reveal{each.place.line, each.place.columns}));
         } else {
-            EXPECT_TRUE(workspace->tabs().isEmpty());
+            EXPECT_TRUE(workspace->openTabs().tabs().isEmpty());
         }
         if (each.window)
             EXPECT_EQ(window, std::make_tuple(*each.window, each.place.line, each.place.columns));

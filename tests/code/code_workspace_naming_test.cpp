@@ -85,9 +85,9 @@ TEST_F(NamingTest, CommittingMakesTheFileOrFolderAndEndsTheField)
 
     EXPECT_FALSE(workspace->naming().has_value());
     EXPECT_TRUE(QFileInfo(file(u"src/notes/today.txt"_s)).isFile());
-    EXPECT_EQ(workspace->selectedPath(), u"src/notes/today.txt"_s);
-    ASSERT_NE(workspace->tab(u"src/notes/today.txt"_s), nullptr);
-    EXPECT_FALSE(workspace->tab(u"src/notes/today.txt"_s)->isPreview());
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"src/notes/today.txt"_s);
+    ASSERT_NE(workspace->openTabs().tab(u"src/notes/today.txt"_s), nullptr);
+    EXPECT_FALSE(workspace->openTabs().tab(u"src/notes/today.txt"_s)->isPreview());
     EXPECT_TRUE(workspace->expanded().contains(u"src/notes"_s));
 
     workspace->startNaming(Kind::folder, QString(), true);
@@ -175,7 +175,7 @@ TEST_F(NamingTest, RenamingMovesTheItemAndItsTab)
         EXPECT_EQ(workspace->notice(), each.notice);
         EXPECT_EQ(read(each.path), "bee\n");
         EXPECT_EQ(read(u"a/other.txt"_s), "other\n");
-        EXPECT_NE(workspace->tab(each.path), nullptr);
+        EXPECT_NE(workspace->openTabs().tab(each.path), nullptr);
     }
 }
 

@@ -9,7 +9,7 @@ using OpenTest = WorkspaceTest;
 QStringList tabPaths(const CodeWorkspace& workspace)
 {
     QStringList paths;
-    for (const OpenFile* tab : workspace.tabs())
+    for (const OpenFile* tab : workspace.openTabs().tabs())
         paths.append(tab->path());
     return paths;
 }
@@ -89,18 +89,18 @@ TEST_F(OpenTest, PreviewsReplaceEachOtherAndKeptTabsGoAfterTheSelectedOne)
 
     // Opening kept turns the preview into a kept tab; the next preview is new.
     open("c", CodeWorkspace::TabKind::kept);
-    EXPECT_FALSE(workspace->tab(QStringLiteral("c"))->isPreview());
+    EXPECT_FALSE(workspace->openTabs().tab(QStringLiteral("c"))->isPreview());
     open("a", CodeWorkspace::TabKind::kept);
     open("b", CodeWorkspace::TabKind::kept);
-    workspace->select(workspace->tab(QStringLiteral("a")));
+    workspace->openTabs().select(workspace->openTabs().tab(QStringLiteral("a")));
     open("d", CodeWorkspace::TabKind::kept);
     EXPECT_EQ(tabPaths(*workspace), (QStringList{u"c"_s, u"a"_s, u"d"_s, u"b"_s}));
-    EXPECT_EQ(workspace->selectedPath(), QStringLiteral("d"));
+    EXPECT_EQ(workspace->openTabs().selectedPath(), QStringLiteral("d"));
 
     // A preview with unsaved edits is passed over.
     open("README.md", CodeWorkspace::TabKind::preview);
-    workspace->tab(QStringLiteral("README.md"))->editor().edit(QStringLiteral("edited\n"));
-    workspace->tab(QStringLiteral("README.md"))->setPreview(true);
+    workspace->openTabs().tab(QStringLiteral("README.md"))->editor().edit(QStringLiteral("edited\n"));
+    workspace->openTabs().tab(QStringLiteral("README.md"))->setPreview(true);
     open("src/main.c", CodeWorkspace::TabKind::preview);
     EXPECT_EQ(tabPaths(*workspace), (QStringList{u"c"_s, u"a"_s, u"d"_s, u"README.md"_s, u"src/main.c"_s, u"b"_s}));
 }
@@ -116,9 +116,9 @@ TEST_F(OpenTest, ARescanClosesCleanTabsWhoseFileWentAndKeepsDirtyOnes)
     QFile::remove(file(QStringLiteral("clean.txt")));
     QFile::remove(file(QStringLiteral("dirty.txt")));
 
-    ASSERT_TRUE(waitUntil([&] { return workspace->tab(QStringLiteral("clean.txt")) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->openTabs().tab(QStringLiteral("clean.txt")) == nullptr; }));
     rescanNow(*workspace);
-    EXPECT_NE(workspace->tab(QStringLiteral("dirty.txt")), nullptr);
+    EXPECT_NE(workspace->openTabs().tab(QStringLiteral("dirty.txt")), nullptr);
 }
 
 TEST_F(OpenTest, StepsGoRoundTheChangedFilesAndTheTabs)
@@ -130,8 +130,8 @@ TEST_F(OpenTest, StepsGoRoundTheChangedFilesAndTheTabs)
     write(u"c"_s, "changed again\n");
     const auto workspace = openWorkspace();
     // The first changed file opened by itself as a preview.
-    ASSERT_EQ(workspace->selectedPath(), u"a"_s);
-    EXPECT_EQ(&workspace->activeEditor(), &workspace->tab(u"a"_s)->editor());
+    ASSERT_EQ(workspace->openTabs().selectedPath(), u"a"_s);
+    EXPECT_EQ(&workspace->openTabs().activeEditor(), &workspace->openTabs().tab(u"a"_s)->editor());
 
     struct Case {
         int step;
@@ -140,22 +140,22 @@ TEST_F(OpenTest, StepsGoRoundTheChangedFilesAndTheTabs)
     const QList<Case> steps{{+1, u"c"_s}, {+1, u"a"_s}, {-1, u"c"_s}};
     for (const Case& each : steps) {
         workspace->stepChangedFile(each.step);
-        EXPECT_EQ(workspace->selectedPath(), each.selected);
-        EXPECT_EQ(workspace->tabs().size(), 1);
+        EXPECT_EQ(workspace->openTabs().selectedPath(), each.selected);
+        EXPECT_EQ(workspace->openTabs().tabs().size(), 1);
     }
 
     workspace->open(u"b"_s, CodeWorkspace::TabKind::kept);
     workspace->stepChangedFile(-1);
-    EXPECT_EQ(workspace->selectedPath(), u"c"_s);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"c"_s);
     EXPECT_EQ(tabPaths(*workspace), (QStringList{u"c"_s, u"b"_s}));
-    workspace->stepTab(+1);
-    EXPECT_EQ(workspace->selectedPath(), u"b"_s);
-    workspace->stepTab(+1);
-    EXPECT_EQ(workspace->selectedPath(), u"c"_s);
+    workspace->openTabs().step(+1);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"b"_s);
+    workspace->openTabs().step(+1);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"c"_s);
 
-    workspace->closeTab(workspace->tab(u"c"_s));
-    workspace->closeTab(workspace->tab(u"b"_s));
-    EXPECT_FALSE(workspace->selectedPath().has_value());
+    workspace->openTabs().close(workspace->openTabs().tab(u"c"_s));
+    workspace->openTabs().close(workspace->openTabs().tab(u"b"_s));
+    EXPECT_FALSE(workspace->openTabs().selectedPath().has_value());
 }
 
 } // namespace

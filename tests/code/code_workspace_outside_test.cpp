@@ -136,7 +136,7 @@ TEST_F(OutsideChangeTest, AFileThatIsNotTextForAWhileIsNeverTakenForGone)
         write(QStringLiteral("src/main.c"), each.bytes);
         ASSERT_TRUE(waitUntil([&] { return clean->document().unreadable.has_value(); }));
         EXPECT_EQ(clean->document().unreadable, each.message);
-        EXPECT_TRUE(workspace->tabs().contains(clean));
+        EXPECT_TRUE(workspace->openTabs().tabs().contains(clean));
 
         // Typing into what the editor still holds saves nothing over it.
         clean->editor().edit(QStringLiteral("int y;\n"));
@@ -162,7 +162,7 @@ TEST_F(OutsideChangeTest, AFileReplacedByAPipeSaysSoWithoutWaitingOnIt)
 
     ASSERT_TRUE(waitUntil([&] { return clean->document().unreadable.has_value(); }));
     EXPECT_EQ(clean->document().unreadable, QStringLiteral("“main.c” is not a regular file."));
-    EXPECT_TRUE(workspace->tabs().contains(clean));
+    EXPECT_TRUE(workspace->openTabs().tabs().contains(clean));
 
     ASSERT_TRUE(QFile::remove(pipe));
     write(QStringLiteral("src/main.c"), "int z;\n");

@@ -61,8 +61,8 @@ private:
 // that are not open.
 std::unique_ptr<CodeWorkspace> withoutTabs(std::unique_ptr<CodeWorkspace> workspace)
 {
-    while (!workspace->tabs().isEmpty())
-        workspace->closeTab(workspace->tabs().first());
+    while (!workspace->openTabs().tabs().isEmpty())
+        workspace->openTabs().close(workspace->openTabs().tabs().first());
     return workspace;
 }
 
@@ -112,7 +112,7 @@ TEST_F(ReplaceTest, RewritesClosedFilesAsTheyWereReadAndEditsOpenOnesInTheirEdit
         SCOPED_TRACE(each.path);
         const QString path = QString::fromLatin1(each.path);
         EXPECT_EQ(read(path), each.onDisk);
-        OpenFile* tab = workspace->tab(path);
+        OpenFile* tab = workspace->openTabs().tab(path);
         if (each.shown == Case::Shown::closed) {
             EXPECT_EQ(tab, nullptr);
             continue;
@@ -165,7 +165,7 @@ TEST_F(ReplaceTest, EveryWayOfWritingAFileKeepsItsByteOrderMarkAndTheBreakOfEach
                  ASSERT_TRUE(waitUntil([&] { return draft(path).has_value(); }));
              }
              const auto restarted = openWorkspace();
-             OpenFile* tab = restarted->tab(path);
+             OpenFile* tab = restarted->openTabs().tab(path);
              ASSERT_NE(tab, nullptr);
              ASSERT_TRUE(tab->document().isDirty);
              EXPECT_TRUE(restarted->save(tab));

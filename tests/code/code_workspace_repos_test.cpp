@@ -193,7 +193,7 @@ TEST_F(ReposTest, ADirtyTabThatCannotBeSavedKeepsTheRepositoryOpen)
     EXPECT_FALSE(workspace->openLinkedRepository(workspace->repoLinks().links().at(0)));
     EXPECT_EQ(workspace->checkout(), checkout());
     EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().at(1));
-    EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
 }
 
 } // namespace

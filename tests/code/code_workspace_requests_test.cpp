@@ -47,10 +47,10 @@ TEST_F(RequestsTest, AFileOfAnUnlinkedRepositoryOpensInAKeptTab)
     settle();
     ASSERT_EQ(m_workspace->repoLinks().links().size(), 1);
     EXPECT_EQ(m_workspace->checkout(), checkout());
-    EXPECT_EQ(m_workspace->selectedPath(), u"src/main.c"_s);
-    ASSERT_NE(m_workspace->selectedTab(), nullptr);
-    EXPECT_FALSE(m_workspace->selectedTab()->isPreview());
-    EXPECT_TRUE(m_workspace->selectedTab()->editor().pendingFocus());
+    EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"src/main.c"_s);
+    ASSERT_NE(m_workspace->openTabs().selectedTab(), nullptr);
+    EXPECT_FALSE(m_workspace->openTabs().selectedTab()->isPreview());
+    EXPECT_TRUE(m_workspace->openTabs().selectedTab()->editor().pendingFocus());
     EXPECT_TRUE(m_loose.isEmpty());
 }
 
@@ -61,8 +61,8 @@ TEST_F(RequestsTest, AFileOfAnotherWorktreeSwitchesTheCheckout)
     m_workspace->openRequest(request(feature(), u"README.md"_s));
     settle();
     EXPECT_EQ(m_workspace->checkout(), feature());
-    EXPECT_EQ(m_workspace->selectedPath(), u"README.md"_s);
-    EXPECT_TRUE(m_workspace->selectedTab()->editor().pendingFocus());
+    EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"README.md"_s);
+    EXPECT_TRUE(m_workspace->openTabs().selectedTab()->editor().pendingFocus());
     EXPECT_EQ(m_workspace->repoLinks().links().size(), 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(RequestsTest, FilesNoScanListsOpenInAWindowOfTheirOwn)
     EXPECT_TRUE(m_workspace->pendingOpen().has_value());
     settle();
     EXPECT_EQ(m_loose, QStringList{ignored.file.toLocalFile()});
-    EXPECT_EQ(m_workspace->tab(u"build/out.txt"_s), nullptr);
+    EXPECT_EQ(m_workspace->openTabs().tab(u"build/out.txt"_s), nullptr);
 
     // A checkout that is not the repository's stays unopened.
     m_workspace->openRequest(request(m_git.path(u"elsewhere"_s), u"a.txt"_s));

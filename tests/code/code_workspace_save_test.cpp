@@ -172,15 +172,15 @@ TEST_F(SaveTest, SwitchingCheckoutSavesDirtyTabsAndStopsAtTheFirstThatCannotBe)
     OpenFile* main = openTab(*workspace, QStringLiteral("src/main.c"));
     readme->editor().edit(QStringLiteral("# Saved on the way\n"));
     main->editor().edit(QStringLiteral("int main(void) { return 2; }\n"));
-    workspace->select(readme);
+    workspace->openTabs().select(readme);
     // Someone else changes the second file, so it cannot be saved over.
     write(QStringLiteral("src/main.c"), "int theirs;\n");
 
     EXPECT_FALSE(workspace->openCheckout(m_git.path(QStringLiteral("other"))));
 
     EXPECT_EQ(workspace->checkout(), checkout());
-    EXPECT_EQ(workspace->tabs(), (QList<OpenFile*>{readme, main}));
-    EXPECT_EQ(workspace->selectedPath(), QStringLiteral("src/main.c"));
+    EXPECT_EQ(workspace->openTabs().tabs(), (QList<OpenFile*>{readme, main}));
+    EXPECT_EQ(workspace->openTabs().selectedPath(), QStringLiteral("src/main.c"));
     EXPECT_EQ(read(QStringLiteral("README.md")), "# Saved on the way\n");
     EXPECT_EQ(read(QStringLiteral("src/main.c")), "int theirs;\n");
     EXPECT_TRUE(main->document().isDirty);
@@ -188,7 +188,7 @@ TEST_F(SaveTest, SwitchingCheckoutSavesDirtyTabsAndStopsAtTheFirstThatCannotBe)
     workspace->reloadFromDisk(main);
     EXPECT_TRUE(workspace->openCheckout(m_git.path(QStringLiteral("other"))));
     EXPECT_EQ(workspace->checkout(), m_git.path(QStringLiteral("other")));
-    EXPECT_TRUE(workspace->tabs().isEmpty());
+    EXPECT_TRUE(workspace->openTabs().tabs().isEmpty());
 }
 
 TEST_F(SaveTest, SavingBeforeMarkingResolvedCountsTheConflictsLeftInAFileNotOpen)

@@ -13,8 +13,8 @@ using SeenTest = WorkspaceTest;
 
 void closeAll(CodeWorkspace& workspace)
 {
-    while (!workspace.tabs().isEmpty())
-        workspace.closeTab(workspace.tabs().first());
+    while (!workspace.openTabs().tabs().isEmpty())
+        workspace.openTabs().close(workspace.openTabs().tabs().first());
 }
 
 TEST_F(SeenTest, WithNothingToRestoreTheFirstUnseenChangedFileOpens)
@@ -24,19 +24,19 @@ TEST_F(SeenTest, WithNothingToRestoreTheFirstUnseenChangedFileOpens)
     {
         const auto first = openWorkspace();
         // Nothing stored and nothing seen: the first changed file.
-        ASSERT_EQ(first->selectedPath(), u"README.md"_s);
+        ASSERT_EQ(first->openTabs().selectedPath(), u"README.md"_s);
         closeAll(*first);
     }
     const auto second = openWorkspace();
 
-    EXPECT_EQ(second->selectedPath(), u"src/main.c"_s);
-    ASSERT_EQ(second->tabs().size(), 1);
-    EXPECT_TRUE(second->tabs().first()->isPreview());
+    EXPECT_EQ(second->openTabs().selectedPath(), u"src/main.c"_s);
+    ASSERT_EQ(second->openTabs().tabs().size(), 1);
+    EXPECT_TRUE(second->openTabs().tabs().first()->isPreview());
 
     // Once every changed file was seen, the first one again.
     closeAll(*second);
     const auto third = openWorkspace();
-    EXPECT_EQ(third->selectedPath(), u"README.md"_s);
+    EXPECT_EQ(third->openTabs().selectedPath(), u"README.md"_s);
 }
 
 TEST_F(SeenTest, AChangeOnDiskFlagsASeenFileAgain)
@@ -45,7 +45,7 @@ TEST_F(SeenTest, AChangeOnDiskFlagsASeenFileAgain)
     const auto workspace = openWorkspace();
     const auto entry = [&] { return workspace->checkoutScan().scannedFile(u"README.md"_s).value(); };
     workspace->open(u"README.md"_s, CodeWorkspace::TabKind::kept);
-    workspace->closeTab(workspace->tab(u"README.md"_s));
+    workspace->openTabs().close(workspace->openTabs().tab(u"README.md"_s));
     EXPECT_FALSE(workspace->isUnseen(entry()));
     const QJsonObject stored = QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::codeSeen).value()).object();
     EXPECT_EQ(stored.value(workspace->checkout().value()).toObject().value(u"README.md"_s).toString(),
@@ -63,7 +63,7 @@ TEST_F(SeenTest, TheSelectedFileIsMarkedAsEachScanArrives)
 {
     write(u"README.md"_s, "# One\n");
     const auto workspace = openWorkspace();
-    ASSERT_EQ(workspace->selectedPath(), u"README.md"_s);
+    ASSERT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
 
     write(u"README.md"_s, "# Two\n");
     rescanNow(*workspace);
@@ -96,7 +96,7 @@ TEST_F(SeenTest, UnreadableMarksCountAsNone)
     write(u"README.md"_s, "# Changed\n");
     const auto workspace = openWorkspace();
 
-    EXPECT_EQ(workspace->selectedPath(), u"README.md"_s);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
     EXPECT_EQ(workspace->seen().size(), 1);
 }
 

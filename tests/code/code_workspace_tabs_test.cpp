@@ -23,7 +23,7 @@ protected:
     static QStringList paths(const CodeWorkspace& workspace)
     {
         QStringList result;
-        for (const OpenFile* tab : workspace.tabs())
+        for (const OpenFile* tab : workspace.openTabs().tabs())
             result.append(tab->path());
         return result;
     }
@@ -62,10 +62,10 @@ TEST_F(TabsTest, TabsComeBackAsTheyWereStoredWithTheDraftedOnesAfterThem)
     // "c" was a preview that "b" would replace, but "b" has a draft and comes
     // back kept.
     EXPECT_EQ(paths(*workspace), (QStringList{u"a"_s, u"c"_s, u"b"_s, u"x"_s, u"y"_s}));
-    EXPECT_TRUE(workspace->tab(u"c"_s)->isPreview());
-    EXPECT_FALSE(workspace->tab(u"b"_s)->isPreview());
-    EXPECT_TRUE(workspace->tab(u"x"_s)->document().isDirty);
-    EXPECT_EQ(workspace->selectedPath(), u"a"_s);
+    EXPECT_TRUE(workspace->openTabs().tab(u"c"_s)->isPreview());
+    EXPECT_FALSE(workspace->openTabs().tab(u"b"_s)->isPreview());
+    EXPECT_TRUE(workspace->openTabs().tab(u"x"_s)->document().isDirty);
+    EXPECT_EQ(workspace->openTabs().selectedPath(), u"a"_s);
     EXPECT_EQ(storedEntry().value(u"paths"_s).toArray(), (QJsonArray{u"a"_s, u"c"_s, u"b"_s, u"x"_s, u"y"_s}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(TabsTest, WithNothingStoredTheFirstChangedFileOpensAsAPreview)
         const auto workspace = openWorkspace();
 
         EXPECT_EQ(paths(*workspace), each.expected);
-        for (const OpenFile* tab : workspace->tabs())
+        for (const OpenFile* tab : workspace->openTabs().tabs())
             EXPECT_TRUE(tab->isPreview());
     }
 }
@@ -119,20 +119,20 @@ TEST_F(TabsTest, ClosingMovesTheSelectionAndStoresTheTabs)
         const auto workspace = openWorkspace();
         for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
             openTab(*workspace, name);
-        workspace->select(workspace->tab(each.selected));
+        workspace->openTabs().select(workspace->openTabs().tab(each.selected));
 
-        workspace->closeTab(workspace->tab(each.closed));
+        workspace->openTabs().close(workspace->openTabs().tab(each.closed));
 
         EXPECT_EQ(paths(*workspace), each.left);
-        EXPECT_EQ(workspace->selectedPath(), each.selectedAfter);
+        EXPECT_EQ(workspace->openTabs().selectedPath(), each.selectedAfter);
         EXPECT_EQ(storedEntry().value(u"active"_s).toString(), each.selectedAfter.value_or(QString()));
-        EXPECT_EQ(workspace->closedPaths(), QStringList{each.closed});
+        EXPECT_EQ(workspace->openTabs().closedPaths(), QStringList{each.closed});
     }
 
     m_defaults.remove(DefaultsKeys::codeTabs);
     const auto workspace = openWorkspace();
-    workspace->closeTab(openTab(*workspace, u"a"_s));
-    EXPECT_FALSE(workspace->selectedPath().has_value());
+    workspace->openTabs().close(openTab(*workspace, u"a"_s));
+    EXPECT_FALSE(workspace->openTabs().selectedPath().has_value());
     EXPECT_EQ(storedEntry(),
               (QJsonObject{{u"paths"_s, QJsonArray{}}, {u"previews"_s, QJsonArray{}}, {u"active"_s, QString()}}));
 }
@@ -142,16 +142,16 @@ TEST_F(TabsTest, RecentlyClosedTabsReopenNewestFirstSkippingFilesThatWent)
     write(u"untracked"_s, "new\n");
     const auto workspace = openWorkspace();
     for (const QString& name : {u"a"_s, u"b"_s, u"a"_s, u"untracked"_s})
-        workspace->closeTab(openTab(*workspace, name));
-    EXPECT_EQ(workspace->closedPaths(), (QStringList{u"b"_s, u"a"_s, u"untracked"_s}));
+        workspace->openTabs().close(openTab(*workspace, name));
+    EXPECT_EQ(workspace->openTabs().closedPaths(), (QStringList{u"b"_s, u"a"_s, u"untracked"_s}));
 
     QFile::remove(file(u"untracked"_s));
     rescanNow(*workspace);
     workspace->reopenClosedTab();
 
     EXPECT_EQ(paths(*workspace), QStringList{u"a"_s});
-    EXPECT_FALSE(workspace->tab(u"a"_s)->isPreview());
-    EXPECT_EQ(workspace->closedPaths(), QStringList{u"b"_s});
+    EXPECT_FALSE(workspace->openTabs().tab(u"a"_s)->isPreview());
+    EXPECT_EQ(workspace->openTabs().closedPaths(), QStringList{u"b"_s});
 }
 
 TEST_F(TabsTest, AtMostThirtyClosedTabsAreRemembered)
@@ -160,10 +160,10 @@ TEST_F(TabsTest, AtMostThirtyClosedTabsAreRemembered)
         write(u"many/%1"_s.arg(index), "x\n");
     const auto workspace = openWorkspace();
     for (int index = 0; index < 31; ++index)
-        workspace->closeTab(openTab(*workspace, u"many/%1"_s.arg(index)));
+        workspace->openTabs().close(openTab(*workspace, u"many/%1"_s.arg(index)));
 
-    EXPECT_EQ(workspace->closedPaths().size(), 30);
-    EXPECT_EQ(workspace->closedPaths().first(), u"many/1"_s);
+    EXPECT_EQ(workspace->openTabs().closedPaths().size(), 30);
+    EXPECT_EQ(workspace->openTabs().closedPaths().first(), u"many/1"_s);
 }
 
 } // namespace

@@ -82,9 +82,9 @@ TEST_F(TrashTest, MovesTheItemAndClosesItsTabsUnsavedOnesToo)
     ASSERT_TRUE(asked.has_value());
     EXPECT_FALSE(QFileInfo::exists(file(u"src/app"_s)));
     EXPECT_TRUE(QFileInfo::exists(trashed(u"app/main.js"_s)));
-    EXPECT_EQ(workspace->tab(u"src/app/main.js"_s), nullptr);
+    EXPECT_EQ(workspace->openTabs().tab(u"src/app/main.js"_s), nullptr);
     EXPECT_FALSE(draft(u"src/app/main.js"_s).has_value());
-    EXPECT_NE(workspace->tab(u"src/app-old.js"_s), nullptr);
+    EXPECT_NE(workspace->openTabs().tab(u"src/app-old.js"_s), nullptr);
 }
 
 TEST_F(TrashTest, CancelLeavesEverything)
@@ -96,8 +96,8 @@ TEST_F(TrashTest, CancelLeavesEverything)
     workspace->moveToTrash(u"src/app"_s);
 
     EXPECT_TRUE(QFileInfo::exists(file(u"src/app/main.js"_s)));
-    ASSERT_NE(workspace->tab(u"src/app/main.js"_s), nullptr);
-    EXPECT_TRUE(workspace->tab(u"src/app/main.js"_s)->document().isDirty);
+    ASSERT_NE(workspace->openTabs().tab(u"src/app/main.js"_s), nullptr);
+    EXPECT_TRUE(workspace->openTabs().tab(u"src/app/main.js"_s)->document().isDirty);
 }
 
 TEST_F(TrashTest, AVanishedItemIsNamedAndADanglingLinkGoes)

@@ -19,7 +19,7 @@ TEST_F(TruncatedScanTest, FilesPastTheLimitOpenAndTheirTabsStay)
     write(u"zz/late.c"_s, "int changed;\n");
     rescanNow(*workspace);
     ASSERT_TRUE(waitUntil([&] { return tab->editor().text() == u"int changed;\n"_s; }));
-    EXPECT_EQ(workspace->tab(u"zz/late.c"_s), tab);
+    EXPECT_EQ(workspace->openTabs().tab(u"zz/late.c"_s), tab);
     EXPECT_EQ(tab->document().status, FileStatus::modified);
     EXPECT_FALSE(tab->document().isDirty);
     EXPECT_EQ(workspace->fileEntry(u"zz/nothing.c"_s), std::nullopt);

@@ -81,7 +81,7 @@ protected:
     static OpenFile* openTab(CodeWorkspace& workspace, const QString& path)
     {
         workspace.open(path, CodeWorkspace::TabKind::kept);
-        OpenFile* tab = workspace.tab(path);
+        OpenFile* tab = workspace.openTabs().tab(path);
         EXPECT_NE(tab, nullptr) << path.toStdString();
         return tab;
     }

@@ -34,8 +34,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
         }));
-        while (!m_workspace->tabs().isEmpty())
-            m_workspace->closeTab(m_workspace->tabs().first());
+        while (!m_workspace->openTabs().tabs().isEmpty())
+            m_workspace->openTabs().close(m_workspace->openTabs().tabs().first());
         m_host.resize(760, 460);
         LookScope::set(&m_host, Look{});
     }

@@ -28,10 +28,10 @@ TEST_F(SearchPanelsTest, QuickOpenOpensTheTypedFileInAKeptTabAndClosesOnEscape)
     QTest::keyClick(&panel.field(), Qt::Key_Return);
 
     ASSERT_EQ(closed.size(), 1);
-    const OpenFile* tab = m_workspace->tab(u"src/editor/view_model.cpp"_s);
+    const OpenFile* tab = m_workspace->openTabs().tab(u"src/editor/view_model.cpp"_s);
     ASSERT_NE(tab, nullptr);
     EXPECT_FALSE(tab->isPreview());
-    EXPECT_EQ(m_workspace->selectedPath(), u"src/editor/view_model.cpp"_s);
+    EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"src/editor/view_model.cpp"_s);
 
     QuickOpenPanel again(*m_workspace, &m_host);
     QSignalSpy closedAgain(&again, &FinderShell::closed);
@@ -40,13 +40,13 @@ TEST_F(SearchPanelsTest, QuickOpenOpensTheTypedFileInAKeptTabAndClosesOnEscape)
     EXPECT_TRUE(closedAgain.isEmpty());
     QTest::keyClick(&again.field(), Qt::Key_Escape);
     EXPECT_EQ(closedAgain.size(), 1);
-    EXPECT_EQ(m_workspace->tabs().size(), 1);
+    EXPECT_EQ(m_workspace->openTabs().tabs().size(), 1);
 }
 
 TEST_F(SearchPanelsTest, GoToLineMovesTheEditorForANumberAndClosesForAnything)
 {
     m_workspace->open(u"src/scale.c"_s, CodeWorkspace::TabKind::kept);
-    OpenFile* tab = m_workspace->selectedTab();
+    OpenFile* tab = m_workspace->openTabs().selectedTab();
     ASSERT_NE(tab, nullptr);
     DiffEditor shown(&m_host);
     shown.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
@@ -115,9 +115,9 @@ TEST_F(SearchPanelsTest, TheSearchPanelListsFoldsAndReplacesOneMatch)
     QTest::keyClick(&panel.queryField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return search().matchCount() == 1 && !search().isSearching(); }));
     QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(1).topLeft().toPoint() + QPoint(40, 4));
-    EXPECT_EQ(m_workspace->selectedPath(), u"src/scale.c"_s);
-    ASSERT_NE(m_workspace->selectedTab(), nullptr);
-    EXPECT_TRUE(m_workspace->selectedTab()->isPreview());
+    EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"src/scale.c"_s);
+    ASSERT_NE(m_workspace->openTabs().selectedTab(), nullptr);
+    EXPECT_TRUE(m_workspace->openTabs().selectedTab()->isPreview());
 }
 
 } // namespace

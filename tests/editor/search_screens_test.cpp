@@ -46,7 +46,7 @@ TEST_F(SearchScreensTest, RendersTheSearchPanelAndTheFinders)
     // The selected file's editor under the finders, in the host's look.
     const auto showEditor = [&](QWidget& host) {
         const Look look = LookScope::of(&host);
-        editor.setEditor(m_workspace->activeEditor(),
+        editor.setEditor(m_workspace->openTabs().activeEditor(),
                          DiffEditorStyle::standard(look.theme, look.palette, look.textScale), false);
         editor.resize(host.size());
     };

@@ -172,7 +172,7 @@ std::function<std::optional<CodeSearch::Inputs>()> CodeSearch::inputsOf(CodeWork
             if (file.status != FileStatus::ignored && file.workID)
                 taken.paths.append(file.path);
         }
-        for (const OpenFile* tab : workspace->tabs()) {
+        for (const OpenFile* tab : workspace->openTabs().tabs()) {
             if (!tab->document().isDirty)
                 continue;
             if (std::optional<QString> text = tab->editor().text())

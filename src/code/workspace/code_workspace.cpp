@@ -26,6 +26,13 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
     connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
     connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
+    connect(&m_openTabs, &OpenTabs::selected, this, [this](const OpenFile* tab) {
+        if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
+            markSeen(*entry);
+        shareActiveFile();
+    });
+    connect(&m_openTabs, &OpenTabs::closing, this, &CodeWorkspace::closeInLanguageServer);
+    connect(&m_openTabs, &OpenTabs::closed, this, &CodeWorkspace::shareActiveFile);
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -34,10 +41,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     });
 }
 
-CodeWorkspace::~CodeWorkspace()
-{
-    qDeleteAll(m_tabs);
-}
+CodeWorkspace::~CodeWorkspace() = default;
 
 bool CodeWorkspace::openCheckout(const QString& folder)
 {
@@ -47,7 +51,7 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     // The agent of the checkout left behind is told of no open file.
     if (m_checkout && *m_checkout != root)
         AgentSignal::writeActiveFile(QString(), *m_checkout);
-    dropTabs();
+    m_openTabs.drop();
     m_checkoutScan.close();
     setProblem(std::nullopt);
     // The marks of the new checkout load with its first scan.
@@ -68,8 +72,6 @@ bool CodeWorkspace::openCheckout(const QString& folder)
 
     m_checkoutScan.open(root);
 
-    Q_EMIT tabsChanged();
-    Q_EMIT selectedPathChanged();
     // Results of the checkout left behind go; with no scan yet there is
     // nothing to search, and the first scan searches again.
     m_search.run();
@@ -77,20 +79,11 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     return true;
 }
 
-void CodeWorkspace::dropTabs()
-{
-    for (OpenFile* open : std::as_const(m_tabs))
-        open->deleteLater();
-    m_tabs.clear();
-    m_selectedPath.reset();
-    m_closedPaths.clear();
-}
-
 bool CodeWorkspace::saveDirtyTabs()
 {
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         if (each->document().isDirty && !save(each)) {
-            select(each);
+            m_openTabs.select(each);
             return false;
         }
     }
@@ -103,12 +96,12 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
     // Files past a scan's limit change without changing the scan.
     if (applied.changed || (scan && scan->truncated)) {
         // Tabs whose file left the scan close while clean; dirty ones stay.
-        const QList<OpenFile*> open = m_tabs;
+        const QList<OpenFile*> open = m_openTabs.tabs();
         for (OpenFile* each : open) {
             if (const std::optional<CodeFile> entry = fileEntry(each->path()))
                 refreshDocument(each, *entry);
             else if (!each->document().isDirty)
-                closeTab(each);
+                m_openTabs.close(each);
         }
     }
     if (scan && m_restorePending) {
@@ -117,7 +110,7 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
         expandChangedFolders();
         restoreTabs();
     } else if (applied.changed) {
-        if (const OpenFile* selected = selectedTab())
+        if (const OpenFile* selected = m_openTabs.selectedTab())
             if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(selected->path()))
                 markSeen(*entry);
     }
@@ -127,17 +120,6 @@ void CodeWorkspace::scanApplied(CheckoutScan::Applied applied)
     // A file asked for from outside opens once the last scan is in.
     if (!applied.followed)
         openPendingFile();
-}
-
-OpenFile* CodeWorkspace::tab(const QString& path) const
-{
-    const auto found = std::ranges::find_if(m_tabs, [&](const OpenFile* each) { return each->path() == path; });
-    return found == m_tabs.cend() ? nullptr : *found;
-}
-
-OpenFile* CodeWorkspace::selectedTab() const
-{
-    return m_selectedPath ? tab(*m_selectedPath) : nullptr;
 }
 
 std::optional<CodeFile> CodeWorkspace::fileEntry(const QString& path) const
@@ -227,10 +209,10 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
             return;
         }
     }
-    if (OpenFile* existing = tab(path)) {
+    if (OpenFile* existing = m_openTabs.tab(path)) {
         if (kind == TabKind::kept)
             existing->setPreview(false);
-        select(existing);
+        m_openTabs.select(existing);
         return;
     }
     const std::optional<CodeFile> entry = fileEntry(path);
@@ -242,40 +224,13 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
     auto* opened = new OpenFile(*document, kind == TabKind::preview);
     wireEditor(opened);
 
-    const auto replaced = std::ranges::find_if(
-        m_tabs, [](const OpenFile* each) { return each->isPreview() && !each->document().isDirty; });
-    if (kind == TabKind::preview && replaced != m_tabs.end()) {
-        OpenFile* old = *replaced;
-        closeInLanguageServer(old);
-        *replaced = opened;
-        discardDraft(old);
-        old->deleteLater();
-    } else if (OpenFile* selected = selectedTab()) {
-        m_tabs.insert(m_tabs.indexOf(selected) + 1, opened);
-    } else {
-        m_tabs.append(opened);
-    }
+    if (OpenFile* replaced = m_openTabs.add(opened))
+        discardDraft(replaced);
     if (!document->unreadable) {
         loadEditor(opened, document->disk.value_or(QString()), false);
         installAssist(opened);
     }
-    Q_EMIT tabsChanged();
-    select(opened);
-}
-
-void CodeWorkspace::select(OpenFile* tab)
-{
-    setSelectedPath(tab->path());
-    if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
-        markSeen(*entry);
-    shareActiveFile();
-    storeTabs();
-}
-
-DiffEditorProxy& CodeWorkspace::activeEditor()
-{
-    OpenFile* selected = selectedTab();
-    return selected ? selected->editor() : m_idleEditor;
+    m_openTabs.select(opened);
 }
 
 void CodeWorkspace::stepChangedFile(int step)
@@ -284,26 +239,10 @@ void CodeWorkspace::stepChangedFile(int step)
     if (changed.isEmpty())
         return;
     const auto count = int(changed.size());
-    const auto at = std::ranges::find_if(changed, [&](const CodeFile& file) { return file.path == m_selectedPath; });
+    const auto at =
+        std::ranges::find_if(changed, [&](const CodeFile& file) { return file.path == m_openTabs.selectedPath(); });
     const int target = at != changed.cend() ? int(at - changed.cbegin()) + step : (step > 0 ? step - 1 : step);
     open(changed.at(((target % count) + count) % count).path, TabKind::preview);
-}
-
-void CodeWorkspace::stepTab(int step)
-{
-    OpenFile* selected = selectedTab();
-    const auto count = int(m_tabs.size());
-    if (!selected || count < 2)
-        return;
-    select(m_tabs.at((int(m_tabs.indexOf(selected)) + step + count) % count));
-}
-
-void CodeWorkspace::setSelectedPath(const std::optional<QString>& path)
-{
-    if (path == m_selectedPath)
-        return;
-    m_selectedPath = path;
-    Q_EMIT selectedPathChanged();
 }
 
 void CodeWorkspace::wireEditor(OpenFile* tab)
@@ -319,10 +258,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         document.isDirty = !guarded->matchesDisk();
         guarded->setDocument(document);
         workspace->scheduleDraftWrite(guarded);
-        if (guarded->isPreview()) {
-            guarded->setPreview(false);
-            workspace->storeTabs();
-        }
+        workspace->m_openTabs.keep(guarded);
         workspace->syncLanguageServer(guarded);
         workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
     };

@@ -16,6 +16,7 @@
 #include "code/workspace/file_request.h"
 #include "code/workspace/handoff_store.h"
 #include "code/workspace/open_file.h"
+#include "code/workspace/open_tabs.h"
 #include "code/workspace/repo_links.h"
 #include "git/code_base.h"
 #include "git/git_branches.h"
@@ -291,11 +292,10 @@ public:
     // the branches.
     void refresh();
 
-    const QList<OpenFile*>& tabs() const { return m_tabs; }
-    const std::optional<QString>& selectedPath() const { return m_selectedPath; }
-    // The first tab with this path.
-    OpenFile* tab(const QString& path) const;
-    OpenFile* selectedTab() const;
+    // The open tabs. Selecting one marks its file seen and shares it with the
+    // agent; one that closes leaves its language server.
+    OpenTabs& openTabs() { return m_openTabs; }
+    const OpenTabs& openTabs() const { return m_openTabs; }
     // The scan's entry for `path`; when a scan stopped at its file limit, a
     // file it did not reach is looked up on disk and in the base commit.
     std::optional<CodeFile> fileEntry(const QString& path) const;
@@ -304,21 +304,11 @@ public:
     std::optional<CodeDocument> loadDocument(const CodeFile& file) const;
     // Opens `path` of the scan in a tab, or selects its tab.
     void open(const QString& path, TabKind kind);
-    void select(OpenFile* tab);
-    // The selected tab's editor, else the one shown when no tab is.
-    DiffEditorProxy& activeEditor();
     // Opens the previous (-1) or next (+1) changed file as a preview, going
     // round; from elsewhere, the first or the last.
     void stepChangedFile(int step);
-    // Selects the previous (-1) or next (+1) tab, going round.
-    void stepTab(int step);
-    // Closes the tab without asking; it joins the recently closed ones.
-    void closeTab(OpenFile* tab);
     // Reopens the most recently closed tab whose file the scan still has.
     void reopenClosedTab();
-    // Recently closed tabs' paths, oldest first, at most 30.
-    const QStringList& closedPaths() const { return m_closedPaths; }
-    static constexpr qsizetype closedLimit = 30;
 
     // Per changed file of the checkout, the state the user last saw it in
     // (its blob id's hex text, or "deleted"), kept under "codeSeen".
@@ -333,8 +323,6 @@ public:
     // Opens in the file tree every folder that leads to a changed file.
     void expandChangedFolders();
 
-    // Writes the checkout's tabs under "codeTabs".
-    void storeTabs();
     // Reopens the checkout's stored tabs and those with drafts; with none,
     // the first unseen changed file as a preview, else the first changed one.
     void restoreTabs();
@@ -493,9 +481,6 @@ public:
     // file not open those in its text on disk (0 when there is none to read).
     // Nothing when the tab did not save.
     std::optional<int> saveTab(const QString& path);
-    // Whether the save command can run: a tab is selected, it has unsaved
-    // edits, and no change made on disk waits for the user or the quiet time.
-    bool canSave() const;
     // The answers to "Save your changes to …?" before a dirty tab closes.
     enum class SaveAnswer { save, cancel, dontSave };
     // Asks it about the tab at the path; set by the window. A dirty tab is
@@ -544,8 +529,6 @@ public:
     void pollPass();
 
 Q_SIGNALS:
-    void tabsChanged();
-    void selectedPathChanged();
     void foldersChanged();
     void seenChanged();
     void languageToolsChanged();
@@ -580,7 +563,6 @@ private:
 
     // Brings the tabs up to date with a scan the checkout scan applied.
     void scanApplied(CheckoutScan::Applied applied);
-    void setSelectedPath(const std::optional<QString>& path);
     static QString seenState(const CodeFile& file);
     void cancelSyntaxCheck(OpenFile* tab);
     void applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result);
@@ -607,8 +589,6 @@ private:
     void switchInPlace(const QString& branch, bool create);
     // Saves every dirty tab; at the first that fails, selects it (false).
     bool saveDirtyTabs();
-    // Drops every tab, the closed ones and the selection.
-    void dropTabs();
     // Clone discovery learns the links; an open repository that was
     // unlinked closes and the first link left opens.
     void repoLinksChanged();
@@ -632,10 +612,6 @@ private:
     CheckoutScan m_checkoutScan{m_timing.watcher};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
-    QList<OpenFile*> m_tabs;
-    DiffEditorProxy m_idleEditor;
-    std::optional<QString> m_selectedPath;
-    QStringList m_closedPaths;
     QSet<QString> m_expanded;
     QSet<QString> m_collapsed;
     QSet<QString> m_madeFolders;
@@ -663,4 +639,7 @@ private:
     std::unique_ptr<LanguageServers> m_languageServers;
     bool m_isReplacing = false;
     QList<std::function<void()>> m_waitingReplaces;
+    // Last, so the tabs go first: their language help calls back into the
+    // workspace.
+    OpenTabs m_openTabs{m_defaults, [this] { return m_checkout; }};
 };

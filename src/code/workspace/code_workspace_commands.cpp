@@ -17,32 +17,23 @@ void CodeWorkspace::focusSearch()
     Q_EMIT sidebarChanged();
 }
 
-bool CodeWorkspace::canSave() const
-{
-    const OpenFile* selected = selectedTab();
-    if (!selected || !selected->document().isDirty)
-        return false;
-    const std::optional<OutsideChange>& outside = selected->document().outside;
-    return !outside || !outside->stage.holdsSaving();
-}
-
 void CodeWorkspace::askToSave(OpenFile* tab)
 {
     if (!tab->document().isDirty) {
-        closeTab(tab);
+        m_openTabs.close(tab);
         return;
     }
-    select(tab);
+    m_openTabs.select(tab);
     if (!confirmSave)
         return;
     switch (confirmSave(tab->path())) {
     case SaveAnswer::save:
         if (save(tab))
-            closeTab(tab);
+            m_openTabs.close(tab);
         return;
     case SaveAnswer::dontSave:
         discardDraft(tab);
-        closeTab(tab);
+        m_openTabs.close(tab);
         return;
     case SaveAnswer::cancel:
         return;
@@ -52,7 +43,7 @@ void CodeWorkspace::askToSave(OpenFile* tab)
 void CodeWorkspace::closeOtherTabs(OpenFile* tab)
 {
     // Closed tabs are deleted later, so the list taken now stays good.
-    for (OpenFile* other : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* other : QList<OpenFile*>(m_openTabs.tabs())) {
         if (other != tab)
             askToSave(other);
     }
@@ -63,7 +54,7 @@ void CodeWorkspace::openInNewWindow(OpenFile* tab)
     if (!m_checkout || !save(tab))
         return;
     const QString file = *m_checkout + u'/' + tab->path();
-    closeTab(tab);
+    m_openTabs.close(tab);
     if (openLooseFile)
         openLooseFile(file);
 }

@@ -94,17 +94,11 @@ void CodeWorkspace::noteMoved(const QString& old, const QString& new_)
         }
         return files;
     });
-    for (OpenFile* each : QList<OpenFile*>(m_tabs))
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs()))
         if (PathRule::isAtOrUnder(each->path(), old))
             moveTab(each, PathRule::moved(each->path(), old, new_));
-    for (QString& closed : m_closedPaths)
-        closed = PathRule::moved(closed, old, new_);
-    if (m_selectedPath && PathRule::isAtOrUnder(*m_selectedPath, old)) {
-        setSelectedPath(PathRule::moved(*m_selectedPath, old, new_));
+    if (m_openTabs.follow(old, new_))
         shareActiveFile();
-    }
-    Q_EMIT tabsChanged();
-    storeTabs();
 }
 
 void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
@@ -155,11 +149,11 @@ void CodeWorkspace::noteRemoved(const QString& path, bool onlyClean)
         }
         return files;
     });
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         if (!PathRule::isAtOrUnder(each->path(), path) || (onlyClean && each->document().isDirty))
             continue;
         discardDraft(each);
-        closeTab(each);
+        m_openTabs.close(each);
     }
-    m_closedPaths.removeIf([&](const QString& closed) { return PathRule::isAtOrUnder(closed, path); });
+    m_openTabs.forgetClosed(path);
 }

@@ -44,7 +44,7 @@ void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds dela
 
 void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result)
 {
-    if (!m_tabs.contains(tab) || tab->checkGeneration() != generation || hasServerIssues(tab))
+    if (!m_openTabs.tabs().contains(tab) || tab->checkGeneration() != generation || hasServerIssues(tab))
         return;
     switch (result.kind()) {
     case SyntaxCheckResult::Kind::issues:
@@ -61,13 +61,13 @@ void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const Sy
         break;
     }
     tab->editor().showIssues(tab->issues());
-    if (tab->path() == m_selectedPath)
+    if (tab->path() == m_openTabs.selectedPath())
         shareActiveFile();
 }
 
 void CodeWorkspace::revealNextIssue()
 {
-    OpenFile* selected = selectedTab();
+    OpenFile* selected = m_openTabs.selectedTab();
     if (!selected || selected->issues().isEmpty())
         return;
     const SyntaxIssue& issue = selected->issues().at(selected->takeNextIssue() % selected->issues().size());

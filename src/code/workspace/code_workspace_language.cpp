@@ -81,7 +81,8 @@ bool CodeWorkspace::wantsLanguageTools() const
 {
     if (m_languageTools != LanguageTrust::Answer::undecided)
         return false;
-    return std::ranges::any_of(m_tabs, [](const OpenFile* each) { return serverID(each->path()).has_value(); });
+    return std::ranges::any_of(m_openTabs.tabs(),
+                               [](const OpenFile* each) { return serverID(each->path()).has_value(); });
 }
 
 void CodeWorkspace::answerLanguageTools(bool allowed)
@@ -96,7 +97,7 @@ void CodeWorkspace::answerLanguageTools(bool allowed)
 void CodeWorkspace::applyLanguageTools(bool allowed)
 {
     if (allowed) {
-        for (OpenFile* each : QList<OpenFile*>(m_tabs))
+        for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs()))
             installAssist(each);
         return;
     }
@@ -106,7 +107,7 @@ void CodeWorkspace::applyLanguageTools(bool allowed)
     m_languageServers.reset();
     if (root)
         resetLanguageServers(*root);
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         each->editor().assist.reset();
         each->setIssuesFromServer(false);
         refreshServerState(each);
@@ -153,7 +154,7 @@ void CodeWorkspace::installAssist(OpenFile* tab)
                          LanguageServer* server) {
             if (!guarded)
                 return;
-            if (!server || !servers || servers != m_languageServers.get() || !m_tabs.contains(guarded)) {
+            if (!server || !servers || servers != m_languageServers.get() || !m_openTabs.tabs().contains(guarded)) {
                 refreshServerState(guarded);
                 return;
             }
@@ -183,7 +184,7 @@ void CodeWorkspace::refreshLanguageAssists(OpenFile* tab)
         m_languageServers->allowRestart(tab->path());
     refreshServerState(tab);
     const std::optional<QString> id = serverID(tab->path());
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         if (serverID(each->path()) == id)
             installAssist(each);
     }
@@ -196,7 +197,7 @@ void CodeWorkspace::openLocation(const LSPLocation& location)
         m_languageServers ? m_languageServers->relativePath(location.url) : std::nullopt;
     if (const std::optional<QString> mapped = relative ? tabPath(*relative) : std::nullopt) {
         open(*mapped, TabKind::kept);
-        if (OpenFile* shown = tab(*mapped))
+        if (OpenFile* shown = m_openTabs.tab(*mapped))
             shown->editor().reveal(line, range);
         return;
     }
@@ -254,7 +255,8 @@ void CodeWorkspace::closeInLanguageServer(OpenFile* tab)
     if (!server)
         return;
     // The document stays open for another tab of the same file.
-    if (std::ranges::any_of(m_tabs, [&](const OpenFile* each) { return each != tab && each->path() == tab->path(); }))
+    if (std::ranges::any_of(m_openTabs.tabs(),
+                            [&](const OpenFile* each) { return each != tab && each->path() == tab->path(); }))
         return;
     server->close(documentURL(tab));
 }
@@ -266,10 +268,10 @@ bool CodeWorkspace::hasServerIssues(const OpenFile* tab) const
 
 std::optional<QString> CodeWorkspace::tabPath(const QString& path) const
 {
-    if (tab(path) || m_checkoutScan.scannedFile(path))
+    if (m_openTabs.tab(path) || m_checkoutScan.scannedFile(path))
         return path;
     const QString lower = path.toLower();
-    for (const OpenFile* each : m_tabs)
+    for (const OpenFile* each : m_openTabs.tabs())
         if (each->path().toLower() == lower)
             return each->path();
     if (const std::optional<TreeScan>& scan = m_checkoutScan.scan())
@@ -282,7 +284,7 @@ std::optional<QString> CodeWorkspace::tabPath(const QString& path) const
 void CodeWorkspace::receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path)
 {
     const std::optional<QString> mapped = tabPath(path);
-    OpenFile* receiving = mapped ? tab(*mapped) : nullptr;
+    OpenFile* receiving = mapped ? m_openTabs.tab(*mapped) : nullptr;
     if (!receiving || !readyServer(receiving))
         return;
     cancelSyntaxCheck(receiving);
@@ -290,13 +292,13 @@ void CodeWorkspace::receiveServerIssues(const QList<SyntaxIssue>& issues, const 
     receiving->setIssues(issues);
     receiving->setCheckNote(std::nullopt);
     receiving->editor().showIssues(issues);
-    if (receiving->path() == m_selectedPath)
+    if (receiving->path() == m_openTabs.selectedPath())
         shareActiveFile();
 }
 
 void CodeWorkspace::languageServersChanged()
 {
-    for (OpenFile* each : QList<OpenFile*>(m_tabs)) {
+    for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         refreshServerState(each);
         if (!each->issuesFromServer())
             continue;

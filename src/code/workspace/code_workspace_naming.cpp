@@ -60,7 +60,7 @@ void CodeWorkspace::commitNaming(const QString& text, NamingEnd end, const std::
             noteAdded(*done, false);
             open(*done, TabKind::kept);
             // The new file is there to be typed into.
-            if (OpenFile* made = selectedTab())
+            if (OpenFile* made = m_openTabs.selectedTab())
                 made->editor().focus();
         }
         break;

@@ -69,7 +69,7 @@ void CodeWorkspace::refreshDocument(OpenFile* tab, const CodeFile& entry)
 void CodeWorkspace::reloadFromDisk(OpenFile* tab)
 {
     if (!tab)
-        tab = selectedTab();
+        tab = m_openTabs.selectedTab();
     if (!tab || !m_checkout)
         return;
     const DiskRead read = readDisk(tab->path());
@@ -91,7 +91,7 @@ void CodeWorkspace::reloadFromDisk(OpenFile* tab)
 void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
 {
     if (!tab)
-        tab = selectedTab();
+        tab = m_openTabs.selectedTab();
     if (!tab || !m_checkout)
         return;
     const std::optional<QString> mine = tab->editor().text();
@@ -128,7 +128,7 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
 
 void CodeWorkspace::dismissOutsideChange()
 {
-    OpenFile* tab = selectedTab();
+    OpenFile* tab = m_openTabs.selectedTab();
     if (!tab)
         return;
     CodeDocument document = tab->document();
@@ -156,7 +156,7 @@ std::chrono::milliseconds CodeWorkspace::pollPace() const
 void CodeWorkspace::pollPass()
 {
     const QDateTime now = m_timing.now();
-    const QList<OpenFile*> open = m_tabs;
+    const QList<OpenFile*> open = m_openTabs.tabs();
     for (OpenFile* each : open) {
         const std::optional<OutsideChange>& outside = each->document().outside;
         if (outside && outside->stage.kind == OutsideChange::Stage::Kind::waiting &&

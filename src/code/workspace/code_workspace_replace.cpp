@@ -19,7 +19,7 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
     const QString templateText = options.regex ? replacement : TextSearch::escapedTemplate(replacement);
     QList<FileReplacement::Job> jobs;
     for (const QString& path : paths) {
-        const OpenFile* open = tab(path);
+        const OpenFile* open = m_openTabs.tab(path);
         jobs.append({path, open ? open->editor().text() : std::nullopt});
     }
     m_isReplacing = true;
@@ -32,7 +32,7 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
             int total = outcome.written;
             // Tabs of another checkout opened meanwhile are not the ones read.
             for (const FileReplacement::TabText& replaced : outcome.tabs) {
-                OpenFile* open = generation == m_checkoutScan.generation() ? tab(replaced.path) : nullptr;
+                OpenFile* open = generation == m_checkoutScan.generation() ? m_openTabs.tab(replaced.path) : nullptr;
                 // Text typed since it was read is never overwritten.
                 if (!open || open->editor().text() != replaced.before)
                     continue;
@@ -41,10 +41,7 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
                 document.isDirty = !open->matchesDisk();
                 open->setDocument(document);
                 scheduleDraftWrite(open);
-                if (open->isPreview()) {
-                    open->setPreview(false);
-                    storeTabs();
-                }
+                m_openTabs.keep(open);
                 total += replaced.count;
             }
             if (outcome.stopped) {

@@ -133,9 +133,7 @@ void CodeWorkspace::repoLinksChanged()
 
 void CodeWorkspace::closeRepository()
 {
-    dropTabs();
-    Q_EMIT tabsChanged();
-    Q_EMIT selectedPathChanged();
+    m_openTabs.drop();
     m_checkoutScan.close();
     m_checkout.reset();
     setProblem(std::nullopt);

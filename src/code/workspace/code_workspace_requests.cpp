@@ -45,6 +45,6 @@ void CodeWorkspace::openPendingFile()
     }
     open(request.path, TabKind::kept);
     // The file was asked for to be worked on: typing goes straight to it.
-    if (OpenFile* selected = selectedTab())
+    if (OpenFile* selected = m_openTabs.selectedTab())
         selected->editor().focus();
 }

@@ -7,7 +7,7 @@
 bool CodeWorkspace::save(OpenFile* tab)
 {
     if (!tab)
-        tab = selectedTab();
+        tab = m_openTabs.selectedTab();
     if (!tab || !tab->document().isDirty || !m_checkout)
         return true;
     const std::optional<QString> text = tab->editor().text();
@@ -65,7 +65,7 @@ bool CodeWorkspace::save(OpenFile* tab)
 
 std::optional<int> CodeWorkspace::saveTab(const QString& path)
 {
-    if (OpenFile* open = tab(path)) {
+    if (OpenFile* open = m_openTabs.tab(path)) {
         if (!save(open))
             return std::nullopt;
         return open->conflictCount();

@@ -12,7 +12,7 @@ void CodeWorkspace::shareActiveFile()
         return;
     }
     QString text = m_briefing ? *m_briefing + u'\n' : QString();
-    const OpenFile* selected = selectedTab();
+    const OpenFile* selected = m_openTabs.selectedTab();
     if (selected && !selected->document().unreadable) {
         const CodeDocument& document = selected->document();
         text += AgentSignal::openFileContext(document.path, checkoutLabel(*m_checkout),
@@ -40,7 +40,7 @@ void CodeWorkspace::setBriefing(const std::optional<QString>& briefing)
 
 std::optional<QString> CodeWorkspace::fileMention(CodingAgent agent) const
 {
-    const OpenFile* selected = selectedTab();
+    const OpenFile* selected = m_openTabs.selectedTab();
     if (!selected)
         return std::nullopt;
     const QString mention = u'@' + selected->path();
@@ -66,6 +66,6 @@ void CodeWorkspace::selectionChanged(OpenFile* tab, const std::optional<LineSele
     if (selection == tab->selection())
         return;
     tab->setSelection(selection);
-    if (tab->path() == m_selectedPath)
+    if (tab->path() == m_openTabs.selectedPath())
         shareActiveFile();
 }

@@ -17,7 +17,7 @@ bool CodeWorkspace::isFolder(const QString& path) const
 CodeWorkspace::TrashQuestion CodeWorkspace::trashQuestion(const QString& path) const
 {
     const QString name = FilePath::shown(path.sliced(path.lastIndexOf(u'/') + 1));
-    const auto losing = std::ranges::count_if(m_tabs, [&](const OpenFile* each) {
+    const auto losing = std::ranges::count_if(m_openTabs.tabs(), [&](const OpenFile* each) {
         return PathRule::isAtOrUnder(each->path(), path) && each->document().isDirty;
     });
     QString informative;

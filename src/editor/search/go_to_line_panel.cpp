@@ -15,13 +15,13 @@ constexpr double goToLineWidth = 320;
 
 GoToLinePanel::GoToLinePanel(CodeWorkspace& workspace, QWidget* parent)
     : FinderShell(goToLineWidth, parent), m_workspace(workspace),
-      m_field(makeField(GoToLine::prompt(workspace.activeEditor().lineCount().value_or(0))))
+      m_field(makeField(GoToLine::prompt(workspace.openTabs().activeEditor().lineCount().value_or(0))))
 {
     m_field->setContentsMargins(16, 12, 16, 12);
     content().addWidget(m_field);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, &GoToLinePanel::goToTypedLine);
-    connect(this, &FinderShell::closed, this, [this] { m_workspace.activeEditor().focus(); });
+    connect(this, &FinderShell::closed, this, [this] { m_workspace.openTabs().activeEditor().focus(); });
     // Once shown, the field takes the keyboard from the editor.
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(); });
 }
@@ -29,7 +29,7 @@ GoToLinePanel::GoToLinePanel(CodeWorkspace& workspace, QWidget* parent)
 void GoToLinePanel::goToTypedLine()
 {
     if (const std::optional<qint64> line = GoToLine::typedLine(m_field->text()))
-        m_workspace.activeEditor().goToLine(GoToLine::editorLine(*line));
+        m_workspace.openTabs().activeEditor().goToLine(GoToLine::editorLine(*line));
     close();
 }
 

@@ -27,7 +27,7 @@ QuickOpen::Files quickOpenFiles(const CodeWorkspace& workspace)
                 files.scanned->append(file.path);
         }
     }
-    for (const OpenFile* tab : workspace.tabs())
+    for (const OpenFile* tab : workspace.openTabs().tabs())
         files.tabs.append(tab->path());
     for (const CodeFile& file : workspace.checkoutScan().changedFiles()) {
         if (file.status != FileStatus::ignored)
@@ -44,7 +44,7 @@ QuickOpenPanel::QuickOpenPanel(CodeWorkspace& workspace, QWidget* parent)
       // in the editor, saved or not.
       m_model(std::make_unique<QuickOpen>(quickOpenFiles(workspace),
                                           [&workspace]() -> std::optional<QList<SymbolOutline::Symbol>> {
-                                              const OpenFile* tab = workspace.selectedTab();
+                                              const OpenFile* tab = workspace.openTabs().selectedTab();
                                               if (!tab)
                                                   return std::nullopt;
                                               const std::optional<SyntaxLanguage> language =
@@ -115,14 +115,14 @@ void QuickOpenPanel::openFile(const QString& path)
 {
     m_workspace.open(path, CodeWorkspace::TabKind::kept);
     Q_EMIT closed();
-    m_workspace.activeEditor().focus();
+    m_workspace.openTabs().activeEditor().focus();
 }
 
 void QuickOpenPanel::goToSymbol(const SymbolOutline::Symbol& symbol)
 {
-    m_workspace.activeEditor().reveal(symbol.line, symbol.range);
+    m_workspace.openTabs().activeEditor().reveal(symbol.line, symbol.range);
     Q_EMIT closed();
-    m_workspace.activeEditor().focus();
+    m_workspace.openTabs().activeEditor().focus();
 }
 
 bool QuickOpenPanel::eventFilter(QObject* watched, QEvent* event)

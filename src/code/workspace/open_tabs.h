@@ -1,0 +1,103 @@
+#pragma once
+
+#include "code/workspace/diff_editor_proxy.h"
+#include "code/workspace/open_file.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Defaults;
+
+// The open tabs of the current checkout, in the order they show: which one
+// is selected, the paths of the tabs closed lately, and the record of them
+// kept per checkout under "codeTabs". The tabs' files are read and written by
+// the workspace, which hears here when a tab is selected or leaves.
+class OpenTabs : public QObject {
+    Q_OBJECT
+
+public:
+    // What is stored of a checkout's tabs.
+    struct Stored {
+        QStringList paths;
+        QStringList previews;
+        // Absent when nothing was stored for the checkout.
+        std::optional<QString> active;
+    };
+
+    // The record is read from and written to `defaults`, which must outlive
+    // the tabs, under the checkout `checkout` answers; nothing is stored
+    // without one.
+    OpenTabs(Defaults& defaults, std::function<std::optional<QString>()> checkout, QObject* parent = nullptr);
+    ~OpenTabs() override;
+
+    const QList<OpenFile*>& tabs() const { return m_tabs; }
+    const std::optional<QString>& selectedPath() const { return m_selectedPath; }
+    // The first tab with this path.
+    OpenFile* tab(const QString& path) const;
+    OpenFile* selectedTab() const;
+    // The selected tab's editor, else the one shown when no tab is.
+    DiffEditorProxy& activeEditor();
+    // Whether the save command can run: a tab is selected, it has unsaved
+    // edits, and no change made on disk waits for the user or the quiet time.
+    bool canSave() const;
+
+    // Takes `opened` in: a preview replaces the first preview without edits,
+    // which is deleted later and answered so that the caller lets go of what
+    // it kept for it; any other tab goes after the selected one, or last.
+    OpenFile* add(OpenFile* opened);
+    // Selects the tab and stores the tabs.
+    void select(OpenFile* tab);
+    // Selects the previous (-1) or next (+1) tab, going round.
+    void step(int step);
+    // A preview tab becomes one that stays; stored at once.
+    void keep(OpenFile* tab);
+    // Closes the tab without asking; it joins the recently closed ones and
+    // its neighbour is selected when it was.
+    void close(OpenFile* tab);
+    // Deletes every tab and forgets the selection and the closed ones.
+    void drop();
+
+    // Recently closed tabs' paths, oldest first, at most `closedLimit`.
+    const QStringList& closedPaths() const { return m_closedPaths; }
+    static constexpr qsizetype closedLimit = 30;
+    // Takes the most recently closed path off the list.
+    std::optional<QString> takeClosed();
+    // The item at `old` is now at `new_`: the closed paths and the selection
+    // follow (the tabs themselves are moved one by one by the workspace).
+    // True when the selection moved.
+    bool follow(const QString& old, const QString& new_);
+    // Forgets the closed paths at or under `path`.
+    void forgetClosed(const QString& path);
+
+    // Writes the current checkout's tabs under "codeTabs".
+    void store();
+    // What is stored for the current checkout; a record with anything else
+    // in a list counts as none.
+    Stored stored() const;
+
+Q_SIGNALS:
+    // The tabs, their order or their kinds changed.
+    void changed();
+    void selectedPathChanged();
+    // A tab was selected (again), before the tabs are stored.
+    void selected(OpenFile* tab);
+    // The tab is about to leave the list.
+    void closing(OpenFile* tab);
+    // A tab left and no other was selected in its place.
+    void closed();
+
+private:
+    void setSelectedPath(const std::optional<QString>& path);
+
+    Defaults& m_defaults;
+    std::function<std::optional<QString>()> m_checkout;
+    QList<OpenFile*> m_tabs;
+    DiffEditorProxy m_idleEditor;
+    std::optional<QString> m_selectedPath;
+    QStringList m_closedPaths;
+};
