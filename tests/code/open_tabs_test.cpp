@@ -28,7 +28,10 @@ protected:
 
     QTemporaryDir m_folder;
     Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
-    OpenTabs m_tabs{m_defaults, [] { return std::optional(u"/checkout"_s); }};
+    OpenTabs m_tabs{m_defaults,
+                    Drafts(m_folder.filePath(u"drafts"_s)),
+                    {.delay = std::chrono::milliseconds(0), .now = [] { return QDateTime(); }},
+                    [] { return std::optional(u"/checkout"_s); }};
 };
 
 TEST_F(OpenTabsTest, EachChangeTellsOnceAndALeavingTabIsStillListedWhenItSaysSo)

@@ -19,7 +19,8 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
 {}
 
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_drafts(std::move(drafts)), m_timing(std::move(timing))
+    : QObject(parent), m_defaults(defaults), m_timing(std::move(timing)),
+      m_openTabs(m_defaults, std::move(drafts), {m_timing.draftDelay, m_timing.now}, [this] { return m_checkout; })
 {
     m_defaults.remove(DefaultsKeys::codeReviewed);
     m_search.inputs = CodeSearch::inputsOf(*this);
@@ -224,8 +225,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
     auto* opened = new OpenFile(*document, kind == TabKind::preview);
     wireEditor(opened);
 
-    if (OpenFile* replaced = m_openTabs.add(opened))
-        discardDraft(replaced);
+    m_openTabs.add(opened);
     if (!document->unreadable) {
         loadEditor(opened, document->disk.value_or(QString()), false);
         installAssist(opened);
@@ -257,7 +257,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         CodeDocument document = guarded->document();
         document.isDirty = !guarded->matchesDisk();
         guarded->setDocument(document);
-        workspace->scheduleDraftWrite(guarded);
+        workspace->m_openTabs.scheduleDraftWrite(guarded);
         workspace->m_openTabs.keep(guarded);
         workspace->syncLanguageServer(guarded);
         workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);

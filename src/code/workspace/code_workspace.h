@@ -504,10 +504,7 @@ public:
     void replaceInFiles(const QStringList& paths, const SearchOptions& options, const QString& replacement,
                         const std::optional<SearchMatch>& only, std::function<void(int)> done);
 
-    void scheduleDraftWrite(OpenFile* tab);
-    void discardDraft(OpenFile* tab);
     void restoreDraft(OpenFile* tab);
-    const Drafts& drafts() const { return m_drafts; }
 
     // Brings the tab up to date with its entry in a new scan: a clean tab
     // takes the disk text, a dirty one gets an outside change.
@@ -577,7 +574,6 @@ private:
     void wireEditor(OpenFile* tab);
     void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
     void setProblem(const std::optional<QString>& problem);
-    void writeDraft(OpenFile* tab, const QString& checkout);
     void setNotice(const std::optional<QString>& notice);
     void setNaming(const std::optional<Naming>& naming);
     void setBranches(const GitBranches::List& branches);
@@ -603,7 +599,6 @@ private:
     SidebarMode m_sidebarMode = SidebarMode::files;
     int m_searchFocus = 0;
     HandoffStore& m_handoffs = HandoffStore::of(m_defaults);
-    Drafts m_drafts;
     Timing m_timing;
     RepoLinks m_repoLinks{m_defaults};
     CloneDiscovery m_cloneDiscovery;
@@ -641,5 +636,5 @@ private:
     QList<std::function<void()>> m_waitingReplaces;
     // Last, so the tabs go first: their language help calls back into the
     // workspace.
-    OpenTabs m_openTabs{m_defaults, [this] { return m_checkout; }};
+    OpenTabs m_openTabs;
 };

@@ -32,7 +32,7 @@ void CodeWorkspace::askToSave(OpenFile* tab)
             m_openTabs.close(tab);
         return;
     case SaveAnswer::dontSave:
-        discardDraft(tab);
+        m_openTabs.discardDraft(tab);
         m_openTabs.close(tab);
         return;
     case SaveAnswer::cancel:

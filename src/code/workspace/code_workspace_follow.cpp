@@ -107,7 +107,7 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
     const QString oldPath = before.path;
     const bool wasDirty = before.isDirty;
     const std::optional<QString> text = wasDirty ? tab->editor().text() : std::nullopt;
-    discardDraft(tab);
+    m_openTabs.discardDraft(tab);
     closeInLanguageServer(tab);
     CodeDocument document = before;
     document.path = path;
@@ -122,7 +122,7 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
     if (lowerSuffix(oldPath) != lowerSuffix(path))
         loadEditor(tab, text.value_or(document.disk.value_or(QString())), true);
     if (wasDirty)
-        scheduleDraftWrite(tab);
+        m_openTabs.scheduleDraftWrite(tab);
 }
 
 void CodeWorkspace::noteRemoved(const QString& path, bool onlyClean)
@@ -152,7 +152,7 @@ void CodeWorkspace::noteRemoved(const QString& path, bool onlyClean)
     for (OpenFile* each : QList<OpenFile*>(m_openTabs.tabs())) {
         if (!PathRule::isAtOrUnder(each->path(), path) || (onlyClean && each->document().isDirty))
             continue;
-        discardDraft(each);
+        m_openTabs.discardDraft(each);
         m_openTabs.close(each);
     }
     m_openTabs.forgetClosed(path);

@@ -83,7 +83,7 @@ void CodeWorkspace::reloadFromDisk(OpenFile* tab)
     if (document.status == FileStatus::ignored)
         document.base = document.disk.value_or(QString());
     tab->setDocument(document);
-    discardDraft(tab);
+    m_openTabs.discardDraft(tab);
     if (!document.unreadable)
         loadEditor(tab, document.disk.value_or(QString()), true);
 }
@@ -122,7 +122,7 @@ void CodeWorkspace::mergeOutsideChange(OpenFile* tab)
     document.outside = OutsideChange{OutsideChange::Stage::merged(merged.conflicts), m_timing.now(),
                                      entry ? entry->workID : std::nullopt};
     tab->setDocument(document);
-    scheduleDraftWrite(tab);
+    m_openTabs.scheduleDraftWrite(tab);
     runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }
 

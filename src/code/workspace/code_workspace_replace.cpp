@@ -40,7 +40,7 @@ void CodeWorkspace::replaceInFiles(const QStringList& paths, const SearchOptions
                 CodeDocument document = open->document();
                 document.isDirty = !open->matchesDisk();
                 open->setDocument(document);
-                scheduleDraftWrite(open);
+                m_openTabs.scheduleDraftWrite(open);
                 m_openTabs.keep(open);
                 total += replaced.count;
             }

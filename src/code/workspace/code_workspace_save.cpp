@@ -57,7 +57,7 @@ bool CodeWorkspace::save(OpenFile* tab)
     document.isDirty = false;
     document.outside.reset();
     tab->setDocument(document);
-    discardDraft(tab);
+    m_openTabs.discardDraft(tab);
     notifySaved(tab);
     m_checkoutScan.rescan();
     return true;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -32,8 +33,10 @@ QStringList storedTexts(const QJsonValue& value)
 
 } // namespace
 
-OpenTabs::OpenTabs(Defaults& defaults, std::function<std::optional<QString>()> checkout, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_checkout(std::move(checkout))
+OpenTabs::OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
+                   std::function<std::optional<QString>()> checkout, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_drafts(std::move(drafts)), m_draftTiming(std::move(draftTiming)),
+      m_checkout(std::move(checkout))
 {}
 
 OpenTabs::~OpenTabs()
@@ -67,15 +70,15 @@ bool OpenTabs::canSave() const
     return !outside || !outside->stage.holdsSaving();
 }
 
-OpenFile* OpenTabs::add(OpenFile* opened)
+void OpenTabs::add(OpenFile* opened)
 {
     const auto replaced = std::ranges::find_if(
         m_tabs, [](const OpenFile* each) { return each->isPreview() && !each->document().isDirty; });
-    OpenFile* old = nullptr;
     if (opened->isPreview() && replaced != m_tabs.end()) {
-        old = *replaced;
+        OpenFile* old = *replaced;
         Q_EMIT closing(old);
         *replaced = opened;
+        discardDraft(old);
         old->deleteLater();
     } else if (OpenFile* selected = selectedTab()) {
         m_tabs.insert(m_tabs.indexOf(selected) + 1, opened);
@@ -83,7 +86,6 @@ OpenFile* OpenTabs::add(OpenFile* opened)
         m_tabs.append(opened);
     }
     Q_EMIT changed();
-    return old;
 }
 
 void OpenTabs::select(OpenFile* tab)
@@ -199,6 +201,41 @@ OpenTabs::Stored OpenTabs::stored() const
     return {.paths = storedTexts(record.value(QStringLiteral("paths"))),
             .previews = storedTexts(record.value(QStringLiteral("previews"))),
             .active = entry.isObject() && active.isString() ? std::optional(active.toString()) : std::nullopt};
+}
+
+void OpenTabs::scheduleDraftWrite(OpenFile* tab)
+{
+    const std::optional<QString> checkout = m_checkout();
+    if (!checkout)
+        return;
+    QTimer& timer = tab->draftTimer();
+    // A newer edit replaces the pending write, so a burst of edits costs one.
+    timer.disconnect(this);
+    connect(&timer, &QTimer::timeout, this, [this, guarded = QPointer<OpenFile>(tab), checkout = *checkout] {
+        if (guarded)
+            writeDraft(guarded, checkout);
+    });
+    timer.start(m_draftTiming.delay);
+}
+
+void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
+{
+    const CodeDocument& document = tab->document();
+    const std::optional<QString> text = tab->editor().text();
+    // Edits undone back to the file's text leave nothing to keep.
+    if (!document.isDirty || !text) {
+        m_drafts.remove(document.path, checkout);
+        return;
+    }
+    m_drafts.save({document.path, document.disk, *text, m_draftTiming.now()}, checkout);
+}
+
+void OpenTabs::discardDraft(OpenFile* tab)
+{
+    tab->draftTimer().stop();
+    tab->draftTimer().disconnect(this);
+    if (const std::optional<QString> checkout = m_checkout())
+        m_drafts.remove(tab->path(), *checkout);
 }
 
 void OpenTabs::setSelectedPath(const std::optional<QString>& path)

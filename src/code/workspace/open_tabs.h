@@ -1,22 +1,26 @@
 #pragma once
 
 #include "code/workspace/diff_editor_proxy.h"
+#include "code/workspace/drafts.h"
 #include "code/workspace/open_file.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class Defaults;
 
 // The open tabs of the current checkout, in the order they show: which one
-// is selected, the paths of the tabs closed lately, and the record of them
-// kept per checkout under "codeTabs". The tabs' files are read and written by
-// the workspace, which hears here when a tab is selected or leaves.
+// is selected, the paths of the tabs closed lately, the record of them kept
+// per checkout under "codeTabs", and the drafts of their unsaved text. The
+// tabs' files are read and written by the workspace, which hears here when a
+// tab is selected or leaves.
 class OpenTabs : public QObject {
     Q_OBJECT
 
@@ -29,10 +33,18 @@ public:
         std::optional<QString> active;
     };
 
+    // When a draft is written after the last edit, and the time it is
+    // written with.
+    struct DraftTiming {
+        std::chrono::milliseconds delay;
+        std::function<QDateTime()> now;
+    };
+
     // The record is read from and written to `defaults`, which must outlive
-    // the tabs, under the checkout `checkout` answers; nothing is stored
-    // without one.
-    OpenTabs(Defaults& defaults, std::function<std::optional<QString>()> checkout, QObject* parent = nullptr);
+    // the tabs, and the drafts kept in `drafts`, both under the checkout
+    // `checkout` answers; nothing is stored without one.
+    OpenTabs(Defaults& defaults, Drafts drafts, DraftTiming draftTiming,
+             std::function<std::optional<QString>()> checkout, QObject* parent = nullptr);
     ~OpenTabs() override;
 
     const QList<OpenFile*>& tabs() const { return m_tabs; }
@@ -47,9 +59,9 @@ public:
     bool canSave() const;
 
     // Takes `opened` in: a preview replaces the first preview without edits,
-    // which is deleted later and answered so that the caller lets go of what
-    // it kept for it; any other tab goes after the selected one, or last.
-    OpenFile* add(OpenFile* opened);
+    // whose draft goes and which is deleted later; any other tab goes after
+    // the selected one, or last.
+    void add(OpenFile* opened);
     // Selects the tab and stores the tabs.
     void select(OpenFile* tab);
     // Selects the previous (-1) or next (+1) tab, going round.
@@ -80,6 +92,13 @@ public:
     // in a list counts as none.
     Stored stored() const;
 
+    // Writes the tab's unsaved text as a draft once it has not been edited
+    // for the draft delay; a newer edit replaces the pending write.
+    void scheduleDraftWrite(OpenFile* tab);
+    // Drops the tab's draft and any pending write of it.
+    void discardDraft(OpenFile* tab);
+    const Drafts& drafts() const { return m_drafts; }
+
 Q_SIGNALS:
     // The tabs, their order or their kinds changed.
     void changed();
@@ -93,8 +112,11 @@ Q_SIGNALS:
 
 private:
     void setSelectedPath(const std::optional<QString>& path);
+    void writeDraft(OpenFile* tab, const QString& checkout);
 
     Defaults& m_defaults;
+    Drafts m_drafts;
+    DraftTiming m_draftTiming;
     std::function<std::optional<QString>()> m_checkout;
     QList<OpenFile*> m_tabs;
     DiffEditorProxy m_idleEditor;
