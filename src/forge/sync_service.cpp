@@ -7,8 +7,8 @@
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/remote_source.h"
-#include "platform/store/model_context.h"
 #include "platform/log.h"
+#include "platform/store/model_context.h"
 
 #include <QPointer>
 
@@ -144,6 +144,37 @@ std::expected<SyncService::Repository, ClientError> SyncService::repository(cons
     if (!slug)
         return std::unexpected(ClientError::http(0, QStringLiteral("No repo attached to this project")));
     return Repository{remote, *slug};
+}
+
+void SyncService::makeTaskBranch(const QString& name, const Project& project, const QObject* receiver,
+                                 Forge::Done<void> done) const
+{
+    const auto found = repository(project);
+    if (!found)
+        return done(std::unexpected(found.error()));
+    const Provider provider = found->remote->provider();
+    const RepoSlug slug = found->slug;
+    const QString repositoryID = found->remote->nodeID();
+    // The forge lives until its last answer, which holds it.
+    std::shared_ptr<const Forge> forge = m_forge(provider);
+    forge->branches(slug, receiver,
+                    [forge, provider, slug, repositoryID, name, receiver,
+                     done = std::move(done)](Forge::Result<QList<BranchSummary>> branches) mutable {
+                        if (!branches)
+                            return done(std::unexpected(branches.error()));
+                        const auto refusal = [provider](const QString& sentence) {
+                            return std::unexpected(ClientError::http(0, sentence).from(provider));
+                        };
+                        if (branches->isEmpty())
+                            return done(refusal(QStringLiteral("This repo has no branches yet.")));
+                        if (std::ranges::find(*branches, name, &BranchSummary::name) != branches->end())
+                            return done(refusal(QStringLiteral("A branch called %1 already exists.").arg(name)));
+                        const auto marked = std::ranges::find_if(*branches, &BranchSummary::isDefault);
+                        const BranchSummary& base = marked != branches->end() ? *marked : branches->front();
+                        forge->createBranch(
+                            slug, repositoryID, name, base.headOid, base.name, receiver,
+                            [forge, done = std::move(done)](Forge::Result<void> created) { done(std::move(created)); });
+                    });
 }
 
 SyncService::SyncService(ForgeFactory forge, bool pullRequestsOnly)

@@ -66,6 +66,14 @@ public:
     // when the project has no link or its name does not split in two.
     static std::expected<Repository, ClientError> repository(const Project& project);
 
+    // Creates the branch `name` on the project's forge at the head of the
+    // repository's default branch (the first branch listed when none is
+    // marked), answering through `done` while `receiver` lives. Refuses, as
+    // the forges' client error with a sentence of its own, a repository
+    // without branches and a name already taken; writes nothing locally.
+    void makeTaskBranch(const QString& name, const Project& project, const QObject* receiver,
+                        Forge::Done<void> done) const;
+
     explicit SyncService(ForgeFactory forge, bool pullRequestsOnly = false);
 
     // The factory every caller passes: GitLab's client on the configured host

@@ -256,9 +256,8 @@ TEST_F(GitLabReads, SortsBranchesNewestFirstAndKeepsOnlyFinishedChanges)
 {
     GitLabStandIn::Project& project = addProject(42, slug);
     const auto branch = [](const char* name, bool isDefault, const QString& date) {
-        return QJsonObject{{"name", name},
-                           {"default", isDefault},
-                           {"commit", GitLabStandIn::commit(QStringLiteral("tip-") + name, "Subject", date)}};
+        return GitLabStandIn::branch(name, isDefault,
+                                     GitLabStandIn::commit(QStringLiteral("tip-") + name, "Subject", date));
     };
     project.branches = {branch("undated", false, QString()), branch("main", true, "2025-03-01T00:00:00.000Z"),
                         branch("fresh", false, "2026-03-13T09:00:00.000+01:00")};

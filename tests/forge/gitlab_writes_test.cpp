@@ -108,6 +108,8 @@ TEST_F(GitLabWrites, MarksDraftsInTheTitleAlone)
 TEST_F(GitLabWrites, EditsBranchesAndChangesByTheirFieldsAlone)
 {
     openOne();
+    gitlab.project(slug.text()).branches.append(
+        GitLabStandIn::branch("main", true, GitLabStandIn::commit("tip-main", "Subject", "")));
     ASSERT_TRUE(call<void>([&](auto c, auto done) {
         client.createBranch(slug, QStringLiteral("R_1"), QStringLiteral("feature/x"), QStringLiteral("abc123"),
                             QStringLiteral("main"), c, done);

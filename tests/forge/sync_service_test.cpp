@@ -1,3 +1,4 @@
+#include "forge/forge_app.h"
 #include "forge/github_client.h"
 #include "forge/repository_facts.h"
 #include "forge/sync_service.h"
@@ -180,3 +181,163 @@ TEST(SyncTip, MoveIsReportedOnlyForAHeadOfTheLastHalfHour)
         EXPECT_EQ(project->remote()->cachedDefaultBranchChecksRaw(), std::nullopt);
     }
 }
+
+namespace {
+
+// A task's branch made on either forge, each case in a repository acme/<repo>
+// of its own whose branches the forge lists in the order given.
+class TaskBranchOnForges : public SyncForges, public testing::WithParamInterface<Provider> {
+protected:
+    struct Branch {
+        QString name;
+        QString oid;
+        bool isDefault = false;
+    };
+
+    Project* linkedTo(const QString& repo, const QList<Branch>& branches)
+    {
+        if (GetParam() == Provider::github) {
+            GitHubStandIn::Repository repository{u"acme"_s, repo, {u"octo"_s}};
+            repository.defaultBranch.clear();
+            for (const Branch& branch : branches) {
+                repository.branches.append({branch.name, branch.oid});
+                if (branch.isDefault)
+                    repository.defaultBranch = branch.name;
+            }
+            github.addRepository(repository);
+            Project* project = syncProject(*bench, u"acme"_s, repo);
+            project->remote()->setNodeID(GitHubStandIn::repositoryID(u"acme"_s, repo));
+            return project;
+        }
+        GitLabStandIn::Project& repository = addProject(++m_nextID, RepoSlug{u"acme"_s, repo});
+        for (const Branch& branch : branches)
+            repository.branches.append(GitLabStandIn::branch(branch.name, branch.isDefault,
+                                                             GitLabStandIn::commit(branch.oid, u"Work"_s, QString())));
+        Project* project = syncProject(*bench, u"acme"_s, repo, u"gitlab"_s);
+        project->remote()->setNodeID(QString::number(m_nextID));
+        return project;
+    }
+
+    // The forge's branches of acme/<repo>: each name with its head.
+    QList<std::pair<QString, QString>> branchesOf(const QString& repo)
+    {
+        QList<std::pair<QString, QString>> heads;
+        if (GetParam() == Provider::github) {
+            for (const auto& branch : github.branches(u"acme"_s, repo))
+                heads.append({branch.name, branch.oid});
+            return heads;
+        }
+        for (const QJsonValue& branch : gitlab.project(u"acme/"_s + repo).branches)
+            heads.append({branch[u"name"_s].toString(), branch[u"commit"_s][u"id"_s].toString()});
+        return heads;
+    }
+
+    std::optional<QString> headOf(const QString& repo, const QString& name)
+    {
+        for (const auto& [branch, head] : branchesOf(repo))
+            if (branch == name)
+                return head;
+        return std::nullopt;
+    }
+
+    Forge::Result<void> makeBranch(const QString& name, const Project& project)
+    {
+        return forgeCall<void>(
+            [&](const QObject* c, Forge::Done<void> done) { service().makeTaskBranch(name, project, c, done); });
+    }
+
+    qsizetype requestsSent() const { return github.requests().size() + gitlab.requests().size(); }
+
+private:
+    qint64 m_nextID = 100;
+};
+
+} // namespace
+
+// The branch starts at the head of the marked default, else of the first
+// branch listed; an empty repository and a name already taken are refused
+// with the service's own sentence after the list alone, creating nothing.
+TEST_P(TaskBranchOnForges, StartsAtTheDefaultHeadOrRefusesWithASentenceOfItsOwn)
+{
+    struct Case {
+        const char* repo;
+        QList<Branch> branches;
+        // The new branch's head, or the refusal.
+        std::expected<QString, QString> outcome;
+    };
+    const Case cases[] = {
+        {"marked", {{u"dev"_s, u"d1"_s}, {u"main"_s, u"m1"_s, true}}, u"m1"_s},
+        {"unmarked", {{u"dev"_s, u"d1"_s}, {u"main"_s, u"m1"_s}}, u"d1"_s},
+        {"empty", {}, std::unexpected(u"This repo has no branches yet."_s)},
+        {"taken",
+         {{u"main"_s, u"m1"_s, true}, {u"fix-login"_s, u"f1"_s}},
+         std::unexpected(u"A branch called fix-login already exists."_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repo);
+        const QString repo = QString::fromLatin1(c.repo);
+        const Project* project = linkedTo(repo, c.branches);
+        const auto before = branchesOf(repo);
+        const qsizetype sent = requestsSent();
+        const auto made = makeBranch(u"fix-login"_s, *project);
+        if (c.outcome) {
+            ASSERT_TRUE(made) << qPrintable(made.error().message());
+            EXPECT_EQ(headOf(repo, u"fix-login"_s), *c.outcome);
+            EXPECT_EQ(branchesOf(repo).size(), before.size() + 1);
+            continue;
+        }
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), ClientError::http(0, c.outcome.error()).from(GetParam()));
+        EXPECT_EQ(made.error().message(), forgeDisplayName(GetParam()) + u" replied 0. "_s + c.outcome.error());
+        EXPECT_EQ(branchesOf(repo), before);
+        EXPECT_EQ(requestsSent(), sent + 1);
+    }
+}
+
+TEST_P(TaskBranchOnForges, PassesTheForgesOwnFailuresOnUnchanged)
+{
+    const Project* project = linkedTo(u"shop"_s, {{u"main"_s, u"m1"_s, true}});
+    ASSERT_TRUE(makeBranch(u"feature/a"_s, *project));
+    // A list read before that branch was made: the forge itself refuses it.
+    if (GetParam() == Provider::github)
+        github.answerOperation(u"Branches"_s, R"({"data":{"repository":{"defaultBranchRef":{"name":"main"},)"
+                                              R"("refs":{"nodes":[{"name":"main","target":{"oid":"m1"}}]}}}})");
+    else
+        gitlab.answerPath("/projects/acme%2Fshop/repository/branches",
+                          LoopbackHttpServer::Answer::json(
+                              200, R"([{"name":"main","default":true,"commit":{"id":"m1","title":"Work"}}])"));
+    const auto again = makeBranch(u"feature/a"_s, *project);
+    ASSERT_FALSE(again);
+    if (GetParam() == Provider::github) {
+        EXPECT_EQ(again.error().kind, ClientError::Kind::graphQL);
+        EXPECT_EQ(again.error().message(), u"A ref named \"refs/heads/feature/a\" already exists in the repository."_s);
+    } else {
+        EXPECT_EQ(again.error(), ClientError::http(400, u"Branch already exists"_s).from(Provider::gitlab));
+    }
+
+    githubToken = u"revoked"_s;
+    token = u"revoked"_s;
+    const auto refused = makeBranch(u"feature/b"_s, *project);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ClientError::Kind::unauthorized);
+    EXPECT_EQ(headOf(u"shop"_s, u"feature/b"_s), std::nullopt);
+}
+
+TEST_P(TaskBranchOnForges, AProjectWithoutARepositoryAsksNoForge)
+{
+    const Project* unlinked = syncProject(*bench, QString());
+    const Project* threeParts =
+        syncProject(*bench, u"acme/x"_s, u"site"_s, GetParam() == Provider::github ? u"github"_s : u"gitlab"_s);
+    for (const Project* project : {unlinked, threeParts}) {
+        const auto made = makeBranch(u"feature/a"_s, *project);
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), ClientError::http(0, u"No repo attached to this project"_s));
+    }
+    EXPECT_EQ(requestsSent(), 0);
+    EXPECT_TRUE(reads.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forges, TaskBranchOnForges, testing::Values(Provider::github, Provider::gitlab),
+                         [](const testing::TestParamInfo<Provider>& info) {
+                             return info.param == Provider::github ? "GitHub" : "GitLab";
+                         });

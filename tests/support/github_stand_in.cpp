@@ -29,6 +29,20 @@ QString operationOf(const QString& document)
     return {};
 }
 
+// The text of the string literal that follows `key` in a document.
+QString literalAfter(const QString& document, const QString& key)
+{
+    const qsizetype at = document.indexOf(key);
+    return at < 0 ? QString() : GitHubStandIn::literalAt(document, at + key.size());
+}
+
+// GitHub's reply to a mutation it refused: no payload and the error beside it.
+QJsonObject refusedMutation(const QString& field, const QString& type, const QString& message)
+{
+    return {{"data", QJsonObject{{field, QJsonValue()}}},
+            {"errors", QJsonArray{QJsonObject{{"type", type}, {"path", QJsonArray{field}}, {"message", message}}}}};
+}
+
 } // namespace
 
 GitHubStandIn::GitHubStandIn(QObject* parent)
@@ -95,6 +109,23 @@ const GitHubStandIn::Repository* GitHubStandIn::find(const QString& login, const
         if (repository.owner == owner && repository.name == name && repository.readers.contains(login))
             return &repository;
     return nullptr;
+}
+
+GitHubStandIn::Repository* GitHubStandIn::findByID(const QString& login, const QString& id)
+{
+    for (Repository& repository : m_repositories)
+        if (repositoryID(repository.owner, repository.name) == id && repository.readers.contains(login))
+            return &repository;
+    return nullptr;
+}
+
+const QList<GitHubStandIn::Repository::Branch>& GitHubStandIn::branches(const QString& owner, const QString& name) const
+{
+    static const QList<Repository::Branch> none;
+    for (const Repository& repository : m_repositories)
+        if (repository.owner == owner && repository.name == name)
+            return repository.branches;
+    return none;
 }
 
 LoopbackHttpServer::Answer GitHubStandIn::answer(const LoopbackHttpServer::Request& request)
@@ -195,7 +226,51 @@ QJsonObject GitHubStandIn::repositoryFacts(const Repository& repository) const
     };
 }
 
-LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QString& document) const
+QJsonObject GitHubStandIn::branchList(const QString& login, const QString& document) const
+{
+    const QString owner = literalAfter(document, QStringLiteral("repository(owner: "));
+    const QString name = literalAfter(document, QStringLiteral(", name: "));
+    const Repository* repository = find(login, owner, name);
+    if (!repository)
+        return {{"data", QJsonObject{{"repository", QJsonValue()}}},
+                {"errors",
+                 QJsonArray{QJsonObject{
+                     {"type", "NOT_FOUND"},
+                     {"path", QJsonArray{"repository"}},
+                     {"message",
+                      QStringLiteral("Could not resolve to a Repository with the name '%1/%2'.").arg(owner, name)}}}}};
+    QJsonArray nodes;
+    for (const Repository::Branch& branch : repository->branches)
+        nodes.append(QJsonObject{{"name", branch.name},
+                                 {"target", QJsonObject{{"oid", branch.oid},
+                                                        {"messageHeadline", QStringLiteral("Work on ") + branch.name},
+                                                        {"committedDate", "2026-03-01T10:00:00Z"}}}});
+    const QJsonValue defaultRef = repository->defaultBranch.isEmpty()
+                                      ? QJsonValue()
+                                      : QJsonValue(QJsonObject{{"name", repository->defaultBranch}});
+    return {{"data", QJsonObject{{"repository", QJsonObject{{"defaultBranchRef", defaultRef},
+                                                            {"refs", QJsonObject{{"nodes", nodes}}}}}}}};
+}
+
+QJsonObject GitHubStandIn::createdRef(const QString& login, const QString& document)
+{
+    const QString id = literalAfter(document, QStringLiteral("repositoryId: "));
+    const QString ref = literalAfter(document, QStringLiteral("name: "));
+    const QString oid = literalAfter(document, QStringLiteral("oid: "));
+    const QString field = QStringLiteral("createRef");
+    Repository* repository = findByID(login, id);
+    if (!repository)
+        return refusedMutation(field, QStringLiteral("NOT_FOUND"),
+                               QStringLiteral("Could not resolve to a node with the global id of '%1'.").arg(id));
+    const QString name = ref.mid(QStringLiteral("refs/heads/").size());
+    if (std::ranges::find(repository->branches, name, &Repository::Branch::name) != repository->branches.end())
+        return refusedMutation(field, QStringLiteral("UNPROCESSABLE"),
+                               QStringLiteral("A ref named \"%1\" already exists in the repository.").arg(ref));
+    repository->branches.prepend({name, oid});
+    return {{"data", QJsonObject{{field, QJsonObject{{"ref", QJsonObject{{"name", name}}}}}}}};
+}
+
+LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QString& document)
 {
     const QString operation = operationOf(document);
     if (m_canned.contains(operation))
@@ -212,6 +287,10 @@ LoopbackHttpServer::Answer GitHubStandIn::graphQL(const QString& login, const QS
         return LoopbackHttpServer::Answer::json(
             200, compact({{"data", QJsonObject{{"rateLimit", rateLimitObject()}, {"viewer", viewer}}}}));
     }
+    if (operation == u"Branches")
+        return LoopbackHttpServer::Answer::json(200, compact(branchList(login, document)));
+    if (operation == u"createRef")
+        return LoopbackHttpServer::Answer::json(200, compact(createdRef(login, document)));
     if (operation == u"Portfolio") {
         QJsonObject data{{"rateLimit", rateLimitObject()}};
         QJsonArray errors;

@@ -22,7 +22,9 @@
 // answer carries GitHub's "x-ratelimit-*" headers, counting the documents
 // answered against a budget of 5,000; once the budget is spent, documents are
 // answered as GitHub answers them then: status 200, no data and an error of
-// type "RATE_LIMITED".
+// type "RATE_LIMITED". A repository's branches are listed ("Branches") and
+// made ("createRef") as GitHub does, refusing a name already taken and a
+// repository the login may not see.
 class GitHubStandIn : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,14 @@ public:
         // ISO text, or empty for never pushed.
         QString pushedAt;
         int openPullRequests = 0;
+        struct Branch {
+            QString name;
+            QString oid;
+        };
+        // In the order the list gives them, newest first.
+        QList<Branch> branches;
+        // Empty for a repository without one.
+        QString defaultBranch = QStringLiteral("main");
     };
 
     explicit GitHubStandIn(QObject* parent = nullptr);
@@ -49,6 +59,8 @@ public:
 
     void addLogin(const QString& token, const QString& login) { m_logins.insert(token, login); }
     void addRepository(const Repository& repository) { m_repositories.append(repository); }
+    // The branches of a repository as they now stand.
+    const QList<Repository::Branch>& branches(const QString& owner, const QString& name) const;
     void setFileCount(const QString& owner, const QString& name, qint64 number, int count);
     // The whole reply body for documents of that operation (the query's name,
     // or a mutation's field).
@@ -66,7 +78,9 @@ public:
 
 private:
     LoopbackHttpServer::Answer answer(const LoopbackHttpServer::Request& request);
-    LoopbackHttpServer::Answer graphQL(const QString& login, const QString& document) const;
+    LoopbackHttpServer::Answer graphQL(const QString& login, const QString& document);
+    QJsonObject branchList(const QString& login, const QString& document) const;
+    QJsonObject createdRef(const QString& login, const QString& document);
     // A document's answer with the budget's headers, or the refusal once it is spent.
     LoopbackHttpServer::Answer budgeted(const QString& login, const QString& document);
     QJsonObject rateLimitObject() const;
@@ -74,6 +88,7 @@ private:
     QJsonObject repositoryNode(const Repository& repository) const;
     QJsonObject repositoryFacts(const Repository& repository) const;
     const Repository* find(const QString& login, const QString& owner, const QString& name) const;
+    Repository* findByID(const QString& login, const QString& id);
 
     QHash<QString, QString> m_logins;
     QList<Repository> m_repositories;

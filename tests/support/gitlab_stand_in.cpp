@@ -138,6 +138,21 @@ QJsonObject GitLabStandIn::commit(const QString& id, const QString& title, const
     return commit;
 }
 
+QJsonObject GitLabStandIn::branch(const QString& name, bool isDefault, const QJsonObject& commit)
+{
+    return {
+        {"name", name},
+        {"merged", false},
+        {"protected", isDefault},
+        {"default", isDefault},
+        {"developers_can_push", false},
+        {"developers_can_merge", false},
+        {"can_push", true},
+        {"web_url", QStringLiteral("https://gitlab.test/-/tree/") + name},
+        {"commit", commit},
+    };
+}
+
 GitLabStandIn::Project* GitLabStandIn::find(const QString& id)
 {
     for (Project& project : m_projects)
@@ -212,9 +227,22 @@ Answer GitLabStandIn::projectAnswer(Project& project, const QString& method, con
         return paged(project.commits.value(iid), query, path);
     if (is("GET", {"merge_requests", "*", "diffs"}))
         return paged(project.diffs.value(iid), query, path);
-    if (is("POST", {"repository", "branches"}))
-        return jsonAnswer(201, QJsonObject{{"name", form.value(QStringLiteral("branch"))},
-                                           {"commit", commit(QStringLiteral("tip-of-") + form.value("ref"), "", "")}});
+    if (is("POST", {"repository", "branches"})) {
+        const QString name = form.value(QStringLiteral("branch"));
+        const QString ref = form.value(QStringLiteral("ref"));
+        const auto named = [&project](const QString& wanted) {
+            return std::ranges::find_if(project.branches,
+                                        [&](const QJsonValue& b) { return b[QStringLiteral("name")] == wanted; });
+        };
+        if (named(name) != project.branches.end())
+            return message(400, QStringLiteral("Branch already exists"));
+        const auto base = named(ref);
+        if (base == project.branches.end())
+            return message(400, QStringLiteral("Invalid reference name: ") + ref);
+        const QJsonObject created = branch(name, false, (*base)[QStringLiteral("commit")].toObject());
+        project.branches.append(created);
+        return jsonAnswer(201, created);
+    }
     if (is("POST", {"merge_requests"})) {
         const QString source = form.value(QStringLiteral("source_branch"));
         for (const QJsonValue& open : withState(project.mergeRequests, QStringLiteral("opened")))

@@ -17,7 +17,8 @@
 // headers ("X-Page", "X-Next-Page", "X-Total", "Link"). Writes read their
 // form-encoded fields: opening a merge request, a branch, editing and merging
 // one, with GitLab's refusals (409 for a second open merge request of a
-// branch and for a merge at a moved head). A scripted answer, when one waits
+// branch and for a merge at a moved head, 400 for a branch whose name is
+// taken or whose ref is no branch). A scripted answer, when one waits
 // for a path, goes out before all of these.
 class GitLabStandIn : public QObject {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     static QJsonObject mergeRequest(qint64 iid, const QString& state, const QString& sourceBranch);
     static QJsonObject issue(qint64 iid);
     static QJsonObject commit(const QString& id, const QString& title, const QString& committedDate);
+    static QJsonObject branch(const QString& name, bool isDefault, const QJsonObject& commit);
 
 private:
     LoopbackHttpServer::Answer answer(const LoopbackHttpServer::Request& request);
