@@ -29,16 +29,14 @@ struct Pending {
     QString missing;
 };
 
-// Branches are started in the project's checkout on this computer. Until the
-// code workspace keeps checkouts, no project has one, and a start says so.
-const TaskBranchStart& appBranchStart()
+// Bench windows keep no checkouts until they have a code section, so every
+// task's branch starts on the project's forge.
+TaskBranchStart branchStart(const AppWide& wide)
 {
-    static const TaskBranchStart start([](const Project&) { return std::optional<QString>(); });
-    return start;
+    const ForgeServices* forges = wide.forges();
+    return TaskBranchStart([](const Project&) { return std::optional<QString>(); },
+                           forges ? forges->forgeFactory() : SyncService::ForgeFactory());
 }
-
-// Only a window made without the app around it, as in tests, lacks them.
-const QString noForges = QStringLiteral("This window has no GitHub or GitLab connection.");
 
 RepoPickerState::Sources pickerSources(ForgeServices& forges)
 {
@@ -136,20 +134,21 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         break;
     case Slot::creating:
         if (m_state.creating() == AppState::Creating::task)
-            return framed(new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), shown.project));
+            return framed(
+                new TaskModal(m_state, m_context, &windowUndo(m_state), branchStart(m_state.wide()), shown.project));
         return framed(new ProjectForm(m_state, m_context));
     case Slot::projectEditor:
         return framed(new ProjectForm(m_state, m_context, *shown.project));
     case Slot::taskModal:
-        return framed(
-            new TaskModal(m_state, m_context, &windowUndo(m_state), appBranchStart(), *shown.task, *shown.project));
+        return framed(new TaskModal(m_state, m_context, &windowUndo(m_state), branchStart(m_state.wide()), *shown.task,
+                                    *shown.project));
     case Slot::repoPicker:
         if (ForgeServices* forges = m_state.wide().forges()) {
             auto* picker = new RepoPickerModal(m_state, m_context, shown.project->id(), pickerSources(*forges), this);
             picker->show();
             return picker;
         }
-        pending = {QStringLiteral("Connect a repository"), noForges};
+        pending = {QStringLiteral("Connect a repository"), ForgeServices::absentMessage()};
         dismiss = [this] { m_state.setRepoPickerProjectID(std::nullopt); };
         break;
     case Slot::newChange:
@@ -159,7 +158,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
             modal->show();
             return modal;
         }
-        pending = {QStringLiteral("Open a change request"), noForges};
+        pending = {QStringLiteral("Open a change request"), ForgeServices::absentMessage()};
         dismiss = [this] { NewChangeFlow::dismiss(m_state); };
         break;
     case Slot::deleteBranches:

@@ -37,3 +37,8 @@ QStringList ForgeServices::pushTokens(const RemoteSource* remote) const
         GitHubRouter::pushToken(RepoSlug{remote->owner(), remote->repo()}, m_tokens, GitHubReach(m_defaults));
     return token ? QStringList{*token} : QStringList{};
 }
+
+QString ForgeServices::absentMessage()
+{
+    return QStringLiteral("This window has no GitHub or GitLab connection.");
+}

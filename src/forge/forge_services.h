@@ -46,6 +46,10 @@ public:
     // cause: the failure to read the provider's saved sign-in, as a sentence.
     std::optional<QString> signInTrouble(Provider provider) const;
 
+    // What a window says of the forges when it was made without these
+    // services around it, as in tests.
+    static QString absentMessage();
+
 private:
     Defaults& m_defaults;
     TokenStore m_tokens;

@@ -1,5 +1,6 @@
 #include "tasks/task_branch_start.h"
 
+#include "forge/forge_services.h"
 #include "git/git_command.h"
 #include "model/project.h"
 #include "model/remote_source.h"
@@ -52,13 +53,17 @@ std::optional<QString> TaskBranchStart::make(const QString& name, const QString&
 
 void TaskBranchStart::start(const QString& name, const Project& project, QObject* owner, Done done) const
 {
-    const std::optional<QString> checkout = project.remote() ? m_locate(project) : std::nullopt;
-    const QString defaultBranch = project.remote() ? project.remote()->cachedDefaultBranch() : QString();
-    runInBackground(
-        owner,
-        [name, checkout, defaultBranch] {
-            return checkout ? make(name, *checkout, defaultBranch)
-                            : std::optional(QStringLiteral("No repo attached to this project"));
-        },
-        std::move(done));
+    // The one place that picks where a branch starts.
+    if (const std::optional<QString> checkout = project.remote() ? m_locate(project) : std::nullopt) {
+        const QString defaultBranch = project.remote()->cachedDefaultBranch();
+        runInBackground(
+            owner, [name, checkout = *checkout, defaultBranch] { return make(name, checkout, defaultBranch); },
+            std::move(done));
+        return;
+    }
+    if (!m_forge)
+        return done(ForgeServices::absentMessage());
+    SyncService(m_forge).makeTaskBranch(name, project, owner, [done = std::move(done)](Forge::Result<void> made) {
+        done(made ? std::nullopt : std::optional(made.error().message()));
+    });
 }

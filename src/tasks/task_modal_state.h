@@ -5,6 +5,7 @@
 #include "model/priority.h"
 #include "model/task_attachments.h"
 #include "model/task_column.h"
+#include "tasks/task_branch_start.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,7 +19,6 @@ class ModelContext;
 class Project;
 class ProjectTask;
 class QUndoStack;
-class TaskBranchStart;
 
 // What the task modal holds and does, without a widget: the form's values,
 // the two modes, saving, starting the task's branch and deleting with undo.
@@ -130,7 +130,8 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     QUndoStack* m_undoStack;
-    const TaskBranchStart& m_branchStart;
+    // A copy: the window may make a fresh one for each modal.
+    TaskBranchStart m_branchStart;
     ProjectTask* m_task = nullptr;
     Project* m_project = nullptr;
 

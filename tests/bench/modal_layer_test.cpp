@@ -5,10 +5,12 @@
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
 #include "model/bench_save.h"
+#include "model/remote_source.h"
 #include "model/task_file.h"
 #include "project/new_change_modal.h"
 #include "project/repo_picker_modal.h"
 #include "support/stand_in_forges.h"
+#include "support/wait_until.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/task_form.h"
 #include "tasks/task_modal.h"
@@ -18,6 +20,7 @@
 #include "ui/select_chip.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,6 +48,14 @@ protected:
         return qobject_cast<ModalShell*>(view->modalLayer()->modal(slot));
     }
 
+    // The window's frame around a new task's modal for the open project.
+    ModalShell* newTask(const Project& project)
+    {
+        state().setOpenProjectID(project.id());
+        state().setCreating(AppState::Creating::task);
+        return shown(ModalSlots::Slot::creating);
+    }
+
     static bool hasFooterRow(ModalShell& shell) { return shell.footer()->parentWidget()->isVisible(); }
 
     BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
@@ -56,9 +67,7 @@ TEST_F(ModalLayerTest, NewTaskAddsATaskToTheOpenProjectFromTheWindowsFrame)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     ASSERT_TRUE(saveBench(*context));
-    state().setOpenProjectID(shed->id());
-    state().setCreating(AppState::Creating::task);
-    ModalShell* shell = shown(ModalSlots::Slot::creating);
+    ModalShell* shell = newTask(*shed);
     ASSERT_NE(shell, nullptr);
     auto* modal = shell->findChild<TaskModal*>();
     ASSERT_NE(modal, nullptr);
@@ -250,6 +259,45 @@ TEST_F(ModalLayerTest, NewTaskOverNewProjectShowsTheTaskModal)
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
+}
+
+// With no checkout of the project in the window, a new task's branch starts
+// on the forge the app's services reach.
+TEST_F(ModalLayerTest, ANewTasksBranchStartsOnTheAppsForge)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    StandInForges forges(defaults);
+    forges.signIn(u"t-gh"_s, u"octo"_s);
+    GitHubStandIn::Repository kiln{u"acme"_s, u"kiln"_s, {u"octo"_s}};
+    kiln.branches = {{u"main"_s, u"m1"_s}};
+    forges.github.addRepository(kiln);
+    wide.setForges(forges.services.get());
+    Project* shed = addProject(u"Kiln Shed"_s);
+    auto* remote = context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"kiln"_s, QString(), Provider::github));
+    remote->setNodeID(GitHubStandIn::repositoryID(u"acme"_s, u"kiln"_s));
+    shed->setRemote(remote);
+    ASSERT_TRUE(saveBench(*context));
+
+    ModalShell* shell = newTask(*shed);
+    ASSERT_NE(shell, nullptr);
+    auto* modal = shell->findChild<TaskModal*>();
+    ASSERT_NE(modal, nullptr);
+    QWidget* box = modal->form()->makesBranchBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QTest::keyClicks(modal->form()->titleField(), u"Glaze the lid"_s);
+    const QString name = modal->form()->branchField()->text();
+    ASSERT_TRUE(name.endsWith(u"glaze-the-lid"_s));
+    QTest::mouseClick(modal->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !state().creating(); }));
+    ASSERT_EQ(shed->liveTasks().size(), 1);
+    EXPECT_EQ(shed->liveTasks().front()->branchName(), name);
+    const QList<GitHubStandIn::Repository::Branch> branches = forges.github.branches(u"acme"_s, u"kiln"_s);
+    ASSERT_EQ(branches.size(), 2);
+    EXPECT_EQ(branches.front().name, name);
+    EXPECT_EQ(branches.front().oid, u"m1"_s);
+    wide.setForges(nullptr);
 }
 
 // The connect and open-a-change modals reach the forges through the app's

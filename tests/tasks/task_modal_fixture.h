@@ -88,10 +88,12 @@ protected:
 
     GitCheckout checkout;
     int locates = 0;
+    // Branches start in the checkout here; the forge is never asked.
     TaskBranchStart branchStart{[this](const Project&) -> std::optional<QString> {
-        ++locates;
-        return checkout.path();
-    }};
+                                    ++locates;
+                                    return checkout.path();
+                                },
+                                SyncService::ForgeFactory()};
     QUndoStack undo;
     Project* project = nullptr;
     Project* bare = nullptr;

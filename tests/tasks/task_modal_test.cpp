@@ -6,6 +6,7 @@
 #include "model/task_file.h"
 #include "platform/calendar.h"
 #include "screenkit/board_text.h"
+#include "support/github_on_stand_in.h"
 #include "support/odd_files.h"
 #include "support/wait_until.h"
 #include "tasks/attachment_chips.h"
@@ -212,6 +213,59 @@ TEST_F(TaskModalTest, AFailedBranchStartShowsWhyAndAddingAgainMakesNoSecondTask)
     EXPECT_EQ(storedTasks(), 1);
     EXPECT_TRUE(checkout.hasBranch(QStringLiteral("feature/oil-the-bed-again")));
     EXPECT_EQ(project->liveTasks().front()->branchName(), QStringLiteral("feature/oil-the-bed-again"));
+}
+
+// Without a checkout here the branch starts on the project's forge: the task
+// is named after it once the forge made it, or keeps no branch and the modal
+// says why.
+TEST_F(TaskModalTest, WithoutACheckoutTheForgeStartsTheBranchOrTheModalSaysWhy)
+{
+    GitHubOnStandIn forge;
+    GitHubStandIn::Repository lathe{QStringLiteral("acme"), QStringLiteral("lathe"), {QStringLiteral("octo")}};
+    lathe.branches = {{QStringLiteral("main"), QStringLiteral("m1")},
+                      {QStringLiteral("feature/taken"), QStringLiteral("t1")}};
+    forge.github.addRepository(lathe);
+    project->remote()->setNodeID(GitHubStandIn::repositoryID(QStringLiteral("acme"), QStringLiteral("lathe")));
+    branchStart = TaskBranchStart([](const Project&) { return std::optional<QString>(); }, forge.factory());
+
+    struct Case {
+        const char* title;
+        std::optional<QString> problem;
+    };
+    const Case cases[] = {
+        {"Oil the bed", std::nullopt},
+        {"Taken", QStringLiteral("GitHub replied 0. A branch called feature/taken already exists.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TaskModal& shown = create(project);
+        TaskForm* form = shown.form();
+        check(form->makesBranchBox());
+        QTest::keyClicks(form->titleField(), QString::fromLatin1(c.title));
+        const QString name = form->branchField()->text();
+        click(shown.saveButton());
+        EXPECT_EQ(shown.saveButton()->title(), QStringLiteral("Starting the branch…"));
+        ASSERT_TRUE(waitUntil([&] { return closed() || shown.problemLine()->isVisible(); }, 20s));
+        const QList<ProjectTask*> tasks = project->liveTasks();
+        const auto task = std::ranges::find(tasks, QString::fromLatin1(c.title), &ProjectTask::title);
+        ASSERT_NE(task, tasks.end());
+        EXPECT_FALSE(context->hasChanges());
+        if (!c.problem) {
+            EXPECT_TRUE(closed());
+            EXPECT_EQ((*task)->branchName(), name);
+            EXPECT_EQ(wide.readStatus(), QStringLiteral("Branch %1 started.").arg(name));
+            EXPECT_EQ(forge.github.branches(QStringLiteral("acme"), QStringLiteral("lathe")).front().oid,
+                      QStringLiteral("m1"));
+            continue;
+        }
+        EXPECT_FALSE(closed());
+        EXPECT_EQ(shown.problemLine()->text(), *c.problem);
+        EXPECT_EQ((*task)->branchName(), std::nullopt);
+        EXPECT_TRUE(shown.saveButton()->isEnabled());
+        EXPECT_EQ(forge.github.branches(QStringLiteral("acme"), QStringLiteral("lathe")).size(), 3);
+        // The checkout was never asked.
+        EXPECT_EQ(locates, 0);
+    }
 }
 
 TEST_F(TaskModalTest, AFileThatVanishedBeforeTheCopyKeepsTheModalOnTheSavedTaskWithTheReason)

@@ -5,6 +5,7 @@
 #include "model/demo_bench.h"
 #include "model/remote_source.h"
 #include "model/task_file.h"
+#include "support/github_on_stand_in.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_branch_start.h"
@@ -70,7 +71,10 @@ protected:
     }
 
     TimeKeeper clock{*context, defaults};
-    TaskBranchStart branchStart{[](const Project&) { return std::optional<QString>(); }};
+    // A forge that lists no branches of the project's repository, so a start
+    // is refused.
+    GitHubOnStandIn forge;
+    TaskBranchStart branchStart{[](const Project&) { return std::optional<QString>(); }, forge.factory()};
 };
 
 TEST_F(TaskScreensTest, RendersTheTaskBoard)
