@@ -324,7 +324,7 @@ bool TaskModalState::startBranchIfAsked(ProjectTask& task)
     const QString name = branchPathSlug(m_branch);
     if (!m_makesBranch || !showsBranchRow() || name.isEmpty())
         return false;
-    task.setBranchName(name);
+    // The task is named after the branch only once the branch is made.
     (void)saveBench(m_context);
     m_isSaving = true;
     Q_EMIT changed();
@@ -338,12 +338,8 @@ bool TaskModalState::startBranchIfAsked(ProjectTask& task)
 void TaskModalState::finishBranchStart(const QUuid& taskID, const QString& name, const std::optional<QString>& problem)
 {
     m_isSaving = false;
-    if (!problem) {
-        m_state.wide().showReadStatus(QStringLiteral("Branch %1 started.").arg(name));
-        if (!m_problem) {
-            close();
-            return;
-        }
+    if (problem) {
+        m_problem = *problem;
         Q_EMIT changed();
         return;
     }
@@ -351,10 +347,14 @@ void TaskModalState::finishBranchStart(const QUuid& taskID, const QString& name,
     const QList<ProjectTask*> live = m_chosen ? m_chosen->liveTasks() : QList<ProjectTask*>();
     const auto task = std::ranges::find_if(live, [&](const ProjectTask* t) { return t->id() == taskID; });
     if (task != live.end()) {
-        (*task)->setBranchName(std::nullopt);
+        (*task)->setBranchName(name);
         (void)saveBench(m_context);
     }
-    m_problem = *problem;
+    m_state.wide().showReadStatus(QStringLiteral("Branch %1 started.").arg(name));
+    if (!m_problem) {
+        close();
+        return;
+    }
     Q_EMIT changed();
 }
 

@@ -245,10 +245,13 @@ TEST_F(TaskModalTest, WithoutACheckoutTheForgeStartsTheBranchOrTheModalSaysWhy)
         const QString name = form->branchField()->text();
         click(shown.saveButton());
         EXPECT_EQ(shown.saveButton()->title(), QStringLiteral("Starting the branch…"));
-        ASSERT_TRUE(waitUntil([&] { return closed() || shown.problemLine()->isVisible(); }, 20s));
         const QList<ProjectTask*> tasks = project->liveTasks();
         const auto task = std::ranges::find(tasks, QString::fromLatin1(c.title), &ProjectTask::title);
         ASSERT_NE(task, tasks.end());
+        // Saved, and named after no branch while the forge has made none.
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_EQ((*task)->branchName(), std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return closed() || shown.problemLine()->isVisible(); }, 20s));
         EXPECT_FALSE(context->hasChanges());
         if (!c.problem) {
             EXPECT_TRUE(closed());
