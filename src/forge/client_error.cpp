@@ -107,6 +107,10 @@ QString ClientError::message() const
         return forge + QStringLiteral(" asked for a pause of ") + wholeSeconds(retryAfter) +
                QStringLiteral(" seconds before the next write.");
     case Kind::http: {
+        // Status 0 carries a refusal of Tavrin's own, made before anything was
+        // sent: saying the forge replied would name the wrong speaker.
+        if (status == 0 && body)
+            return *body;
         const QString replied = forge + QStringLiteral(" replied ") + QString::number(status) + u'.';
         return body ? replied + u' ' + *body : replied;
     }

@@ -288,7 +288,7 @@ TEST_P(TaskBranchOnForges, StartsAtTheDefaultHeadOrRefusesWithASentenceOfItsOwn)
         }
         ASSERT_FALSE(made);
         EXPECT_EQ(made.error(), ClientError::http(0, c.outcome.error()).from(GetParam()));
-        EXPECT_EQ(made.error().message(), forgeDisplayName(GetParam()) + u" replied 0. "_s + c.outcome.error());
+        EXPECT_EQ(made.error().message(), c.outcome.error());
         EXPECT_EQ(branchesOf(repo), before);
         EXPECT_EQ(requestsSent(), sent + 1);
     }

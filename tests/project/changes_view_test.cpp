@@ -152,7 +152,7 @@ TEST_F(ChangesViewTest, AFailedReadStaysAndAnEmptyAnswerIsReadAgain)
     Project* loose = makeProject(u"Loose"_s);
     const auto unlinked = makeView(loose);
     chooseTab(*unlinked, 1);
-    EXPECT_EQ(statusText(*unlinked), u"GitHub replied 0. No repo attached to this project"_s);
+    EXPECT_EQ(statusText(*unlinked), u"No repo attached to this project"_s);
     EXPECT_EQ(closedReads(), 0);
 
     Project* site = linkedProject(u"Site"_s);

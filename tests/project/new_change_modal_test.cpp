@@ -201,7 +201,7 @@ TEST_F(NewChangeModalTest, AProjectWithoutARepositorySaysWhyAndCancelCloses)
     NewChangeModal* modal = show(std::nullopt);
     EXPECT_EQ(modal->title(), QStringLiteral("Harbor"));
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<NewChangeState::Failed>(modal->state().phase()); }));
-    EXPECT_EQ(modal->noteText(), QStringLiteral("GitHub replied 0. No repo attached to this project"));
+    EXPECT_EQ(modal->noteText(), QStringLiteral("No repo attached to this project"));
     EXPECT_EQ(modal->footerText(), QStringLiteral("Pick a branch"));
     EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open pull request"));
     EXPECT_FALSE(modal->openButton()->isEnabled());

@@ -234,7 +234,7 @@ TEST_F(TaskModalTest, WithoutACheckoutTheForgeStartsTheBranchOrTheModalSaysWhy)
     };
     const Case cases[] = {
         {"Oil the bed", std::nullopt},
-        {"Taken", QStringLiteral("GitHub replied 0. A branch called feature/taken already exists.")},
+        {"Taken", QStringLiteral("A branch called feature/taken already exists.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
