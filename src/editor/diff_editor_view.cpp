@@ -6,6 +6,7 @@
 #include "editor/editor_assistant.h"
 #include "editor/issue_range.h"
 #include "editor/line_gutter.h"
+#include "editor/text_finder.h"
 #include "editor/unified_text_view.h"
 #include "editor/word_range.h"
 #include "platform/background_work.h"
@@ -731,6 +732,14 @@ void DiffEditorView::paintEvent(QPaintEvent* event)
     QPainter(this).fillRect(event->rect(), m_style.background);
 }
 
+void DiffEditorView::setFindString(std::optional<QString> find)
+{
+    if (find == m_findString)
+        return;
+    m_findString = std::move(find);
+    dropMarks();
+}
+
 void DiffEditorView::dropMarks()
 {
     m_marks.reset();
@@ -770,6 +779,12 @@ const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
             continue;
         const double at = position(issue.line - 1) / height;
         marks.append({at, at, issue.severity == SyntaxIssue::Severity::error ? Kind::error : Kind::warning});
+    }
+    if (m_findString) {
+        for (const TextRange& match : TextFinder::matches(m_text->text(), *m_findString, findMarkLimit)) {
+            const double at = blockTop(m_text->buffer().blockAt(match.location)) / height;
+            marks.append({at, at, Kind::match});
+        }
     }
     m_marks = std::move(marks);
     return *m_marks;

@@ -105,8 +105,13 @@ public:
     // Diffs the text against the base again and lays the removed blocks out.
     void refreshDiff();
     // The ruler's marks as fractions of the text's full height, worked out
-    // once until the text, the diff or the issues change.
+    // once until the text, the diff, the issues or the find string change.
     const QList<OverviewRuler::Mark>& computeMarks() const;
+    // The find bar's search string while the bar shows, none while it is
+    // hidden; the ruler marks the lines where the string occurs.
+    void setFindString(std::optional<QString> find);
+    // The ruler marks no more places than this.
+    static constexpr qsizetype findMarkLimit = 2000;
     // The selection as lines, none for a caret or an empty text.
     std::optional<LineSelection> currentSelection() const;
 
@@ -185,6 +190,7 @@ private:
     double m_removedTotal = 0;
     mutable std::optional<QList<HunkFrame>> m_frames;
     mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
+    std::optional<QString> m_findString;
     std::optional<int> m_current;
     QList<SyntaxIssue> m_issues;
     QList<Underline> m_underlines;

@@ -67,7 +67,10 @@ FindBar::FindBar(DiffEditorView& editor)
     column->addWidget(m_replaceRow);
     m_replaceRow->hide();
 
-    connect(m_find, &QLineEdit::textChanged, this, &FindBar::refreshCount);
+    connect(m_find, &QLineEdit::textChanged, this, [this] {
+        refreshCount();
+        reportFind();
+    });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { step(true); });
     connect(m_replace, &QLineEdit::returnPressed, this, &FindBar::replace);
     connect(previous, &QuietButton::clicked, this, [this] { step(false); });
@@ -123,12 +126,19 @@ void FindBar::open(bool withReplace)
     m_find->setFocus(Qt::ShortcutFocusReason);
     m_find->selectAll();
     refreshCount();
+    reportFind();
 }
 
 void FindBar::close()
 {
     hide();
+    reportFind();
     m_editor.textView().setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::reportFind()
+{
+    m_editor.setFindString(isHidden() ? std::nullopt : std::optional(m_find->text()));
 }
 
 void FindBar::step(bool forward)

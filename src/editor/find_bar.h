@@ -55,6 +55,9 @@ private:
     TextRange selection() const;
     void place();
     void refreshCount();
+    // Tells the editor what its ruler marks: the search string while the bar
+    // shows, nothing once it is closed.
+    void reportFind();
 
     DiffEditorView& m_editor;
     QLineEdit* m_find;

@@ -2,13 +2,13 @@
 
 namespace TextFinder {
 
-QList<TextRange> matches(const QString& text, const QString& query)
+QList<TextRange> matches(const QString& text, const QString& query, std::optional<qsizetype> limit)
 {
     QList<TextRange> found;
     if (query.isEmpty())
         return found;
     qsizetype from = 0;
-    while ((from = text.indexOf(query, from, Qt::CaseInsensitive)) >= 0) {
+    while ((!limit || found.size() < *limit) && (from = text.indexOf(query, from, Qt::CaseInsensitive)) >= 0) {
         found.append({from, query.size()});
         from += query.size();
     }

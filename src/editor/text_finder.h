@@ -11,7 +11,8 @@
 // overlaps, in UTF-16 units as the text views count them.
 namespace TextFinder {
 
-QList<TextRange> matches(const QString& text, const QString& query);
+// At most `limit` matches, the first ones, when a limit is given.
+QList<TextRange> matches(const QString& text, const QString& query, std::optional<qsizetype> limit = std::nullopt);
 
 // The match after the selection (`forward`), or before it, going round; none
 // when there is no match.

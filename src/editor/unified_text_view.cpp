@@ -103,7 +103,9 @@ UnifiedTextView::UnifiedTextView(DiffEditorView* owner) : QAbstractScrollArea(ow
     setVerticalScrollBar(new CodeScroller(Qt::Vertical));
     setHorizontalScrollBar(new CodeScroller(Qt::Horizontal));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The vertical scroller stays, knob or not, so the overview ruler under it
+    // shows for a text that does not scroll too, instead of the text's ground.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void UnifiedTextView::setKnobColor(const QColor& color)

@@ -1,6 +1,7 @@
 #include "editor/card_text.h"
 #include "editor/completion_popup.h"
 #include "editor/editor_assistant.h"
+#include "editor/find_bar.h"
 #include "editor/info_popup.h"
 #include "editor_fixture.h"
 #include "text/syntax_language.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 
 #include <functional>
 
@@ -96,6 +98,19 @@ TEST(EditorScreens, DiffBlocksAndGutter)
                                  {12, 14, u"format '%ld' expects 'long'"_s, SyntaxIssue::Severity::error, {}, {}}});
         editor.text().scrollTo({0, 0});
         editor.caret(screenWorking.indexOf(u"total"_s) + 2);
+    });
+}
+
+// The find bar open on a word: the ruler at the right edge marks every line
+// it occurs on, over the bars of the changed lines.
+TEST(EditorScreens, FindMatchesOnTheRuler)
+{
+    screenEditorShots(u"editor-find"_s, [](ShownEditor& editor) {
+        editor.load(screenBase, screenWorking, SyntaxLanguage::forPath(u"sum.c"));
+        editor.text().scrollTo({0, 0});
+        FindBar& bar = FindBar::of(editor.view());
+        bar.open(false);
+        bar.findField().setText(u"total"_s);
     });
 }
 

@@ -1,10 +1,12 @@
 #include "editor/editor_find.h"
 #include "editor/find_bar.h"
+#include "editor/overview_ruler.h"
 #include "editor/text_finder.h"
 #include "editor_fixture.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,45 @@ TEST_F(FindBarTest, TheSelectionBecomesTheSearchStringAndReplacingAllIsOneStep)
     EXPECT_EQ(bar.count(), u"Not found"_s);
     editor.text().undo();
     EXPECT_EQ(editor.view().text(), u"omega beta\nalpha gamma\nALPHA\n"_s);
+}
+
+// While the bar shows, the ruler marks the line of every match, letter case
+// aside, in the match colour; typing narrows them, closing the bar takes them
+// away, and a text full of matches gets no more than the limit.
+TEST_F(FindBarTest, TheRulerMarksTheMatchesWhileTheBarShows)
+{
+    const DiffEditorView& view = editor.view();
+    auto matchMarks = [&view] {
+        QList<double> at;
+        for (const OverviewRuler::Mark& mark : view.computeMarks())
+            if (mark.kind == OverviewRuler::Mark::Kind::match)
+                at.append(mark.from);
+        return at;
+    };
+    const double height = std::max(view.contentHeight(), double(editor.text().viewport()->height()));
+    auto lineAt = [&](qsizetype line) { return view.lineTop(line) / height; };
+
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
+    FindBar& bar = FindBar::of(editor.view());
+    QTest::keyClicks(&bar.findField(), u"alpha"_s);
+    EXPECT_EQ(matchMarks(), (QList<double>{lineAt(0), lineAt(1), lineAt(2)}));
+    // On screen, through the text's scroller, though this short text does not
+    // scroll.
+    const QImage painted = editor.view().grab().toImage();
+    const QColor mark = painted.pixelColor(view.width() - OverviewRuler::breadth / 2, int(lineAt(1) * view.height()));
+    EXPECT_GT(mark.red(), 200);
+    EXPECT_GT(mark.green(), 170);
+    EXPECT_LT(mark.blue(), 110);
+
+    QTest::keyClicks(&bar.findField(), u" g"_s);
+    EXPECT_EQ(matchMarks(), (QList<double>{lineAt(1)}));
+    QTest::keyClick(&bar.findField(), Qt::Key_Escape);
+    EXPECT_TRUE(matchMarks().isEmpty());
+
+    editor.load(QString(), u"a\n"_s.repeated(int(DiffEditorView::findMarkLimit) + 500));
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
+    bar.findField().setText(u"A"_s);
+    EXPECT_EQ(matchMarks().size(), DiffEditorView::findMarkLimit);
 }
 
 TEST(EditorFindTest, WithoutAnEditorAtHandNothingTakesTheAction)
