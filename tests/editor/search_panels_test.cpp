@@ -4,9 +4,13 @@
 #include "editor/search/quick_open_panel.h"
 #include "editor/search/search_panel.h"
 #include "editor/search/search_results_list.h"
+#include "lsp/language_server_launch.h"
+#include "lsp/language_servers.h"
 #include "search_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +45,72 @@ TEST_F(SearchPanelsTest, QuickOpenOpensTheTypedFileInAKeptTabAndClosesOnEscape)
     QTest::keyClick(&again.field(), Qt::Key_Escape);
     EXPECT_EQ(closedAgain.size(), 1);
     EXPECT_EQ(m_workspace->openTabs().tabs().size(), 1);
+}
+
+// "@" lists the selected file's declarations as its syntax gives them, then as
+// its language server does once it answers; the server is asked once for each
+// showing of the panel, however the query changes after that.
+TEST_F(SearchPanelsTest, QuickOpenAsksTheLanguageServerForSymbolsOncePerShowing)
+{
+    QTemporaryDir server;
+    const QString log = server.filePath(u"log"_s);
+    const QString script = server.filePath(u"script"_s);
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(initialize result {"capabilities":{"textDocumentSync":1,"documentSymbolProvider":true}})"
+                   "\n"
+                   R"(textDocument/documentSymbol result [{"name":"served","kind":12,"range":{"start":{"line":1,)"
+                   R"("character":0},"end":{"line":1,"character":9}},"selectionRange":{"start":{"line":1,)"
+                   R"("character":2},"end":{"line":1,"character":8}}}])"
+                   "\n");
+    }
+    m_workspace->languageServerLocate = [&](const LanguageServerSpec&, const QString&, const std::function<void()>&,
+                                            RepositoryTrust) {
+        return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
+            LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER), {script, log}, Tools::Environment(), JSON()});
+    };
+    m_git.write(u"repo/style.css"_s, ".box { color: red; }\n/* served */\n");
+    m_workspace->resetLanguageServers(m_git.path(u"repo"_s));
+    m_workspace->checkoutScan().rescan();
+    ASSERT_TRUE(waitUntil([&] { return !m_workspace->checkoutScan().isScanning(); }));
+    m_workspace->answerLanguageTools(true);
+    m_workspace->open(u"style.css"_s, CodeWorkspace::TabKind::kept);
+    const OpenFile* tab = m_workspace->selectedTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->assistTarget(tab).has_value(); }, std::chrono::seconds(60)));
+    auto asked = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("\"textDocument/documentSymbol\"") : -1;
+    };
+    auto names = [](const QuickOpenPanel& panel) {
+        QStringList listed;
+        for (const SymbolOutline::Symbol& symbol : panel.model().symbolRows())
+            listed.append(symbol.name);
+        return listed;
+    };
+
+    m_host.show();
+    {
+        QuickOpenPanel panel(*m_workspace, &m_host);
+        QTest::keyClicks(&panel.field(), u"@"_s);
+        ASSERT_TRUE(waitUntil([&] { return names(panel) == QStringList{u"served"_s}; }))
+            << names(panel).join(u", "_s).toStdString();
+        EXPECT_EQ(panel.model().symbolRows().first().line, 2);
+        QTest::keyClicks(&panel.field(), u"se"_s);
+        QTest::keyClick(&panel.field(), Qt::Key_Backspace);
+        QTest::keyClick(&panel.field(), Qt::Key_Backspace);
+        QTest::keyClick(&panel.field(), Qt::Key_Backspace);
+        QTest::keyClicks(&panel.field(), u"@x"_s);
+        EXPECT_EQ(names(panel), QStringList());
+    }
+    QuickOpenPanel again(*m_workspace, &m_host);
+    QTest::keyClicks(&again.field(), u"@"_s);
+    // The second showing's request is the barrier: had the first showing asked
+    // again, its requests would be counted before it.
+    ASSERT_TRUE(waitUntil([&] { return names(again) == QStringList{u"served"_s}; }));
+    EXPECT_EQ(asked(), 2);
+    m_workspace->languageServers()->stopAll();
 }
 
 TEST_F(SearchPanelsTest, GoToLineMovesTheEditorForANumberAndClosesForAnything)

@@ -27,6 +27,13 @@ void QuickOpen::setQuery(const QString& query)
     m_symbolRows = symbolMatches(QStringView(m_query).sliced(1), m_outline->value_or(QList<SymbolOutline::Symbol>()));
 }
 
+void QuickOpen::replaceOutline(QList<SymbolOutline::Symbol> outline)
+{
+    m_outline = std::optional(std::move(outline));
+    if (isSymbolMode())
+        m_symbolRows = symbolMatches(QStringView(m_query).sliced(1), **m_outline);
+}
+
 QString QuickOpen::emptyText() const
 {
     if (!isSymbolMode())

@@ -37,6 +37,11 @@ public:
     // Highlights the first row again; the first "@" reads the outline.
     void setQuery(const QString& query);
     bool isSymbolMode() const { return m_query.startsWith(u'@'); }
+    // Whether this showing has read the outline yet.
+    bool hasOutline() const { return m_outline.has_value(); }
+    // The language server's declarations in place of those read off the
+    // syntax; the highlighted row stays where it is.
+    void replaceOutline(QList<SymbolOutline::Symbol> outline);
 
     const QStringList& fileRows() const { return m_fileRows; }
     const QList<SymbolOutline::Symbol>& symbolRows() const { return m_symbolRows; }

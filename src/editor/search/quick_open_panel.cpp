@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,8 +70,12 @@ QuickOpenPanel::QuickOpenPanel(CodeWorkspace& workspace, QWidget* parent)
     m_field->installEventFilter(this);
     m_scroll->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& query) {
+        const bool hadOutline = m_model->hasOutline();
         m_model->setQuery(query);
         refresh();
+        // Once a showing, with the outline's first reading.
+        if (!hadOutline && m_model->hasOutline())
+            askServerSymbols();
     });
     connect(m_field, &QLineEdit::returnPressed, this, &QuickOpenPanel::openSelection);
     refresh();
@@ -90,6 +95,22 @@ void QuickOpenPanel::refresh()
     m_empty->setText(m_model->emptyText());
     m_empty->setVisible(m_model->rowCount() == 0);
     m_scroll->ensureVisible(0, m_list->rowRect(m_model->selected()).center().y(), 0, int(m_list->rowHeight()));
+}
+
+void QuickOpenPanel::askServerSymbols()
+{
+    const OpenFile* tab = m_workspace.selectedTab();
+    if (!tab)
+        return;
+    m_workspace.serverSymbols(tab, [panel = QPointer<QuickOpenPanel>(this), asked = QPointer<const OpenFile>(tab)](
+                                       std::optional<QList<SymbolOutline::Symbol>> symbols) {
+        // A late answer for a tab no longer selected, or for a panel closed
+        // meanwhile, is dropped; an empty one keeps the outline.
+        if (!panel || !asked || !symbols || symbols->isEmpty() || panel->m_workspace.selectedTab() != asked)
+            return;
+        panel->m_model->replaceOutline(std::move(*symbols));
+        panel->refresh();
+    });
 }
 
 void QuickOpenPanel::pick(int row)

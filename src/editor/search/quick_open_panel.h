@@ -33,6 +33,9 @@ protected:
 private:
     void refresh();
     void pick(int row);
+    // Asks the selected tab's language server for its declarations, which
+    // take the place of the outline while that tab is still selected.
+    void askServerSymbols();
 
     CodeWorkspace& m_workspace;
     std::unique_ptr<QuickOpen> m_model;
