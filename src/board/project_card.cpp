@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "model/project_figures.h"
 #include "model/project_task.h"
+#include "model/remote_source.h"
 #include "model/short_month_day.h"
 #include "platform/calendar.h"
 #include "time/time_keeper.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -47,6 +49,7 @@ struct ProjectCard::Layout {
     QRectF due;
     QRectF count;
     QRectF category;
+    QRectF hours;
     double rule = 0;
     QRectF glyph;
     QRectF next;
@@ -82,11 +85,17 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     m_next = m_project.nextAction(ProjectRollup::forProject(rollups, m_project));
     const QDateTime& touched = figures.lastTouched;
     m_stale = !m_project.isFinished() && touched.secsTo(now) > staleSeconds;
-    setToolTip(m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString());
+    m_staleTip = m_stale ? QStringLiteral("Nothing touched since %1").arg(shortMonthDay(touched, calendar)) : QString();
+    const RemoteSource* remote = m_project.remote();
+    m_readStale = m_next.kind == QueueLine::Kind::step && m_next.nextKind == NextKind::review && remote &&
+                  remote->isStale(now);
     m_unseen = figures.hasUnseen;
     m_dueColour.reset();
-    if (const auto due = m_project.mostUrgentDue(now, calendar))
+    m_dueTip.clear();
+    if (const auto due = m_project.mostUrgentDue(now, calendar)) {
         m_dueColour = color(due->due.urgency, look().theme, look().palette);
+        m_dueTip = QStringLiteral("\u201C%1\u201D \u2014 due %2").arg(due->task->title(), due->due.text);
+    }
     const std::optional<QString> query = m_state.benchQuery();
     m_matches = !query || m_project.matches(*query);
     m_ground.forget();
@@ -124,6 +133,12 @@ ProjectCard::Layout ProjectCard::layoutFor(int width) const
     const double rowA = std::max(layout.name.bottom(), layout.count.bottom());
     const QFontMetricsF meta(styled(cardMetaStyle).font());
     layout.category = {insetLeading, rowA + rowSpacing, right - insetLeading, meta.height()};
+    if (!m_hours.isEmpty()) {
+        // Beside the category, or at the row's start without one.
+        const double offset = m_category.isEmpty() ? 0 : meta.horizontalAdvance(m_category) + 8;
+        layout.hours = {insetLeading + offset, layout.category.top(), meta.horizontalAdvance(m_hours),
+                        layout.category.height()};
+    }
     layout.rule = layout.category.bottom() + rowSpacing;
     const double top = layout.rule + nextInset;
     double textLeft = insetLeading;
@@ -181,21 +196,62 @@ void ProjectCard::paintEvent(QPaintEvent*)
     painter.setPen(m_categoryColour.value_or(palette.dim));
     painter.drawText(layout.category, Qt::AlignLeft | Qt::AlignVCenter, m_category);
     if (!m_hours.isEmpty()) {
-        // Beside the category, or at the row's start without one.
-        const double offset =
-            m_category.isEmpty() ? 0 : QFontMetricsF(styled(cardMetaStyle).font()).horizontalAdvance(m_category) + 8;
         painter.setPen(palette.dim);
-        painter.drawText(layout.category.adjusted(offset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_hours);
+        painter.drawText(layout.hours, Qt::AlignLeft | Qt::AlignVCenter, m_hours);
     }
     painter.fillRect(QRectF(insetLeading, layout.rule, width() - insetLeading - insetTrailing, 1), palette.rule);
     if (m_next.kind == QueueLine::Kind::step) {
         painter.setFont(styled(cardGlyphStyle).font());
-        painter.setPen(color(m_next.nextKind, current.theme, palette));
+        QColor kind = color(m_next.nextKind, current.theme, palette);
+        // What the glyph says is only as good as the last read that got through.
+        kind.setAlphaF(kind.alphaF() * (m_readStale ? 0.4 : 1.0));
+        painter.setPen(kind);
         painter.drawText(layout.glyph, Qt::AlignLeft | Qt::AlignVCenter, ::glyph(m_next.nextKind));
     }
     painter.setFont(styled(cardNextStyle).font());
     painter.setPen(m_next.kind == QueueLine::Kind::step ? palette.ink2 : palette.dim);
     painter.drawText(layout.next, cardWrapFlags, m_next.text);
+}
+
+QRectF ProjectCard::markRect(Mark mark) const
+{
+    const Layout layout = layoutFor(width());
+    switch (mark) {
+    case Mark::kindGlyph:
+        return layout.glyph;
+    case Mark::due:
+        return layout.due;
+    case Mark::hours:
+        return layout.hours;
+    }
+    return {};
+}
+
+QString ProjectCard::toolTipAt(QPoint at) const
+{
+    const Layout layout = layoutFor(width());
+    // The small marks take a few points around them, so they can be found.
+    auto over = [at](const QRectF& mark) { return !mark.isEmpty() && mark.adjusted(-3, -3, 3, 3).contains(at); };
+    if (m_readStale && over(layout.glyph))
+        return QStringLiteral("As of the last read that got through \u2014 the latest one did not");
+    if (m_dueColour && over(layout.due))
+        return m_dueTip;
+    if (over(layout.hours))
+        return QStringLiteral("Hours logged on %1").arg(m_name);
+    return m_staleTip;
+}
+
+bool ProjectCard::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return KitWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    // An empty tooltip shows none.
+    if (const QString tip = toolTipAt(help->pos()); tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 void ProjectCard::mousePressEvent(QMouseEvent* event)

@@ -53,9 +53,19 @@ public:
     QString hoursText() const { return m_hours; }
     QueueLine next() const { return m_next; }
     bool isStale() const { return m_stale; }
+    // Whether the next action waits on a repository read that is out of
+    // date, which fades its glyph.
+    bool isReadStale() const { return m_readStale; }
     bool showsUnseen() const { return m_unseen; }
     // What the card's opacity is now: dragged, dimmed by the search, or full.
     double opacity() const;
+
+    // The marks that carry a tooltip of their own.
+    enum class Mark { kindGlyph, due, hours };
+    // Where a mark stands on the card; empty while it is not shown.
+    QRectF markRect(Mark mark) const;
+    // The tooltip at a point: the mark's under it, else the card's own.
+    QString toolTipAt(QPoint at) const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -68,6 +78,7 @@ Q_SIGNALS:
     void menuRequested(ProjectCard* card, QPoint global);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -91,6 +102,9 @@ private:
     QColor m_accent;
     QueueLine m_next;
     bool m_stale = false;
+    bool m_readStale = false;
+    QString m_staleTip;
+    QString m_dueTip;
     bool m_unseen = false;
     bool m_matches = true;
     std::optional<QColor> m_dueColour;

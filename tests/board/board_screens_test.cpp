@@ -9,6 +9,7 @@
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
 #include "model/project_figures.h"
+#include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "ui/modal_shell.h"
 
@@ -31,6 +32,35 @@ protected:
         shell.setContent(form);
         shell.show();
         renderEveryLook(host, name);
+    }
+
+    // The projects' cards in one column, as the board stands them.
+    void renderCards(const QList<Project*>& shown, const QString& name, const QDateTime& now)
+    {
+        host.resize(1280, 780);
+        host.show();
+        QWidget column(&host);
+        column.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(10);
+        QList<ProjectCard*> cards;
+        for (Project* p : shown) {
+            auto* card = new ProjectCard(state, *p, &column);
+            layout->addWidget(card);
+            cards.append(card);
+        }
+        column.setFixedWidth(300);
+        column.show();
+        renderEveryLook(column, name, [&](Theme theme) {
+            const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, shown, now);
+            for (ProjectCard* card : cards)
+                card->refresh({}, figures.value(&card->project()), now);
+            QPalette ground = column.palette();
+            ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).panel);
+            column.setPalette(ground);
+            column.adjustSize();
+        });
     }
 };
 
@@ -134,30 +164,30 @@ TEST_F(BoardScreensTest, RendersCardsWithLongNamesAndEveryDueState)
         project(QStringLiteral("Nothing due, unseen"), 20),
     };
     shown.last()->setIsUnseen(true);
-    host.resize(1280, 780);
-    host.show();
-    QWidget column(&host);
-    column.setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
-    QList<ProjectCard*> cards;
-    for (Project* p : shown) {
-        auto* card = new ProjectCard(state, *p, &column);
-        layout->addWidget(card);
-        cards.append(card);
-    }
-    column.setFixedWidth(300);
-    column.show();
-    renderEveryLook(column, QStringLiteral("project-cards"), [&](Theme theme) {
-        const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(*context, shown, now);
-        for (ProjectCard* card : cards)
-            card->refresh({}, figures.value(&card->project()), now);
-        QPalette ground = column.palette();
-        ground.setColor(QPalette::Window, Palette::of(theme, Tint::tavrin).panel);
-        column.setPalette(ground);
-        column.adjustSize();
-    });
+    renderCards(shown, QStringLiteral("project-cards"), now);
+}
+
+// Changes to read while the last read of the repository failed fade their
+// glyph; beside them, the same after a read that got through.
+TEST_F(BoardScreensTest, RendersTheReviewGlyphFadedWhileTheReadIsStale)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto reading = [&](const QString& name, const QString& repository, bool failed) {
+        Project* made = makeProject(name, Stage::building);
+        auto* remote = context->insert(
+            ModelObject::make<RemoteSource>(QStringLiteral("harbor"), repository, QString(), Provider::github));
+        remote->setLastSyncedAt(now.addSecs(-600));
+        remote->setLastSyncFailed(failed);
+        made->setRemote(remote);
+        auto* change = context->insert(ModelObject::make<PullRequestCache>());
+        change->setNodeID(QStringLiteral("PR_") + repository);
+        change->setNumber(9);
+        change->setProject(made);
+        return made;
+    };
+    renderCards({reading(QStringLiteral("Harbor lights, last read failed"), QStringLiteral("lights"), true),
+                 reading(QStringLiteral("Harbor docks, read just now"), QStringLiteral("docks"), false)},
+                QStringLiteral("project-cards-stale-read"), now);
 }
 
 } // namespace

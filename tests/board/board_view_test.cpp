@@ -5,18 +5,24 @@
 #include "board/board_view.h"
 #include "board/done_strip.h"
 #include "board/project_card.h"
+#include "model/project_figures.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "platform/calendar.h"
 #include "platform/reference_date.h"
 #include "screenkit/board_text.h"
 #include "support/drop_text.h"
 #include "support/wait_until.h"
 #include "ui/quiet_scroll.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -396,6 +402,106 @@ TEST_F(BoardViewTest, OnlyACardDragOverATargetHighlightsIt)
     state.endProjectDrag();
     EXPECT_FALSE(planning->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, Stage::idea, QStringLiteral("Dragged"))->opacity(), 1.0);
+}
+
+// A card whose next action is to read changes fades the review glyph while
+// its repository's read is out of date and says why when pointed at; a task
+// line keeps its glyph whatever the read. The due mark and the hours tell
+// what they stand for, and the rest of a stale card says when it was touched.
+TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExplainThemselves)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::string staleTip = "As of the last read that got through \u2014 the latest one did not";
+    struct Case {
+        const char* name;
+        bool review;
+        std::optional<qint64> readSecondsAgo; // none: never read
+        bool failed;
+        bool faded;
+    };
+    const Case cases[] = {
+        {"review, read a minute ago", true, 60, false, false},
+        {"review, last read failed", true, 60, true, true},
+        {"review, read two hours ago", true, 7200, false, true},
+        {"review, never read", true, std::nullopt, true, false},
+        {"task line, last read failed", false, 60, true, false},
+    };
+    // How far the glyph's strongest pixel stands from the card's ground.
+    const auto glyphInk = [](ProjectCard& card) {
+        const QImage image = card.grab().toImage();
+        const QRect glyph = card.markRect(ProjectCard::Mark::kindGlyph).toAlignedRect();
+        const QColor ground = image.pixelColor(glyph.topLeft() - QPoint(2, 0));
+        int most = 0;
+        for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+            for (int x = glyph.left(); x <= glyph.right(); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                most = std::max(most, std::abs(at.red() - ground.red()) + std::abs(at.green() - ground.green()) +
+                                          std::abs(at.blue() - ground.blue()));
+            }
+        return most;
+    };
+    // The tooltip shown for the pointer resting at `at`, as text a failure prints.
+    const auto tipAt = [](ProjectCard& card, QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), card.mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(&card, &help);
+        return (QToolTip::isVisible() ? QToolTip::text() : QString()).toStdString();
+    };
+    host.resize(320, 400);
+    host.show();
+    std::optional<int> fullInk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project* project = makeProject(QString::fromLatin1(c.name), Stage::building);
+        makeTask(project, QStringLiteral("Fit the hinges"), TaskColumn::todo);
+        auto* remote = context->insert(
+            ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("shop"), QString(), Provider::github));
+        remote->setLastSyncFailed(c.failed);
+        if (c.readSecondsAgo)
+            remote->setLastSyncedAt(now.addSecs(-*c.readSecondsAgo));
+        project->setRemote(remote);
+        if (c.review) {
+            auto* pr = context->insert(ModelObject::make<PullRequestCache>());
+            pr->setNodeID(QStringLiteral("node-%1").arg(c.name));
+            pr->setNumber(7);
+            pr->setHeadRefOid(QStringLiteral("h1"));
+            pr->setProject(project);
+        }
+        ProjectCard card(state, *project, &host);
+        card.resize(300, 200);
+        card.show();
+        card.refresh({}, ProjectFigures{.lastTouched = now}, now);
+        ASSERT_EQ(card.next().nextKind, c.review ? NextKind::review : NextKind::doIt);
+        EXPECT_EQ(card.isReadStale(), c.faded);
+        const int ink = glyphInk(card);
+        if (!c.faded && c.review)
+            fullInk = ink;
+        if (c.faded) {
+            EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::kindGlyph).center()), staleTip);
+        } else {
+            EXPECT_TRUE(waitUntil(
+                [&] { return tipAt(card, card.markRect(ProjectCard::Mark::kindGlyph).center()).empty(); }));
+        }
+        if (c.faded && fullInk) {
+            EXPECT_LT(ink, *fullInk * 0.6);
+            EXPECT_GT(ink, *fullInk * 0.2);
+        }
+    }
+    ASSERT_TRUE(fullInk.has_value());
+    EXPECT_GT(*fullInk, 150);
+
+    // A stale card with a due task and an hour logged.
+    Project* project = makeProject(QStringLiteral("Cabinet"), Stage::building);
+    ProjectTask* task = makeTask(project, QStringLiteral("Order the glass"), TaskColumn::todo);
+    task->setDue(now.addDays(-2));
+    ProjectCard card(state, *project, &host);
+    card.resize(300, 200);
+    card.show();
+    card.refresh({}, ProjectFigures{.loggedSeconds = 3725, .lastTouched = now.addDays(-30)}, now);
+    const QString due = project->mostUrgentDue(now, Calendar::current())->due.text;
+    EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::due).center()),
+              (QStringLiteral("\u201COrder the glass\u201D \u2014 due ") + due).toStdString());
+    EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::hours).center()), "Hours logged on Cabinet");
+    EXPECT_TRUE(tipAt(card, QPointF(card.width() / 2.0, card.height() - 4.0)).starts_with("Nothing touched since "));
 }
 
 TEST_F(BoardViewTest, TheStatusLineTellsReadsAndFailedRepositoriesFirst)
