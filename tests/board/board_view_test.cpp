@@ -4,6 +4,7 @@
 #include "board/board_drop.h"
 #include "board/board_view.h"
 #include "board/done_strip.h"
+#include "board/health_marks.h"
 #include "board/project_card.h"
 #include "model/project_figures.h"
 #include "model/pull_request_cache.h"
@@ -13,8 +14,10 @@
 #include "model/time_session.h"
 #include "platform/calendar.h"
 #include "platform/reference_date.h"
+#include "platform/store/store_health.h"
 #include "screenkit/board_text.h"
 #include "support/drop_text.h"
+#include "support/store_fault.h"
 #include "support/wait_until.h"
 #include "ui/quiet_scroll.h"
 
@@ -502,6 +505,58 @@ TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExpl
               (QStringLiteral("\u201COrder the glass\u201D \u2014 due ") + due).toStdString());
     EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::hours).center()), "Hours logged on Cabinet");
     EXPECT_TRUE(tipAt(card, QPointF(card.width() / 2.0, card.height() - 4.0)).starts_with("Nothing touched since "));
+}
+
+// A move on the board that the store file refuses to write shows the warning
+// at the footer's right, with when and why in its tooltip, drawn in the
+// danger colour; the next move that is written takes it away.
+TEST_F(BoardViewTest, AFailedSaveShowsTheWarningUntilAGoodSaveClearsIt)
+{
+    StoreHealth::shared().clear();
+    StoreFault fault(QStringLiteral("bench.store"));
+    auto opened = ModelContext::open(
+        {StoreConfiguration{QString(), dir.filePath(QStringLiteral("bench.store")), benchSchema() + cacheSchema()}});
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(fault.isWatching());
+    clock.reset();
+    context = std::move(*opened);
+    clock = std::make_unique<TimeKeeper>(*context, defaults);
+    Project* moved = keyed(QStringLiteral("Moved"), Stage::idea, 1.0);
+    ASSERT_TRUE(context->save());
+    BoardView* board = makeBoard();
+    HealthMarks& marks = *board->healthMarks();
+    EXPECT_FALSE(marks.showsStoreMark());
+    EXPECT_EQ(marks.toolTip(), QString());
+
+    fault.setReadOnly(true);
+    ASSERT_TRUE(dropText(column(*board, Stage::building), payload(*moved)));
+    ASSERT_TRUE(marks.showsStoreMark());
+    const std::optional<StoreHealth::Failure> failure = StoreHealth::shared().failure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->message.isEmpty());
+    EXPECT_TRUE(marks.toolTip().startsWith(u"A save didn't go through at "));
+    EXPECT_TRUE(marks.toolTip().contains(failure->message));
+    EXPECT_EQ(marks.accessibleName(), QStringLiteral("A save failed"));
+    ASSERT_TRUE(waitUntil([&] { return marks.isVisible() && marks.width() > 0 && marks.height() > 0; }));
+    const QImage shown = marks.grab().toImage();
+    const QColor danger = marks.look().palette.danger;
+    bool drawn = false;
+    for (int y = 0; y < shown.height() && !drawn; ++y)
+        for (int x = 0; x < shown.width() && !drawn; ++x) {
+            const QColor at = shown.pixelColor(x, y);
+            drawn = std::abs(at.red() - danger.red()) + std::abs(at.green() - danger.green()) +
+                        std::abs(at.blue() - danger.blue()) <
+                    30;
+        }
+    EXPECT_TRUE(drawn) << "no pixel of the warning in the danger colour";
+
+    fault.setReadOnly(false);
+    ASSERT_TRUE(dropText(column(*board, Stage::ongoing), payload(*moved)));
+    EXPECT_FALSE(StoreHealth::shared().failure().has_value());
+    EXPECT_FALSE(marks.showsStoreMark());
+    EXPECT_EQ(marks.toolTip(), QString());
+    EXPECT_EQ(marks.sizeHint().width(), 0);
+    EXPECT_FALSE(context->hasChanges());
 }
 
 TEST_F(BoardViewTest, TheStatusLineTellsReadsAndFailedRepositoriesFirst)
