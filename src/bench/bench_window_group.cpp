@@ -90,6 +90,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     });
     m_roots.removeAll(nullptr);
     m_roots.append(root);
+    root->showBadge(m_badge);
     if (!geometry.isEmpty())
         root->restoreGeometry(geometry);
     root->show();
@@ -108,6 +109,12 @@ void BenchWindowGroup::followLead()
     if (!window)
         return;
     m_background = new BenchBackground(m_app.wide(), m_app.context(), window);
+    connect(m_background, &BenchBackground::badgeChanged, this, [this](int count) {
+        m_badge = count;
+        for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))
+            if (root)
+                root->showBadge(count);
+    });
     m_background->start();
 }
 

@@ -59,6 +59,8 @@ private:
     QList<QPointer<BenchWindowRoot>> m_roots;
     bool m_painted = false;
     QPointer<BenchBackground> m_background;
+    // The lead's badge count, which every window's title shows.
+    int m_badge = 0;
     // Shared by every window: the forges with the deploys watched, and the bug
     // report's way out. The forges go after the windows that use them.
     std::unique_ptr<ForgeServices> m_forges;

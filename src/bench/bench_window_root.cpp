@@ -23,7 +23,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
                                  QWidget* parent)
     : QMainWindow(parent), m_value(window), m_windows(windows), m_entry(windows.entryFor(window))
 {
-    setWindowTitle(QStringLiteral("Tavrin"));
+    showBadge(0);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(minimumWindowSize);
     resize(1280, 860);
@@ -55,6 +55,11 @@ BenchWindowRoot::~BenchWindowRoot()
 {
     // The views read the window's state to the end, so they go before it.
     delete takeCentralWidget();
+}
+
+void BenchWindowRoot::showBadge(int count)
+{
+    setWindowTitle(count > 0 ? QStringLiteral("Tavrin (%1)").arg(count) : QStringLiteral("Tavrin"));
 }
 
 void BenchWindowRoot::showStatus()

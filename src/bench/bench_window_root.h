@@ -38,6 +38,10 @@ public:
     RootView& rootView() const { return *m_rootView; }
     StoreBanners& banners() const { return *m_banners; }
 
+    // The bench's badge count in the window's title, where every desktop shows
+    // it: the requests waiting to be read, and none for 0.
+    void showBadge(int count);
+
     // Asked when the window is about to close; it closes only on yes.
     void setCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
 

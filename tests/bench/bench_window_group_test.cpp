@@ -8,6 +8,7 @@
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "model/project.h"
+#include "model/pull_request_cache.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
@@ -104,6 +105,35 @@ TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
     EXPECT_EQ(restored[1]->state().benchSection(), BenchSection::dashboard);
     EXPECT_EQ(restored[1]->geometry().size(), places[1].size());
     after.group.closeAll();
+}
+
+// Every bench window's title counts the requests waiting to be read, a window
+// opened later and the lead after the first closed included, and drops the
+// count when nothing waits.
+TEST_F(BenchWindowGroupTest, EveryWindowsTitleCountsTheRequestsWaitingToBeRead)
+{
+    Windows windows(app);
+    windows.group.restore();
+    BenchWindowRoot* first = windows.group.windows().first();
+    EXPECT_EQ(first->windowTitle(), u"Tavrin"_s);
+    Project* project = app.context().insert(ModelObject::make<Project>(
+        u"Kiln Shed"_s, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+    for (const QString& node : {u"PR_1"_s, u"PR_2"_s}) {
+        auto* request = app.context().insert(ModelObject::make<PullRequestCache>());
+        request->setNodeID(node);
+        request->setCreatedAt(QDateTime::currentDateTimeUtc());
+        request->setProject(project);
+    }
+    ASSERT_TRUE(waitUntil([&] { return first->windowTitle() == u"Tavrin (2)"_s; }))
+        << first->windowTitle().toStdString();
+    BenchWindowRoot* second = windows.group.openNew();
+    EXPECT_EQ(second->windowTitle(), u"Tavrin (2)"_s);
+
+    ASSERT_TRUE(first->close());
+    ASSERT_EQ(windows.registry.lead(), second->value().id);
+    app.context().remove(project);
+    ASSERT_TRUE(waitUntil([&] { return second->windowTitle() == u"Tavrin"_s; })) << second->windowTitle().toStdString();
+    windows.group.closeAll();
 }
 
 TEST_F(BenchWindowGroupTest, AnUnreadableListOfWindowsOpensOneNewWindow)

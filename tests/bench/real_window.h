@@ -256,7 +256,8 @@ protected:
     void launch()
     {
         relaunch({});
-        m_window = awaitWindow(u"Tavrin"_s);
+        // The title counts the requests waiting to be read, when there are any.
+        m_window = awaitWindow(u"Tavrin( \\([0-9]+\\))?"_s);
         ASSERT_FALSE(m_window.isEmpty()) << "the window never showed: " << m_app->readAllStandardError().constData();
         // No window manager runs, so the window's content starts at its corner.
         ASSERT_TRUE(xdotool({u"windowmove"_s, m_window, u"0"_s, u"0"_s}));
