@@ -1,4 +1,5 @@
 #include "agentapi/mcp/mcp_bridge.h"
+#include "app/login_item.h"
 #include "app/open_file_limit.h"
 #include "app/shell_log.h"
 #include "app/single_instance_guard.h"
@@ -60,7 +61,9 @@ int main(int argc, char** argv)
     TerminationSignal termination;
     TavrinApp tavrin;
     // The bench windows are built above the app, so the app is lent them here.
-    BenchWindowGroup windows(tavrin, BenchWindows::shared());
+    BenchWindowGroup windows(tavrin, BenchWindows::shared(),
+                             LoginItem::launchedAtLogin(QApplication::arguments()) ? BenchWindowGroup::Launch::atLogin
+                                                                                   : BenchWindowGroup::Launch::byUser);
     tavrin.setBenchWindows(windows.hooks());
     QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
                      [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });

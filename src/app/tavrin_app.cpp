@@ -240,12 +240,10 @@ void TavrinApp::openTimeLog()
 
 void TavrinApp::showBench()
 {
-    QWidget* window = windows_.frontWindow ? windows_.frontWindow() : nullptr;
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // The front window comes forward; with none, as after a start at login,
+    // a new one opens.
+    if (windows_.frontState)
+        (void)windows_.frontState();
 }
 
 MenuCommands::Actions TavrinApp::menuActions()

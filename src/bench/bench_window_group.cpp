@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace {
 
@@ -27,8 +28,9 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 
 } // namespace
 
-BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent)
-    : QObject(parent), m_app(app), m_windows(windows), m_forges(new ForgeServices(app.wide().defaults())),
+BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch, QObject* parent)
+    : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
+      m_forges(new ForgeServices(app.wide().defaults())),
       m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
 {
     m_windows.setWide(&app.wide());
@@ -95,7 +97,24 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
         root->restoreGeometry(geometry);
     root->show();
     root->activateWindow();
+    if (std::exchange(m_launch, Launch::byUser) == Launch::atLogin)
+        closeAfterLoginLaunch(root);
     return root;
+}
+
+void BenchWindowGroup::closeAfterLoginLaunch(BenchWindowRoot* root)
+{
+    // The wait belongs to the group, not the window: a window closed meanwhile
+    // is simply gone.
+    QTimer::singleShot(loginCloseDelay, Qt::PreciseTimer, this, [window = QPointer<BenchWindowRoot>(root)] {
+        if (!window)
+            return;
+        // Neither the quit questions of the last window nor the end of the
+        // app: it runs on without a window, as a start at login means.
+        window->setCloseCheck({});
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        window->close();
+    });
 }
 
 void BenchWindowGroup::followLead()

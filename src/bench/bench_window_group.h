@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 class BenchBackground;
@@ -25,7 +26,14 @@ class BenchWindowGroup : public QObject {
     Q_OBJECT
 
 public:
-    BenchWindowGroup(TavrinApp& app, BenchWindows& windows, QObject* parent = nullptr);
+    // How the app was started. A start at login brings the app up without a
+    // window: the first window shown closes again a moment later, and the app
+    // keeps running.
+    enum class Launch { byUser, atLogin };
+    static constexpr std::chrono::milliseconds loginCloseDelay{300};
+
+    BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch = Launch::byUser,
+                     QObject* parent = nullptr);
     // Windows still open go with the group, without asking anything.
     ~BenchWindowGroup() override;
 
@@ -50,6 +58,7 @@ Q_SIGNALS:
 
 private:
     bool mayClose();
+    void closeAfterLoginLaunch(BenchWindowRoot* root);
     // The bench's background work goes with the lead window.
     void followLead();
     void storeOpen() const;
@@ -58,6 +67,8 @@ private:
     BenchWindows& m_windows;
     QList<QPointer<BenchWindowRoot>> m_roots;
     bool m_painted = false;
+    // Still atLogin until the first window is shown.
+    Launch m_launch;
     QPointer<BenchBackground> m_background;
     // The lead's badge count, which every window's title shows.
     int m_badge = 0;

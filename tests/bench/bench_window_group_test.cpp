@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,7 +32,10 @@ protected:
     }
 
     struct Windows {
-        explicit Windows(TavrinApp& app) : group(app, registry) {}
+        explicit Windows(TavrinApp& app, BenchWindowGroup::Launch launch = BenchWindowGroup::Launch::byUser)
+            : group(app, registry, launch)
+        {
+        }
         BenchWindows registry;
         BenchWindowGroup group;
     };
@@ -105,6 +110,41 @@ TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
     EXPECT_EQ(restored[1]->state().benchSection(), BenchSection::dashboard);
     EXPECT_EQ(restored[1]->geometry().size(), places[1].size());
     after.group.closeAll();
+}
+
+// After a start at login the first window shown closes a moment later by
+// itself, without the quit questions of a last window and without ending the
+// app; a window opened after it stays and takes the lead. A start by the user
+// keeps its first window, as every other test here shows.
+TEST_F(BenchWindowGroupTest, AfterAStartAtLoginTheFirstWindowClosesByItselfAndTheAppStays)
+{
+    int lastClosed = 0;
+    QObject counting;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &counting, [&] { ++lastClosed; });
+    {
+        Windows windows(app, BenchWindowGroup::Launch::atLogin);
+        windows.group.restore();
+        ASSERT_EQ(windows.group.windows().size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return windows.group.windows().isEmpty(); }));
+        EXPECT_FALSE(windows.registry.lead().has_value());
+        EXPECT_EQ(lastClosed, 0) << "closing it would have ended the app";
+
+        // Asked for the front window, as the tray and a second start do, the
+        // app without a window opens one.
+        (void)windows.group.hooks().frontState();
+        ASSERT_EQ(windows.group.windows().size(), 1);
+        BenchWindowRoot* later = windows.group.windows().first();
+        EXPECT_EQ(windows.registry.lead(), later->value().id);
+        // Another start at login, whose wait begins after any wait for the
+        // later window would have: once its window is gone, so would that be.
+        Windows again(app, BenchWindowGroup::Launch::atLogin);
+        again.group.restore();
+        ASSERT_EQ(again.group.windows().size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return again.group.windows().isEmpty(); }));
+        EXPECT_EQ(windows.group.windows(), QList<BenchWindowRoot*>{later});
+        EXPECT_EQ(lastClosed, 0);
+        windows.group.closeAll();
+    }
 }
 
 // Every bench window's title counts the requests waiting to be read, a window

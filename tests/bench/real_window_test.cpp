@@ -109,10 +109,13 @@ TEST_F(RealWindow, AFileOutsideAnyRepositoryIsTypedIntoSavedAndReopenedAtTheNext
     relaunch({});
     EXPECT_FALSE(awaitWindow(u"todo.txt"_s).isEmpty()) << "the file's window did not come back";
 
-    // A start at login shows the bench and leaves the file closed.
+    // A start at login leaves the file closed, and the bench window it shows
+    // goes again by itself while the app runs on.
     relaunch({u"--at-login"_s});
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(u"Tavrin"_s).isEmpty(); }));
     EXPECT_TRUE(shownWindow(u"todo.txt"_s).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(u"Tavrin"_s).isEmpty(); }));
+    EXPECT_EQ(m_app->state(), QProcess::Running);
 }
 
 // Ctrl+Q asks about the edits of a file window first: Cancel keeps the app
