@@ -22,10 +22,10 @@ using LanguageTest = WorkspaceTest;
 TEST_F(LanguageTest, ARepositoryClonedAgainAtTheSamePathHasAnotherKey)
 {
     const auto first = openWorkspace();
-    const std::optional<QString> key = first->languageTrustKey();
+    const std::optional<QString> key = first->languageTools().trustKey();
     ASSERT_TRUE(key.has_value());
     EXPECT_TRUE(key->startsWith(checkout()));
-    EXPECT_EQ(openWorkspace()->languageTrustKey(), key);
+    EXPECT_EQ(openWorkspace()->languageTools().trustKey(), key);
 
     ASSERT_TRUE(QDir(checkout()).removeRecursively());
     m_git.init(u"repo"_s);
@@ -33,7 +33,7 @@ TEST_F(LanguageTest, ARepositoryClonedAgainAtTheSamePathHasAnotherKey)
     m_git.write(u"repo/README.md"_s, "# Another\n");
     m_git.commit(u"repo"_s, u"first"_s);
 
-    const std::optional<QString> again = openWorkspace()->languageTrustKey();
+    const std::optional<QString> again = openWorkspace()->languageTools().trustKey();
     ASSERT_TRUE(again.has_value());
     EXPECT_NE(again, key);
 }
@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<CodeWorkspace> open()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
-        workspace->setLanguageTrust(LanguageTrust(m_defaults, m_grants));
+        workspace->languageTools().setTrust(LanguageTrust(m_defaults, m_grants));
         workspace->openCheckout(m_git.path(u"repo"_s));
         EXPECT_TRUE(waitUntil(
             [&] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }));
@@ -76,13 +76,13 @@ protected:
 
 TEST_F(LanguageAnswerTest, AnAnswerHoldsForItsRepositoryAndNotForOneClonedInItsPlace)
 {
-    open()->answerLanguageTools(true);
-    EXPECT_EQ(open()->languageTools(), LanguageTrust::Answer::allowed);
+    open()->languageTools().setAnswer(true);
+    EXPECT_EQ(open()->languageTools().answer(), LanguageTrust::Answer::allowed);
 
     ASSERT_TRUE(QDir(m_git.path(u"repo"_s)).removeRecursively());
     initRepository(u"https://example.com/someone/else.git"_s);
 
-    EXPECT_EQ(open()->languageTools(), LanguageTrust::Answer::undecided);
+    EXPECT_EQ(open()->languageTools().answer(), LanguageTrust::Answer::undecided);
 }
 
 TEST_F(LanguageAnswerTest, AnAnswerInOneWindowReachesAnotherOnTheSameRepository)
@@ -90,9 +90,9 @@ TEST_F(LanguageAnswerTest, AnAnswerInOneWindowReachesAnotherOnTheSameRepository)
     const auto first = open();
     const auto second = open();
 
-    first->answerLanguageTools(false);
+    first->languageTools().setAnswer(false);
 
-    EXPECT_EQ(second->languageTools(), LanguageTrust::Answer::refused);
+    EXPECT_EQ(second->languageTools().answer(), LanguageTrust::Answer::refused);
 }
 
 // The CSS language server of the test peers, started for the workspace.
@@ -118,7 +118,7 @@ protected:
             return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
                 LanguageServerLaunch{executable, {u"--stdio"_s}, environment, JSON()});
         };
-        m_workspace->languageServerLocate = m_locate;
+        m_workspace->languageTools().locate = m_locate;
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] {
             return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
@@ -127,8 +127,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_workspace && m_workspace->languageServers())
-            m_workspace->languageServers()->stopAll();
+        if (m_workspace && m_workspace->languageTools().servers())
+            m_workspace->languageTools().servers()->stopAll();
         m_workspace.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
@@ -136,7 +136,7 @@ protected:
     // Waits until the tab's document is open in its running server.
     bool served(const OpenFile* tab) const
     {
-        return waitUntil([&] { return m_workspace->assistTarget(tab).has_value(); }, serverWait);
+        return waitUntil([&] { return m_workspace->languageTools().assistTarget(tab).has_value(); }, serverWait);
     }
 
     LanguageServers::Locate m_locate;
@@ -147,24 +147,30 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
 {
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     // Undecided: no server starts, and the question is worth asking.
-    EXPECT_TRUE(m_workspace->wantsLanguageTools());
-    EXPECT_EQ(m_workspace->languageServers()->readyServer(u"style.css"_s), nullptr);
+    EXPECT_TRUE(m_workspace->languageTools().isWanted());
+    EXPECT_EQ(m_workspace->languageTools().servers()->readyServer(u"style.css"_s), nullptr);
 
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
 
     ASSERT_TRUE(waitUntil([&] { return tab->issuesFromServer() && !tab->issues().isEmpty(); }, serverWait));
-    EXPECT_TRUE(m_workspace->hasServerIssues(tab));
-    EXPECT_FALSE(m_workspace->wantsLanguageTools());
+    EXPECT_TRUE(m_workspace->languageTools().hasServerIssues(tab));
+    EXPECT_FALSE(m_workspace->languageTools().isWanted());
 
     // Fixed in the editor: the server hears of the edit and clears its finding.
     tab->editor().edit(u"a { color: red; }\n"_s);
     ASSERT_TRUE(waitUntil([&] { return tab->issues().isEmpty(); }, serverWait));
     EXPECT_TRUE(tab->issuesFromServer());
 
-    m_workspace->answerLanguageTools(false);
+    // The syntax check's own finding, which only a check run again shows.
+    const SyntaxIssue checked{.line = 1, .message = u"checked"_s};
+    m_workspace->syntaxCheck = [checked](const QString&, const QString&, const QString&, RepositoryTrust) {
+        return SyntaxCheckResult::issues({checked});
+    };
+    m_workspace->languageTools().setAnswer(false);
 
     EXPECT_FALSE(tab->issuesFromServer());
-    EXPECT_EQ(m_workspace->languageServers()->readyServer(u"style.css"_s), nullptr);
+    EXPECT_EQ(m_workspace->languageTools().servers()->readyServer(u"style.css"_s), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return tab->issues() == QList<SyntaxIssue>{checked}; }));
 }
 
 TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpen)
@@ -175,22 +181,22 @@ TEST_F(LanguageServerTest, ATabHasLanguageHelpOnlyWhileToolsAreAllowedAndItIsOpe
     OpenFile* plain = openTab(*m_workspace, u"notes.txt"_s);
     EXPECT_EQ(tab->editor().assist, nullptr);
 
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
 
     ASSERT_NE(tab->editor().assist, nullptr);
     EXPECT_EQ(plain->editor().assist, nullptr);
     ASSERT_TRUE(served(tab));
     EXPECT_TRUE(tab->editor().assist->isReady());
-    EXPECT_EQ(m_workspace->assistTarget(tab)->url, QUrl::fromLocalFile(file(u"style.css"_s)));
+    EXPECT_EQ(m_workspace->languageTools().assistTarget(tab)->url, QUrl::fromLocalFile(file(u"style.css"_s)));
 
-    m_workspace->answerLanguageTools(false);
+    m_workspace->languageTools().setAnswer(false);
     EXPECT_EQ(tab->editor().assist, nullptr);
-    EXPECT_FALSE(m_workspace->assistTarget(tab).has_value());
+    EXPECT_FALSE(m_workspace->languageTools().assistTarget(tab).has_value());
 
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
     ASSERT_TRUE(served(tab));
-    LanguageServer* server = m_workspace->languageServers()->readyServer(u"style.css"_s);
-    const QUrl url = m_workspace->assistTarget(tab)->url;
+    LanguageServer* server = m_workspace->languageTools().servers()->readyServer(u"style.css"_s);
+    const QUrl url = m_workspace->languageTools().assistTarget(tab)->url;
     m_workspace->openTabs().close(tab);
     EXPECT_FALSE(server->hasDocument(url));
 }
@@ -199,12 +205,12 @@ TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
 {
     write(u"style.css"_s, ":root { --accent: red; }\n.box { color: var(--accent); }\n");
     rescanNow(*m_workspace);
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
     ASSERT_TRUE(served(tab));
 
     std::optional<std::optional<QList<SymbolOutline::Symbol>>> symbols;
-    m_workspace->serverSymbols(tab, [&](auto listed) { symbols = listed; });
+    m_workspace->languageTools().serverSymbols(tab, [&](auto listed) { symbols = listed; });
     ASSERT_TRUE(waitUntil([&] { return symbols.has_value(); }, serverWait));
     ASSERT_TRUE(symbols->has_value());
     QStringList names;
@@ -225,17 +231,17 @@ TEST_F(LanguageServerTest, TheDocumentsSymbolsAndDefinitionsComeFromItsServer)
 
 TEST_F(LanguageServerTest, TryingAgainStartsAServerThatCouldNotBeHad)
 {
-    m_workspace->languageServers()->locate = [](const LanguageServerSpec&, const QString&, const std::function<void()>&,
-                                                RepositoryTrust) {
+    m_workspace->languageTools().servers()->locate = [](const LanguageServerSpec&, const QString&,
+                                                        const std::function<void()>&, RepositoryTrust) {
         return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
             std::unexpected(LanguageToolInstaller::Failure::needsNode()));
     };
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
     ASSERT_TRUE(waitUntil([&] { return tab->serverNote().has_value(); }, serverWait));
 
-    m_workspace->languageServers()->locate = m_locate;
-    m_workspace->refreshLanguageAssists(tab);
+    m_workspace->languageTools().servers()->locate = m_locate;
+    m_workspace->languageTools().refreshAssists(tab);
 
     EXPECT_TRUE(served(tab));
     EXPECT_FALSE(tab->serverNote().has_value());
@@ -273,11 +279,11 @@ TEST_F(LocationTest, APlaceOpensInATabOrInAWindowOfItsOwn)
         while (!workspace->openTabs().tabs().isEmpty())
             workspace->openTabs().close(workspace->openTabs().tabs().first());
         std::optional<std::tuple<QString, int, TextRange>> window;
-        workspace->openLooseFileAt = [&](const QString& opened, int line, TextRange range) {
+        workspace->languageTools().openLooseFileAt = [&](const QString& opened, int line, TextRange range) {
             window = {opened, line, range};
         };
 
-        workspace->openLocation({each.url, {}, each.place});
+        workspace->languageTools().openLocation({each.url, {}, each.place});
 
         if (each.tab) {
             OpenFile* tab = workspace->openTabs().tab(*each.tab);

@@ -24,7 +24,7 @@ protected:
         WorkspaceTest::SetUp();
         write(u"style.css"_s, ".box {\n  \n}\n");
         m_workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
-        m_workspace->languageServerLocate = locatePeer(server);
+        m_workspace->languageTools().locate = locatePeer(server);
         m_workspace->openCheckout(checkout());
         ASSERT_TRUE(waitUntil([&] {
             return m_workspace->checkoutScan().scan().has_value() && !m_workspace->checkoutScan().isScanning();
@@ -33,8 +33,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_workspace && m_workspace->languageServers())
-            m_workspace->languageServers()->stopAll();
+        if (m_workspace && m_workspace->languageTools().servers())
+            m_workspace->languageTools().servers()->stopAll();
         m_workspace.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
@@ -44,9 +44,10 @@ protected:
 
 TEST_F(EditorInWorkspace, ATabsEditorCompletesFromItsServer)
 {
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
     OpenFile* tab = openTab(*m_workspace, u"style.css"_s);
-    ASSERT_TRUE(waitUntil([&] { return m_workspace->assistTarget(tab).has_value(); }, std::chrono::seconds(90)));
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->languageTools().assistTarget(tab).has_value(); },
+                          std::chrono::seconds(90)));
 
     DiffEditor slot;
     slot.resize(900, 600);

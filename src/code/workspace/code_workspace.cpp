@@ -32,8 +32,18 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
             markSeen(*entry);
         shareActiveFile();
     });
-    connect(&m_openTabs, &OpenTabs::closing, this, &CodeWorkspace::closeInLanguageServer);
+    connect(&m_openTabs, &OpenTabs::closing, &m_languageTools, &LanguageTools::close);
     connect(&m_openTabs, &OpenTabs::closed, this, &CodeWorkspace::shareActiveFile);
+    m_languageTools.tabs = [this] { return m_openTabs.tabs(); };
+    m_languageTools.repositoryFolder = [this] { return m_accessing ? m_accessing : m_checkout; };
+    m_languageTools.openKept = [this](const QString& path) { open(path, TabKind::kept); };
+    connect(&m_languageTools, &LanguageTools::serverIssuesShown, this, [this](OpenFile* tab) {
+        cancelSyntaxCheck(tab);
+        if (tab->path() == m_openTabs.selectedPath())
+            shareActiveFile();
+    });
+    connect(&m_languageTools, &LanguageTools::serverIssuesDropped, this,
+            [this](OpenFile* tab) { runSyntaxCheck(tab, std::chrono::milliseconds(0)); });
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -58,7 +68,7 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     // The marks of the new checkout load with its first scan.
     setSeen({});
     m_checkout = root;
-    resetLanguageServers(root);
+    m_languageTools.reset(root);
     m_restorePending = true;
     followWithAgent(root);
     if (!m_log.isEmpty()) {
@@ -228,7 +238,7 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
     m_openTabs.add(opened);
     if (!document->unreadable) {
         loadEditor(opened, document->disk.value_or(QString()), false);
-        installAssist(opened);
+        m_languageTools.installAssist(opened);
     }
     m_openTabs.select(opened);
 }
@@ -259,7 +269,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         guarded->setDocument(document);
         workspace->m_openTabs.scheduleDraftWrite(guarded);
         workspace->m_openTabs.keep(guarded);
-        workspace->syncLanguageServer(guarded);
+        workspace->m_languageTools.sync(guarded);
         workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
     };
     tab->editor().onSelection = [guarded, workspace](const std::optional<LineSelection>& selection) {
@@ -272,7 +282,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
     };
     tab->editor().onLoad = [guarded, workspace] {
         if (guarded && workspace)
-            workspace->syncLanguageServer(guarded);
+            workspace->m_languageTools.sync(guarded);
     };
 }
 

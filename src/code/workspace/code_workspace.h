@@ -15,6 +15,7 @@
 #include "code/workspace/drafts.h"
 #include "code/workspace/file_request.h"
 #include "code/workspace/handoff_store.h"
+#include "code/workspace/language_tools.h"
 #include "code/workspace/open_file.h"
 #include "code/workspace/open_tabs.h"
 #include "code/workspace/repo_links.h"
@@ -22,10 +23,6 @@
 #include "git/git_branches.h"
 #include "git/git_repository.h"
 #include "git/tree_scan.h"
-#include "lsp/language_servers.h"
-#include "lsp/language_trust.h"
-#include "lsp/lsp_location.h"
-#include "lsp/symbol_outline.h"
 #include "platform/folder_watcher.h"
 #include "text/syntax_check_result.h"
 
@@ -408,55 +405,10 @@ public:
                                     RepositoryTrust trust)>
         syntaxCheck = &SyntaxCheckResult::check;
 
-    // Where the language-tools answers are kept; set by the window. Without
-    // it every repository stays undecided and no language tool runs.
-    void setLanguageTrust(LanguageTrust trust);
-    // The answer for the open repository.
-    LanguageTrust::Answer languageTools() const { return m_languageTools; }
-    // The open repository's key for its answer: its main working tree and the
-    // identity of its git folder.
-    std::optional<QString> languageTrustKey() const;
-    // Undecided, with a tab whose file has a language server.
-    bool wantsLanguageTools() const;
-    // The user's answer: stored, then applied.
-    void answerLanguageTools(bool allowed);
-    // Opens the tabs in their servers, or stops every server and lets the
-    // syntax check speak again.
-    void applyLanguageTools(bool allowed);
-    // An answer was stored for `key`, maybe in another window.
-    void languageTrustChanged(const QString& key);
-    // Replaces the current checkout's servers with none running for `root`,
-    // and reads the answer again.
-    void resetLanguageServers(const QString& root);
-    LanguageServers* languageServers() const { return m_languageServers.get(); }
-    // Replaces how new collections find their servers' programs; for tests.
-    LanguageServers::Locate languageServerLocate;
-    // Starts the tab's server when needed and opens its document there.
-    void installAssist(OpenFile* tab);
-    void syncLanguageServer(OpenFile* tab);
-    void notifySaved(OpenFile* tab);
-    void closeInLanguageServer(OpenFile* tab);
-    // The running server that has the tab's document open, with the
-    // document's address; what the tab's language help asks.
-    std::optional<LanguageAssist::Target> assistTarget(const OpenFile* tab) const;
-    // The user tries the tab's server again: its failures are forgotten and
-    // every tab of its language asks for it anew.
-    void refreshLanguageAssists(OpenFile* tab);
-    // A place a server named, such as a definition: in a kept tab when it is
-    // a file of the checkout, else in a window of its own when it exists.
-    void openLocation(const LSPLocation& location);
-    // Files outside the checkout's known files open there, at a line and a
-    // stretch of it; set by the window. Nothing opens without it.
-    std::function<void(const QString& file, int line, TextRange range)> openLooseFileAt;
-    // The document's symbols from its running server; nothing without one,
-    // or when the request fails.
-    void serverSymbols(const OpenFile* tab,
-                       std::function<void(std::optional<QList<SymbolOutline::Symbol>>)> done) const;
-    // The tab's issues are its running server's.
-    bool hasServerIssues(const OpenFile* tab) const;
-    void receiveServerIssues(const QList<SyntaxIssue>& issues, const QString& path);
-    // The tab or scanned path a server means by `path`, letter case aside.
-    std::optional<QString> tabPath(const QString& path) const;
+    // The language servers of the current checkout, whether the open
+    // repository may run them, and the issues they find in the tabs.
+    LanguageTools& languageTools() { return m_languageTools; }
+    const LanguageTools& languageTools() const { return m_languageTools; }
 
     // Rewrites the current checkout's active file: the briefing and the
     // selected file's context for Claude Code while sharing is on, else
@@ -528,7 +480,6 @@ public:
 Q_SIGNALS:
     void foldersChanged();
     void seenChanged();
-    void languageToolsChanged();
     void problemChanged();
     void checkoutsChanged();
     void agentsChanged();
@@ -563,13 +514,6 @@ private:
     static QString seenState(const CodeFile& file);
     void cancelSyntaxCheck(OpenFile* tab);
     void applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result);
-    LanguageTrust::Answer storedLanguageTools() const;
-    void setLanguageTools(LanguageTrust::Answer answer);
-    RepositoryTrust languageToolsTrust() const;
-    QUrl documentURL(const OpenFile* tab) const;
-    LanguageServer* readyServer(const OpenFile* tab) const;
-    void refreshServerState(OpenFile* tab);
-    void languageServersChanged();
     void setSeen(const QHash<QString, QString>& seen);
     void wireEditor(OpenFile* tab);
     void loadEditor(OpenFile* tab, const QString& text, bool keepsScroll);
@@ -629,9 +573,7 @@ private:
     std::optional<Naming> m_naming;
     QTimer m_poll;
     std::optional<QString> m_briefing;
-    std::optional<LanguageTrust> m_languageTrust;
-    LanguageTrust::Answer m_languageTools = LanguageTrust::Answer::undecided;
-    std::unique_ptr<LanguageServers> m_languageServers;
+    LanguageTools m_languageTools{m_defaults, m_checkoutScan};
     bool m_isReplacing = false;
     QList<std::function<void()>> m_waitingReplaces;
     // Last, so the tabs go first: their language help calls back into the

@@ -108,7 +108,7 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
     const bool wasDirty = before.isDirty;
     const std::optional<QString> text = wasDirty ? tab->editor().text() : std::nullopt;
     m_openTabs.discardDraft(tab);
-    closeInLanguageServer(tab);
+    m_languageTools.close(tab);
     CodeDocument document = before;
     document.path = path;
     tab->setDocument(document);
@@ -117,7 +117,7 @@ void CodeWorkspace::moveTab(OpenFile* tab, const QString& path)
     if (document.unreadable)
         return;
     runSyntaxCheck(tab, std::chrono::milliseconds(0));
-    installAssist(tab);
+    m_languageTools.installAssist(tab);
     // The editor colours by the file's kind, so a new kind reloads it.
     if (lowerSuffix(oldPath) != lowerSuffix(path))
         loadEditor(tab, text.value_or(document.disk.value_or(QString())), true);

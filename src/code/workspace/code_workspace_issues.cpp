@@ -18,7 +18,7 @@ void CodeWorkspace::cancelSyntaxCheck(OpenFile* tab)
 void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds delay)
 {
     cancelSyntaxCheck(tab);
-    if (tab->document().unreadable || !m_checkout || hasServerIssues(tab))
+    if (tab->document().unreadable || !m_checkout || m_languageTools.hasServerIssues(tab))
         return;
     const quint64 generation = tab->nextCheckGeneration();
     QTimer& timer = tab->checkTimer();
@@ -33,7 +33,7 @@ void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds dela
                 runInBackground(
                     this,
                     [check = syntaxCheck, text = *text, path = guarded->path(), checkout,
-                     trust = languageToolsTrust()] { return check(text, path, checkout, trust); },
+                     trust = m_languageTools.trust()] { return check(text, path, checkout, trust); },
                     [this, guarded, generation](const SyntaxCheckResult& result) {
                         if (guarded)
                             applyCheckResult(guarded, generation, result);
@@ -44,7 +44,7 @@ void CodeWorkspace::runSyntaxCheck(OpenFile* tab, std::chrono::milliseconds dela
 
 void CodeWorkspace::applyCheckResult(OpenFile* tab, quint64 generation, const SyntaxCheckResult& result)
 {
-    if (!m_openTabs.tabs().contains(tab) || tab->checkGeneration() != generation || hasServerIssues(tab))
+    if (!m_openTabs.tabs().contains(tab) || tab->checkGeneration() != generation || m_languageTools.hasServerIssues(tab))
         return;
     switch (result.kind()) {
     case SyntaxCheckResult::Kind::issues:

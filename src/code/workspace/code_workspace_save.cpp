@@ -58,7 +58,7 @@ bool CodeWorkspace::save(OpenFile* tab)
     document.outside.reset();
     tab->setDocument(document);
     m_openTabs.discardDraft(tab);
-    notifySaved(tab);
+    m_languageTools.notifySaved(tab);
     m_checkoutScan.rescan();
     return true;
 }
