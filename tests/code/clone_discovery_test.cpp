@@ -153,12 +153,12 @@ TEST_F(CloneDiscoveryTest, LocatingAWorktreeLinksItsMainCheckout)
     // A merged branch of the open repository offers its worktree; a name git
     // refuses offers nothing.
     workspace->openRepository(u"acme/APP"_s, u"feature"_s, u"abc"_s, u"refs/heads/feature"_s);
-    ASSERT_TRUE(workspace->cleanup().has_value());
-    EXPECT_EQ(workspace->cleanup()->tree, feature);
-    workspace->setCleanup(std::nullopt);
+    ASSERT_TRUE(workspace->branchWork().cleanup().has_value());
+    EXPECT_EQ(workspace->branchWork().cleanup()->tree, feature);
+    workspace->branchWork().setCleanup(std::nullopt);
     workspace->openRepository(u"acme/app"_s, u"-feature"_s, std::nullopt, u"refs/heads/-feature"_s);
     workspace->openRepository(u"acme/tool"_s, u"feature"_s, std::nullopt, u"refs/heads/feature"_s);
-    EXPECT_EQ(workspace->cleanup(), std::nullopt);
+    EXPECT_EQ(workspace->branchWork().cleanup(), std::nullopt);
 }
 
 } // namespace

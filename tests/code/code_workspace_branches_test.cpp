@@ -14,7 +14,8 @@ protected:
     {
         auto workspace = openWorkspace();
         workspace->setRepository(QUuid::createUuid(), checkout());
-        EXPECT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("main")); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return workspace->branchWork().branches().local.contains(QStringLiteral("main")); }));
         return workspace;
     }
 
@@ -31,7 +32,7 @@ protected:
     static GitBranches::Deletion deleteBranch(CodeWorkspace& workspace, const QString& branch, bool force)
     {
         std::optional<GitBranches::Deletion> outcome;
-        workspace.deleteBranch(branch, force, [&](GitBranches::Deletion deletion) { outcome = deletion; });
+        workspace.branchWork().deleteBranch(branch, force, [&](GitBranches::Deletion deletion) { outcome = deletion; });
         EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         return outcome.value_or(GitBranches::Deletion::failed({}));
     }
@@ -44,7 +45,7 @@ TEST_F(BranchesTest, ACheckListsAgainOnlyWhenTheRefsChanged)
     // The load lists the branches again after its fetch; that second list
     // must be in before a branch moves, or it shows the move itself.
     settle();
-    ASSERT_EQ(workspace->branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
+    ASSERT_EQ(workspace->branchWork().branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
 
     // A newer commit on "other" would put it first in a new list, but moving a
     // branch changes no ref file's presence: the check keeps the list.
@@ -62,19 +63,19 @@ TEST_F(BranchesTest, ACheckListsAgainOnlyWhenTheRefsChanged)
                                   .trimmed();
     m_git.git(QStringLiteral("repo"),
               {QStringLiteral("update-ref"), QStringLiteral("refs/heads/other"), QString::fromLatin1(commit)});
-    workspace->checkBranches();
-    EXPECT_TRUE(workspace->isCheckingBranches());
+    workspace->branchWork().check();
+    EXPECT_TRUE(workspace->branchWork().isChecking());
     // A second check while one runs starts nothing.
-    workspace->checkBranches();
-    ASSERT_TRUE(waitUntil([&] { return !workspace->isCheckingBranches(); }));
-    EXPECT_EQ(workspace->branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
+    workspace->branchWork().check();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isChecking(); }));
+    EXPECT_EQ(workspace->branchWork().branches().local, (QStringList{QStringLiteral("main"), QStringLiteral("other")}));
 
     // A branch made in a terminal adds a ref file: the list is read again.
     m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("from-terminal")});
-    workspace->checkBranches();
-    ASSERT_TRUE(waitUntil([&] { return !workspace->isCheckingBranches(); }));
-    EXPECT_EQ(workspace->branches().local.first(), QStringLiteral("other"));
-    EXPECT_TRUE(workspace->branches().local.contains(QStringLiteral("from-terminal")));
+    workspace->branchWork().check();
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isChecking(); }));
+    EXPECT_EQ(workspace->branchWork().branches().local.first(), QStringLiteral("other"));
+    EXPECT_TRUE(workspace->branchWork().branches().local.contains(QStringLiteral("from-terminal")));
 }
 
 TEST_F(BranchesTest, DeletingReportsEachOutcome)
@@ -96,7 +97,8 @@ TEST_F(BranchesTest, DeletingReportsEachOutcome)
     EXPECT_FALSE(workspace->notice());
 
     EXPECT_EQ(deleteBranch(*workspace, QStringLiteral("merged"), false), GitBranches::Deletion::deleted());
-    EXPECT_TRUE(waitUntil([&] { return !workspace->branches().local.contains(QStringLiteral("merged")); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !workspace->branchWork().branches().local.contains(QStringLiteral("merged")); }));
 
     CodeWorkspace closed(m_defaults, Drafts(m_drafts.path()));
     EXPECT_EQ(deleteBranch(closed, QStringLiteral("unmerged"), false),
@@ -127,10 +129,10 @@ TEST_F(BranchesTest, UncommittedChangesRefuseASwitch)
         if (!each.changes[1].isEmpty())
             write(QStringLiteral("new.txt"), each.changes[1]);
         auto workspace = openRepository();
-        EXPECT_EQ(workspace->switchRefusal(), each.refusal);
+        EXPECT_EQ(workspace->branchWork().switchRefusal(), each.refusal);
 
-        workspace->chooseBranch(QStringLiteral("other"), false);
-        EXPECT_FALSE(workspace->isSwitchingBranch());
+        workspace->branchWork().chooseBranch(QStringLiteral("other"), false);
+        EXPECT_FALSE(workspace->branchWork().isSwitching());
         EXPECT_EQ(workspace->notice(), each.refusal);
         EXPECT_NE(m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("--show-current")}),
                   QStringLiteral("other"));
@@ -142,8 +144,8 @@ TEST_F(BranchesTest, ASwitchGitRefusesLeavesTheCheckoutOpen)
 {
     auto workspace = openRepository();
     OpenFile* tab = openTab(*workspace, QStringLiteral("README.md"));
-    workspace->chooseBranch(QStringLiteral("no-such-branch"), false);
-    ASSERT_TRUE(waitUntil([&] { return !workspace->isSwitchingBranch(); }));
+    workspace->branchWork().chooseBranch(QStringLiteral("no-such-branch"), false);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isSwitching(); }));
     EXPECT_TRUE(workspace->notice());
     EXPECT_EQ(workspace->openTabs().tabs(), QList<OpenFile*>{tab});
 }
@@ -184,14 +186,14 @@ TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
     auto workspace = openRepository();
     ASSERT_EQ(workspace->checkouts().size(), 3);
 
-    workspace->setCleanup(CodeWorkspace::Cleanup{dirty, QStringLiteral("busy"), head, {}});
-    workspace->cleanUp();
-    EXPECT_FALSE(workspace->cleanup());
+    workspace->branchWork().setCleanup(BranchWork::Cleanup{dirty, QStringLiteral("busy"), head, {}});
+    workspace->branchWork().cleanUp();
+    EXPECT_FALSE(workspace->branchWork().cleanup());
     ASSERT_TRUE(waitUntil([&] { return workspace->notice().has_value(); }));
     EXPECT_TRUE(QFile::exists(dirty + QStringLiteral("/wip.txt")));
 
-    workspace->setCleanup(CodeWorkspace::Cleanup{clean, QStringLiteral("done"), head, {}});
-    workspace->cleanUp();
+    workspace->branchWork().setCleanup(BranchWork::Cleanup{clean, QStringLiteral("done"), head, {}});
+    workspace->branchWork().cleanUp();
     // The branch goes after the worktree: wait for both.
     ASSERT_TRUE(waitUntil([&] {
         return m_git
@@ -204,10 +206,10 @@ TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
 
     // Without a main working tree the offer stays.
     workspace->setRepository(std::nullopt, std::nullopt);
-    const CodeWorkspace::Cleanup offer{dirty, QStringLiteral("busy"), head, {}};
-    workspace->setCleanup(offer);
-    workspace->cleanUp();
-    EXPECT_EQ(workspace->cleanup(), offer);
+    const BranchWork::Cleanup offer{dirty, QStringLiteral("busy"), head, {}};
+    workspace->branchWork().setCleanup(offer);
+    workspace->branchWork().cleanUp();
+    EXPECT_EQ(workspace->branchWork().cleanup(), offer);
 }
 
 } // namespace

@@ -64,8 +64,8 @@ TEST_F(CheckoutsTest, FreeBranchesLeaveOutCheckedOutOnes)
 {
     m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("spare")});
     auto workspace = openRepository();
-    ASSERT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("spare")); }));
-    EXPECT_EQ(workspace->freeBranches(), QStringList{QStringLiteral("spare")});
+    ASSERT_TRUE(waitUntil([&] { return workspace->branchWork().branches().local.contains(QStringLiteral("spare")); }));
+    EXPECT_EQ(workspace->branchWork().freeBranches(), QStringList{QStringLiteral("spare")});
 }
 
 TEST_F(CheckoutsTest, AgentChoicesStartAfreshOverAnUnreadableDictionary)
@@ -120,12 +120,13 @@ TEST_F(CheckoutsTest, ChangesMadeFromAnotherWorktreeReachALinkedOne)
 {
     auto workspace = openRepository();
     workspace->openCheckout(feature());
-    ASSERT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("feature")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return workspace->branchWork().branches().local.contains(QStringLiteral("feature")); }));
 
     m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
                                        QStringLiteral("later"), m_git.path(QStringLiteral("repo-later"))});
     EXPECT_TRUE(waitUntil([&] { return workspace->checkouts().size() == 4; }));
-    EXPECT_TRUE(waitUntil([&] { return workspace->branches().local.contains(QStringLiteral("later")); }));
+    EXPECT_TRUE(waitUntil([&] { return workspace->branchWork().branches().local.contains(QStringLiteral("later")); }));
     EXPECT_EQ(workspace->checkout(), feature());
 }
 
@@ -133,16 +134,16 @@ TEST_F(CheckoutsTest, MakingAWorktreeOpensItOrSaysWhyNot)
 {
     m_git.git(QStringLiteral("repo"), {QStringLiteral("branch"), QStringLiteral("task/login")});
     auto workspace = openRepository();
-    workspace->makeWorktree(QStringLiteral("task/login"));
-    EXPECT_EQ(workspace->makingWorktree(), QStringLiteral("task/login"));
-    ASSERT_TRUE(waitUntil([&] { return !workspace->makingWorktree(); }));
+    workspace->branchWork().makeWorktree(QStringLiteral("task/login"));
+    EXPECT_EQ(workspace->branchWork().makingWorktree(), QStringLiteral("task/login"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().makingWorktree(); }));
     EXPECT_EQ(workspace->currentWorktree(), QStringLiteral("task/login"));
     EXPECT_TRUE(QDir(*workspace->checkout()).exists());
     EXPECT_EQ(workspace->checkouts().size(), 4);
     EXPECT_FALSE(workspace->notice()) << workspace->notice()->toStdString();
 
-    workspace->makeWorktree(QStringLiteral("-x"));
-    ASSERT_TRUE(waitUntil([&] { return !workspace->makingWorktree(); }));
+    workspace->branchWork().makeWorktree(QStringLiteral("-x"));
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().makingWorktree(); }));
     ASSERT_TRUE(workspace->notice());
     EXPECT_TRUE(workspace->notice()->startsWith(QStringLiteral("Couldn't make a worktree for -x: ")))
         << workspace->notice()->toStdString();
@@ -152,13 +153,13 @@ TEST_F(CheckoutsTest, MakingAWorktreeOpensItOrSaysWhyNot)
 TEST_F(CheckoutsTest, ChoosingABranchOpensItsWorktreeOrSwitchesInPlace)
 {
     auto workspace = openRepository();
-    workspace->chooseBranch(QStringLiteral("feature"), false);
+    workspace->branchWork().chooseBranch(QStringLiteral("feature"), false);
     EXPECT_EQ(workspace->checkout(), feature());
 
     // With the create flag the current checkout moves to a new branch.
-    workspace->chooseBranch(QStringLiteral("feature-two"), true);
-    EXPECT_TRUE(workspace->isSwitchingBranch());
-    ASSERT_TRUE(waitUntil([&] { return !workspace->isSwitchingBranch(); }));
+    workspace->branchWork().chooseBranch(QStringLiteral("feature-two"), true);
+    EXPECT_TRUE(workspace->branchWork().isSwitching());
+    ASSERT_TRUE(waitUntil([&] { return !workspace->branchWork().isSwitching(); }));
     EXPECT_FALSE(workspace->notice());
     EXPECT_EQ(workspace->checkout(), feature());
     EXPECT_EQ(workspace->currentWorktree(), QStringLiteral("feature-two"));

@@ -35,6 +35,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     connect(&m_openTabs, &OpenTabs::closing, &m_languageTools, &LanguageTools::close);
     connect(&m_openTabs, &OpenTabs::closed, this, &CodeWorkspace::shareActiveFile);
     m_languageTools.tabs = [this] { return m_openTabs.tabs(); };
+    connect(&m_branchWork, &BranchWork::notice, this, &CodeWorkspace::setNotice);
     m_languageTools.repositoryFolder = [this] { return m_accessing ? m_accessing : m_checkout; };
     m_languageTools.openKept = [this](const QString& path) { open(path, TabKind::kept); };
     connect(&m_languageTools, &LanguageTools::serverIssuesShown, this, [this](OpenFile* tab) {
@@ -86,7 +87,7 @@ bool CodeWorkspace::openCheckout(const QString& folder)
     // Results of the checkout left behind go; with no scan yet there is
     // nothing to search, and the first scan searches again.
     m_search.run();
-    startBranchLoad();
+    m_branchWork.load();
     return true;
 }
 

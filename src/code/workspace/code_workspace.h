@@ -3,6 +3,7 @@
 #include "code/search/code_search.h"
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
+#include "code/workspace/branch_work.h"
 #include "code/workspace/checkout_scan.h"
 #include "code/workspace/clone_discovery.h"
 #include "code/workspace/code_document.h"
@@ -20,7 +21,6 @@
 #include "code/workspace/open_tabs.h"
 #include "code/workspace/repo_links.h"
 #include "git/code_base.h"
-#include "git/git_branches.h"
 #include "git/git_repository.h"
 #include "git/tree_scan.h"
 #include "platform/folder_watcher.h"
@@ -196,17 +196,6 @@ public:
     // tabs and the tabs that have drafts, and the branch list loads.
     bool openCheckout(const QString& folder);
 
-    // A merged branch whose worktree is offered for removal.
-    struct Cleanup {
-        QString tree;
-        QString branch;
-        // The commit the branch had when it was merged.
-        std::optional<QString> mergedHead;
-        QString ref;
-
-        friend bool operator==(const Cleanup&, const Cleanup&) = default;
-    };
-
     // Whether a coding agent is working in a folder; set by the window from
     // its agent sessions. None busy when unset.
     std::function<bool(const QString& folder)> isAgentBusy;
@@ -229,9 +218,9 @@ public:
     // The current checkout's branch; absent when detached or not listed.
     std::optional<QString> currentWorktree() const;
     std::optional<GitRepository::Worktree> worktreeForBranch(const QString& branch) const;
+    // The first listed checkout at `folder`.
+    std::optional<GitRepository::Worktree> listed(const QString& folder) const;
     QList<GitRepository::Worktree> linkedCheckouts() const;
-    // Local branches that no checkout has checked out, in list order.
-    QStringList freeBranches() const;
     // The open repository's default branch, read once per repository folder.
     std::optional<QString> defaultBranch();
     bool isOnDefaultBranch(const QString& folder);
@@ -240,36 +229,17 @@ public:
     // The checkout the agent pane follows.
     std::optional<QString> claudeCheckout() const;
     void setClaudeCheckout(const QString& folder);
-    // Makes a linked worktree for `branch` beside the main working tree and
-    // opens it; one at a time.
-    void makeWorktree(const QString& branch);
-    const std::optional<QString>& makingWorktree() const { return m_makingWorktree; }
-    // The location picker's choice: another checkout that has the branch
-    // opens, else the current checkout switches to it in place (`create`
-    // makes the branch).
-    void chooseBranch(const QString& branch, bool create);
-    bool isSwitchingBranch() const { return m_isSwitchingBranch; }
-    // Why the current checkout cannot switch branches: its uncommitted
-    // changes. Absent when it can.
-    std::optional<QString> switchRefusal() const;
 
-    // The current checkout's branches, shown at once and again after a fetch.
-    void startBranchLoad();
-    const GitBranches::List& branches() const { return m_branches; }
-    // Lists the branches again only when the refs changed since the last
-    // list.
-    void checkBranches();
-    bool isCheckingBranches() const { return m_isCheckingBranches; }
-    // Deletes a branch through git; the outcome arrives in `done`.
-    void deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done);
+    // The current checkout's branches and the work on them: switching,
+    // making a worktree, removing a merged one's.
+    BranchWork& branchWork() { return m_branchWork; }
+    const BranchWork& branchWork() const { return m_branchWork; }
+    // Saves every dirty tab; at the first that fails, selects it (false).
+    bool saveDirtyTabs();
+
     // The last 50 commits from the current checkout's HEAD.
     void loadLog();
     const QList<GitLogEntry>& log() const { return m_log; }
-    const std::optional<Cleanup>& cleanup() const { return m_cleanup; }
-    void setCleanup(const std::optional<Cleanup>& cleanup);
-    // Removes the offered worktree, and its branch while it still is the
-    // merged commit; a worktree that stays says why in `notice`.
-    void cleanUp();
     // The one-line message the code view shows.
     const std::optional<QString>& notice() const { return m_notice; }
 
@@ -485,12 +455,9 @@ Q_SIGNALS:
     void agentsChanged();
     // `repoID` changed.
     void repositoryChanged();
-    void branchesChanged();
     void logChanged();
     void noticeChanged();
     void namingChanged();
-    // `makingWorktree`, `isSwitchingBranch` or `cleanup` changed.
-    void progressChanged();
     // `sidebarMode` or `searchFocus` changed.
     void sidebarChanged();
 
@@ -520,15 +487,9 @@ private:
     void setProblem(const std::optional<QString>& problem);
     void setNotice(const std::optional<QString>& notice);
     void setNaming(const std::optional<Naming>& naming);
-    void setBranches(const GitBranches::List& branches);
-    // The first listed checkout at `folder`.
-    std::optional<GitRepository::Worktree> listed(const QString& folder) const;
     // The agent pane's checkout for the repository, kept while an agent works
     // there, else `folder`.
     void followWithAgent(const QString& folder);
-    void switchInPlace(const QString& branch, bool create);
-    // Saves every dirty tab; at the first that fails, selects it (false).
-    bool saveDirtyTabs();
     // Clone discovery learns the links; an open repository that was
     // unlinked closes and the first link left opens.
     void repoLinksChanged();
@@ -561,14 +522,8 @@ private:
     QList<GitRepository::Worktree> m_checkouts;
     QHash<QUuid, QString> m_claudeCheckouts;
     QHash<QString, std::optional<QString>> m_defaultBranches;
-    std::optional<QString> m_makingWorktree;
-    bool m_isSwitchingBranch = false;
-    GitBranches::List m_branches;
-    std::optional<QString> m_branchSignature;
-    bool m_isCheckingBranches = false;
-    bool m_checkBranchesAgain = false;
+    BranchWork m_branchWork{*this};
     QList<GitLogEntry> m_log;
-    std::optional<Cleanup> m_cleanup;
     std::optional<QString> m_notice;
     std::optional<Naming> m_naming;
     QTimer m_poll;

@@ -1,7 +1,5 @@
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/text_dictionary.h"
-#include "git/git_worktrees.h"
-#include "platform/background_work.h"
 #include "platform/defaults_keys.h"
 
 #include <QDir>
@@ -41,6 +39,13 @@ void CodeWorkspace::setRepository(const std::optional<QUuid>& id, const std::opt
         return;
     }
     reloadCheckouts();
+}
+
+void CodeWorkspace::refresh()
+{
+    m_checkoutScan.rescan();
+    reloadCheckouts();
+    m_branchWork.check();
 }
 
 void CodeWorkspace::reloadCheckouts()
@@ -111,16 +116,6 @@ QList<GitRepository::Worktree> CodeWorkspace::linkedCheckouts() const
             linked.append(each);
     }
     return linked;
-}
-
-QStringList CodeWorkspace::freeBranches() const
-{
-    QStringList free;
-    for (const QString& name : m_branches.local) {
-        if (!worktreeForBranch(name))
-            free.append(name);
-    }
-    return free;
 }
 
 std::optional<QString> CodeWorkspace::defaultBranch()
@@ -194,47 +189,6 @@ void CodeWorkspace::followWithAgent(const QString& folder)
     const auto followed = m_claudeCheckouts.constFind(*m_repoID);
     const bool stays = followed != m_claudeCheckouts.cend() && isAgentBusy && isAgentBusy(*followed);
     setClaudeCheckout(stays ? *followed : folder);
-}
-
-void CodeWorkspace::makeWorktree(const QString& branch)
-{
-    if (m_makingWorktree)
-        return;
-    const auto main = std::ranges::find_if(m_checkouts, &GitRepository::Worktree::isMain);
-    if (main == m_checkouts.cend())
-        return;
-    setNotice(std::nullopt);
-    m_makingWorktree = branch;
-    Q_EMIT progressChanged();
-    runInBackground(
-        this, [branch, folder = main->path] { return GitWorktrees::add(branch, folder); },
-        [this, branch](const std::expected<QString, WorktreeError>& made) {
-            m_makingWorktree.reset();
-            Q_EMIT progressChanged();
-            if (!made) {
-                setNotice(QStringLiteral("Couldn't make a worktree for ") + branch + QStringLiteral(": ") +
-                          made.error().message);
-                return;
-            }
-            reloadCheckouts();
-            if (const auto worktree = worktreeForBranch(branch))
-                openCheckout(worktree->path);
-        });
-}
-
-void CodeWorkspace::chooseBranch(const QString& branch, bool create)
-{
-    if (!m_checkout || m_isSwitchingBranch)
-        return;
-    if (currentWorktree() == branch)
-        return;
-    if (!create) {
-        if (const auto other = worktreeForBranch(branch); other && cleanFolder(other->path) != *m_checkout) {
-            openCheckout(other->path);
-            return;
-        }
-    }
-    switchInPlace(branch, create);
 }
 
 void CodeWorkspace::setNotice(const std::optional<QString>& notice)

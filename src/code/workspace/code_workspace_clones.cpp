@@ -115,7 +115,8 @@ void CodeWorkspace::openRepository(const QString& remotePath, const QString& bra
     reloadCheckouts();
     for (const GitRepository::Worktree& each : std::as_const(m_checkouts)) {
         if (!each.isMain && each.branch == branch) {
-            setCleanup(Cleanup{.tree = each.path, .branch = branch, .mergedHead = mergedHead, .ref = ref});
+            m_branchWork.setCleanup(
+                BranchWork::Cleanup{.tree = each.path, .branch = branch, .mergedHead = mergedHead, .ref = ref});
             return;
         }
     }

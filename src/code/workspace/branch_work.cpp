@@ -1,0 +1,278 @@
+#include "code/workspace/branch_work.h"
+
+#include "code/workspace/code_workspace.h"
+#include "git/git_worktrees.h"
+#include "platform/background_work.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+// The signature of the refs of the repository at `folder`; absent when it
+// cannot be opened.
+std::optional<QString> branchSignatureAt(const QString& folder)
+{
+    const auto repository = GitRepository::open(folder);
+    if (!repository)
+        return std::nullopt;
+    return GitBranches::refSignature((*repository)->commonDir());
+}
+
+struct ListedBranches {
+    GitBranches::List list;
+    std::optional<QString> signature;
+};
+
+ListedBranches listBranches(const QString& folder)
+{
+    // The signature is read first: a branch made while git lists them then
+    // changes the next signature, so a later check lists them again, where
+    // read after the list it would hide that branch for good.
+    const std::optional<QString> signature = branchSignatureAt(folder);
+    return {GitBranches::list(folder), signature};
+}
+
+} // namespace
+
+BranchWork::BranchWork(CodeWorkspace& workspace) : m_workspace(workspace) {}
+
+void BranchWork::load()
+{
+    if (!m_workspace.checkout())
+        return;
+    const QString folder = *m_workspace.checkout();
+    // The local list shows at once, origin's news once the fetch is back.
+    runInBackground(
+        this, [folder] { return listBranches(folder); },
+        [this, folder](const ListedBranches& local) {
+            if (m_workspace.checkout() != folder)
+                return;
+            m_signature = local.signature;
+            setBranches(local.list);
+            runInBackground(
+                this,
+                [folder] {
+                    GitBranches::fetch(folder);
+                    return listBranches(folder);
+                },
+                [this, folder](const ListedBranches& fetched) {
+                    if (m_workspace.checkout() != folder)
+                        return;
+                    m_signature = fetched.signature;
+                    setBranches(fetched.list);
+                });
+        });
+}
+
+void BranchWork::check()
+{
+    if (!m_workspace.checkout())
+        return;
+    // A check asked for while one runs may come from refs the running one read
+    // before they changed: it runs again once that one ends.
+    if (m_isChecking) {
+        m_checkAgain = true;
+        return;
+    }
+    m_isChecking = true;
+    m_checkAgain = false;
+    const QString folder = *m_workspace.checkout();
+    const auto finish = [this] {
+        m_isChecking = false;
+        if (m_checkAgain)
+            check();
+    };
+    runInBackground(
+        this, [folder] { return branchSignatureAt(folder); },
+        [this, folder, finish](const std::optional<QString>& signature) {
+            if (m_workspace.checkout() != folder || signature == m_signature) {
+                finish();
+                return;
+            }
+            runInBackground(
+                this, [folder] { return GitBranches::list(folder); },
+                [this, folder, signature, finish](const GitBranches::List& list) {
+                    if (m_workspace.checkout() == folder) {
+                        m_signature = signature;
+                        setBranches(list);
+                    }
+                    finish();
+                });
+        });
+}
+
+void BranchWork::deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done)
+{
+    if (!m_workspace.checkout()) {
+        done(GitBranches::Deletion::failed(QStringLiteral("No checkout is open.")));
+        return;
+    }
+    Q_EMIT notice(std::nullopt);
+    const QString folder = *m_workspace.checkout();
+    runInBackground(
+        this, [branch, force, folder] { return GitBranches::deleteBranch(branch, force, folder); },
+        [this, folder, done = std::move(done)](const GitBranches::Deletion& deletion) {
+            switch (deletion.kind) {
+            case GitBranches::Deletion::Kind::failed:
+                Q_EMIT notice(deletion.message);
+                break;
+            case GitBranches::Deletion::Kind::unmerged:
+                break;
+            case GitBranches::Deletion::Kind::deleted:
+                if (m_workspace.checkout() == folder) {
+                    runInBackground(
+                        this, [folder] { return GitBranches::list(folder); },
+                        [this, folder](const GitBranches::List& list) {
+                            if (m_workspace.checkout() == folder)
+                                setBranches(list);
+                        });
+                }
+                break;
+            }
+            done(deletion);
+        });
+}
+
+QStringList BranchWork::freeBranches() const
+{
+    QStringList free;
+    for (const QString& name : m_branches.local) {
+        if (!m_workspace.worktreeForBranch(name))
+            free.append(name);
+    }
+    return free;
+}
+
+void BranchWork::makeWorktree(const QString& branch)
+{
+    if (m_makingWorktree)
+        return;
+    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_workspace.checkouts().cend())
+        return;
+    Q_EMIT notice(std::nullopt);
+    m_makingWorktree = branch;
+    Q_EMIT progressChanged();
+    runInBackground(
+        this, [branch, folder = main->path] { return GitWorktrees::add(branch, folder); },
+        [this, branch](const std::expected<QString, WorktreeError>& made) {
+            m_makingWorktree.reset();
+            Q_EMIT progressChanged();
+            if (!made) {
+                Q_EMIT notice(QStringLiteral("Couldn't make a worktree for ") + branch + QStringLiteral(": ") +
+                              made.error().message);
+                return;
+            }
+            m_workspace.reloadCheckouts();
+            if (const auto worktree = m_workspace.worktreeForBranch(branch))
+                m_workspace.openCheckout(worktree->path);
+        });
+}
+
+void BranchWork::chooseBranch(const QString& branch, bool create)
+{
+    if (!m_workspace.checkout() || m_isSwitching)
+        return;
+    if (m_workspace.currentWorktree() == branch)
+        return;
+    if (!create) {
+        if (const auto other = m_workspace.worktreeForBranch(branch);
+            other && QDir::cleanPath(QDir(other->path).absolutePath()) != *m_workspace.checkout()) {
+            m_workspace.openCheckout(other->path);
+            return;
+        }
+    }
+    switchInPlace(branch, create);
+}
+
+std::optional<QString> BranchWork::switchRefusal() const
+{
+    const qsizetype changed = m_workspace.checkoutScan().changedFiles().size();
+    if (changed == 0)
+        return std::nullopt;
+    const QString count =
+        changed == 1 ? QStringLiteral("1 file has") : QString::number(changed) + QStringLiteral(" files have");
+    return count +
+           QStringLiteral(" changes that aren't committed. Commit them \u2014 or ask Claude to \u2014 before "
+                          "switching, so they stay on ") +
+           m_workspace.currentWorktree().value_or(QStringLiteral("this branch")) + u'.';
+}
+
+void BranchWork::setCleanup(const std::optional<Cleanup>& cleanup)
+{
+    if (m_cleanup == cleanup)
+        return;
+    m_cleanup = cleanup;
+    Q_EMIT progressChanged();
+}
+
+void BranchWork::cleanUp()
+{
+    if (!m_cleanup)
+        return;
+    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_workspace.checkouts().cend())
+        return;
+    const Cleanup offered = *m_cleanup;
+    setCleanup(std::nullopt);
+    if (m_workspace.isAgentBusy && m_workspace.isAgentBusy(offered.tree)) {
+        QString who;
+        switch (m_workspace.agent(offered.tree)) {
+        case CodingAgent::claude:
+            who = QStringLiteral("Claude Code");
+            break;
+        case CodingAgent::codex:
+            who = QStringLiteral("An agent");
+            break;
+        }
+        Q_EMIT notice(QStringLiteral("The worktree stayed: ") + who + QStringLiteral(" is still working in it."));
+        return;
+    }
+    runInBackground(
+        this,
+        [offered, repository = main->path] {
+            return GitWorktrees::removeMerged(offered.tree, offered.branch, offered.mergedHead, repository);
+        },
+        [this](const std::optional<QString>& stays) {
+            if (stays)
+                Q_EMIT notice(QStringLiteral("The worktree stayed: ") + *stays);
+            m_workspace.reloadCheckouts();
+        });
+}
+
+void BranchWork::setBranches(const GitBranches::List& branches)
+{
+    if (m_branches == branches)
+        return;
+    m_branches = branches;
+    Q_EMIT branchesChanged();
+}
+
+void BranchWork::switchInPlace(const QString& branch, bool create)
+{
+    if (const auto refusal = switchRefusal()) {
+        Q_EMIT notice(refusal);
+        return;
+    }
+    if (!m_workspace.saveDirtyTabs())
+        return;
+    Q_EMIT notice(std::nullopt);
+    m_isSwitching = true;
+    Q_EMIT progressChanged();
+    const QString folder = *m_workspace.checkout();
+    runInBackground(
+        this, [branch, create, folder] { return GitBranches::switchTo(branch, create, folder); },
+        [this, folder](const std::optional<QString>& message) {
+            m_isSwitching = false;
+            Q_EMIT progressChanged();
+            if (message) {
+                Q_EMIT notice(message);
+                return;
+            }
+            m_workspace.reloadCheckouts();
+            if (const auto switched = m_workspace.listed(folder))
+                m_workspace.openCheckout(switched->path);
+        });
+}

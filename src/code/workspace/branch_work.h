@@ -1,0 +1,89 @@
+#pragma once
+
+#include "git/git_branches.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CodeWorkspace;
+
+// The branches of a workspace's current checkout and the work on them:
+// listing them, deleting one, switching the checkout to another, making a
+// worktree for one and removing a merged one's worktree. It lives on the
+// interface thread; git runs on the pool, and a result is applied only while
+// the checkout it was started for is still the current one. The checkouts
+// themselves, and opening one, stay the workspace's.
+class BranchWork : public QObject {
+    Q_OBJECT
+
+public:
+    // A merged branch whose worktree is offered for removal.
+    struct Cleanup {
+        QString tree;
+        QString branch;
+        // The commit the branch had when it was merged.
+        std::optional<QString> mergedHead;
+        QString ref;
+
+        friend bool operator==(const Cleanup&, const Cleanup&) = default;
+    };
+
+    // `workspace` owns the work and outlives it.
+    explicit BranchWork(CodeWorkspace& workspace);
+
+    // The current checkout's branches, shown at once and again after a fetch.
+    void load();
+    const GitBranches::List& branches() const { return m_branches; }
+    // Lists the branches again only when the refs changed since the last
+    // list.
+    void check();
+    bool isChecking() const { return m_isChecking; }
+    // Deletes a branch through git; the outcome arrives in `done`.
+    void deleteBranch(const QString& branch, bool force, std::function<void(GitBranches::Deletion)> done);
+    // Local branches that no checkout has checked out, in list order.
+    QStringList freeBranches() const;
+
+    // Makes a linked worktree for `branch` beside the main working tree and
+    // opens it; one at a time.
+    void makeWorktree(const QString& branch);
+    const std::optional<QString>& makingWorktree() const { return m_makingWorktree; }
+    // The location picker's choice: another checkout that has the branch
+    // opens, else the current checkout switches to it in place (`create`
+    // makes the branch).
+    void chooseBranch(const QString& branch, bool create);
+    bool isSwitching() const { return m_isSwitching; }
+    // Why the current checkout cannot switch branches: its uncommitted
+    // changes. Absent when it can.
+    std::optional<QString> switchRefusal() const;
+
+    const std::optional<Cleanup>& cleanup() const { return m_cleanup; }
+    void setCleanup(const std::optional<Cleanup>& cleanup);
+    // Removes the offered worktree, and its branch while it still is the
+    // merged commit; a worktree that stays says why in a notice.
+    void cleanUp();
+
+Q_SIGNALS:
+    void branchesChanged();
+    // `makingWorktree`, `isSwitching` or `cleanup` changed.
+    void progressChanged();
+    // What the work has to say in the workspace's one-line message; none
+    // takes the message away.
+    void notice(const std::optional<QString>& text);
+
+private:
+    void setBranches(const GitBranches::List& branches);
+    void switchInPlace(const QString& branch, bool create);
+
+    CodeWorkspace& m_workspace;
+    GitBranches::List m_branches;
+    std::optional<QString> m_signature;
+    bool m_isChecking = false;
+    bool m_checkAgain = false;
+    std::optional<QString> m_makingWorktree;
+    bool m_isSwitching = false;
+    std::optional<Cleanup> m_cleanup;
+};
