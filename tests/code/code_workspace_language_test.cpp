@@ -154,6 +154,8 @@ TEST_F(LanguageServerTest, AllowedToolsBringTheServersFindingsAndRefusedOnesTheS
 
     ASSERT_TRUE(waitUntil([&] { return tab->issuesFromServer() && !tab->issues().isEmpty(); }, serverWait));
     EXPECT_TRUE(m_workspace->languageTools().hasServerIssues(tab));
+    // The agent is told of the server's finding in the file it is shown.
+    EXPECT_TRUE(waitUntil([&] { return activeText().contains(u"The language server finds"_s); }));
     EXPECT_FALSE(m_workspace->languageTools().isWanted());
 
     // Fixed in the editor: the server hears of the edit and clears its finding.

@@ -10,14 +10,6 @@ namespace {
 
 class ShareTest : public WorkspaceTest {
 protected:
-    // The file once every write asked for is done.
-    QString activeText() const
-    {
-        EXPECT_TRUE(waitUntil([] { return !AgentSignal::isWritingActiveFiles(); }));
-        QFile active(AgentSignal::activeFilePath(checkout()));
-        return active.open(QIODevice::ReadOnly) ? QString::fromUtf8(active.readAll()) : u"(missing)"_s;
-    }
-
     QString context(const CodeWorkspace& workspace, const QString& path,
                     const std::optional<LineSelection>& selection = std::nullopt) const
     {

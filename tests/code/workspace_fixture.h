@@ -1,10 +1,12 @@
 #pragma once
 
+#include "code/workspace/agent_signal.h"
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,15 @@ protected:
         OpenFile* tab = workspace.openTabs().tab(path);
         EXPECT_NE(tab, nullptr) << path.toStdString();
         return tab;
+    }
+
+    // The checkout's active file for its agent once every write asked for is
+    // done.
+    QString activeText() const
+    {
+        EXPECT_TRUE(waitUntil([] { return !AgentSignal::isWritingActiveFiles(); }));
+        QFile active(AgentSignal::activeFilePath(checkout()));
+        return active.open(QIODevice::ReadOnly) ? QString::fromUtf8(active.readAll()) : QStringLiteral("(missing)");
     }
 
     GitFixture m_git;
