@@ -65,20 +65,20 @@ TEST_F(SearchPanelsTest, QuickOpenAsksTheLanguageServerForSymbolsOncePerShowing)
                    R"("character":2},"end":{"line":1,"character":8}}}])"
                    "\n");
     }
-    m_workspace->languageServerLocate = [&](const LanguageServerSpec&, const QString&, const std::function<void()>&,
+    m_workspace->languageTools().locate = [&](const LanguageServerSpec&, const QString&, const std::function<void()>&,
                                             RepositoryTrust) {
         return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
             LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER), {script, log}, Tools::Environment(), JSON()});
     };
     m_git.write(u"repo/style.css"_s, ".box { color: red; }\n/* served */\n");
-    m_workspace->resetLanguageServers(m_git.path(u"repo"_s));
+    m_workspace->languageTools().reset(m_git.path(u"repo"_s));
     m_workspace->checkoutScan().rescan();
     ASSERT_TRUE(waitUntil([&] { return !m_workspace->checkoutScan().isScanning(); }));
-    m_workspace->answerLanguageTools(true);
+    m_workspace->languageTools().setAnswer(true);
     m_workspace->open(u"style.css"_s, CodeWorkspace::TabKind::kept);
-    const OpenFile* tab = m_workspace->selectedTab();
+    const OpenFile* tab = m_workspace->openTabs().selectedTab();
     ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return m_workspace->assistTarget(tab).has_value(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->languageTools().assistTarget(tab).has_value(); }, std::chrono::seconds(60)));
     auto asked = [&] {
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? file.readAll().count("\"textDocument/documentSymbol\"") : -1;
@@ -110,7 +110,7 @@ TEST_F(SearchPanelsTest, QuickOpenAsksTheLanguageServerForSymbolsOncePerShowing)
     // again, its requests would be counted before it.
     ASSERT_TRUE(waitUntil([&] { return names(again) == QStringList{u"served"_s}; }));
     EXPECT_EQ(asked(), 2);
-    m_workspace->languageServers()->stopAll();
+    m_workspace->languageTools().servers()->stopAll();
 }
 
 TEST_F(SearchPanelsTest, GoToLineMovesTheEditorForANumberAndClosesForAnything)

@@ -99,14 +99,14 @@ void QuickOpenPanel::refresh()
 
 void QuickOpenPanel::askServerSymbols()
 {
-    const OpenFile* tab = m_workspace.selectedTab();
+    const OpenFile* tab = m_workspace.openTabs().selectedTab();
     if (!tab)
         return;
-    m_workspace.serverSymbols(tab, [panel = QPointer<QuickOpenPanel>(this), asked = QPointer<const OpenFile>(tab)](
+    m_workspace.languageTools().serverSymbols(tab, [panel = QPointer<QuickOpenPanel>(this), asked = QPointer<const OpenFile>(tab)](
                                        std::optional<QList<SymbolOutline::Symbol>> symbols) {
         // A late answer for a tab no longer selected, or for a panel closed
         // meanwhile, is dropped; an empty one keeps the outline.
-        if (!panel || !asked || !symbols || symbols->isEmpty() || panel->m_workspace.selectedTab() != asked)
+        if (!panel || !asked || !symbols || symbols->isEmpty() || panel->m_workspace.openTabs().selectedTab() != asked)
             return;
         panel->m_model->replaceOutline(std::move(*symbols));
         panel->refresh();
