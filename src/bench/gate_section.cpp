@@ -52,13 +52,6 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
         .coolingHours = state.wide().coolingHours(),
         .mergeMethod = state.wide().mergeMethod(),
         .backTo = state.backTitle(),
-        // The placeholder's way back clears the gate past the window's history.
-        .closeGate =
-            [window] {
-                window->setGateProjectID(std::nullopt);
-                window->setGatePullRequestNodeID(std::nullopt);
-                window->setGateClosedChange(std::nullopt);
-            },
         .opener = AddressOpener(),
         .syncProject =
             [forges, project = &project, context = &context](const QObject* receiver, std::function<void()> then) {

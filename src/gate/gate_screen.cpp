@@ -164,9 +164,11 @@ void GateScreen::refresh()
     retireWidget(m_placeholder);
     m_placeholder = new GatePlaceholder(
         m_loader->subject(), m_loader->failure(),
+        // Back leaves the gate as the gate's own Back does, to the place it
+        // was opened from, so Back there does not bring the gate again.
         [this] {
-            if (m_settings.closeGate)
-                m_settings.closeGate();
+            if (m_window.leaveGate)
+                m_window.leaveGate();
         },
         // Trying again loads again, without the rest of the task.
         [this] { load(); }, this);

@@ -29,8 +29,6 @@ public:
         MergeMethod mergeMethod = MergeMethod::squash;
         // The name of the place Back returns to.
         QString backTo;
-        // Leaves the gate from the placeholder, past the window's history.
-        std::function<void()> closeGate;
         AddressOpener opener;
         // Brings the project in line with its forge, then calls back on the
         // interface thread whatever came of it; empty reads nothing.

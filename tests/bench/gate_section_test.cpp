@@ -4,11 +4,15 @@
 #include "bench/bench_window_root.h"
 #include "bench/empty_section.h"
 #include "code/workspace/code_repo_link.h"
+#include "gate/gate_placeholder.h"
 #include "gate/gate_screen.h"
 #include "gate/gate_view.h"
 #include "gate/gate_view_state.h"
 #include "gate/merge_bar.h"
 #include "platform/defaults_keys.h"
+#include "project/changes_view.h"
+#include "project/project_detail_view.h"
+#include "screenkit/back_button.h"
 #include "support/git_fixture.h"
 #include "support/origin_clone.h"
 #include "support/stand_in_forges.h"
@@ -116,6 +120,43 @@ TEST_F(GateSectionTest, BackLeavesTheGateAndWithoutForgesTheSectionSaysSo)
     state.openGate(*project, *change);
     ASSERT_TRUE(waitUntil([&] { return window->findChild<EmptySection*>() != nullptr; }));
     EXPECT_EQ(window->findChild<GateScreen*>(), nullptr);
+}
+
+// Each Back walks one place further back, through the gate and the changes
+// view to the page they were opened from, whether the gate shows the change or
+// its placeholder.
+TEST_F(GateSectionTest, BackWalksFromTheGateThroughTheChangesToTheProjectPage)
+{
+    AppState& state = window->state();
+    const auto changesBack = [&] {
+        auto* changes = window->findChild<ChangesView*>();
+        return changes ? changes->findChild<BackButton*>() : nullptr;
+    };
+    for (const bool placeholder : {false, true}) {
+        SCOPED_TRACE(placeholder ? "placeholder" : "gate");
+        if (placeholder)
+            change->setNumber(13); // a change the forge lists no files of
+        state.openSection(BenchSection::planning);
+        state.setOpenProjectID(project->id());
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<ProjectDetailView*>() != nullptr; }));
+        state.openChanges(*project);
+        ASSERT_TRUE(waitUntil([&] { return changesBack() != nullptr; }));
+        state.openGate(*project, *change);
+        // The placeholder once the forge's answer is in, with its way to try again.
+        const auto failed = [&]() -> QWidget* {
+            auto* shown = window->findChild<GatePlaceholder*>();
+            return shown && shown->tryAgainButton() ? shown : nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return placeholder ? failed() != nullptr : gate() != nullptr; }));
+
+        QWidget* shown = placeholder ? failed() : gate();
+        QTest::mouseClick(shown->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !state.showsGate() && changesBack() != nullptr; }));
+        QTest::mouseClick(changesBack(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !state.showsGateOrChanges(); }));
+        EXPECT_EQ(state.openProjectID(), project->id());
+        EXPECT_TRUE(waitUntil([&] { return window->findChild<ProjectDetailView*>() != nullptr; }));
+    }
 }
 
 namespace {

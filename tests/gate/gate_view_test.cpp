@@ -81,7 +81,6 @@ protected:
             std::move(window),
             GateScreen::Settings{.coolingHours = 0,
                                  .backTo = u"board"_s,
-                                 .closeGate = [this] { ++closed; },
                                  .syncProject =
                                      [this](const QObject*, std::function<void()> then) {
                                          ++syncs;
@@ -126,7 +125,6 @@ protected:
     std::unique_ptr<GateScreen> screen;
     QStringList statuses;
     int left = 0;
-    int closed = 0;
     std::function<std::optional<QString>(const QString&, const QString&)> checkoutOnBranch =
         [](const QString&, const QString&) { return std::optional<QString>(); };
     // The project's syncs and what each does to the store; the waits asked for.
@@ -359,9 +357,9 @@ TEST_F(GateScreenFlow, LoadingAndAFailedLoadShowThePlaceholder)
     EXPECT_TRUE(screen->placeholder()->subline().contains(u"404"_s));
     ASSERT_NE(screen->placeholder()->tryAgainButton(), nullptr);
 
-    // Back from the placeholder closes the gate outright.
+    // Back from the placeholder leaves the gate as the gate's own Back does.
     QTest::mouseClick(screen->placeholder()->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(waitUntil([&] { return left == 1; }));
 
     // Trying again, the stand-in lists the files.
     QTest::mouseClick(screen->placeholder()->tryAgainButton(), Qt::LeftButton);
