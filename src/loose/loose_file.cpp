@@ -149,6 +149,14 @@ void LooseFile::setProblem(std::optional<QString> problem)
     notify();
 }
 
+void LooseFile::setAnswerProblem(std::optional<QString> problem)
+{
+    if (m_answerProblem == problem)
+        return;
+    m_answerProblem = std::move(problem);
+    notify();
+}
+
 void LooseFile::acknowledgeDeletion()
 {
     if (m_diskChange)

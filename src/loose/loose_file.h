@@ -85,6 +85,8 @@ public:
     // The user has seen the deletion: the text stays unsaved.
     void acknowledgeDeletion();
     const std::optional<QString>& problem() const { return m_problem; }
+    // Why the last answer about language tools was not kept; none once one is.
+    const std::optional<QString>& answerProblem() const { return m_answerProblem; }
     int hunkCount() const { return m_hunkCount; }
     const std::optional<int>& currentHunk() const { return m_currentHunk; }
     const QList<SyntaxIssue>& issues() const { return m_issues; }
@@ -152,6 +154,7 @@ private:
     void setDirty(bool dirty);
     void setDiskChange(std::optional<DiskChange> change);
     void setProblem(std::optional<QString> problem);
+    void setAnswerProblem(std::optional<QString> problem);
     void notify();
 
     void scheduleCheck(std::chrono::milliseconds delay);
@@ -182,6 +185,7 @@ private:
     bool m_isDirty = false;
     std::optional<DiskChange> m_diskChange;
     std::optional<QString> m_problem;
+    std::optional<QString> m_answerProblem;
     int m_hunkCount = 0;
     std::optional<int> m_currentHunk;
     QList<SyntaxIssue> m_issues;

@@ -108,8 +108,17 @@ void LooseFile::answerLanguageTools(bool allow)
         m_languageTools = answer;
         notify();
     }
-    if (m_options.trust)
-        m_options.trust->set(answer, m_languageRoot.repository);
+    if (m_options.trust) {
+        // An answer the keychain cannot sign is not kept: storing it has already
+        // put the folder back to undecided, and the window says why.
+        const std::expected<void, KeychainError> kept = m_options.trust->set(answer, m_languageRoot.repository);
+        setAnswerProblem(kept ? std::nullopt
+                              : std::optional(QStringLiteral("Language tools stay off, as the answer could not be "
+                                                             "kept: ") +
+                                              kept.error().message()));
+        if (!kept)
+            return;
+    }
     applyLanguageTools();
 }
 

@@ -100,8 +100,10 @@ void LooseFileView::refresh()
 {
     showEditor();
     m_header->refresh();
-    m_problemLine->setVisible(m_file.problem().has_value());
-    m_problem->setText(m_file.problem().value_or(QString()));
+    // A failed save matters more than an answer that was not kept.
+    const std::optional<QString>& problem = m_file.problem() ? m_file.problem() : m_file.answerProblem();
+    m_problemLine->setVisible(problem.has_value());
+    m_problem->setText(problem.value_or(QString()));
 
     const int bannerState = m_file.diskChange() ? int(*m_file.diskChange()) : -1;
     if (bannerState != m_bannerState) {

@@ -45,7 +45,7 @@ RepositoryTrust LanguageTrust::trust(const QString& repository) const
     return answer(repository) == Answer::allowed ? RepositoryTrust::trusted : RepositoryTrust::notTrusted;
 }
 
-void LanguageTrust::set(Answer answer, const QString& repository) const
+std::expected<void, KeychainError> LanguageTrust::set(Answer answer, const QString& repository) const
 {
     QJsonObject answers = storedAnswers(*m_defaults, *m_grants).value_or(QJsonObject());
     switch (answer) {
@@ -59,8 +59,10 @@ void LanguageTrust::set(Answer answer, const QString& repository) const
         answers.insert(repository, false);
         break;
     }
-    // An object of booleans always has a JSON text. A failure to sign is logged
-    // and leaves every repository undecided, which is what the windows show.
-    (void)m_grants->write(*m_defaults, key, signatureKey, JsonWriter::write(answers).value_or(QByteArray("{}")));
+    // An object of booleans always has a JSON text. A failure to sign leaves
+    // every repository undecided, which is what the windows show.
+    const std::expected<void, KeychainError> written =
+        m_grants->write(*m_defaults, key, signatureKey, JsonWriter::write(answers).value_or(QByteArray("{}")));
     Q_EMIT LanguageTrustChanges::shared().changed(m_defaults, repository);
+    return written;
 }

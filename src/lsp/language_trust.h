@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/keychain_error.h"
 #include "text/repository_trust.h"
 
 #include <QString>
 #include <QStringView>
+
+#include <expected>
 
 class Defaults;
 class SignedGrants;
@@ -42,8 +45,9 @@ public:
     // Stores the answer (undecided removes the entry, a stored value of another
     // shape or without its signature is replaced by a fresh object) and then
     // tells every window through LanguageTrustChanges, whether or not the value
-    // changed. When the keychain cannot sign, every answer is removed.
-    void set(Answer answer, const QString& repository) const;
+    // changed. When the keychain cannot sign, every answer is removed and the
+    // keychain's error is returned.
+    std::expected<void, KeychainError> set(Answer answer, const QString& repository) const;
 
 private:
     Defaults* m_defaults;

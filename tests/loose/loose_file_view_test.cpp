@@ -10,7 +10,10 @@
 #include "loose/loose_file_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
+#include "platform/signed_grants.h"
 #include "support/odd_files.h"
+#include "support/self_probe.h"
+#include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -207,6 +210,46 @@ TEST_F(LooseViewTest, TheLanguageToolsQuestionShowsForAFileAServerServesAndGoesO
     QTest::mouseClick(notNow, Qt::LeftButton);
     EXPECT_EQ(window->file().languageTools(), LanguageTrust::Answer::refused);
     EXPECT_FALSE(window->view().question());
+}
+
+// Opens a style sheet whose answers are kept through a keychain the parent
+// left unreachable, and presses "Run them".
+TEST(Probe, LanguageToolsAnsweredWithoutKeychain)
+{
+    if (!runningAsProbe())
+        GTEST_SKIP() << "runs only as a child of LooseViewKeychainTest";
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(u"settings.ini"_s));
+    SignedGrants grants{Keychain()};
+    QFile sheet(dir.filePath(u"site.css"_s));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("a {}\n");
+    sheet.close();
+    LooseFileWindows windows{defaults, LooseFileWindows::Remembering::no};
+    windows.options = [&] {
+        LooseFile::Options options;
+        options.trust = LanguageTrust(defaults, grants);
+        return options;
+    };
+    LooseFileWindow* window = windows.open(sheet.fileName());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(window->view().question());
+    QTest::mouseClick(window->view().question()->findChild<AccentButton*>(), Qt::LeftButton);
+    std::printf("asks=%d\nshown=%d\nproblem=%s\n", int(window->file().offersLanguageTools()),
+                int(window->view().problem().isVisible()), qPrintable(window->view().problem().text()));
+}
+
+// Without a keychain the answer cannot be kept: the window says so in the
+// keychain's own words, and the question stays.
+TEST(LooseViewKeychainTest, RunThemWithoutAKeychainSaysWhyAndTheQuestionStays)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
+    const ProbeResult probe = runProbe(u"LanguageToolsAnsweredWithoutKeychain"_s, environment);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    EXPECT_TRUE(probe.out.contains(u"asks=1\nshown=1\nproblem=Language tools stay off, as the answer could not be "
+                                   u"kept: No keychain answered. There is no session bus: "_s))
+        << probe.out.toStdString();
 }
 
 TEST_F(LooseViewTest, TheChangeButtonsMoveUnderTheFolderInANarrowWindow)
