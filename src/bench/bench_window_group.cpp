@@ -35,7 +35,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
 {
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
-    m_windows.setOpenBench([this] { open(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}); });
+    m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
 

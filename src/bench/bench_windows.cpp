@@ -121,9 +121,14 @@ AppState& BenchWindows::entryMatching(BringToFront bring, const std::function<bo
     }
     m_pending->state = std::make_unique<AppState>(*wide, std::nullopt, std::nullopt);
     AppState& state = *m_pending->state;
-    if (m_openBench)
-        m_openBench();
+    openBench(std::nullopt);
     return state;
+}
+
+void BenchWindows::openBench(const std::optional<BenchWindow::Seed>& seed) const
+{
+    if (m_openBench)
+        m_openBench(BenchWindow{.id = QUuid::createUuid(), .seed = seed});
 }
 
 AppState* BenchWindows::frontState() const

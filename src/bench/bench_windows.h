@@ -74,8 +74,11 @@ public:
     // The widget of an attached window, none once it is gone.
     QWidget* window(const QUuid& id) const;
 
-    // Opens a new bench window; lent by whoever can open one.
-    void setOpenBench(std::function<void()> open) { m_openBench = std::move(open); }
+    // Opens a bench window for the value; lent by whoever can open one.
+    void setOpenBench(std::function<void(const BenchWindow&)> open) { m_openBench = std::move(open); }
+    bool canOpenBench() const { return bool(m_openBench); }
+    // Opens a new bench window on the seed; nothing while none can be opened.
+    void openBench(const std::optional<BenchWindow::Seed>& seed) const;
     bool isTerminating() const { return m_isTerminating; }
     // Once the app has agreed to quit: windows closing from now on keep their
     // memory, so they come back as they were.
@@ -99,6 +102,6 @@ private:
     QList<QUuid> m_opened;
     QSet<QUuid> m_closed;
     std::shared_ptr<Entry> m_pending;
-    std::function<void()> m_openBench;
+    std::function<void(const BenchWindow&)> m_openBench;
     bool m_isTerminating = false;
 };

@@ -28,6 +28,14 @@ namespace {
 // The code section is not built, so no window has a repository open in it.
 constexpr auto codeRepository = ModalSlots::CodeRepository::none;
 
+// A project's menu opens new windows where the registry can open them.
+ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
+{
+    if (!windows.canOpenBench())
+        return {};
+    return [&windows](const BenchWindow::Seed& seed) { windows.openBench(seed); };
+}
+
 } // namespace
 
 RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
@@ -35,7 +43,7 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
       m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
       m_backRow(new QWidget), m_back(new BackButton(state.backTitle())),
-      m_sectionArea(new SectionArea(state, context, clock)), m_modalLayer(new ModalLayer(state, context, clock, this)),
+      m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))), m_modalLayer(new ModalLayer(state, context, clock, this)),
       m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));

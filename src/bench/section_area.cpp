@@ -16,8 +16,9 @@
 
 #include <QVBoxLayout>
 
-SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_clock(clock),
+SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
+                         ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
       m_listFigures(new ProjectFiguresCache(context, this)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +74,16 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
     case SectionChoice::Kind::dashboard:
         return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
-    case SectionChoice::Kind::board:
-        return searched(new BoardView(m_state, m_context));
-    case SectionChoice::Kind::list:
-        return searched(new ProjectListView(m_state, m_context, *m_listFigures));
+    case SectionChoice::Kind::board: {
+        auto* board = new BoardView(m_state, m_context);
+        board->setOpenWindow(m_openWindow);
+        return searched(board);
+    }
+    case SectionChoice::Kind::list: {
+        auto* list = new ProjectListView(m_state, m_context, *m_listFigures);
+        list->setOpenWindow(m_openWindow);
+        return searched(list);
+    }
     case SectionChoice::Kind::week:
         // The week plan searches its pool in a field of its own.
         return new WeekView(m_state, m_context);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/section_choice.h"
+#include "screenkit/project_links_menu.h"
 
 #include <QWidget>
 
@@ -18,7 +19,10 @@ class SectionArea : public QWidget {
     Q_OBJECT
 
 public:
-    SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent = nullptr);
+    // `openWindow` opens a new bench window from a project's menu; empty where
+    // none can be opened.
+    SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectLinksMenu::OpenWindow openWindow,
+                QWidget* parent = nullptr);
 
     void show(const SectionChoice& choice);
     const SectionChoice& choice() const { return m_choice; }
@@ -30,6 +34,7 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     TimeKeeper& m_clock;
+    ProjectLinksMenu::OpenWindow m_openWindow;
     // The project list's figures, kept from one showing of the list to the next.
     ProjectFiguresCache* m_listFigures;
     SectionChoice m_choice;

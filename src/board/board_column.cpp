@@ -11,7 +11,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -118,9 +117,7 @@ void BoardColumn::buildCards(qsizetype count)
                                  }});
         connect(card, &ProjectCard::dragStarted, this, &BoardColumn::startDrag);
         connect(card, &ProjectCard::menuRequested, this, [this](ProjectCard* shown, QPoint global) {
-            QMenu* menu = ProjectLinksMenu::make(m_state, m_context, shown->project(), m_openWindow, this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(global);
+            ProjectLinksMenu::popup(m_state, m_context, shown->project(), m_openWindow, this, global);
         });
         m_cardsLayout->insertWidget(int(m_cards.size()), card);
         card->refresh(m_rollups, figures.value(project), m_now);

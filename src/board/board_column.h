@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/project_links_menu.h"
+#include "screenkit/project_links_menu.h"
 #include "model/project_rollup.h"
 #include "model/stage.h"
 #include "screenkit/drop_column.h"

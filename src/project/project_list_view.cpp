@@ -208,6 +208,9 @@ void ProjectListView::makeEntries(qsizetype count)
         if (project) {
             auto* row = new ProjectRow(m_state, *project, m_rows);
             row->refresh(m_rollups, figures.value(project), m_now);
+            connect(row, &ProjectRow::menuRequested, this, [this, project](QPoint global) {
+                ProjectLinksMenu::popup(m_state, m_context, *project, m_openWindow, this, global);
+            });
             made = row;
         } else {
             auto* fold = new FinishedFold(m_rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/project_rollup.h"
+#include "screenkit/project_links_menu.h"
 #include "ui/kit_widget.h"
 
 #include <QDateTime>
@@ -40,6 +41,8 @@ public:
 
     // The package counts per repository key that the next-action cells read.
     void setRollups(QHash<QString, ProjectRollup> rollups);
+    // How a row's menu opens a new window; without it the menu offers none.
+    void setOpenWindow(ProjectLinksMenu::OpenWindow openWindow) { m_openWindow = std::move(openWindow); }
 
     // The rows made so far, in their order.
     QList<ProjectRow*> rows() const;
@@ -63,6 +66,7 @@ private:
     ModelContext& m_context;
     ProjectFiguresCache& m_figures;
     QHash<QString, ProjectRollup> m_rollups;
+    ProjectLinksMenu::OpenWindow m_openWindow;
     QList<SortLabel*> m_headings;
     QuietScroll* m_scroll = nullptr;
     QWidget* m_rows = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/kit_painting.h"
 #include "ui/status_colors.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
@@ -107,6 +108,11 @@ bool ProjectRow::event(QEvent* event)
         return true;
     }
     return KitButton::event(event);
+}
+
+void ProjectRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    Q_EMIT menuRequested(event->globalPos());
 }
 
 void ProjectRow::paintEvent(QPaintEvent*)

@@ -15,7 +15,8 @@ struct ProjectFigures;
 
 // One project of the project list: stage, name, category, next action or
 // status, and how long ago it was touched, in the list's columns. A click
-// closes the window's modals and opens the project's page. A row that the
+// closes the window's modals and opens the project's page; a right click asks
+// for the project's menu. A row that the
 // bench search does not match is drawn faint; it never goes away.
 class ProjectRow : public KitButton {
     Q_OBJECT
@@ -39,8 +40,12 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void menuRequested(QPoint global);
+
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

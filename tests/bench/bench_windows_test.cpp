@@ -34,7 +34,7 @@ protected:
 TEST_F(BenchWindowsTest, APendingStateIsHandedOutOnceAndTheNextWindowAdoptsItIgnoringItsSeed)
 {
     int opens = 0;
-    windows.setOpenBench([&opens] { ++opens; });
+    windows.setOpenBench([&opens](const BenchWindow&) { ++opens; });
     AppState& pending = windows.entryMatching(BenchWindows::BringToFront::yes);
     pending.setBenchSection(BenchSection::dashboard);
     EXPECT_EQ(&windows.entryMatching(BenchWindows::BringToFront::yes), &pending);
@@ -140,7 +140,7 @@ TEST_F(BenchWindowsTest, ATestThatMatchesNothingGivesTheFrontWindow)
     attached(first);
     attached(second);
     int opens = 0;
-    windows.setOpenBench([&opens] { ++opens; });
+    windows.setOpenBench([&opens](const BenchWindow&) { ++opens; });
     AppState& found =
         windows.entryMatching(BenchWindows::BringToFront::no, [](const BenchWindows::Entry&) { return false; });
     EXPECT_EQ(&found, entries[0]->state.get());

@@ -7,10 +7,12 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "board/project_card.h"
 #include "board/closing_note_form.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
+#include "project/project_row.h"
 #include "screenkit/back_button.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
@@ -22,7 +24,10 @@
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -362,6 +367,54 @@ TEST_F(RootViewTest, ThePageAndTheQuickLookShowTheProjectsTasks)
     state().setPeekProjectID(shed->id());
     settle();
     EXPECT_EQ(todoTitles(view->modalLayer()->modal(ModalSlots::Slot::projectPeek)), QStringList{u"Glaze the lid"_s});
+}
+
+// A right click on a project, on the board's card or the list's row, gives
+// the project's menu, whose new window opens on the project.
+TEST_F(RootViewTest, ACardAndAListRowGiveTheProjectsMenuWithANewWindowOnIt)
+{
+    QList<BenchWindow> opened;
+    windows.setOpenBench([&opened](const BenchWindow& made) { opened.append(made); });
+    view = std::make_unique<RootView>(*entry->state, *context, clock, windows, deploys, window.id);
+    view->resize(1100, 700);
+    view->show();
+    Project* shed = addProject(u"Kiln Shed"_s);
+    const auto menuOn = [](QWidget* shown) -> QMenu* {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, shown->rect().center(),
+                                shown->mapToGlobal(shown->rect().center()));
+        QCoreApplication::sendEvent(shown, &click);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"projectLinks"_s && top->isVisible())
+                return qobject_cast<QMenu*>(top);
+        return nullptr;
+    };
+    const std::pair<BenchView, std::function<QWidget*()>> places[] = {
+        {BenchView::board, [&]() -> QWidget* { return view->findChild<ProjectCard*>(); }},
+        {BenchView::list, [&]() -> QWidget* { return view->findChild<ProjectRow*>(); }},
+    };
+    for (const auto& [benchView, shown] : places) {
+        SCOPED_TRACE(rawText(benchView).toStdString());
+        state().setBenchView(benchView);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return shown() != nullptr; }));
+        QMenu* menu = menuOn(shown());
+        ASSERT_TRUE(menu);
+        QStringList titles;
+        QAction* newWindow = nullptr;
+        for (QAction* item : menu->actions()) {
+            if (!item->isSeparator())
+                titles.append(item->text());
+            if (item->text() == u"Open in New Window"_s)
+                newWindow = item;
+        }
+        EXPECT_EQ(titles, (QStringList{u"Open Project"_s, u"Open in New Window"_s}));
+        ASSERT_TRUE(newWindow);
+        newWindow->trigger();
+        menu->close();
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.takeLast().seed,
+                  (BenchWindow::Seed{.section = BenchSection::planning, .project = shed->id()}));
+    }
 }
 
 // A modal naming a project or task that has gone, here or by another

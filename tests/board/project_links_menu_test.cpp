@@ -1,6 +1,6 @@
 #include "project/project_screen_fixture.h"
 
-#include "board/project_links_menu.h"
+#include "screenkit/project_links_menu.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "board/project_links_menu.h"
+#include "screenkit/project_links_menu.h"
 
 #include "app/app_state.h"
 #include "model/bench_save.h"
@@ -87,6 +87,14 @@ QMenu* make(AppState& state, ModelContext& context, Project& project, const Open
                          [&context, &project, count, parent] { confirmDiscard(context, project, count, parent); });
     }
     return menu;
+}
+
+void popup(AppState& state, ModelContext& context, Project& project, const OpenWindow& openWindow, QWidget* parent,
+           const QPoint& global)
+{
+    QMenu* menu = make(state, context, project, openWindow, parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
 }
 
 } // namespace ProjectLinksMenu

@@ -10,6 +10,7 @@ class AppState;
 class ModelContext;
 class Project;
 class QMenu;
+class QPoint;
 class QWidget;
 
 // A project's context menu: where it can be opened (its page, its repository in
@@ -24,6 +25,10 @@ using OpenWindow = std::function<void(const BenchWindow::Seed&)>;
 
 // The menu for `project`, owned by `parent`.
 QMenu* make(AppState& state, ModelContext& context, Project& project, const OpenWindow& openWindow, QWidget* parent);
+// The menu shown at `global` for a right click on a view of `project`; it goes
+// when it closes.
+void popup(AppState& state, ModelContext& context, Project& project, const OpenWindow& openWindow, QWidget* parent,
+           const QPoint& global);
 
 // The confirmation's title for `count` tasks.
 QString discardTitle(qsizetype count);
