@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSysInfo>
 
 namespace Diagnostics {
 namespace {
@@ -32,14 +33,6 @@ std::optional<QString> firstLine(const QString& path)
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-// os-release values may be quoted with single or double quotes.
-QString unquoted(QString value)
-{
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-        value = value.sliced(1, value.size() - 2);
-    return value;
-}
-
 } // namespace
 
 QStringList recentLog(double seconds, const QDateTime& now)
@@ -66,27 +59,6 @@ QString logLine(const LogRing::Line& line)
            QStringLiteral(" [") + line.category + QStringLiteral("] ") + levelWord(line.level) + u' ' + line.message;
 }
 
-std::optional<QString> systemName(const QByteArray& osRelease)
-{
-    QString name, version;
-    for (const QByteArray& raw : osRelease.split('\n')) {
-        const QString entry = QString::fromUtf8(raw).trimmed();
-        const qsizetype equals = entry.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString key = entry.left(equals);
-        const QString value = unquoted(entry.sliced(equals + 1));
-        if (key == u"PRETTY_NAME" && !value.isEmpty())
-            return value;
-        if (key == u"NAME")
-            name = value;
-        else if (key == u"VERSION")
-            version = value;
-    }
-    const QString joined = (name + u' ' + version).trimmed();
-    return joined.isEmpty() ? std::nullopt : std::optional(joined);
-}
-
 std::optional<QString> machineModel()
 {
     return firstLine(QStringLiteral("/sys/class/dmi/id/product_name"));
@@ -94,12 +66,10 @@ std::optional<QString> machineModel()
 
 QString versionLine()
 {
-    QFile osRelease(QStringLiteral("/etc/os-release"));
-    std::optional<QString> system;
-    if (osRelease.open(QIODevice::ReadOnly))
-        system = systemName(osRelease.read(64 * 1024));
+    // The system as it names itself (its os-release name) and the kernel under it.
     QString line = QStringLiteral("Tavrin ") + QStringLiteral(TAVRIN_VERSION) + QStringLiteral(" on ") +
-                   system.value_or(QStringLiteral("?"));
+                   QSysInfo::prettyProductName() + QStringLiteral(", ") + QSysInfo::kernelType() + u' ' +
+                   QSysInfo::kernelVersion();
     if (const std::optional<QString> model = machineModel())
         line += QStringLiteral(" \u00B7 ") + *model;
     return line;

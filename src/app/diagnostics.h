@@ -24,16 +24,12 @@ QStringList recentLog(const QList<LogRing::Line>& lines, double seconds, const Q
 // level word, message.
 QString logLine(const LogRing::Line& line);
 
-// "Tavrin 0.1.0 on Debian GNU/Linux 12 (bookworm) · ThinkPad X1 Carbon"; the
-// model part only when the machine names one.
+// "Tavrin 0.1.0 on Debian GNU/Linux 12 (bookworm), linux 6.1.0-18-amd64 ·
+// ThinkPad X1 Carbon"; the model part only when the machine names one.
 QString versionLine();
 
 // The machine's model from the firmware tables, or none.
 std::optional<QString> machineModel();
-
-// The operating system's name from the text of an os-release file: its
-// PRETTY_NAME, else NAME and VERSION; none when it names nothing.
-std::optional<QString> systemName(const QByteArray& osRelease);
 
 // The version line, when it was copied, an empty line and the log lines.
 QString report(double seconds);

@@ -12,6 +12,33 @@
 namespace {
 
 // The answer's status mapped to the account client's failures; none for success.
+// The class of a failure to get any answer, so the report says it in its own
+// words rather than the network layer's.
+ContactError::Kind contactReach(QNetworkReply::NetworkError error)
+{
+    using Error = QNetworkReply::NetworkError;
+    switch (error) {
+    case Error::HostNotFoundError:
+    case Error::TemporaryNetworkFailureError:
+    case Error::NetworkSessionFailedError:
+    case Error::UnknownNetworkError:
+    case Error::ProxyNotFoundError:
+        return ContactError::Kind::offline;
+    case Error::RemoteHostClosedError:
+    case Error::ProxyConnectionClosedError:
+    // Qt ends a transfer that stalls past its time-out as cancelled.
+    case Error::OperationCanceledError:
+    case Error::TimeoutError:
+    case Error::ProxyTimeoutError:
+        return ContactError::Kind::noAnswer;
+    case Error::ConnectionRefusedError:
+    case Error::ProxyConnectionRefusedError:
+        return ContactError::Kind::refused;
+    default:
+        return ContactError::Kind::transport;
+    }
+}
+
 std::optional<ContactError> contactFailure(int status, const QByteArray& body)
 {
     if (status >= 200 && status <= 299)
@@ -83,7 +110,7 @@ void ContactClient::send(const Message& message, const std::optional<QString>& b
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
-            done(std::unexpected(ContactError{ContactError::Kind::transport, 0, reply->errorString()}));
+            done(std::unexpected(ContactError{contactReach(reply->error()), 0, reply->errorString()}));
             return;
         }
         if (const auto failure = contactFailure(status.toInt(), reply->readAll())) {

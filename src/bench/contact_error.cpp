@@ -14,6 +14,13 @@ QString ContactError::message() const
         if (detail && !detail->isEmpty())
             return QStringLiteral("Supabase replied %1: %2").arg(status).arg(*detail);
         return QStringLiteral("Supabase replied %1.").arg(status);
+    case Kind::offline:
+        return QStringLiteral("No connection: Tavrin could not reach its service. Check that this computer is online, "
+                              "then try again.");
+    case Kind::noAnswer:
+        return QStringLiteral("Tavrin's service did not answer. Try again in a few minutes.");
+    case Kind::refused:
+        return QStringLiteral("Tavrin's service refused the connection. Try again in a few minutes.");
     case Kind::transport:
         return detail.value_or(QStringLiteral("The request did not complete."));
     }

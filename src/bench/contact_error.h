@@ -16,13 +16,20 @@ struct ContactError {
         rejectedToken,
         // Any other status outside 200 to 299, with the body's "error" text.
         rejected,
-        // The request did not complete (no answer, time-out, no session token).
+        // The service could not be reached: no network, or its host unknown.
+        offline,
+        // The connection was made but no answer came: closed, or timed out.
+        noAnswer,
+        // The service's host turned the connection away.
+        refused,
+        // Anything else that kept the request from completing (no session
+        // token, a failure the network layer names itself).
         transport,
     };
 
     Kind kind = Kind::transport;
     int status = 0;
-    // The body's "error" text for `rejected`; the transport's reason for `transport`.
+    // The body's "error" text for `rejected`; the reason for `transport`.
     std::optional<QString> detail;
 
     QString message() const;

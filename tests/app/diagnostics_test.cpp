@@ -1,6 +1,8 @@
 #include "app/diagnostics.h"
 #include "app/updates.h"
 
+#include <QSysInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,13 +37,13 @@ TEST(Diagnostics, ALogLineCarriesCategoryLevelAndMessage)
     EXPECT_TRUE(text.endsWith(QStringLiteral(" [store] ERROR refused"))) << qPrintable(text);
 }
 
-TEST(Diagnostics, TheSystemNameComesFromOsRelease)
+TEST(Diagnostics, TheVersionLineNamesTheSystemAndItsKernel)
 {
-    EXPECT_EQ(Diagnostics::systemName("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
-              QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
-    EXPECT_EQ(Diagnostics::systemName("NAME='Arch'\nVERSION=rolling\n"), QStringLiteral("Arch rolling"));
-    EXPECT_FALSE(Diagnostics::systemName("garbage\n\x01"));
-    EXPECT_TRUE(Diagnostics::versionLine().startsWith(QStringLiteral("Tavrin ")));
+    const QString line = Diagnostics::versionLine();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Tavrin "))) << qPrintable(line);
+    EXPECT_TRUE(line.contains(QStringLiteral(" on ") + QSysInfo::prettyProductName() + QStringLiteral(", ") +
+                              QSysInfo::kernelType() + u' ' + QSysInfo::kernelVersion()))
+        << qPrintable(line);
 }
 
 TEST(Updates, TheFeedIsReadOnlyFromHttpsAndNamesAVersion)

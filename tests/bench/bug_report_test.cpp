@@ -8,6 +8,8 @@
 
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -324,6 +326,52 @@ TEST_F(BugReportTest, ANetworkFailureKeepsTheText)
     EXPECT_EQ(report.sentTo(), std::nullopt);
     EXPECT_EQ(report.description(), QStringLiteral("The board froze."));
     EXPECT_TRUE(report.canSend());
+}
+
+// A message that got no answer says why in the app's words, by what kept it
+// from the service, never in the network layer's.
+TEST(ContactClientReach, WhatKeptAMessageFromTheServiceIsSaidInTheAppsWords)
+{
+    QTcpServer hangsUp;
+    ASSERT_TRUE(hangsUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangsUp, &QTcpServer::newConnection, &hangsUp, [&hangsUp] {
+        while (QTcpSocket* socket = hangsUp.nextPendingConnection()) {
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    QTcpServer nobody;
+    ASSERT_TRUE(nobody.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = nobody.serverPort();
+    nobody.close();
+    const auto local = [](quint16 port) { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)); };
+
+    struct Case {
+        const char* name;
+        QUrl base;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a host no one knows", QUrl(QStringLiteral("http://tavrin-contact.invalid/")),
+         QStringLiteral("No connection: Tavrin could not reach its service. Check that this computer is online, then "
+                        "try again.")},
+        {"a port no one listens on", local(closedPort),
+         QStringLiteral("Tavrin's service refused the connection. Try again in a few minutes.")},
+        {"a server that hangs up", local(hangsUp.serverPort()),
+         QStringLiteral("Tavrin's service did not answer. Try again in a few minutes.")},
+    };
+    for (const Case& c : cases) {
+        ContactClient client(c.base);
+        std::optional<std::expected<void, ContactError>> outcome;
+        client.send({.topic = QStringLiteral("bug"),
+                     .message = QStringLiteral("The board froze."),
+                     .path = QStringLiteral("test"),
+                     .sender = ContactClient::Sender{QStringLiteral("Ada"), QStringLiteral("ada@example.org")}},
+                    std::nullopt, [&outcome](std::expected<void, ContactError> result) { outcome = result; });
+        ASSERT_TRUE(waitUntil([&outcome] { return outcome.has_value(); })) << c.name;
+        ASSERT_FALSE(outcome->has_value()) << c.name;
+        EXPECT_EQ(outcome->error().message(), c.message) << c.name;
+    }
 }
 
 TEST_F(BugReportTest, ReportAnotherEmptiesOnlyTheDescription)
