@@ -94,7 +94,9 @@ void addFindMenu(QMenu* edit, QWidget& window, const std::function<bool()>& benc
         {"Find and Replace\u2026", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), Action::showReplace}},
         {"Find Next", {QKeySequence(Qt::CTRL | Qt::Key_G), Action::nextMatch}},
         {"Find Previous", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), Action::previousMatch}},
-        {"Use Selection for Find", {QKeySequence(Qt::CTRL | Qt::Key_E), Action::setSearchString}},
+        // Ctrl+E is the task modal's Edit: a key two shortcuts of one window
+        // share fires neither.
+        {"Use Selection for Find", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), Action::setSearchString}},
     };
     for (const auto& [title, item] : items) {
         const Action action = item.second;

@@ -42,7 +42,7 @@ const QList<KeyGuide::Section>& KeyGuide::sections()
              {QStringLiteral("Ctrl+F"), QStringLiteral("Find")},
              {QStringLiteral("Ctrl+Alt+F"), QStringLiteral("Find and replace")},
              {QStringLiteral("Ctrl+G  Ctrl+Shift+G"), QStringLiteral("Next match, previous match")},
-             {QStringLiteral("Ctrl+E"), QStringLiteral("Find what's selected")},
+             {QStringLiteral("Ctrl+Alt+E"), QStringLiteral("Find what's selected")},
          }},
     };
     return table;

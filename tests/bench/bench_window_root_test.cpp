@@ -7,11 +7,14 @@
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
 #include "platform/store/store_health.h"
+#include "tasks/task_modal.h"
+#include "tasks/task_modal_state.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
@@ -198,6 +201,48 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
         window->rootView().refresh();
         EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
     }
+}
+
+// Qt fires neither of two live shortcuts of a window that share a key. None
+// does, with every menu item offered and the task modal up beside the menus,
+// and the modal's Edit key reaches it.
+TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    ASSERT_TRUE(context->save());
+    const auto none = [] {};
+    const auto window = makeWindow({.newWindow = none,
+                                    .quit = none,
+                                    .showKeys = none,
+                                    .reportBug = none,
+                                    .canCheckForUpdates = [] { return true; },
+                                    .checkForUpdates = none,
+                                    .openTimeLog = none});
+    window->state().setTaskModalID(task->id());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->rootView().refresh();
+    auto* modal = window->findChild<TaskModal*>();
+    ASSERT_TRUE(modal);
+    ASSERT_FALSE(modal->state().isEditing());
+
+    QHash<QString, QStringList> claims;
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && action->isVisible())
+            for (const QKeySequence& keys : action->shortcuts())
+                claims[keys.toString()].append(u"the item "_s + action->text());
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && shortcut->parentWidget()->isVisible())
+            for (const QKeySequence& keys : shortcut->keys())
+                claims[keys.toString()].append(u"a key of "_s + shortcut->parentWidget()->metaObject()->className());
+    ASSERT_TRUE(claims.contains(u"Ctrl+E"_s));
+    for (auto claim = claims.cbegin(); claim != claims.cend(); ++claim)
+        EXPECT_EQ(claim->size(), 1) << claim.key().toStdString() << " is claimed by "
+                                    << claim->join(u", "_s).toStdString();
+
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(modal->state().isEditing());
 }
 
 // Edit ▸ Undo and Redo take the window's own steps back and forth, named
