@@ -6,6 +6,7 @@
 #include "app/window_undo.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_find.h"
+#include "ui/command_keys.h"
 #include "ui/text_scale.h"
 
 #include <QAction>
@@ -19,13 +20,15 @@
 namespace MenuCommands {
 namespace {
 
+using CommandKeys::Command;
+
 constexpr double diagnosticsSeconds = 7200;
 
-QAction* addItem(QMenu* menu, const QString& title, const QList<QKeySequence>& keys, QObject* context,
+QAction* addItem(QMenu* menu, const QString& title, const QKeySequence& keys, QObject* context,
                  std::function<void()> action)
 {
     QAction* item = menu->addAction(title);
-    item->setShortcuts(keys);
+    item->setShortcut(keys);
     QObject::connect(item, &QAction::triggered, context, std::move(action));
     return item;
 }
@@ -47,7 +50,7 @@ void copyDiagnostics(QWidget* parent)
 QAction* addSave(QMenu* menu, QWidget& window)
 {
     EditorCommands& commands = EditorCommands::shared();
-    QAction* save = addItem(menu, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &window, [&commands] {
+    QAction* save = addItem(menu, QStringLiteral("Save"), CommandKeys::keys(Command::save), &window, [&commands] {
         if (EditorCommandTarget* target = commands.current(); target && target->canSave())
             target->save();
     });
@@ -65,7 +68,7 @@ QAction* addWrapLines(QMenu* menu, QWidget& window)
     EditorCommands& commands = EditorCommands::shared();
     QAction* wrap = menu->addAction(QStringLiteral("Wrap Lines"));
     wrap->setCheckable(true);
-    wrap->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    wrap->setShortcut(CommandKeys::keys(Command::wrapLines));
     QObject::connect(wrap, &QAction::triggered, &window, [&commands](bool on) {
         if (EditorCommandTarget* target = commands.current())
             target->setWraps(on);
@@ -86,31 +89,31 @@ void addFindMenu(QMenu* edit, QWidget& window, const std::function<bool()>& benc
     EditorFind::watch();
     QMenu* find = edit->addMenu(QStringLiteral("Find"));
     using Action = EditorFind::Action;
-    addItem(find, QStringLiteral("Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &window, [benchSearch] {
+    addItem(find, QStringLiteral("Find\u2026"), CommandKeys::keys(Command::find), &window, [benchSearch] {
         if (!benchSearch || !benchSearch())
             EditorFind::perform(Action::showFind);
     });
-    const std::pair<const char*, std::pair<QKeySequence, Action>> items[] = {
-        {"Find and Replace\u2026", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), Action::showReplace}},
-        {"Find Next", {QKeySequence(Qt::CTRL | Qt::Key_G), Action::nextMatch}},
-        {"Find Previous", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), Action::previousMatch}},
-        // Ctrl+E is the task modal's Edit: a key two shortcuts of one window
-        // share fires neither.
-        {"Use Selection for Find", {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), Action::setSearchString}},
+    const std::pair<const char*, std::pair<Command, Action>> items[] = {
+        {"Find and Replace\u2026", {Command::findAndReplace, Action::showReplace}},
+        {"Find Next", {Command::findNext, Action::nextMatch}},
+        {"Find Previous", {Command::findPrevious, Action::previousMatch}},
+        {"Use Selection for Find", {Command::useSelectionForFind, Action::setSearchString}},
     };
     for (const auto& [title, item] : items) {
         const Action action = item.second;
-        addItem(find, QString::fromUtf8(title), {item.first}, &window, [action] { EditorFind::perform(action); });
+        addItem(find, QString::fromUtf8(title), CommandKeys::keys(item.first), &window,
+                [action] { EditorFind::perform(action); });
     }
 }
 
 // Close and Save, then Quit, which every window's File menu ends with.
 void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& quit)
 {
-    addItem(file, QStringLiteral("Close"), {QKeySequence::Close}, &window, [&window] { window.close(); });
+    addItem(file, QStringLiteral("Close"), CommandKeys::keys(Command::closeWindow), &window,
+            [&window] { window.close(); });
     addSave(file, window);
     file->addSeparator();
-    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &window, quit);
+    addItem(file, QStringLiteral("Quit"), CommandKeys::keys(Command::quit), &window, quit);
 }
 
 } // namespace
@@ -140,12 +143,11 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     if (actions.newWindow)
-        addItem(file, QStringLiteral("New Window"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)}, &window,
-                actions.newWindow);
+        addItem(file, QStringLiteral("New Window"), CommandKeys::keys(Command::newWindow), &window, actions.newWindow);
     // A task where one has a place (a project in focus, the week), else a project.
     QAction* newItem =
-        addItem(file, QString(), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &window, [&state] { state.startNew(); });
-    addItem(file, QStringLiteral("New Project"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, &window,
+        addItem(file, QString(), CommandKeys::keys(Command::newItem), &window, [&state] { state.startNew(); });
+    addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject), &window,
             [&state] { state.newProject(); });
     addClosing(file, window, actions.quit);
 
@@ -154,10 +156,10 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     // focus takes the same keys for its typing first.
     QUndoStack& steps = windowUndo(state);
     QAction* undo = steps.createUndoAction(edit, QStringLiteral("Undo"));
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setShortcut(CommandKeys::keys(Command::undo));
     edit->addAction(undo);
     QAction* redo = steps.createRedoAction(edit, QStringLiteral("Redo"));
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redo->setShortcut(CommandKeys::keys(Command::redo));
     edit->addAction(redo);
     edit->addSeparator();
     // Without an editor in the window, Find searches the bench while planning
@@ -170,19 +172,18 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     });
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    QAction* back = addItem(view, QStringLiteral("Back"), {QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)}, &window,
-                            [&state] { goBack(state); });
+    QAction* back =
+        addItem(view, QStringLiteral("Back"), CommandKeys::keys(Command::back), &window, [&state] { goBack(state); });
     view->addSeparator();
     // The lead window's background work reads the forges on every step.
-    addItem(view, QStringLiteral("Read GitHub"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, &window,
+    addItem(view, QStringLiteral("Read GitHub"), CommandKeys::keys(Command::readForges), &window,
             [&wide] { wide.setRefreshToken(wide.refreshToken() + 1); });
     view->addSeparator();
-    // Ctrl+= takes the same step through the app-wide key monitor.
-    QAction* bigger = addItem(view, QStringLiteral("Bigger"), {QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &window,
+    QAction* bigger = addItem(view, QStringLiteral("Bigger"), CommandKeys::keys(Command::bigger), &window,
                               [&wide] { wide.stepTextScale(TextScale::step); });
-    QAction* smaller = addItem(view, QStringLiteral("Smaller"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &window,
+    QAction* smaller = addItem(view, QStringLiteral("Smaller"), CommandKeys::keys(Command::smaller), &window,
                                [&wide] { wide.stepTextScale(-TextScale::step); });
-    QAction* actual = addItem(view, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &window,
+    QAction* actual = addItem(view, QStringLiteral("Actual Size"), CommandKeys::keys(Command::actualSize), &window,
                               [&wide] { wide.setTextScale(TextScale::actualSize); });
     view->addSeparator();
     addWrapLines(view, window);

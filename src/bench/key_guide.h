@@ -3,10 +3,8 @@
 #include <QList>
 #include <QString>
 
-// The bench's keyboard shortcuts as the key guide lists them: fixed text,
-// written out here rather than read from the menus. Keys are named as this
-// desktop names them: the Command key of the original layout is Ctrl, Option
-// is Alt and its Control key is Meta, as Qt maps them.
+// The bench's keyboard shortcuts as the key guide lists them: the rows of the
+// key table the menus take their keys from, so it lists only keys that work.
 struct KeyGuide {
     struct Row {
         // The combination as printed; several are separated by two spaces.

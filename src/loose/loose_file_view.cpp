@@ -10,6 +10,7 @@
 #include "loose/language_tools_question.h"
 #include "loose/loose_file.h"
 #include "loose/loose_file_header.h"
+#include "ui/command_keys.h"
 #include "ui/gs_font.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
@@ -53,8 +54,9 @@ LooseFileView::LooseFileView(LooseFile& file, QWidget* parent)
     }
 
     connect(m_header, &LooseFileHeader::stepped, this, &LooseFileView::step);
-    for (const auto& [key, direction] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | key), this);
+    using CommandKeys::Command;
+    for (const auto& [command, direction] : {std::pair{Command::previousChange, -1}, std::pair{Command::nextChange, 1}}) {
+        auto* shortcut = new QShortcut(CommandKeys::keys(command), this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, direction] { step(direction); });
     }

@@ -4,13 +4,18 @@
 #include "app/tavrin_link.h"
 #include "app/window_undo.h"
 #include "bench/bench_window_root.h"
+#include "bench/key_guide.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
+#include "loose/loose_file_window.h"
+#include "loose/loose_file_windows.h"
 #include "platform/store/store_health.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_modal_state.h"
+#include "ui/command_keys.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,6 +248,38 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
 
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(modal->state().isEditing());
+}
+
+// The key guide lists only keys that do something: each key it prints is a
+// key of a bench window's menu items or of a file window's menus and keys.
+TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
+{
+    const auto none = [] {};
+    const auto window = makeWindow({.newWindow = none, .quit = none, .showKeys = none, .reportBug = none});
+    const QString path = dir.filePath(u"notes.txt"_s);
+    QFile note(path);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("one\n");
+    note.close();
+    LooseFileWindows files{defaults, LooseFileWindows::Remembering::no};
+    LooseFileWindow* file = files.open(path);
+    MenuCommands::installFileWindow(*file, {.quit = none});
+
+    QSet<QString> claimed;
+    for (const QWidget* shown : std::initializer_list<const QWidget*>{window.get(), file}) {
+        for (const QAction* action : shown->findChildren<QAction*>())
+            for (const QKeySequence& keys : action->shortcuts())
+                claimed.insert(CommandKeys::printed(keys));
+        for (const QShortcut* shortcut : shown->findChildren<QShortcut*>())
+            for (const QKeySequence& keys : shortcut->keys())
+                claimed.insert(CommandKeys::printed(keys));
+    }
+    for (const KeyGuide::Section& section : KeyGuide::sections())
+        for (const KeyGuide::Row& row : section.rows)
+            for (const QString& keys : row.keys.split(u"  "_s))
+                EXPECT_TRUE(claimed.contains(keys)) << keys.toStdString() << " (" << row.does.toStdString()
+                                                    << ") does nothing";
+    file->close();
 }
 
 // Edit ▸ Undo and Redo take the window's own steps back and forth, named

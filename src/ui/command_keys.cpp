@@ -1,0 +1,128 @@
+#include "ui/command_keys.h"
+
+#include <QStringList>
+
+namespace CommandKeys {
+
+QKeySequence keys(Command command)
+{
+    switch (command) {
+    case Command::newItem:
+        return Qt::CTRL | Qt::Key_N;
+    case Command::newProject:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_N;
+    case Command::newWindow:
+        return Qt::CTRL | Qt::ALT | Qt::Key_N;
+    case Command::closeWindow:
+        return Qt::CTRL | Qt::Key_W;
+    case Command::save:
+        return Qt::CTRL | Qt::Key_S;
+    case Command::quit:
+        return Qt::CTRL | Qt::Key_Q;
+    case Command::undo:
+        return Qt::CTRL | Qt::Key_Z;
+    case Command::redo:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_Z;
+    case Command::find:
+        return Qt::CTRL | Qt::Key_F;
+    case Command::findAndReplace:
+        return Qt::CTRL | Qt::ALT | Qt::Key_F;
+    case Command::findNext:
+        return Qt::CTRL | Qt::Key_G;
+    case Command::findPrevious:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_G;
+    // Ctrl+E is the task's Edit: a key two shortcuts of one window share
+    // fires neither.
+    case Command::useSelectionForFind:
+        return Qt::CTRL | Qt::ALT | Qt::Key_E;
+    case Command::back:
+        return Qt::CTRL | Qt::Key_BracketLeft;
+    case Command::readForges:
+        return Qt::CTRL | Qt::Key_R;
+    // Ctrl+= takes the same step through the app-wide key monitor.
+    case Command::bigger:
+        return Qt::CTRL | Qt::Key_Plus;
+    case Command::smaller:
+        return Qt::CTRL | Qt::Key_Minus;
+    case Command::actualSize:
+        return Qt::CTRL | Qt::Key_0;
+    case Command::wrapLines:
+        return Qt::CTRL | Qt::ALT | Qt::Key_Z;
+    case Command::previousChange:
+        return Qt::CTRL | Qt::ALT | Qt::Key_Up;
+    case Command::nextChange:
+        return Qt::CTRL | Qt::ALT | Qt::Key_Down;
+    }
+    return {};
+}
+
+const QList<GuideSection>& guide()
+{
+    static const QList<GuideSection> sections{
+        {QStringLiteral("Anywhere"),
+         {
+             {{Command::newItem},
+              QStringLiteral("A new task, or a new project \u2014 whichever the view you're in makes")},
+             {{Command::newProject}, QStringLiteral("A new project")},
+             {{Command::newWindow}, QStringLiteral("A new window, to have two projects open side by side")},
+             {{Command::back}, QStringLiteral("Back")},
+             {{Command::readForges}, QStringLiteral("Read GitHub and GitLab again")},
+             {{Command::bigger, Command::smaller, Command::actualSize},
+              QStringLiteral("Bigger text, smaller, and back to normal")},
+             {{Command::closeWindow}, QStringLiteral("Close the window")},
+         }},
+        {QStringLiteral("Code"),
+         {
+             {{Command::previousChange, Command::nextChange},
+              QStringLiteral("The previous or next change in this file")},
+             {{Command::save}, QStringLiteral("Save")},
+             {{Command::wrapLines}, QStringLiteral("Wrap long lines, or not")},
+         }},
+        {QStringLiteral("Finding text in a file"),
+         {
+             {{Command::find}, QStringLiteral("Find")},
+             {{Command::findAndReplace}, QStringLiteral("Find and replace")},
+             {{Command::findNext, Command::findPrevious}, QStringLiteral("Next match, previous match")},
+             {{Command::useSelectionForFind}, QStringLiteral("Find what's selected")},
+         }},
+    };
+    return sections;
+}
+
+QString printed(const QKeySequence& keys)
+{
+    if (keys.isEmpty())
+        return {};
+    const QKeyCombination combination = keys[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    const std::pair<Qt::KeyboardModifier, const char*> names[] = {
+        {Qt::ControlModifier, "Ctrl+"}, {Qt::AltModifier, "Alt+"}, {Qt::ShiftModifier, "Shift+"}};
+    for (const auto& [modifier, name] : names)
+        if (modifiers.testFlag(modifier))
+            text += QLatin1StringView(name);
+    switch (combination.key()) {
+    case Qt::Key_Left:
+        return text + u'\u2190';
+    case Qt::Key_Up:
+        return text + u'\u2191';
+    case Qt::Key_Right:
+        return text + u'\u2192';
+    case Qt::Key_Down:
+        return text + u'\u2193';
+    case Qt::Key_Minus:
+        return text + u'\u2212';
+    default:
+        return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    }
+}
+
+QString printed(const GuideRow& row)
+{
+    QStringList each;
+    for (const Command command : row.commands)
+        each.append(printed(keys(command)));
+    return each.join(QStringLiteral("  "));
+}
+
+} // namespace CommandKeys
