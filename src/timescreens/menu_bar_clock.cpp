@@ -6,6 +6,7 @@
 #include "platform/store/model_context.h"
 #include "time/time_keeper.h"
 #include "ui/font_faces.h"
+#include "ui/gs_font.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -28,7 +29,9 @@ QIcon stopwatchIcon()
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QString::fromLatin1(FontFaces::iconSolid));
+    // The face name is the table's key, not a family: a font named by it
+    // would draw the glyph as an empty box.
+    QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 48);
     font.setPixelSize(48);
     painter.setFont(font);
     painter.setPen(QColor(0xC8, 0xCC, 0xCC));

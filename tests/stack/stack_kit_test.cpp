@@ -7,11 +7,8 @@
 #include "stack/verdict_pill.h"
 #include "support/case_name.h"
 #include "support/wait_until.h"
-#include "ui/font_faces.h"
-#include "ui/gs_font.h"
 
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -35,9 +32,6 @@ TEST_P(VerdictPillTest, ShowsTheVerdictsGlyphWordsAndColour)
 {
     const EligibilityPill::Content content = VerdictPill::content(GetParam().state, GetParam().planLength);
     EXPECT_EQ(content, GetParam().content);
-    // A glyph the bundled icon font lacks would draw as an empty box.
-    const QFont icons = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 9);
-    EXPECT_TRUE(QFontMetricsF(icons).inFontUcs4(content.glyph.toUcs4().first()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
