@@ -24,15 +24,15 @@ Palette make(std::array<QRgb, 16> rgb, double scrimOpacity, Tint tint)
 // chip, done, scrim, danger, panel.
 const Palette& Palette::darkTavrin()
 {
-    static const Palette palette = make({0x001F1F, 0x00100F, 0x022424, 0x073836, 0x0B4543, 0xF2FBFA, 0xA8CFCE, 0x6FB0B0,
-                                         0x628F8F, 0x0B3B3A, 0x00BDBD, 0x0B3B3A, 0x7FA8A5, 0x002C2B, 0xF4917F, 0x000D0D},
+    static const Palette palette = make({0x001F1F, 0x00100F, 0x022424, 0x073836, 0x0B4543, 0xF2FBFA, 0xA8CFCE, 0x74B3B3,
+                                         0x8AAFAF, 0x0B3B3A, 0x00BDBD, 0x0B3B3A, 0x89AFAC, 0x002C2B, 0xF4917F, 0x000D0D},
                                         0.6, Tint::tavrin);
     return palette;
 }
 
 const Palette& Palette::lightTavrin()
 {
-    static const Palette palette = make({0xE6F0EA, 0xD6E6DD, 0xF0F7F2, 0xF8FCF8, 0xE2EFE6, 0x0D2B28, 0x2F5651, 0x55766F,
+    static const Palette palette = make({0xE6F0EA, 0xD6E6DD, 0xF0F7F2, 0xF8FCF8, 0xE2EFE6, 0x0D2B28, 0x2F5651, 0x4D6B64,
                                          0x496B64, 0xCBDFD5, 0x00706F, 0xD6E6DD, 0x456B64, 0xD6E6DD, 0xA83A24, 0xF0F7F2},
                                         0.66, Tint::tavrin);
     return palette;
@@ -40,8 +40,8 @@ const Palette& Palette::lightTavrin()
 
 const Palette& Palette::darkGraphite()
 {
-    static const Palette palette = make({0x1D1E20, 0x161718, 0x212225, 0x2B2D30, 0x35373B, 0xF2F3F5, 0xB9BCC2, 0x989CA3,
-                                         0x8C9097, 0x303236, 0x00BDBD, 0x303236, 0x949AA1, 0x161718, 0xF4917F, 0x0F1011},
+    static const Palette palette = make({0x1D1E20, 0x161718, 0x212225, 0x2B2D30, 0x35373B, 0xF2F3F5, 0xB9BCC2, 0x9CA0A6,
+                                         0x9CA0A6, 0x303236, 0x00BDBD, 0x303236, 0x9AA0A6, 0x161718, 0xF4917F, 0x0F1011},
                                         0.6, Tint::graphite);
     return palette;
 }

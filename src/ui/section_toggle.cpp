@@ -14,16 +14,17 @@ constexpr double horizontalPadding = 18;
 constexpr double verticalPadding = 7;
 constexpr double dotSize = 6;
 
-const QColor track = [] {
-    QColor colour(0x00BDBD);
-    colour.setAlphaF(0.5f);
-    return colour;
-}();
-const QColor cream(0xFFFEF5);
-const QColor selectedInk(0x001F1F);
 const QColor markAmber(0xE8A020);
 
 } // namespace
+
+// The track is the teal the translucent #00BDBD shows over the dark ground,
+// taken opaque: over a light ground the translucent teal left the cream
+// labels too faint to read.
+const SectionToggle::Colours SectionToggle::colours{.track = QColor(0x006E6E),
+                                                    .label = QColor(0xFFFEF5),
+                                                    .selectedGround = QColor(0xFFFEF5),
+                                                    .selectedLabel = QColor(0x001F1F)};
 
 SectionToggle::SectionToggle(QWidget* parent) : SegmentedControl(margin, gap, parent) {}
 
@@ -90,16 +91,16 @@ void SectionToggle::paintEvent(QPaintEvent*)
     const QFont font = styled(GSFont::sectionTab).font();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), track);
+    KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), colours.track);
 
     const QList<QRectF> rects = segmentRects();
     for (int i = 0; i < rects.size(); ++i) {
         const bool selected = i == selected_;
         if (selected)
-            KitPainting::fillRounded(painter, rects[i], KitPainting::capsuleRadius(rects[i]), cream);
-        const QRectF labelRect = rects[i].adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
-                                                   -verticalPadding);
-        KitPainting::drawText(painter, labelRect, label(i), font, selected ? selectedInk : cream);
+            KitPainting::fillRounded(painter, rects[i], KitPainting::capsuleRadius(rects[i]), colours.selectedGround);
+        const QRectF labelRect =
+            rects[i].adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+        KitPainting::drawText(painter, labelRect, label(i), font, selected ? colours.selectedLabel : colours.label);
         if (marked_.contains(i)) {
             // Over the label's top trailing corner, 8 to the right and 2 up.
             const QRectF dot(labelRect.right() + 8 - dotSize, labelRect.top() - 2, dotSize, dotSize);

@@ -2,6 +2,7 @@
 
 #include "ui/segmented_control.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,16 @@ class SectionToggle : public SegmentedControl {
     Q_OBJECT
 public:
     static constexpr int sectionCount = 3;
+
+    // The fixed colours: the track, a label on it, and the selected segment's
+    // ground and label.
+    struct Colours {
+        QColor track;
+        QColor label;
+        QColor selectedGround;
+        QColor selectedLabel;
+    };
+    static const Colours colours;
 
     explicit SectionToggle(QWidget* parent = nullptr);
 

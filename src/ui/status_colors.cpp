@@ -13,7 +13,7 @@ QColor color(Stage stage, Theme theme, const Palette& palette)
 {
     switch (stage) {
     case Stage::idea:
-        return pick(theme, 0x7F8FD6, 0x4A58A0);
+        return pick(theme, 0x98A5DE, 0x4A58A0);
     case Stage::planning:
         return pick(theme, 0xE8A020, 0x895B05);
     case Stage::building:
@@ -30,11 +30,11 @@ QColor color(Priority priority, Theme theme, const Palette& palette)
 {
     switch (priority) {
     case Priority::high:
-        return pick(theme, 0xF0806C, 0xA83A22);
+        return pick(theme, 0xF18C79, 0xA83A22);
     case Priority::medium:
         return palette.accent;
     case Priority::low:
-        return pick(theme, 0x75A5A4, 0x4C6F68);
+        return pick(theme, 0x85B0AF, 0x4C6F68);
     }
     return palette.accent;
 }
@@ -47,10 +47,10 @@ QColor color(NextKind kind, Theme theme, const Palette& palette)
     case NextKind::upgrade:
         return palette.accent;
     case NextKind::decide:
-        return pick(theme, 0x8B99DA, 0x4A58A0);
+        return pick(theme, 0x98A5DE, 0x4A58A0);
     case NextKind::dated:
     case NextKind::blocked:
-        return pick(theme, 0xE8A020, 0x9A6606);
+        return pick(theme, 0xE8A020, 0x8E5E06);
     }
     return palette.accent;
 }
@@ -64,7 +64,7 @@ QColor color(DueUrgency urgency, Theme theme, const Palette& palette)
         return pick(theme, 0xE8A020, 0x8A5F06);
     case DueUrgency::today:
     case DueUrgency::overdue:
-        return pick(theme, 0xF0806C, 0xA83A22);
+        return pick(theme, 0xF18C79, 0xA83A22);
     }
     return palette.ink;
 }
@@ -117,7 +117,7 @@ QColor themeGreen(Theme theme)
 
 QColor themeRed(Theme theme)
 {
-    return pick(theme, 0xF0806C, 0x9C3620);
+    return pick(theme, 0xF18C79, 0x9C3620);
 }
 
 QColor themeAmber(Theme theme)

@@ -1,10 +1,15 @@
+#include "ui/accent_button.h"
 #include "ui/category_hue_choice.h"
 #include "ui/look.h"
 #include "ui/palette.h"
+#include "ui/section_toggle.h"
 #include "ui/status_colors.h"
 #include "ui/theme_preference.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -86,9 +91,9 @@ TEST(StatusColors, HighPriorityOverdueAndFailingShareARedOnlyInTheDark)
     EXPECT_EQ(hex(color(DueUrgency::overdue, Theme::light, light)), "#A83A22");
     EXPECT_EQ(hex(color(CIState::failed, Theme::light, light)), "#9C3620");
     const Palette& dark = Palette::darkTavrin();
-    EXPECT_EQ(hex(color(Priority::high, Theme::dark, dark)), "#F0806C");
-    EXPECT_EQ(hex(color(DueUrgency::overdue, Theme::dark, dark)), "#F0806C");
-    EXPECT_EQ(hex(color(CIState::failed, Theme::dark, dark)), "#F0806C");
+    EXPECT_EQ(hex(color(Priority::high, Theme::dark, dark)), "#F18C79");
+    EXPECT_EQ(hex(color(DueUrgency::overdue, Theme::dark, dark)), "#F18C79");
+    EXPECT_EQ(hex(color(CIState::failed, Theme::dark, dark)), "#F18C79");
 }
 
 TEST(StatusColors, PaletteBoundColoursFollowThePalette)
@@ -113,6 +118,77 @@ TEST(StatusColors, ChangedLineGroundsDependOnThemeAndTint)
     EXPECT_EQ(hex(removedLineBackground(Theme::light, Tint::graphite)), "#EAD9D5");
     EXPECT_EQ(hex(color(SyntaxKind::keyword, Theme::dark)), "#C3A6FF");
     EXPECT_EQ(hex(color(SyntaxKind::tag, Theme::light)), "#2348B0");
+}
+
+// WCAG relative luminance of an opaque colour.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// Every text the screens draw reads at 4.5:1 against its ground, in both looks
+// and both tints: the ink levels, accent, danger and done on every ground of
+// the palette (windows, wells, columns, cards and hovered cards, panels), the
+// status colours on the grounds that carry them, text on the accent, and the section toggle's
+// fixed labels. No text the kit draws is large enough for the 3:1 of large text.
+TEST(Palette, EveryTextReadsAgainstItsGround)
+{
+    struct Named {
+        const char* name;
+        QColor colour;
+    };
+    for (Theme theme : allCases<Theme>()) {
+        for (Tint tint : allCases<Tint>()) {
+            const Palette& p = Palette::of(theme, tint);
+            const QList<Named> grounds{{"bg", p.bg},     {"sunk", p.sunk},   {"col", p.col},
+                                       {"card", p.card}, {"cardh", p.cardh}, {"panel", p.panel}};
+            const QList<Named> inks{{"ink", p.ink},       {"ink2", p.ink2},     {"ink3", p.ink3}, {"dim", p.dim},
+                                    {"accent", p.accent}, {"danger", p.danger}, {"done", p.done}};
+            QList<Named> status;
+            for (Stage stage : allCases<Stage>())
+                status.append({"stage", color(stage, theme, p)});
+            for (Priority priority : allCases<Priority>())
+                status.append({"priority", color(priority, theme, p)});
+            for (NextKind kind : allCases<NextKind>())
+                status.append({"next", color(kind, theme, p)});
+            for (DueUrgency urgency : {DueUrgency::normal, DueUrgency::soon, DueUrgency::today, DueUrgency::overdue})
+                status.append({"due", color(urgency, theme, p)});
+            for (CIState state : allCases<CIState>())
+                status.append({"checks", color(state, theme, p)});
+            const auto check = [&](const Named& text, const Named& ground) {
+                EXPECT_GE(contrast(text.colour, ground.colour), 4.5)
+                    << text.name << " " << qPrintable(hex(text.colour)) << " on " << ground.name << " "
+                    << qPrintable(hex(ground.colour)) << " in " << (theme == Theme::dark ? "dark" : "light") << " "
+                    << (tint == Tint::tavrin ? "tavrin" : "graphite");
+            };
+            for (const Named& ground : grounds)
+                for (const Named& ink : inks)
+                    check(ink, ground);
+            // Status words stand on windows, columns and cards, never in wells.
+            const QList<Named> statusGrounds{{"bg", p.bg}, {"col", p.col}, {"card", p.card}, {"cardh", p.cardh}};
+            for (const Named& ground : statusGrounds)
+                for (const Named& text : status)
+                    check(text, ground);
+            check({"on accent", onAccentInk(theme)}, {"accent", p.accent});
+            // The ink levels step away from the ground in order.
+            const bool dark = theme == Theme::dark;
+            EXPECT_EQ(luminance(p.ink) > luminance(p.ink2), dark);
+            EXPECT_EQ(luminance(p.ink2) > luminance(p.ink3), dark);
+        }
+    }
+    const SectionToggle::Colours& toggle = SectionToggle::colours;
+    EXPECT_GE(contrast(toggle.label, toggle.track), 4.5);
+    EXPECT_GE(contrast(toggle.selectedLabel, toggle.selectedGround), 4.5);
+    EXPECT_EQ(toggle.track.alpha(), 255) << "a translucent track's contrast depends on what lies under it";
 }
 
 struct FreeHueCase {
