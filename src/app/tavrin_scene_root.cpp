@@ -4,6 +4,7 @@
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/look_scope.h"
+#include "ui/screen_fit.h"
 #include "ui/standard_palette.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
         }
     });
     apply();
+    ScreenFit::install(window);
 }
 
 void TavrinSceneRoot::apply()

@@ -91,7 +91,8 @@ TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
         planning->state().setOpenProjectID(shed->id());
         BenchWindowRoot* stack = before.group.openNew();
         stack->state().openSection(BenchSection::dashboard);
-        stack->setGeometry(QRect(60, 40, 960, 640));
+        // Within the test screen of 800 × 600, which no window outgrows.
+        stack->setGeometry(QRect(60, 40, 720, 520));
         for (BenchWindowRoot* window : before.group.windows()) {
             ids.append(window->value().id);
             places.append(window->geometry());

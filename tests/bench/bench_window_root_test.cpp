@@ -9,6 +9,7 @@
 #include "bench/root_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
+#include "bench/single_window.h"
 #include "platform/store/store_health.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_modal_state.h"
@@ -20,9 +21,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +130,33 @@ TEST_F(BenchWindowRootTest, TextScaleItemsStepWithinTheirLimits)
     actual->trigger();
     EXPECT_DOUBLE_EQ(wide.textScale(), 1.0);
     EXPECT_EQ(defaults.doubleValue(u"textScale"), 1.0);
+}
+
+// The test screen is smaller than a bench window's own least size, and a
+// window of the single kind that asks for more than any screen has; both open
+// within the room the screen leaves for windows.
+TEST_F(BenchWindowRootTest, WindowsOpenWithinTheScreenAtTheLargestText)
+{
+    wide.setTextScale(1.6);
+    const auto bench = makeWindow();
+    QPointer<QWidget> single;
+    SingleWindow::open(
+        single,
+        [] {
+            auto* window = new QWidget;
+            (new QVBoxLayout(window))->addWidget(new QLabel(u"wide"_s));
+            window->layout()->itemAt(0)->widget()->setMinimumSize(4000, 3000);
+            return window;
+        },
+        u"Single"_s, QSize(5000, 4000), wide);
+    bench->show();
+    for (QWidget* window : {static_cast<QWidget*>(bench.get()), single.data()}) {
+        ASSERT_TRUE(window->isVisible());
+        const QRect room = window->screen()->availableGeometry();
+        EXPECT_LE(window->width(), room.width()) << qPrintable(window->windowTitle());
+        EXPECT_LE(window->height(), room.height()) << qPrintable(window->windowTitle());
+    }
+    delete single.data();
 }
 
 TEST_F(BenchWindowRootTest, BackIsDisabledWithNothingToGoBackTo)

@@ -25,8 +25,10 @@ protected:
         window =
             std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
                                               *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
-        window->resize(1280, 860);
+        // Sized once shown: a window opens within its screen, and the test
+        // screen is smaller than a bench window is meant to be seen at.
         window->show();
+        window->resize(1280, 860);
     }
 
     void render(const QString& name)

@@ -86,8 +86,10 @@ public:
         m_root =
             std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, m_windows,
                                               *m_context, *m_clock, m_deploys, MenuCommands::Actions{.quit = [] {}});
-        m_root->resize(windowSize);
+        // Sized once shown: a window opens within its screen, and the test
+        // screen off screen is smaller than the real window's.
         m_root->show();
+        m_root->resize(windowSize);
         QCoreApplication::processEvents();
     }
 
