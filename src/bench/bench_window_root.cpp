@@ -44,11 +44,6 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     MenuCommands::install(*this, state, actions);
     new UnbuiltRequests(
         state, [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, this);
-    connect(&state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
-        if (field == AppWide::Field::readStatus)
-            showStatus();
-    });
-    showStatus();
 }
 
 BenchWindowRoot::~BenchWindowRoot()
@@ -60,14 +55,6 @@ BenchWindowRoot::~BenchWindowRoot()
 void BenchWindowRoot::showBadge(int count)
 {
     setWindowTitle(count > 0 ? QStringLiteral("Tavrin (%1)").arg(count) : QStringLiteral("Tavrin"));
-}
-
-void BenchWindowRoot::showStatus()
-{
-    if (const std::optional<QString> status = m_entry->state->wide().readStatus())
-        statusBar()->showMessage(*status);
-    else
-        statusBar()->clearMessage();
 }
 
 void BenchWindowRoot::showEvent(QShowEvent* event)

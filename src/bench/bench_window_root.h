@@ -53,8 +53,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void showStatus();
-
     BenchWindow m_value;
     BenchWindows& m_windows;
     std::shared_ptr<BenchWindows::Entry> m_entry;

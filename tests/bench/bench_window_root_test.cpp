@@ -7,10 +7,12 @@
 #include "bench/key_guide.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
+#include "bench/single_window.h"
+#include "board/board_view.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
-#include "bench/single_window.h"
 #include "platform/store/store_health.h"
+#include "screenkit/board_text.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_modal_state.h"
 #include "ui/command_keys.h"
@@ -20,8 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
@@ -106,6 +108,17 @@ TEST_F(BenchWindowRootTest, ACodeLinkOpensNothingAndIsNotKeptWaiting)
     EXPECT_FALSE(window->state().pendingCodeLink());
     EXPECT_FALSE(window->state().codeRequest());
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(u"acme/widgets"_s));
+}
+
+TEST_F(BenchWindowRootTest, TheForgeReadIsToldOnceInTheBoardsFooter)
+{
+    const auto window = makeWindow();
+    window->show();
+    auto* board = window->findChild<BoardView*>();
+    ASSERT_NE(board, nullptr);
+    wide.setReadStatus(u"Read 3 repositories."_s);
+    EXPECT_TRUE(waitUntil([board] { return board->statusLine()->text() == u"Read 3 repositories."_s; }));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
 }
 
 TEST_F(BenchWindowRootTest, TextScaleItemsStepWithinTheirLimits)
