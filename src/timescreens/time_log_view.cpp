@@ -169,10 +169,16 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
         if (value > m_scroll->verticalScrollBar()->maximum() - 400)
             addRows();
     });
-    m_empty = new StyledLabel(QString(), logEmptyStyle, StyledLabel::role(&Palette::dim), this);
+    // With no entries the note stands where the first row would, and the room
+    // below it stays empty rather than pushing the header apart.
+    m_emptyState = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setContentsMargins(20, 24, 20, 0);
+    m_empty = new StyledLabel(QString(), logEmptyStyle, StyledLabel::role(&Palette::dim), m_emptyState);
     m_empty->setObjectName(QStringLiteral("timeLogEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch(1);
+    column->addWidget(m_emptyState, 1);
 
     connect(m_log.get(), &TimeLog::changed, this, &TimeLogView::requestRebuild);
     connect(&clock, &TimeKeeper::revisionChanged, this, &TimeLogView::requestRebuild);
@@ -295,7 +301,7 @@ void TimeLogView::rebuildList(const QList<TimeEntry*>& shown)
 {
     clearLayout(m_listLayout);
     m_scroll->setVisible(!shown.isEmpty());
-    m_empty->setVisible(shown.isEmpty());
+    m_emptyState->setVisible(shown.isEmpty());
     m_empty->setText(m_log->emptyNote());
     m_pending = std::make_unique<Pending>(Pending{m_log->days(shown)});
     m_listLayout->addStretch(1);

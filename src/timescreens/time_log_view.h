@@ -63,6 +63,7 @@ private:
     QuietScroll* m_scroll = nullptr;
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
+    QWidget* m_emptyState = nullptr;
     StyledLabel* m_empty = nullptr;
     QPointer<QWidget> m_sheet;
     QPointer<QWidget> m_chooser;

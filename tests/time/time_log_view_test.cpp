@@ -5,10 +5,12 @@
 #include "timescreens/time_entry_sheet_view.h"
 #include "timescreens/time_log_row.h"
 #include "timescreens/time_log_view.h"
+#include "ui/look_scope.h"
 #include "ui/styled_label.h"
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,15 +61,35 @@ TEST_F(TimeLogViewTest, BoxesSelectEntriesAndEditOpensTheSheet)
     EXPECT_EQ(sheet->sheet().entry(), first);
 }
 
-TEST_F(TimeLogViewTest, AnEmptyRangeSaysSo)
+// At both ends of the text scale the header keeps to the top and the note
+// stands under it, where the first row would: the spare room stays below.
+TEST_F(TimeLogViewTest, AnEmptyRangeSaysSoUnderTheHeader)
 {
-    TimeLogView view(*keeper);
-    view.resize(760, 560);
-    view.show();
-    auto* empty = shown<StyledLabel>(view, u"timeLogEmpty"_s);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->text(), u"Nothing logged this week."_s);
-    EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"00:00:00"_s);
+    addEntry(kiln, {{berlin(2026, 3, 5, 6), berlin(2026, 3, 5, 7)}});
+    const QUuid quiet = addProject(u"Quiet"_s)->id();
+    for (double scale : {1.0, 1.6}) {
+        QWidget window;
+        auto& view = *new TimeLogView(*keeper);
+        (new QVBoxLayout(&window))->addWidget(&view);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        LookScope::set(&window, Look{Palette::darkTavrin(), Theme::dark, scale});
+        window.resize(760, 560);
+        window.show();
+        ASSERT_NE(shown<TimeLogRow>(view, u"timeLogRow"_s), nullptr);
+        // A project with no time: the rows go and the note takes their place.
+        view.log().setFilter(quiet);
+        auto* empty = shown<StyledLabel>(view, u"timeLogEmpty"_s);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text(), u"Nothing logged this week."_s);
+        StyledLabel* total = shown<StyledLabel>(view, u"timeLogTotal"_s);
+        EXPECT_EQ(total->text(), u"00:00:00"_s);
+        EXPECT_TRUE(waitUntil([&] {
+            return total->mapTo(&view, QPoint()).y() < 40 * scale &&
+                   empty->mapTo(&view, QPoint(0, empty->height())).y() < view.height() / 2;
+        })) << "at text scale " << scale;
+        // Where a row's text would begin, not in the middle of the room.
+        EXPECT_EQ(empty->mapTo(&view, QPoint()).x(), 20);
+    }
 }
 
 // The log shows the period around the clock's time when it is shown, though

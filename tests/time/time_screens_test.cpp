@@ -86,6 +86,13 @@ TEST_F(TimeScreensTest, RendersTheTimeLogWithItsDays)
     renderEveryLook(*view, u"time-log"_s);
 }
 
+TEST_F(TimeScreensTest, RendersTheEmptyTimeLog)
+{
+    TimeLogView* view = openLog();
+    view->log().setFilter(addProject(u"Quiet"_s)->id());
+    renderEveryLook(*view, u"time-log-empty"_s);
+}
+
 TEST_F(TimeScreensTest, RendersTheMergeChooser)
 {
     TimeLogView* view = openLog();
