@@ -163,10 +163,15 @@ void TimeLogRow::mouseReleaseEvent(QMouseEvent* event)
         m_log.openEdit(m_entry);
 }
 
-TimeLogDayHeader::TimeLogDayHeader(QString label, QString total, QWidget* parent)
-    : KitWidget(parent), m_label(std::move(label)), m_total(std::move(total))
+TimeLogDayHeader::TimeLogDayHeader(const TimeLog& log, QString label, QList<TimeEntry*> entries, QWidget* parent)
+    : KitWidget(parent), m_log(log), m_label(std::move(label)), m_entries(std::move(entries))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString TimeLogDayHeader::total() const
+{
+    return TimeKeeper::formatClock(m_log.total(m_entries));
 }
 
 QSize TimeLogDayHeader::sizeHint() const
@@ -183,7 +188,8 @@ void TimeLogDayHeader::paintEvent(QPaintEvent*)
     const QRectF inner = QRectF(rect()).adjusted(20, 9, -20, -9);
     KitPainting::drawText(painter, inner, m_label, styled(dayLabelStyle).font(), palette.dim);
     const QFont totalFont = styled(dayTotalStyle).font();
-    const double width = KitPainting::textSize(m_total, totalFont).width();
-    KitPainting::drawText(painter, QRectF(inner.right() - width, inner.top(), width + 1, inner.height()), m_total,
+    const QString shown = total();
+    const double width = KitPainting::textSize(shown, totalFont).width();
+    KitPainting::drawText(painter, QRectF(inner.right() - width, inner.top(), width + 1, inner.height()), shown,
                           totalFont, palette.ink2);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/kit_widget.h"
 
+#include <QList>
+
 class TimeEntry;
 class TimeLog;
 
@@ -29,11 +31,14 @@ private:
     TimeEntry& m_entry;
 };
 
-// The head of one work day in the time log: its label and its total.
+// The head of one work day in the time log: its label and its total, which
+// reads the clock as it paints so a running entry's day counts on with it.
 class TimeLogDayHeader : public KitWidget {
     Q_OBJECT
 public:
-    TimeLogDayHeader(QString label, QString total, QWidget* parent = nullptr);
+    TimeLogDayHeader(const TimeLog& log, QString label, QList<TimeEntry*> entries, QWidget* parent = nullptr);
+
+    QString total() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const TimeLog& m_log;
     QString m_label;
-    QString m_total;
+    QList<TimeEntry*> m_entries;
 };

@@ -320,11 +320,10 @@ void TimeLogView::addRows()
     while (m_pending->day < m_pending->days.size() && made < rowsPerBatch) {
         const TimeLog::Day& day = m_pending->days[m_pending->day];
         if (m_pending->entry == 0) {
-            double total = 0;
-            for (const TimeEntry* entry : day.entries)
-                total += entry->seconds(now);
-            append(new TimeLogDayHeader(TimeKeeper::dayLabel(day.day, now, calendar).toUpper(),
-                                        TimeKeeper::formatClock(total), m_listContent));
+            auto* header = new TimeLogDayHeader(*m_log, TimeKeeper::dayLabel(day.day, now, calendar).toUpper(),
+                                                day.entries, m_listContent);
+            header->setObjectName(QStringLiteral("timeLogDayHeader"));
+            append(header);
         }
         auto* row = new TimeLogRow(*m_log, *day.entries[m_pending->entry], m_listContent);
         row->setObjectName(QStringLiteral("timeLogRow"));

@@ -9,6 +9,7 @@
 #include "ui/styled_label.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -90,6 +91,25 @@ TEST_F(TimeLogViewTest, AnEmptyRangeSaysSoUnderTheHeader)
         // Where a row's text would begin, not in the middle of the room.
         EXPECT_EQ(empty->mapTo(&view, QPoint()).x(), 20);
     }
+}
+
+// A running entry's day counts on with the clock, as its row does, without
+// the log being built again.
+TEST_F(TimeLogViewTest, ADaysTotalFollowsTheRunningClock)
+{
+    addEntry(kiln, {{berlin(2026, 3, 5, 6), berlin(2026, 3, 5, 7)}});
+    keeper->start(*kiln);
+    TimeLogView view(*keeper);
+    view.resize(760, 560);
+    view.show();
+    const QPointer<TimeLogDayHeader> day = shown<TimeLogDayHeader>(view, u"timeLogDayHeader"_s);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->total(), u"01:00:00"_s);
+    advance(90);
+    tick();
+    EXPECT_EQ(shown<StyledLabel>(view, u"timeLogTotal"_s)->text(), u"01:01:30"_s);
+    ASSERT_TRUE(day && day->isVisible()) << "the same head, not one of a new build";
+    EXPECT_EQ(day->total(), u"01:01:30"_s);
 }
 
 // The log shows the period around the clock's time when it is shown, though
