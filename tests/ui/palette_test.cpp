@@ -138,8 +138,9 @@ double contrast(const QColor& a, const QColor& b)
 // Every text the screens draw reads at 4.5:1 against its ground, in both looks
 // and both tints: the ink levels, accent, danger and done on every ground of
 // the palette (windows, wells, columns, cards and hovered cards, panels), the
-// status colours on the grounds that carry them, text on the accent, and the section toggle's
-// fixed labels. No text the kit draws is large enough for the 3:1 of large text.
+// status and category colours on the grounds that carry them, text on the
+// accent, and the section toggle's fixed labels. No text the kit draws is
+// large enough for the 3:1 of large text.
 TEST(Palette, EveryTextReadsAgainstItsGround)
 {
     struct Named {
@@ -164,6 +165,8 @@ TEST(Palette, EveryTextReadsAgainstItsGround)
                 status.append({"due", color(urgency, theme, p)});
             for (CIState state : allCases<CIState>())
                 status.append({"checks", color(state, theme, p)});
+            for (const CategoryHue& hue : categoryHues())
+                status.append({"category", hueColor(hue, theme)});
             const auto check = [&](const Named& text, const Named& ground) {
                 EXPECT_GE(contrast(text.colour, ground.colour), 4.5)
                     << text.name << " " << qPrintable(hex(text.colour)) << " on " << ground.name << " "
@@ -209,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstFreeHue,
 
 TEST(CategoryHueColor, PicksTheThemesColour)
 {
-    EXPECT_EQ(hex(hueColor(categoryHue(15), Theme::dark)), "#AC90C6");
+    EXPECT_EQ(hex(hueColor(categoryHue(15), Theme::dark)), "#B69ECD");
     EXPECT_EQ(hex(hueColor(categoryHue(-3), Theme::light)), "#A5502A");
 }
 
