@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr QSize firstWindowSize(960, 760);
 constexpr QPoint cascadeStep(22, 22);
 
 QString standardPath(const QString& path)

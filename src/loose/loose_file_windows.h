@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,9 @@ class LooseFileWindows : public QObject {
 public:
     enum class Remembering { no, yes };
     enum class Answer { save, cancel, dontSave };
+
+    // The size of the first file's window, with nothing remembered.
+    static constexpr QSize firstWindowSize{960, 760};
 
     // The one manager of the app; it neither restores nor remembers under the
     // test host.

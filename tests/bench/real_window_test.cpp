@@ -322,6 +322,9 @@ public:
             MenuCommands::installFileWindow(window, MenuCommands::Actions{.quit = [] {}});
         };
         m_window = m_windows.open(path);
+        // The real window has room for its first size; the test screen off
+        // screen is smaller, and a window opens within its screen.
+        m_window->resize(LooseFileWindows::firstWindowSize);
         // The header settles its layout for the window's width in posted
         // events.
         QCoreApplication::processEvents();
