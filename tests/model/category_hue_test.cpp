@@ -21,7 +21,7 @@ TEST(CategoryHue, KeepsItsThreeColours)
 {
     const CategoryHue& periwinkle = categoryHues()[3];
     EXPECT_EQ(periwinkle.border, QColor(0x7F, 0x8F, 0xD6));
-    EXPECT_EQ(periwinkle.dark, QColor(0x8B, 0x99, 0xDA));
+    EXPECT_EQ(periwinkle.dark, QColor(0x98, 0xA5, 0xDE));
     EXPECT_EQ(periwinkle.light, QColor(0x4A, 0x58, 0xA0));
     EXPECT_EQ(periwinkle.light.alpha(), 255);
 }
