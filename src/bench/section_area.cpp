@@ -16,6 +16,8 @@
 
 #include <QVBoxLayout>
 
+#include <functional>
+
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
@@ -45,16 +47,17 @@ void SectionArea::show(const SectionChoice& choice)
 
 QWidget* SectionArea::build(const SectionChoice& choice) const
 {
-    // The board and the list stand under the search bar while a search is open.
-    const auto searched = [this, &choice](QWidget* view) -> QWidget* {
+    // The board and the list stand under the search bar while a search is
+    // open, made after it so that Tab goes from the search to what it finds.
+    const auto searched = [this, &choice](const std::function<QWidget*()>& view) -> QWidget* {
         if (!choice.showsSearch)
-            return view;
+            return view();
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addWidget(new BenchSearchBar(m_state, m_context));
-        layout->addWidget(view, 1);
+        layout->addWidget(view(), 1);
         return column;
     };
     const auto quoted = [](const Project* project) { return QStringLiteral("\u201C%1\u201D").arg(project->name()); };
@@ -74,16 +77,18 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
     case SectionChoice::Kind::dashboard:
         return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
-    case SectionChoice::Kind::board: {
-        auto* board = new BoardView(m_state, m_context);
-        board->setOpenWindow(m_openWindow);
-        return searched(board);
-    }
-    case SectionChoice::Kind::list: {
-        auto* list = new ProjectListView(m_state, m_context, *m_listFigures);
-        list->setOpenWindow(m_openWindow);
-        return searched(list);
-    }
+    case SectionChoice::Kind::board:
+        return searched([this] {
+            auto* board = new BoardView(m_state, m_context);
+            board->setOpenWindow(m_openWindow);
+            return board;
+        });
+    case SectionChoice::Kind::list:
+        return searched([this] {
+            auto* list = new ProjectListView(m_state, m_context, *m_listFigures);
+            list->setOpenWindow(m_openWindow);
+            return list;
+        });
     case SectionChoice::Kind::week:
         // The week plan searches its pool in a field of its own.
         return new WeekView(m_state, m_context);

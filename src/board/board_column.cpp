@@ -6,6 +6,7 @@
 #include "model/project.h"
 #include "model/project_figures.h"
 #include "screenkit/board_text.h"
+#include "ui/card_chain.h"
 #include "ui/quiet_scroll.h"
 
 #include <QDrag>
@@ -34,6 +35,8 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
     layout->addLayout(header);
 
     auto* scroll = new QuietScroll(this);
+    // The cards take the keyboard; the list around them is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
     // Within a quarter of the column's height of the end: a column whose cards
     // more than fill it makes no more until it is scrolled.
@@ -81,6 +84,7 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
     m_now = now;
     // As many cards as were made before, so the place scrolled to stays.
     const qsizetype made = std::max(m_cards.size(), cardBatch);
+    const std::optional<QUuid> keyed = CardChain::keyed(m_cards, &ProjectCard::projectID);
     for (ProjectCard* card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
@@ -89,6 +93,7 @@ void BoardColumn::refresh(const QList<Project*>& live, const Filter& shows,
         if (shows(*project))
             m_shown.append(project);
     buildCards(made);
+    CardChain::giveBack(m_cards, &ProjectCard::projectID, keyed);
     m_count->setText(QString::number(m_shown.size()));
     m_empty->setVisible(m_shown.isEmpty());
 }
@@ -109,6 +114,7 @@ void BoardColumn::buildCards(qsizetype count)
     const QHash<const Project*, ProjectFigures> figures = ProjectFigures::of(m_context, batch, m_now);
     for (Project* project : batch) {
         auto* card = new ProjectCard(m_state, *project, m_content);
+        CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
         card->setDropTarget({.entered = [this] { m_state.setOverStage(m_stage); },
                              .dropped =
                                  [this, card](const QMimeData& mime) {

@@ -98,6 +98,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
     }
     const std::optional<QString> query = m_state.benchQuery();
     m_matches = !query || m_project.matches(*query);
+    setFocusPolicy(m_matches ? Qt::TabFocus : Qt::NoFocus);
     m_ground.forget();
     updateGeometry();
     update();
@@ -273,11 +274,28 @@ void ProjectCard::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool clicked = m_press.released(*event, rect());
     if (clicked) {
-        m_state.closeModals();
-        m_state.setOpenProjectID(m_id);
+        open();
         return;
     }
     KitWidget::mouseReleaseEvent(event);
+}
+
+void ProjectCard::open()
+{
+    m_state.closeModals();
+    m_state.setOpenProjectID(m_id);
+}
+
+bool ProjectCard::event(QEvent* event)
+{
+    m_reach.follow(*event);
+    return KitWidget::event(event);
+}
+
+void ProjectCard::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_reach.pressed(*event, [this] { open(); }))
+        KitWidget::keyPressEvent(event);
 }
 
 void ProjectCard::dragEnterEvent(QDragEnterEvent* event)

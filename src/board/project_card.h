@@ -4,6 +4,7 @@
 #include "model/queue_line.h"
 #include "screenkit/card_ground.h"
 #include "screenkit/card_press.h"
+#include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 
 #include <QColor>
@@ -23,7 +24,8 @@ class QMimeData;
 // One project's card on the board: its name with the unseen and due marks and
 // the task count, its category, and its next action under a rule; a colour
 // strip in the category's hue that fades when nothing was touched for three
-// weeks. A click opens the project; a drag carries its id to a drop target.
+// weeks. A click opens the project, as Return or Space do once Tab reached it;
+// a drag carries its id to a drop target. A card the search dims takes no Tab.
 // What it shows is read from the project by refresh(), so painting reads no
 // model object.
 class ProjectCard : public KitWidget {
@@ -59,6 +61,8 @@ public:
     bool showsUnseen() const { return m_unseen; }
     // What the card's opacity is now: dragged, dimmed by the search, or full.
     double opacity() const;
+    // The focus ring while the keyboard is on the card, none otherwise.
+    QWidget* focusRing() const { return m_reach.ring(); }
 
     // The marks that carry a tooltip of their own.
     enum class Mark { kindGlyph, due, hours };
@@ -80,6 +84,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,6 +96,7 @@ protected:
 private:
     struct Layout;
     Layout layoutFor(int width) const;
+    void open();
 
     AppState& m_state;
     Project& m_project;
@@ -111,4 +118,5 @@ private:
     CardPress m_press;
     DropTarget m_dropTarget;
     CardGround m_ground;
+    KeyboardReach m_reach{*this};
 };

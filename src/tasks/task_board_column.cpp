@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "model/project_task.h"
 #include "screenkit/board_text.h"
+#include "ui/card_chain.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
@@ -44,6 +45,8 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
     layout->addLayout(header);
 
     auto* scroll = new QuietScroll(this);
+    // The cards take the keyboard; the list around them is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
     scroll->onNearEnd(1, [this] { buildMoreCards(); });
     m_content = makeBackdrop();
@@ -110,6 +113,7 @@ QString TaskBoardColumn::emptyText(TaskColumn column)
 void TaskBoardColumn::refresh(const QDateTime& now)
 {
     m_now = now;
+    const std::optional<QUuid> keyed = CardChain::keyed(m_cards, &TaskCard::taskID);
     for (TaskCard* card : std::as_const(m_cards))
         delete card;
     m_cards.clear();
@@ -126,6 +130,7 @@ void TaskBoardColumn::refresh(const QDateTime& now)
             dropEditor();
     }
     buildMoreCards();
+    CardChain::giveBack(m_cards, &TaskCard::taskID, keyed);
     m_count->setText(QString::number(count));
     m_empty->setVisible(count == 0);
     m_showAll->setVisible(capped);
@@ -150,6 +155,7 @@ void TaskBoardColumn::buildMoreCards()
             continue;
         }
         auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
+        CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
         card->setDropTarget({.entered = [this] { m_state.setOverTaskColumn(m_column); },
                              .dropped =
                                  [this, task](const QMimeData& mime) {

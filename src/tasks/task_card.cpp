@@ -12,6 +12,7 @@
 #include "platform/calendar.h"
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
+#include "ui/card_chain.h"
 #include "time/time_keeper.h"
 #include "ui/edit_pencil.h"
 #include "ui/font_faces.h"
@@ -225,13 +226,22 @@ int TaskCard::heightForWidth(int width) const
     return m_ground.height(width, look(), [&] { return layoutFor(width).height; });
 }
 
-void TaskCard::showPencil(bool shown)
+QWidget* TaskCard::pencil() const
 {
+    return m_pencil && m_pencil->isVisible() ? m_pencil : nullptr;
+}
+
+void TaskCard::followPencil()
+{
+    const bool shown = isHovering() || CardChain::holdsKeyboard(*this);
     // Made on the first hover: a board of thousands of cards needs none up front.
     if (!m_pencil && shown) {
         m_pencil = new EditPencil(pencilSize, this);
         connect(m_pencil, &KitButton::clicked, this, [this] { m_state.setEditingTaskID(m_id); });
         m_pencil->move(width() - 6 - m_pencil->width(), 4);
+        // Tab goes from the card to its pencil, and on to the next card.
+        CardChain::follow(this, m_pencil);
+        m_pencil->installEventFilter(this);
     }
     if (m_pencil)
         m_pencil->setVisible(shown);
@@ -287,11 +297,14 @@ void TaskCard::resizeEvent(QResizeEvent* event)
 
 bool TaskCard::event(QEvent* event)
 {
+    m_reach.follow(*event);
     const bool handled = KitWidget::event(event);
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
-        showPencil(isHovering());
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        followPencil();
         break;
     case QEvent::ToolTip: {
         // The marks carry their own tips.
@@ -307,6 +320,20 @@ bool TaskCard::event(QEvent* event)
         break;
     }
     return handled;
+}
+
+bool TaskCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard leaving the pencil for another card takes the pencil away.
+    if (watched == m_pencil && event->type() == QEvent::FocusOut)
+        followPencil();
+    return KitWidget::eventFilter(watched, event);
+}
+
+void TaskCard::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_reach.pressed(*event, [this] { m_state.setTaskModalID(m_id); }))
+        KitWidget::keyPressEvent(event);
 }
 
 void TaskCard::mousePressEvent(QMouseEvent* event)

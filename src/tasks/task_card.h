@@ -2,6 +2,7 @@
 
 #include "screenkit/card_ground.h"
 #include "screenkit/card_press.h"
+#include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 #include "ui/look.h"
 
@@ -24,9 +25,11 @@ class TimeKeeper;
 
 // One task on its project's task board: the title with its unseen, filed-by,
 // repeat and kind marks, the note, and the priority and due badges, over a
-// stripe in the category's hue. The pencil shown while hovered opens the inline
-// editor, a double click the task modal, the context menu the clock, the code
-// section, the hand-over and the move to another project. What it shows is read
+// stripe in the category's hue. The pencil shown while hovered, or while the
+// keyboard is on the card, opens the inline editor; a double click, or Return
+// or Space once Tab reached the card, the task modal; the context menu (the
+// Menu key or Shift+F10 too) the clock, the code section, the hand-over and
+// the move to another project. What it shows is read
 // from the task by refresh(), so painting reads no model object.
 class TaskCard : public KitWidget {
     Q_OBJECT
@@ -56,6 +59,10 @@ public:
     QString repeatTip() const;
     QColor stripeColour() const { return m_stripe; }
     double opacity() const;
+    // The focus ring while the keyboard is on the card, none otherwise.
+    QWidget* focusRing() const { return m_reach.ring(); }
+    // The inline editor's pencil while it shows, none otherwise.
+    QWidget* pencil() const;
 
     // The context menu as it would open now.
     QMenu* makeMenu(QWidget* parent);
@@ -76,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -87,7 +96,8 @@ protected:
 private:
     struct Layout;
     Layout layoutFor(int width) const;
-    void showPencil(bool shown);
+    // Shows the pencil while the pointer or the keyboard is on the card.
+    void followPencil();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -113,4 +123,5 @@ private:
     CardPress m_press;
     DropTarget m_dropTarget;
     CardGround m_ground;
+    KeyboardReach m_reach{*this};
 };

@@ -14,6 +14,7 @@
 #include "ui/status_colors.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -302,6 +303,7 @@ void WeekCard::paintEvent(QPaintEvent*)
 
 bool WeekCard::event(QEvent* event)
 {
+    m_reach.follow(*event);
     if (event->type() == QEvent::ToolTip) {
         // The button, the dot and the other-days mark carry their own tips.
         const QPointF at = static_cast<QHelpEvent*>(event)->pos();
@@ -321,6 +323,17 @@ bool WeekCard::event(QEvent* event)
         setToolTip(tip);
     }
     return KitWidget::event(event);
+}
+
+void WeekCard::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_reach.pressed(*event, [this] { m_state.setTaskModalID(m_id); }))
+        KitWidget::keyPressEvent(event);
+}
+
+void WeekCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    Q_EMIT menuRequested(this, event->globalPos());
 }
 
 void WeekCard::mousePressEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 #include "model/due_display.h"
 #include "platform/calendar.h"
 #include "screenkit/card_ground.h"
+#include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 
 #include <QColor>
@@ -23,9 +24,11 @@ class QMimeData;
 // A task in the week plan: its project's name, the left-over mark, the due
 // dot, the mark of the other days it is planned on, the done button, then the
 // kind mark and the title, over a stripe in the category's hue. The done
-// button moves the task between Done and To do and saves; a double click opens
-// the task modal; a drag carries the week drag payload, from the card's day
-// (none in the pool). What it shows is read from the task by refresh().
+// button moves the task between Done and To do and saves; a double click, or
+// Return or Space once Tab reached the card, opens the task modal; a drag
+// carries the week drag payload, from the card's day (none in the pool); a
+// secondary click, the Menu key or Shift+F10 asks its list for the card's
+// menu. What it shows is read from the task by refresh().
 class WeekCard : public KitWidget {
     Q_OBJECT
 public:
@@ -61,6 +64,10 @@ public:
     double opacity() const;
     // Where the done button sits.
     QRectF doneButtonRect() const;
+    // The day the card stands on; none in the pool.
+    const std::optional<QDateTime>& showingDay() const { return m_showingDay; }
+    // The focus ring while the keyboard is on the card, none otherwise.
+    QWidget* focusRing() const { return m_reach.ring(); }
 
     // Moves the task between Done and To do and saves.
     void toggleDone();
@@ -68,9 +75,15 @@ public:
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
 
+Q_SIGNALS:
+    // The card's menu is asked for at `global`.
+    void menuRequested(WeekCard* card, QPoint global);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -104,4 +117,5 @@ private:
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
     CardGround m_ground;
+    KeyboardReach m_reach{*this};
 };

@@ -1,6 +1,7 @@
 #include "tasks/week_card_list.h"
 
 #include "screenkit/board_text.h"
+#include "ui/card_chain.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
 
@@ -51,6 +52,8 @@ WeekCardList::WeekCardList(AppState& state, ModelContext& context, QMargins inse
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QuietScroll(this);
+    // The cards take the keyboard; the list around them is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setThumbWidth(2.4);
     scroll->onNearEnd(1, [this] { buildMoreCards(); });
     m_content = new ListContent(std::move(background), [this] { fitCards(); });
@@ -99,6 +102,8 @@ void WeekCardList::buildMoreCards()
         auto* card = new WeekCard(m_state, m_context, *task, m_weekStart, m_day, m_calendar, m_content);
         if (m_target)
             card->setDropTarget(m_target(*task));
+        CardChain::follow(m_cards.isEmpty() ? m_anchor : m_cards.last(), card);
+        connect(card, &WeekCard::menuRequested, this, &WeekCardList::menuRequested);
         // Below the empty text and the cards made before.
         m_cardsLayout->insertWidget(int(m_cards.size()) + 1, card);
         card->refresh(m_now);

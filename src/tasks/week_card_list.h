@@ -31,6 +31,8 @@ public:
 
     // What a card of the list does with drops; none makes cards that take none.
     void setDropTarget(std::function<WeekCard::DropTarget(ProjectTask&)> target) { m_target = std::move(target); }
+    // The control above the cards that Tab leaves for the first card.
+    void setTabAnchor(QWidget* anchor) { m_anchor = anchor; }
 
     // The list's tasks from `from` up to `to`, made as they are asked for; it
     // may give fewer when some have gone away.
@@ -46,6 +48,10 @@ public:
     // The empty text while it shows; empty otherwise.
     QString emptyText() const;
 
+Q_SIGNALS:
+    // A card of the list asks for its menu at `global`.
+    void menuRequested(WeekCard* card, QPoint global);
+
 private:
     void buildMoreCards();
     void fitCards();
@@ -53,6 +59,7 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     std::function<WeekCard::DropTarget(ProjectTask&)> m_target;
+    QWidget* m_anchor = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_cardsLayout = nullptr;
     BoardText* m_empty = nullptr;

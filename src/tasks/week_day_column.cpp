@@ -33,6 +33,7 @@ DayColumn::DayColumn(AppState& state, ModelContext& context, QWidget* parent)
             .dropped = [this, &task](const QMimeData& mime,
                                      Qt::KeyboardModifiers modifiers) { return drop(mime, modifiers, &task); }};
     });
+    m_list->setTabAnchor(m_head->addButton());
     layout->addWidget(m_list, 1);
 
     const auto repaint = [this] {

@@ -26,6 +26,8 @@ public:
     void show(const QDateTime& day, const QList<ProjectTask*>& tasks, const Calendar& calendar, const QDateTime& now);
 
     const QDateTime& day() const { return m_day; }
+    // The day's tasks in day order.
+    const QList<ProjectTask*>& tasks() const { return m_tasks; }
     ColumnHead* head() const { return m_head; }
     WeekCardList* list() const { return m_list; }
     bool isToday() const { return m_today; }

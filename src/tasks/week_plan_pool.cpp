@@ -71,6 +71,7 @@ PlanPool::PlanPool(AppState& state, ModelContext& context, QWidget* parent)
     m_list = new WeekCardList(
         m_state, m_context, QMargins(12, 0, 12, 12),
         [this] { return isHighlighted() ? look().palette.cardh : look().palette.sunk; }, this);
+    m_list->setTabAnchor(m_clear);
     layout->addWidget(m_list, 1);
 
     connect(&m_state, &AppState::benchQueryChanged, this, &PlanPool::presentSearch);

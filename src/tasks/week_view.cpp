@@ -5,7 +5,10 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "screenkit/board_text.h"
+#include "ui/card_chain.h"
 #include "tasks/week_agent_work_list.h"
+#include "tasks/week_card_list.h"
+#include "tasks/week_card_menu.h"
 #include "tasks/week_day_column.h"
 #include "tasks/week_glyph_button.h"
 #include "tasks/week_plan.h"
@@ -17,6 +20,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -122,6 +126,9 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
         m_days.append(column);
     }
     layout->addLayout(board, 1);
+    connect(m_pool->list(), &WeekCardList::menuRequested, this, &WeekView::offerMenu);
+    for (DayColumn* column : std::as_const(m_days))
+        connect(column->list(), &WeekCardList::menuRequested, this, &WeekView::offerMenu);
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(30, 12, 30, 12);
@@ -158,9 +165,12 @@ void WeekView::refresh()
     const Week& week = plan.week();
     m_label->setText(week.rangeLabel(calendar));
     m_thisWeek->setVisible(!plan.isCurrentWeek());
+    // The keyboard follows its card's task wherever the task now stands.
+    const std::optional<QUuid> keyed = CardChain::keyed(cards(), &WeekCard::taskID);
     m_pool->show(plan.shownPool(), week.start(), calendar, now);
     for (qsizetype i = 0; i < m_days.size(); ++i)
         m_days[i]->show(week.days()[i], plan.dayTasks(i), calendar, now);
+    CardChain::giveBack(cards(), &WeekCard::taskID, keyed);
     m_counts->setText(WeekPlan::countsText(plan.counts()));
 
     const AgentHandoff::Handoffs& handoffs = HandoffStore::of(m_state.defaults()).handoffs();
@@ -201,6 +211,21 @@ void WeekView::setShowsAgentWork(bool shows)
 AgentWorkList* WeekView::agentWorkList() const
 {
     return m_list;
+}
+
+QList<WeekCard*> WeekView::cards() const
+{
+    QList<WeekCard*> cards = m_pool->list()->cards();
+    for (const DayColumn* column : m_days)
+        cards += column->list()->cards();
+    return cards;
+}
+
+void WeekView::offerMenu(WeekCard* card, QPoint global)
+{
+    QMenu* menu = WeekCardMenu::make(m_state, m_context, *card, m_days, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
 }
 
 void WeekView::applyScale()

@@ -17,6 +17,7 @@ class KitButton;
 class ModelContext;
 class PlanPool;
 class QuietButton;
+class WeekCard;
 class WeekGlyphButton;
 
 // The planning section's week plan: the header that turns the weeks, the pool
@@ -45,6 +46,8 @@ public:
     void setShowsAgentWork(bool shows);
     // The open agent work list; none while it is closed.
     AgentWorkList* agentWorkList() const;
+    // Every card shown, the pool's first, then each day's.
+    QList<WeekCard*> cards() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -52,6 +55,7 @@ protected:
 
 private:
     void applyScale();
+    void offerMenu(WeekCard* card, QPoint global);
 
     AppState& m_state;
     ModelContext& m_context;

@@ -152,6 +152,30 @@ void TimeLogRow::paintEvent(QPaintEvent*)
     }
 }
 
+QUuid TimeLogRow::entryID() const
+{
+    return m_entry.id();
+}
+
+bool TimeLogRow::event(QEvent* event)
+{
+    m_reach.follow(*event);
+    return KitWidget::event(event);
+}
+
+void TimeLogRow::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the box's key, as on any check box; Return opens the sheet.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            m_log.toggleSelection(m_entry);
+        return;
+    }
+    if (!m_reach.pressed(*event, [this] { m_log.openEdit(m_entry); }))
+        KitWidget::keyPressEvent(event);
+}
+
 void TimeLogRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)

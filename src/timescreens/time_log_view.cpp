@@ -10,6 +10,7 @@
 #include "timescreens/time_export_dialog.h"
 #include "timescreens/time_log_row.h"
 #include "ui/accent_button.h"
+#include "ui/card_chain.h"
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
@@ -158,6 +159,8 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
     column->addWidget(m_selectionRule);
 
     m_scroll = new QuietScroll(this);
+    // The rows take the keyboard; the list around them is no stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setThumbWidth(2.4);
     m_listContent = new QWidget;
     m_listLayout = new QVBoxLayout(m_listContent);
@@ -299,6 +302,9 @@ void TimeLogView::rebuildSelectionBar(const QList<TimeEntry*>& shown)
 
 void TimeLogView::rebuildList(const QList<TimeEntry*>& shown)
 {
+    // The rows are made again: the one the keyboard was on hands it on.
+    const QList<TimeLogRow*> before = m_listContent->findChildren<TimeLogRow*>();
+    const std::optional<QUuid> keyed = CardChain::keyed(before, &TimeLogRow::entryID);
     clearLayout(m_listLayout);
     m_scroll->setVisible(!shown.isEmpty());
     m_emptyState->setVisible(shown.isEmpty());
@@ -306,6 +312,9 @@ void TimeLogView::rebuildList(const QList<TimeEntry*>& shown)
     m_pending = std::make_unique<Pending>(Pending{m_log->days(shown)});
     m_listLayout->addStretch(1);
     addRows();
+    QList<TimeLogRow*> made = m_listContent->findChildren<TimeLogRow*>();
+    made.removeIf([&before](const TimeLogRow* row) { return before.contains(row); });
+    CardChain::giveBack(made, &TimeLogRow::entryID, keyed);
 }
 
 void TimeLogView::addRows()

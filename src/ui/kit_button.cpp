@@ -1,33 +1,18 @@
 #include "ui/kit_button.h"
 
-#include "ui/focus_ring.h"
-
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-KitButton::KitButton(QWidget* parent) : KitWidget(parent)
-{
-    setFocusPolicy(Qt::TabFocus);
-}
+KitButton::KitButton(QWidget* parent) : KitWidget(parent) {}
 
 QWidget* KitButton::focusRing() const
 {
-    return ring_ && ring_->isVisible() ? ring_.data() : nullptr;
-}
-
-KitButton::~KitButton()
-{
-    delete ring_.data();
+    return m_reach.ring();
 }
 
 bool KitButton::event(QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn || type == QEvent::FocusOut)
-        FocusRing::follow(ring_, this, *static_cast<QFocusEvent*>(event), rect());
-    else
-        FocusRing::followControl(ring_, *event, rect());
+    m_reach.follow(*event);
     return KitWidget::event(event);
 }
 
@@ -48,11 +33,6 @@ void KitButton::mouseReleaseEvent(QMouseEvent* event)
 
 void KitButton::keyPressEvent(QKeyEvent* event)
 {
-    if (!FocusRing::isClickKey(*event)) {
+    if (!m_reach.pressed(*event, [this] { Q_EMIT clicked(); }))
         KitWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (FocusRing::clicks(*event))
-        Q_EMIT clicked();
 }

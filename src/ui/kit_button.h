@@ -1,10 +1,7 @@
 #pragma once
 
+#include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
-
-#include <QPointer>
-
-class FocusRing;
 
 // A kit widget that acts as a plain button: no bezel, no shortcut; a press and
 // release inside it is one click. Tab reaches it without a click taking the
@@ -14,7 +11,6 @@ class KitButton : public KitWidget {
     Q_OBJECT
 public:
     explicit KitButton(QWidget* parent = nullptr);
-    ~KitButton() override;
 
     // The ring over this button while it has the keyboard, none otherwise.
     QWidget* focusRing() const;
@@ -30,5 +26,5 @@ protected:
 
 private:
     bool pressed_ = false;
-    QPointer<FocusRing> ring_;
+    KeyboardReach m_reach{*this};
 };
