@@ -135,6 +135,8 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, con
 
     m_description = new QPlainTextEdit(background);
     m_description->setObjectName(QStringLiteral("descriptionField"));
+    // Tab goes on to the page's board, as it does from every form's notes.
+    m_description->setTabChangesFocus(true);
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->document()->setDocumentMargin(0);
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

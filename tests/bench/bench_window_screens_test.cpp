@@ -1,11 +1,17 @@
 #include "bench_fixture.h"
 #include "bench_screens.h"
+#include "tab_steps.h"
 
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
 #include "bench/root_view.h"
 #include "model/demo_bench.h"
 #include "model/project_task.h"
+#include "board/project_card.h"
+#include "tasks/task_card.h"
+#include "tasks/week_card.h"
+
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +100,48 @@ TEST_F(BenchWindowScreensTest, EveryModalSlot)
         raise();
         render(QLatin1StringView(name));
         EXPECT_TRUE(window->rootView().isUnderModal()) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The board, a project's page and the week with the keyboard on a card, as
+// Tab leaves it: the kit's ring around the card, in both looks and at both
+// text scales, which make the cards again around the keyboard.
+TEST_F(BenchWindowScreensTest, TheKeyboardOnACard)
+{
+    Project* withTasks = nullptr;
+    for (Project* candidate : projects)
+        if (!withTasks && !candidate->liveTasks().isEmpty())
+            withTasks = candidate;
+    ASSERT_NE(withTasks, nullptr);
+    const std::tuple<const char*, std::function<void()>, std::function<bool(QWidget*)>> views[] = {
+        {"window-board-keyboard", [this] { state().setBenchView(BenchView::board); },
+         [](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) != nullptr; }},
+        {"window-project-page-keyboard", [&] { state().setOpenProjectID(withTasks->id()); },
+         [](QWidget* focus) { return qobject_cast<TaskCard*>(focus) != nullptr; }},
+        {"window-week-keyboard",
+         [this] {
+             state().setOpenProjectID(std::nullopt);
+             state().setBenchView(BenchView::week);
+         },
+         [](QWidget* focus) { return qobject_cast<WeekCard*>(focus) != nullptr; }},
+    };
+    for (const auto& [name, show, isCard] : views) {
+        // Off screen the window is not handed the keyboard back after a
+        // render; Tab starts from its first stop.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        show();
+        window->rootView().refresh();
+        QCoreApplication::processEvents();
+        ASSERT_NE(tabUntil(*window, isCard), nullptr) << name;
+        render(QLatin1StringView(name));
+        EXPECT_TRUE(isCard(QApplication::focusWidget())) << name << ": the keyboard left the card";
     }
 }
 
