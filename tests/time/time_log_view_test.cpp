@@ -8,6 +8,7 @@
 #include "ui/look_scope.h"
 #include "ui/styled_label.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -60,6 +61,39 @@ TEST_F(TimeLogViewTest, BoxesSelectEntriesAndEditOpensTheSheet)
     auto* sheet = shown<TimeEntrySheetView>(view, u"timeEntrySheet"_s);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->sheet().entry(), first);
+}
+
+// The rows with the keyboard alone: Tab reaches a row with the ring, Space
+// selects it as its box does, and Return opens its sheet.
+TEST_F(TimeLogViewTest, TabReachesARowThatSpaceSelectsAndReturnOpens)
+{
+    TimeEntry* entry = addEntry(kiln, {{berlin(2026, 3, 5, 6), berlin(2026, 3, 5, 7)}}, u"A"_s);
+    TimeLogView view(*keeper);
+    view.resize(760, 560);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_NE(shown<TimeLogRow>(view, u"timeLogRow"_s), nullptr);
+    TimeLogRow* row = nullptr;
+    for (int step = 0; step < 40 && !row; ++step) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        row = qobject_cast<TimeLogRow*>(QApplication::focusWidget());
+    }
+    ASSERT_NE(row, nullptr) << "Tab never reached the row";
+    EXPECT_NE(row->focusRing(), nullptr);
+
+    QTest::keyClick(row, Qt::Key_Space);
+    EXPECT_TRUE(view.log().isSelected(*entry));
+    QCoreApplication::processEvents();
+    row = qobject_cast<TimeLogRow*>(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr) << "the keyboard left the list";
+    EXPECT_EQ(&row->entry(), entry);
+    EXPECT_NE(row->focusRing(), nullptr);
+
+    QTest::keyClick(row, Qt::Key_Return);
+    auto* sheet = shown<TimeEntrySheetView>(view, u"timeEntrySheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->sheet().entry(), entry);
 }
 
 // At both ends of the text scale the header keeps to the top and the note
