@@ -244,6 +244,7 @@ QString ProjectCard::toolTipAt(QPoint at) const
 
 bool ProjectCard::event(QEvent* event)
 {
+    m_reach.follow(*event);
     if (event->type() != QEvent::ToolTip)
         return KitWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
@@ -284,12 +285,6 @@ void ProjectCard::open()
 {
     m_state.closeModals();
     m_state.setOpenProjectID(m_id);
-}
-
-bool ProjectCard::event(QEvent* event)
-{
-    m_reach.follow(*event);
-    return KitWidget::event(event);
 }
 
 void ProjectCard::keyPressEvent(QKeyEvent* event)
