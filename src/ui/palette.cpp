@@ -40,7 +40,7 @@ const Palette& Palette::lightTavrin()
 
 const Palette& Palette::darkGraphite()
 {
-    static const Palette palette = make({0x1D1E20, 0x161718, 0x212225, 0x2B2D30, 0x35373B, 0xF2F3F5, 0xB9BCC2, 0x9CA0A6,
+    static const Palette palette = make({0x1D1E20, 0x161718, 0x212225, 0x2B2D30, 0x35373B, 0xF2F3F5, 0xB9BCC2, 0xAAAEB4,
                                          0x9CA0A6, 0x303236, 0x00BDBD, 0x303236, 0x9AA0A6, 0x161718, 0xF4917F, 0x0F1011},
                                         0.6, Tint::graphite);
     return palette;

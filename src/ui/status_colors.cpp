@@ -47,7 +47,7 @@ QColor color(NextKind kind, Theme theme, const Palette& palette)
     case NextKind::upgrade:
         return palette.accent;
     case NextKind::decide:
-        return pick(theme, 0x98A5DE, 0x4A58A0);
+        return pick(theme, 0xAAB5E5, 0x4A58A0);
     case NextKind::dated:
     case NextKind::blocked:
         return pick(theme, 0xE8A020, 0x8E5E06);

@@ -186,6 +186,21 @@ TEST(Palette, EveryTextReadsAgainstItsGround)
             const bool dark = theme == Theme::dark;
             EXPECT_EQ(luminance(p.ink) > luminance(p.ink2), dark);
             EXPECT_EQ(luminance(p.ink2) > luminance(p.ink3), dark);
+            // Lifting colours to 4.5:1 must not merge two that the dark look
+            // tells apart: the idea stage from the decide step, and graphite's
+            // quietest ink from its dimmed one, greys that only lightness can
+            // set apart (tavrin's differ in hue). Each pair stays a step of
+            // lightness apart.
+            if (dark) {
+                const auto distinct = [&](const Named& a, const Named& b) {
+                    EXPECT_GE(contrast(a.colour, b.colour), 1.1)
+                        << a.name << " " << qPrintable(hex(a.colour)) << " and " << b.name << " "
+                        << qPrintable(hex(b.colour)) << " in " << (tint == Tint::tavrin ? "tavrin" : "graphite");
+                };
+                distinct({"idea", color(Stage::idea, theme, p)}, {"decide", color(NextKind::decide, theme, p)});
+                if (tint == Tint::graphite)
+                    distinct({"ink3", p.ink3}, {"dim", p.dim});
+            }
         }
     }
     const SectionToggle::Colours& toggle = SectionToggle::colours;
