@@ -9,6 +9,7 @@
 #include "model/week.h"
 #include "platform/date_template_formatter.h"
 #include "tasks/week_drag.h"
+#include "ui/category_hue_choice.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
@@ -108,14 +109,14 @@ WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QD
 
 void WeekCard::refresh(const QDateTime& now)
 {
-    const Look current = look();
     const Project* project = m_task.project();
     const Category* category =
         project && project->category() && !project->category()->isDeleted() ? project->category() : nullptr;
     m_project = project ? project->name() : QString();
-    m_projectColour.reset();
+    // The hue, not its colour: the look can change before the card refreshes.
+    m_hue.reset();
     if (category)
-        m_projectColour = current.theme == Theme::light ? category->hue().light : category->hue().dark;
+        m_hue = category->hue();
     m_title = m_task.title();
     m_done = m_task.column() == TaskColumn::done;
     m_leftOver = m_task.isLeftOver(m_weekStart);
@@ -125,15 +126,24 @@ void WeekCard::refresh(const QDateTime& now)
         for (const QDateTime& day : m_task.plannedDaysByDate())
             if (!m_calendar.isSameDay(day, *m_showingDay))
                 m_otherDays.append(day);
-    const NextKind kind = m_task.nextKind();
+    m_kind = m_task.nextKind();
     m_kindMark.reset();
-    if (!m_done && isWaiting(kind))
-        m_kindMark = glyph(kind);
-    m_kindColour = color(kind, current.theme, current.palette);
-    m_stripe = !m_done && category ? category->hue().border : current.palette.rule;
+    if (!m_done && isWaiting(m_kind))
+        m_kindMark = glyph(m_kind);
     m_ground.forget();
     updateGeometry();
     update();
+}
+
+QColor WeekCard::stripeColour() const
+{
+    return !m_done && m_hue ? m_hue->border : look().palette.rule;
+}
+
+QColor WeekCard::projectColour() const
+{
+    const Look current = look();
+    return m_hue ? hueColor(*m_hue, current.theme) : current.palette.dim;
 }
 
 QString WeekCard::otherDaysMark() const
@@ -249,7 +259,7 @@ void WeekCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF bounds = QRectF(rect());
-    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, m_stripe,
+    CardGround::paint(painter, bounds, cornerRadius, isHovering() ? palette.cardh : palette.card, stripeColour(),
                       weekStripeWidth);
     QColor border = palette.rule;
     if (m_leftOver) {
@@ -260,7 +270,7 @@ void WeekCard::paintEvent(QPaintEvent*)
 
     const QFont projectFont = styled(projectStyle).font();
     painter.setFont(projectFont);
-    painter.setPen(m_projectColour.value_or(palette.dim));
+    painter.setPen(projectColour());
     painter.drawText(layout.project, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(projectFont).elidedText(m_project, Qt::ElideRight, layout.project.width() + 0.5));
     const QFont markFont = styled(weekMarkStyle).font();
@@ -293,7 +303,8 @@ void WeekCard::paintEvent(QPaintEvent*)
     }
 
     if (m_kindMark)
-        KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(weekKindStyle).font(), m_kindColour);
+        KitPainting::drawText(painter, layout.kind, *m_kindMark, styled(weekKindStyle).font(),
+                              color(m_kind, current.theme, palette));
     QFont titleFont = styled(weekTitleStyle).font();
     titleFont.setStrikeOut(m_done);
     painter.setFont(titleFont);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/category_hue.h"
 #include "model/due_display.h"
+#include "model/next_kind.h"
 #include "platform/calendar.h"
 #include "screenkit/card_ground.h"
 #include "ui/keyboard_reach.h"
@@ -59,7 +61,9 @@ public:
     // "Also planned for MON, FRI"; empty without other days.
     QString otherDaysHelp() const;
     QString kindMark() const { return m_kindMark.value_or(QString()); }
-    QColor stripeColour() const { return m_stripe; }
+    QColor stripeColour() const;
+    // The project's name in its category's hue in the current look.
+    QColor projectColour() const;
     QString doneTip() const;
     double opacity() const;
     // Where the done button sits.
@@ -105,15 +109,14 @@ private:
     Calendar m_calendar;
 
     QString m_project;
-    std::optional<QColor> m_projectColour;
+    std::optional<CategoryHue> m_hue;
     QString m_title;
     bool m_done = false;
     bool m_leftOver = false;
     std::optional<DueDisplay> m_due;
     QList<QDateTime> m_otherDays;
+    NextKind m_kind = NextKind::doIt;
     std::optional<QString> m_kindMark;
-    QColor m_kindColour;
-    QColor m_stripe;
     std::optional<QPoint> m_pressedAt;
     DropTarget m_dropTarget;
     CardGround m_ground;

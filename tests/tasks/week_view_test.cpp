@@ -17,6 +17,8 @@
 #include "tasks/week_glyph_button.h"
 #include "tasks/week_plan_pool.h"
 #include "tasks/week_view.h"
+#include "ui/category_hue_choice.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 
 #include <QCoreApplication>
@@ -293,6 +295,35 @@ TEST_F(WeekViewTest, CardsAreAsTallAsTheirWrappedTitlesAtTheColumnsWidth)
             EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << card->titleText().toStdString();
             EXPECT_LT(card->width(), card->sizeHint().width());
         }
+    }
+}
+
+// A look change shows on the cards at once, before anything rebuilds them: the
+// project's name takes its category's hue of the new look.
+TEST_F(WeekViewTest, CardsTakeANewLookAtOnce)
+{
+    Category* studio = makeCategory(QStringLiteral("Studio"));
+    plan(makeTask(makeProject(QStringLiteral("Kiln"), Stage::building, studio), QStringLiteral("Fire"), TaskColumn::todo), 2);
+    WeekView& week = open();
+    WeekCard* fire = card(*week.days()[2]->list(), QStringLiteral("Fire"));
+    ASSERT_NE(fire, nullptr);
+    const auto holds = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                        std::abs(pixel.blue() - colour.blue()) <=
+                    6)
+                    return true;
+            }
+        return false;
+    };
+    for (const Theme theme : {Theme::light, Theme::dark}) {
+        LookScope::set(&host, Look{Palette::of(theme, Tint::tavrin), theme, 1.0});
+        QCoreApplication::processEvents();
+        const QColor name = hueColor(studio->hue(), theme);
+        EXPECT_TRUE(holds(fire->grab().toImage(), name))
+            << qPrintable(name.name()) << " in " << (theme == Theme::dark ? "dark" : "light");
     }
 }
 
