@@ -3,11 +3,13 @@
 #include "app/app_wide.h"
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
+#include "ui/kit_style.h"
 #include "ui/look_scope.h"
 #include "ui/screen_fit.h"
 #include "ui/standard_palette.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QToolTip>
 
 TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&window), window_(&window), wide_(wide)
@@ -24,6 +26,7 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
             break;
         }
     });
+    KitStyle::install();
     apply();
     ScreenFit::install(window);
 }
@@ -40,11 +43,22 @@ void TavrinSceneRoot::apply()
     // Every window has the one app-wide look, so the application carries it;
     // one made before, such as a menu of the menu bar, is given it here, as Qt
     // tells only windows already on screen of a new palette.
+    // They take the kit's text at the text scale the same way; the window's
+    // own font, the kit's label face, reaches only the widgets inside it. A
+    // menu made before is given it too, as Qt does not resize one for a new
+    // application font. Other windows made before may have a look of their own.
+    const QFont text = GSFontModifier{GSFont::body, look.textScale}.font();
     QApplication::setPalette(palette);
+    QApplication::setFont(text);
     QToolTip::setPalette(palette);
-    for (QWidget* child : window_->findChildren<QWidget*>())
-        if (child->isWindow())
-            child->setPalette(palette);
+    QToolTip::setFont(text);
+    for (QWidget* child : window_->findChildren<QWidget*>()) {
+        if (!child->isWindow())
+            continue;
+        child->setPalette(palette);
+        if (qobject_cast<QMenu*>(child))
+            child->setFont(text);
+    }
     window_->setFont(GSFontModifier{GSFont::label, look.textScale}.font());
     LookScope::set(window_, look);
 }
