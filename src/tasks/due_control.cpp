@@ -2,6 +2,7 @@
 
 #include "platform/calendar.h"
 #include "tasks/choice_chips.h"
+#include "ui/calendar_field.h"
 #include "ui/gs_font.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
@@ -74,7 +75,7 @@ DueControl::DueControl(QWidget* parent) : KitWidget(parent)
     picked->setSpacing(5);
     m_field = new QDateEdit(m_picked);
     m_field->setObjectName(QStringLiteral("dueField"));
-    m_field->setCalendarPopup(true);
+    CalendarField::install(*m_field);
     m_field->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     connect(m_field, &QDateEdit::userDateChanged, this, [this](QDate date) {
         m_due = startOfPickedDay(date);

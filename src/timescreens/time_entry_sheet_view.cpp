@@ -5,6 +5,7 @@
 #include "time/time_export.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
+#include "ui/calendar_field.h"
 #include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/status_colors.h"
@@ -121,7 +122,7 @@ QWidget* TimeEntrySheetView::makeForm()
     m_start = new QDateTimeEdit(m_fields);
     m_start->setObjectName(QStringLiteral("timeEntryStart"));
     m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    m_start->setCalendarPopup(true);
+    CalendarField::install(*m_start);
     // The editor shows the wall-clock time of the clock's time zone.
     const QTimeZone zone = TimeExport::zoneOf(m_clock.currentCalendar());
     const QDateTime shown = m_sheet.start().toTimeZone(zone);

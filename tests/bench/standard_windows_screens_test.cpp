@@ -2,6 +2,7 @@
 #include "bench_screens.h"
 
 #include "app/tavrin_scene_root.h"
+#include "ui/calendar_field.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -27,7 +28,7 @@ protected:
         window.setCentralWidget(new QWidget);
         auto* column = new QVBoxLayout(window.centralWidget());
         date = new QDateEdit(QDate(2026, 3, 5));
-        date->setCalendarPopup(true);
+        CalendarField::install(*date);
         column->addWidget(date);
         new TavrinSceneRoot(window, wide);
         window.resize(480, 320);
@@ -64,8 +65,11 @@ TEST_F(StandardWindowsScreensTest, MenuTooltipAndCalendar)
     renderBenchScreens(*tip, wide, u"standard-tooltip"_s);
     QToolTip::hideText();
 
-    // The field's arrow, at its trailing end, opens the calendar.
-    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    // F4 opens the calendar, as the field's arrow does.
+    window.activateWindow();
+    date->setFocus();
+    ASSERT_TRUE(waitUntil([this] { return date->hasFocus(); }));
+    QTest::keyClick(date, Qt::Key_F4);
     QWidget* calendar = date->calendarWidget()->window();
     ASSERT_TRUE(waitUntil([calendar] { return calendar->isVisible(); }));
     renderBenchScreens(*calendar, wide, u"standard-calendar"_s);
