@@ -14,6 +14,7 @@
 #include "ui/hairline.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
+#include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
@@ -35,6 +36,8 @@ const GSFont logRangeStyle = GSFont::segmentLabel;
 const GSFont logCountStyle = GSFont::small;
 const GSFont logButtonStyle = GSFont::buttonSmall;
 const GSFont logEmptyStyle = GSFont::bodyCompact;
+const GSFont logFilterStyle = GSFont::small;
+constexpr int logFilterWidth = 190;
 
 constexpr int rowsPerBatch = 60;
 
@@ -122,7 +125,6 @@ TimeLogView::TimeLogView(TimeKeeper& clock, QWidget* parent)
     rangeRow->addSpacing(12);
     m_filter = new QComboBox(header);
     m_filter->setObjectName(QStringLiteral("timeLogFilter"));
-    m_filter->setMaximumWidth(190);
     connect(m_filter, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_filter->itemData(index);
         m_log->setFilter(id.isValid() ? std::optional(id.toUuid()) : std::nullopt);
@@ -193,6 +195,16 @@ TimeLogView::~TimeLogView() = default;
 QSize TimeLogView::minimumSizeHint() const
 {
     return KitWidget::minimumSizeHint().expandedTo(QSize(620, 440));
+}
+
+bool TimeLogView::event(QEvent* event)
+{
+    // The filter is a standard control: it takes the text scale from here.
+    if (event->type() == LookScope::changeEventType() || event->type() == QEvent::Polish) {
+        m_filter->setFont(styled(logFilterStyle).font());
+        m_filter->setMaximumWidth(int(logFilterWidth * look().textScale));
+    }
+    return KitWidget::event(event);
 }
 
 void TimeLogView::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@
 #include "ui/styled_label.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -125,6 +126,24 @@ TEST_F(TimeLogViewTest, AnEmptyRangeSaysSoUnderTheHeader)
         // Where a row's text would begin, not in the middle of the room.
         EXPECT_EQ(empty->mapTo(&view, QPoint()).x(), 20);
     }
+}
+
+// The project filter's text grows with the text scale, also when the scale
+// changes on a log already shown.
+TEST_F(TimeLogViewTest, TheProjectFiltersTextFollowsTheTextScale)
+{
+    addEntry(kiln, {{berlin(2026, 3, 5, 6), berlin(2026, 3, 5, 7)}});
+    QWidget window;
+    auto& view = *new TimeLogView(*keeper);
+    (new QVBoxLayout(&window))->addWidget(&view);
+    LookScope::set(&window, Look{Palette::lightTavrin(), Theme::light, 1.0});
+    window.resize(760, 560);
+    window.show();
+    auto* filter = shown<QComboBox>(view, u"timeLogFilter"_s);
+    ASSERT_NE(filter, nullptr);
+    const int small = QFontInfo(filter->font()).pixelSize();
+    LookScope::set(&window, Look{Palette::lightTavrin(), Theme::light, 1.6});
+    EXPECT_GE(QFontInfo(filter->font()).pixelSize(), small * 3 / 2);
 }
 
 // A running entry's day counts on with the clock, as its row does, without
