@@ -22,7 +22,10 @@ inline void renderBenchScreens(QWidget& widget, AppWide& wide, const QString& na
         for (double scale : {1.0, 1.6}) {
             wide.setThemePreference(theme);
             wide.setTextScale(scale);
-            QCoreApplication::processEvents();
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
             // A larger text scale may need more room than the window had.
             widget.resize(widget.size().expandedTo(widget.minimumSize()).expandedTo(widget.minimumSizeHint()));
             QCoreApplication::processEvents();

@@ -19,6 +19,7 @@
 #include "support/drop_text.h"
 #include "support/store_fault.h"
 #include "support/wait_until.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
 
 #include <QApplication>
@@ -154,6 +155,27 @@ TEST_F(BoardViewTest, ALongColumnCountsEveryCardAndMakesThemAsItScrolls)
     // place scrolled to stays.
     board->rebuild();
     EXPECT_EQ(ideas->cards().size(), many);
+}
+
+// A column taller than the window scrolls rather than squeezing its cards:
+// every card is as tall as its lines need, at both ends of the text scale.
+TEST_F(BoardViewTest, CardsHoldAllTheirLinesInAColumnTallerThanTheWindow)
+{
+    for (const QString& name : {QStringLiteral("Salt Cedar Torso"), QStringLiteral("Field Recorder Mk II"),
+                                QStringLiteral("Letterpress Almanac"), QStringLiteral("Copper Bowl Set")})
+        keyed(name, Stage::idea, 0);
+    host.resize(1200, 500);
+    BoardView* board = makeBoard();
+    for (const double scale : {1.0, 1.6}) {
+        LookScope::set(&host, Look{Palette::darkTavrin(), Theme::dark, scale});
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QList<ProjectCard*> cards = column(*board, Stage::idea)->cards();
+            return cards.size() == 4 && std::ranges::all_of(cards, [](const ProjectCard* card) {
+                       return card->height() >= card->heightForWidth(card->width());
+                   });
+        })) << "at text scale " << scale;
+    }
 }
 
 // A cached request is read when the project's reading record was made at its
