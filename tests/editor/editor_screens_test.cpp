@@ -5,6 +5,8 @@
 #include "editor/info_popup.h"
 #include "editor_fixture.h"
 #include "text/syntax_language.h"
+#include "ui/look_scope.h"
+#include "ui/styled_label.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,16 @@ int offset(int value)
 
 // Renders `prepare`d editors in both themes at both ends of the text scale
 // to screens/editor/<name>-<theme>-<scale>.png.
+// Lets the layouts take what the last change asked for, as the event loop
+// would before the window is drawn.
+void settleShot()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 void screenEditorShots(const QString& name, const std::function<void(ShownEditor&)>& prepare, bool wraps = false)
 {
     const QString folder = QCoreApplication::applicationDirPath() + u"/screens/editor"_s;
@@ -79,8 +91,12 @@ void screenEditorShots(const QString& name, const std::function<void(ShownEditor
         for (const double scale : {1.0, 1.6}) {
             ShownEditor editor({int(760 * scale), int(420 * scale)});
             const Palette& palette = theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin();
+            // The kit's parts over the text (the find bar) take the look of
+            // the window, as the editor's window gives it.
+            LookScope::set(&editor.slot, Look{palette, theme, scale});
             editor.slot.setEditor(editor.proxy, DiffEditorStyle::standard(theme, palette, scale), wraps);
             prepare(editor);
+            settleShot();
             const QString file = u"%1/%2-%3-%4.png"_s.arg(folder, name, theme == Theme::dark ? u"dark"_s : u"light"_s,
                                                           QString::number(scale, 'f', 1));
             ASSERT_TRUE(editor.slot.grab().toImage().save(file)) << file.toStdString();
@@ -111,6 +127,13 @@ TEST(EditorScreens, FindMatchesOnTheRuler)
         FindBar& bar = FindBar::of(editor.view());
         bar.open(false);
         bar.findField().setText(u"total"_s);
+        settleShot();
+        // The bar is drawn in the editor's look, and its count shows whole.
+        EXPECT_EQ(bar.look().palette.panel, editor.view().style().background);
+        const auto* count = bar.findChild<StyledLabel*>();
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), bar.count());
+        EXPECT_GE(count->width(), count->sizeHint().width()) << count->text().toStdString();
     });
 }
 
