@@ -16,12 +16,15 @@ void KitStyle::install()
 void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
-    if (element != PE_PanelTipLabel) {
+    if (element != PE_PanelTipLabel && element != PE_PanelMenu && element != PE_FrameMenu) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
     painter->save();
-    painter->fillRect(option->rect, option->palette.toolTipBase());
+    if (element == PE_PanelTipLabel)
+        painter->fillRect(option->rect, option->palette.toolTipBase());
+    else
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     painter->setPen(option->palette.color(QPalette::Mid));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));

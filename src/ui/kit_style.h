@@ -3,9 +3,10 @@
 #include <QProxyStyle>
 
 // The application's style: the platform's, with the kit's frame where the
-// standard windows draw one of their own. A tooltip stands on the panel colour
-// in the rule colour's hairline, padded in proportion to its text, where the
-// stock style draws a hard line in the text's colour tight around it.
+// standard windows draw one of their own. Menus and tooltips stand in the
+// rule colour's hairline, where the stock style draws a hard line in a colour
+// of its own; a tooltip stands on the panel colour, padded in proportion to
+// its text rather than tight around it.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 

@@ -46,8 +46,8 @@ TEST(TavrinSceneRoot, MenusMessageBoxesAndTooltipsFollowTheLook)
 }
 
 // Menus and tooltips take the kit's text at the current text scale, also a
-// menu made before the scale or the look changed; a tooltip stands in the
-// kit's hairline with room around its text, in both looks.
+// menu made before the scale or the look changed; both stand in the kit's
+// hairline, a tooltip with room around its text, in both looks.
 TEST(TavrinSceneRoot, MenusAndTooltipsTakeTheKitsTextAndFrame)
 {
     QTemporaryDir dir;
@@ -74,6 +74,8 @@ TEST(TavrinSceneRoot, MenusAndTooltipsTakeTheKitsTextAndFrame)
             // The menu made before opens as large as one made now.
             earlier.popup(QPoint(0, 0));
             EXPECT_EQ(earlier.size(), menu.sizeHint());
+            const QImage drawn = earlier.grab().toImage();
+            EXPECT_EQ(drawn.pixelColor(0, drawn.height() / 2), wide.palette().rule) << "the menu's frame";
             earlier.hide();
 
             QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), QStringLiteral("Edit"), &window);
