@@ -18,6 +18,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const GSFont modalTitleStyle = GSFontStyles::monoStyle(10, GSFont::TextStyle::caption2, 0.09);
@@ -304,18 +306,31 @@ QWidget* ModalShell::firstField() const
     return nullptr;
 }
 
+QList<QWidget*> ModalShell::tabStops() const
+{
+    // The frame's own stops, not the frame: it holds the keys only while no
+    // control can. The title row's come first and the footer's last, as they
+    // read, wherever the focus chain put a footer handed over from the body.
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && takesTab(w))
+            stops.append(w);
+    std::ranges::stable_sort(stops, {}, [this](const QWidget* w) {
+        return m_titleRow->isAncestorOf(w) ? 0 : m_footerRow->isAncestorOf(w) ? 2 : 1;
+    });
+    return stops;
+}
+
 bool ModalShell::focusNextPrevChild(bool next)
 {
     // What lies under the backdrop is out of reach while the modal shows.
-    QWidget* focused = QApplication::focusWidget();
-    QWidget* from = focused && isAncestorOf(focused) ? focused : this;
-    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
-         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (isAncestorOf(w) && takesTab(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -57,6 +57,8 @@ private:
     void placeCard();
     void followParent();
     QWidget* firstField() const;
+    // Where Tab stops in the frame, in the order the frame reads.
+    QList<QWidget*> tabStops() const;
 
     QString m_title;
     double m_width;

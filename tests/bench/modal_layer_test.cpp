@@ -336,3 +336,34 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
 }
 
 } // namespace
+
+// A task's read view is gone round with Tab in the order it reads, from the
+// frame's close button through the body to the footer's Edit, with no stop
+// the eye cannot see (the frame itself), and back round with Shift+Tab.
+TEST_F(ModalLayerTest, TabGoesRoundATasksViewInTheOrderItReads)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
+    ASSERT_TRUE(saveBench(*context));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    state().setTaskModalID(task->id());
+    ModalShell* shell = shown(ModalSlots::Slot::taskModal);
+    ASSERT_NE(shell, nullptr);
+    const QStringList round{u"modalClose"_s, u"attachFiles"_s, u"editTask"_s};
+    for (const auto& [modifiers, order] :
+         {std::pair{Qt::NoModifier, round}, {Qt::ShiftModifier, QStringList(round.rbegin(), round.rend())}}) {
+        QStringList stops;
+        for (int tab = 0; tab < 2 * round.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            stops.append(QApplication::focusWidget()->objectName());
+        }
+        // A round from wherever the keyboard was, then the same round again.
+        const qsizetype start = order.indexOf(stops.first());
+        ASSERT_GE(start, 0) << stops.join(u' ').toStdString();
+        QStringList wanted;
+        for (int tab = 0; tab < 2 * round.size(); ++tab)
+            wanted.append(order[(start + tab) % order.size()]);
+        EXPECT_EQ(stops.join(u' ').toStdString(), wanted.join(u' ').toStdString());
+    }
+}
