@@ -56,6 +56,16 @@ protected:
         return shown(ModalSlots::Slot::creating);
     }
 
+    // A saved task of a project, with the window holding the keyboard.
+    ProjectTask* savedTaskWithTheKeyboard()
+    {
+        ProjectTask* task = addTask(addProject(u"Kiln Shed"_s), u"Glaze the lid"_s);
+        EXPECT_TRUE(saveBench(*context));
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        return task;
+    }
+
     static bool hasFooterRow(ModalShell& shell) { return shell.footer()->parentWidget()->isVisible(); }
 
     BenchWindow window{.id = QUuid::createUuid(), .seed = std::nullopt};
@@ -96,11 +106,8 @@ TEST_F(ModalLayerTest, NewTaskAddsATaskToTheOpenProjectFromTheWindowsFrame)
 // dismisses it through the frame.
 TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt)
 {
-    Project* shed = addProject(u"Kiln Shed"_s);
-    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
-    ASSERT_TRUE(saveBench(*context));
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ProjectTask* task = savedTaskWithTheKeyboard();
+    Project* shed = task->project();
     const struct {
         const char* name;
         ModalSlots::Slot slot;
@@ -342,11 +349,7 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
 // the eye cannot see (the frame itself), and back round with Shift+Tab.
 TEST_F(ModalLayerTest, TabGoesRoundATasksViewInTheOrderItReads)
 {
-    Project* shed = addProject(u"Kiln Shed"_s);
-    ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
-    ASSERT_TRUE(saveBench(*context));
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ProjectTask* task = savedTaskWithTheKeyboard();
     state().setTaskModalID(task->id());
     ModalShell* shell = shown(ModalSlots::Slot::taskModal);
     ASSERT_NE(shell, nullptr);
