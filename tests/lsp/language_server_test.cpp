@@ -338,12 +338,20 @@ TEST(LanguageServer, AnswersTheServersRequests)
               settings);
     s.startAndWait();
     s.session.open(s.file(u"a.css"_s), u"css"_s, u"a{}"_s);
-    ASSERT_TRUE(waitUntil([&] { return !s.server.received(u"textDocument/diagnostic"_s).isEmpty(); }));
     QHash<qint64, JSON> answers;
-    for (const JSON& message : s.server.received()) {
-        if (!message.find(u"method"_s))
-            answers.insert(*message.integerAt(u"id"_s), *message.find(u"result"_s));
-    }
+    const auto answered = [&] {
+        answers.clear();
+        for (const JSON& message : s.server.received()) {
+            if (!message.find(u"method"_s))
+                answers.insert(*message.integerAt(u"id"_s), *message.find(u"result"_s));
+        }
+        return answers.size();
+    };
+    // The server asks as it is told the client is ready; the client may open
+    // and pull before it reads those requests, so the wait is for the answers.
+    ASSERT_TRUE(waitUntil([&] {
+        return answered() == 4 && !s.server.received(u"textDocument/diagnostic"_s).isEmpty();
+    })) << answers.size() << " answers";
     EXPECT_EQ(answers.value(1), JSON::array({*settings.find(u"css"_s), settings, JSON(true), JSON(), settings}));
     EXPECT_EQ(answers.value(2), JSON::array({JSON::object({{u"uri"_s, LanguageServer::uriText(s.session.root())},
                                                            {u"name"_s, QDir(s.server.folder()).dirName()}})}));
