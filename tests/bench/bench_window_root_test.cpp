@@ -280,10 +280,12 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
         if (action->isEnabled() && action->isVisible())
             for (const QKeySequence& keys : action->shortcuts())
                 claims[keys.toString()].append(u"the item "_s + action->text());
-    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
-        if (shortcut->isEnabled() && shortcut->parentWidget()->isVisible())
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        const auto* owner = qobject_cast<const QWidget*>(shortcut->parent());
+        if (shortcut->isEnabled() && owner && owner->isVisible())
             for (const QKeySequence& keys : shortcut->keys())
-                claims[keys.toString()].append(u"a key of "_s + shortcut->parentWidget()->metaObject()->className());
+                claims[keys.toString()].append(u"a key of "_s + owner->metaObject()->className());
+    }
     ASSERT_TRUE(claims.contains(u"Ctrl+E"_s));
     for (auto claim = claims.cbegin(); claim != claims.cend(); ++claim)
         EXPECT_EQ(claim->size(), 1) << claim.key().toStdString() << " is claimed by "

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Renders a widget in both looks and at both ends of the text scale to
+// screens/<area>/<name>-<theme>-<scale>.png beside the test executable.
+// `applyLook` gives the widget the look, the way its screen receives one.
+inline void renderScreens(QWidget& widget, const QString& area, const QString& name,
+                          const std::function<void(Theme, double scale)>& applyLook)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screens/") + area;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [theme, themeName] : {std::pair{Theme::dark, "dark"}, {Theme::light, "light"}}) {
+        for (double scale : {1.0, 1.6}) {
+            applyLook(theme, scale);
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            // A larger text scale may need more room than the widget had.
+            widget.resize(widget.size().expandedTo(widget.minimumSize()).expandedTo(widget.minimumSizeHint()));
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                     .arg(folder, name, QLatin1StringView(themeName), QString::number(scale, 'f', 1));
+            ASSERT_TRUE(widget.grab().toImage().save(file)) << file.toStdString();
+        }
+    }
+}
