@@ -1,7 +1,7 @@
 #pragma once
 
 // The real executable under Xvfb, driven with xdotool as a person would. The
-// tests run as their own CTest entry (bench_real_windows), which sets
+// tests run as CTest entries of their own (bench_real_windows*), which set
 // TAVRIN_REAL_WINDOWS; elsewhere they are skipped. Where a control sits is
 // measured on a twin window built off screen from the same code and fonts.
 
@@ -149,7 +149,7 @@ protected:
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet("TAVRIN_REAL_WINDOWS"))
-            GTEST_SKIP() << "runs as the bench_real_windows test";
+            GTEST_SKIP() << "runs as a bench_real_windows test";
         TavrinProcess::SetUp();
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty()) << tool << " is missing";
