@@ -294,6 +294,23 @@ public:
     // the first unseen changed file as a preview, else the first changed one.
     void restoreTabs();
 
+    // The file tree's two lists: the changed files only, or every file the
+    // scan read. Kept in the layout's "codeShowsAll".
+    enum class TreeScope { changed, all };
+    TreeScope treeScope() const;
+    // Stores the scope; choosing `all`, even again, opens every folder on the
+    // way to a changed file.
+    void setTreeScope(TreeScope scope);
+    // The files the tree lists in its scope, in scan order; none without a
+    // scan.
+    QList<CodeFile> treeFiles() const;
+    // Folders start closed in `all` and open in `changed`; each scope keeps
+    // its own set of the folders the user turned the other way.
+    bool isFolderOpen(const QString& folder) const;
+    void toggleFolder(const QString& folder);
+    // Closes every folder of the current scope, leaving the other scope's.
+    void collapseAll();
+
     // Folders the file tree shows open or closed, and folders made here.
     const QSet<QString>& expanded() const { return m_expanded; }
     const QSet<QString>& collapsed() const { return m_collapsed; }
