@@ -1,8 +1,7 @@
 #include "tasks/attachment_opener.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
+#include "ui/file_manager.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -20,7 +19,7 @@ const QStringList runnableTypes = {
 } // namespace
 
 AttachmentOpener::AttachmentOpener()
-    : AttachmentOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }, &AttachmentOpener::showInFileManager)
+    : AttachmentOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }, &FileManager::showItem)
 {}
 
 AttachmentOpener::AttachmentOpener(Open open, Show show) : m_open(std::move(open)), m_show(std::move(show)) {}
@@ -50,25 +49,4 @@ void AttachmentOpener::open(const QString& path) const
 void AttachmentOpener::show(const QString& path) const
 {
     m_show(path);
-}
-
-void AttachmentOpener::showInFileManager(const QString& path)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
-        return;
-    }
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
-        // A folder is safe to open: the desktop shows it, it runs nothing.
-        if (done->isError())
-            QDesktopServices::openUrl(folder);
-        done->deleteLater();
-    });
 }

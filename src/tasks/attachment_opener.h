@@ -25,10 +25,6 @@ public:
     void open(const QString& path) const;
     void show(const QString& path) const;
 
-    // Asks the file manager over the session bus to select the file; with no
-    // file manager answering, opens its folder instead.
-    static void showInFileManager(const QString& path);
-
 private:
     Open m_open;
     Show m_show;

@@ -1,5 +1,6 @@
 #include "ui/kit_painting.h"
 
+#include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
 #include <QFontMetricsF>
@@ -21,6 +22,21 @@ void drawText(QPainter& painter, const QRectF& rect, const QString& text, const 
     painter.setFont(GSFont::whole(font));
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+void drawChevron(QPainter& painter, const QRectF& rect, ChevronPoint point, const QColor& colour)
+{
+    painter.save();
+    if (point == ChevronPoint::down) {
+        painter.translate(rect.center());
+        painter.rotate(90);
+        painter.translate(-rect.center());
+    }
+    // The free regular icon face has no chevron; the solid one stands in.
+    painter.setFont(GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 8));
+    painter.setPen(colour);
+    painter.drawText(rect, Qt::AlignCenter, QString(QChar(0xF054)));
+    painter.restore();
 }
 
 void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour)

@@ -20,6 +20,11 @@ QSizeF textSize(const QString& text, const QFont& font);
 // textSize measures it, whatever the painted widget's own font.
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour);
 
+// A list's fold chevron, 8 pixels high whatever the text scale, centred in
+// `rect`: pointing right while its section is closed, down while open.
+enum class ChevronPoint { right, down };
+void drawChevron(QPainter& painter, const QRectF& rect, ChevronPoint point, const QColor& colour);
+
 void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour);
 
 // A 1-pixel outline drawn inside the edge of the rounded rectangle, so it never

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double resultsInset = 6;
-const QString resultsChevron = QString(QChar(0xF054));
 const QString resultsReplaceGlyph = QString(QChar(0xF362));
 
 QFont resultsIcon(const char* face, double size)
@@ -103,17 +102,10 @@ void SearchResultsList::paintFile(QPainter& painter, const QRectF& frame, const 
     const Palette& palette = look().palette;
     const QRectF inner = frame.adjusted(12, 0, -16, 0);
     const QRectF chevron(inner.left(), inner.top(), 10, inner.height());
-    painter.save();
-    if (!m_folded.contains(row.result.path)) {
-        painter.translate(chevron.center());
-        painter.rotate(90);
-        painter.translate(-chevron.center());
-    }
-    // The free regular icon face has no chevron; the solid one stands in.
-    painter.setFont(resultsIcon(FontFaces::iconSolid, 8));
-    painter.setPen(palette.dim);
-    painter.drawText(chevron, Qt::AlignCenter, resultsChevron);
-    painter.restore();
+    KitPainting::drawChevron(painter, chevron,
+                             m_folded.contains(row.result.path) ? KitPainting::ChevronPoint::right
+                                                                : KitPainting::ChevronPoint::down,
+                             palette.dim);
 
     const QFont small = styled(GSFont::monoTiny).font();
     const QString count = QString::number(row.result.matches.size());
