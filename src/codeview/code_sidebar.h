@@ -3,10 +3,19 @@
 #include "ui/kit_widget.h"
 
 class CodeWorkspace;
+class FileTreeList;
 class Project;
+class QStackedLayout;
+class QuietScroll;
+class SearchPanel;
+class SegmentTrack;
+class SidebarTabs;
+class StyledLabel;
 
-// The left pane of the code section: the checkout's files as a tree, or one of
-// the side panels.
+// The left pane of the code section: the strip of panel tabs, then the
+// checkout's files as a tree (changed ones or all, with a scope bar), or
+// one of the side panels. It shows the window's workspace and keeps nothing
+// of its own: every change there draws it again.
 class CodeSidebar : public KitWidget {
     Q_OBJECT
 
@@ -16,7 +25,42 @@ public:
     // The project linked to the shown repository; none without one.
     void setProject(Project* project);
 
+    SidebarTabs& tabs() { return *m_tabs; }
+    SegmentTrack& scopeTrack() { return *m_scopeTrack; }
+    FileTreeList& list() { return *m_list; }
+    SearchPanel& searchPanel() { return *m_search; }
+    // What the list says when it has nothing to show; empty when it shows
+    // rows.
+    QString emptyText() const;
+    // The note under the list when the scan stopped at its limit.
+    StyledLabel& truncationNote() { return *m_note; }
+    // The line a panel that is not built yet shows in its place.
+    StyledLabel& notBuilt() { return *m_notBuilt; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The rows, the scope's badge, the empty text and the note, afresh.
+    void refreshFiles();
+    void followMode();
+    void placeEmpty();
+
     CodeWorkspace& m_workspace;
     Project* m_project = nullptr;
+    SidebarTabs* m_tabs;
+    QWidget* m_scopeBar;
+    QWidget* m_scopeRule;
+    SegmentTrack* m_scopeTrack;
+    QStackedLayout* m_panels;
+    QWidget* m_filesPage;
+    QuietScroll* m_scroll;
+    FileTreeList* m_list;
+    StyledLabel* m_empty;
+    StyledLabel* m_note;
+    SearchPanel* m_search;
+    StyledLabel* m_notBuilt;
+    int m_searchFocus;
 };

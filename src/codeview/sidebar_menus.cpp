@@ -1,0 +1,65 @@
+#include "codeview/sidebar_menus.h"
+
+#include "code/workspace/code_workspace.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+namespace {
+
+using Kind = CodeWorkspace::Naming::Kind;
+
+void addNewEntries(QMenu& menu, CodeWorkspace& workspace, const QString& path, bool isFolder)
+{
+    menu.addAction(QStringLiteral("New File"), &menu,
+                   [&workspace, path, isFolder] { workspace.startNaming(Kind::file, path, isFolder); });
+    menu.addAction(QStringLiteral("New Folder"), &menu,
+                   [&workspace, path, isFolder] { workspace.startNaming(Kind::folder, path, isFolder); });
+}
+
+void copyText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace
+
+QMenu* SidebarMenus::listMenu(CodeWorkspace& workspace, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (workspace.checkout())
+        addNewEntries(*menu, workspace, QString(), true);
+    return menu;
+}
+
+QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
+                             const std::function<void(const QString&)>& showItem, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (!workspace.checkout())
+        return menu;
+    const QString path = item.path;
+    const QString absolute = *workspace.checkout() + u'/' + path;
+    addNewEntries(*menu, workspace, path, item.isFolder);
+    menu->addSeparator();
+    if (item.exists) {
+        menu->addAction(QStringLiteral("Show in File Manager"), menu, [showItem, absolute] { showItem(absolute); });
+        menu->addSeparator();
+    }
+    menu->addAction(QStringLiteral("Copy Path"), menu, [absolute] { copyText(absolute); });
+    menu->addAction(QStringLiteral("Copy Relative Path"), menu, [path] { copyText(path); });
+    if (item.exists) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Rename"), menu,
+                        [&workspace, path, isFolder = item.isFolder] { workspace.startRename(path, isFolder); });
+        menu->addAction(QStringLiteral("Duplicate"), menu, [&workspace, path] { workspace.duplicate(path); });
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Move to Trash"), menu, [&workspace, path] { workspace.moveToTrash(path); });
+    }
+    if (item.isFolder) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Collapse All"), menu, [&workspace] { workspace.collapseAll(); });
+    }
+    return menu;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CodeWorkspace;
+class QMenu;
+class QWidget;
+
+// The file tree's context menus: the list's, on its empty area, and each
+// row's. Entries that do not apply are left out rather than disabled; both
+// menus are empty without a checkout. The work itself is the workspace's.
+namespace SidebarMenus {
+
+// The item a row menu is for.
+struct Item {
+    QString path;
+    bool isFolder = false;
+    // A deleted file is listed but not on disk.
+    bool exists = true;
+};
+
+// "New File" and "New Folder" at the top of the checkout.
+QMenu* listMenu(CodeWorkspace& workspace, QWidget* parent);
+// Making, showing, copying the path of, renaming, duplicating and trashing
+// the item; "Collapse All" on a folder. `showItem` shows a path in the file
+// manager.
+QMenu* rowMenu(CodeWorkspace& workspace, const Item& item, const std::function<void(const QString&)>& showItem,
+               QWidget* parent);
+
+} // namespace SidebarMenus

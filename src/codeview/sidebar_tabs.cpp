@@ -1,0 +1,81 @@
+#include "codeview/sidebar_tabs.h"
+
+#include "code/workspace/code_workspace.h"
+#include "codeview/sidebar_tab.h"
+#include "ui/font_faces.h"
+#include "ui/quiet_button.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+using Mode = CodeWorkspace::SidebarMode;
+
+struct TabSpec {
+    Mode mode;
+    const char* title;
+    char16_t glyph;
+    const char* help;
+};
+
+// In strip order, which is the order of the modes.
+constexpr TabSpec tabSpecs[] = {
+    {Mode::files, "Files", 0xF802, "Files — the changed files, or every file"},
+    {Mode::search, "Search", 0xF002, "Search the files"},
+    {Mode::git, "Git", 0xF126, "Git — stage, commit, pull, push, and resolve conflicts"},
+    {Mode::pulls, "Pull requests", 0xE13C, "Pull requests — this repository's open ones"},
+    {Mode::log, "Log", 0xF1DA, "Log — this checkout's commits; pick one to read everything since"},
+};
+
+} // namespace
+
+SidebarTabs::SidebarTabs(CodeWorkspace& workspace, QWidget* parent)
+    : KitWidget(parent), m_workspace(workspace),
+      m_hide(new QuietButton(QString(QChar(0xF00D)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 11}))
+{
+    setFixedHeight(34);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 8, 1);
+    row->setSpacing(0);
+    for (const TabSpec& spec : tabSpecs) {
+        auto* tab = new SidebarTab(QString::fromUtf8(spec.title), QChar(spec.glyph), QString::fromUtf8(spec.help), this);
+        const Mode mode = spec.mode;
+        connect(tab, &SidebarTab::clicked, this, [this, mode] {
+            // The search tab asks for the search field each time it is
+            // clicked, even when lit.
+            if (mode == Mode::search)
+                m_workspace.focusSearch();
+            else
+                m_workspace.setSidebarMode(mode);
+        });
+        row->addWidget(tab);
+        m_tabs.append(tab);
+    }
+    row->addStretch(1);
+    m_hide->setToolTip(QStringLiteral("Hide the files"));
+    m_hide->setAccessibleName(QStringLiteral("Hide the files"));
+    connect(m_hide, &QuietButton::clicked, this,
+            [this] { m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsBrowser); });
+    row->addWidget(m_hide);
+    connect(&m_workspace, &CodeWorkspace::sidebarChanged, this, &SidebarTabs::follow);
+    follow();
+}
+
+void SidebarTabs::setPullCount(int count)
+{
+    m_tabs[qsizetype(Mode::pulls)]->setBadge(count >= 1 ? std::optional(QString::number(count)) : std::nullopt, false);
+}
+
+void SidebarTabs::follow()
+{
+    for (qsizetype index = 0; index < m_tabs.size(); ++index)
+        m_tabs[index]->setActive(tabSpecs[index].mode == m_workspace.sidebarMode());
+}
+
+void SidebarTabs::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), look().palette.col);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), look().palette.rule);
+}

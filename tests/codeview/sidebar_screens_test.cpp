@@ -1,0 +1,77 @@
+#include "sidebar_fixture.h"
+
+#include "codeview/naming_row.h"
+#include "support/render_screens.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ScreenScope = CodeWorkspace::TreeScope;
+
+class SidebarScreensTest : public SidebarTest {
+protected:
+    void render(const QString& name)
+    {
+        renderScreens(m_window, u"code"_s, name, [&](Theme theme, double scale) {
+            LookScope::set(&m_window, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
+                                           theme, scale});
+        });
+    }
+
+    void changeMore()
+    {
+        write(u"src/app/views/list.c"_s, "list\n");
+        write(u"src/app/a-file-with-a-rather-long-name-for-the-row.c"_s, "long\n");
+        QFile::remove(file(u"README.md"_s));
+        rescanNow(*m_workspace);
+        ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().changedFiles().size() == 4; }));
+    }
+};
+
+TEST_F(SidebarScreensTest, TreeWithChangesInBothScopes)
+{
+    changeMore();
+    m_workspace->open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
+    render(u"sidebar-changed"_s);
+    m_workspace->setTreeScope(ScreenScope::all);
+    m_workspace->toggleFolder(u"docs"_s);
+    render(u"sidebar-all"_s);
+}
+
+TEST_F(SidebarScreensTest, NamingRowWithARefusal)
+{
+    m_workspace->startNaming(CodeWorkspace::Naming::Kind::file, u"src"_s, true);
+    NamingRow* row = list().namingRow();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return row->field().hasFocus(); }));
+    QTest::keyClicks(&row->field(), u"main.c"_s);
+    QTest::keyClick(&row->field(), Qt::Key_Return);
+    ASSERT_TRUE(m_workspace->naming() && m_workspace->naming()->problem);
+    render(u"sidebar-naming"_s);
+}
+
+TEST_F(SidebarScreensTest, EmptyStates)
+{
+    write(u"src/main.c"_s, "int main(void)\n{\n    return 0;\n}\n");
+    rescanNow(*m_workspace);
+    ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().changedFiles().isEmpty(); }));
+    render(u"sidebar-nothing-changed"_s);
+    m_workspace->setSidebarMode(CodeWorkspace::SidebarMode::git);
+    render(u"sidebar-git-not-built"_s);
+}
+
+TEST_F(SidebarScreensTest, RowMenu)
+{
+    m_workspace->setTreeScope(ScreenScope::all);
+    std::unique_ptr<QMenu> menu = menuOf(u"dir:src"_s);
+    renderScreens(*menu, u"code"_s, u"sidebar-row-menu"_s, [&](Theme theme, double scale) {
+        LookScope::set(&m_window, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
+                                       theme, scale});
+        menu->adjustSize();
+    });
+}
+
+} // namespace
