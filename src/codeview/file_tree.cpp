@@ -42,17 +42,27 @@ struct TreeFlattener {
     const std::function<bool(const QString&)>& isOpen;
     QList<FileTree::Row>& rows;
 
+    // Sorted by keys made once per name: a folder of many thousands of
+    // files sorts in a blink, where comparing names pair by pair did not.
+    template <typename Item> void sortByName(std::vector<Item>& items) const
+    {
+        std::ranges::stable_sort(items, {}, &Item::key);
+    }
+
     void flatten(TreeNode& node, int depth) const
     {
-        const auto before = [this](const QString& a, const QString& b) { return order(a, b); };
-        std::vector<TreeNode*> folders;
+        struct Folder {
+            QByteArray key;
+            TreeNode* node;
+        };
+        std::vector<Folder> folders;
         folders.reserve(node.folders.size());
         for (const auto& folder : node.folders)
-            folders.push_back(folder.get());
-        std::ranges::stable_sort(folders, before, &TreeNode::name);
-        for (TreeNode* folder : folders) {
-            QString text = folder->name;
-            TreeNode* shown = folder;
+            folders.push_back({order.key(folder->name), folder.get()});
+        sortByName(folders);
+        for (const Folder& folder : folders) {
+            QString text = folder.node->name;
+            TreeNode* shown = folder.node;
             while (shown->files.isEmpty() && shown->folders.size() == 1) {
                 shown = shown->folders.front().get();
                 text += u'/' + shown->name;
@@ -61,16 +71,19 @@ struct TreeFlattener {
             if (isOpen(shown->path))
                 flatten(*shown, depth + 1);
         }
-        struct Named {
+        struct File {
+            QByteArray key;
             QString name;
             const CodeFile* file;
         };
-        std::vector<Named> files;
+        std::vector<File> files;
         files.reserve(std::size_t(node.files.size()));
-        for (const CodeFile* file : std::as_const(node.files))
-            files.push_back({file->name(), file});
-        std::ranges::stable_sort(files, before, &Named::name);
-        for (const Named& each : files)
+        for (const CodeFile* file : std::as_const(node.files)) {
+            QString name = file->name();
+            files.push_back({order.key(name), std::move(name), file});
+        }
+        sortByName(files);
+        for (const File& each : files)
             rows.append(FileTree::Row{each.file->path, depth, each.name, std::nullopt, *each.file});
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <unicode/uversion.h>
@@ -22,6 +23,10 @@ public:
 
     // Whether a comes before b.
     bool operator()(const QString& a, const QString& b) const;
+    // The name as bytes that compare, byte by byte, as the names do: to sort
+    // many names, each is made into a key once rather than at every
+    // comparison.
+    QByteArray key(const QString& name) const;
 
 private:
     std::unique_ptr<icu::Collator> m_collator; // null when ICU has none to give
