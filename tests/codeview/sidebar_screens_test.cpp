@@ -38,6 +38,10 @@ TEST_F(SidebarScreensTest, TreeWithChangesInBothScopes)
     render(u"sidebar-changed"_s);
     m_workspace->setTreeScope(ScreenScope::all);
     m_workspace->toggleFolder(u"docs"_s);
+    // The keyboard on the folder above the selected file shows its ring.
+    list().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list().hasFocus(); }));
+    QTest::keyClick(&list(), Qt::Key_Up);
     render(u"sidebar-all"_s);
 }
 
