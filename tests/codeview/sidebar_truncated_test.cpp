@@ -1,0 +1,39 @@
+#include "code/truncated_scan_fixture.h"
+#include "codeview/code_sidebar.h"
+#include "codeview/file_tree_list.h"
+#include "ui/styled_label.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TruncatedSidebarTest = TruncatedScanTest;
+
+TEST_F(TruncatedSidebarTest, ACutScanIsNotedUnderTheListInBothScopes)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto workspace = openWorkspace();
+    ASSERT_TRUE(workspace->checkoutScan().scan()->truncated);
+    CodeSidebar sidebar(*workspace);
+    sidebar.resize(280, 520);
+    sidebar.show();
+    StyledLabel& note = sidebar.truncationNote();
+    EXPECT_TRUE(note.isVisibleTo(&sidebar));
+    EXPECT_EQ(note.text(), u"Only the first 25,000 files were read."_s);
+
+    // The big folder, on the way to new files, opens with the scope and
+    // lists its files in the order of their numbers.
+    workspace->setTreeScope(CodeWorkspace::TreeScope::all);
+    ASSERT_TRUE(workspace->isFolderOpen(u"aa"_s));
+    EXPECT_TRUE(note.isVisibleTo(&sidebar));
+    const QList<FileTree::Row>& rows = sidebar.list().rows();
+    ASSERT_GT(rows.size(), 20000);
+    EXPECT_EQ(rows[1].id, u"aa/f0"_s);
+    EXPECT_EQ(rows[3].id, u"aa/f2"_s);
+    QLocale::setDefault(before);
+}
+
+} // namespace
