@@ -53,7 +53,7 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
       m_note(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::ink3))),
       m_search(new SearchPanel(workspace, workspace.search())),
       m_notBuilt(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
-      m_searchFocus(workspace.searchFocus())
+      m_searchFocus(workspace.searchFocus()), m_shownScope(workspace.treeScope())
 {
     setObjectName(QStringLiteral("codeSidebar"));
 
@@ -107,7 +107,12 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     connect(&m_workspace.checkoutScan(), &CheckoutScan::scanChanged, this, refresh);
     connect(&m_workspace, &CodeWorkspace::foldersChanged, this, refresh);
     connect(&m_workspace, &CodeWorkspace::namingChanged, this, refresh);
-    connect(&m_workspace.layout(), &CodeLayout::changed, this, refresh);
+    // The layout changes at every step of a divider's drag; only a new scope
+    // asks for new rows.
+    connect(&m_workspace.layout(), &CodeLayout::changed, this, [this] {
+        if (std::exchange(m_shownScope, m_workspace.treeScope()) != m_workspace.treeScope())
+            refreshFiles();
+    });
     connect(&m_workspace, &CodeWorkspace::problemChanged, this, refresh);
     connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, refresh);
     // What only changes how rows look needs a paint, not new rows.

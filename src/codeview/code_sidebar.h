@@ -1,8 +1,8 @@
 #pragma once
 
+#include "code/workspace/code_workspace.h"
 #include "ui/kit_widget.h"
 
-class CodeWorkspace;
 class FileTreeList;
 class Project;
 class QStackedLayout;
@@ -63,4 +63,5 @@ private:
     SearchPanel* m_search;
     StyledLabel* m_notBuilt;
     int m_searchFocus;
+    CodeWorkspace::TreeScope m_shownScope;
 };

@@ -261,3 +261,19 @@ TEST_F(SidebarTest, TabsSwitchThePanelAndTheSearchTabFocusesItsField)
 }
 
 } // namespace
+
+namespace {
+
+// A divider's drag stores the layout at every step; the tree is not worked
+// out again for it, only for a new scope.
+TEST_F(SidebarTest, LayoutStepsOtherThanTheScopeLeaveTheRowsAlone)
+{
+    const FileTree::Row* shown = list().rows().constData();
+    m_workspace->layout().setSize(300, CodeLayout::Size::browserWidth);
+    m_workspace->layout().setSize(301, CodeLayout::Size::browserWidth);
+    EXPECT_EQ(list().rows().constData(), shown);
+    m_workspace->setTreeScope(CodeWorkspace::TreeScope::all);
+    EXPECT_NE(list().rows().constData(), shown);
+}
+
+} // namespace
