@@ -125,7 +125,8 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
         m_list->update();
     });
     connect(&m_workspace, &CodeWorkspace::sidebarChanged, this, &CodeSidebar::followMode);
-    refreshFiles();
+    m_stale = true;
+    freshen();
     followMode();
 }
 
@@ -135,7 +136,25 @@ void CodeSidebar::setProject(Project* project)
     m_tabs->setPullCount(project ? int(project->livePullRequests().size()) : 0);
 }
 
-QString CodeSidebar::emptyText() const
+SegmentTrack& CodeSidebar::scopeTrack()
+{
+    freshen();
+    return *m_scopeTrack;
+}
+
+FileTreeList& CodeSidebar::list()
+{
+    freshen();
+    return *m_list;
+}
+
+StyledLabel& CodeSidebar::truncationNote()
+{
+    freshen();
+    return *m_note;
+}
+
+QString CodeSidebar::emptyText()
 {
     const std::optional<TreeScan>& scan = m_workspace.checkoutScan().scan();
     if (!scan)
@@ -148,7 +167,17 @@ QString CodeSidebar::emptyText() const
 
 void CodeSidebar::refreshFiles()
 {
+    if (!m_stale)
+        QMetaObject::invokeMethod(this, &CodeSidebar::freshen, Qt::QueuedConnection);
+    m_stale = true;
     m_list->refresh();
+}
+
+void CodeSidebar::freshen()
+{
+    if (!std::exchange(m_stale, false))
+        return;
+    m_list->freshen();
     const int changed = int(m_workspace.checkoutScan().changedFiles().size());
     m_scopeTrack->setSegments({{QStringLiteral("CHANGED"), changed > 0 ? std::optional(QString::number(changed)) : std::nullopt},
                                {QStringLiteral("ALL"), std::nullopt}});

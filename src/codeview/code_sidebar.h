@@ -25,15 +25,17 @@ public:
     // The project linked to the shown repository; none without one.
     void setProject(Project* project);
 
+    // The parts as they show the workspace now; a change is drawn once the
+    // changes that come with it are in, or when a part is asked for.
     SidebarTabs& tabs() { return *m_tabs; }
-    SegmentTrack& scopeTrack() { return *m_scopeTrack; }
-    FileTreeList& list() { return *m_list; }
+    SegmentTrack& scopeTrack();
+    FileTreeList& list();
     SearchPanel& searchPanel() { return *m_search; }
     // What the list says when it has nothing to show; empty when it shows
     // rows.
-    QString emptyText() const;
+    QString emptyText();
     // The note under the list when the scan stopped at its limit.
-    StyledLabel& truncationNote() { return *m_note; }
+    StyledLabel& truncationNote();
     // The line a panel that is not built yet shows in its place.
     StyledLabel& notBuilt() { return *m_notBuilt; }
 
@@ -43,8 +45,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The rows, the scope's badge, the empty text and the note, afresh.
+    // The rows, the scope's badge, the empty text and the note, afresh: at
+    // once when asked for, else once a burst of changes is in.
     void refreshFiles();
+    void freshen();
     void followMode();
     void placeEmpty();
 
@@ -64,4 +68,5 @@ private:
     StyledLabel* m_notBuilt;
     int m_searchFocus;
     CodeWorkspace::TreeScope m_shownScope;
+    bool m_stale = false;
 };

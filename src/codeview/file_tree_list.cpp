@@ -36,27 +36,52 @@ FileTreeList::FileTreeList(CodeWorkspace& workspace, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setObjectName(QStringLiteral("fileTreeList"));
-    refresh();
+    m_stale = true;
+    freshen();
 }
 
 void FileTreeList::refresh()
 {
+    if (!m_stale)
+        QMetaObject::invokeMethod(this, &FileTreeList::freshen, Qt::QueuedConnection);
+    m_stale = true;
+    update();
+}
+
+void FileTreeList::freshen()
+{
     // Committing the name field while it goes can change the workspace
     // again, which asks for another pass once this one ends.
-    if (m_refreshing) {
-        m_refreshAgain = true;
+    if (m_refreshing)
         return;
-    }
     m_refreshing = true;
-    do {
-        m_refreshAgain = false;
+    while (m_stale) {
+        m_stale = false;
         m_rows = SidebarLine::rows(m_workspace);
         m_lines = SidebarLine::lines(m_rows, m_workspace.naming());
         m_hovered = -1;
         placeNamingRow();
         measure();
-    } while (m_refreshAgain);
+    }
     m_refreshing = false;
+}
+
+const QList<FileTree::Row>& FileTreeList::rows()
+{
+    freshen();
+    return m_rows;
+}
+
+const QList<SidebarLine>& FileTreeList::lines()
+{
+    freshen();
+    return m_lines;
+}
+
+NamingRow* FileTreeList::namingRow()
+{
+    freshen();
+    return m_namingRow;
 }
 
 void FileTreeList::placeNamingRow()
@@ -114,7 +139,13 @@ QRectF FileTreeList::lineRect(qsizetype line) const
     return {0, m_tops[line], double(width()), m_tops[line + 1] - m_tops[line]};
 }
 
-qsizetype FileTreeList::lineOf(const QString& id) const
+qsizetype FileTreeList::lineOf(const QString& id)
+{
+    freshen();
+    return shownLineOf(id);
+}
+
+qsizetype FileTreeList::shownLineOf(const QString& id) const
 {
     const auto found = std::ranges::find(m_lines, id, &SidebarLine::id);
     return found == m_lines.end() ? -1 : found - m_lines.begin();
@@ -140,6 +171,7 @@ SidebarRowPainter::FileLook FileTreeList::fileLook(qsizetype line) const
 bool FileTreeList::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
+        freshen();
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString text = toolTipAt(help->pos());
         if (text.isEmpty())
@@ -179,7 +211,7 @@ void FileTreeList::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const Look shown = look();
     const QFont font = nameFont();
-    const qsizetype keyed = m_keyed ? lineOf(*m_keyed) : -1;
+    const qsizetype keyed = m_keyed ? shownLineOf(*m_keyed) : -1;
     for (qsizetype line = std::max<qsizetype>(lineAt(event->rect().top()), 0);
          line < m_lines.size() && m_tops[line] < event->rect().bottom() + 1; ++line) {
         const SidebarLine& each = m_lines[line];
@@ -224,6 +256,8 @@ void FileTreeList::click(qsizetype line)
 
 void FileTreeList::mousePressEvent(QMouseEvent* event)
 {
+    // What the pointer or the keys act on is what the workspace holds now.
+    freshen();
     m_keyboardShown = false;
     m_doubleClicked = false;
     const qsizetype line = lineAt(event->position().y());
@@ -235,6 +269,7 @@ void FileTreeList::mousePressEvent(QMouseEvent* event)
 
 void FileTreeList::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    freshen();
     const qsizetype line = lineAt(event->position().y());
     // A folder takes the second click as one more click.
     if (event->button() != Qt::LeftButton || line < 0 || m_lines[line].isNaming() || !m_lines[line].row->file) {
@@ -248,6 +283,7 @@ void FileTreeList::mouseDoubleClickEvent(QMouseEvent* event)
 
 void FileTreeList::mouseMoveEvent(QMouseEvent* event)
 {
+    freshen();
     const qsizetype line = lineAt(event->position().y());
     if (m_pressed >= 0 && (event->buttons() & Qt::LeftButton) &&
         (event->position() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
@@ -275,6 +311,7 @@ void FileTreeList::dragFile(const CodeFile& file)
 
 void FileTreeList::mouseReleaseEvent(QMouseEvent* event)
 {
+    freshen();
     const qsizetype pressed = std::exchange(m_pressed, -1);
     if (std::exchange(m_doubleClicked, false))
         return;
@@ -339,6 +376,7 @@ void FileTreeList::showKeyed()
 
 void FileTreeList::keyPressEvent(QKeyEvent* event)
 {
+    freshen();
     const qsizetype keyed = m_keyed ? lineOf(*m_keyed) : -1;
     const FileTree::Row* row = keyed >= 0 ? &*m_lines[keyed].row : nullptr;
     switch (event->key()) {
@@ -378,6 +416,7 @@ void FileTreeList::keyPressEvent(QKeyEvent* event)
 
 QMenu* FileTreeList::makeMenu(qsizetype line)
 {
+    freshen();
     if (line < 0 || m_lines[line].isNaming())
         return SidebarMenus::listMenu(m_workspace, this);
     const FileTree::Row& row = *m_lines[line].row;
@@ -389,6 +428,7 @@ QMenu* FileTreeList::makeMenu(qsizetype line)
 
 void FileTreeList::contextMenuEvent(QContextMenuEvent* event)
 {
+    freshen();
     const qsizetype line = event->reason() == QContextMenuEvent::Keyboard && m_keyed ? lineOf(*m_keyed)
                                                                                    : lineAt(event->pos().y());
     QMenu* menu = makeMenu(line);

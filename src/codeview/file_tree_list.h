@@ -26,14 +26,17 @@ class FileTreeList : public KitWidget {
 public:
     explicit FileTreeList(CodeWorkspace& workspace, QWidget* parent = nullptr);
 
-    // Works out the rows and lines again from the workspace.
+    // The workspace changed: the rows and lines are worked out again once
+    // the changes that come together are in, or before they are next read.
     void refresh();
-    const QList<FileTree::Row>& rows() const { return m_rows; }
-    const QList<SidebarLine>& lines() const { return m_lines; }
+    // Works them out now when the workspace changed since.
+    void freshen();
+    const QList<FileTree::Row>& rows();
+    const QList<SidebarLine>& lines();
     QRectF lineRect(qsizetype line) const;
     // The line with this id; -1 when none is shown.
-    qsizetype lineOf(const QString& id) const;
-    NamingRow* namingRow() const { return m_namingRow; }
+    qsizetype lineOf(const QString& id);
+    NamingRow* namingRow();
     // The row the keyboard is on; none before the first key or click.
     const std::optional<QString>& keyedId() const { return m_keyed; }
 
@@ -62,6 +65,7 @@ private:
     void measure();
     void placeNamingRow();
     qsizetype lineAt(double y) const;
+    qsizetype shownLineOf(const QString& id) const;
     QFont nameFont() const;
     SidebarRowPainter::FileLook fileLook(qsizetype line) const;
     QString toolTipAt(const QPointF& point) const;
@@ -86,6 +90,6 @@ private:
     // The second press of a double click kept a file; its release does
     // nothing more.
     bool m_doubleClicked = false;
+    bool m_stale = false;
     bool m_refreshing = false;
-    bool m_refreshAgain = false;
 };

@@ -97,16 +97,17 @@ TEST_F(SidebarTest, TheKeyboardMovesOpensAndAsksForTheRowMenu)
 
 TEST_F(SidebarTest, ScopesListTheirFilesWithTheChangedCountOnTheirTrack)
 {
-    SegmentTrack& track = m_sidebar->scopeTrack();
-    ASSERT_EQ(track.segments().size(), 2);
-    EXPECT_EQ(track.segments()[0], (SegmentTrack::Segment{u"CHANGED"_s, u"1"_s}));
-    EXPECT_EQ(track.segments()[1], (SegmentTrack::Segment{u"ALL"_s, std::nullopt}));
-    EXPECT_EQ(track.selectedIndex(), 0);
+    // Read afresh after each change, as the sidebar draws it.
+    const auto track = [&]() -> SegmentTrack& { return m_sidebar->scopeTrack(); };
+    ASSERT_EQ(track().segments().size(), 2);
+    EXPECT_EQ(track().segments()[0], (SegmentTrack::Segment{u"CHANGED"_s, u"1"_s}));
+    EXPECT_EQ(track().segments()[1], (SegmentTrack::Segment{u"ALL"_s, std::nullopt}));
+    EXPECT_EQ(track().selectedIndex(), 0);
     EXPECT_EQ(shownLines(), (QStringList{u"0 dir:src"_s, u"1 src/main.c"_s}));
 
-    QTest::mouseClick(&track, Qt::LeftButton, {}, track.segmentRects()[1].center().toPoint());
+    QTest::mouseClick(&track(), Qt::LeftButton, {}, track().segmentRects()[1].center().toPoint());
     EXPECT_EQ(m_workspace->treeScope(), SidebarScope::all);
-    EXPECT_EQ(track.selectedIndex(), 1);
+    EXPECT_EQ(track().selectedIndex(), 1);
     // The folder on the way to the change opens; the others start closed.
     EXPECT_EQ(shownLines(), (QStringList{u"0 dir:docs"_s, u"0 dir:src"_s, u"1 src/main.c"_s, u"0 README.md"_s}));
     EXPECT_TRUE(m_sidebar->emptyText().isEmpty());
@@ -115,8 +116,8 @@ TEST_F(SidebarTest, ScopesListTheirFilesWithTheChangedCountOnTheirTrack)
     write(u"src/main.c"_s, "int main(void)\n{\n    return 0;\n}\n");
     rescanNow(*m_workspace);
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().changedFiles().isEmpty(); }));
-    EXPECT_EQ(track.segments()[0].badge, std::nullopt);
-    QTest::mouseClick(&track, Qt::LeftButton, {}, track.segmentRects()[0].center().toPoint());
+    EXPECT_EQ(track().segments()[0].badge, std::nullopt);
+    QTest::mouseClick(&track(), Qt::LeftButton, {}, track().segmentRects()[0].center().toPoint());
     EXPECT_TRUE(list().rows().isEmpty());
     EXPECT_EQ(m_sidebar->emptyText(),
               u"Nothing has changed since the "_s + m_workspace->checkoutScan().scan()->baseLabel + u'.');

@@ -20,15 +20,14 @@ TEST_F(TruncatedSidebarTest, ACutScanIsNotedUnderTheListInBothScopes)
     CodeSidebar sidebar(*workspace);
     sidebar.resize(280, 520);
     sidebar.show();
-    StyledLabel& note = sidebar.truncationNote();
-    EXPECT_TRUE(note.isVisibleTo(&sidebar));
-    EXPECT_EQ(note.text(), u"Only the first 25,000 files were read."_s);
+    EXPECT_TRUE(sidebar.truncationNote().isVisibleTo(&sidebar));
+    EXPECT_EQ(sidebar.truncationNote().text(), u"Only the first 25,000 files were read."_s);
 
     // The big folder, on the way to new files, opens with the scope and
     // lists its files in the order of their numbers.
     workspace->setTreeScope(CodeWorkspace::TreeScope::all);
     ASSERT_TRUE(workspace->isFolderOpen(u"aa"_s));
-    EXPECT_TRUE(note.isVisibleTo(&sidebar));
+    EXPECT_TRUE(sidebar.truncationNote().isVisibleTo(&sidebar));
     const QList<FileTree::Row>& rows = sidebar.list().rows();
     ASSERT_GT(rows.size(), 20000);
     EXPECT_EQ(rows[1].id, u"aa/f0"_s);
