@@ -2,6 +2,7 @@
 
 #include "codeview/naming_row.h"
 #include "support/render_screens.h"
+#include "ui/standard_palette.h"
 
 #include <QMenu>
 
@@ -71,9 +72,12 @@ TEST_F(SidebarScreensTest, RowMenu)
 {
     m_workspace->setTreeScope(ScreenScope::all);
     std::unique_ptr<QMenu> menu = menuOf(u"dir:src"_s);
+    // A menu is a window of its own: it takes the look the way the app's
+    // menus do, its palette and the kit's text at the text scale.
     renderScreens(*menu, u"code"_s, u"sidebar-row-menu"_s, [&](Theme theme, double scale) {
-        LookScope::set(&m_window, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
-                                       theme, scale});
+        const Look look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale};
+        menu->setPalette(standardPalette(look));
+        menu->setFont(GSFontModifier{GSFont::body, scale}.font());
         menu->adjustSize();
     });
 }
