@@ -179,8 +179,9 @@ void CodeSidebar::freshen()
         return;
     m_list->freshen();
     const int changed = int(m_workspace.checkoutScan().changedFiles().size());
-    m_scopeTrack->setSegments({{QStringLiteral("CHANGED"), changed > 0 ? std::optional(QString::number(changed)) : std::nullopt},
-                               {QStringLiteral("ALL"), std::nullopt}});
+    m_scopeTrack->setSegments(
+        {{QStringLiteral("CHANGED"), changed > 0 ? std::optional(QString::number(changed)) : std::nullopt},
+         {QStringLiteral("ALL"), std::nullopt}});
     m_scopeTrack->setSelectedIndex(m_workspace.treeScope() == Scope::all ? 1 : 0);
     m_empty->setText(emptyText());
     m_empty->setVisible(!m_empty->text().isEmpty());

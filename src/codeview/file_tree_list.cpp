@@ -119,7 +119,8 @@ void FileTreeList::measure()
     m_tops.reserve(m_lines.size() + 1);
     m_tops.append(treeInset);
     for (const SidebarLine& line : std::as_const(m_lines))
-        m_tops.append(m_tops.last() + (line.isNaming() && m_namingRow ? m_namingRow->heightForWidth(width()) : rowHeight));
+        m_tops.append(m_tops.last() +
+                      (line.isNaming() && m_namingRow ? m_namingRow->heightForWidth(width()) : rowHeight));
     if (m_namingRow) {
         const qsizetype line = std::ranges::find_if(m_lines, &SidebarLine::isNaming) - m_lines.begin();
         m_namingRow->setGeometry(lineRect(line).toRect());
@@ -348,7 +349,8 @@ void FileTreeList::moveKeyed(int step)
     if (rows.isEmpty())
         return;
     const qsizetype at = m_keyed ? rows.indexOf(lineOf(*m_keyed)) : -1;
-    const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
+    const qsizetype next =
+        at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
     m_keyed = m_lines[rows[next]].id();
     showKeyed();
 }
@@ -406,7 +408,9 @@ void FileTreeList::keyPressEvent(QKeyEvent* event)
     if (asksForRowMenu(*event)) {
         showKeyed();
         const qsizetype line = m_keyed ? lineOf(*m_keyed) : -1;
-        const QPoint at = line >= 0 ? lineRect(line).bottomLeft().toPoint() + QPoint(int(SidebarRowPainter::nameLeft(m_lines[line].depth)), 0) : QPoint(0, 0);
+        const QPoint at = line >= 0 ? lineRect(line).bottomLeft().toPoint() +
+                                          QPoint(int(SidebarRowPainter::nameLeft(m_lines[line].depth)), 0)
+                                    : QPoint(0, 0);
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
         contextMenuEvent(&menu);
         return;
@@ -420,17 +424,17 @@ QMenu* FileTreeList::makeMenu(qsizetype line)
     if (line < 0 || m_lines[line].isNaming())
         return SidebarMenus::listMenu(m_workspace, this);
     const FileTree::Row& row = *m_lines[line].row;
-    const SidebarMenus::Item item = row.folder
-                                        ? SidebarMenus::Item{*row.folder, true, true}
-                                        : SidebarMenus::Item{row.file->path, false, row.file->status != FileStatus::deleted};
+    const SidebarMenus::Item item =
+        row.folder ? SidebarMenus::Item{*row.folder, true, true}
+                   : SidebarMenus::Item{row.file->path, false, row.file->status != FileStatus::deleted};
     return SidebarMenus::rowMenu(m_workspace, item, showItem, this);
 }
 
 void FileTreeList::contextMenuEvent(QContextMenuEvent* event)
 {
     freshen();
-    const qsizetype line = event->reason() == QContextMenuEvent::Keyboard && m_keyed ? lineOf(*m_keyed)
-                                                                                   : lineAt(event->pos().y());
+    const qsizetype line =
+        event->reason() == QContextMenuEvent::Keyboard && m_keyed ? lineOf(*m_keyed) : lineAt(event->pos().y());
     QMenu* menu = makeMenu(line);
     if (menu->isEmpty()) {
         delete menu;

@@ -16,7 +16,8 @@ bool isReturn(const QKeyEvent& event)
 
 } // namespace
 
-NameField::NameField(const QString& initial, QWidget* parent) : QLineEdit(initial, parent), m_stemLength(stemLength(initial))
+NameField::NameField(const QString& initial, QWidget* parent)
+    : QLineEdit(initial, parent), m_stemLength(stemLength(initial))
 {
     setFrame(false);
     // Set in the monospaced face at a fixed size: the field lines up with

@@ -92,8 +92,8 @@ QSize NamingRow::sizeHint() const
 void NamingRow::resizeEvent(QResizeEvent*)
 {
     const double left = SidebarRowPainter::nameLeft(m_depth);
-    m_field->setGeometry(QRectF(left, namingPadding, std::max(1.0, width() - left - namingTrailing), namingFieldHeight)
-                             .toRect());
+    m_field->setGeometry(
+        QRectF(left, namingPadding, std::max(1.0, width() - left - namingTrailing), namingFieldHeight).toRect());
 }
 
 void NamingRow::paintEvent(QPaintEvent*)
@@ -101,10 +101,9 @@ void NamingRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look shown = look();
-    SidebarRowPainter::paintGlyph(painter, QRectF(0, namingPadding, width(), namingFieldHeight), m_depth,
-                                  m_naming.isFolder ? SidebarRowPainter::Glyph::closedFolder
-                                                    : SidebarRowPainter::Glyph::file,
-                                  shown);
+    SidebarRowPainter::paintGlyph(
+        painter, QRectF(0, namingPadding, width(), namingFieldHeight), m_depth,
+        m_naming.isFolder ? SidebarRowPainter::Glyph::closedFolder : SidebarRowPainter::Glyph::file, shown);
     if (!m_naming.problem)
         return;
     painter.setFont(styled(GSFont::small).font());

@@ -65,8 +65,7 @@ double SidebarRowPainter::rowHeight(const QFont& nameFont)
 
 void SidebarRowPainter::paintGlyph(QPainter& painter, const QRectF& line, int depth, Glyph glyph, const Look& look)
 {
-    const QRectF slot(line.left() + indent(depth) + rowChevronWidth + rowGap, line.top(), rowGlyphWidth,
-                      line.height());
+    const QRectF slot(line.left() + indent(depth) + rowChevronWidth + rowGap, line.top(), rowGlyphWidth, line.height());
     // An open folder is drawn in outline, a closed one filled.
     painter.setFont(rowIconFont(glyph == Glyph::closedFolder ? FontFaces::iconSolid : FontFaces::iconRegular, 11));
     painter.setPen(look.palette.ink3);
@@ -79,7 +78,8 @@ void SidebarRowPainter::paintFolder(QPainter& painter, const QRectF& row, const 
     if (hovered)
         painter.fillRect(row, halfOf(look.palette.cardh));
     const QRectF chevron(row.left() + indent(depth), row.top(), rowChevronWidth, row.height());
-    KitPainting::drawChevron(painter, chevron, isOpen ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right,
+    KitPainting::drawChevron(painter, chevron,
+                             isOpen ? KitPainting::ChevronPoint::down : KitPainting::ChevronPoint::right,
                              look.palette.dim);
     paintGlyph(painter, row, depth, isOpen ? Glyph::openFolder : Glyph::closedFolder, look);
     const QRectF text(row.left() + nameLeft(depth), row.top(), row.width() - nameLeft(depth) - rowTrailing,
@@ -151,8 +151,8 @@ void SidebarRowPainter::paintFile(QPainter& painter, const QRectF& row, const Co
         end = mark->left();
     else if (letter)
         end = letter->left();
-    const QRectF text(row.left() + nameLeft(depth), row.top(), std::max(0.0, end - rowGap - row.left() - nameLeft(depth)),
-                      row.height());
+    const QRectF text(row.left() + nameLeft(depth), row.top(),
+                      std::max(0.0, end - rowGap - row.left() - nameLeft(depth)), row.height());
     QFont font = nameFont;
     font.setStrikeOut(file.status == FileStatus::deleted);
     KitPainting::drawText(painter, text, QFontMetricsF(font).elidedText(name, Qt::ElideMiddle, text.width()), font,

@@ -39,7 +39,8 @@ SidebarTabs::SidebarTabs(CodeWorkspace& workspace, QWidget* parent)
     row->setContentsMargins(0, 0, 8, 1);
     row->setSpacing(0);
     for (const TabSpec& spec : tabSpecs) {
-        auto* tab = new SidebarTab(QString::fromUtf8(spec.title), QChar(spec.glyph), QString::fromUtf8(spec.help), this);
+        auto* tab =
+            new SidebarTab(QString::fromUtf8(spec.title), QChar(spec.glyph), QString::fromUtf8(spec.help), this);
         const Mode mode = spec.mode;
         connect(tab, &SidebarTab::clicked, this, [this, mode] {
             // The search tab asks for the search field each time it is

@@ -150,7 +150,8 @@ TEST_P(SidebarRowMenus, OfferWhatAppliesToTheRowsItem)
     rescanNow(*m_workspace);
     m_workspace->setTreeScope(SidebarScope::all);
     m_workspace->toggleFolder(u"docs"_s);
-    ASSERT_TRUE(waitUntil([&] { return list().lineOf(u"README.md"_s) >= 0 && list().lineOf(u"docs/guide.md"_s) >= 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return list().lineOf(u"README.md"_s) >= 0 && list().lineOf(u"docs/guide.md"_s) >= 0; }));
     EXPECT_EQ(titles(*menuOf(GetParam().id)), GetParam().titles);
 }
 

@@ -31,8 +31,9 @@ TEST_P(SidebarRowTips, SayWhatTheLetterAndTheMarkMean)
     const std::optional<QRectF> mark = SidebarRowPainter::markRect(row, file, given.look);
     EXPECT_EQ(mark ? std::optional(SidebarRowPainter::markText(given.look)) : std::nullopt, given.mark);
     // The mark stands before the letter, never over it.
-    if (letter && mark)
+    if (letter && mark) {
         EXPECT_LE(mark->right(), letter->left());
+    }
 }
 
 const SidebarRowPainter::FileLook plain{};
@@ -41,18 +42,16 @@ const SidebarRowPainter::FileLook failing{.isNew = true, .hasErrors = true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SidebarRowTips,
-    testing::Values(RowTipCase{"Modified", FileStatus::modified, {}, plain, u"Modified"_s, {}},
-                    RowTipCase{"Deleted", FileStatus::deleted, {}, plain, u"Deleted"_s, {}},
-                    RowTipCase{"MovedFromItsOrigin", FileStatus::renamed, u"old/name.txt"_s, plain,
-                               u"Moved from old/name.txt"_s, {}},
-                    RowTipCase{"MovedFromElsewhere", FileStatus::renamed, {}, plain, u"Moved from elsewhere"_s, {}},
-                    RowTipCase{"NewChange", FileStatus::added, {}, fresh, u"Added"_s,
-                               u"Changed since you last had it open"_s},
-                    RowTipCase{"ErrorsWin", FileStatus::modified, {}, failing, u"Modified"_s,
-                               u"Syntax errors — see its tab"_s},
-                    RowTipCase{"UnchangedWithErrors", FileStatus::unchanged, {}, failing, {},
-                               u"Syntax errors — see its tab"_s},
-                    RowTipCase{"IgnoredShowsNothing", FileStatus::ignored, {}, plain, {}, {}}),
+    testing::Values(
+        RowTipCase{"Modified", FileStatus::modified, {}, plain, u"Modified"_s, {}},
+        RowTipCase{"Deleted", FileStatus::deleted, {}, plain, u"Deleted"_s, {}},
+        RowTipCase{
+            "MovedFromItsOrigin", FileStatus::renamed, u"old/name.txt"_s, plain, u"Moved from old/name.txt"_s, {}},
+        RowTipCase{"MovedFromElsewhere", FileStatus::renamed, {}, plain, u"Moved from elsewhere"_s, {}},
+        RowTipCase{"NewChange", FileStatus::added, {}, fresh, u"Added"_s, u"Changed since you last had it open"_s},
+        RowTipCase{"ErrorsWin", FileStatus::modified, {}, failing, u"Modified"_s, u"Syntax errors — see its tab"_s},
+        RowTipCase{"UnchangedWithErrors", FileStatus::unchanged, {}, failing, {}, u"Syntax errors — see its tab"_s},
+        RowTipCase{"IgnoredShowsNothing", FileStatus::ignored, {}, plain, {}, {}}),
     CaseName{});
 
 TEST(SidebarRowIndent, LinesUpEveryKindOfLine)

@@ -17,8 +17,8 @@ protected:
     void render(const QString& name)
     {
         renderScreens(m_window, u"code"_s, name, [&](Theme theme, double scale) {
-            LookScope::set(&m_window, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
-                                           theme, scale});
+            LookScope::set(&m_window,
+                           Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
         });
     }
 

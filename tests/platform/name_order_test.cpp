@@ -15,8 +15,8 @@ namespace {
 TEST(NameOrderKeys, SortAsTheNamesCompare)
 {
     const NameOrder order;
-    const QStringList names{u"file10"_s, u"File2"_s, u"file1"_s, u"éclair"_s, u"eclair"_s, u"Zeta"_s,
-                            u"alpha"_s,  u"_init"_s, u"a b"_s,   u""_s,       u"\U0001F600.md"_s, u"v1.10"_s, u"v1.9"_s};
+    const QStringList names{u"file10"_s, u"File2"_s, u"file1"_s, u"éclair"_s,        u"eclair"_s, u"Zeta"_s, u"alpha"_s,
+                            u"_init"_s,  u"a b"_s,   u""_s,      u"\U0001F600.md"_s, u"v1.10"_s,  u"v1.9"_s};
     QStringList byCompare = names;
     std::ranges::stable_sort(byCompare, [&](const QString& a, const QString& b) { return order(a, b); });
     QStringList byKey = names;
