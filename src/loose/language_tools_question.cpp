@@ -6,7 +6,6 @@
 #include "ui/styled_label.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 
 QString LanguageToolsQuestion::text(const QString& repository)
 {
@@ -17,29 +16,16 @@ QString LanguageToolsQuestion::text(const QString& repository)
 
 LanguageToolsQuestion::LanguageToolsQuestion(const QString& repository, std::function<void(bool)> answer,
                                              QWidget* parent)
-    : KitWidget(parent)
+    : StripFrame(Rule::below, 12, parent)
 {
-    const GSFont small = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 10, 20, 10);
-    row->setSpacing(14);
-    auto* label = new StyledLabel(text(repository), GSFontStyles::sansStyle(12.5, GSFont::TextStyle::callout),
-                                  StyledLabel::role(&Palette::ink), this);
+    QHBoxLayout& row = this->row();
+    auto* label = new StyledLabel(text(repository), GSFont::small, StyledLabel::role(&Palette::ink2), this);
     label->setWrapping(0);
-    row->addWidget(label, 1);
-    auto* notNow = new QuietButton(QStringLiteral("Not now"), small, std::nullopt, this);
-    auto* run = new AccentButton(QStringLiteral("Run them"), GSFontStyles::semiStyle(11, GSFont::TextStyle::caption),
-                                 10, 4, 5, this);
+    row.addWidget(label, 1, Qt::AlignTop);
+    auto* notNow = new QuietButton(QStringLiteral("Not now"), GSFont::small, std::nullopt, this);
+    auto* run = new AccentButton(QStringLiteral("Run them"), GSFont::buttonSmall, 10, 4, 5, this);
     connect(notNow, &QuietButton::clicked, this, [answer] { answer(false); });
     connect(run, &AccentButton::clicked, this, [answer] { answer(true); });
-    row->addWidget(notNow, 0, Qt::AlignVCenter);
-    row->addWidget(run, 0, Qt::AlignVCenter);
-}
-
-void LanguageToolsQuestion::paintEvent(QPaintEvent*)
-{
-    const Palette palette = look().palette;
-    QPainter painter(this);
-    painter.fillRect(rect(), palette.sunk);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), palette.rule);
+    row.addWidget(notNow, 0, Qt::AlignTop);
+    row.addWidget(run, 0, Qt::AlignTop);
 }

@@ -125,6 +125,11 @@ QColor themeAmber(Theme theme)
     return pick(theme, 0xE8A020, 0x8A5F06);
 }
 
+QColor diskChangeAmber()
+{
+    return themeAmber(Theme::dark);
+}
+
 QColor addedLineBackground(Theme theme, Tint tint)
 {
     return tint == Tint::tavrin ? pick(theme, 0x072A26, 0xCBDDD0) : pick(theme, 0x232927, 0xD9E1DD);

@@ -25,6 +25,9 @@ QColor color(SyntaxKind kind, Theme theme);
 QColor themeGreen(Theme theme);
 QColor themeRed(Theme theme);
 QColor themeAmber(Theme theme);
+// The amber of a file changed on disk under unsaved edits: the same on both
+// themes.
+QColor diskChangeAmber();
 
 QColor addedLineBackground(Theme theme, Tint tint);
 QColor removedLineBackground(Theme theme, Tint tint);
