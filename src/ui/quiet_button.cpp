@@ -21,6 +21,12 @@ void QuietButton::setTitle(const QString& title)
     update();
 }
 
+void QuietButton::setHoverColor(std::optional<QColor> hoverColor)
+{
+    hoverColor_ = std::move(hoverColor);
+    update();
+}
+
 QColor QuietButton::titleColor() const
 {
     const Palette palette = look().palette;

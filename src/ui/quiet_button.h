@@ -15,6 +15,8 @@ public:
 
     QString title() const { return title_; }
     void setTitle(const QString& title);
+    // For a colour taken from the look, set again when the look changes.
+    void setHoverColor(std::optional<QColor> hoverColor);
     // The title's colour now: what a person sees.
     QColor titleColor() const;
 
