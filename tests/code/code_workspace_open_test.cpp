@@ -60,6 +60,21 @@ TEST_F(OpenTest, ADocumentRemembersHowItsFileIsWritten)
     }
 }
 
+// A committed file too large to edit is still told apart from one that is not
+// text: the pane previews the one and never the other.
+TEST_F(OpenTest, ACommittedFileTooLargeToEditSaysSoRatherThanNotText)
+{
+    write(QStringLiteral("big.log"), QByteArray(CodeWorkspace::maximumTextSize + 1, 'x'));
+    m_git.commit(QStringLiteral("repo"), QStringLiteral("log"));
+    const auto workspace = openWorkspace();
+
+    OpenFile* tab = openTab(*workspace, QStringLiteral("big.log"));
+
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->document().status, FileStatus::unchanged);
+    EXPECT_EQ(tab->document().unreadable, CodeWorkspace::overSizeMessage);
+}
+
 TEST_F(OpenTest, ADocumentComparesWithTheBaseCommit)
 {
     write(QStringLiteral("src/main.c"), "int main(void)\n{\n    return 1;\n}\n");

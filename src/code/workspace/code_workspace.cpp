@@ -192,8 +192,10 @@ std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) co
             document.unreadable = notTextMessage;
         }
     }
-    if (!document.unreadable) {
-        const DiskRead read = readDisk(file.path);
+    const DiskRead read = readDisk(file.path);
+    // A file too large to edit says so, even when its base is too large to
+    // read as text as well.
+    if (!document.unreadable || read.unreadable == overSizeMessage) {
         document.unreadable = read.unreadable;
         if (read.text) {
             document.disk = read.text->text;
