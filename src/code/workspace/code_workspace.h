@@ -242,6 +242,8 @@ public:
     const QList<GitLogEntry>& log() const { return m_log; }
     // The one-line message the code view shows.
     const std::optional<QString>& notice() const { return m_notice; }
+    // The user read the message: it goes.
+    void dismissNotice();
 
     // The app's hand-off records by worktree path, shared with every window.
     HandoffStore& handoffs() const { return m_handoffs; }
@@ -430,6 +432,8 @@ public:
     void askToSave(OpenFile* tab);
     // Asks about every other tab in turn; cancelling one goes on to the next.
     void closeOtherTabs(OpenFile* tab);
+    // The same over every tab.
+    void closeAllTabs();
     // Saves the tab and, once saved, moves its file into a window of its own.
     void openInNewWindow(OpenFile* tab);
     // The failure the code view shows.
@@ -453,6 +457,16 @@ public:
     // Merges the tab's edits with the file's new text, three ways.
     void mergeOutsideChange(OpenFile* tab = nullptr);
     void dismissOutsideChange();
+    // The user chose to wait for the file to be quiet before the merge: the
+    // selected tab's outside change, while it has one, waits.
+    void waitForOutsideChange();
+    // The time the workspace counts the quiet time from.
+    QDateTime now() const { return m_timing.now(); }
+
+    // Markdown files show rendered rather than as text; for every markdown
+    // file alike, and not kept between launches.
+    bool rendersMarkdown() const { return m_rendersMarkdown; }
+    void setRendersMarkdown(bool renders);
     // A blob of the checkout's repository as text.
     std::optional<QString> blobText(const ObjectID& blob) const;
 
@@ -477,6 +491,7 @@ Q_SIGNALS:
     void namingChanged();
     // `sidebarMode` or `searchFocus` changed.
     void sidebarChanged();
+    void rendersMarkdownChanged();
 
 private:
     // What a working-tree file holds, as far as a tab is concerned.
@@ -547,6 +562,7 @@ private:
     std::optional<QString> m_briefing;
     LanguageTools m_languageTools{m_defaults, m_checkoutScan};
     bool m_isReplacing = false;
+    bool m_rendersMarkdown = false;
     QList<std::function<void()>> m_waitingReplaces;
     // Last, so the tabs go first: their language help calls back into the
     // workspace.

@@ -49,6 +49,11 @@ void CodeWorkspace::closeOtherTabs(OpenFile* tab)
     }
 }
 
+void CodeWorkspace::closeAllTabs()
+{
+    closeOtherTabs(nullptr);
+}
+
 void CodeWorkspace::openInNewWindow(OpenFile* tab)
 {
     if (!m_checkout || !save(tab))

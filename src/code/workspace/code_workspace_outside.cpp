@@ -136,6 +136,16 @@ void CodeWorkspace::dismissOutsideChange()
     tab->setDocument(document);
 }
 
+void CodeWorkspace::waitForOutsideChange()
+{
+    OpenFile* tab = m_openTabs.selectedTab();
+    if (!tab || !tab->document().outside)
+        return;
+    CodeDocument document = tab->document();
+    document.outside->stage = OutsideChange::Stage::waiting();
+    tab->setDocument(document);
+}
+
 void CodeWorkspace::startPolling()
 {
     if (!m_poll.isActive())

@@ -1,0 +1,14 @@
+#include "code/workspace/code_workspace.h"
+
+void CodeWorkspace::dismissNotice()
+{
+    setNotice(std::nullopt);
+}
+
+void CodeWorkspace::setRendersMarkdown(bool renders)
+{
+    if (renders == m_rendersMarkdown)
+        return;
+    m_rendersMarkdown = renders;
+    Q_EMIT rendersMarkdownChanged();
+}
