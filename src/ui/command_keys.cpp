@@ -52,6 +52,11 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::ALT | Qt::Key_Up;
     case Command::nextChange:
         return Qt::CTRL | Qt::ALT | Qt::Key_Down;
+    // Shift turns Tab into Backtab; the shortcut map matches it as Tab.
+    case Command::previousTab:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_Tab;
+    case Command::nextTab:
+        return Qt::CTRL | Qt::Key_Tab;
     }
     return {};
 }

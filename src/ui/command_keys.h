@@ -36,6 +36,8 @@ enum class Command {
     wrapLines,
     previousChange,
     nextChange,
+    previousTab,
+    nextTab,
 };
 
 QKeySequence keys(Command command);
