@@ -69,6 +69,8 @@ void TabButton::refresh()
     setToolTip(m_tab->path() + (m_tab->isPreview()
                                     ? QStringLiteral(" \u2014 preview; double-click or edit to keep it open")
                                     : QString()));
+    setAccessibleName(name());
+    m_close->setAccessibleName(QStringLiteral("Close ") + name());
     m_close->setState(m_tab->document().isDirty, m_isActive || isHovering());
     updateGeometry();
     place();

@@ -236,6 +236,20 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
     }
 }
 
+// A file that stopped being text under a clean tab keeps the text it had:
+// that is what the tab holds, so the note stands rather than a preview.
+TEST_F(CodeMainTest, AFileWithTextInItsTabIsNeverPreviewed)
+{
+    add({{u"turned.dat"_s, "text\n"}});
+    OpenFile* tab = open(u"turned.dat"_s);
+    write(u"turned.dat"_s, QByteArray("now\0binary", 10));
+    ASSERT_TRUE(waitUntil([&] { return tab->document().unreadable.has_value(); }));
+    ASSERT_TRUE(tab->document().disk.has_value());
+
+    EXPECT_EQ(m_pane->body(), (CodeBodyChoice{CodeBodyChoice::Kind::note, CodeWorkspace::notTextMessage}));
+    EXPECT_EQ(m_pane->note().text(), CodeWorkspace::notTextMessage);
+}
+
 TEST_F(CodeMainTest, RenderedMarkdownShowsTheEditsNotYetSaved)
 {
     add({{u"notes.md"_s, "# Notes\n"}});

@@ -3,6 +3,7 @@
 #include "codeview/tab_bar.h"
 #include "codeview/tab_button.h"
 #include "codeview/tab_close_button.h"
+#include "codeview/tab_mark.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
@@ -145,6 +146,13 @@ TEST_F(TabBarTest, AnUnsavedTabShowsItsDotAndAClosedOneAsksFirst)
     TabCloseButton& close = button(u"README.md"_s).closeButton();
     EXPECT_TRUE(close.showsUnsavedDot());
     EXPECT_EQ(close.toolTip(), u"Unsaved changes \u2014 close"_s);
+    // The pointer on it shows the cross in place of the dot.
+    QTest::mouseMove(&close);
+    ASSERT_TRUE(waitUntil([&] { return close.isHovering(); }));
+    EXPECT_FALSE(close.showsUnsavedDot());
+    EXPECT_EQ(close.crossOpacity(), 1);
+    QTest::mouseMove(m_pane.get(), QPoint(m_pane->width() / 2, m_pane->height() - 10));
+    ASSERT_TRUE(waitUntil([&] { return !close.isHovering(); }));
     // Not in front and not under the pointer: no cross, yet it closes.
     TabCloseButton& other = button(u"src/main.c"_s).closeButton();
     m_workspace->openTabs().select(readme);
@@ -207,6 +215,8 @@ TEST_F(TabBarTest, MarksSayWhatNeedsALook)
     EXPECT_EQ(button(u"a.txt"_s).markDot().toolTip(), u"Changed since you last looked"_s);
     EXPECT_EQ(button(u"a.txt"_s).markDot().colour(), m_pane->look().palette.accent);
     EXPECT_FALSE(button(u"b.txt"_s).markDot().isVisibleTo(&button(u"b.txt"_s)));
+    // The tab in front is never marked for it.
+    EXPECT_FALSE(TabMark::of(*m_workspace, *a, true).has_value());
 
     // Issues: red with an error, amber with warnings alone.
     a->setIssues({SyntaxIssue{.line = 1, .message = u"bad"_s, .severity = SyntaxIssue::Severity::warning}});
