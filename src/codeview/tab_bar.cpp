@@ -31,6 +31,8 @@ TabBar::TabBar(CodeWorkspace& workspace, QWidget* parent)
     m_rowLayout->setSpacing(0);
     m_rowLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_strip->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the tabs themselves, not to the strip that holds them.
+    m_strip->setFocusPolicy(Qt::NoFocus);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setWidgetResizable(false);

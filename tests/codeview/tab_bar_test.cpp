@@ -124,6 +124,11 @@ TEST_F(TabBarTest, TheKeyboardReachesEveryTabAndItsCloseButton)
         stops << each << &each->closeButton();
     m_pane->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pane.get()));
+    // Back from the first tab, the keyboard leaves the bar: nothing in it
+    // but the tabs takes the focus.
+    stops.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(bar().isAncestorOf(QApplication::focusWidget()));
     stops.first()->setFocus(Qt::TabFocusReason);
     for (qsizetype index = 1; index < stops.size(); ++index) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
