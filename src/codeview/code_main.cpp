@@ -67,7 +67,7 @@ CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
 
 QWidget* CodeMain::makeHeader()
 {
-    // The file's header is drawn by the preview side; none stands in yet.
+    // The file's header is a view of its own; nothing stands in for it yet.
     return nullptr;
 }
 

@@ -51,8 +51,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The parts of the file area that the section's preview side draws: the
-    // selected file's header, and the body that shows markdown rendered.
+    // The parts of the file area that are views of their own, made here
+    // alone: the selected file's header, and the body that shows markdown
+    // rendered.
     QWidget* makeHeader();
     QWidget* makeMarkdownBody();
     static void showMarkdown(QWidget* body, const QString& text);
