@@ -125,7 +125,8 @@ void StyledLabel::paintEvent(QPaintEvent*)
     if (m_wraps) {
         double y = 0;
         for (const QString& line : wrappedLines(width())) {
-            painter.drawText(QRectF(0, y, width(), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
+            painter.drawText(QRectF(0, y, width(), lineHeight()),
+                             int((m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line.trimmed());
             y += lineHeight();
         }
         return;

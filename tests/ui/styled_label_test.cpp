@@ -1,4 +1,5 @@
 #include "ui/look_scope.h"
+#include "support/ink_columns.h"
 #include "ui/styled_label.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,35 @@ TEST(StyledLabelTest, ACutLabelGivesWayInARowWithoutRunningUnderTheNext)
     row.resize(1200, 60);
     layout->activate();
     EXPECT_GE(name->width(), name->sizeHint().width());
+}
+
+// A centred note that wraps centres each of its lines, the short last one
+// too, as a note in the middle of an empty pane reads.
+TEST(StyledLabelTest, AWrappedLabelAlignsEachLineAsItIsAligned)
+{
+    struct Case {
+        const char* name;
+        Qt::Alignment alignment;
+        bool startsAtTheLeft;
+    };
+    for (const Case& each : {Case{"left", Qt::AlignLeft | Qt::AlignVCenter, true},
+                             Case{"centred", Qt::AlignCenter, false}}) {
+        SCOPED_TRACE(each.name);
+        StyledLabel note(QStringLiteral("Nothing to read here, nothing has changed since the last commit, a"),
+                         GSFont::body, StyledLabel::fixed(Qt::black));
+        LookScope::set(&note, Look{});
+        note.setWrapping(0);
+        note.setAlignment(each.alignment);
+        note.resize(240, note.heightForWidth(240));
+        ASSERT_GE(note.height(), 2 * note.heightForWidth(100000));
+        // The last line alone: a single letter.
+        QImage picture = widgetPicture(note);
+        const QImage last = picture.copy(0, note.height() - note.heightForWidth(100000), note.width(),
+                                         note.heightForWidth(100000));
+        const std::optional<std::pair<int, int>> ink = inkColumns(last);
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_EQ(ink->first < 20, each.startsAtTheLeft) << ink->first;
+    }
 }
 
 } // namespace
