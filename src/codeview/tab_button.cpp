@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int tabHeight = 34;
+constexpr int buttonHeight = 34;
 constexpr int tabLeading = 14;
 constexpr int tabTrailing = 8;
 constexpr int tabSpacing = 7;
@@ -90,7 +90,7 @@ QSize TabButton::sizeHint() const
     const double nameWidth = KitPainting::textSize(name(), nameFont()).width();
     const int mark = m_mark->isVisibleTo(this) ? tabMarkSize + tabSpacing : 0;
     return {tabLeading + mark + int(std::ceil(nameWidth)) + 2 + tabSpacing + m_close->width() + tabTrailing,
-            tabHeight};
+            buttonHeight};
 }
 
 void TabButton::place()

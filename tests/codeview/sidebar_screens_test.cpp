@@ -1,5 +1,6 @@
 #include "sidebar_fixture.h"
 
+#include "codeview/name_field.h"
 #include "codeview/naming_row.h"
 #include "support/render_screens.h"
 #include "ui/standard_palette.h"
