@@ -141,12 +141,12 @@ TEST_F(LooseViewTest, APictureIsPreviewedAndOtherFilesThatAreNoTextSayWhy)
     ASSERT_TRUE(picture.save(png));
     LooseFileWindow* window = show(png);
     ASSERT_TRUE(window->view().preview());
-    EXPECT_TRUE(window->view().preview()->showsImage());
+    EXPECT_EQ(window->view().preview()->showing(), FilePreview::Showing::picture);
     EXPECT_FALSE(window->view().message());
 
     window = show(write(u"blob.bin"_s, QByteArray("\0\1\2\3", 4)));
     ASSERT_TRUE(window->view().preview());
-    EXPECT_FALSE(window->view().preview()->showsImage());
+    EXPECT_EQ(window->view().preview()->showing(), FilePreview::Showing::note);
     ASSERT_TRUE(window->view().message());
     EXPECT_EQ(window->view().message()->text(), LooseFile::notTextMessage);
 }
@@ -160,7 +160,7 @@ TEST_F(LooseViewTest, AWindowOverWhatIsNoRegularFileSaysSoAndTheAppGoesOn)
         LooseFileWindow* window = show(path);
         EXPECT_FALSE(window->view().editor());
         ASSERT_TRUE(window->view().preview());
-        EXPECT_FALSE(window->view().preview()->showsImage());
+        EXPECT_EQ(window->view().preview()->showing(), FilePreview::Showing::note);
         ASSERT_TRUE(window->view().message());
         EXPECT_EQ(window->view().message()->text(),
                   u"“"_s + QFileInfo(path).fileName() + u"” is not a regular file."_s);
