@@ -1,34 +1,24 @@
 #include "loose/issue_status_button.h"
 
-#include "ui/gs_font.h"
 #include "ui/status_colors.h"
-
-#include <QFontMetricsF>
-#include <QPainter>
 
 namespace {
 
-const GSFont issueFont = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
-constexpr double issueDot = 6;
-constexpr double issueSpacing = 5;
 constexpr qsizetype tooltipIssues = 8;
 
 } // namespace
 
-IssueStatusButton::IssueStatusButton(QWidget* parent) : KitButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-}
+IssueStatusButton::IssueStatusButton(QWidget* parent) : StatusBadge(parent) {}
 
 void IssueStatusButton::setIssues(const QList<SyntaxIssue>& issues, bool fromServer)
 {
-    m_summary = SyntaxIssue::summary(issues, fromServer);
     m_hasError = std::ranges::any_of(issues, [](const SyntaxIssue& issue) {
         return issue.severity == SyntaxIssue::Severity::error;
     });
     setToolTip(tooltip(issues));
-    updateGeometry();
-    update();
+    setText(SyntaxIssue::summary(issues, fromServer), [error = m_hasError](const Look& look) {
+        return error ? themeRed(look.theme) : themeAmber(look.theme);
+    });
 }
 
 QString IssueStatusButton::tooltip(const QList<SyntaxIssue>& issues)
@@ -41,30 +31,4 @@ QString IssueStatusButton::tooltip(const QList<SyntaxIssue>& issues)
         lines.append(line + QStringLiteral(": ") + issue.message);
     }
     return lines.join(u'\n') + QStringLiteral("\n\nClick to go to the next one.");
-}
-
-QColor IssueStatusButton::colour() const
-{
-    return m_hasError ? themeRed(look().theme) : themeAmber(look().theme);
-}
-
-QSize IssueStatusButton::sizeHint() const
-{
-    const QFontMetricsF metrics(styled(issueFont).font());
-    return QSizeF(issueDot + issueSpacing + metrics.horizontalAdvance(m_summary) + 1, metrics.height())
-        .toSize();
-}
-
-void IssueStatusButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = colour();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawEllipse(QRectF(0, (height() - issueDot) / 2, issueDot, issueDot));
-    painter.setPen(ink);
-    painter.setFont(styled(issueFont).font());
-    painter.drawText(QRectF(issueDot + issueSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_summary);
 }

@@ -1,30 +1,22 @@
 #pragma once
 
+#include "loose/status_badge.h"
 #include "text/syntax_issue.h"
-#include "ui/kit_button.h"
 
-// The header's count of a file's problems: a 6-point dot and the summary in
-// red when one is an error, else amber; a click steps to the next problem.
-class IssueStatusButton : public KitButton {
+// The header's count of a file's problems: red when one is an error, else
+// amber; a click steps to the next problem.
+class IssueStatusButton : public StatusBadge {
     Q_OBJECT
 
 public:
     explicit IssueStatusButton(QWidget* parent = nullptr);
 
     void setIssues(const QList<SyntaxIssue>& issues, bool fromServer);
-    const QString& summary() const { return m_summary; }
+    const QString& summary() const { return text(); }
     bool hasError() const { return m_hasError; }
-    QColor colour() const;
     // The first eight issues, one a line, and how to step through them.
     static QString tooltip(const QList<SyntaxIssue>& issues);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    QString m_summary;
     bool m_hasError = false;
 };

@@ -1,6 +1,8 @@
 #include "loose/loose_file_header.h"
 
 #include "loose/change_step_button.h"
+#include "loose/change_stepper.h"
+#include "loose/file_notes.h"
 #include "loose/issue_status_button.h"
 #include "loose/loose_file.h"
 #include "ui/gs_font.h"
@@ -9,18 +11,13 @@
 
 #include <QBoxLayout>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QMenu>
 
 namespace {
 
 const GSFont headerPath = GSFontStyles::semiStyle(14, GSFont::TextStyle::body);
 const GSFont headerSmall = GSFontStyles::sansStyle(11, GSFont::TextStyle::caption);
-constexpr int headerSideMargin = 20;
-constexpr int headerWideSpacing = 14;
-constexpr int headerLeastGap = 12;
 
 } // namespace
 
@@ -54,18 +51,11 @@ QString LooseFileHeader::folderLine(const LooseFile& file)
 }
 
 LooseFileHeader::LooseFileHeader(LooseFile& file, QWidget* parent)
-    : KitWidget(parent), m_file(file), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)),
-      m_left(new QWidget(this)),
+    : FileHeaderFrame(parent), m_file(file), m_left(new QWidget(this)),
       m_folder(new StyledLabel(folderLine(file), headerPath, StyledLabel::role(&Palette::ink), m_left)),
       m_status(new StyledLabel(QString(), headerSmall, StyledLabel::role(&Palette::dim), m_left)),
-      m_issues(new IssueStatusButton(m_left)),
-      m_notChecked(new StyledLabel(QStringLiteral("not checked"), headerSmall, StyledLabel::role(&Palette::dim), m_left)),
-      m_fetching(new StyledLabel(QString(), headerSmall, StyledLabel::role(&Palette::dim), m_left)),
-      m_syntaxOnly(new QuietButton(QStringLiteral("syntax only"), headerSmall, std::nullopt, m_left)),
-      m_navigation(new QWidget(this)), m_previous(new ChangeStepButton(-1, m_navigation)),
-      m_next(new ChangeStepButton(1, m_navigation))
+      m_notes(new FileNotes(m_left)), m_stepper(new ChangeStepper(this))
 {
-    m_layout->setContentsMargins(headerSideMargin, 12, headerSideMargin, 12);
     auto* left = new QVBoxLayout(m_left);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(3);
@@ -78,99 +68,44 @@ LooseFileHeader::LooseFileHeader(LooseFile& file, QWidget* parent)
     row->setSpacing(10);
     m_status->setElide(Qt::ElideRight);
     row->addWidget(m_status);
-    row->addWidget(m_issues);
-    row->addWidget(m_notChecked);
-    row->addWidget(m_fetching);
-    row->addWidget(m_syntaxOnly);
+    row->addWidget(m_notes);
     row->addStretch(1);
     left->addLayout(row);
 
-    auto* steps = new QHBoxLayout(m_navigation);
-    steps->setContentsMargins(0, 0, 0, 0);
-    steps->setSpacing(4);
-    steps->addWidget(m_previous);
-    steps->addWidget(m_next);
-    m_navigation->setGraphicsEffect(new QGraphicsOpacityEffect(m_navigation));
-
-    connect(m_issues, &IssueStatusButton::clicked, &file, &LooseFile::showNextIssue);
-    connect(m_syntaxOnly, &QuietButton::clicked, &file, &LooseFile::retryLanguage);
-    connect(m_previous, &ChangeStepButton::clicked, this, [this] { Q_EMIT stepped(-1); });
-    connect(m_next, &ChangeStepButton::clicked, this, [this] { Q_EMIT stepped(1); });
-    arrange();
+    connect(&m_notes->issues(), &IssueStatusButton::clicked, &file, &LooseFile::showNextIssue);
+    connect(&m_notes->syntaxOnly(), &QuietButton::clicked, &file, &LooseFile::retryLanguage);
+    connect(m_stepper, &ChangeStepper::stepped, this, &LooseFileHeader::stepped);
+    setParts(m_left, m_stepper, Qt::AlignLeft);
     refresh();
+}
+
+IssueStatusButton& LooseFileHeader::issueStatus() const
+{
+    return m_notes->issues();
+}
+
+ChangeStepButton& LooseFileHeader::previous() const
+{
+    return m_stepper->previous();
+}
+
+ChangeStepButton& LooseFileHeader::next() const
+{
+    return m_stepper->next();
 }
 
 void LooseFileHeader::refresh()
 {
     m_status->setText(statusLine(m_file));
-    const bool hasIssues = !m_file.issues().isEmpty();
-    m_issues->setVisible(hasIssues);
-    if (hasIssues)
-        m_issues->setIssues(m_file.issues(), m_file.issuesFromServer());
-    m_notChecked->setVisible(!hasIssues && m_file.checkNote());
-    m_notChecked->setToolTip(m_file.checkNote().value_or(QString()));
+    m_notes->setState({.issues = m_file.issues(),
+                       .issuesFromServer = m_file.issuesFromServer(),
+                       .checkNote = m_file.checkNote(),
+                       .isFetchingServer = m_file.isFetchingServer(),
+                       .serverNote = m_file.serverNote(),
+                       .path = m_file.languageRoot().path});
 
-    const auto match = LanguageServerSpec::matching(m_file.languageRoot().path);
-    const bool fetching = m_file.isFetchingServer() && match;
-    m_fetching->setVisible(fetching);
-    if (fetching) {
-        const QString name = match->spec->name;
-        m_fetching->setText(QStringLiteral("getting ") + name + QStringLiteral("'s tools…"));
-        m_fetching->setToolTip(QStringLiteral("Tavrin is fetching ") + name +
-                               QStringLiteral("'s language server, this once. Type errors and completion start when "
-                                              "it's here."));
-    }
-    m_syntaxOnly->setVisible(!fetching && m_file.serverNote());
-    m_syntaxOnly->setToolTip(m_file.serverNote().value_or(QString()) + QStringLiteral("\n\nClick to try again."));
-
-    const bool hasChanges = m_file.hunkCount() > 0;
-    m_previous->setEnabled(hasChanges);
-    m_next->setEnabled(hasChanges);
-    static_cast<QGraphicsOpacityEffect*>(m_navigation->graphicsEffect())->setOpacity(hasChanges ? 1.0 : 0.4);
+    m_stepper->setHasChanges(m_file.hunkCount() > 0);
     arrange();
-}
-
-bool LooseFileHeader::isNarrow() const
-{
-    return m_layout->direction() == QBoxLayout::TopToBottom;
-}
-
-void LooseFileHeader::arrange()
-{
-    // Wide while the left column at its natural width, the least gap and the
-    // buttons fit beside each other (the row's spacing is wider than the gap).
-    const int needed = 2 * headerSideMargin + m_left->sizeHint().width() + std::max(headerLeastGap, headerWideSpacing) +
-                       m_navigation->sizeHint().width();
-    const bool narrow = width() > 0 && width() < needed;
-    const QBoxLayout::Direction direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-    if (m_layout->count() > 0 && m_layout->direction() == direction)
-        return;
-    while (m_layout->count() > 0)
-        delete m_layout->takeAt(0);
-    m_layout->setDirection(direction);
-    if (narrow) {
-        m_layout->setSpacing(10);
-        m_layout->addWidget(m_left);
-        m_layout->addWidget(m_navigation, 0, Qt::AlignLeft);
-    } else {
-        m_layout->setSpacing(headerWideSpacing);
-        m_layout->addWidget(m_left, 1, Qt::AlignVCenter);
-        m_layout->addWidget(m_navigation, 0, Qt::AlignVCenter);
-    }
-}
-
-void LooseFileHeader::resizeEvent(QResizeEvent* event)
-{
-    KitWidget::resizeEvent(event);
-    arrange();
-}
-
-bool LooseFileHeader::event(QEvent* event)
-{
-    const bool handled = KitWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest)
-        arrange();
-    return handled;
 }
 
 void LooseFileHeader::folderMenu(const QPoint& at)

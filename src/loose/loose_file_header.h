@@ -1,11 +1,12 @@
 #pragma once
 
-#include "ui/kit_widget.h"
+#include "loose/file_header_frame.h"
 
 class ChangeStepButton;
+class ChangeStepper;
+class FileNotes;
 class IssueStatusButton;
 class LooseFile;
-class QBoxLayout;
 class QuietButton;
 class StyledLabel;
 
@@ -13,7 +14,7 @@ class StyledLabel;
 // changes since it was saved, its problems and its language tools, and the
 // buttons that step through the changes. Beside each other while the window
 // is wide enough, the buttons under the rest otherwise.
-class LooseFileHeader : public KitWidget {
+class LooseFileHeader : public FileHeaderFrame {
     Q_OBJECT
 
 public:
@@ -26,38 +27,22 @@ public:
 
     // Reads the document again.
     void refresh();
-    bool isNarrow() const;
 
     StyledLabel& status() const { return *m_status; }
-    IssueStatusButton& issueStatus() const { return *m_issues; }
-    StyledLabel& notChecked() const { return *m_notChecked; }
-    StyledLabel& fetching() const { return *m_fetching; }
-    QuietButton& syntaxOnly() const { return *m_syntaxOnly; }
-    ChangeStepButton& previous() const { return *m_previous; }
-    ChangeStepButton& next() const { return *m_next; }
-    QWidget& navigation() const { return *m_navigation; }
+    IssueStatusButton& issueStatus() const;
+    ChangeStepButton& previous() const;
+    ChangeStepButton& next() const;
 
 Q_SIGNALS:
     void stepped(int step);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     void folderMenu(const QPoint& at);
-    void arrange();
 
     LooseFile& m_file;
-    QBoxLayout* m_layout;
     QWidget* m_left;
     StyledLabel* m_folder;
     StyledLabel* m_status;
-    IssueStatusButton* m_issues;
-    StyledLabel* m_notChecked;
-    StyledLabel* m_fetching;
-    QuietButton* m_syntaxOnly;
-    QWidget* m_navigation;
-    ChangeStepButton* m_previous;
-    ChangeStepButton* m_next;
+    FileNotes* m_notes;
+    ChangeStepper* m_stepper;
 };
