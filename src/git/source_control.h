@@ -59,6 +59,7 @@ public:
     // of `perform`. Discard and unstage refuse a path holding U+FFFD, which may
     // stand for a name that isn't UTF-8 and so for another file.
     static GitCommand::Result discard(const QList<GitChange>& changes, const QString& checkout);
+    static GitCommand::Result stage(const QStringList& paths, const QString& checkout);
     static GitCommand::Result unstage(const QStringList& paths, bool isUnborn, const QString& checkout);
     static GitCommand::Result commit(const QString& message, bool stageAll, const QString& checkout);
     static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);

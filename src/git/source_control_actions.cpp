@@ -76,6 +76,13 @@ GitCommand::Result SourceControl::discard(const QList<GitChange>& changes, const
     return trashProblem ? GitCommand::Result::failure(*trashProblem) : GitCommand::Result::success();
 }
 
+GitCommand::Result SourceControl::stage(const QStringList& paths, const QString& checkout)
+{
+    if (auto refusal = inexactPath(QStringLiteral("stage"), paths))
+        return *refusal;
+    return git(withPaths({QStringLiteral("add")}, paths), checkout, quickLimit);
+}
+
 GitCommand::Result SourceControl::unstage(const QStringList& paths, bool isUnborn, const QString& checkout)
 {
     if (auto refusal = inexactPath(QStringLiteral("unstage"), paths))

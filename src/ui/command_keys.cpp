@@ -57,6 +57,10 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::SHIFT | Qt::Key_Tab;
     case Command::nextTab:
         return Qt::CTRL | Qt::Key_Tab;
+    case Command::previousChangedFile:
+        return Qt::CTRL | Qt::ALT | Qt::Key_Left;
+    case Command::nextChangedFile:
+        return Qt::CTRL | Qt::ALT | Qt::Key_Right;
     }
     return {};
 }

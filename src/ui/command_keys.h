@@ -38,6 +38,8 @@ enum class Command {
     nextChange,
     previousTab,
     nextTab,
+    previousChangedFile,
+    nextChangedFile,
 };
 
 QKeySequence keys(Command command);

@@ -279,6 +279,10 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         if (guarded && workspace)
             workspace->selectionChanged(guarded, selection);
     };
+    tab->editor().onHunks = [guarded](int count, std::optional<int> current) {
+        if (guarded)
+            guarded->setHunks(count, current);
+    };
     tab->editor().onConflicts = [guarded](int count) {
         if (guarded)
             guarded->setConflictCount(count);

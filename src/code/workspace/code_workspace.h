@@ -22,6 +22,7 @@
 #include "code/workspace/repo_links.h"
 #include "git/code_base.h"
 #include "git/git_repository.h"
+#include "git/source_control.h"
 #include "git/tree_scan.h"
 #include "platform/folder_watcher.h"
 #include "text/syntax_check_result.h"
@@ -260,6 +261,16 @@ public:
     // What a change on disk may have touched: the tree, the checkouts and
     // the branches.
     void refresh();
+
+    // The window's git picture of the current checkout and the git
+    // operations started from the code section.
+    SourceControl& git() { return m_git; }
+    const SourceControl& git() const { return m_git; }
+
+    // Markdown files show rendered rather than as source; one choice for
+    // every file of the window, kept for the session only.
+    bool rendersMarkdown() const { return m_rendersMarkdown; }
+    void setRendersMarkdown(bool renders);
 
     // The open tabs. Selecting one marks its file seen and shares it with the
     // agent; one that closes leaves its language server.
@@ -561,6 +572,8 @@ private:
     QTimer m_poll;
     std::optional<QString> m_briefing;
     LanguageTools m_languageTools{m_defaults, m_checkoutScan};
+    SourceControl m_git;
+    bool m_rendersMarkdown = false;
     bool m_isReplacing = false;
     bool m_rendersMarkdown = false;
     QList<std::function<void()>> m_waitingReplaces;

@@ -22,6 +22,15 @@ void OpenFile::setSelection(const std::optional<LineSelection>& selection)
     assign(m_selection, selection);
 }
 
+void OpenFile::setHunks(int count, std::optional<int> current)
+{
+    if (count == m_hunkCount && current == m_currentHunk)
+        return;
+    m_hunkCount = count;
+    m_currentHunk = current;
+    Q_EMIT changed();
+}
+
 void OpenFile::setConflictCount(int count)
 {
     assign(m_conflictCount, count);

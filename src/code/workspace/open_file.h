@@ -49,6 +49,11 @@ public:
     // What the editor has selected; none for a caret.
     const std::optional<LineSelection>& selection() const { return m_selection; }
     void setSelection(const std::optional<LineSelection>& selection);
+    // The changes the editor last found against the base, and the one it
+    // stepped to (counted from 0).
+    int hunkCount() const { return m_hunkCount; }
+    const std::optional<int>& currentHunk() const { return m_currentHunk; }
+    void setHunks(int count, std::optional<int> current);
     // The merge-conflict regions the editor last found in its text.
     int conflictCount() const { return m_conflictCount; }
     void setConflictCount(int count);
@@ -88,6 +93,8 @@ private:
     bool m_issuesFromServer = false;
     std::optional<QString> m_checkNote;
     std::optional<LineSelection> m_selection;
+    int m_hunkCount = 0;
+    std::optional<int> m_currentHunk;
     int m_conflictCount = 0;
     std::optional<QString> m_serverNote;
     bool m_isFetchingServer = false;
