@@ -116,9 +116,8 @@ struct InlineText {
 bool isLinkScheme(const QString& address);
 
 // Emphasis ("*", "_"), strong emphasis, strikethrough ("~~"), code spans,
-// links ("[text](address)", "<address>") and images (their alt text, linked
-// to their address, never loaded). Line breaks and runs of spaces stay as
-// written.
+// links ("[text](address)", "<address>") and images (their alt text alone,
+// never loaded). Line breaks and runs of spaces stay as written.
 InlineText inlineText(const QString& text);
 
 } // namespace ChatMarkdown

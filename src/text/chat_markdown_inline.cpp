@@ -91,10 +91,10 @@ private:
             m_at += 2;
         } else if (c == u'`') {
             readCode();
-        } else if (c == u'!' && m_at + 1 < m_text.size() && m_text.at(m_at + 1) == u'[' && readLink(m_at + 1)) {
-            // An image is never loaded: its alt text stands for it, linked to
-            // its address.
-        } else if (c == u'[' && readLink(m_at)) {
+        } else if (c == u'!' && m_at + 1 < m_text.size() && m_text.at(m_at + 1) == u'[' &&
+                   readLink(m_at + 1, Target::image)) {
+            // An image is never loaded: its alt text alone stands for it.
+        } else if (c == u'[' && readLink(m_at, Target::link)) {
         } else if (c == u'<' && readAutolink()) {
         } else if (c == u'*' || c == u'_' || c == u'~') {
             readDelimiter(c);
@@ -207,22 +207,24 @@ private:
         return std::pair{address, i + 1};
     }
 
-    bool readLink(qsizetype open)
+    enum class Target { link, image };
+
+    bool readLink(qsizetype open, Target target)
     {
         const qsizetype close = labelEnd(open);
         if (close < 0)
             return false;
-        const auto target = destination(close + 1);
-        if (!target)
+        const auto address = destination(close + 1);
+        if (!address)
             return false;
         flushLiteral();
         for (Piece piece : InlineReader(m_text.sliced(open + 1, close - open - 1)).read()) {
             // A link inside the label keeps its own address.
-            if (piece.link.isEmpty())
-                piece.link = target->first;
+            if (piece.link.isEmpty() && target == Target::link)
+                piece.link = address->first;
             m_pieces.append(piece);
         }
-        m_at = target->second;
+        m_at = address->second;
         return true;
     }
 

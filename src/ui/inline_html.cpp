@@ -12,24 +12,49 @@ QString escapedRun(QStringView text)
     return text.toString().toHtmlEscaped().replace(u'\n', u"<br>"_s);
 }
 
-QString opening(const ChatMarkdown::Span& span, const InlineHtml::Options& options)
+// The tags of a run, outermost first: the link, then the styles.
+QStringList tags(const ChatMarkdown::Span& span)
 {
     using ChatMarkdown::Span;
-    QString style;
+    QStringList names;
     if (span.styles & Span::strong)
-        style += u"font-weight:600;"_s;
+        names.append(u"b"_s);
     if (span.styles & Span::emphasis)
-        style += u"font-style:italic;"_s;
+        names.append(u"i"_s);
     if (span.styles & Span::strikethrough)
-        style += u"text-decoration:line-through;"_s;
-    if (span.styles & Span::code) {
-        const auto mono = FontFaces::face(QString::fromLatin1(FontFaces::mono));
-        style += u"font-family:'%1';"_s.arg(mono ? mono->family : u"monospace"_s);
+        names.append(u"s"_s);
+    if (span.styles & Span::code)
+        names.append(u"code"_s);
+    return names;
+}
+
+QString opening(const ChatMarkdown::Span& span, const InlineHtml::Options& options)
+{
+    QString out;
+    if (!span.link.isEmpty())
+        out += u"<a href=\""_s + span.link.toHtmlEscaped() + u"\" style=\"color:"_s + options.linkColour.name() +
+               u"\">"_s;
+    for (const QString& name : tags(span)) {
+        out += u'<' + name;
+        // Code is set in the kit's monospaced face rather than the rich
+        // text's own.
+        if (name == u"code"_s) {
+            const auto mono = FontFaces::face(QString::fromLatin1(FontFaces::mono));
+            out += u" style=\"font-family:'%1'\""_s.arg(mono ? mono->family : u"monospace"_s);
+        }
+        out += u'>';
     }
-    if (span.link.isEmpty())
-        return u"<span style=\""_s + style + u"\">"_s;
-    style += u"color:%1;"_s.arg(options.linkColour.name());
-    return u"<a href=\""_s + span.link.toHtmlEscaped() + u"\" style=\""_s + style + u"\">"_s;
+    return out;
+}
+
+QString closing(const ChatMarkdown::Span& span)
+{
+    QString out;
+    QStringList names = tags(span);
+    std::reverse(names.begin(), names.end());
+    for (const QString& name : names)
+        out += u"</"_s + name + u'>';
+    return span.link.isEmpty() ? out : out + u"</a>"_s;
 }
 
 } // namespace
@@ -44,7 +69,7 @@ QString InlineHtml::html(const ChatMarkdown::InlineText& text, const Options& op
     for (const ChatMarkdown::Span& span : text.spans) {
         out += escapedRun(QStringView(text.text).sliced(at, span.start - at));
         out += opening(span, options) + escapedRun(QStringView(text.text).sliced(span.start, span.length)) +
-               (span.link.isEmpty() ? u"</span>"_s : u"</a>"_s);
+               closing(span);
         at = span.start + span.length;
     }
     return out + escapedRun(QStringView(text.text).sliced(at)) + u"</div>"_s;

@@ -122,7 +122,7 @@ TEST_F(MarkdownViewTest, OnlyKeptLinksAreAnchorsAndClicksOpenWebAndAskForTheRest
     const QString html = labels().first()->text();
     EXPECT_TRUE(html.contains(u"href=\"HTTPS://example.org/a\""_s)) << html.toStdString();
     EXPECT_TRUE(html.contains(u"href=\"tavrin://code/x\""_s));
-    EXPECT_EQ(html.count(u"href="_s), 3) << html.toStdString();
+    EXPECT_EQ(html.count(u"href="_s), 2) << html.toStdString();
     EXPECT_FALSE(html.contains(u"<img"_s));
 
     Q_EMIT labels().first()->linkActivated(u"HTTPS://example.org/a"_s);

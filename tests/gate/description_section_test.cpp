@@ -2,6 +2,7 @@
 
 #include "gate/description_section.h"
 #include "gate/description_text.h"
+#include "ui/font_faces.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -34,7 +35,8 @@ TEST(DescriptionText, ReadsInlineMarkdownAndKeepsOnlyLinksTheBenchMayFollow)
     const QList<Case> cases = {
         {"emphasis, code and strikethrough",
          u"**Fast** and *calm*, `x < y` and ~~old~~"_s,
-         u"<b>Fast</b> and <i>calm</i>, <code>x &lt; y</code> and <s>old</s>"_s,
+         u"<b>Fast</b> and <i>calm</i>, <code style=\"font-family:'%1'\">x &lt; y</code> and <s>old</s>"_s.arg(
+             FontFaces::face(QString::fromLatin1(FontFaces::mono))->family),
          {}},
         {"an underscore inside a word is a letter",
          u"snake_case_name and _this_"_s,
