@@ -77,6 +77,9 @@ void PdfPages::paintEvent(QPaintEvent* event)
             painter.fillRect(place, Qt::white);
         else
             painter.drawImage(place, rendered->image);
+        // A white sheet on a light ground keeps its edge.
+        painter.setPen(look().palette.rule);
+        painter.drawRect(QRectF(place).adjusted(0.5, 0.5, -0.5, -0.5));
     }
     renderNext();
 }
