@@ -183,6 +183,9 @@ TEST_F(CodeFileHeaderTest, AConflictedFileIsMarkedResolvedOnceEveryConflictIsSet
     EXPECT_EQ(resolve.toolTip(), u"Save and stage this file as resolved"_s);
 
     QTest::mouseClick(&resolve, Qt::LeftButton);
+    // While git runs, the button says so and takes no second click.
+    EXPECT_EQ(resolve.title(), u"Marking resolved…"_s);
+    EXPECT_FALSE(resolve.isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !m_workspace->git().busy() && !m_workspace->git().isConflicted(u"list.txt"_s); }));
     EXPECT_FALSE(resolve.isVisible());
     EXPECT_EQ(QString::fromUtf8(read(u"list.txt"_s)), settled);
