@@ -2,6 +2,8 @@
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/cleanup_offer.h"
+#include "codeview/code_file_header.h"
+#include "codeview/markdown_view.h"
 #include "codeview/outside_change_banner.h"
 #include "codeview/tab_bar.h"
 #include "editor/diff_editor.h"
@@ -27,10 +29,10 @@ CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
       m_problemText(new StyledLabel(QString(), GSFont::small,
                                     [](const Look& look) { return themeRed(look.theme); }, m_problem)),
       m_notice(makeNotice()), m_cleanup(new CleanupOffer(workspace, this)), m_tabBar(new TabBar(workspace, this)),
-      m_file(new QWidget(this)), m_fileColumn(new QVBoxLayout(m_file)), m_header(makeHeader()),
+      m_file(new QWidget(this)), m_fileColumn(new QVBoxLayout(m_file)), m_header(new CodeFileHeader(workspace, m_file)),
       m_headerRule(new Hairline(true, m_file)), m_bodies(new QStackedWidget(m_file)), m_empty(new QWidget(m_bodies)),
       m_note(new FilePreview(QString(), QString(), m_bodies)), m_editor(new DiffEditor(m_bodies)),
-      m_markdown(makeMarkdownBody())
+      m_markdown(new MarkdownView(m_bodies))
 {
     setObjectName(QStringLiteral("codeMain"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -43,13 +45,11 @@ CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
 
     m_fileColumn->setContentsMargins(0, 0, 0, 0);
     m_fileColumn->setSpacing(0);
-    if (m_header)
-        m_fileColumn->addWidget(m_header);
+    m_fileColumn->addWidget(m_header);
     m_fileColumn->addWidget(m_headerRule);
     m_fileColumn->addWidget(m_bodies, 1);
-    for (QWidget* body : {m_empty, static_cast<QWidget*>(m_note), static_cast<QWidget*>(m_editor), m_markdown})
-        if (body)
-            m_bodies->addWidget(body);
+    for (QWidget* body : std::initializer_list<QWidget*>{m_empty, m_note, m_editor, m_markdown})
+        m_bodies->addWidget(body);
 
     const auto show = [this] { refresh(); };
     connect(&workspace, &CodeWorkspace::problemChanged, this, show);
@@ -63,26 +63,6 @@ CodeMain::CodeMain(CodeWorkspace& workspace, QWidget* parent)
     connect(&workspace.openTabs(), &OpenTabs::changed, this, show);
     connect(&workspace.openTabs(), &OpenTabs::selectedPathChanged, this, show);
     refresh();
-}
-
-QWidget* CodeMain::makeHeader()
-{
-    // The file's header is a view of its own; nothing stands in for it yet.
-    return nullptr;
-}
-
-QWidget* CodeMain::makeMarkdownBody()
-{
-    // Until the rendered view is in, the source stands in, as text.
-    auto* body = new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink), m_bodies);
-    body->setWrapping(0);
-    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return body;
-}
-
-void CodeMain::showMarkdown(QWidget* body, const QString& text)
-{
-    static_cast<StyledLabel*>(body)->setText(text);
 }
 
 StripFrame* CodeMain::makeNotice()
@@ -181,8 +161,7 @@ void CodeMain::watchSelected()
 void CodeMain::refreshFile()
 {
     OpenFile* tab = m_workspace.openTabs().selectedTab();
-    if (m_header)
-        m_header->setVisible(tab != nullptr);
+    m_header->setVisible(tab != nullptr);
     m_headerRule->setVisible(tab != nullptr);
 
     const std::optional<OutsideChange> outside = tab ? tab->document().outside : std::nullopt;
@@ -216,16 +195,16 @@ void CodeMain::showBody(const CodeBodyChoice& choice, OpenFile* tab)
         m_bodies->setCurrentWidget(m_editor);
         return;
     case CodeBodyChoice::Kind::preview:
-        if (!m_preview || m_previewFile != choice.text) {
-            delete m_preview;
-            m_preview = new FilePreview(choice.text, tab->document().unreadable.value_or(QString()), m_bodies);
-            m_previewFile = choice.text;
+        // The preview reads a file again only when it is pointed at another.
+        if (!m_preview) {
+            m_preview = new FilePreview(QString(), QString(), m_bodies);
             m_bodies->addWidget(m_preview);
         }
+        m_preview->setFile(choice.text, tab->document().unreadable.value_or(QString()));
         m_bodies->setCurrentWidget(m_preview);
         return;
     case CodeBodyChoice::Kind::markdown:
-        showMarkdown(m_markdown, choice.text);
+        m_markdown->setText(choice.text);
         m_bodies->setCurrentWidget(m_markdown);
         return;
     }

@@ -8,10 +8,12 @@
 #include <QPointer>
 
 class CleanupOffer;
+class CodeFileHeader;
 class CodeWorkspace;
 class DiffEditor;
 class FilePreview;
 class LanguageToolsQuestion;
+class MarkdownView;
 class OutsideChangeBanner;
 class QStackedWidget;
 class QVBoxLayout;
@@ -51,13 +53,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The parts of the file area that are views of their own, made here
-    // alone: the selected file's header, and the body that shows markdown
-    // rendered.
-    QWidget* makeHeader();
-    QWidget* makeMarkdownBody();
-    static void showMarkdown(QWidget* body, const QString& text);
-
     StripFrame* makeNotice();
     void refresh();
     void refreshQuestion();
@@ -82,16 +77,15 @@ private:
     TabBar* m_tabBar;
     QWidget* m_file;
     QVBoxLayout* m_fileColumn;
-    QWidget* m_header;
+    CodeFileHeader* m_header;
     QWidget* m_headerRule;
     OutsideChangeBanner* m_banner = nullptr;
     QStackedWidget* m_bodies;
     QWidget* m_empty;
     FilePreview* m_note;
     DiffEditor* m_editor;
-    QWidget* m_markdown;
+    MarkdownView* m_markdown;
     FilePreview* m_preview = nullptr;
-    QString m_previewFile;
     CodeBodyChoice m_body;
     QPointer<OpenFile> m_watched;
     std::optional<Look> m_styleLook;

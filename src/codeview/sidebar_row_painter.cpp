@@ -2,6 +2,7 @@
 
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
+#include "ui/gs_font_modifier.h"
 #include "ui/kit_painting.h"
 #include "ui/status_colors.h"
 

@@ -268,8 +268,7 @@ TEST_F(CodeFileHeaderTest, Screens)
     rescanNow(*m_workspace);
     const auto shoot = [&](const QString& name, int width) {
         renderScreens(*m_header, u"code"_s, name, [&](Theme theme, double scale) {
-            LookScope::set(m_window.get(), Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(),
-                                                theme, scale});
+            LookScope::set(m_window.get(), galleryLook(theme, scale));
             m_window->resize(int(width * scale), int(500 * scale));
         });
     };

@@ -2,6 +2,7 @@
 
 #include "codeview/cleanup_offer.h"
 #include "codeview/code_body_choice.h"
+#include "codeview/markdown_view.h"
 #include "codeview/outside_change_banner.h"
 #include "codeview/tab_bar.h"
 #include "editor/diff_editor.h"
@@ -222,13 +223,16 @@ TEST_F(CodeMainTest, TheBodyFollowsTheSelectedFile)
             break;
         case Kind::preview:
             ASSERT_NE(qobject_cast<FilePreview*>(m_pane->bodyWidget()), nullptr);
-            EXPECT_EQ(qobject_cast<FilePreview*>(m_pane->bodyWidget())->showsImage(), each.path.endsWith(u".png"_s));
+            EXPECT_EQ(qobject_cast<FilePreview*>(m_pane->bodyWidget())->showing() == FilePreview::Showing::picture,
+                      each.path.endsWith(u".png"_s));
             break;
         case Kind::editor:
             EXPECT_EQ(m_pane->bodyWidget(), &m_pane->editor());
             EXPECT_TRUE(m_pane->editor().isVisible());
             break;
         case Kind::markdown:
+            EXPECT_NE(qobject_cast<MarkdownView*>(m_pane->bodyWidget()), nullptr);
+            break;
         case Kind::empty:
             EXPECT_NE(m_pane->bodyWidget(), &m_pane->editor());
             break;

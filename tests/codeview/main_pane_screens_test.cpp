@@ -11,17 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void lookOf(QWidget& widget, Theme theme, double scale)
-{
-    LookScope::set(&widget,
-                   Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
-}
-
 class MainPaneScreens : public MainPaneTest {
 protected:
     void render(QWidget& widget, const QString& name)
     {
-        renderScreens(widget, u"code"_s, name, [&](Theme theme, double scale) { lookOf(widget, theme, scale); });
+        renderScreens(widget, u"code"_s, name);
     }
 };
 

@@ -17,17 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Look lookOf(Theme theme, double scale)
-{
-    return Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale};
-}
-
 class MarkdownViewTest : public testing::Test {
 protected:
     // Shows `text` in a window of the given size and look.
     void show(const QString& text, double scale = 1.0, QSize size = {900, 700})
     {
-        LookScope::set(&m_view, lookOf(Theme::dark, scale));
+        LookScope::set(&m_view, galleryLook(Theme::dark, scale));
         m_view.setText(text);
         m_view.resize(size);
         m_view.show();
@@ -180,7 +175,7 @@ TEST(MarkdownViewScreens, Document)
                  u"| README.md | 88 | new |\n\n---\n\nThe end."_s);
     view.resize(720, 900);
     renderScreens(view, u"code"_s, u"markdown"_s, [&](Theme theme, double scale) {
-        LookScope::set(&view, lookOf(theme, scale));
+        LookScope::set(&view, galleryLook(theme, scale));
         view.resize(int(720 * scale), int(900 * scale));
     });
 }

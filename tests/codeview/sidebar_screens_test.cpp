@@ -17,10 +17,7 @@ class SidebarScreensTest : public SidebarTest {
 protected:
     void render(const QString& name)
     {
-        renderScreens(m_window, u"code"_s, name, [&](Theme theme, double scale) {
-            LookScope::set(&m_window,
-                           Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
-        });
+        renderScreens(m_window, u"code"_s, name);
     }
 
     void changeMore()
@@ -76,7 +73,7 @@ TEST_F(SidebarScreensTest, RowMenu)
     // A menu is a window of its own: it takes the look the way the app's
     // menus do, its palette and the kit's text at the text scale.
     renderScreens(*menu, u"code"_s, u"sidebar-row-menu"_s, [&](Theme theme, double scale) {
-        const Look look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale};
+        const Look look = galleryLook(theme, scale);
         menu->setPalette(standardPalette(look));
         menu->setFont(GSFontModifier{GSFont::body, scale}.font());
         menu->adjustSize();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look.h"
+#include "ui/look_scope.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -33,4 +35,18 @@ inline void renderScreens(QWidget& widget, const QString& area, const QString& n
             ASSERT_TRUE(widget.grab().toImage().save(file)) << file.toStdString();
         }
     }
+}
+
+// The look the galleries show a screen in: the app's own tint of `theme`.
+inline Look galleryLook(Theme theme, double scale)
+{
+    return Look{Palette::of(theme, Tint::tavrin), theme, scale};
+}
+
+// Renders a widget that takes its look from the look scope of `root` (the
+// widget itself when none is given).
+inline void renderScreens(QWidget& widget, const QString& area, const QString& name, QWidget* root = nullptr)
+{
+    renderScreens(widget, area, name,
+                  [&](Theme theme, double scale) { LookScope::set(root ? root : &widget, galleryLook(theme, scale)); });
 }

@@ -267,11 +267,6 @@ public:
     SourceControl& git() { return m_git; }
     const SourceControl& git() const { return m_git; }
 
-    // Markdown files show rendered rather than as source; one choice for
-    // every file of the window, kept for the session only.
-    bool rendersMarkdown() const { return m_rendersMarkdown; }
-    void setRendersMarkdown(bool renders);
-
     // The open tabs. Selecting one marks its file seen and shares it with the
     // agent; one that closes leaves its language server.
     OpenTabs& openTabs() { return m_openTabs; }
@@ -575,7 +570,6 @@ private:
     SourceControl m_git;
     bool m_rendersMarkdown = false;
     bool m_isReplacing = false;
-    bool m_rendersMarkdown = false;
     QList<std::function<void()>> m_waitingReplaces;
     // Last, so the tabs go first: their language help calls back into the
     // workspace.
