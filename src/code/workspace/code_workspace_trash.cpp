@@ -36,12 +36,11 @@ void CodeWorkspace::moveToTrash(const QString& path)
 {
     if (!m_checkout || !confirmTrash || !confirmTrash(trashQuestion(path)))
         return;
-    const QString target = *m_checkout + u'/' + path;
-    if (!FileActions::exists(target)) {
-        setNotice(FileActions::missingText(FilePath::shown(path.sliced(path.lastIndexOf(u'/') + 1))));
+    if (const auto checked = FileActions::checkPath(path, *m_checkout); !checked) {
+        setNotice(checked.error());
         return;
     }
-    if (const auto moved = Trash::move(target); !moved) {
+    if (const auto moved = Trash::move(*m_checkout + u'/' + path); !moved) {
         setNotice(moved.error().message());
         return;
     }

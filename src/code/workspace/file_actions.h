@@ -6,6 +6,10 @@
 #include <expected>
 
 // File-system steps of the file tree's commands, on the items of a checkout.
+// Paths are relative to the checkout and "/"-separated. One that is absolute,
+// holds NUL, an empty piece, "." or "..", reaches into ".git", or passes
+// through a link on its way (even one that leads back into the checkout) is
+// refused as leading out of the checkout: the steps never follow a link.
 namespace FileActions {
 
 // "“name” isn't there any more."
@@ -40,9 +44,13 @@ std::expected<QString, QString> rename(const QString& path, const QString& name,
 // leads nowhere).
 bool exists(const QString& file);
 
+// The item at `path` is there and may be acted on; else why not.
+std::expected<void, QString> checkPath(const QString& path, const QString& checkout);
+
 // Copies the item at `path` (relative to `checkout`) beside itself as
 // "stem copy.ext", or "stem copy N.ext" with N from 2 when that is taken; a
-// copy suffix the stem already has is dropped first. Folders are copied with
+// copy suffix the stem already has is dropped first, and a folder's whole
+// name is its stem. Folders are copied with
 // everything in them, links as links, files with their mode. Gives the copy's
 // path, or the reason it failed.
 std::expected<QString, QString> duplicate(const QString& path, const QString& checkout);
