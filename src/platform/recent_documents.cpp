@@ -1,0 +1,244 @@
+#include "platform/recent_documents.h"
+
+#include "platform/atomic_write_batch.h"
+#include "platform/file_name_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString applicationName = QStringLiteral("Tavrin");
+const QString bookmarkNamespace = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+
+const QString emptyList = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<xbel version=\"1.0\"\n"
+    "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+    "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+    ">\n"
+    "</xbel>\n");
+
+// One bookmark of the list: where its text lies in the file, and what Tavrin
+// reads of it.
+struct Bookmark {
+    qsizetype start = 0;
+    // Just past the end of its start tag.
+    qsizetype tagEnd = 0;
+    qsizetype end = 0;
+    QString href;
+    QDateTime visited;
+    bool isOurs = false;
+};
+
+struct Parsed {
+    QList<Bookmark> bookmarks;
+    // Where the closing tag of the list begins.
+    qsizetype closing = 0;
+};
+
+QDateTime parseTime(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// The bookmarks of an XBEL text; none when it is not well formed XBEL.
+std::optional<Parsed> parse(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    Parsed parsed;
+    std::optional<Bookmark> open;
+    int depth = 0;
+    bool isList = false;
+    // The reader's offset after a token is just past its last character; an
+    // element's own start is its "<" before that, since no "<" is left
+    // unescaped inside a tag.
+    const auto tagStart = [&] { return text.lastIndexOf(u'<', reader.characterOffset() - 1); };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1)
+                isList = reader.name() == u"xbel";
+            if (depth == 2 && reader.name() == u"bookmark") {
+                const QXmlStreamAttributes attributes = reader.attributes();
+                open = Bookmark{.start = tagStart(),
+                                .tagEnd = reader.characterOffset(),
+                                .href = attributes.value(QLatin1StringView("href")).toString(),
+                                .visited = parseTime(attributes.value(QLatin1StringView("visited")).toString())};
+            }
+            if (open && reader.namespaceUri() == bookmarkNamespace && reader.name() == u"application" &&
+                reader.attributes().value(QLatin1StringView("name")) == applicationName)
+                open->isOurs = true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (depth == 1 && open) {
+                open->end = reader.characterOffset();
+                parsed.bookmarks.append(*open);
+                open.reset();
+            }
+            if (depth == 0)
+                parsed.closing = tagStart();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || !isList)
+        return std::nullopt;
+    return parsed;
+}
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&apos;"));
+}
+
+// The file's address as the list writes it: its bytes percent-encoded, so a
+// name that is not UTF-8 keeps its bytes.
+QString href(const QString& file)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(FileNameBytes::bytes(file).toPercentEncoding("/"));
+}
+
+QString fileOf(const QString& href)
+{
+    if (!href.startsWith(u"file://"))
+        return {};
+    return FileNameBytes::text(QByteArray::fromPercentEncoding(href.sliced(7).toLatin1()));
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString applicationElement(const QDateTime& now, int count)
+{
+    return QStringLiteral("<bookmark:application name=\"%1\" exec=\"&apos;tavrin %u&apos;\" modified=\"%2\" count=\"%3\"/>")
+        .arg(applicationName, timeText(now), QString::number(count));
+}
+
+QString newBookmark(const QString& file, const QDateTime& now)
+{
+    const QString time = timeText(now);
+    const QString mime = QFileInfo(file).isDir() ? QStringLiteral("inode/directory")
+                                                  : QMimeDatabase().mimeTypeForFile(file).name();
+    return QStringLiteral("  <bookmark href=\"%1\" added=\"%2\" modified=\"%2\" visited=\"%2\">\n"
+                          "    <info>\n"
+                          "      <metadata owner=\"http://freedesktop.org\">\n"
+                          "        <mime:mime-type type=\"%3\"/>\n"
+                          "        <bookmark:applications>\n"
+                          "          %4\n"
+                          "        </bookmark:applications>\n"
+                          "      </metadata>\n"
+                          "    </info>\n"
+                          "  </bookmark>\n")
+        .arg(escaped(href(file)), time, escaped(mime), applicationElement(now, 1));
+}
+
+// The entry already in the list, used again: its times moved on, and Tavrin's
+// application line counting one more use (or added); the rest as it was.
+QString usedAgain(QString element, qsizetype tagLength, const QDateTime& now)
+{
+    QString tag = element.first(tagLength);
+    for (const QString& attribute : {QStringLiteral("modified"), QStringLiteral("visited")}) {
+        const QRegularExpression existing(QStringLiteral("\\s%1=\"[^\"]*\"").arg(attribute));
+        const QString value = QStringLiteral(" %1=\"%2\"").arg(attribute, timeText(now));
+        if (tag.contains(existing))
+            tag.replace(existing, value);
+        else
+            tag.insert(tag.lastIndexOf(u'>'), value);
+    }
+    element.replace(0, tagLength, tag);
+    static const QRegularExpression ours(
+        QStringLiteral("<bookmark:application\\s[^>]*name=\"Tavrin\"[^>]*/>"));
+    static const QRegularExpression count(QStringLiteral("count=\"(\\d+)\""));
+    if (const QRegularExpressionMatch match = ours.match(element); match.hasMatch()) {
+        const QRegularExpressionMatch counted = count.match(match.captured());
+        const int used = counted.hasMatch() ? counted.captured(1).toInt() : 0;
+        element.replace(match.capturedStart(), match.capturedLength(), applicationElement(now, used + 1));
+    } else if (const qsizetype end = element.indexOf(QStringLiteral("</bookmark:applications>")); end >= 0) {
+        element.insert(end, QStringLiteral("  ") + applicationElement(now, 1) + QStringLiteral("\n        "));
+    }
+    return element;
+}
+
+std::optional<QString> readList(const QString& list)
+{
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+namespace RecentDocuments {
+
+QString standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/recently-used.xbel");
+}
+
+std::expected<void, FileError> add(const QString& file, const QString& list, const QDateTime& now)
+{
+    const auto refused = [&](const QString& why) {
+        return std::unexpected(FileError(list, QStringLiteral("The list of recent files could not be kept: %1.").arg(why)));
+    };
+    QString text = QFileInfo::exists(list) ? readList(list).value_or(QString()) : emptyList;
+    const std::optional<Parsed> parsed = parse(text);
+    if (!parsed)
+        return refused(QStringLiteral("it is not a list the desktop wrote"));
+    const QString address = href(file);
+    const auto found = std::ranges::find(parsed->bookmarks, address, &Bookmark::href);
+    if (found != parsed->bookmarks.cend()) {
+        const QString element = text.sliced(found->start, found->end - found->start);
+        text.replace(found->start, found->end - found->start, usedAgain(element, found->tagEnd - found->start, now));
+    } else {
+        // After the last bookmark's line, where the closing tag's line starts.
+        const qsizetype lineStart = text.lastIndexOf(u'\n', parsed->closing - 1) + 1;
+        const bool ownLine = text.sliced(lineStart, parsed->closing - lineStart).trimmed().isEmpty();
+        text.insert(ownLine ? lineStart : parsed->closing, (ownLine ? QString() : QStringLiteral("\n")) +
+                                                               newBookmark(file, now));
+    }
+    if (!QDir().mkpath(QFileInfo(list).absolutePath()))
+        return refused(QStringLiteral("its folder could not be made"));
+    AtomicWriteBatch batch;
+    if (auto staged = batch.stage(QFile::encodeName(list), text.toUtf8()); !staged)
+        return refused(staged.error());
+    if (auto written = batch.commit().constFirst(); !written)
+        return refused(written.error());
+    return {};
+}
+
+QStringList read(const QString& list, qsizetype limit)
+{
+    const std::optional<QString> text = readList(list);
+    const std::optional<Parsed> parsed = text ? parse(*text) : std::nullopt;
+    if (!parsed)
+        return {};
+    QList<Bookmark> ours;
+    std::ranges::copy_if(parsed->bookmarks, std::back_inserter(ours), &Bookmark::isOurs);
+    std::ranges::stable_sort(ours, std::greater<>(), &Bookmark::visited);
+    QStringList files;
+    for (const Bookmark& each : ours) {
+        if (files.size() >= limit)
+            break;
+        if (const QString path = fileOf(each.href); !path.isEmpty())
+            files.append(path);
+    }
+    return files;
+}
+
+} // namespace RecentDocuments
