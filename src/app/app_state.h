@@ -235,6 +235,10 @@ public:
     void setFileRequest(std::optional<FileRequest> request);
     std::optional<QUrl> folderRequest() const { return m_folderRequest; }
     void setFolderRequest(std::optional<QUrl> folder);
+    // The checkout the window's code section shows, set by that section: a
+    // file of it handed in from outside goes to this window.
+    std::optional<QString> shownCheckout() const { return m_shownCheckout; }
+    void setShownCheckout(std::optional<QString> folder) { m_shownCheckout = std::move(folder); }
     std::optional<QUuid> peekProjectID() const { return m_peekProjectID; }
     void setPeekProjectID(std::optional<QUuid> id);
     std::optional<QUuid> stackPeekProjectID() const { return m_stackPeekProjectID; }
@@ -433,6 +437,7 @@ private:
     std::optional<MergedBranch> m_mergedBranch;
     std::optional<FileRequest> m_fileRequest;
     std::optional<QUrl> m_folderRequest;
+    std::optional<QString> m_shownCheckout;
     std::optional<QUuid> m_peekProjectID;
     std::optional<QUuid> m_stackPeekProjectID;
     std::optional<QUrl> m_webPage;

@@ -3,9 +3,12 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/diagnostics.h"
+#include "app/shell_log.h"
 #include "app/window_undo.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_find.h"
+#include "platform/file_name_bytes.h"
+#include "platform/recent_documents.h"
 #include "ui/command_keys.h"
 #include "ui/text_scale.h"
 
@@ -106,6 +109,32 @@ void addFindMenu(QMenu* edit, QWidget& window, const std::function<bool()>& benc
     }
 }
 
+// Open… and Open Recent: the files and folders Tavrin was last handed, newest
+// first, each opened again as from outside, then Clear Menu.
+void addOpening(QMenu* file, QWidget& window, const Actions& actions)
+{
+    if (!actions.chooseAndOpen || !actions.open)
+        return;
+    addItem(file, QStringLiteral("Open\u2026"), CommandKeys::keys(Command::open), &window,
+            [&window, choose = actions.chooseAndOpen] { choose(&window); });
+    QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
+    QObject::connect(recent, &QMenu::aboutToShow, &window, [recent, &window, open = actions.open] {
+        recent->clear();
+        for (const QString& path : RecentDocuments::read()) {
+            // A name that is not UTF-8 shows its stray bytes as "\xNN".
+            const QString title = FileNameBytes::shown(path.sliced(path.lastIndexOf(u'/') + 1));
+            addItem(recent, title, {}, &window, [open, path] { open({path}); });
+        }
+        recent->addSeparator();
+        QAction* clear = addItem(recent, QStringLiteral("Clear Menu"), {}, &window, [] {
+            if (auto cleared = RecentDocuments::clear(); !cleared)
+                qCWarning(lcShell, "%s", qPrintable(cleared.error().message()));
+        });
+        clear->setEnabled(recent->actions().size() > 2);
+    });
+    file->addSeparator();
+}
+
 // Close and Save, then Quit, which every window's File menu ends with.
 void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& quit)
 {
@@ -149,6 +178,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         addItem(file, QString(), CommandKeys::keys(Command::newItem), &window, [&state] { state.startNew(); });
     addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject), &window,
             [&state] { state.newProject(); });
+    file->addSeparator();
+    addOpening(file, window, actions);
     addClosing(file, window, actions.quit);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -232,6 +263,7 @@ void installFileWindow(QMainWindow& window, const Actions& actions)
 {
     QMenuBar* bar = window.menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    addOpening(file, window, actions);
     addClosing(file, window, actions.quit);
     addFindMenu(bar->addMenu(QStringLiteral("&Edit")), window, {});
     QMenu* view = bar->addMenu(QStringLiteral("&View"));

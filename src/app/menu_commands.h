@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
 class AppState;
 class QMainWindow;
+class QWidget;
 
-// The window's menu bar: a new window, a new task, closing and quitting, the
+// The window's menu bar: a new window, a new task, opening files, closing and
+// quitting, the
 // bench search, Back, reading the forges again, the text scale, the time log
 // and the tray clock, and the diagnostics. Items are disabled
 // while they could do nothing, and follow the window state and the text scale
@@ -26,10 +30,15 @@ struct Actions {
     std::function<void()> checkForUpdates;
     // The single "Time" window with the time log.
     std::function<void()> openTimeLog;
+    // The open dialog over the window, and opening files, folders and links
+    // as from outside; present where they can be opened.
+    std::function<void(QWidget* window)> chooseAndOpen;
+    std::function<void(const QStringList& locations)> open;
 };
 
 void install(QMainWindow& window, AppState& state, const Actions& actions);
-// The menu bar of a file's own window: Save, Close and Quit, and Wrap Lines.
+// The menu bar of a file's own window: Open… and Open Recent, Save, Close and
+// Quit, and Wrap Lines.
 void installFileWindow(QMainWindow& window, const Actions& actions);
 
 // The "Back" command: closes an open project page, else restores the newest

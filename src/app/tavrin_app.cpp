@@ -7,6 +7,7 @@
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
 #include "app/menu_commands.h"
+#include "app/outside_requests.h"
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
 #include "app/store_set_aside_notice.h"
@@ -150,7 +151,11 @@ void TavrinApp::installFileWindows()
         return options;
     };
     SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
-    TavrinAppDelegate::openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); };
+    outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
+        .frontState = [this]() -> AppState& { return windows_.frontState(); },
+        .stateShowing = [this](const QString& checkout) -> AppState& { return windows_.stateShowing(checkout); },
+        .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
+    });
 }
 
 void TavrinApp::showFirstWindow()
@@ -248,7 +253,10 @@ void TavrinApp::showBench()
 
 MenuCommands::Actions TavrinApp::menuActions()
 {
-    MenuCommands::Actions actions{.quit = [this] { quit(); }, .openTimeLog = [this] { openTimeLog(); }};
+    MenuCommands::Actions actions{.quit = [this] { quit(); },
+                                  .openTimeLog = [this] { openTimeLog(); },
+                                  .chooseAndOpen = [this](QWidget* window) { outside_->chooseAndOpen(window); },
+                                  .open = [this](const QStringList& locations) { outside_->openAll(locations); }};
     if (updates_->hasFeed()) {
         actions.canCheckForUpdates = [this] { return updates_->canCheck(); };
         actions.checkForUpdates = [this] {
@@ -266,7 +274,7 @@ std::optional<QString> TavrinApp::agentProblem() const
 
 void TavrinApp::open(const QStringList& requests)
 {
-    TavrinAppDelegate::openURLs(requests, windows_.frontState());
+    outside_->openAll(requests);
 }
 
 bool TavrinApp::quit()

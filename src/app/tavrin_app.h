@@ -15,6 +15,7 @@ class AppWide;
 class EndpointFileKeeper;
 class LocalAPIServer;
 class MenuBarClock;
+class OutsideRequests;
 class ModelContext;
 class QWidget;
 class SignedGrants;
@@ -29,6 +30,9 @@ struct BenchWindowHooks {
     // The state of the window to act on, brought to the front; with no window
     // open, the state of one about to open.
     std::function<AppState&()> frontState;
+    // The state of the window whose code section shows the checkout, brought
+    // to the front; else as `frontState`.
+    std::function<AppState&(const QString& checkout)> stateShowing;
     // The window the quit questions are asked over; none with no window open.
     std::function<QWidget*()> frontWindow;
     // Hands every edit typed but not yet stored to the store, before the quit
@@ -113,6 +117,7 @@ private:
     // Signs the language-tools answers the file windows store.
     std::unique_ptr<SignedGrants> grants_;
     BenchWindowHooks windows_;
+    std::unique_ptr<OutsideRequests> outside_;
     std::unique_ptr<MenuBarClock> menuBarClock_;
     QPointer<QWidget> timeLog_;
     QList<std::function<void()>> startupSteps_;

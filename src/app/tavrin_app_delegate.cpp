@@ -1,42 +1,10 @@
 #include "app/tavrin_app_delegate.h"
 
-#include "app/app_state.h"
-#include "app/shell_log.h"
-#include "app/tavrin_link.h"
-#include "loose/loose_language_root.h"
+#include "app/outside_requests.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QUrl>
 
 namespace TavrinAppDelegate {
-namespace {
-
-// An argument that starts with a scheme is an address; anything else a path.
-bool looksLikeAddress(const QString& argument)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    return scheme.match(argument).hasMatch();
-}
-
-void openFile(const QString& path, AppState& state)
-{
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        qCWarning(lcShell, "Nothing to open at %s", qPrintable(path));
-        return;
-    }
-    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    if (info.isDir())
-        state.setFolderRequest(url);
-    else if (openFileWindow && !LooseLanguageRoot::checkoutOf(info.absoluteFilePath()))
-        openFileWindow(info.absoluteFilePath());
-    else
-        state.setFileRequest(FileRequest{.file = url});
-}
-
-} // namespace
 
 int runningAgents()
 {
@@ -62,37 +30,13 @@ bool confirmQuit(const Questions& questions)
     return agents <= 0 || questions.confirmAgents(agentsPrompt(agents));
 }
 
-void openURLs(const QStringList& arguments, AppState& state)
-{
-    for (const QString& argument : arguments) {
-        if (!looksLikeAddress(argument)) {
-            openFile(argument, state);
-            continue;
-        }
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.scheme() == QLatin1StringView(TavrinLink::scheme)) {
-            auto link = TavrinLink::parse(url);
-            if (!link) {
-                qCWarning(lcShell, "Ignored the link %s: %s", qPrintable(argument), qPrintable(link.error()));
-                continue;
-            }
-            qCInfo(lcShell, "Opening %s", qPrintable(link->url().toString()));
-            state.openLink(*link);
-        } else if (url.isLocalFile()) {
-            openFile(url.toLocalFile(), state);
-        } else {
-            qCWarning(lcShell, "Ignored %s: only tavrin links and files are opened from outside", qPrintable(argument));
-        }
-    }
-}
-
 QStringList outsideRequests(const QStringList& arguments)
 {
     QStringList requests;
     for (const QString& argument : arguments.mid(1)) {
         if (argument.startsWith(u'-'))
             continue;
-        requests.append(looksLikeAddress(argument) ? argument : QFileInfo(argument).absoluteFilePath());
+        requests.append(OutsideRequests::isAddress(argument) ? argument : QFileInfo(argument).absoluteFilePath());
     }
     return requests;
 }

@@ -12,6 +12,7 @@
 #include "bench/key_guide_view.h"
 #include "bench/root_view.h"
 #include "bench/store_banners.h"
+#include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "forge/forge_services.h"
 
@@ -51,6 +52,12 @@ BenchWindowHooks BenchWindowGroup::hooks()
     return {
         .openWindows = [this] { restore(); },
         .frontState = [this]() -> AppState& { return m_windows.entryMatching(BenchWindows::BringToFront::yes); },
+        .stateShowing = [this](const QString& checkout) -> AppState& {
+            return m_windows.entryMatching(BenchWindows::BringToFront::yes, [&](const BenchWindows::Entry& entry) {
+                const std::optional<QString> shown = entry.state ? entry.state->shownCheckout() : std::nullopt;
+                return shown && CodeWorkspace::samePath(*shown, checkout);
+            });
+        },
         .frontWindow = [this]() -> QWidget* {
             const QList<QUuid> order = m_windows.order();
             return order.isEmpty() ? nullptr : m_windows.window(order.first());

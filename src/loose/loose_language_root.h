@@ -21,16 +21,5 @@ struct LooseLanguageRoot {
     // Links resolved; a file inside a ".git" folder counts as in no checkout.
     static LooseLanguageRoot forFile(const QString& file);
 
-    // The checkout that holds `file`: the first folder up from the file's
-    // folder with a ".git" entry whose repository opens and whose git folder
-    // is named ".git". None for a file inside a ".git" folder.
-    struct Checkout {
-        QString folder;
-        // The main repository's folder (for a linked worktree, the one it
-        // belongs to).
-        QString repository;
-    };
-    static std::optional<Checkout> checkoutOf(const QString& file);
-
     friend bool operator==(const LooseLanguageRoot&, const LooseLanguageRoot&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_write_batch.h"
 #include "platform/file_name_bytes.h"
+#include "platform/test_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,12 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 namespace {
 
@@ -146,6 +149,30 @@ QString newBookmark(const QString& file, const QDateTime& now)
         .arg(escaped(href(file)), time, escaped(mime), applicationElement(now, 1));
 }
 
+// Tavrin's application line in a bookmark's text.
+const QRegularExpression& ourApplication()
+{
+    static const QRegularExpression ours(QStringLiteral("<bookmark:application\\s[^>]*name=\"Tavrin\"[^>]*/>"));
+    return ours;
+}
+
+std::unexpected<FileError> refusal(const QString& list, const QString& why)
+{
+    return std::unexpected(FileError(list, QStringLiteral("The list of recent files could not be kept: %1.").arg(why)));
+}
+
+std::expected<void, FileError> writeList(const QString& list, const QString& text)
+{
+    if (!QDir().mkpath(QFileInfo(list).absolutePath()))
+        return refusal(list, QStringLiteral("its folder could not be made"));
+    AtomicWriteBatch batch;
+    if (auto staged = batch.stage(QFile::encodeName(list), text.toUtf8()); !staged)
+        return refusal(list, staged.error());
+    if (auto written = batch.commit().constFirst(); !written)
+        return refusal(list, written.error());
+    return {};
+}
+
 // The entry already in the list, used again: its times moved on, and Tavrin's
 // application line counting one more use (or added); the rest as it was.
 QString usedAgain(QString element, qsizetype tagLength, const QDateTime& now)
@@ -160,10 +187,8 @@ QString usedAgain(QString element, qsizetype tagLength, const QDateTime& now)
             tag.insert(tag.lastIndexOf(u'>'), value);
     }
     element.replace(0, tagLength, tag);
-    static const QRegularExpression ours(
-        QStringLiteral("<bookmark:application\\s[^>]*name=\"Tavrin\"[^>]*/>"));
     static const QRegularExpression count(QStringLiteral("count=\"(\\d+)\""));
-    if (const QRegularExpressionMatch match = ours.match(element); match.hasMatch()) {
+    if (const QRegularExpressionMatch match = ourApplication().match(element); match.hasMatch()) {
         const QRegularExpressionMatch counted = count.match(match.captured());
         const int used = counted.hasMatch() ? counted.captured(1).toInt() : 0;
         element.replace(match.capturedStart(), match.capturedLength(), applicationElement(now, used + 1));
@@ -187,19 +212,21 @@ namespace RecentDocuments {
 
 QString standardPath()
 {
+    // Under the test host the desktop's own list is left alone.
+    if (TestHost::isRunning()) {
+        static const QTemporaryDir folder;
+        return folder.path() + QStringLiteral("/recently-used.xbel");
+    }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/recently-used.xbel");
 }
 
 std::expected<void, FileError> add(const QString& file, const QString& list, const QDateTime& now)
 {
-    const auto refused = [&](const QString& why) {
-        return std::unexpected(FileError(list, QStringLiteral("The list of recent files could not be kept: %1.").arg(why)));
-    };
     QString text = QFileInfo::exists(list) ? readList(list).value_or(QString()) : emptyList;
     const std::optional<Parsed> parsed = parse(text);
     if (!parsed)
-        return refused(QStringLiteral("it is not a list the desktop wrote"));
+        return refusal(list, QStringLiteral("it is not a list the desktop wrote"));
     const QString address = href(file);
     const auto found = std::ranges::find(parsed->bookmarks, address, &Bookmark::href);
     if (found != parsed->bookmarks.cend()) {
@@ -212,14 +239,36 @@ std::expected<void, FileError> add(const QString& file, const QString& list, con
         text.insert(ownLine ? lineStart : parsed->closing, (ownLine ? QString() : QStringLiteral("\n")) +
                                                                newBookmark(file, now));
     }
-    if (!QDir().mkpath(QFileInfo(list).absolutePath()))
-        return refused(QStringLiteral("its folder could not be made"));
-    AtomicWriteBatch batch;
-    if (auto staged = batch.stage(QFile::encodeName(list), text.toUtf8()); !staged)
-        return refused(staged.error());
-    if (auto written = batch.commit().constFirst(); !written)
-        return refused(written.error());
-    return {};
+    return writeList(list, text);
+}
+
+std::expected<void, FileError> clear(const QString& list)
+{
+    std::optional<QString> text = readList(list);
+    if (!text)
+        return {};
+    const std::optional<Parsed> parsed = parse(*text);
+    if (!parsed)
+        return refusal(list, QStringLiteral("it is not a list the desktop wrote"));
+    // From the last entry up, so the places of those above stay right.
+    for (const Bookmark& each : std::views::reverse(parsed->bookmarks)) {
+        if (!each.isOurs)
+            continue;
+        const QString element = text->sliced(each.start, each.end - each.start);
+        if (element.count(QStringLiteral("<bookmark:application ")) > 1) {
+            const QRegularExpressionMatch ours = ourApplication().match(element);
+            // The line it stands on goes with it.
+            const qsizetype from = text->lastIndexOf(u'\n', each.start + ours.capturedStart());
+            text->remove(from, each.start + ours.capturedEnd() - from);
+            continue;
+        }
+        const qsizetype lineStart = text->lastIndexOf(u'\n', each.start - 1) + 1;
+        const bool ownLine = text->sliced(lineStart, each.start - lineStart).trimmed().isEmpty();
+        const qsizetype from = ownLine ? lineStart : each.start;
+        const qsizetype to = ownLine && text->sliced(each.end).startsWith(u'\n') ? each.end + 1 : each.end;
+        text->remove(from, to - from);
+    }
+    return writeList(list, *text);
 }
 
 QStringList read(const QString& list, qsizetype limit)
@@ -228,8 +277,10 @@ QStringList read(const QString& list, qsizetype limit)
     const std::optional<Parsed> parsed = text ? parse(*text) : std::nullopt;
     if (!parsed)
         return {};
+    // Entries are added at the end: of two used at the same moment, the
+    // later one in the file is the newer.
     QList<Bookmark> ours;
-    std::ranges::copy_if(parsed->bookmarks, std::back_inserter(ours), &Bookmark::isOurs);
+    std::ranges::copy_if(std::views::reverse(parsed->bookmarks), std::back_inserter(ours), &Bookmark::isOurs);
     std::ranges::stable_sort(ours, std::greater<>(), &Bookmark::visited);
     QStringList files;
     for (const Bookmark& each : ours) {

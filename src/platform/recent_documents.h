@@ -16,7 +16,8 @@
 // replaced whole, never left half written.
 namespace RecentDocuments {
 
-// Where the list lives: recently-used.xbel in the user's data folder.
+// Where the list lives: recently-used.xbel in the user's data folder; under
+// the test host, a folder of the process's own.
 QString standardPath();
 
 // Adds `file` (absolute; a file or a folder) to the list at `list`, or marks
@@ -28,5 +29,9 @@ std::expected<void, FileError> add(const QString& file, const QString& list = st
 // The files and folders Tavrin used, from the list at `list`, the most
 // recently used first, at most `limit`. An unreadable list holds none.
 QStringList read(const QString& list = standardPath(), qsizetype limit = 10);
+
+// Takes Tavrin's use out of the list at `list`: an entry only Tavrin used
+// goes, one another program used too keeps that program's use.
+std::expected<void, FileError> clear(const QString& list = standardPath());
 
 } // namespace RecentDocuments

@@ -13,6 +13,8 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::SHIFT | Qt::Key_N;
     case Command::newWindow:
         return Qt::CTRL | Qt::ALT | Qt::Key_N;
+    case Command::open:
+        return Qt::CTRL | Qt::Key_O;
     case Command::closeWindow:
         return Qt::CTRL | Qt::Key_W;
     case Command::save:
@@ -74,6 +76,8 @@ const QList<GuideSection>& guide()
               QStringLiteral("A new task, or a new project \u2014 whichever the view you're in makes")},
              {{Command::newProject}, QStringLiteral("A new project")},
              {{Command::newWindow}, QStringLiteral("A new window, to have two projects open side by side")},
+             {{Command::open},
+              QStringLiteral("Open a file: in Code if it's in a repository, otherwise in a window of its own")},
              {{Command::back}, QStringLiteral("Back")},
              {{Command::readForges}, QStringLiteral("Read GitHub and GitLab again")},
              {{Command::bigger, Command::smaller, Command::actualSize},

@@ -18,6 +18,7 @@ enum class Command {
     newItem,
     newProject,
     newWindow,
+    open,
     closeWindow,
     save,
     quit,

@@ -21,7 +21,6 @@ TEST(LooseLanguageRootTest, AFileInNoCheckoutStandsInItsOwnFolder)
     EXPECT_EQ(a, (LooseLanguageRoot{folder, folder, u"a.ts"_s, u"notes"_s}));
     // Two files of one folder share one answer.
     EXPECT_EQ(LooseLanguageRoot::forFile(fixture.path(u"loose/notes/b.ts"_s)).repository, a.repository);
-    EXPECT_FALSE(LooseLanguageRoot::checkoutOf(fixture.path(u"loose/notes/a.ts"_s)));
 }
 
 TEST(LooseLanguageRootTest, AFileInALinkedWorktreeRunsThereUnderItsRepositorysAnswer)
@@ -45,7 +44,8 @@ TEST(LooseLanguageRootTest, AFileInALinkedWorktreeRunsThereUnderItsRepositorysAn
     EXPECT_EQ(inSide.repository, LanguageTrustKey::forRepository(main));
     EXPECT_EQ(inMain.repository, inSide.repository);
     // Git's own files are in no checkout.
-    EXPECT_FALSE(LooseLanguageRoot::checkoutOf(fixture.path(u"app/.git/config"_s)));
+    const QString config = QFileInfo(fixture.path(u"app/.git/config"_s)).canonicalFilePath();
+    EXPECT_EQ(LooseLanguageRoot::forFile(config).folder, QFileInfo(config).path());
 }
 
 } // namespace

@@ -142,6 +142,25 @@ TEST_F(RecentDocumentsTest, ANewListIsMadeAndReadBackNewestFirst)
     EXPECT_EQ(RecentDocuments::read(list(), 1), QStringList{stray});
 }
 
+TEST_F(RecentDocumentsTest, ClearingTakesOutTavrinsUseAlone)
+{
+    writeList(othersList);
+    ASSERT_TRUE(RecentDocuments::add(u"/work/repo/notes.md"_s, list(), at(1)));
+    ASSERT_TRUE(RecentDocuments::add(u"/work/repo/todo.md"_s, list(), at(2)));
+
+    ASSERT_TRUE(RecentDocuments::clear(list()));
+    EXPECT_EQ(listBytes().toStdString(), othersList.toStdString());
+
+    ASSERT_TRUE(RecentDocuments::add(u"/work/shared.md"_s, list(), at(3)));
+    ASSERT_TRUE(RecentDocuments::clear(list()));
+    const QByteArray shared = bookmark("file:///work/shared.md");
+    EXPECT_TRUE(isWellFormed(listBytes()));
+    EXPECT_FALSE(shared.contains("Tavrin"));
+    EXPECT_TRUE(shared.contains("<bookmark:application name=\"Viewer\""));
+    EXPECT_TRUE(listBytes().contains("<title>Café — menu</title>"));
+    EXPECT_EQ(RecentDocuments::read(list()), QStringList());
+}
+
 TEST_F(RecentDocumentsTest, AListThatIsNotXbelIsLeftAlone)
 {
     for (const QByteArray& bytes : {QByteArray("<xbel version=\"1.0\"><bookmark href=\"x\">"),
@@ -149,6 +168,7 @@ TEST_F(RecentDocumentsTest, AListThatIsNotXbelIsLeftAlone)
         writeList(bytes);
 
         EXPECT_FALSE(RecentDocuments::add(u"/work/a.txt"_s, list(), at(1)));
+        EXPECT_FALSE(RecentDocuments::clear(list()));
 
         EXPECT_EQ(listBytes(), bytes);
         EXPECT_EQ(RecentDocuments::read(list()), QStringList());

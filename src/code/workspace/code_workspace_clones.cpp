@@ -80,17 +80,16 @@ void CodeWorkspace::locateClone(const QString& folder)
         return std::nullopt;
     };
     if (!listedAt()) {
-        const auto repository = GitRepository::open(standardPath(folder));
-        if (!repository)
-            return;
-        const QList<GitRepository::Worktree> worktrees = (*repository)->worktrees();
-        const auto main = std::ranges::find_if(worktrees, &GitRepository::Worktree::isMain);
-        if (main == worktrees.cend())
-            return;
-        // The main working tree is what gets linked, a worktree of it comes
-        // along.
-        openOrLink(main->path);
-        reloadCheckouts();
+        // The name only finds the folder's checkout and repository; no such
+        // file is read or written.
+        const std::optional<FileRequest> request =
+            FileRequest::forFile(standardPath(folder) + QStringLiteral("/.tavrin-locate"));
+        if (request) {
+            // The main working tree is what gets linked, a worktree of it
+            // comes along.
+            openOrLink(request->repository.toLocalFile());
+            reloadCheckouts();
+        }
     }
     const std::optional<QString> found = listedAt();
     if (!found || (m_checkout && *m_checkout == standardPath(*found)))
