@@ -173,4 +173,20 @@ TEST_F(OpenTest, StepsGoRoundTheChangedFilesAndTheTabs)
     EXPECT_FALSE(workspace->openTabs().selectedPath().has_value());
 }
 
+TEST_F(OpenTest, OpeningAtAPlaceShowsItOnceTheEditorIsThere)
+{
+    const auto workspace = openWorkspace();
+    workspace->open(u"README.md"_s, CodeWorkspace::TabKind::kept);
+
+    workspace->openAt(u"missing.c"_s, 2, {0, 4});
+    EXPECT_EQ(workspace->openTabs().tab(u"README.md"_s)->editor().pendingReveal(), std::nullopt);
+
+    workspace->openAt(u"src/main.c"_s, 3, {4, 6});
+    OpenFile* tab = workspace->openTabs().selectedTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->path(), u"src/main.c"_s);
+    EXPECT_TRUE(tab->isPreview());
+    EXPECT_EQ(tab->editor().pendingReveal(), (DiffEditorProxy::Reveal{3, {4, 6}}));
+}
+
 } // namespace

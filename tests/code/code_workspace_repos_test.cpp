@@ -1,5 +1,7 @@
 #include "platform/defaults_keys.h"
+#include "platform/recent_documents.h"
 #include "platform/uuid_text.h"
+#include "support/scoped_home.h"
 #include "workspace_fixture.h"
 
 #include <QDir>
@@ -35,6 +37,9 @@ protected:
         };
         return workspace;
     }
+
+    // Linking a repository notes it among the recent files.
+    ScopedHome m_home;
 
     static void waitForScan(CodeWorkspace& workspace)
     {
@@ -194,6 +199,34 @@ TEST_F(ReposTest, ADirtyTabThatCannotBeSavedKeepsTheRepositoryOpen)
     EXPECT_EQ(workspace->checkout(), checkout());
     EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().at(1));
     EXPECT_EQ(workspace->openTabs().selectedPath(), u"README.md"_s);
+}
+
+TEST_F(ReposTest, AddingARepositoryAsksForItsFolderAndNotesItAsRecent)
+{
+    QJsonObject memory;
+    const auto workspace = window(memory);
+    workspace->chooseRepository();
+    EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
+
+    QStringList asked;
+    std::optional<QString> answer;
+    workspace->chooseFolder = [&](const QString& prompt, const QString& message) {
+        asked = {prompt, message};
+        return answer;
+    };
+    workspace->chooseRepository();
+    EXPECT_EQ(asked, (QStringList{u"Add"_s, u"Choose a repository's folder. Add the main checkout — its agent "
+                                            u"worktrees come with it."_s}));
+    EXPECT_TRUE(workspace->repoLinks().links().isEmpty());
+
+    answer = other() + u"/"_s;
+    workspace->chooseRepository();
+    ASSERT_EQ(workspace->repoLinks().links().size(), 1);
+    EXPECT_EQ(workspace->currentRepo(), workspace->repoLinks().links().first());
+    EXPECT_EQ(workspace->checkout(), other());
+    const QStringList recent = RecentDocuments::read();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first(), other());
 }
 
 } // namespace

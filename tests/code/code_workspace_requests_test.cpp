@@ -1,5 +1,7 @@
 #include "workspace_fixture.h"
 
+#include "support/scoped_home.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,8 @@ protected:
             waitUntil([&] { return !m_workspace->pendingOpen() && !m_workspace->checkoutScan().isScanning(); }));
     }
 
+    // Linking a repository notes it among the recent files.
+    ScopedHome m_home;
     std::unique_ptr<CodeWorkspace> m_workspace;
     QStringList m_loose;
 };

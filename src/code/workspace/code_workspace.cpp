@@ -246,6 +246,13 @@ void CodeWorkspace::open(const QString& path, TabKind kind)
     m_openTabs.select(opened);
 }
 
+void CodeWorkspace::openAt(const QString& path, int line, TextRange range)
+{
+    open(path, TabKind::preview);
+    if (m_openTabs.selectedPath() == path)
+        m_openTabs.selectedTab()->editor().reveal(line, range);
+}
+
 void CodeWorkspace::stepChangedFile(int step)
 {
     const QList<CodeFile> changed = m_checkoutScan.changedFiles();

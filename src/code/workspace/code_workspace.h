@@ -127,8 +127,15 @@ public:
     // The link of the open repository.
     std::optional<CodeRepoLink> currentRepo() const;
     // Links the repository at `folder` (or finds its link by its path) and
-    // opens it; a folder that is no repository sets `problem`.
+    // opens it; a folder that is no repository sets `problem`. A new link's
+    // folder joins the desktop's recent files.
     void addRepository(const QString& folder);
+    // Asks for a folder with the prompt and message given, answering the
+    // folder chosen or none for a cancel; set by the window. Nothing is asked
+    // without it.
+    std::function<std::optional<QString>(const QString& prompt, const QString& message)> chooseFolder;
+    // "Add a Repository…": asks for a repository's folder and adds it.
+    void chooseRepository();
     // Opens a linked repository in this window and remembers it for the
     // window and the app. Dirty tabs are saved first; at the first that
     // cannot be, that tab is selected and nothing changes (false).
@@ -279,6 +286,10 @@ public:
     std::optional<CodeDocument> loadDocument(const CodeFile& file) const;
     // Opens `path` of the scan in a tab, or selects its tab.
     void open(const QString& path, TabKind kind);
+    // Opens `path` as a preview and shows the range of its 1-based `line`,
+    // once its editor is there; nothing is shown when the open went
+    // elsewhere.
+    void openAt(const QString& path, int line, TextRange range);
     // Opens the previous (-1) or next (+1) changed file as a preview, going
     // round; from elsewhere, the first or the last.
     void stepChangedFile(int step);

@@ -1,8 +1,10 @@
+#include "code/workspace/code_log.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/file_path.h"
 #include "code/workspace/text_dictionary.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/recent_documents.h"
 #include "platform/uuid_text.h"
 
 #include <QDir>
@@ -41,7 +43,20 @@ void CodeWorkspace::addRepository(const QString& folder)
         openLinkedRepository(*linked);
         return;
     }
+    if (auto noted = RecentDocuments::add(path); !noted)
+        qCWarning(lcCode, "%s", qPrintable(noted.error().message()));
     openLinkedRepository(m_repoLinks.add(path));
+}
+
+void CodeWorkspace::chooseRepository()
+{
+    if (!chooseFolder)
+        return;
+    const std::optional<QString> folder =
+        chooseFolder(QStringLiteral("Add"), QStringLiteral("Choose a repository's folder. Add the main checkout — its "
+                                                           "agent worktrees come with it."));
+    if (folder)
+        addRepository(*folder);
 }
 
 bool CodeWorkspace::openLinkedRepository(CodeRepoLink link)

@@ -226,9 +226,7 @@ void SearchPanel::confirmReplaceAll()
 
 void SearchPanel::openMatch(const QString& path, int line, qsizetype location, qsizetype length)
 {
-    m_workspace.open(path, CodeWorkspace::TabKind::preview);
-    if (m_workspace.openTabs().selectedPath() == path)
-        m_workspace.openTabs().selectedTab()->editor().reveal(line, {location, length});
+    m_workspace.openAt(path, line, {location, length});
 }
 
 void SearchPanel::refresh()
