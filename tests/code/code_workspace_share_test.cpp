@@ -37,6 +37,19 @@ TEST_F(ShareTest, TheAgentIsToldOfTheSelectedFileAndItsSelection)
               u"This checkout is the Tavrin project.\n"_s + context(*workspace, u"src/main.c"_s, selection));
 }
 
+TEST_F(ShareTest, ClosingTheRepositoryTellsTheAgentNothingIsOpenAndEndsItsServers)
+{
+    const auto workspace = openWorkspace();
+    workspace->setBriefing(u"This checkout is the Tavrin project."_s);
+    openTab(*workspace, u"src/main.c"_s);
+    ASSERT_NE(workspace->languageTools().servers(), nullptr);
+
+    workspace->closeRepository();
+
+    EXPECT_EQ(activeText(), u"This checkout is the Tavrin project.\n"_s);
+    EXPECT_EQ(workspace->languageTools().servers(), nullptr);
+}
+
 TEST_F(ShareTest, NothingIsSharedWhenSwitchedOffOrWithCodex)
 {
     const auto workspace = openWorkspace();

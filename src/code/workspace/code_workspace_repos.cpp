@@ -149,6 +149,10 @@ void CodeWorkspace::repoLinksChanged()
 void CodeWorkspace::closeRepository()
 {
     m_openTabs.drop();
+    // The agent in the checkout that goes hears that no file is open there
+    // any more, and the checkout's language servers end with it.
+    shareActiveFile();
+    m_languageTools.stopServers();
     m_checkoutScan.close();
     m_checkout.reset();
     setProblem(std::nullopt);

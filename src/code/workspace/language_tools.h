@@ -68,6 +68,9 @@ public:
     // Replaces the current checkout's servers with none running for `root`,
     // and reads the answer again.
     void reset(const QString& root);
+    // Stops every server of the checkout that closes; none run until the
+    // next `reset`.
+    void stopServers();
     LanguageServers* servers() const { return m_servers.get(); }
 
     // Starts the tab's server when needed and opens its document there.
@@ -107,7 +110,6 @@ private:
     void trustChanged(const QString& key);
     LanguageTrust::Answer storedAnswer() const;
     void setCurrent(LanguageTrust::Answer answer);
-    void stopServers();
     QUrl documentURL(const OpenFile* tab) const;
     LanguageServer* readyServer(const OpenFile* tab) const;
     void refreshServerState(OpenFile* tab);
