@@ -153,7 +153,9 @@ void TavrinApp::installFileWindows()
     SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
     outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
         .frontState = [this]() -> AppState& { return windows_.frontState(); },
-        .stateShowing = [this](const QString& checkout) -> AppState& { return windows_.stateShowing(checkout); },
+        .stateShowing = [this](const QString& checkout) -> AppState& {
+            return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
+        },
         .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
     });
 }

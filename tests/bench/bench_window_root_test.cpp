@@ -266,7 +266,9 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
                                     .reportBug = none,
                                     .canCheckForUpdates = [] { return true; },
                                     .checkForUpdates = none,
-                                    .openTimeLog = none});
+                                    .openTimeLog = none,
+                                    .chooseAndOpen = [](QWidget*) {},
+                                    .open = [](const QStringList&) {}});
     window->state().setTaskModalID(task->id());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -300,7 +302,12 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
 TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
 {
     const auto none = [] {};
-    const auto window = makeWindow({.newWindow = none, .quit = none, .showKeys = none, .reportBug = none});
+    const auto window = makeWindow({.newWindow = none,
+                                    .quit = none,
+                                    .showKeys = none,
+                                    .reportBug = none,
+                                    .chooseAndOpen = [](QWidget*) {},
+                                    .open = [](const QStringList&) {}});
     const QString path = dir.filePath(u"notes.txt"_s);
     QFile note(path);
     ASSERT_TRUE(note.open(QIODevice::WriteOnly));

@@ -20,7 +20,7 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
 {
     const QList<KeyGuide::Section>& sections = KeyGuide::sections();
     ASSERT_EQ(sections.size(), 3);
-    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 7}, {"Code", 3}, {"Finding text in a file", 4}};
+    const std::pair<QString, qsizetype> expected[] = {{"Anywhere", 8}, {"Code", 3}, {"Finding text in a file", 4}};
     for (qsizetype i = 0; i < 3; ++i) {
         EXPECT_EQ(sections[i].title, expected[i].first);
         EXPECT_EQ(sections[i].rows.size(), expected[i].second) << sections[i].title.toStdString();
@@ -33,7 +33,8 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
                 << row.keys.toStdString();
         }
     }
-    EXPECT_EQ(sections[0].rows[5].keys, QStringLiteral("Ctrl++  Ctrl+\u2212  Ctrl+0"));
+    EXPECT_EQ(sections[0].rows[3].keys, QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(sections[0].rows[6].keys, QStringLiteral("Ctrl++  Ctrl+\u2212  Ctrl+0"));
     EXPECT_EQ(sections[1].rows[0].keys, QStringLiteral("Ctrl+Alt+\u2191  Ctrl+Alt+\u2193"));
     EXPECT_EQ(&KeyGuide::sections(), &sections);
 }

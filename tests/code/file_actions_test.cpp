@@ -75,7 +75,7 @@ protected:
 
 QString outside(const QString& path)
 {
-    return u"“"_s + path + u"” leads out of the checkout."_s;
+    return u"“"_s + path + u"” leads out of the checkout or through a link."_s;
 }
 
 // A result as the failure message shows it.

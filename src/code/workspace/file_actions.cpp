@@ -67,7 +67,7 @@ QString takenText(const QString& name)
 
 QString outsideText(const QString& path)
 {
-    return quoted(path) + QStringLiteral(" leads out of the checkout.");
+    return quoted(path) + QStringLiteral(" leads out of the checkout or through a link.");
 }
 
 QString lastComponent(const QString& path)
