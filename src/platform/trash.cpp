@@ -1,8 +1,10 @@
 #include "platform/trash.h"
 
+#include "platform/file_name_bytes.h"
 #include "platform/private_folder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -18,45 +20,53 @@ namespace {
 FileError refusal(const QString& path, const QString& reason)
 {
     return FileError(
-        path, QStringLiteral("“%1” couldn't be moved to the Trash: %2.").arg(QFileInfo(path).fileName(), reason));
+        path, QStringLiteral("“%1” couldn't be moved to the Trash: %2.")
+                  .arg(FileNameBytes::shown(path.sliced(path.lastIndexOf(u'/') + 1)), reason));
 }
 
-// Qt refuses a symbolic link whose target is gone, but such a link belongs in
-// the Trash like anything else. It goes into the home Trash here, under the
-// first free name ("name", "name.2", …), after its record in "info" has
-// claimed that name, as the freedesktop.org rules ask.
-std::expected<void, FileError> moveDanglingLink(const QString& path, const QString& homeTrash)
+// Qt refuses a symbolic link whose target is gone, and reaches a file by a
+// name it reads as UTF-8, which a name that is not UTF-8 is not; but both
+// belong in the Trash like anything else. Such an item goes into the home
+// Trash here, by its bytes, under the first free name ("name", "name.2", …),
+// after its record in "info" has claimed that name, as the freedesktop.org
+// rules ask.
+std::expected<void, FileError> moveByHand(const QString& path, const QString& homeTrash)
 {
-    const QString files = homeTrash + QStringLiteral("/files/");
-    const QString info = homeTrash + QStringLiteral("/info/");
-    if (!makePrivateFolder(files) || !makePrivateFolder(info))
+    const QByteArray files = QFile::encodeName(homeTrash) + "/files/";
+    const QByteArray info = QFile::encodeName(homeTrash) + "/info/";
+    if (!makePrivateFolder(homeTrash + QStringLiteral("/files")) || !makePrivateFolder(homeTrash + QStringLiteral("/info")))
         return std::unexpected(refusal(path, QStringLiteral("the Trash folder could not be made")));
 
-    const QFileInfo item(path);
+    QByteArray item = FileNameBytes::bytes(path);
+    if (!item.startsWith('/'))
+        item.prepend(QFile::encodeName(QDir::currentPath()) + '/');
+    const QByteArray name = item.sliced(item.lastIndexOf('/') + 1);
     const QByteArray record =
-        "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item.absoluteFilePath(), "/") +
+        "[Trash Info]\nPath=" + item.toPercentEncoding("/") +
         "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toUtf8() +
         '\n';
     for (int copy = 1;; ++copy) {
-        const QString name = copy == 1 ? item.fileName() : item.fileName() + u'.' + QString::number(copy);
-        QFile claim(info + name + QStringLiteral(".trashinfo"));
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (claim.exists())
+        const QByteArray taken = copy == 1 ? name : name + '.' + QByteArray::number(copy);
+        const QByteArray claim = info + taken + ".trashinfo";
+        const int fd = ::open(claim.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
                 continue;
-            return std::unexpected(refusal(path, claim.errorString()));
+            return std::unexpected(refusal(path, qt_error_string(errno)));
         }
-        const bool written = claim.write(record) == record.size() && claim.flush();
-        claim.close();
-        const int moved = written ? ::renameat2(AT_FDCWD, QFile::encodeName(item.absoluteFilePath()).constData(),
-                                                AT_FDCWD, QFile::encodeName(files + name).constData(), RENAME_NOREPLACE)
-                                  : -1;
+        const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
+        const int failure = written ? 0 : errno;
+        ::close(fd);
+        const int moved =
+            written ? ::renameat2(AT_FDCWD, item.constData(), AT_FDCWD, (files + taken).constData(), RENAME_NOREPLACE)
+                    : -1;
         if (moved == 0)
             return {};
-        const int failure = errno;
-        claim.remove();
-        if (written && failure == EEXIST)
+        const int error = written ? errno : failure;
+        ::unlink(claim.constData());
+        if (written && error == EEXIST)
             continue;
-        return std::unexpected(refusal(path, written ? qt_error_string(failure) : claim.errorString()));
+        return std::unexpected(refusal(path, qt_error_string(error)));
     }
 }
 
@@ -73,8 +83,8 @@ std::expected<void, FileError> Trash::move(const QString& path)
         return std::unexpected(refusal(path, QStringLiteral("the Trash folder could not be made")));
 
     const QFileInfo item(path);
-    if (item.isSymLink() && !item.exists())
-        return moveDanglingLink(path, homeTrash);
+    if ((item.isSymLink() && !item.exists()) || path != QFile::decodeName(FileNameBytes::bytes(path)))
+        return moveByHand(path, homeTrash);
 
     QFile file(path);
     if (!file.moveToTrash())

@@ -1,3 +1,4 @@
+#include "platform/file_name_bytes.h"
 #include "platform/trash.h"
 
 #include "support/scoped_home.h"
@@ -8,6 +9,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +125,32 @@ TEST_F(TrashTest, ADanglingLinkTakesTheNextFreeNameWithItsRecord)
     EXPECT_EQ(lines[1], "Path=" + QUrl::toPercentEncoding(path, "/"));
     EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), Qt::ISODate).isValid())
         << lines[2].toStdString();
+}
+
+TEST_F(TrashTest, AFileWhoseNameIsNotUtf8GoesByItsBytes)
+{
+    const QByteArray item = QFile::encodeName(m_home.root()) + "/caf\xFF.txt";
+    const int fd = ::open(item.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    ASSERT_TRUE(Trash::move(FileNameBytes::text(item)).has_value());
+
+    struct stat info {};
+    EXPECT_NE(::lstat(item.constData(), &info), 0);
+    const QByteArray files = QFile::encodeName(m_home.path("data/Trash/files"));
+    EXPECT_EQ(::lstat((files + "/caf\xFF.txt").constData(), &info), 0);
+    const QByteArray record = QFile::encodeName(m_home.path("data/Trash/info")) + "/caf\xFF.txt.trashinfo";
+    QByteArray text(512, '\0');
+    const int recordFd = ::open(record.constData(), O_RDONLY);
+    ASSERT_GE(recordFd, 0);
+    text.truncate(::read(recordFd, text.data(), size_t(text.size())));
+    ::close(recordFd);
+    EXPECT_TRUE(text.contains("\nPath=" + item.toPercentEncoding("/") + '\n')) << text.toStdString();
+    EXPECT_TRUE(item.toPercentEncoding("/").contains("caf%FF.txt"));
+    // The temporary home goes by names Qt reads as text, which these are not.
+    ::unlink((files + "/caf\xFF.txt").constData());
+    ::unlink(record.constData());
 }
 
 TEST_F(TrashTest, AMissingItemFailsWithASentenceNamingIt)
