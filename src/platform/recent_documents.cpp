@@ -156,7 +156,7 @@ const QRegularExpression& ourApplication()
     return ours;
 }
 
-std::unexpected<FileError> refusal(const QString& list, const QString& why)
+std::unexpected<FileError> listRefusal(const QString& list, const QString& why)
 {
     return std::unexpected(FileError(list, QStringLiteral("The list of recent files could not be kept: %1.").arg(why)));
 }
@@ -164,12 +164,12 @@ std::unexpected<FileError> refusal(const QString& list, const QString& why)
 std::expected<void, FileError> writeList(const QString& list, const QString& text)
 {
     if (!QDir().mkpath(QFileInfo(list).absolutePath()))
-        return refusal(list, QStringLiteral("its folder could not be made"));
+        return listRefusal(list, QStringLiteral("its folder could not be made"));
     AtomicWriteBatch batch;
     if (auto staged = batch.stage(QFile::encodeName(list), text.toUtf8()); !staged)
-        return refusal(list, staged.error());
+        return listRefusal(list, staged.error());
     if (auto written = batch.commit().constFirst(); !written)
-        return refusal(list, written.error());
+        return listRefusal(list, written.error());
     return {};
 }
 
@@ -226,7 +226,7 @@ std::expected<void, FileError> add(const QString& file, const QString& list, con
     QString text = QFileInfo::exists(list) ? readList(list).value_or(QString()) : emptyList;
     const std::optional<Parsed> parsed = parse(text);
     if (!parsed)
-        return refusal(list, QStringLiteral("it is not a list the desktop wrote"));
+        return listRefusal(list, QStringLiteral("it is not a list the desktop wrote"));
     const QString address = href(file);
     const auto found = std::ranges::find(parsed->bookmarks, address, &Bookmark::href);
     if (found != parsed->bookmarks.cend()) {
@@ -249,7 +249,7 @@ std::expected<void, FileError> clear(const QString& list)
         return {};
     const std::optional<Parsed> parsed = parse(*text);
     if (!parsed)
-        return refusal(list, QStringLiteral("it is not a list the desktop wrote"));
+        return listRefusal(list, QStringLiteral("it is not a list the desktop wrote"));
     // From the last entry up, so the places of those above stay right.
     for (const Bookmark& each : std::views::reverse(parsed->bookmarks)) {
         if (!each.isOurs)

@@ -9,7 +9,7 @@ namespace {
 
 // `path` with its links resolved and "." and ".." gone; for a missing item,
 // its folder resolved and its name kept.
-QString resolvedPath(const QString& path)
+QString resolvedFilePath(const QString& path)
 {
     const QFileInfo info(path);
     if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
@@ -22,7 +22,7 @@ QString resolvedPath(const QString& path)
 
 std::optional<FileRequest> FileRequest::forFile(const QString& file)
 {
-    const QString resolved = resolvedPath(file);
+    const QString resolved = resolvedFilePath(file);
     if (resolved.split(u'/').contains(QStringLiteral(".git")))
         return std::nullopt;
     for (QDir folder = QFileInfo(resolved).dir(); !folder.isRoot(); folder.cdUp()) {
@@ -36,7 +36,7 @@ std::optional<FileRequest> FileRequest::forFile(const QString& file)
             return std::nullopt;
         return FileRequest{.file = QUrl::fromLocalFile(resolved),
                            .checkout = QUrl::fromLocalFile(folder.path()),
-                           .repository = QUrl::fromLocalFile(resolvedPath(common.path())),
+                           .repository = QUrl::fromLocalFile(resolvedFilePath(common.path())),
                            .path = resolved.sliced(folder.path().size() + 1)};
     }
     return std::nullopt;
