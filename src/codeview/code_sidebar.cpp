@@ -91,10 +91,6 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     notBuiltColumn->addWidget(m_notBuilt);
     notBuiltColumn->addStretch(1);
 
-    m_panels->addWidget(m_filesPage);
-    m_panels->addWidget(m_search);
-    m_panels->addWidget(notBuiltPage);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -102,6 +98,12 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     column->addWidget(m_scopeBar);
     column->addWidget(m_scopeRule);
     column->addLayout(m_panels, 1);
+    // The pages join the stack once it stands in this widget: a stack with no
+    // widget shows its first page as a window of its own, which takes the
+    // window's activation as it comes and goes.
+    m_panels->addWidget(m_filesPage);
+    m_panels->addWidget(m_search);
+    m_panels->addWidget(notBuiltPage);
 
     const auto refresh = [this] { refreshFiles(); };
     connect(&m_workspace.checkoutScan(), &CheckoutScan::scanChanged, this, refresh);
