@@ -63,6 +63,23 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::ALT | Qt::Key_Left;
     case Command::nextChangedFile:
         return Qt::CTRL | Qt::ALT | Qt::Key_Right;
+    // The code section takes Ctrl+W from the window while a tab is selected.
+    case Command::closeTab:
+        return Qt::CTRL | Qt::Key_W;
+    case Command::searchFiles:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_F;
+    case Command::quickOpen:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_O;
+    case Command::goToLine:
+        return Qt::CTRL | Qt::Key_L;
+    case Command::reopenClosedTab:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_T;
+    case Command::showFiles:
+        return Qt::CTRL | Qt::ALT | Qt::Key_S;
+    case Command::showTerminal:
+        return Qt::CTRL | Qt::Key_QuoteLeft;
+    case Command::showAgent:
+        return Qt::CTRL | Qt::Key_J;
     }
     return {};
 }
@@ -90,6 +107,13 @@ const QList<GuideSection>& guide()
               QStringLiteral("The previous or next change in this file")},
              {{Command::save}, QStringLiteral("Save")},
              {{Command::wrapLines}, QStringLiteral("Wrap long lines, or not")},
+             {{Command::closeTab}, QStringLiteral("Close the tab")},
+             {{Command::reopenClosedTab}, QStringLiteral("Open the tab closed last again")},
+             {{Command::quickOpen}, QStringLiteral("Open a file by its name")},
+             {{Command::goToLine}, QStringLiteral("Go to a line")},
+             {{Command::searchFiles}, QStringLiteral("Search the files")},
+             {{Command::showFiles, Command::showTerminal, Command::showAgent},
+              QStringLiteral("Show or hide the files, the terminals, the agent")},
          }},
         {QStringLiteral("Finding text in a file"),
          {

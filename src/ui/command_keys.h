@@ -41,6 +41,14 @@ enum class Command {
     nextTab,
     previousChangedFile,
     nextChangedFile,
+    closeTab,
+    searchFiles,
+    quickOpen,
+    goToLine,
+    reopenClosedTab,
+    showFiles,
+    showTerminal,
+    showAgent,
 };
 
 QKeySequence keys(Command command);

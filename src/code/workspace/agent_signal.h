@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class Project;
+class ProjectTask;
+
 // What a coding agent in a checkout is told with every prompt: the text of the
 // checkout's active file, which the agent's prompt hook reads.
 namespace AgentSignal {
@@ -34,5 +37,10 @@ bool isWritingActiveFiles();
 QString openFileContext(const QString& path, const QString& checkoutLabel, const std::optional<QString>& baseLabel,
                         const std::optional<LineSelection>& selection, const QList<SyntaxIssue>& issues,
                         bool fromServer, bool mayQuote);
+
+// The lines that tell the agent which project the checkout belongs to, and
+// the task of its branch with how to work on it; without a task, off the
+// default branch, how pull requests come back to the person.
+QString projectContext(const Project& project, const ProjectTask* task, const std::optional<QString>& branch);
 
 } // namespace AgentSignal

@@ -262,6 +262,9 @@ public:
     // per checkout across the app: turns that end while it runs lead to one
     // more run after it.
     void publishAfterTurn(const QString& path);
+    // The git picture of the current checkout; the code view keeps it read.
+    SourceControl& git() { return m_git; }
+    const SourceControl& git() const { return m_git; }
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
@@ -558,6 +561,7 @@ private:
     CloneDiscovery m_cloneDiscovery;
     std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
+    SourceControl m_git;
     CheckoutScan m_checkoutScan{m_timing.watcher};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;

@@ -1,0 +1,198 @@
+#include "code_view_fixture.h"
+
+#include "codeview/close_tab_key.h"
+#include "editor/editor_commands.h"
+#include "editor/search/go_to_line_panel.h"
+#include "editor/search/quick_open_panel.h"
+#include "ui/command_keys.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+using CommandKeys::Command;
+
+void press(QWidget& window, Command command)
+{
+    const QKeyCombination keys = CommandKeys::keys(command)[0];
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, keys.key(), keys.keyboardModifiers());
+}
+
+} // namespace
+
+// The view in a window whose Ctrl+W closes it, as a bench window's menu item
+// does, with the repository linked and two files open.
+class CodeViewKeysTest : public CodeViewTest {
+protected:
+    void SetUp() override
+    {
+        CodeViewTest::SetUp();
+        m_window = new QMainWindow;
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* close = new QAction(m_window);
+        close->setShortcut(CommandKeys::keys(Command::closeWindow));
+        QObject::connect(close, &QAction::triggered, m_window, &QWidget::close);
+        m_window->addAction(close);
+        m_section = new CodeView(m_workspace, CodeUpkeep::Options{.isOnScreen = [] { return true; }});
+        m_window->setCentralWidget(m_section);
+        m_window->resize(1200, 800);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+        linkRepository();
+    }
+    void TearDown() override { delete m_window; }
+
+    OpenFile* open(const QString& path)
+    {
+        m_workspace.open(path, CodeWorkspace::TabKind::kept);
+        return m_workspace.openTabs().tab(path);
+    }
+
+    QPointer<QMainWindow> m_window;
+    CodeView* m_section = nullptr;
+};
+
+TEST_F(CodeViewKeysTest, CtrlWClosesTheSelectedTabAndOtherwiseTheWindow)
+{
+    ASSERT_TRUE(open(u"README.md"_s));
+    ASSERT_TRUE(open(u"src/main.c"_s));
+    ASSERT_EQ(m_workspace.openTabs().selectedPath(), u"src/main.c"_s);
+    // Shift+Ctrl+W is not the key: neither the tab nor the window closes.
+    QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_workspace.openTabs().tabs().size(), 2);
+    EXPECT_TRUE(m_window);
+
+    press(*m_window, Command::closeTab);
+    EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
+    press(*m_window, Command::closeTab);
+    EXPECT_TRUE(m_workspace.openTabs().tabs().isEmpty());
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(m_window->isVisible());
+    // No tab left: the key is the window's again.
+    press(*m_window, Command::closeTab);
+    EXPECT_TRUE(waitUntil([&] { return m_window.isNull(); }));
+}
+
+TEST_F(CodeViewKeysTest, CtrlWOnAnUnsavedTabAsksAndCancelKeepsTabAndWindow)
+{
+    OpenFile* tab = open(u"README.md"_s);
+    ASSERT_TRUE(tab);
+    tab->editor().edit(u"# Changed\n"_s);
+    ASSERT_TRUE(tab->document().isDirty);
+    QStringList asked;
+    m_workspace.confirmSave = [&](const QString& path) {
+        asked.append(path);
+        return CodeWorkspace::SaveAnswer::cancel;
+    };
+    press(*m_window, Command::closeTab);
+    EXPECT_EQ(asked, QStringList{u"README.md"_s});
+    EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(m_window->isVisible());
+}
+
+TEST_F(CodeViewKeysTest, CtrlWInAnotherWindowIsThatWindowsOwn)
+{
+    ASSERT_TRUE(open(u"README.md"_s));
+    QMainWindow other;
+    bool closed = false;
+    auto* close = new QAction(&other);
+    close->setShortcut(CommandKeys::keys(Command::closeWindow));
+    QObject::connect(close, &QAction::triggered, &other, [&] { closed = true; });
+    other.addAction(close);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
+}
+
+TEST_F(CodeViewKeysTest, TheSectionsCommandsAndTheirOverlays)
+{
+    // Go to line needs a selected file.
+    press(*m_window, Command::goToLine);
+    EXPECT_FALSE(m_section->overlay());
+    ASSERT_TRUE(open(u"src/main.c"_s));
+    press(*m_window, Command::goToLine);
+    ASSERT_TRUE(qobject_cast<GoToLinePanel*>(m_section->overlay()));
+    EXPECT_EQ(m_section->overlay()->geometry(), m_section->rect());
+    // Quick open takes its place.
+    QPointer<FinderShell> goToLine = m_section->overlay();
+    press(*m_window, Command::quickOpen);
+    ASSERT_TRUE(qobject_cast<QuickOpenPanel*>(m_section->overlay()));
+    EXPECT_TRUE(waitUntil([&] { return goToLine.isNull(); }));
+    auto* quickOpen = static_cast<QuickOpenPanel*>(m_section->overlay());
+    EXPECT_TRUE(quickOpen->field().hasFocus());
+    QTest::keyClicks(&quickOpen->field(), u"readme"_s);
+    QTest::keyClick(&quickOpen->field(), Qt::Key_Return);
+    EXPECT_EQ(m_workspace.openTabs().selectedPath(), u"README.md"_s);
+    EXPECT_FALSE(m_section->overlay());
+
+    // Close two tabs, then bring the last one back.
+    press(*m_window, Command::closeTab);
+    press(*m_window, Command::closeTab);
+    ASSERT_TRUE(m_workspace.openTabs().tabs().isEmpty());
+    press(*m_window, Command::reopenClosedTab);
+    EXPECT_EQ(m_workspace.openTabs().selectedPath(), u"src/main.c"_s);
+
+    // Search shows the sidebar on its search panel and asks for the field.
+    m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsBrowser);
+    const int focus = m_workspace.searchFocus();
+    press(*m_window, Command::searchFiles);
+    EXPECT_TRUE(m_workspace.layout().flag(CodeLayout::Flag::showsBrowser));
+    EXPECT_EQ(m_workspace.sidebarMode(), CodeWorkspace::SidebarMode::search);
+    EXPECT_EQ(m_workspace.searchFocus(), focus + 1);
+}
+
+TEST_F(CodeViewKeysTest, SaveAndWrapLinesActOnTheSection)
+{
+    EditorCommands& commands = EditorCommands::shared();
+    EXPECT_TRUE(waitUntil([&] { return commands.current() != nullptr; }));
+    EditorCommandTarget* target = commands.current();
+    OpenFile* tab = open(u"README.md"_s);
+    ASSERT_TRUE(tab);
+    EXPECT_FALSE(target->canSave());
+    tab->editor().edit(u"# Saved here\n"_s);
+    EXPECT_TRUE(target->canSave());
+    EXPECT_TRUE(target->save());
+    QFile saved(repository() + u"/README.md"_s);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "# Saved here\n");
+    const bool wraps = target->wraps();
+    target->setWraps(!wraps);
+    EXPECT_EQ(m_workspace.layout().flag(CodeLayout::Flag::wraps), !wraps);
+}
+
+TEST_F(CodeViewTest, DroppedFoldersAreLinkedAndADropOfFilesOnlyIsRefused)
+{
+    CodeView& view = makeView();
+    m_git.init(u"other"_s);
+    m_git.commit(u"other"_s);
+    const auto drop = [&](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        data.setUrls(urls);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        event.setAccepted(false);
+        // Straight to the view: the application passes on no drop while no
+        // drag is under way.
+        static_cast<QObject&>(view).event(&event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(drop({repository() + u"/README.md"_s, repository() + u"/src/main.c"_s}));
+    EXPECT_TRUE(m_workspace.repoLinks().links().isEmpty());
+    EXPECT_TRUE(drop({repository() + u"/README.md"_s, repository()}));
+    EXPECT_EQ(m_workspace.repoLinks().links().size(), 1);
+    // A folder already linked selects its link rather than adding one.
+    EXPECT_TRUE(drop({m_git.path(u"other"_s), repository()}));
+    EXPECT_EQ(m_workspace.repoLinks().links().size(), 2);
+    EXPECT_EQ(m_workspace.currentRepo()->path, repository());
+}

@@ -1,0 +1,183 @@
+#include "code_view_fixture.h"
+
+#include "codeview/code_main.h"
+#include "codeview/code_sidebar.h"
+#include "codeview/code_welcome.h"
+#include "codeview/bar_toggle.h"
+#include "codeview/panel_bar.h"
+#include "ui/styled_label.h"
+
+#include <QTest>
+
+namespace {
+
+struct WidthCase {
+    const char* name;
+    CodeView::Wishes wishes;
+    double total;
+    double sidebar;
+    double agent;
+};
+
+} // namespace
+
+// The widths the section gives its panes, from the layout's worked examples.
+TEST(CodeViewWidths, FollowTheWishesWithinWhatTheMainPaneLeaves)
+{
+    const WidthCase cases[] = {
+        {"wide enough for both wishes", {true, 300, true, 480}, 1200, 300, 480},
+        {"a wide sidebar wish is cut to the room", {true, 600, true, 480}, 1000, 306, 320},
+        {"narrow: both least widths win over the main pane", {true, 300, true, 480}, 900, 260, 320},
+        {"no agent pane: the sidebar gets its room", {true, 600, false, 480}, 1000, 600, 0},
+        {"sidebar hidden: the agent pane gets its room", {false, 300, true, 900}, 1200, 300, 833},
+    };
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CodeView::sidebarWidth(c.wishes, c.total), c.sidebar);
+        if (c.wishes.showsAgent)
+            EXPECT_DOUBLE_EQ(CodeView::agentPaneWidth(c.wishes, c.total), c.agent);
+    }
+}
+
+TEST(CodeViewWidths, TheTerminalsKeepTheirLeastHeightInALowSection)
+{
+    EXPECT_DOUBLE_EQ(CodeView::terminalHeight(260, 300), 110);
+    EXPECT_DOUBLE_EQ(CodeView::terminalHeight(260, 700), 260);
+}
+
+TEST_F(CodeViewTest, ShowsTheWelcomeUntilARepositoryIsLinkedWhateverThePanesWish)
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    CodeView& view = makeView();
+    EXPECT_TRUE(view.welcome()->isVisible());
+    EXPECT_FALSE(view.main()->isVisible());
+
+    linkRepository();
+    EXPECT_TRUE(waitUntil([&] { return view.main()->isVisible(); }));
+    EXPECT_FALSE(view.welcome()->isVisible());
+    EXPECT_EQ(view.sidebar()->geometry(), QRect(0, 0, 300, 800 - 29));
+    EXPECT_EQ(view.agentPlace()->geometry(), QRect(1200 - 480, 0, 480, 800 - 29));
+    EXPECT_EQ(view.main()->geometry().left(), 307);
+    EXPECT_EQ(view.main()->geometry().right(), 1200 - 487 - 1);
+    EXPECT_EQ(view.panelBar()->geometry(), QRect(0, 800 - 28, 1200, 28));
+    // The agent pane and the terminals come later: their places say so.
+    EXPECT_EQ(view.agentPlace()->text(), u"The agent pane is not built yet."_s);
+    EXPECT_TRUE(view.terminalPlace()->isVisible());
+    EXPECT_EQ(view.panelBar()->files()->width(), 307);
+    EXPECT_EQ(view.panelBar()->agent()->width(), 487);
+
+    // Unlinking the last repository brings the welcome back.
+    m_workspace.repoLinks().remove(*m_workspace.repoID());
+    EXPECT_TRUE(waitUntil([&] { return view.welcome()->isVisible(); }));
+    EXPECT_FALSE(view.main()->isVisible());
+}
+
+TEST_F(CodeViewTest, WithoutACheckoutNeitherTheAgentPaneNorTheTerminalsShow)
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    CodeView& view = makeView();
+    linkRepository();
+    m_workspace.closeRepository();
+    ASSERT_FALSE(m_workspace.checkout());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.main()->isVisible());
+    EXPECT_TRUE(view.sidebar()->isVisible());
+    EXPECT_FALSE(view.agentPlace()->isVisible());
+    EXPECT_FALSE(view.terminalPlace()->isVisible());
+    EXPECT_FALSE(view.panelBar()->agent()->isVisible());
+    EXPECT_FALSE(view.panelBar()->terminal()->isVisible());
+}
+
+TEST_F(CodeViewTest, ThePanelBarTogglesThePanesAndStoresTheChoice)
+{
+    CodeView& view = makeView();
+    linkRepository();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.agentPlace()->isVisible());
+    QTest::mouseClick(view.panelBar()->agent(), Qt::LeftButton);
+    EXPECT_TRUE(view.agentPlace()->isVisible());
+    EXPECT_TRUE(view.panelBar()->agent()->content().isOn);
+    QTest::mouseClick(view.panelBar()->terminal(), Qt::LeftButton);
+    EXPECT_TRUE(view.terminalPlace()->isVisible());
+    EXPECT_EQ(view.terminalPlace()->height(), 260);
+    QTest::mouseClick(view.panelBar()->files(), Qt::LeftButton);
+    EXPECT_FALSE(view.sidebar()->isVisible());
+    EXPECT_EQ(view.main()->geometry().left(), 0);
+    // A new layout read from the same settings has every choice.
+    CodeLayout stored(m_defaults);
+    EXPECT_FALSE(stored.flag(CodeLayout::Flag::showsBrowser));
+    EXPECT_TRUE(stored.flag(CodeLayout::Flag::showsTerminal));
+    EXPECT_TRUE(stored.flag(CodeLayout::Flag::showsClaude));
+}
+
+namespace {
+
+// Drags from the middle of `divider` by `by`, step by step, noting the stored
+// size after each step. The divider moves as its pane grows, so the pointer
+// is moved in its window's coordinates.
+QList<double> drag(QWidget& divider, QPoint by, const std::function<double()>& stored)
+{
+    QWidget* window = divider.window();
+    const QPoint start = divider.mapTo(window, divider.rect().center());
+    const auto at = [&](QPoint offset) { return divider.mapFrom(window, start + offset); };
+    QTest::mousePress(&divider, Qt::LeftButton, {}, at({}));
+    QList<double> sizes;
+    constexpr int steps = 4;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(&divider, at(by * step / steps));
+        sizes.append(stored());
+    }
+    QTest::mouseRelease(&divider, Qt::LeftButton, {}, at(by));
+    return sizes;
+}
+
+} // namespace
+
+TEST_F(CodeViewTest, DraggingADividerStoresEveryWidthItPassesWithinItsLimits)
+{
+    m_workspace.layout().setSize(600, CodeLayout::Size::browserWidth);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    CodeView& view = makeView({1000, 700});
+    linkRepository();
+    QCoreApplication::processEvents();
+    CodeLayout& layout = m_workspace.layout();
+    const auto browser = [&] { return layout.size(CodeLayout::Size::browserWidth); };
+    const auto claude = [&] { return layout.size(CodeLayout::Size::claudeWidth); };
+    const auto storedBrowser = [&] { return CodeLayout(m_defaults).size(CodeLayout::Size::browserWidth); };
+
+    // From the width shown (306 of the 600 wished), 100 to the right.
+    ASSERT_EQ(view.sidebar()->width(), 306);
+    EXPECT_EQ(drag(*view.sidebarDivider(), {100, 0}, storedBrowser), (QList<double>{331, 356, 381, 406}));
+    EXPECT_FALSE(view.sidebarDivider()->startSize());
+    layout.setSize(300, CodeLayout::Size::browserWidth);
+    drag(*view.sidebarDivider(), {400, 0}, browser);
+    EXPECT_EQ(browser(), 600);
+    drag(*view.sidebarDivider(), {-400, 0}, browser);
+    EXPECT_EQ(browser(), 260);
+
+    // The agent pane's divider starts from the stored width, not the one
+    // shown in a narrow section; left widens it, right narrows it to 360.
+    layout.setSize(300, CodeLayout::Size::browserWidth);
+    layout.setSize(900, CodeLayout::Size::claudeWidth);
+    QCoreApplication::processEvents();
+    ASSERT_LT(view.agentPlace()->width(), 900);
+    drag(*view.agentDivider(), {-40, 0}, claude);
+    EXPECT_EQ(claude(), 940);
+    drag(*view.agentDivider(), {700, 0}, claude);
+    EXPECT_EQ(claude(), 360);
+}
+
+TEST_F(CodeViewTest, DraggingTheTerminalDividerUpRaisesTheTerminals)
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    CodeView& view = makeView({1200, 900});
+    linkRepository();
+    QCoreApplication::processEvents();
+    const auto height = [&] { return m_workspace.layout().size(CodeLayout::Size::terminalHeight); };
+    drag(*view.terminalDivider(), {0, -100}, height);
+    EXPECT_EQ(height(), 360);
+    drag(*view.terminalDivider(), {0, 600}, height);
+    EXPECT_EQ(height(), 110);
+}
