@@ -3,6 +3,7 @@
 #include "agentapi/agent_api.h"
 #include "agentapi/local_api_server.h"
 #include "app/app_state.h"
+#include "app/alert_question.h"
 #include "app/app_wide.h"
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
@@ -39,41 +40,12 @@
 
 namespace {
 
-// A modal warning with its buttons in order, the first one the default;
-// Escape, or closing the alert, counts as the button at `escape`. Gives the
-// index of the button chosen.
-qsizetype ask(QWidget* parent, const QString& message, const QString& informativeText,
-              const QList<std::pair<QString, QMessageBox::ButtonRole>>& buttons, qsizetype escape)
-{
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    QList<QPushButton*> added;
-    for (const auto& [title, role] : buttons)
-        added.append(box.addButton(title, role));
-    box.setDefaultButton(added.first());
-    box.setEscapeButton(added[escape]);
-    box.exec();
-    const qsizetype chosen = added.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
-    return chosen < 0 ? escape : chosen;
-}
-
-SaveAnswer askToSave(QWidget* parent, const SavePrompt& prompt)
-{
-    constexpr SaveAnswer answers[] = {SaveAnswer::save, SaveAnswer::cancel, SaveAnswer::dontSave};
-    return answers[ask(parent, prompt.message, prompt.informativeText,
-                       {{QStringLiteral("Save"), QMessageBox::AcceptRole},
-                        {QStringLiteral("Cancel"), QMessageBox::RejectRole},
-                        {QStringLiteral("Don't Save"), QMessageBox::DestructiveRole}},
-                       1)];
-}
-
 bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& prompt)
 {
-    return ask(parent, prompt.message, prompt.informativeText,
-               {{QStringLiteral("Quit"), QMessageBox::AcceptRole}, {QStringLiteral("Cancel"), QMessageBox::RejectRole}},
-               1) == 0;
+    return AlertQuestion::ask(parent, prompt.message, prompt.informativeText,
+                              {{QStringLiteral("Quit"), QMessageBox::AcceptRole},
+                               {QStringLiteral("Cancel"), QMessageBox::RejectRole}},
+                              1) == 0;
 }
 
 } // namespace
@@ -135,7 +107,7 @@ void TavrinApp::installFileWindows()
         MenuCommands::installFileWindow(window, menuActions());
     };
     files.ask = [](QWidget* window, const QString& message, const QString& informativeText) {
-        switch (askToSave(window, {message, informativeText})) {
+        switch (AlertQuestion::askToSave(window, {message, informativeText})) {
         case SaveAnswer::save:
             return LooseFileWindows::Answer::save;
         case SaveAnswer::dontSave:
@@ -296,7 +268,7 @@ bool TavrinApp::confirmQuit()
 {
     QWidget* parent = windows_.frontWindow();
     return TavrinAppDelegate::confirmQuit({
-        .askToSave = [parent](const SavePrompt& prompt) { return askToSave(parent, prompt); },
+        .askToSave = [parent](const SavePrompt& prompt) { return AlertQuestion::askToSave(parent, prompt); },
         .confirmAgents =
             [parent](const TavrinAppDelegate::AgentsPrompt& prompt) { return confirmAgents(parent, prompt); },
     });

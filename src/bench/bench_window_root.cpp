@@ -6,7 +6,9 @@
 #include "app/tavrin_scene_root.h"
 #include "bench/root_view.h"
 #include "bench/store_banners.h"
-#include "bench/unbuilt_requests.h"
+#include "bench/code_handoff.h"
+#include "bench/code_link_prompt.h"
+#include "bench/section_area.h"
 
 #include <QCloseEvent>
 #include <QStatusBar>
@@ -42,8 +44,11 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
 
     new TavrinSceneRoot(*this, state.wide());
     MenuCommands::install(*this, state, actions);
-    new UnbuiltRequests(
-        state, [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, this);
+    // Over the whole view: the question stands whatever the modal layer holds.
+    new CodeLinkPrompt(state, *m_rootView, this);
+    new CodeHandoff(
+        state, m_rootView->sectionArea()->code(),
+        [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, this);
 }
 
 BenchWindowRoot::~BenchWindowRoot()

@@ -1,20 +1,18 @@
 #include "bench/code_handoff.h"
 
 #include "app/app_state.h"
+#include "bench/bench_code_section.h"
+#include "code/workspace/code_workspace.h"
+#include "git/git_ref_name.h"
 
 #include <QLoggingCategory>
 
 // The category the window state logs its own hand-over steps under.
 Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
 
-namespace {
-
-const QString codeSectionMissing = QStringLiteral("the code section is not built yet");
-
-} // namespace
-
-CodeHandoff::CodeHandoff(AppState& state, std::function<void(const QString&)> note, QObject* parent)
-    : QObject(parent), m_state(state), m_note(std::move(note))
+CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, std::function<void(const QString&)> note,
+                         QObject* parent)
+    : QObject(parent), m_state(state), m_code(code), m_note(std::move(note))
 {
     connect(&m_state, &AppState::codeRequestChanged, this, &CodeHandoff::carryOutCodeRequest);
     connect(&m_state, &AppState::folderRequestChanged, this, &CodeHandoff::openFolderRequest);
@@ -41,18 +39,31 @@ void CodeHandoff::carryOutCodeRequest()
     const std::optional<AppState::CodeRequest> request = m_state.codeRequest();
     if (!request)
         return;
+    m_state.setCodeRequest(std::nullopt);
+    // Every caller checks its branch already; a name git would take for an
+    // option or a range still never reaches it from here.
+    if (request->branch && !GitRefName::isValidBranch(*request->branch)) {
+        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
+                  qPrintable(*request->branch), qPrintable(GitRefName::invalidBranchReason()));
+        if (request->handoff)
+            m_state.setHandingOver(std::nullopt);
+        return;
+    }
+    CodeWorkspace& workspace = m_code.workspace();
+    workspace.openCodeRequest(request->remotePath, request->branch);
     if (request->handoff) {
-        qCCritical(lcBenchHandoff, "Not handed over \u2014 %s: %s", qPrintable(codeSectionMissing),
-                   qPrintable(request->handoff->title));
+        if (const std::optional<QString>& notice = workspace.notice())
+            qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
+        else
+            unavailable(QStringLiteral("\u201C%1\u201D was not handed to an agent: agents are not built yet.")
+                            .arg(request->handoff->title));
         m_state.setHandingOver(std::nullopt);
     }
-    const QString where =
-        request->branch ? QStringLiteral("%1 on %2").arg(request->remotePath, *request->branch) : request->remotePath;
-    unavailable(request->handoff ? QStringLiteral("\u201C%1\u201D was not handed to an agent: %2.")
-                                       .arg(request->handoff->title, codeSectionMissing)
-                                 : QStringLiteral("Tavrin was asked to open %1 in Code, but %2, so nothing was opened.")
-                                       .arg(where, codeSectionMissing));
-    m_state.setCodeRequest(std::nullopt);
+    if (request->draft)
+        unavailable(QStringLiteral("The agent pane is not built yet, so the draft for the agent was not given."));
+    if (request->terminalCommand && !workspace.notice())
+        unavailable(QStringLiteral("Terminals are not built yet, so \u201C%1\u201D was not run.")
+                        .arg(*request->terminalCommand));
 }
 
 void CodeHandoff::openFolderRequest()
@@ -60,8 +71,8 @@ void CodeHandoff::openFolderRequest()
     const std::optional<QUrl> folder = m_state.folderRequest();
     if (!folder)
         return;
-    unavailable(QStringLiteral("Tavrin was asked to open the folder %1, but %2, so nothing was opened.")
-                    .arg(folder->toLocalFile(), codeSectionMissing));
+    m_state.openSection(BenchSection::code);
+    m_code.workspace().addRepository(folder->toLocalFile());
     m_state.setFolderRequest(std::nullopt);
 }
 
@@ -70,8 +81,9 @@ void CodeHandoff::openCheckoutRequest()
     const std::optional<QString> path = m_state.codeCheckoutRequest();
     if (!path)
         return;
-    unavailable(QStringLiteral("Tavrin was asked to show the checkout %1, but %2, so nothing was opened.")
-                    .arg(*path, codeSectionMissing));
+    CodeWorkspace& workspace = m_code.workspace();
+    workspace.locateClone(*path);
+    workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
     m_state.setCodeCheckoutRequest(std::nullopt);
 }
 
@@ -80,8 +92,7 @@ void CodeHandoff::offerMergedCleanup()
     const std::optional<AppState::MergedBranch> merged = m_state.mergedBranch();
     if (!merged)
         return;
-    unavailable(
-        QStringLiteral("%1 was merged; %2, so its worktree is left as it is.").arg(merged->branch, codeSectionMissing));
+    m_code.workspace().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
     m_state.setMergedBranch(std::nullopt);
 }
 
@@ -93,6 +104,13 @@ void CodeHandoff::handleFileRequest()
     // Cleared before anything else, so a request placed again while this one
     // is handled counts as new.
     m_state.setFileRequest(std::nullopt);
-    unavailable(QStringLiteral("Tavrin was asked to open the file %1, but %2, so nothing was opened.")
-                    .arg(request->file.toLocalFile(), codeSectionMissing));
+    m_code.workspace().openRequest(*request);
+    if (m_state.benchSection() != BenchSection::code)
+        m_state.openSection(BenchSection::code);
+    if (QWidget* window = m_code.window()) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
 }

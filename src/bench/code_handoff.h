@@ -6,22 +6,27 @@
 #include <functional>
 
 class AppState;
+class BenchCodeSection;
+class CodeWorkspace;
 
 // Carries out, for one window, the requests its state holds for the code
-// section: a repository or branch to open (with a task to hand to an agent, a
-// draft or a terminal command), a folder, a checkout, a merged branch's
-// worktree, a file. Each request is consumed once: the file request before
-// anything else, the others after. Requests placed before the window had its
-// main view are carried out when this is made.
+// section, on that window's workspace: a repository or branch to open, a
+// folder to link, a checkout to show, a merged branch's worktree to offer
+// for clean-up, a file to open. Each request is consumed once: the file
+// request before anything else, the others after. Requests placed before the
+// window had its main view are carried out when this is made.
 //
-// The code section is not built yet, so no request can be carried further:
-// each is logged under "handoff" and said once through `note`, a hand-over's
-// cover is taken down, and nothing is opened.
+// A request never runs anything in a checkout: a branch is shown only where a
+// checkout is already on it, and a branch name git would refuse is refused
+// here. Agents and terminals are not built yet: a task handed over, a draft
+// for the agent or a command for a terminal is said through `note` and
+// logged, and a hand-over's cover is taken down.
 class CodeHandoff : public QObject {
     Q_OBJECT
 
 public:
-    CodeHandoff(AppState& state, std::function<void(const QString&)> note, QObject* parent = nullptr);
+    CodeHandoff(AppState& state, BenchCodeSection& code, std::function<void(const QString&)> note,
+                QObject* parent = nullptr);
 
 private:
     void carryOutCodeRequest();
@@ -32,5 +37,6 @@ private:
     void unavailable(const QString& sentence);
 
     AppState& m_state;
+    BenchCodeSection& m_code;
     std::function<void(const QString&)> m_note;
 };

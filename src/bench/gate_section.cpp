@@ -5,6 +5,7 @@
 #include "bench/empty_section.h"
 #include "bench/section_choice.h"
 #include "code/workspace/code_workspace.h"
+#include "forge/deploy_watch.h"
 #include "forge/forge_services.h"
 #include "forge/sync_service.h"
 #include "gate/gate_screen.h"

@@ -1,6 +1,7 @@
 #include "bench/root_view.h"
 
 #include "app/app_wide.h"
+#include "bench/bench_code_section.h"
 #include "bench/bench_windows.h"
 #include "bench/handover_cover.h"
 #include "bench/modal_layer.h"
@@ -8,6 +9,7 @@
 #include "bench/root_header.h"
 #include "bench/section_area.h"
 #include "board/agent_change_strip.h"
+#include "code/workspace/code_workspace.h"
 #include "model/category.h"
 #include "model/project.h"
 #include "platform/log.h"
@@ -24,9 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The code section is not built, so no window has a repository open in it.
-constexpr auto codeRepository = ModalSlots::CodeRepository::none;
 
 // A project's menu opens new windows where the registry can open them.
 ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
@@ -120,6 +119,10 @@ void RootView::refresh()
 {
     m_scheduled = false;
     readProjects();
+    BenchCodeSection& code = m_sectionArea->code();
+    code.setProjects(m_projects);
+    const auto codeRepository = code.isMade() && code.workspace().currentRepo() ? ModalSlots::CodeRepository::open
+                                                                                 : ModalSlots::CodeRepository::none;
 
     const AppState::Location location = m_state.location();
     if (location != m_location) {

@@ -2,10 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "bench/bench_code_section.h"
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
 #include "bench/gate_section.h"
 #include "board/board_view.h"
+#include "codeview/code_view.h"
 #include "model/project.h"
 #include "project/changes_view.h"
 #include "project/project_detail_view.h"
@@ -21,11 +23,18 @@
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
-      m_listFigures(new ProjectFiguresCache(context, this)), m_layout(new QVBoxLayout(this))
+      m_listFigures(new ProjectFiguresCache(context, this)),
+      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+SectionArea::~SectionArea()
+{
+    // The code view goes with its workspace, before the other children.
+    m_code.reset();
 }
 
 void SectionArea::show(const SectionChoice& choice)
@@ -34,14 +43,20 @@ void SectionArea::show(const SectionChoice& choice)
         return;
     m_shown = true;
     m_choice = choice;
-    QWidget* next = build(choice);
-    next->setObjectName(QStringLiteral("sectionContent"));
+    const bool code = choice.kind == SectionChoice::Kind::code;
+    QWidget* next = code ? &m_code->view() : build(choice);
+    if (!code)
+        next->setObjectName(QStringLiteral("sectionContent"));
     if (m_content) {
         m_layout->replaceWidget(m_content, next);
-        delete m_content;
+        if (m_content == m_code->madeView())
+            m_content->hide();
+        else
+            delete m_content;
     } else {
         m_layout->addWidget(next);
     }
+    next->show();
     m_content = next;
 }
 
@@ -74,7 +89,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
                                      choice.project->id(), ProjectDetailView::Back::shown);
     case SectionChoice::Kind::code:
-        return new EmptySection(QStringLiteral("Code"), QStringLiteral("The code section is not built yet."));
+        break;
     case SectionChoice::Kind::dashboard:
         return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
     case SectionChoice::Kind::board:

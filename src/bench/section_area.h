@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class AppState;
+class BenchCodeSection;
 class ModelContext;
 class ProjectFiguresCache;
 class QVBoxLayout;
@@ -14,7 +17,8 @@ class TimeKeeper;
 // The part of a bench window below the header: the section, or the project
 // page, changes view or review gate that takes its place. What it shows is
 // made afresh whenever the choice changes, so a screen that closes and opens
-// again starts with its own state new.
+// again starts with its own state new; only the code section stays, hidden,
+// as its open files and panes are the window's.
 class SectionArea : public QWidget {
     Q_OBJECT
 
@@ -24,7 +28,11 @@ public:
     SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectLinksMenu::OpenWindow openWindow,
                 QWidget* parent = nullptr);
 
+    ~SectionArea() override;
+
     void show(const SectionChoice& choice);
+    // The window's code section, whose view stays while other sections show.
+    BenchCodeSection& code() const { return *m_code; }
     const SectionChoice& choice() const { return m_choice; }
     QWidget* content() const { return m_content; }
 
@@ -37,6 +45,7 @@ private:
     ProjectLinksMenu::OpenWindow m_openWindow;
     // The project list's figures, kept from one showing of the list to the next.
     ProjectFiguresCache* m_listFigures;
+    std::unique_ptr<BenchCodeSection> m_code;
     SectionChoice m_choice;
     bool m_shown = false;
     QVBoxLayout* m_layout;

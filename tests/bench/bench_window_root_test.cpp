@@ -4,6 +4,8 @@
 #include "app/tavrin_link.h"
 #include "app/window_undo.h"
 #include "bench/bench_window_root.h"
+#include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "bench/key_guide.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
@@ -55,6 +57,23 @@ protected:
         return window.findChild<QLabel*>(QLatin1StringView(name));
     }
 
+    // Each key of the window's live menu items and shortcuts, with who claims it.
+    static QHash<QString, QStringList> liveKeys(const QWidget& window)
+    {
+        QHash<QString, QStringList> claims;
+        for (const QAction* action : window.findChildren<QAction*>())
+            if (action->isEnabled() && action->isVisible())
+                for (const QKeySequence& keys : action->shortcuts())
+                    claims[keys.toString()].append(u"the item "_s + action->text());
+        for (const QShortcut* shortcut : window.findChildren<QShortcut*>()) {
+            const auto* owner = qobject_cast<const QWidget*>(shortcut->parent());
+            if (shortcut->isEnabled() && owner && owner->isVisible())
+                for (const QKeySequence& keys : shortcut->keys())
+                    claims[keys.toString()].append(u"a key of "_s + owner->metaObject()->className());
+        }
+        return claims;
+    }
+
     static QAction* item(const QMainWindow& window, const QString& title)
     {
         for (QAction* action : window.menuBar()->findChildren<QAction*>())
@@ -101,13 +120,17 @@ TEST_F(BenchWindowRootTest, AFailedSaveSaysEditsAreNotKeptUntilASaveSucceeds)
     EXPECT_FALSE(failure->isVisible());
 }
 
-TEST_F(BenchWindowRootTest, ACodeLinkOpensNothingAndIsNotKeptWaiting)
+TEST_F(BenchWindowRootTest, ACodeLinkWaitsForTheWindowsQuestionAndOpensNothingMeanwhile)
 {
     const auto window = makeWindow();
+    window->show();
     window->state().openLink(TavrinLink::code(u"acme/widgets"_s, u"main"_s));
-    EXPECT_FALSE(window->state().pendingCodeLink());
+    EXPECT_TRUE(window->state().pendingCodeLink());
     EXPECT_FALSE(window->state().codeRequest());
-    EXPECT_TRUE(window->statusBar()->currentMessage().contains(u"acme/widgets"_s));
+    EXPECT_EQ(window->state().benchSection(), BenchSection::planning);
+    auto* question = window->findChild<QWidget*>(u"codeLinkPrompt"_s);
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->isVisible());
 }
 
 TEST_F(BenchWindowRootTest, TheForgeReadIsToldOnceInTheBoardsFooter)
@@ -277,17 +300,7 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
     ASSERT_TRUE(modal);
     ASSERT_FALSE(modal->state().isEditing());
 
-    QHash<QString, QStringList> claims;
-    for (const QAction* action : window->findChildren<QAction*>())
-        if (action->isEnabled() && action->isVisible())
-            for (const QKeySequence& keys : action->shortcuts())
-                claims[keys.toString()].append(u"the item "_s + action->text());
-    for (const QShortcut* shortcut : window->findChildren<QShortcut*>()) {
-        const auto* owner = qobject_cast<const QWidget*>(shortcut->parent());
-        if (shortcut->isEnabled() && owner && owner->isVisible())
-            for (const QKeySequence& keys : shortcut->keys())
-                claims[keys.toString()].append(u"a key of "_s + owner->metaObject()->className());
-    }
+    const QHash<QString, QStringList> claims = liveKeys(*window);
     ASSERT_TRUE(claims.contains(u"Ctrl+E"_s));
     for (auto claim = claims.cbegin(); claim != claims.cend(); ++claim)
         EXPECT_EQ(claim->size(), 1) << claim.key().toStdString() << " is claimed by "
@@ -295,6 +308,28 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
 
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(modal->state().isEditing());
+}
+
+// The code section's keys, and its panel bar's with a checkout open, share no
+// key with the menus either.
+TEST_F(BenchWindowRootTest, TheCodeSectionsKeysShareNoKeyWithTheMenus)
+{
+    ScopedHome home;
+    GitFixture git;
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s);
+    const auto none = [] {};
+    const auto window = makeWindow({.newWindow = none, .quit = none, .showKeys = none, .reportBug = none});
+    window->state().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->rootView().refresh();
+    const QHash<QString, QStringList> claims = liveKeys(*window);
+    ASSERT_TRUE(claims.contains(CommandKeys::keys(CommandKeys::Command::showAgent).toString()));
+    ASSERT_TRUE(claims.contains(CommandKeys::keys(CommandKeys::Command::quickOpen).toString()));
+    for (auto claim = claims.cbegin(); claim != claims.cend(); ++claim)
+        EXPECT_EQ(claim->size(), 1) << claim.key().toStdString() << " is claimed by "
+                                    << claim->join(u", "_s).toStdString();
 }
 
 // The key guide lists only keys that do something: each key it prints is a
@@ -315,6 +350,9 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
     note.close();
     LooseFileWindows files{defaults, LooseFileWindows::Remembering::no};
     LooseFileWindow* file = files.open(path);
+    // The code section's keys are there once it has shown.
+    window->state().openSection(BenchSection::code);
+    window->rootView().refresh();
     MenuCommands::installFileWindow(*file, {.quit = none});
 
     QSet<QString> claimed;

@@ -1,161 +1,219 @@
 #include "app/app_state.h"
-#include "app/app_wide.h"
+#include "app/menu_commands.h"
 #include "app/tavrin_link.h"
 #include "app/tavrin_scene_root.h"
+#include "bench/bench_code_section.h"
+#include "bench/bench_fixture.h"
 #include "bench/bench_screens.h"
-#include "bench/code_handoff.h"
+#include "bench/bench_window_root.h"
 #include "bench/code_link_prompt.h"
-#include "platform/defaults.h"
+#include "bench/root_view.h"
+#include "bench/section_area.h"
+#include "code/workspace/code_workspace.h"
+#include "codeview/code_welcome.h"
 #include "platform/log_ring.h"
-#include "support/wait_until.h"
+#include "platform/uuid_text.h"
+#include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 
-#include <gtest/gtest.h>
+using namespace Qt::StringLiterals;
 
 namespace {
 
-class CodeHandoffTest : public testing::Test {
+// Two bench windows over one store, and a repository whose "origin" is
+// acme/widgets with a worktree on the branch "glaze".
+class CodeHandoffTest : public BenchFixture {
 protected:
     CodeHandoffTest() { LogRing::install(); }
 
-    std::unique_ptr<CodeHandoff> makeHandoff()
+    void SetUp() override
     {
-        return std::make_unique<CodeHandoff>(state, [this](const QString& text) { notes.append(text); });
+        m_git.init(u"widgets"_s);
+        m_git.write(u"widgets/README.md"_s, "# Widgets\n");
+        m_git.write(u"widgets/src/gear.c"_s, "int gear;\n");
+        m_git.commit(u"widgets"_s, u"first"_s);
+        m_git.git(repository(), {u"remote"_s, u"add"_s, u"origin"_s, u"https://github.com/acme/widgets.git"_s});
+        m_git.git(repository(), {u"worktree"_s, u"add"_s, u"--quiet"_s, u"-b"_s, u"glaze"_s, m_git.path(u"glaze"_s)});
+        first = makeWindow();
+        second = makeWindow();
     }
 
-    QTemporaryDir dir;
-    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
-    AppWide wide{defaults};
-    AppState state{wide, std::nullopt, std::nullopt};
-    QStringList notes;
-};
+    std::unique_ptr<BenchWindowRoot> makeWindow()
+    {
+        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                        windows, *context, clock, deploys,
+                                                        MenuCommands::Actions{.quit = [] {}});
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return window;
+    }
 
-AppState::CodeRequest handOff(const QString& title)
-{
-    AgentHandoff::Brief brief;
-    brief.title = title;
-    brief.branch = QStringLiteral("feature/glaze");
-    return AppState::CodeRequest{QStringLiteral("acme/widgets"), std::nullopt, std::nullopt, std::nullopt, brief};
-}
+    static BenchCodeSection& code(BenchWindowRoot& window) { return window.rootView().sectionArea()->code(); }
+    QString repository() const { return m_git.path(u"widgets"_s); }
+    // Links the repository in the first window, as the user would once.
+    void linkRepository()
+    {
+        code(*first).workspace().addRepository(repository());
+        ASSERT_EQ(code(*first).workspace().repoLinks().links().size(), 1);
+    }
+
+    ScopedHome m_home;
+    GitFixture m_git;
+    std::unique_ptr<BenchWindowRoot> first;
+    std::unique_ptr<BenchWindowRoot> second;
+};
 
 } // namespace
 
-TEST_F(CodeHandoffTest, EveryRequestIsConsumedOnceAndSaidHonestly)
+TEST_F(CodeHandoffTest, TheCodeSectionIsMadeOnceAndKeptAcrossSections)
 {
-    auto handoff = makeHandoff();
-    struct Case {
-        const char* name;
-        std::function<void()> place;
-        std::function<bool()> cleared;
-        QString note;
-    };
-    const Case cases[] = {
-        {"a repository and branch",
-         [this] {
-             state.setCodeRequest(AppState::CodeRequest{"acme/widgets", QStringLiteral("main")});
-         },
-         [this] { return !state.codeRequest(); },
-         "Tavrin was asked to open acme/widgets on main in Code, but the code section is not built yet, so nothing "
-         "was opened."},
-        {"a folder", [this] { state.setFolderRequest(QUrl::fromLocalFile("/srv/kiln")); },
-         [this] { return !state.folderRequest(); },
-         "Tavrin was asked to open the folder /srv/kiln, but the code section is not built yet, so nothing was "
-         "opened."},
-        {"a checkout", [this] { state.setCodeCheckoutRequest(QStringLiteral("/srv/kiln-wt")); },
-         [this] { return !state.codeCheckoutRequest(); },
-         "Tavrin was asked to show the checkout /srv/kiln-wt, but the code section is not built yet, so nothing was "
-         "opened."},
-        {"a merged branch",
-         [this] {
-             state.setMergedBranch(AppState::MergedBranch{"acme/widgets", "feature/glaze", "abc123", "ref"});
-         },
-         [this] { return !state.mergedBranch(); },
-         "feature/glaze was merged; the code section is not built yet, so its worktree is left as it is."},
-        {"a file", [this] { state.setFileRequest(FileRequest{QUrl::fromLocalFile("/srv/kiln/a.txt")}); },
-         [this] { return !state.fileRequest(); },
-         "Tavrin was asked to open the file /srv/kiln/a.txt, but the code section is not built yet, so nothing was "
-         "opened."},
-    };
-    for (const Case& c : cases) {
-        notes.clear();
-        c.place();
-        EXPECT_TRUE(c.cleared()) << c.name;
-        EXPECT_EQ(notes, QStringList{c.note}) << c.name;
-    }
+    AppState& state = first->state();
+    EXPECT_FALSE(code(*first).isMade());
+    state.openSection(BenchSection::code);
+    first->rootView().refresh();
+    CodeView* view = code(*first).madeView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(first->rootView().sectionArea()->content(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->welcome()->isVisible());
+
+    state.openSection(BenchSection::planning);
+    first->rootView().refresh();
+    EXPECT_FALSE(view->isVisible());
+    state.openSection(BenchSection::code);
+    first->rootView().refresh();
+    EXPECT_EQ(code(*first).madeView(), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(code(*second).isMade());
 }
 
-TEST_F(CodeHandoffTest, AHandOverTakesTheCoverDownAndLogsWhyTheTaskWasNotHandedOver)
+TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt)
 {
-    auto handoff = makeHandoff();
-    state.showHandover(QStringLiteral("Glaze the tiles"));
-    ASSERT_TRUE(state.handingOver().has_value());
-    state.setCodeRequest(handOff(QStringLiteral("Glaze the tiles")));
-    EXPECT_EQ(state.handingOver(), std::nullopt);
-    EXPECT_EQ(state.codeRequest(), std::nullopt);
-    EXPECT_EQ(notes, QStringList{QStringLiteral("\u201CGlaze the tiles\u201D was not handed to an agent: the code "
-                                                "section is not built yet.")});
+    AppState& state = second->state();
+    state.setFolderRequest(QUrl::fromLocalFile(repository()));
+    EXPECT_FALSE(state.folderRequest());
+    EXPECT_EQ(state.benchSection(), BenchSection::code);
+    ASSERT_TRUE(code(*second).workspace().checkout());
+    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), repository()));
+    EXPECT_FALSE(code(*first).isMade());
+    EXPECT_EQ(first->state().benchSection(), BenchSection::planning);
+    // The window keeps the repository it shows in its own memory.
+    ASSERT_TRUE(state.memory());
+    const std::optional<QJsonValue> remembered = state.memory()->value(u"codeRepo");
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(parseUuid(remembered->toString()), code(*second).workspace().repoID());
+}
+
+TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckoutWithoutRunningAnything)
+{
+    linkRepository();
+    AppState& state = second->state();
+    const QString head = m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s});
+    state.setCodeRequest(AppState::CodeRequest{u"ACME/Widgets"_s, u"glaze"_s});
+    EXPECT_FALSE(state.codeRequest());
+    CodeWorkspace& workspace = code(*second).workspace();
+    EXPECT_FALSE(workspace.notice());
+    ASSERT_TRUE(workspace.checkout());
+    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    // Neither checkout moved.
+    EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"main"_s);
+    EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s}), head);
+
+    // A branch git would take for an option is refused before the workspace.
+    state.setCodeRequest(AppState::CodeRequest{u"acme/widgets"_s, u"--upload-pack=touch /tmp/x"_s});
+    EXPECT_FALSE(state.codeRequest());
+    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_FALSE(workspace.notice());
+
+    // A branch no checkout is on: said, and nothing is made for it.
+    state.setCodeRequest(AppState::CodeRequest{u"acme/widgets"_s, u"kiln-wash"_s});
+    EXPECT_TRUE(workspace.notice() && workspace.notice()->contains(u"kiln-wash"_s));
+    EXPECT_EQ(m_git.run(repository(), {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/kiln-wash"_s}).status,
+              1);
+}
+
+TEST_F(CodeHandoffTest, AHandOverWithNoCloneIsLoggedAndTheCoverTakenDown)
+{
+    AppState& state = first->state();
+    state.showHandover(u"Glaze the tiles"_s);
+    AgentHandoff::Brief brief;
+    brief.title = u"Glaze the tiles"_s;
+    brief.branch = u"glaze"_s;
+    state.setCodeRequest(AppState::CodeRequest{u"acme/unknown"_s, std::nullopt, std::nullopt, std::nullopt, brief});
+    EXPECT_FALSE(state.handingOver());
+    EXPECT_FALSE(state.codeRequest());
+    EXPECT_TRUE(code(*first).workspace().notice()->startsWith(u"There's no clone of acme/unknown"_s));
     const QList<LogRing::Line> lines = LogRing::lines();
     EXPECT_TRUE(std::ranges::any_of(lines, [](const LogRing::Line& line) {
-        return line.category == QStringLiteral("handoff") && line.level == LogRing::Level::Error &&
-               line.message.contains(QStringLiteral("Not handed over")) &&
-               line.message.contains(QStringLiteral("Glaze the tiles"));
+        return line.category == u"handoff"_s && line.level == LogRing::Level::Error &&
+               line.message.contains(u"Not handed over \u2014 Code couldn't find the clone: There's no clone"_s);
     }));
 }
 
-TEST_F(CodeHandoffTest, RequestsPlacedBeforeTheViewAreCarriedOutWhenItComes)
+TEST_F(CodeHandoffTest, AFileRequestOpensItsFileInATabOfItsWindow)
 {
-    state.setCodeRequest(AppState::CodeRequest{QStringLiteral("acme/widgets")});
-    state.setFolderRequest(QUrl::fromLocalFile(QStringLiteral("/srv/kiln")));
-    state.setCodeCheckoutRequest(QStringLiteral("/srv/kiln-wt"));
-    state.setFileRequest(FileRequest{QUrl::fromLocalFile(QStringLiteral("/srv/kiln/a.txt"))});
-    state.setMergedBranch(AppState::MergedBranch{QStringLiteral("acme/widgets"), QStringLiteral("old")});
-    auto handoff = makeHandoff();
-    EXPECT_EQ(notes.size(), 4);
-    EXPECT_FALSE(state.codeRequest() || state.folderRequest() || state.codeCheckoutRequest() || state.fileRequest());
-    // A merged branch counts only when it changes.
-    EXPECT_TRUE(state.mergedBranch().has_value());
+    AppState& state = first->state();
+    state.setFileRequest(FileRequest{.file = QUrl::fromLocalFile(repository() + u"/src/gear.c"_s),
+                                     .checkout = QUrl::fromLocalFile(repository()),
+                                     .repository = QUrl::fromLocalFile(repository()),
+                                     .path = u"src/gear.c"_s});
+    EXPECT_FALSE(state.fileRequest());
+    EXPECT_EQ(state.benchSection(), BenchSection::code);
+    CodeWorkspace& workspace = code(*first).workspace();
+    EXPECT_TRUE(waitUntil([&] { return workspace.openTabs().selectedPath() == u"src/gear.c"_s; }));
+    EXPECT_FALSE(code(*second).isMade());
+}
+
+TEST_F(CodeHandoffTest, ACheckoutRequestShowsItWithTheAgentPane)
+{
+    linkRepository();
+    AppState& state = first->state();
+    state.setCodeCheckoutRequest(m_git.path(u"glaze"_s));
+    EXPECT_FALSE(state.codeCheckoutRequest());
+    CodeWorkspace& workspace = code(*first).workspace();
+    EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
+    EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsClaude));
+    state.setMergedBranch(AppState::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
+    EXPECT_FALSE(state.mergedBranch());
 }
 
 TEST_F(CodeHandoffTest, ACodeLinkAsksFirstAndOpensOnlyWhenConfirmed)
 {
-    auto handoff = makeHandoff();
-    QWidget layer;
-    layer.resize(720, 480);
-    layer.show();
-    CodeLinkPrompt prompt(state, layer);
-
+    linkRepository();
+    AppState& state = second->state();
+    const auto shell = [&] { return second->findChild<ModalShell*>(u"codeLinkPrompt"_s); };
     // Declined three ways: nothing reaches the code section.
     const std::function<void(ModalShell&)> declines[] = {
-        [](ModalShell& shell) {
-            QTest::mouseClick(shell.findChild<QuietButton*>(QStringLiteral("declineCodeLink")), Qt::LeftButton);
+        [](ModalShell& prompt) {
+            QTest::mouseClick(prompt.findChild<QuietButton*>(u"declineCodeLink"_s), Qt::LeftButton);
         },
-        [](ModalShell& shell) { QTest::keyClick(&shell, Qt::Key_Escape); },
-        [](ModalShell& shell) { shell.dismiss(); },
+        [](ModalShell& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); },
+        [](ModalShell& prompt) { prompt.dismiss(); },
     };
     for (const auto& decline : declines) {
-        state.openLink(TavrinLink::code(QStringLiteral("acme/widgets"), QStringLiteral("feature/glaze")));
-        ASSERT_NE(prompt.shell(), nullptr);
-        EXPECT_EQ(prompt.shell()->findChild<StyledLabel*>(QStringLiteral("codeLinkQuestion"))->text(),
-                  CodeLinkPrompt::question(QStringLiteral("acme/widgets"), QStringLiteral("feature/glaze")));
-        decline(*prompt.shell());
+        state.openLink(TavrinLink::code(u"acme/widgets"_s, u"glaze"_s));
+        ASSERT_NE(shell(), nullptr);
+        EXPECT_EQ(shell()->findChild<StyledLabel*>(u"codeLinkQuestion"_s)->text(),
+                  CodeLinkPrompt::question(u"acme/widgets"_s, u"glaze"_s));
+        decline(*shell());
         EXPECT_EQ(state.pendingCodeLink(), std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return !shell() || !shell()->isVisible(); }));
     }
-    EXPECT_EQ(prompt.shell(), nullptr);
-    EXPECT_TRUE(notes.isEmpty());
     EXPECT_EQ(state.benchSection(), BenchSection::planning);
+    EXPECT_FALSE(code(*second).isMade());
 
-    state.openLink(TavrinLink::code(QStringLiteral("acme/widgets")));
-    QTest::mouseClick(prompt.shell()->findChild<AccentButton*>(QStringLiteral("confirmCodeLink")), Qt::LeftButton);
-    EXPECT_EQ(state.pendingCodeLink(), std::nullopt);
+    state.openLink(TavrinLink::code(u"acme/widgets"_s, u"glaze"_s));
+    QTest::mouseClick(shell()->findChild<AccentButton*>(u"confirmCodeLink"_s), Qt::LeftButton);
     EXPECT_EQ(state.benchSection(), BenchSection::code);
-    EXPECT_EQ(notes, QStringList{QStringLiteral("Tavrin was asked to open acme/widgets in Code, but the code section "
-                                                "is not built yet, so nothing was opened.")});
+    ASSERT_TRUE(code(*second).workspace().checkout());
+    EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
 }
 
 TEST_F(CodeHandoffTest, RendersTheQuestion)
@@ -164,7 +222,7 @@ TEST_F(CodeHandoffTest, RendersTheQuestion)
     TavrinSceneRoot root(layer, wide);
     layer.resize(720, 420);
     layer.show();
-    CodeLinkPrompt prompt(state, layer);
-    state.openLink(TavrinLink::code(QStringLiteral("acme/widgets"), QStringLiteral("feature/glaze")));
-    renderBenchScreens(layer, wide, QStringLiteral("code-link-prompt"));
+    CodeLinkPrompt prompt(first->state(), layer);
+    first->state().openLink(TavrinLink::code(u"acme/widgets"_s, u"feature/glaze"_s));
+    renderBenchScreens(layer, wide, u"code-link-prompt"_s);
 }

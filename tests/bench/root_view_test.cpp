@@ -7,6 +7,7 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "codeview/code_view.h"
 #include "board/project_card.h"
 #include "board/closing_note_form.h"
 #include "project/project_detail_view.h"
@@ -77,7 +78,8 @@ TEST_F(RootViewTest, TheSectionAreaShowsTheGateThenChangesThenThePageThenTheSect
     Project* bowl = addProject(u"Copper Bowl"_s);
     addRequest(shed, u"PR_1"_s);
     state().setBenchSection(BenchSection::code);
-    EXPECT_EQ(shownText(), u"Code | The code section is not built yet."_s);
+    settle();
+    EXPECT_TRUE(qobject_cast<CodeView*>(view->sectionArea()->content()));
 
     state().setOpenProjectID(bowl->id());
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
@@ -121,7 +123,7 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
         {0, 0, SectionChoice::Kind::board, ""},
         {0, 1, SectionChoice::Kind::list, ""},
         {0, 2, SectionChoice::Kind::week, ""},
-        {1, -1, SectionChoice::Kind::code, "Code | The code section is not built yet."},
+        {1, -1, SectionChoice::Kind::code, ""},
         {2, -1, SectionChoice::Kind::dashboard, "Stack | The stack section is not built yet."},
     };
     for (const Step& step : steps) {

@@ -14,6 +14,7 @@
 #include "support/wait_until.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

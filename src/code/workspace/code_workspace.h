@@ -176,6 +176,12 @@ public:
     // Opens the waiting request's file; called again at the end of a scan.
     void openPendingFile();
     const std::optional<FileRequest>& pendingOpen() const { return m_pendingOpen; }
+    // Shows the repository `remotePath` (owner/repo, any case): the open one,
+    // else the first linked one whose "origin" it is, else the first clone
+    // found on this computer, which is linked. With `branch`, the first
+    // checkout on it is shown. What cannot be done is left as the notice.
+    // Nothing runs in the checkouts: no branch is switched or made.
+    void openCodeRequest(const QString& remotePath, const std::optional<QString>& branch);
     // Shows `folder` as the current checkout, linking its repository's main
     // working tree when needed; a folder of no repository changes nothing.
     void locateClone(const QString& folder);

@@ -1,0 +1,108 @@
+#include "bench/bench_code_section.h"
+
+#include "app/alert_question.h"
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "code/workspace/code_workspace.h"
+#include "codeview/code_view.h"
+#include "loose/loose_file_windows.h"
+#include "model/project.h"
+#include "model/remote_source.h"
+#include "platform/data_folder.h"
+
+#include <QFileInfo>
+
+BenchCodeSection::BenchCodeSection(AppState& state, QWidget& window, QObject* parent)
+    : QObject(parent), m_state(state), m_window(window)
+{
+}
+
+BenchCodeSection::~BenchCodeSection()
+{
+    // The view reads the workspace to its end.
+    delete m_view.data();
+}
+
+QWidget* BenchCodeSection::window() const
+{
+    return m_window.window();
+}
+
+CodeWorkspace& BenchCodeSection::workspace()
+{
+    if (m_workspace)
+        return *m_workspace;
+    m_workspace = std::make_unique<CodeWorkspace>(m_state.wide().defaults(),
+                                                  Drafts(dataFolder() + QStringLiteral("/drafts")));
+    CodeWorkspace& workspace = *m_workspace;
+    workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
+    workspace.memory = {
+        .value = [this](const QString& key) -> std::optional<QJsonValue> {
+            if (const std::optional<WindowMemory>& memory = m_state.memory())
+                return memory->value(key);
+            return std::nullopt;
+        },
+        .store =
+            [this](const QString& key, const QJsonValue& value) {
+                if (const std::optional<WindowMemory>& memory = m_state.memory())
+                    memory->store({{key, value}});
+            },
+    };
+    findClones();
+    workspace.openLooseFile = [](const QString& file) { LooseFileWindows::shared().open(file); };
+    workspace.confirmSave = [this](const QString& path) {
+        switch (AlertQuestion::askToSave(&m_window,
+                                         {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',
+                                          QStringLiteral("They are only in this tab until you do.")})) {
+        case SaveAnswer::save:
+            return CodeWorkspace::SaveAnswer::save;
+        case SaveAnswer::dontSave:
+            return CodeWorkspace::SaveAnswer::dontSave;
+        case SaveAnswer::cancel:
+            break;
+        }
+        return CodeWorkspace::SaveAnswer::cancel;
+    };
+    workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
+        return AlertQuestion::ask(&m_window, question.message, question.informative,
+                                  {{QStringLiteral("Move to Trash"), QMessageBox::AcceptRole},
+                                   {QStringLiteral("Cancel"), QMessageBox::RejectRole}},
+                                  1) == 0;
+    };
+    return workspace;
+}
+
+CodeView& BenchCodeSection::view()
+{
+    if (!m_view) {
+        m_view = new CodeView(workspace());
+        m_view->setProjects(m_projects);
+    }
+    return *m_view;
+}
+
+void BenchCodeSection::setProjects(const QList<Project*>& projects)
+{
+    if (projects != m_projects) {
+        m_projects = projects;
+        if (m_view)
+            m_view->setProjects(projects);
+    }
+    findClones();
+}
+
+void BenchCodeSection::findClones()
+{
+    if (!m_workspace)
+        return;
+    QSet<QString> remotes;
+    for (const Project* project : std::as_const(m_projects)) {
+        const RemoteSource* remote = project->remote();
+        if (!project->isDeleted() && remote)
+            remotes.insert((remote->owner() + u'/' + remote->repo()).toLower());
+    }
+    if (m_searched && remotes == *m_searched)
+        return;
+    m_searched = remotes;
+    m_workspace->discoverClones(remotes);
+}
