@@ -5,6 +5,8 @@
 #include "codeview/code_welcome.h"
 #include "codeview/bar_toggle.h"
 #include "codeview/panel_bar.h"
+#include "support/render_screens.h"
+#include "ui/look_scope.h"
 #include "ui/styled_label.h"
 
 #include <QTest>
@@ -180,4 +182,16 @@ TEST_F(CodeViewTest, DraggingTheTerminalDividerUpRaisesTheTerminals)
     EXPECT_EQ(height(), 360);
     drag(*view.terminalDivider(), {0, 600}, height);
     EXPECT_EQ(height(), 110);
+}
+
+TEST_F(CodeViewTest, RendersThePanes)
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    m_git.write(u"repo/README.md"_s, "# Changed\n");
+    CodeView& view = makeView({1200, 760});
+    linkRepository();
+    renderScreens(view, u"code"_s, u"panes"_s, [&](Theme theme, double scale) {
+        LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
+    });
 }
