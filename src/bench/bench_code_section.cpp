@@ -35,6 +35,7 @@ CodeWorkspace& BenchCodeSection::workspace()
     m_workspace = std::make_unique<CodeWorkspace>(m_state.wide().defaults(),
                                                   Drafts(dataFolder() + QStringLiteral("/drafts")));
     CodeWorkspace& workspace = *m_workspace;
+    connect(&workspace, &CodeWorkspace::repositoryChanged, this, &BenchCodeSection::repositoryChanged);
     workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
     workspace.memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {

@@ -42,6 +42,10 @@ public:
     // The bench's projects, handed on to the view once there is one.
     void setProjects(const QList<Project*>& projects);
 
+Q_SIGNALS:
+    // The workspace opened or closed a repository.
+    void repositoryChanged();
+
 private:
     // Looks for clones of the projects' repositories when their set changed.
     void findClones();

@@ -73,6 +73,8 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
     }
     connect(&context, &ModelContext::changed, this, &RootView::schedule);
     connect(&windows, &BenchWindows::leadChanged, this, &RootView::schedule);
+    // The branch and worktree dialogs need a repository open in the section.
+    connect(&m_sectionArea->code(), &BenchCodeSection::repositoryChanged, this, &RootView::schedule);
     refresh();
 }
 

@@ -13,6 +13,8 @@ CodeUpkeep::CodeUpkeep(CodeWorkspace& workspace, Options options, QObject* paren
 {
     if (!m_options.isOnScreen)
         m_options.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
+    if (!m_options.readStatus)
+        m_options.readStatus = [this](const std::optional<QString>& checkout) { m_workspace.git().read(checkout); };
     m_status.setInterval(m_options.statusPace);
     connect(&m_status, &QTimer::timeout, this, [this] {
         // A section in a hidden window keeps reading while another window of
@@ -60,7 +62,7 @@ void CodeUpkeep::setProjects(const QList<Project*>& projects)
 void CodeUpkeep::readStatus()
 {
     m_readCheckout = m_workspace.checkout();
-    m_workspace.git().read(m_workspace.checkout());
+    m_options.readStatus(m_workspace.checkout());
 }
 
 void CodeUpkeep::scanChanged()

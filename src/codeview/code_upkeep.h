@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -25,6 +26,9 @@ public:
         // Whether some window of the app shows part of itself; by default,
         // any top-level window that is exposed.
         std::function<bool()> isOnScreen;
+        // Reads the git status of a checkout; by default the workspace's
+        // source control reads it.
+        std::function<void(const std::optional<QString>& checkout)> readStatus;
     };
 
     CodeUpkeep(CodeWorkspace& workspace, Options options, QObject* parent = nullptr);

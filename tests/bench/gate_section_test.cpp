@@ -2,6 +2,7 @@
 
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
+#include "bench/code_handoff.h"
 #include "bench/empty_section.h"
 #include "code/workspace/code_repo_link.h"
 #include "gate/gate_placeholder.h"
@@ -76,6 +77,9 @@ TEST_F(GateSectionTest, AChangeIsReadAndMergedFromTheWindowsGate)
                                    R"({"data":{"mergePullRequest":{"pullRequest":{"merged":true,)"
                                    R"("mergeCommit":{"oid":"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"}}}}})");
     AppState& state = window->state();
+    // The merged branch the gate leaves is read here before the window's code
+    // section would take it.
+    delete window->findChild<CodeHandoff*>();
     state.openGate(*project, *change);
     ASSERT_TRUE(waitUntil([&] { return gate() != nullptr; }));
     GateViewState& gateState = gate()->state();

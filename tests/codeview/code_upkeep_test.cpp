@@ -5,22 +5,23 @@
 namespace {
 
 // The upkeep of a section shown in a window that may or may not be on screen,
-// reading the status every few milliseconds.
+// its periodic read every few milliseconds; the reads it asks for are counted.
 class CodeUpkeepTest : public CodeViewTest {
 protected:
     CodeUpkeep::Options options()
     {
-        return {.statusPace = std::chrono::milliseconds(20), .isOnScreen = [this] {
-                    ++m_ticks;
-                    return m_onScreen;
-                }};
+        return {.statusPace = std::chrono::milliseconds(20),
+                .isOnScreen =
+                    [this] {
+                        ++m_ticks;
+                        return m_onScreen;
+                    },
+                .readStatus =
+                    [this](const std::optional<QString>& checkout) {
+                        EXPECT_EQ(checkout, m_workspace.checkout());
+                        ++m_reads;
+                    }};
     }
-    qsizetype unstaged() const
-    {
-        const std::optional<GitState>& state = m_workspace.git().state();
-        return state ? state->unstaged.size() : -1;
-    }
-
     // Waits until the periodic read has come round `count` more times.
     void waitTicks(int count)
     {
@@ -30,23 +31,27 @@ protected:
 
     bool m_onScreen = true;
     int m_ticks = 0;
+    int m_reads = 0;
 };
 
 } // namespace
 
-TEST_F(CodeUpkeepTest, ReadsTheStatusAtOnceAndThenOnlyWhileAWindowIsOnScreen)
+TEST_F(CodeUpkeepTest, ReadsTheStatusAtOnceThenOnlyWhileAWindowIsOnScreenAndAtEveryScan)
 {
     linkRepository();
     CodeUpkeep upkeep(m_workspace, options());
     upkeep.appeared();
-    EXPECT_TRUE(waitUntil([&] { return unstaged() == 0; }));
+    EXPECT_EQ(m_reads, 1);
+    waitTicks(2);
+    EXPECT_GE(m_reads, 3);
 
     m_onScreen = false;
-    m_git.write(u"repo/README.md"_s, "# Changed\n");
+    int reads = m_reads;
     waitTicks(3);
-    EXPECT_EQ(unstaged(), 0) << "read while no window was on screen";
-    m_onScreen = true;
-    EXPECT_TRUE(waitUntil([&] { return unstaged() == 1; }));
+    EXPECT_EQ(m_reads, reads) << "read while no window was on screen";
+    // A scan that finds something new is read whatever is on screen.
+    m_git.write(u"repo/README.md"_s, "# Changed\n");
+    EXPECT_TRUE(waitUntil([&] { return m_reads > reads; }));
 
     // Gone from the screen: the periodic read stops; a timer of its own,
     // well past several paces, is the barrier.
@@ -56,6 +61,16 @@ TEST_F(CodeUpkeepTest, ReadsTheStatusAtOnceAndThenOnlyWhileAWindowIsOnScreen)
     QTimer::singleShot(std::chrono::milliseconds(200), [&] { passed = true; });
     EXPECT_TRUE(waitUntil([&] { return passed; }));
     EXPECT_EQ(m_ticks, ticks);
+}
+
+TEST_F(CodeUpkeepTest, TheRealReadFollowsTheCheckoutsFiles)
+{
+    linkRepository();
+    CodeUpkeep upkeep(m_workspace, {.statusPace = std::chrono::milliseconds(20), .isOnScreen = [] { return true; }});
+    upkeep.appeared();
+    EXPECT_TRUE(waitUntil([&] { return m_workspace.git().state() && m_workspace.git().state()->unstaged.isEmpty(); }));
+    m_git.write(u"repo/README.md"_s, "# Changed\n");
+    EXPECT_TRUE(waitUntil([&] { return m_workspace.git().state() && m_workspace.git().state()->unstaged.size() == 1; }));
 }
 
 TEST_F(CodeUpkeepTest, BriefsTheAgentAboutTheProjectAndTheTaskOfTheBranch)
