@@ -195,3 +195,23 @@ TEST_F(CodeViewTest, RendersThePanes)
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     });
 }
+
+TEST_F(CodeViewTest, ThePanelBarSaysWhatChangedAndLightsUntilItIsSeen)
+{
+    CodeView& view = makeView();
+    linkRepository();
+    BarToggle& files = *view.panelBar()->files();
+    EXPECT_EQ(files.content().detail, u"Ctrl+Alt+S"_s);
+    EXPECT_FALSE(files.content().lit);
+    EXPECT_EQ(files.content().help, u"Hide the files  Ctrl+Alt+S"_s);
+
+    m_git.write(u"repo/README.md"_s, "# Changed\n");
+    ASSERT_TRUE(waitUntil([&] { return files.content().detail == u"1 changed"_s; }));
+    EXPECT_TRUE(files.content().lit);
+    EXPECT_TRUE(files.content().help.endsWith(u" \u2014 something changed that you haven't opened"_s));
+    // Opening the changed file marks it seen.
+    m_workspace.open(u"README.md"_s, CodeWorkspace::TabKind::kept);
+    EXPECT_TRUE(waitUntil([&] { return !files.content().lit; }));
+    EXPECT_EQ(view.panelBar()->agent()->content().title, u"CLAUDE CODE"_s);
+    EXPECT_EQ(view.panelBar()->agent()->content().help, u"Run Claude Code in this checkout  Ctrl+J"_s);
+}
