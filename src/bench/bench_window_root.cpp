@@ -45,10 +45,11 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     new TavrinSceneRoot(*this, state.wide());
     MenuCommands::install(*this, state, actions);
     // Over the whole view: the question stands whatever the modal layer holds.
-    new CodeLinkPrompt(state, *m_rootView, this);
+    // Both go with the main view, whose code section they act on.
+    new CodeLinkPrompt(state, *m_rootView, m_rootView);
     new CodeHandoff(
         state, m_rootView->sectionArea()->code(),
-        [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, this);
+        [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, m_rootView);
 }
 
 BenchWindowRoot::~BenchWindowRoot()
