@@ -10,6 +10,7 @@
 #include "model/remote_source.h"
 #include "platform/data_folder.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 
 BenchCodeSection::BenchCodeSection(AppState& state, QWidget& window, QObject* parent)
@@ -36,6 +37,11 @@ CodeWorkspace& BenchCodeSection::workspace()
                                                   Drafts(dataFolder() + QStringLiteral("/drafts")));
     CodeWorkspace& workspace = *m_workspace;
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, &BenchCodeSection::repositoryChanged);
+    // Files handed to the app go to the window whose code section shows
+    // their checkout.
+    const auto showing = [this] { m_state.setShownCheckout(m_workspace->checkout()); };
+    connect(&workspace, &CodeWorkspace::repositoryChanged, this, showing);
+    connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, showing);
     workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
     workspace.memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {
@@ -63,6 +69,15 @@ CodeWorkspace& BenchCodeSection::workspace()
             break;
         }
         return CodeWorkspace::SaveAnswer::cancel;
+    };
+    workspace.chooseFolder = [this](const QString& prompt, const QString& message) -> std::optional<QString> {
+        QFileDialog dialog(&m_window, message);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
     };
     workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,

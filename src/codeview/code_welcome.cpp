@@ -7,7 +7,6 @@
 #include "ui/accent_button.h"
 #include "ui/styled_label.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -29,12 +28,6 @@ CodeWelcome::CodeWelcome(CodeWorkspace& workspace, QWidget* parent)
                                                           16, 10, 6))
 {
     setObjectName(QStringLiteral("codeWelcome"));
-    chooseFolder = [](QWidget* parent) -> std::optional<QString> {
-        const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Add a Repository"));
-        if (folder.isEmpty())
-            return std::nullopt;
-        return folder;
-    };
 
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("welcomeColumn"));
@@ -70,7 +63,7 @@ CodeWelcome::CodeWelcome(CodeWorkspace& workspace, QWidget* parent)
     button->addStretch(1);
     m_add->setObjectName(QStringLiteral("addRepository"));
     items->addLayout(button);
-    connect(m_add, &AccentButton::clicked, this, &CodeWelcome::chooseRepository);
+    connect(m_add, &AccentButton::clicked, &m_workspace, &CodeWorkspace::chooseRepository);
 
     auto* across = new QHBoxLayout;
     across->addStretch(1);
@@ -105,12 +98,6 @@ const Project* CodeWelcome::project(const DiscoveredClone& clone, const QList<Pr
             return each;
     }
     return nullptr;
-}
-
-void CodeWelcome::chooseRepository()
-{
-    if (const std::optional<QString> folder = chooseFolder(this))
-        m_workspace.addRepository(*folder);
 }
 
 void CodeWelcome::refresh()

@@ -28,10 +28,6 @@ public:
 
     explicit CodeWelcome(CodeWorkspace& workspace, QWidget* parent = nullptr);
 
-    // Asks for a repository folder; none when the user cancels. By default
-    // the desktop's folder dialog.
-    std::function<std::optional<QString>(QWidget* parent)> chooseFolder;
-
     void setProjects(const QList<Project*>& projects);
     // The first of `projects` (not deleted) whose repository is the clone's.
     static const Project* project(const DiscoveredClone& clone, const QList<Project*>& projects);
@@ -39,9 +35,6 @@ public:
     const QList<DiscoveredRow*>& rows() const { return m_rows; }
     StyledLabel* problem() const { return m_problem; }
     AccentButton* addButton() const { return m_add; }
-
-    // "Add a Repository…": links the folder the user chooses.
-    void chooseRepository();
 
 private:
     void refresh();

@@ -98,7 +98,7 @@ TEST_F(CodeWelcomeTest, AddARepositoryLinksTheChosenFolderOrSaysWhyNot)
     CodeWelcome& welcome = *view.welcome();
     QString chosen = m_git.root();
     int asked = 0;
-    welcome.chooseFolder = [&](QWidget*) -> std::optional<QString> {
+    m_workspace.chooseFolder = [&](const QString&, const QString&) -> std::optional<QString> {
         ++asked;
         return chosen.isEmpty() ? std::nullopt : std::optional(chosen);
     };
@@ -128,8 +128,8 @@ TEST_F(CodeWelcomeTest, RendersTheWelcome)
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     };
     renderScreens(view, u"code"_s, u"welcome-clones"_s, look);
-    view.welcome()->chooseFolder = [&](QWidget*) { return std::optional(m_git.root()); };
-    view.welcome()->chooseRepository();
+    m_workspace.chooseFolder = [&](const QString&, const QString&) { return std::optional(m_git.root()); };
+    m_workspace.chooseRepository();
     ASSERT_TRUE(view.welcome()->problem()->isVisible());
     renderScreens(view, u"code"_s, u"welcome-problem"_s, look);
 }

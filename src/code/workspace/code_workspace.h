@@ -268,9 +268,6 @@ public:
     // per checkout across the app: turns that end while it runs lead to one
     // more run after it.
     void publishAfterTurn(const QString& path);
-    // The git picture of the current checkout; the code view keeps it read.
-    SourceControl& git() { return m_git; }
-    const SourceControl& git() const { return m_git; }
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
@@ -278,8 +275,8 @@ public:
     // the branches.
     void refresh();
 
-    // The window's git picture of the current checkout and the git
-    // operations started from the code section.
+    // The window's git picture of the current checkout, which the code view
+    // keeps read, and the git operations started from the code section.
     SourceControl& git() { return m_git; }
     const SourceControl& git() const { return m_git; }
 
@@ -567,7 +564,6 @@ private:
     CloneDiscovery m_cloneDiscovery;
     std::optional<FileRequest> m_pendingOpen;
     std::optional<QString> m_checkout;
-    SourceControl m_git;
     CheckoutScan m_checkoutScan{m_timing.watcher};
     // The next scan applied is the first of the checkout: it restores tabs.
     bool m_restorePending = false;
