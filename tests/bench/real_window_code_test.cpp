@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RealCodeWindow : public RealWindow {
+class RealWindowCode : public RealWindow {
 protected:
     // A repository in the home's "src" folder whose "origin" is acme/<name>.
     QString makeRepository(const QString& name)
@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(RealCodeWindow, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
+TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
 {
     const QString gears = makeRepository(u"gears"_s);
     const QString widgets = makeRepository(u"widgets"_s);
