@@ -16,6 +16,7 @@
 #include "tasks/task_board_maker.h"
 #include "tasks/week_view.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -50,7 +51,7 @@ void SectionArea::show(const SectionChoice& choice)
     if (m_content) {
         m_layout->replaceWidget(m_content, next);
         if (m_content == m_code->madeView())
-            m_content->hide();
+            hideCode();
         else
             delete m_content;
     } else {
@@ -58,6 +59,21 @@ void SectionArea::show(const SectionChoice& choice)
     }
     next->show();
     m_content = next;
+    if (code && m_codeFocus)
+        m_codeFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void SectionArea::hideCode()
+{
+    // Hiding the widget that has the keyboard hands it on as Tab would, which
+    // lights the focus ring of whatever comes next though no key was pressed.
+    // The keyboard leaves the code view quietly instead, and is given back to
+    // the same place when the view shows again.
+    QWidget* focus = QApplication::focusWidget();
+    m_codeFocus = focus && m_content->isAncestorOf(focus) ? focus : nullptr;
+    if (m_codeFocus)
+        m_codeFocus->clearFocus();
+    m_content->hide();
 }
 
 QWidget* SectionArea::build(const SectionChoice& choice) const

@@ -3,6 +3,7 @@
 #include "bench/section_choice.h"
 #include "screenkit/project_links_menu.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +39,7 @@ public:
 
 private:
     QWidget* build(const SectionChoice& choice) const;
+    void hideCode();
 
     AppState& m_state;
     ModelContext& m_context;
@@ -50,4 +52,6 @@ private:
     bool m_shown = false;
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
+    // What had the keyboard in the code view when another section took its place.
+    QPointer<QWidget> m_codeFocus;
 };

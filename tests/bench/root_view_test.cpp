@@ -20,6 +20,7 @@
 #include "tasks/task_card.h"
 #include "tasks/week_view.h"
 #include "ui/accent_button.h"
+#include "ui/focus_ring.h"
 #include "ui/modal_shell.h"
 #include "ui/outline_button.h"
 #include "ui/section_toggle.h"
@@ -264,6 +265,36 @@ TEST_F(RootViewTest, AMoveIsRecordedOnceForBack)
     state().openSection(BenchSection::code);
     settle();
     EXPECT_FALSE(visible(view->backRow())); // the code section has none
+}
+
+// Clicking to another section while the code section has the keyboard
+// neither lights a focus ring that no key asked for nor loses the place: the
+// keyboard is back where it was when the code section shows again.
+TEST_F(RootViewTest, LeavingTheCodeSectionTakesItsKeyboardAwayQuietlyAndComingBackGivesItBack)
+{
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    state().openSection(BenchSection::code);
+    settle();
+    QWidget* code = view->sectionArea()->content();
+    ASSERT_TRUE(qobject_cast<CodeView*>(code));
+    QWidget* field = nullptr;
+    for (auto* child : code->findChildren<QWidget*>())
+        if (child->isVisible() && child->focusPolicy() & Qt::TabFocus && !field)
+            field = child;
+    ASSERT_TRUE(field);
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    clickSegment(view->header()->sectionToggle(), 0);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::board);
+    for (auto* ring : view->findChildren<FocusRing*>())
+        EXPECT_FALSE(ring->isVisible()) << ring->parentWidget()->metaObject()->className();
+    EXPECT_FALSE(field->hasFocus());
+
+    clickSegment(view->header()->sectionToggle(), 1);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
+    EXPECT_TRUE(field->hasFocus());
 }
 
 TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
