@@ -2,8 +2,8 @@
 
 #include "model/category.h"
 #include "model/project.h"
+#include "platform/home_shortened.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,16 +34,6 @@ DiscoveredRow::DiscoveredRow(DiscoveredClone clone, const Project* project, QWid
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(name());
     setToolTip(m_clone.folder);
-}
-
-QString DiscoveredRow::shownFolder(const QString& folder)
-{
-    const QString home = QDir::homePath();
-    if (folder == home)
-        return QStringLiteral("~");
-    if (folder.startsWith(home + u'/'))
-        return u'~' + folder.sliced(home.size());
-    return folder;
 }
 
 QSize DiscoveredRow::sizeHint() const
@@ -102,7 +92,7 @@ void DiscoveredRow::paintEvent(QPaintEvent*)
     if (room <= 0)
         return;
     // Both ends of a long path say the most: where it is and what it is.
-    const QString folder = QFontMetricsF(folderFont).elidedText(shownFolder(m_clone.folder), Qt::ElideMiddle, room);
+    const QString folder = QFontMetricsF(folderFont).elidedText(homeShortened(m_clone.folder), Qt::ElideMiddle, room);
     painter.setFont(folderFont);
     painter.setPen(palette.dim);
     painter.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, folder);

@@ -23,8 +23,6 @@ public:
     const DiscoveredClone& clone() const { return m_clone; }
     // The name shown: the project's, else the folder's last component.
     const QString& name() const { return m_name; }
-    // The folder as shown, before it is cut to fit.
-    static QString shownFolder(const QString& folder);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

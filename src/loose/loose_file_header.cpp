@@ -5,12 +5,12 @@
 #include "loose/file_notes.h"
 #include "loose/issue_status_button.h"
 #include "loose/loose_file.h"
+#include "platform/home_shortened.h"
 #include "ui/gs_font.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -41,13 +41,7 @@ QString LooseFileHeader::statusLine(const LooseFile& file)
 
 QString LooseFileHeader::folderLine(const LooseFile& file)
 {
-    const QString folder = QFileInfo(file.path()).path();
-    const QString home = QDir::homePath();
-    if (folder == home)
-        return QStringLiteral("~");
-    if (folder.startsWith(home + u'/'))
-        return u'~' + folder.sliced(home.size());
-    return folder;
+    return homeShortened(QFileInfo(file.path()).path());
 }
 
 LooseFileHeader::LooseFileHeader(LooseFile& file, QWidget* parent)

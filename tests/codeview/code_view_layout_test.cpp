@@ -36,8 +36,9 @@ TEST(CodeViewWidths, FollowTheWishesWithinWhatTheMainPaneLeaves)
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_DOUBLE_EQ(CodeView::sidebarWidth(c.wishes, c.total), c.sidebar);
-        if (c.wishes.showsAgent)
+        if (c.wishes.showsAgent) {
             EXPECT_DOUBLE_EQ(CodeView::agentPaneWidth(c.wishes, c.total), c.agent);
+        }
     }
 }
 

@@ -7,7 +7,6 @@
 #include "ui/look_scope.h"
 #include "ui/styled_label.h"
 
-#include <QDir>
 #include <QTest>
 
 
@@ -20,16 +19,6 @@ TEST_F(CodeViewTest, AFoundCloneTakesTheFirstProjectOfItsRepository)
     const DiscoveredClone other{u"/home/a/other"_s, u"potter/other"_s};
     EXPECT_EQ(CodeWelcome::project(kiln, m_projects), m_projects[0]);
     EXPECT_EQ(CodeWelcome::project(other, m_projects), nullptr);
-}
-
-TEST(DiscoveredRowText, NamesTheHomeFolderWithATilde)
-{
-    const QString home = QDir::homePath();
-    EXPECT_EQ(DiscoveredRow::shownFolder(home + u"/src/kiln"_s), u"~/src/kiln"_s);
-    EXPECT_EQ(DiscoveredRow::shownFolder(home), u"~"_s);
-    EXPECT_EQ(DiscoveredRow::shownFolder(u"/srv/kiln"_s), u"/srv/kiln"_s);
-    // A folder beside the home folder whose name starts the same is not in it.
-    EXPECT_EQ(DiscoveredRow::shownFolder(home + u"2/kiln"_s), home + u"2/kiln"_s);
 }
 
 class CodeWelcomeTest : public CodeViewTest {
