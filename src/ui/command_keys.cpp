@@ -105,6 +105,9 @@ const QList<GuideSection>& guide()
          {
              {{Command::previousChange, Command::nextChange},
               QStringLiteral("The previous or next change in this file")},
+             {{Command::previousChangedFile, Command::nextChangedFile},
+              QStringLiteral("The previous or next changed file")},
+             {{Command::previousTab, Command::nextTab}, QStringLiteral("The tab before or after this one")},
              {{Command::save}, QStringLiteral("Save")},
              {{Command::wrapLines}, QStringLiteral("Wrap long lines, or not")},
              {{Command::closeTab}, QStringLiteral("Close the tab")},

@@ -350,8 +350,12 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
     note.close();
     LooseFileWindows files{defaults, LooseFileWindows::Remembering::no};
     LooseFileWindow* file = files.open(path);
-    // The code section's keys are there once it has shown.
-    window->state().openSection(BenchSection::code);
+    // The code section's keys are there once it shows a repository.
+    ScopedHome home;
+    GitFixture git;
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s);
+    window->state().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
     window->rootView().refresh();
     MenuCommands::installFileWindow(*file, {.quit = none});
 
