@@ -5,11 +5,14 @@
 #include "real_window.h"
 
 #include "app/tavrin_link.h"
+#include "codeview/code_main.h"
+#include "codeview/file_tree_list.h"
 #include "support/git_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +76,52 @@ protected:
     GitFixture m_git;
 };
 
+// A bench window in this process showing the same checkout as the real one:
+// its tree's rows, their menus and the main pane stand where the real
+// window's do.
+class TreeTwin {
+public:
+    explicit TreeTwin(const QString& checkout)
+    {
+        m_twin.state().setFolderRequest(QUrl::fromLocalFile(checkout));
+        m_twin.root().rootView().refresh();
+    }
+
+    // The middle of the row of `path`, once the twin's tree shows it.
+    QPoint row(const QString& path)
+    {
+        FileTreeList* list = shownList(path);
+        return list ? list->mapTo(&m_twin.root(), list->lineRect(list->lineOf(path)).center().toPoint()) : QPoint();
+    }
+    // Where the item `text` of the row menu of `path` stands from the point
+    // the menu opens at.
+    QPoint menuItem(const QString& path, const QString& text)
+    {
+        FileTreeList* list = shownList(path);
+        if (!list)
+            return {};
+        std::unique_ptr<QMenu> menu(list->makeMenu(list->lineOf(path)));
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return menu->actionGeometry(action).center();
+        return {};
+    }
+    QPoint mainPane() { return m_twin.centre(m_twin.root().findChild<CodeMain*>()); }
+
+private:
+    FileTreeList* shownList(const QString& path)
+    {
+        FileTreeList* list = nullptr;
+        waitUntil([&] {
+            list = m_twin.root().findChild<FileTreeList*>();
+            return list && list->lineOf(path) >= 0;
+        });
+        return list && list->lineOf(path) >= 0 ? list : nullptr;
+    }
+
+    TwinWindow m_twin;
+};
+
 } // namespace
 
 TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
@@ -97,9 +146,54 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
     EXPECT_FALSE(shownWindow(u"Tavrin"_s).isEmpty()) << "Ctrl+W closed the window";
     key(u"ctrl+shift+t"_s);
     ASSERT_TRUE(tabsSettle(widgets, {u"src/gear.c"_s, u"README.md"_s}));
-    // Typing into a tab and saving it with Ctrl+S, renaming a file through
-    // the naming row and moving one to the Trash join here once the main
-    // pane and the sidebar show files.
+
+    // A new file shows in the tree of changed files: a click opens it, typed
+    // into it is saved with Ctrl+S, renamed through the naming row from its
+    // menu and moved to the Trash from it, after the question.
+    {
+        m_git.write(widgets + u"/notes.txt"_s, "first note\n");
+        TreeTwin twin(widgets);
+        const QPoint row = twin.row(u"notes.txt"_s);
+        const QPoint rename = twin.menuItem(u"notes.txt"_s, u"Rename"_s);
+        const QPoint trash = twin.menuItem(u"notes.txt"_s, u"Move to Trash"_s);
+        ASSERT_FALSE(row.isNull() || rename.isNull() || trash.isNull()) << "the twin's tree has no row for the file";
+        click(row);
+        ASSERT_TRUE(tabsSettle(widgets, {u"src/gear.c"_s, u"README.md"_s, u"notes.txt"_s}));
+        click(twin.mainPane());
+        key(u"ctrl+Home"_s);
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"eggs "_s}));
+        key(u"ctrl+s"_s);
+        const QString notes = widgets + u"/notes.txt"_s;
+        EXPECT_TRUE(waitUntil([&] { return contents(notes) == "eggs first note\n"; })) << contents(notes).constData();
+
+        const auto fromMenu = [&](const QPoint& item) {
+            const QImage before = stillScreen();
+            ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(row.x()),
+                                 QString::number(row.y()), u"click"_s, u"3"_s}));
+            ASSERT_TRUE(waitUntil([&] { return screen() != before; })) << "the row's menu did not open";
+            stillScreen();
+            click(row + item);
+        };
+        fromMenu(rename);
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"jottings"_s}));
+        key(u"Return"_s);
+        const QString jottings = widgets + u"/jottings.txt"_s;
+        ASSERT_TRUE(waitUntil([&] { return contents(jottings) == "eggs first note\n"; }))
+            << "the file was not renamed";
+        EXPECT_FALSE(QFile::exists(notes));
+        ASSERT_TRUE(tabsSettle(widgets, {u"src/gear.c"_s, u"README.md"_s, u"jottings.txt"_s}));
+
+        ASSERT_EQ(twin.row(u"jottings.txt"_s), row);
+        const QStringList windows = shownWindows();
+        fromMenu(trash);
+        ASSERT_TRUE(waitUntil([&] { return shownWindows().size() > windows.size(); })) << "nothing asked first";
+        stillScreen();
+        // Return takes the question's default answer, "Move to Trash".
+        ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(jottings); })) << "the file is still there";
+        EXPECT_EQ(contents(home.path(u"data/Trash/files/jottings.txt"_s)), "eggs first note\n");
+        ASSERT_TRUE(tabsSettle(widgets, {u"src/gear.c"_s, u"README.md"_s}));
+    }
 
     // At the next launch the window is back in the code section with its
     // tabs: Ctrl+W closes the one in front again.
