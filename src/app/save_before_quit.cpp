@@ -1,5 +1,6 @@
 #include "app/save_before_quit.h"
 
+#include "code/workspace/code_workspace.h"
 #include "loose/loose_file_window.h"
 #include "loose/loose_file_windows.h"
 
@@ -16,6 +17,34 @@ SavePrompt SaveBeforeQuit::promptFor(const UnsavedEdit& edit)
         return {message, QStringLiteral("They are only in this window until you do.")};
     }
     return {message, {}};
+}
+
+QList<UnsavedEdit> SaveBeforeQuit::codeTabEdits()
+{
+    QList<UnsavedEdit> edits;
+    for (CodeWorkspace* workspace : CodeWorkspace::live()) {
+        for (OpenFile* tab : workspace->openTabs().tabs()) {
+            // A tab edited back to its file's text has nothing to lose.
+            if (!tab->document().isDirty || tab->matchesDisk())
+                continue;
+            const QPointer<CodeWorkspace> owner(workspace);
+            const QPointer<OpenFile> guarded(tab);
+            edits.append({.place = UnsavedEdit::Place::codeTab,
+                          .path = tab->path(),
+                          .reveal =
+                              [owner, guarded] {
+                                  if (owner && guarded)
+                                      owner->openTabs().select(guarded);
+                              },
+                          .save = [owner, guarded] { return owner && guarded && owner->save(guarded); },
+                          .keepDraft =
+                              [owner, guarded] {
+                                  if (owner && guarded)
+                                      owner->openTabs().keepDraft(guarded);
+                              }});
+        }
+    }
+    return edits;
 }
 
 QList<UnsavedEdit> SaveBeforeQuit::fileWindowEdits(LooseFileWindows& windows)

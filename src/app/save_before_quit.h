@@ -46,6 +46,12 @@ inline std::function<QList<UnsavedEdit>()> fileWindows;
 // The prompt for one edit: "Save your changes to <file name>?".
 SavePrompt promptFor(const UnsavedEdit& edit);
 
+// The edits of every code workspace's tabs, workspace by workspace and in
+// tab order: each dirty tab whose text differs from its file. Each is shown
+// by selecting its tab, saved by its workspace, and kept as a draft after
+// "Don't Save".
+QList<UnsavedEdit> codeTabEdits();
+
 // The edits of the single-file windows, oldest window first: each is shown by
 // bringing its window forward and saved in its own encoding and line breaks.
 QList<UnsavedEdit> fileWindowEdits(LooseFileWindows& windows);

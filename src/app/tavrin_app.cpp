@@ -122,6 +122,7 @@ void TavrinApp::installFileWindows()
         options.trust = LanguageTrust(Defaults::standard(), *grants_);
         return options;
     };
+    SaveBeforeQuit::codeTabs = &SaveBeforeQuit::codeTabEdits;
     SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
     outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
         .frontState = [this]() -> AppState& { return windows_.frontState(); },

@@ -18,6 +18,16 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, QObject* parent)
     : CodeWorkspace(defaults, std::move(drafts), Timing{}, parent)
 {}
 
+namespace {
+
+QList<CodeWorkspace*>& liveWorkspaces()
+{
+    static QList<CodeWorkspace*> workspaces;
+    return workspaces;
+}
+
+} // namespace
+
 CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_timing(std::move(timing)),
       m_openTabs(m_defaults, std::move(drafts), {m_timing.draftDelay, m_timing.now}, [this] { return m_checkout; })
@@ -45,6 +55,7 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     });
     connect(&m_languageTools, &LanguageTools::serverIssuesDropped, this,
             [this](OpenFile* tab) { runSyntaxCheck(tab, std::chrono::milliseconds(0)); });
+    liveWorkspaces().append(this);
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         pollPass();
@@ -53,7 +64,15 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     });
 }
 
-CodeWorkspace::~CodeWorkspace() = default;
+CodeWorkspace::~CodeWorkspace()
+{
+    liveWorkspaces().removeOne(this);
+}
+
+const QList<CodeWorkspace*>& CodeWorkspace::live()
+{
+    return liveWorkspaces();
+}
 
 bool CodeWorkspace::openCheckout(const QString& folder)
 {

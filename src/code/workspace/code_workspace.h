@@ -89,6 +89,10 @@ public:
     CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, QObject* parent = nullptr);
     ~CodeWorkspace() override;
 
+    // Every code workspace that still exists (one per bench window), the
+    // oldest first. Read on the interface thread.
+    static const QList<CodeWorkspace*>& live();
+
     // Bytes as editable text: nothing over `maximumTextSize` or with a NUL in
     // the first 8,000 bytes; UTF-8, else Latin-1 when `looksLikeLatin1`;
     // "\r\n" made "\n" and remembered.

@@ -230,6 +230,14 @@ void OpenTabs::writeDraft(OpenFile* tab, const QString& checkout)
     m_drafts.save({document.path, document.disk, *text, m_draftTiming.now()}, checkout);
 }
 
+void OpenTabs::keepDraft(OpenFile* tab)
+{
+    tab->draftTimer().stop();
+    tab->draftTimer().disconnect(this);
+    if (const std::optional<QString> checkout = m_checkout())
+        writeDraft(tab, *checkout);
+}
+
 void OpenTabs::discardDraft(OpenFile* tab)
 {
     tab->draftTimer().stop();

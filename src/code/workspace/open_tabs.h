@@ -95,6 +95,9 @@ public:
     // Writes the tab's unsaved text as a draft once it has not been edited
     // for the draft delay; a newer edit replaces the pending write.
     void scheduleDraftWrite(OpenFile* tab);
+    // Writes the tab's unsaved text as a draft now, in place of any pending
+    // write: a quit that follows at once keeps it.
+    void keepDraft(OpenFile* tab);
     // Drops the tab's draft and any pending write of it.
     void discardDraft(OpenFile* tab);
     const Drafts& drafts() const { return m_drafts; }
