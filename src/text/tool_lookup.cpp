@@ -66,8 +66,8 @@ bool isPlainCommandName(const QString& name)
     });
 }
 
-// The shell recorded for this user, when it is an executable file; otherwise
-// bash, otherwise sh.
+} // namespace
+
 QString loginShell()
 {
     passwd entry{};
@@ -83,6 +83,8 @@ QString loginShell()
     const QString bash = QStringLiteral("/bin/bash");
     return isExecutableFile(bash) ? bash : QStringLiteral("/bin/sh");
 }
+
+namespace {
 
 QString trimSpacesAndTabs(const QString& line)
 {

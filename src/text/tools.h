@@ -109,6 +109,9 @@ std::expected<Output, RunError> run(const QString& executable, const RunOptions&
 // "." or "-") are refused without running anything.
 std::optional<QString> locate(const QString& name, const QDateTime& now);
 
+// The shell recorded for this user when it is an executable file; otherwise
+// bash, otherwise sh.
+QString loginShell();
 // The last path component of the user's login shell ("bash", "zsh", "fish").
 QString loginShellName();
 

@@ -19,10 +19,10 @@ namespace {
 
 // One private folder for the whole test run, so no fixed name in the shared
 // temporary folder is ever used.
-QString testActiveFolder()
+QString testAgentFolder()
 {
     static const QString folder = [] {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/tavrin-active-XXXXXX";
+        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/tavrin-agent-XXXXXX";
         return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
     }();
     return folder;
@@ -49,9 +49,14 @@ ActiveWrites& activeWrites()
 
 } // namespace
 
+QString AgentSignal::filesFolder()
+{
+    return TestHost::isRunning() ? testAgentFolder() : dataFolder();
+}
+
 QString AgentSignal::activeFolder()
 {
-    const QString folder = TestHost::isRunning() ? testActiveFolder() : dataFolder() + QStringLiteral("/active");
+    const QString folder = filesFolder() + QStringLiteral("/active");
     makePrivateFolder(folder);
     ::chmod(FilePath::bytes(folder).constData(), 0700);
     return folder;

@@ -15,8 +15,12 @@ class ProjectTask;
 // checkout's active file, which the agent's prompt hook reads.
 namespace AgentSignal {
 
-// "active" in the data folder (a private temporary folder under the test
-// host), made with mode 0700 and narrowed to it when it was wider.
+// Where the files that agents read live: the data folder, or under the test
+// host one private temporary folder for the whole run.
+QString filesFolder();
+
+// "active" in the files folder, made with mode 0700 and narrowed to it when it
+// was wider.
 QString activeFolder();
 
 // The checkout's active file: the hex of the first 8 bytes of the SHA-256 of

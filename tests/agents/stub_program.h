@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Stand-ins for the agents' programs: shell scripts that record their
+// arguments, one per NUL-terminated record, and run a shell text the way the
+// agent's terminal runs it, with the stubs first on the search path.
+class StubPrograms {
+public:
+    StubPrograms() { QDir().mkpath(bin()); }
+
+    QString bin() const { return m_root.filePath(QStringLiteral("bin")); }
+    QString root() const { return m_root.path(); }
+
+    // A program `name` in the stubs' folder that records its arguments.
+    void add(const QString& name) const
+    {
+        QFile file(bin() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    struct Run {
+        int status = -1;
+        QStringList arguments;
+        QString stderr;
+    };
+
+    // Runs `text` with /bin/sh -c, as the login shell would after its start-up
+    // files, and reads back what the stub recorded.
+    Run run(const QString& text) const
+    {
+        const QString record = m_root.filePath(QStringLiteral("arguments"));
+        QFile::remove(record);
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin() + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("STUB_ARGUMENTS"), record);
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), text});
+        shell.waitForFinished();
+        Run run{.status = shell.exitCode(), .stderr = QString::fromUtf8(shell.readAllStandardError())};
+        QFile file(record);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            bytes.chop(1);
+            if (!bytes.isEmpty() || file.size() > 0) {
+                for (const QByteArray& word : bytes.split('\0'))
+                    run.arguments << QString::fromUtf8(word);
+            }
+        }
+        return run;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
