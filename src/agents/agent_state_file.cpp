@@ -1,10 +1,10 @@
 #include "agents/agent_state_file.h"
 
+#include "agents/modified_time.h"
 #include "code/workspace/agent_signal.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 QString AgentSignal::rawValue(Kind kind)
@@ -29,11 +29,8 @@ std::optional<std::pair<AgentSignal::Kind, QDateTime>> AgentSignal::readState(co
 {
     // Ten times a second per agent: the attributes first, the bytes only
     // when there is a file with a time.
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    const QDateTime modified = info.lastModified().toUTC();
-    if (!modified.isValid())
+    const std::optional<QDateTime> modified = modifiedTime(path);
+    if (!modified)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,7 +42,7 @@ std::optional<std::pair<AgentSignal::Kind, QDateTime>> AgentSignal::readState(co
     const QString word = text.trimmed();
     for (const Kind kind : {Kind::finished, Kind::asking}) {
         if (word == rawValue(kind))
-            return std::pair{kind, modified};
+            return std::pair{kind, *modified};
     }
     return std::nullopt;
 }

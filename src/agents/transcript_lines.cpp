@@ -1,0 +1,148 @@
+#include "agents/transcript_lines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == QChar(0x85) || c == QChar(0x2028) ||
+           c == QChar(0x2029);
+}
+
+std::optional<QDateTime> timestamp(const QJsonObject& line)
+{
+    const QJsonValue value = line.value(QStringLiteral("timestamp"));
+    if (!value.isString())
+        return std::nullopt;
+    // With or without fractional seconds.
+    const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+} // namespace
+
+QList<QByteArrayView> TranscriptLines::cut(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (end > start)
+            lines.append(bytes.sliced(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::optional<QJsonObject> TranscriptLines::object(QByteArrayView line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QString TranscriptLines::standardized(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+QByteArray TranscriptLines::head(const QString& file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    return input.read(window);
+}
+
+QString TranscriptLines::shortened(const QString& line)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    int count = 0;
+    qsizetype cutAt = -1;
+    while (graphemes.toNextBoundary() >= 0) {
+        ++count;
+        if (count == 69)
+            cutAt = graphemes.position();
+        if (count > 70)
+            return line.first(cutAt) + QChar(0x2026);
+    }
+    return line;
+}
+
+QStringList TranscriptLines::lines(const QString& text)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text[i]))
+            continue;
+        if (i > start)
+            pieces << text.sliced(start, i - start);
+        start = i + 1;
+    }
+    return pieces;
+}
+
+QString TranscriptLines::shortTitle(const QString& text)
+{
+    const QStringList pieces = lines(text);
+    return shortened(pieces.isEmpty() ? text : pieces.first());
+}
+
+TranscriptLines::Count TranscriptLines::countLines(const QString& file, QByteArrayView needle,
+                                                   const std::function<bool(const QJsonObject&)>& test)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    // Mapped, so a long transcript is never copied; a file that cannot be
+    // mapped (empty, or not a regular file) is read instead.
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (uchar* mapped = input.size() > 0 ? input.map(0, input.size()) : nullptr)
+        bytes = QByteArrayView(reinterpret_cast<const char*>(mapped), input.size());
+    else
+        bytes = copy = input.readAll();
+    Count result;
+    for (const QByteArrayView line : cut(bytes)) {
+        if (!result.started) {
+            if (const auto parsed = object(line))
+                result.started = timestamp(*parsed);
+        }
+        if (!line.contains(needle))
+            continue;
+        if (const auto parsed = object(line); parsed && test(*parsed))
+            ++result.count;
+    }
+    return result;
+}
+
+QList<TranscriptLines::File> TranscriptLines::jsonlFiles(const QString& folder)
+{
+    QList<File> files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix() != QStringLiteral("jsonl"))
+            continue;
+        const QDateTime date = entry.lastModified().toUTC();
+        files.append({entry.filePath(), date.isValid() ? date : distantPast()});
+    }
+    return files;
+}
