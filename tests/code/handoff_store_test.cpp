@@ -60,7 +60,24 @@ TEST_F(HandoffStoreTest, WindowsNeverWriteOverEachOthersRecords)
     EXPECT_EQ(window()->handoffs().handoffs(), (AgentHandoff::Handoffs{{u"/work/app-fix"_s, fix}}));
 }
 
-TEST_F(HandoffStoreTest, BranchesGitWouldRefuseNeverComeOut)
+TEST_F(HandoffStoreTest, ACorruptRecordNeverTakesTheOthersWithIt)
+{
+    m_defaults.setData(DefaultsKeys::codeHandoffs,
+                       R"({"/work/app-fix": {"branch": "fix-login", "base": "main", "title": "Fix the login",
+                           "issue": "#12", "remotePath": "acme/app", "pullRequest": 7},
+                           "/work/app-bad": {"branch": ["x"], "base": "main", "title": "Bad"}})");
+    auto first = window();
+    auto second = window();
+    EXPECT_EQ(first->handoffs().handoffs(), (AgentHandoff::Handoffs{{u"/work/app-fix"_s, fix}}));
+    // Each window's change starts from what the other stored.
+    first->handoffs().set(u"/work/app-docs"_s, docs);
+    second->handoffs().set(u"/work/app-more"_s, docs);
+    const AgentHandoff::Handoffs all{{u"/work/app-fix"_s, fix}, {u"/work/app-docs"_s, docs}, {u"/work/app-more"_s, docs}};
+    EXPECT_EQ(first->handoffs().handoffs(), all);
+    EXPECT_EQ(HandoffStore::decode(m_defaults.dataValue(DefaultsKeys::codeHandoffs).value_or(QByteArray())), all);
+}
+
+TEST_F(HandoffStoreTest, BadRecordsAndBranchesGitWouldRefuseLoseOnlyThemselves)
 {
     auto workspace = window();
     EXPECT_FALSE(workspace->handoffs().set(u"/work/app-x"_s, {.branch = u"--upload-pack=evil"_s, .base = u"main"_s}));
@@ -75,8 +92,12 @@ TEST_F(HandoffStoreTest, BranchesGitWouldRefuseNeverComeOut)
         {"refused branch left out alone",
          R"({"/a": {"branch": "a", "base": "main", "title": "A"}, "/b": {"branch": "-b", "base": "main", "title": "B"}})",
          1},
-        {"record of the wrong shape", R"({"/a": {"branch": "a", "base": "main", "title": "A"}, "/b": {"branch": 4}})",
-         0},
+        {"records of the wrong shape left out alone",
+         R"({"/a": {"branch": "a", "base": "main", "title": "A"}, "/b": {"branch": 4}, "/c": "text",
+             "/d": {"branch": "d", "base": "main"}, "/e": {"branch": "e", "base": "main", "title": "E", "issue": 5},
+             "/f": {"branch": "f", "base": "main", "title": "F", "pullRequest": "7"},
+             "/g": {"branch": "g", "base": "main", "title": "G", "issue": null, "pullRequest": null}})",
+         2},
         {"fractional request number", R"({"/a": {"branch": "a", "base": "main", "title": "A", "pullRequest": 2.5}})",
          0},
         {"not an object", R"([])", 0},

@@ -114,9 +114,13 @@ AgentHandoff::Handoffs HandoffStore::decode(const QByteArray& data)
     AgentHandoff::Handoffs handoffs;
     const QJsonObject records = document.object();
     for (auto it = records.begin(); it != records.end(); ++it) {
+        // One record of the wrong shape loses only itself: the others still
+        // name worktrees that agents work in.
         const std::optional<Handoff> handoff = decodeRecord(it.value());
-        if (!handoff)
-            return {};
+        if (!handoff) {
+            qCWarning(lcCode) << "a hand-off record of the wrong shape is left out";
+            continue;
+        }
         if (!GitRefName::isValidBranch(handoff->branch)) {
             qCWarning(lcCode) << "a hand-off record whose branch git would refuse is left out";
             continue;

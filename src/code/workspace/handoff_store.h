@@ -27,8 +27,8 @@ public:
     void remove(const QString& path);
 
     // The stored form: a JSON object from worktree path to record. A value
-    // that is no such object, or holds a record of the wrong shape, reads as
-    // no records; a record whose branch git would refuse is left out alone.
+    // that is no such object reads as no records; a record of the wrong shape,
+    // or whose branch git would refuse, is left out alone.
     static AgentHandoff::Handoffs decode(const QByteArray& data);
     static QByteArray encode(const AgentHandoff::Handoffs& handoffs);
 
