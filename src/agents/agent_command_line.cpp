@@ -4,6 +4,7 @@
 #include "agents/shell_quote.h"
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
+#include "git/git_repository.h"
 #include "platform/json_writer.h"
 #include "text/tools.h"
 
@@ -122,6 +123,28 @@ QString AgentCommandLine::text(CodingAgent agent, const Request& request, const 
 AgentCommandLine::Command AgentCommandLine::command(const QString& text)
 {
     return {Tools::loginShell(), {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), text}};
+}
+
+std::optional<QString> AgentCommandLine::onDefaultBranch(const QString& checkout)
+{
+    const auto repository = GitRepository::open(checkout);
+    if (!repository)
+        return std::nullopt;
+    const std::optional<QString> current = (*repository)->currentBranch();
+    if (current && current == (*repository)->defaultBranch())
+        return current;
+    return std::nullopt;
+}
+
+QString AgentCommandLine::installPage(CodingAgent agent)
+{
+    switch (agent) {
+    case CodingAgent::claude:
+        return QStringLiteral("https://docs.anthropic.com/en/docs/claude-code/setup");
+    case CodingAgent::codex:
+        return QStringLiteral("https://github.com/openai/codex");
+    }
+    return {};
 }
 
 QString AgentCommandLine::executablePath()

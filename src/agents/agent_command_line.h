@@ -57,6 +57,13 @@ QString text(CodingAgent agent, const Request& request, const Files& files);
 // The login shell with "-l", "-i", "-c" and the text.
 Command command(const QString& text);
 
+// The branch the checkout stands on when it is the repository's default
+// branch; nothing on another branch, detached, or outside a repository.
+std::optional<QString> onDefaultBranch(const QString& checkout);
+
+// Where the help for a missing program sends the user to install it.
+QString installPage(CodingAgent agent);
+
 // This executable's path.
 QString executablePath();
 

@@ -26,26 +26,16 @@ enum class Walk { goOn, stop };
 // come early.
 Walk walkSessions(const QString& folder, const std::function<Walk(const File&)>& visit)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    QList<File> files;
-    QStringList folders;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            folders << entry.filePath();
-        } else if (entry.suffix() == QStringLiteral("jsonl")) {
-            const QDateTime date = entry.lastModified().toUTC();
-            files.append({entry.filePath(), date.isValid() ? date : QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)});
-        }
-    }
+    QList<File> files = TranscriptLines::jsonlFiles(folder);
+    QStringList folders = QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     std::ranges::stable_sort(files, std::ranges::greater(), &File::modified);
     for (const File& file : files) {
         if (visit(file) == Walk::stop)
             return Walk::stop;
     }
-    std::ranges::sort(folders, std::ranges::greater(), [](const QString& path) { return QFileInfo(path).fileName(); });
+    std::ranges::sort(folders, std::ranges::greater());
     for (const QString& subfolder : folders) {
-        if (walkSessions(subfolder, visit) == Walk::stop)
+        if (walkSessions(folder + u'/' + subfolder, visit) == Walk::stop)
             return Walk::stop;
     }
     return Walk::goOn;

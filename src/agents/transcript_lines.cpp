@@ -1,5 +1,7 @@
 #include "agents/transcript_lines.h"
 
+#include "model/distant_past.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,6 @@
 #include <QTextBoundaryFinder>
 
 namespace {
-
-QDateTime distantPast()
-{
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
 
 bool isLineBreak(QChar c)
 {

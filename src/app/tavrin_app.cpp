@@ -2,6 +2,7 @@
 
 #include "agentapi/agent_api.h"
 #include "agentapi/local_api_server.h"
+#include "agents/agent_state_file.h"
 #include "app/app_state.h"
 #include "app/alert_question.h"
 #include "app/app_wide.h"
@@ -84,6 +85,8 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
                 return route(request);
             });
         apiServer_->start();
+        // Active files of the last run tell agents of files no one has open now.
+        AgentSignal::clearActiveFiles();
         if (const auto& endpoint = apiServer_->endpoint())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }

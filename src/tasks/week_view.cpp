@@ -176,7 +176,8 @@ void WeekView::refresh()
     const AgentHandoff::Handoffs& handoffs = HandoffStore::of(m_state.defaults()).handoffs();
     m_items = handoffs.isEmpty()
                   ? QList<AgentWork::Item>{}
-                  : AgentWork::items(handoffs, m_context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}));
+                  : AgentWork::items(handoffs, m_context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}),
+                                     AgentWork::Sessions());
     const std::optional<QString> summary = AgentWork::summary(m_items);
     auto* toggle = static_cast<AgentToggle*>(m_toggle);
     toggle->show(summary.value_or(QString()), std::ranges::any_of(m_items, AgentWork::needsUser));

@@ -1,5 +1,6 @@
 #include "agents/agent_command_line.h"
 #include "stub_program.h"
+#include "support/git_fixture.h"
 #include "text/tools.h"
 
 #include <QFile>
@@ -168,6 +169,22 @@ TEST(AgentCommandLineTest, ClaudeIsPointedAtFilesWrittenForIt)
                                                                  {u"command"_s, executable}}}}}}));
     // Slashes stay plain, as the file is meant to be read by people too.
     EXPECT_TRUE(bytes.contains(executable.toUtf8()));
+}
+
+TEST(AgentCommandLineTest, TalkOnlyWhereTheCheckoutStandsOnTheDefaultBranch)
+{
+    GitFixture git;
+    git.init(git.path(u"origin"_s));
+    git.commit(git.path(u"origin"_s));
+    git.git(git.root(), {u"clone"_s, u"--quiet"_s, u"origin"_s, u"work"_s});
+    const QString work = git.path(u"work"_s);
+    EXPECT_EQ(AgentCommandLine::onDefaultBranch(work), u"main"_s);
+    git.git(work, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"feature"_s});
+    EXPECT_EQ(AgentCommandLine::onDefaultBranch(work), std::nullopt);
+    git.git(work, {u"checkout"_s, u"--quiet"_s, u"--detach"_s, u"main"_s});
+    EXPECT_EQ(AgentCommandLine::onDefaultBranch(work), std::nullopt);
+    QTemporaryDir plain;
+    EXPECT_EQ(AgentCommandLine::onDefaultBranch(plain.path()), std::nullopt);
 }
 
 } // namespace
