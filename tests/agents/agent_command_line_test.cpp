@@ -4,6 +4,7 @@
 #include "text/tools.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -109,22 +110,29 @@ TEST(AgentCommandLineTest, HostileValuesReachClaudeByteForByte)
     }
 }
 
-// Codex reads each "-c" value as TOML; Python's reader stands in for it.
-QString tomlValue(const QString& assignment)
+// Codex reads each "-c" value as TOML; Python's reader stands in for it. The
+// server's command of each assignment, read in one run.
+QStringList tomlCommands(const QStringList& assignments)
 {
     QProcess python;
-    python.start(u"python3"_s, {u"-c"_s, u"import sys, tomllib, json; print(json.dumps(tomllib.loads(sys.stdin.read())))"_s});
-    python.write(assignment.toUtf8());
+    python.start(u"python3"_s,
+                 {u"-c"_s, u"import sys, tomllib, json; print(json.dumps([tomllib.loads(a)['mcp_servers']['tavrin']"
+                           "['command'] for a in json.load(sys.stdin)]))"_s});
+    python.write(QJsonDocument(QJsonArray::fromStringList(assignments)).toJson());
     python.closeWriteChannel();
     python.waitForFinished();
-    const QJsonObject parsed = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    return parsed.value(u"mcp_servers"_s).toObject().value(u"tavrin"_s).toObject().value(u"command"_s).toString();
+    QStringList commands;
+    for (const QJsonValue& command : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+        commands << command.toString();
+    return commands;
 }
 
 TEST(AgentCommandLineTest, HostileValuesReachCodexByteForByte)
 {
     StubPrograms stubs;
     stubs.add(u"codex"_s);
+    QStringList executables;
+    QStringList assignments;
     for (const QString& value : hostile) {
         const QString executable = u"/opt/"_s + value + u"/tavrin"_s;
         const auto run = stubs.run(
@@ -135,15 +143,17 @@ TEST(AgentCommandLineTest, HostileValuesReachCodexByteForByte)
         EXPECT_EQ(run.arguments[3], u"mcp_servers.tavrin.args=[\"--mcp\"]"_s);
         EXPECT_EQ(run.arguments[5],
                   u"notify=[\"/bin/sh\",\"-c\",\"printf finished > \\\"$TAVRIN_AGENT_STATE\\\" 2>/dev/null || true\"]"_s);
-        EXPECT_EQ(tomlValue(run.arguments[1]), executable) << run.arguments[1].toStdString();
+        executables << executable;
+        assignments << run.arguments[1];
     }
+    EXPECT_EQ(tomlCommands(assignments), executables);
 }
 
-TEST(AgentCommandLineTest, MissingCodexEndsWithNotFound)
+TEST(AgentCommandLineTest, AMissingProgramEndsWithTheShellsNotFound)
 {
     StubPrograms stubs;
-    const auto run = stubs.run(AgentCommandLine::text(CodingAgent::codex, {}, files));
-    EXPECT_EQ(run.status, 127);
+    for (const CodingAgent agent : {CodingAgent::claude, CodingAgent::codex})
+        EXPECT_EQ(stubs.run(AgentCommandLine::text(agent, {}, files)).status, 127);
 }
 
 TEST(AgentCommandLineTest, ClaudeIsPointedAtFilesWrittenForIt)
