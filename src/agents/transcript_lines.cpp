@@ -109,25 +109,35 @@ TranscriptLines::Count TranscriptLines::countLines(const QString& file, QByteArr
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return {};
-    // Mapped, so a long transcript is never copied; a file that cannot be
-    // mapped (empty, or not a regular file) is read instead.
-    QByteArray copy;
-    QByteArrayView bytes;
-    if (uchar* mapped = input.size() > 0 ? input.map(0, input.size()) : nullptr)
-        bytes = QByteArrayView(reinterpret_cast<const char*>(mapped), input.size());
-    else
-        bytes = copy = input.readAll();
     Count result;
-    for (const QByteArrayView line : cut(bytes)) {
-        if (!result.started) {
-            if (const auto parsed = object(line))
-                result.started = timestamp(*parsed);
+    const auto take = [&](QByteArrayView bytes) {
+        for (const QByteArrayView line : cut(bytes)) {
+            if (!result.started) {
+                if (const auto parsed = object(line))
+                    result.started = timestamp(*parsed);
+            }
+            if (!line.contains(needle))
+                continue;
+            if (const auto parsed = object(line); parsed && test(*parsed))
+                ++result.count;
         }
-        if (!line.contains(needle))
+    };
+    // Read a block at a time rather than mapped: memory stays bounded however
+    // long the transcript, and an agent that cuts its file short meanwhile
+    // only ends the read early.
+    QByteArray pending;
+    for (;;) {
+        const QByteArray block = input.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        pending += block;
+        const qsizetype last = pending.lastIndexOf('\n');
+        if (last < 0)
             continue;
-        if (const auto parsed = object(line); parsed && test(*parsed))
-            ++result.count;
+        take(QByteArrayView(pending).first(last));
+        pending.remove(0, last + 1);
     }
+    take(pending);
     return result;
 }
 

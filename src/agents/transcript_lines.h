@@ -45,7 +45,8 @@ struct Count {
     int count = 0;
     std::optional<QDateTime> started;
 };
-// Reads the whole file (mapped) and counts the lines whose bytes hold `needle`
+// Reads the whole file, a block at a time, and counts the lines whose bytes
+// hold `needle`
 // and that pass `test`; the first time stamp found is `started`.
 Count countLines(const QString& file, QByteArrayView needle, const std::function<bool(const QJsonObject&)>& test);
 
