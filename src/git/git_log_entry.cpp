@@ -1,5 +1,6 @@
 #include "git/git_log_entry.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -49,12 +50,37 @@ QString authorName(QStringView rest)
     return name.toString();
 }
 
+// A commit's text as git shows it: in the encoding its "encoding" header
+// names, else UTF-8, else (for messages written by tools that ignored the
+// setting) Latin-1, which reads every byte as some letter rather than as
+// replacement marks.
+QString commitText(QByteArrayView content)
+{
+    const qsizetype headerEnd = content.indexOf("\n\n");
+    const QByteArrayView header = headerEnd < 0 ? content : content.first(headerEnd);
+    for (qsizetype start = 0; start < header.size();) {
+        qsizetype end = header.indexOf('\n', start);
+        if (end < 0)
+            end = header.size();
+        const QByteArrayView line = header.sliced(start, end - start);
+        if (line.startsWith("encoding ")) {
+            QStringDecoder named(line.sliced(9).trimmed().toByteArray().constData());
+            if (named.isValid())
+                return named.decode(content);
+        }
+        start = end + 1;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(content);
+    return utf8.hasError() ? QString::fromLatin1(content) : text;
+}
+
 } // namespace
 
 GitLogEntry GitLogEntry::parse(const ObjectID& id, QByteArrayView content)
 {
     GitLogEntry entry{.id = id};
-    const QString text = QString::fromUtf8(content);
+    const QString text = commitText(content);
     const qsizetype headerEnd = text.indexOf(QStringLiteral("\n\n"));
     const QStringView header = headerEnd < 0 ? QStringView(text) : QStringView(text).left(headerEnd);
     const QStringView message = headerEnd < 0 ? QStringView() : QStringView(text).sliced(headerEnd + 2);

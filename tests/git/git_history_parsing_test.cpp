@@ -156,7 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"MessageStartingWithBlankLines",
                 "tree " + treeHex + "\n\n\n\n\nFirst words\nsecond\n",
                 {commitID, std::nullopt, QStringLiteral("First words"), {}, std::nullopt}},
-        LogCase{"NoMessage", "tree " + treeHex + "\n", {commitID, std::nullopt, {}, {}, std::nullopt}}),
+        LogCase{"NoMessage", "tree " + treeHex + "\n", {commitID, std::nullopt, {}, {}, std::nullopt}},
+        LogCase{"Utf8MessageAndName",
+                "author Zo\xc3\xab <z> 1 +0000\n\nCaf\xc3\xa9 \xe2\x9c\x93\n",
+                {commitID, std::nullopt, QStringLiteral("Caf\u00e9 \u2713"), QStringLiteral("Zo\u00eb"), utc(1000)}},
+        LogCase{"BytesThatAreNotUtf8ReadAsLatin1",
+                "author Zo\xeb <z> 1 +0000\n\nCaf\xe9 cr\xe8me\n",
+                {commitID, std::nullopt, QStringLiteral("Caf\u00e9 cr\u00e8me"), QStringLiteral("Zo\u00eb"), utc(1000)}},
+        LogCase{"EncodingHeaderNamesTheCharset",
+                "tree " + treeHex + "\nauthor Zo\xeb <z> 1 +0000\nencoding windows-1252\n\n\x80 5 caf\xe9\n",
+                {commitID, std::nullopt, QStringLiteral("\u20ac 5 caf\u00e9"), QStringLiteral("Zo\u00eb"), utc(1000)}},
+        LogCase{"UnknownEncodingFallsBack",
+                "encoding no-such-charset\n\nCaf\xc3\xa9\n",
+                {commitID, std::nullopt, QStringLiteral("Caf\u00e9"), {}, std::nullopt}}),
     CaseName());
 
 } // namespace
