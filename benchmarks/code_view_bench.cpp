@@ -19,17 +19,14 @@
 #include "widget_bench.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -37,7 +34,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 constexpr int fileCount = 25'000;
 constexpr int bigFolderCount = 5'000;
@@ -82,30 +78,11 @@ void makeCheckout(const BenchGit& git)
     }
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
-{
-    QTimer tick;
-    tick.start(2ms);
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (std::chrono::milliseconds(clock.elapsed()) > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Lays out and paints the host at once, as the next frame would.
 void paint()
 {
     WidgetBenchApp::settle();
     host->repaint();
-}
-
-double millisecondsSince(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void showWarm(benchmark::State& state)
@@ -116,7 +93,7 @@ void showWarm(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         view->show();
         paint();
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
     }
 }
 
@@ -129,7 +106,7 @@ void showFirst(benchmark::State& state)
         fresh->setGeometry(host->rect());
         fresh->show();
         paint();
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
         fresh.reset();
         view->show();
     }
@@ -141,7 +118,7 @@ void expandBigFolder(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         workspace->revealFolder(u"big"_s);
         paint();
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
     }
 }
 
@@ -153,7 +130,7 @@ void openFile(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         workspace->open(path, CodeWorkspace::TabKind::preview);
         paint();
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
     }
 }
 
@@ -163,7 +140,7 @@ void switchTabs(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         workspace->openTabs().step(1);
         paint();
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        state.SetIterationTime(WidgetBenchApp::millisecondsSince(start) / 1e3);
     }
 }
 
@@ -197,7 +174,8 @@ int main(int argc, char** argv)
     CodeWorkspace code(settings, Drafts(dir.filePath(u"drafts"_s)));
     workspace = &code;
     code.addRepository(checkoutFolder);
-    if (!waitFor([&] { return code.checkoutScan().scan().has_value() && !code.checkoutScan().isScanning(); }))
+    if (!WidgetBenchApp::waitFor(
+            [&] { return code.checkoutScan().scan().has_value() && !code.checkoutScan().isScanning(); }))
         qFatal("no first scan");
     CodeView section(code, CodeUpkeep::Options{}, &shown);
     section.setGeometry(shown.rect());

@@ -5,7 +5,12 @@
 #include "ui/look_scope.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <functional>
 
 // A benchmark program over widgets: a widget application with the app's fonts,
 // off screen unless a platform is named, that runs the registered cases.
@@ -31,6 +36,27 @@ public:
 
     // Lays the widgets out as a paint would find them.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
+    // Runs the event loop until `condition` holds; false after `limit`.
+    static bool waitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::seconds(30))
+    {
+        QTimer tick;
+        tick.start(std::chrono::milliseconds(2));
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (std::chrono::milliseconds(clock.elapsed()) > limit)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    static double millisecondsSince(const std::chrono::steady_clock::time_point& start)
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
 
 private:
     static int& offscreenUnlessNamed(int& argc)

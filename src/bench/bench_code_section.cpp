@@ -4,7 +4,9 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
+#include "codeview/pull_requests_panel.h"
 #include "loose/loose_file_windows.h"
 #include "model/project.h"
 #include "model/remote_source.h"
@@ -93,6 +95,7 @@ CodeView& BenchCodeSection::view()
     if (!m_view) {
         m_view = new CodeView(workspace());
         m_view->setProjects(m_projects);
+        m_view->sidebar()->pullsPanel().setAppState(&m_state);
     }
     return *m_view;
 }

@@ -1,11 +1,15 @@
 #include "codeview/code_sidebar.h"
 
 #include "code/workspace/code_workspace.h"
+#include "codeview/base_menu.h"
 #include "codeview/file_tree_list.h"
+#include "codeview/log_panel.h"
+#include "codeview/pull_requests_panel.h"
 #include "codeview/sidebar_tabs.h"
 #include "editor/search/search_panel.h"
 #include "git/working_tree_scanner.h"
 #include "model/project.h"
+#include "platform/store/model_context.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
@@ -33,9 +37,7 @@ QString notBuiltText(Mode mode)
     case Mode::git:
         return QStringLiteral("The git panel is not built yet.");
     case Mode::pulls:
-        return QStringLiteral("The pull requests panel is not built yet.");
     case Mode::log:
-        return QStringLiteral("The log panel is not built yet.");
     case Mode::files:
     case Mode::search:
         break;
@@ -47,11 +49,13 @@ QString notBuiltText(Mode mode)
 
 CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_tabs(new SidebarTabs(workspace)), m_scopeBar(new QWidget),
-      m_scopeRule(new Hairline(true)), m_scopeTrack(new SegmentTrack), m_panels(new QStackedLayout),
+      m_scopeRule(new Hairline(true)), m_scopeTrack(new SegmentTrack),
+      m_baseMenu(new BaseMenu(workspace)), m_panels(new QStackedLayout),
       m_filesPage(new QWidget), m_scroll(new QuietScroll), m_list(new FileTreeList(workspace)),
       m_empty(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
       m_note(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::ink3))),
-      m_search(new SearchPanel(workspace, workspace.search())),
+      m_search(new SearchPanel(workspace, workspace.search())), m_pulls(new PullRequestsPanel(workspace)),
+      m_log(new LogPanel(workspace)),
       m_notBuilt(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
       m_searchFocus(workspace.searchFocus()), m_shownScope(workspace.treeScope())
 {
@@ -62,6 +66,7 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     scopeRow->addStretch(1);
     scopeRow->addWidget(m_scopeTrack);
     scopeRow->addStretch(1);
+    scopeRow->addWidget(m_baseMenu);
     m_scopeTrack->setAccessibleName(QStringLiteral("Files shown"));
     connect(m_scopeTrack, &SegmentTrack::segmentClicked, this,
             [this](int index) { m_workspace.setTreeScope(index == 1 ? Scope::all : Scope::changed); });
@@ -104,6 +109,8 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     m_panels->addWidget(m_filesPage);
     m_panels->addWidget(m_search);
     m_panels->addWidget(notBuiltPage);
+    m_panels->addWidget(m_pulls);
+    m_panels->addWidget(m_log);
 
     const auto refresh = [this] { refreshFiles(); };
     connect(&m_workspace.checkoutScan(), &CheckoutScan::scanChanged, this, refresh);
@@ -135,7 +142,13 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
 void CodeSidebar::setProject(Project* project)
 {
     m_project = project;
-    m_tabs->setPullCount(project ? int(project->livePullRequests().size()) : 0);
+    m_pulls->setProject(project);
+    const auto count = [this] { m_tabs->setPullCount(m_project ? int(m_project->livePullRequests().size()) : 0); };
+    count();
+    // The tab's count follows every sync of the cached requests.
+    disconnect(m_pullCountWatch);
+    if (ModelContext* context = project ? project->modelContext() : nullptr)
+        m_pullCountWatch = connect(context, &ModelContext::changed, this, count);
 }
 
 SegmentTrack& CodeSidebar::scopeTrack()
@@ -206,9 +219,13 @@ void CodeSidebar::followMode()
     case Mode::search:
         m_panels->setCurrentWidget(m_search);
         break;
-    case Mode::git:
     case Mode::pulls:
+        m_panels->setCurrentWidget(m_pulls);
+        break;
     case Mode::log:
+        m_panels->setCurrentWidget(m_log);
+        break;
+    case Mode::git:
         m_notBuilt->setText(notBuiltText(mode));
         m_panels->setCurrentIndex(2);
         break;

@@ -3,8 +3,11 @@
 #include "code/workspace/code_workspace.h"
 #include "ui/kit_widget.h"
 
+class BaseMenu;
 class FileTreeList;
+class LogPanel;
 class Project;
+class PullRequestsPanel;
 class QStackedLayout;
 class QuietScroll;
 class SearchPanel;
@@ -31,6 +34,9 @@ public:
     SegmentTrack& scopeTrack();
     FileTreeList& list();
     SearchPanel& searchPanel() { return *m_search; }
+    PullRequestsPanel& pullsPanel() { return *m_pulls; }
+    LogPanel& logPanel() { return *m_log; }
+    BaseMenu& baseMenu() { return *m_baseMenu; }
     // What the list says when it has nothing to show; empty when it shows
     // rows.
     QString emptyText();
@@ -58,6 +64,7 @@ private:
     QWidget* m_scopeBar;
     QWidget* m_scopeRule;
     SegmentTrack* m_scopeTrack;
+    BaseMenu* m_baseMenu;
     QStackedLayout* m_panels;
     QWidget* m_filesPage;
     QuietScroll* m_scroll;
@@ -65,6 +72,9 @@ private:
     StyledLabel* m_empty;
     StyledLabel* m_note;
     SearchPanel* m_search;
+    PullRequestsPanel* m_pulls;
+    LogPanel* m_log;
+    QMetaObject::Connection m_pullCountWatch;
     StyledLabel* m_notBuilt;
     int m_searchFocus;
     CodeWorkspace::TreeScope m_shownScope;

@@ -1,6 +1,6 @@
 #include "model/cached_commit.h"
 
-#include "model/short_month_day.h"
+#include "model/relative_age.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,16 +18,7 @@ std::optional<QString> CachedCommit::agoText(const QDateTime& now, const Calenda
 {
     if (!committedAt)
         return std::nullopt;
-    const double seconds = double(committedAt->msecsTo(now)) / 1000.0;
-    if (!(seconds >= 90))
-        return u"just now"_s;
-    if (seconds < 3600)
-        return QString::number(qint64(seconds / 60)) + u"m ago"_s;
-    if (seconds < 86400)
-        return QString::number(qint64(seconds / 3600)) + u"h ago"_s;
-    if (seconds < 14 * 86400)
-        return QString::number(qint64(seconds / 86400)) + u"d ago"_s;
-    return shortMonthDay(*committedAt, calendar);
+    return relativeAge(*committedAt, now, calendar);
 }
 
 QJsonObject CachedCommit::toJson() const

@@ -1,6 +1,8 @@
 #include "sidebar_fixture.h"
 
+#include "codeview/log_panel.h"
 #include "codeview/naming_row.h"
+#include "codeview/pull_requests_panel.h"
 #include "codeview/sidebar_tab.h"
 #include "codeview/sidebar_tabs.h"
 #include "editor/search/search_panel.h"
@@ -242,13 +244,15 @@ TEST_F(SidebarTest, TabsSwitchThePanelAndTheSearchTabFocusesItsField)
     EXPECT_EQ(m_workspace->searchFocus(), focus + 1);
     ASSERT_TRUE(waitUntil([&] { return m_sidebar->searchPanel().queryField().hasFocus(); }));
 
-    const QStringList notBuilt{u"The git panel is not built yet."_s, u"The pull requests panel is not built yet."_s,
-                               u"The log panel is not built yet."_s};
-    for (int index = 2; index < 5; ++index) {
+    QTest::mouseClick(tabs[2], Qt::LeftButton);
+    EXPECT_TRUE(tabs[2]->isActive());
+    EXPECT_TRUE(m_sidebar->notBuilt().isVisibleTo(m_sidebar));
+    EXPECT_EQ(m_sidebar->notBuilt().text(), u"The git panel is not built yet."_s);
+    const std::array<QWidget*, 2> panels{&m_sidebar->pullsPanel(), &m_sidebar->logPanel()};
+    for (int index = 3; index < 5; ++index) {
         QTest::mouseClick(tabs[index], Qt::LeftButton);
         EXPECT_TRUE(tabs[index]->isActive());
-        EXPECT_TRUE(m_sidebar->notBuilt().isVisibleTo(m_sidebar));
-        EXPECT_EQ(m_sidebar->notBuilt().text(), notBuilt[index - 2]);
+        EXPECT_TRUE(panels[index - 3]->isVisibleTo(m_sidebar));
     }
 
     m_workspace->setSidebarMode(SidebarMode::files);

@@ -11,29 +11,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Stage = OutsideChange::Stage;
+using OutsideStage = OutsideChange::Stage;
 
 TEST(OutsideChangeBannerText, SaysWhatHappenedInEachStage)
 {
     struct Case {
-        Stage stage;
+        OutsideStage stage;
         qint64 seconds;
         QString text;
     };
     const QList<Case> cases{
-        {Stage::merged(0), 0,
+        {OutsideStage::merged(0), 0,
          u"Your changes are merged into the agent's version. Nothing is saved until you save."_s},
-        {Stage::merged(1), 0,
+        {OutsideStage::merged(1), 0,
          u"Merged \u2014 1 place where you both changed the same lines is marked <<<<<<< in the file. Keep what "
          "you want, then save."_s},
-        {Stage::merged(3), 0,
+        {OutsideStage::merged(3), 0,
          u"Merged \u2014 3 places where you both changed the same lines are marked <<<<<<< in the file. Keep "
          "what you want, then save."_s},
-        {Stage::asking(), 0, u"The agent changed this file while you were editing it."_s},
-        {Stage::waiting(), 12,
+        {OutsideStage::asking(), 0, u"The agent changed this file while you were editing it."_s},
+        {OutsideStage::waiting(), 12,
          u"Waiting for the agent to finish with this file \u2014 last changed 12s ago. Your changes merge in after "
          "5s of quiet."_s},
-        {Stage::deleted(), 0,
+        {OutsideStage::deleted(), 0,
          u"The agent deleted this file. Your version is still here, unsaved \u2014 save to put it back."_s},
     };
     for (const Case& each : cases)
@@ -98,7 +98,7 @@ TEST_F(OutsideChangeBannerTest, WaitingCountsTheQuietSecondsThenMergeNowMerges)
     EXPECT_FALSE(banner().isCounting());
 
     click(button<AccentButton>(u"Wait and merge my changes"_s));
-    EXPECT_EQ(m_tab->document().outside->stage, Stage::waiting());
+    EXPECT_EQ(m_tab->document().outside->stage, OutsideStage::waiting());
     EXPECT_EQ(titles(), (QStringList{u"Discard my changes"_s, u"Merge now"_s}));
     EXPECT_TRUE(banner().isCounting());
     EXPECT_TRUE(banner().message().contains(u"last changed 0s ago"_s));
@@ -111,7 +111,7 @@ TEST_F(OutsideChangeBannerTest, WaitingCountsTheQuietSecondsThenMergeNowMerges)
     ASSERT_TRUE(waitUntil([&] { return banner().message().contains(u"last changed 0s ago"_s); }));
 
     click(button<OutlineButton>(u"Merge now"_s));
-    EXPECT_EQ(m_tab->document().outside->stage.kind, Stage::Kind::merged);
+    EXPECT_EQ(m_tab->document().outside->stage.kind, OutsideStage::Kind::merged);
     EXPECT_EQ(titles(), QStringList{u"OK"_s});
     EXPECT_FALSE(banner().isCounting());
 }
@@ -119,7 +119,7 @@ TEST_F(OutsideChangeBannerTest, WaitingCountsTheQuietSecondsThenMergeNowMerges)
 TEST_F(OutsideChangeBannerTest, AMergeWithoutConflictsIsCalmAndOKTakesItAway)
 {
     m_workspace->mergeOutsideChange();
-    ASSERT_EQ(m_tab->document().outside->stage, Stage::merged(0));
+    ASSERT_EQ(m_tab->document().outside->stage, OutsideStage::merged(0));
     EXPECT_EQ(dot(), m_pane->look().palette.accent);
 
     click(button<OutlineButton>(u"OK"_s));
@@ -142,7 +142,7 @@ TEST_F(OutsideChangeBannerTest, DiscardTakesTheFileAsItIsOnDisk)
 TEST_F(OutsideChangeBannerTest, ADeletedFileOffersOnlyOKAndKeepsTheText)
 {
     CodeDocument document = m_tab->document();
-    document.outside->stage = Stage::deleted();
+    document.outside->stage = OutsideStage::deleted();
     m_tab->setDocument(document);
     EXPECT_EQ(titles(), QStringList{u"OK"_s});
     EXPECT_EQ(dot(), diskChangeAmber());

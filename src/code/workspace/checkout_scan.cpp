@@ -48,6 +48,10 @@ void CheckoutScan::close()
     m_isScanning = false;
     m_rescanPending = false;
     m_isStale = false;
+    if (m_base != CodeBase::lastCommit()) {
+        m_base = CodeBase::lastCommit();
+        Q_EMIT baseChanged();
+    }
     if (m_scan) {
         m_scan.reset();
         Q_EMIT scanChanged();
@@ -96,6 +100,18 @@ void CheckoutScan::rescan()
         [this, generation = m_generation](std::pair<std::optional<TreeScan>, double> done) {
             apply(std::move(done.first), done.second, generation);
         });
+}
+
+void CheckoutScan::setBase(const CodeBase& base)
+{
+    if (base == m_base)
+        return;
+    m_base = base;
+    Q_EMIT baseChanged();
+    // A scan against the old base is not shown.
+    if (m_isScanning)
+        m_isStale = true;
+    rescan();
 }
 
 void CheckoutScan::changedHere(const std::function<QList<CodeFile>(const QList<CodeFile>&)>& follow)

@@ -53,6 +53,10 @@ public:
     // trusted.
     void changedHere(const std::function<QList<CodeFile>(const QList<CodeFile>&)>& follow);
     bool isScanning() const { return m_isScanning; }
+    // What the scans compare the working tree with; the last commit for
+    // every checkout opened. A new base rescans; the same one changes nothing.
+    const CodeBase& base() const { return m_base; }
+    void setBase(const CodeBase& base);
     // Seconds the last scan took.
     double lastDuration() const { return m_lastDuration; }
     const FolderWatcher* watcher() const { return m_watcher.get(); }
@@ -62,6 +66,7 @@ public:
 
 Q_SIGNALS:
     void scanChanged();
+    void baseChanged();
     // A scan of the current checkout was applied.
     void applied(CheckoutScan::Applied applied);
     // Something changed below a watched folder.

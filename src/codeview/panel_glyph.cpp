@@ -1,0 +1,31 @@
+#include "codeview/panel_glyph.h"
+
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
+#include "ui/kit_painting.h"
+
+#include <QPainter>
+
+PanelGlyph::PanelGlyph(QChar glyph, const QString& help, QWidget* parent) : KitButton(parent), m_glyph(glyph)
+{
+    setToolTip(help);
+    setAccessibleName(help);
+    setFixedSize(sizeHint());
+}
+
+void PanelGlyph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Look shown = look();
+    if (isHovering()) {
+        QColor hover = shown.palette.cardh;
+        hover.setAlphaF(hover.alphaF() * 0.6);
+        KitPainting::fillRounded(painter, rect(), 5, hover);
+    }
+    const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 11 * shown.textScale);
+    const QString text{m_glyph};
+    const QSizeF size = KitPainting::textSize(text, font);
+    KitPainting::drawText(painter, QRectF((width() - size.width()) / 2, 0, size.width(), height()), text, font,
+                          isHovering() ? shown.palette.accent : shown.palette.ink2);
+}
