@@ -21,7 +21,6 @@ LogPanel::LogPanel(CodeWorkspace& workspace, QWidget* parent)
     : SidebarPanel(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("logPanel"));
-    noteLabel().setText(QStringLiteral("No commits yet."));
 
     connect(&m_workspace, &CodeWorkspace::logChanged, this, &LogPanel::showLog);
     connect(&m_workspace.checkoutScan(), &CheckoutScan::baseChanged, this, &LogPanel::markBase);
@@ -66,7 +65,7 @@ void LogPanel::showLog()
         m_rows.append(row);
     }
     markBase();
-    noteLabel().setVisible(m_rows.isEmpty());
+    setNote(QStringLiteral("No commits yet."), m_rows.isEmpty() ? NoteShown::yes : NoteShown::no);
 }
 
 void LogPanel::markBase()

@@ -70,6 +70,7 @@ PullRequestRow::PullRequestRow(const PullRequestCache& request, const Checkout& 
         branchLine->addWidget(m_checks);
     }
     column->addLayout(branchLine);
+    m_status->setElide(Qt::ElideRight);
     column->addWidget(m_status);
 }
 

@@ -168,8 +168,7 @@ void PullRequestsPanel::rebuild()
     const bool connected = m_project && m_project->remote();
     scroll().setVisible(connected);
     if (!connected) {
-        noteLabel().setText(notConnectedText);
-        noteLabel().setVisible(true);
+        setNote(notConnectedText, NoteShown::yes);
         return;
     }
     const QList<PullRequestCache*> requests = pullRequests();
@@ -206,9 +205,7 @@ void PullRequestsPanel::rebuild()
         column().insertWidget(place++, row);
         m_rows.append(row);
     }
-    noteLabel().setText(QStringLiteral("No open pull requests."));
-    noteLabel().setVisible(requests.isEmpty());
-    noteLabel().raise();
+    setNote(QStringLiteral("No open pull requests."), requests.isEmpty() ? NoteShown::yes : NoteShown::no);
 }
 
 QWidget* PullRequestsPanel::makeSection(const QString& branch)
@@ -235,9 +232,10 @@ QWidget* PullRequestsPanel::makeSection(const QString& branch)
             *std::ranges::find_if(requests, [&](const PullRequestCache* r) { return r->headRefName() == branch; });
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(new StyledLabel(PullRequestRow::numberText(*open) + QStringLiteral(" is open for it"),
-                                       GSFont::small, StyledLabel::role(&Palette::ink2)));
-        row->addStretch(1);
+        auto* sentence = new StyledLabel(PullRequestRow::numberText(*open) + QStringLiteral(" is open for it"),
+                                         GSFont::small, StyledLabel::role(&Palette::ink2));
+        sentence->setElide(Qt::ElideRight);
+        row->addWidget(sentence, 1);
         auto* reviewButton = new QuietButton(QStringLiteral("Review"), GSFont::small);
         reviewButton->setObjectName(QStringLiteral("reviewCheckout"));
         const QString nodeID = open->nodeID();

@@ -1,5 +1,6 @@
 #include "codeview/sidebar_panel.h"
 
+#include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
 
@@ -27,10 +28,34 @@ StyledLabel& SidebarPanel::note()
     return *m_note;
 }
 
+void SidebarPanel::setNote(const QString& text, NoteShown shown)
+{
+    m_note->setText(text);
+    m_note->setVisible(shown == NoteShown::yes);
+    placeNote();
+}
+
 void SidebarPanel::resizeEvent(QResizeEvent* event)
 {
     KitWidget::resizeEvent(event);
     m_scroll->setGeometry(rect());
-    m_note->setGeometry(rect().adjusted(24, 24, -24, -24));
+    placeNote();
+}
+
+bool SidebarPanel::event(QEvent* event)
+{
+    const bool handled = KitWidget::event(event);
+    // The note's lines follow the text scale.
+    if (event->type() == LookScope::changeEventType())
+        placeNote();
+    return handled;
+}
+
+void SidebarPanel::placeNote()
+{
+    // Centred in the panel, its lines wrapped within an inset of 24.
+    const QRect room = rect().adjusted(24, 24, -24, -24);
+    const int height = std::min(m_note->heightForWidth(room.width()), room.height());
+    m_note->setGeometry(room.left(), room.top() + (room.height() - height) / 2, room.width(), height);
     m_note->raise();
 }

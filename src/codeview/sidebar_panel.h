@@ -22,14 +22,19 @@ protected:
     // The list's column; rows go in before its trailing stretch.
     QVBoxLayout& column() { return *m_column; }
     QuietScroll& scroll() { return *m_scroll; }
-    StyledLabel& noteLabel() { return *m_note; }
+    // Shows `text` centred over the list, or hides the note.
+    enum class NoteShown { no, yes };
+    void setNote(const QString& text, NoteShown shown);
 
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Brings the panel up to date with what changed, before a part of it is
     // read.
     virtual void freshen() {}
 
 private:
+    void placeNote();
+
     QuietScroll* m_scroll;
     QVBoxLayout* m_column;
     StyledLabel* m_note;
