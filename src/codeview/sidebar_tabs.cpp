@@ -2,6 +2,7 @@
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/sidebar_tab.h"
+#include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/quiet_button.h"
 
@@ -39,8 +40,10 @@ SidebarTabs::SidebarTabs(CodeWorkspace& workspace, QWidget* parent)
     row->setContentsMargins(0, 0, 8, 1);
     row->setSpacing(0);
     for (const TabSpec& spec : tabSpecs) {
-        auto* tab =
-            new SidebarTab(QString::fromUtf8(spec.title), QChar(spec.glyph), QString::fromUtf8(spec.help), this);
+        QString help = QString::fromUtf8(spec.help);
+        if (spec.mode == Mode::search)
+            help += QStringLiteral("  ") + CommandKeys::printed(CommandKeys::keys(CommandKeys::Command::searchFiles));
+        auto* tab = new SidebarTab(QString::fromUtf8(spec.title), QChar(spec.glyph), help, this);
         const Mode mode = spec.mode;
         connect(tab, &SidebarTab::clicked, this, [this, mode] {
             // The search tab asks for the search field each time it is
@@ -54,13 +57,26 @@ SidebarTabs::SidebarTabs(CodeWorkspace& workspace, QWidget* parent)
         m_tabs.append(tab);
     }
     row->addStretch(1);
-    m_hide->setToolTip(QStringLiteral("Hide the files"));
-    m_hide->setAccessibleName(QStringLiteral("Hide the files"));
+    const QString hideHelp = QStringLiteral("Hide the files  ") +
+                             CommandKeys::printed(CommandKeys::keys(CommandKeys::Command::showFiles));
+    m_hide->setToolTip(hideHelp);
+    m_hide->setAccessibleName(hideHelp);
     connect(m_hide, &QuietButton::clicked, this,
             [this] { m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsBrowser); });
     row->addWidget(m_hide);
     connect(&m_workspace, &CodeWorkspace::sidebarChanged, this, &SidebarTabs::follow);
+    connect(&m_workspace.git(), &SourceControl::stateChanged, this, &SidebarTabs::follow);
     follow();
+}
+
+SidebarTabs::GitBadge SidebarTabs::gitBadge(const std::optional<GitState>& state)
+{
+    if (!state)
+        return {};
+    if (!state->conflicted.isEmpty())
+        return {u'!' + QString::number(state->conflicted.size()), true};
+    const qsizetype changed = state->staged.size() + state->unstaged.size();
+    return {changed > 0 ? std::optional(QString::number(changed)) : std::nullopt, false};
 }
 
 void SidebarTabs::setPullCount(int count)
@@ -70,6 +86,8 @@ void SidebarTabs::setPullCount(int count)
 
 void SidebarTabs::follow()
 {
+    const GitBadge git = gitBadge(m_workspace.git().state());
+    m_tabs[qsizetype(Mode::git)]->setBadge(git.text, git.isWarning);
     for (qsizetype index = 0; index < m_tabs.size(); ++index)
         m_tabs[index]->setActive(tabSpecs[index].mode == m_workspace.sidebarMode());
 }

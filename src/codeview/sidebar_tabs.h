@@ -1,8 +1,11 @@
 #pragma once
 
+#include "git/git_state.h"
 #include "ui/kit_widget.h"
 
 #include <QList>
+
+#include <optional>
 
 class CodeWorkspace;
 class QuietButton;
@@ -15,6 +18,17 @@ class SidebarTabs : public KitWidget {
     Q_OBJECT
 
 public:
+    // The git tab's badge: "!" and the count of conflicted files, as a
+    // warning; else the count of staged and unstaged files; none when the
+    // status is not read or nothing changed.
+    struct GitBadge {
+        std::optional<QString> text;
+        bool isWarning = false;
+
+        friend bool operator==(const GitBadge&, const GitBadge&) = default;
+    };
+    static GitBadge gitBadge(const std::optional<GitState>& state);
+
     explicit SidebarTabs(CodeWorkspace& workspace, QWidget* parent = nullptr);
 
     // The number of the project's pull requests, shown on their tab.
