@@ -20,5 +20,7 @@ void CodeWorkspace::loadLog()
                 return;
             m_log = entries;
             Q_EMIT logChanged();
-        });
+        },
+        // The user waits for the log panel to fill.
+        PoolPriority::userInitiated);
 }
