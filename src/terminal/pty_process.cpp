@@ -1,0 +1,193 @@
+#include "terminal/pty_process.h"
+
+#include "terminal/process_exit_watch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One read takes at most this much before the event loop runs again, so a
+// flood of output leaves room for keys, painting and other terminals.
+constexpr qsizetype ptyReadSlice = 64 * 1024;
+
+std::vector<QByteArray> ptyBytes(const QStringList& texts)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(std::size_t(texts.size()));
+    for (const QString& text : texts)
+        bytes.push_back(text.toUtf8());
+    return bytes;
+}
+
+std::vector<char*> ptyPointers(std::vector<QByteArray>& bytes)
+{
+    std::vector<char*> pointers;
+    for (QByteArray& item : bytes)
+        pointers.push_back(item.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Collects a child that outlived its terminal, so it leaves no zombie; it
+// goes when the child does.
+void ptyReapLater(int processId)
+{
+    auto self = std::make_shared<QPointer<ProcessExitWatch>>();
+    *self = new ProcessExitWatch(
+        processId,
+        [self](std::optional<int>) {
+            if (*self)
+                (*self)->deleteLater();
+        },
+        QCoreApplication::instance());
+}
+
+} // namespace
+
+PtyProcess::PtyProcess(QObject* parent) : QObject(parent) {}
+
+PtyProcess::~PtyProcess()
+{
+    terminate();
+}
+
+std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int rows, int columns)
+{
+    if (m_processId)
+        return std::unexpected(TerminalError(QStringLiteral("This terminal has already started a program.")));
+    std::vector<QByteArray> argumentBytes = ptyBytes(QStringList{launch.program} + launch.arguments);
+    std::vector<QByteArray> environmentBytes = ptyBytes(launch.environment);
+    std::vector<char*> argv = ptyPointers(argumentBytes);
+    std::vector<char*> envp = ptyPointers(environmentBytes);
+    const QByteArray program = launch.program.toUtf8();
+    const QByteArray folder = launch.folder.toUtf8();
+    const QByteArray noProgram = QStringLiteral("The program “%1” could not be started: ").arg(launch.program).toUtf8();
+    const QByteArray noFolder = QStringLiteral("The folder “%1” could not be opened: ").arg(launch.folder).toUtf8();
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
+    size.ws_col = static_cast<unsigned short>(std::max(columns, 1));
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0)
+        return std::unexpected(TerminalError(
+            QStringLiteral("No terminal could be opened: %1.").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    if (child == 0) {
+        // Only calls that are safe after fork: the texts were made before it.
+        const auto fail = [](const QByteArray& what) {
+            const char* reason = std::strerror(errno);
+            [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, what.constData(), std::size_t(what.size()));
+            written = ::write(STDOUT_FILENO, reason, std::strlen(reason));
+            written = ::write(STDOUT_FILENO, ".\r\n", 3);
+            ::_exit(notStarted);
+        };
+        ::signal(SIGPIPE, SIG_DFL);
+        if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
+            fail(noFolder);
+        ::execve(program.constData(), argv.data(), envp.data());
+        fail(noProgram);
+    }
+    m_master = master;
+    m_processId = child;
+    m_running = true;
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    m_reader = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_reader.get(), &QSocketNotifier::activated, this, &PtyProcess::readSome);
+    m_writer = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
+    m_writer->setEnabled(false);
+    connect(m_writer.get(), &QSocketNotifier::activated, this, &PtyProcess::flushPending);
+    m_exitWatch = std::make_unique<ProcessExitWatch>(child, [this](std::optional<int> code) {
+        m_running = false;
+        // What the program wrote before it ended is still in the terminal.
+        while (readSome()) {
+        }
+        Q_EMIT finished(code);
+    });
+    return {};
+}
+
+bool PtyProcess::readSome()
+{
+    if (m_master < 0 || !m_reader || !m_reader->isEnabled())
+        return false;
+    QByteArray bytes(ptyReadSlice, Qt::Uninitialized);
+    const ssize_t count = ::read(m_master, bytes.data(), std::size_t(bytes.size()));
+    if (count > 0) {
+        bytes.truncate(count);
+        Q_EMIT output(bytes);
+        return true;
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return false;
+    // The last program holding the terminal let it go (EIO): nothing more comes.
+    m_reader->setEnabled(false);
+    return false;
+}
+
+void PtyProcess::write(QByteArrayView bytes)
+{
+    if (m_master < 0 || bytes.isEmpty())
+        return;
+    m_pending.append(bytes);
+    flushPending();
+}
+
+void PtyProcess::flushPending()
+{
+    while (!m_pending.isEmpty()) {
+        const ssize_t count = ::write(m_master, m_pending.constData(), std::size_t(m_pending.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno != EAGAIN) {
+            m_pending.clear();
+            break;
+        }
+        if (count <= 0)
+            break;
+        m_pending.remove(0, count);
+    }
+    if (m_writer)
+        m_writer->setEnabled(!m_pending.isEmpty());
+}
+
+void PtyProcess::resize(int rows, int columns)
+{
+    if (m_master < 0)
+        return;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(std::max(rows, 1));
+    size.ws_col = static_cast<unsigned short>(std::max(columns, 1));
+    ::ioctl(m_master, TIOCSWINSZ, &size);
+}
+
+void PtyProcess::closeTerminal()
+{
+    m_reader.reset();
+    m_writer.reset();
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+void PtyProcess::terminate()
+{
+    closeTerminal();
+    if (!m_running)
+        return;
+    ::kill(m_processId, SIGTERM);
+    m_running = false;
+    m_exitWatch.reset();
+    ptyReapLater(m_processId);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "terminal/terminal_error.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+class ProcessExitWatch;
+class QSocketNotifier;
+
+// A program on a pseudo-terminal of its own. Its output is read through the
+// event loop a slice at a time, so a program that floods the terminal never
+// holds up the interface and never piles up memory: the pseudo-terminal's
+// buffer fills and the program waits until the reader catches up.
+class PtyProcess : public QObject {
+    Q_OBJECT
+
+public:
+    // What to run: the program's path, its arguments (without its name), its
+    // whole environment as NAME=value texts, and the folder it starts in.
+    struct Launch {
+        QString program;
+        QStringList arguments;
+        QStringList environment;
+        QString folder;
+    };
+
+    // The code a program that could not be started ends with, as shells do.
+    static constexpr int notStarted = 127;
+
+    explicit PtyProcess(QObject* parent = nullptr);
+    // Ends the program the way `terminate` does.
+    ~PtyProcess() override;
+
+    // Starts the program on a pseudo-terminal of `rows` by `columns`. A program
+    // that cannot be run writes why into the terminal and ends with 127.
+    std::expected<void, TerminalError> start(const Launch& launch, int rows, int columns);
+    // The child's process id, 0 before a start.
+    int processId() const { return m_processId; }
+    bool isRunning() const { return m_running; }
+    void write(QByteArrayView bytes);
+    // Tells the program the terminal's new size (it gets SIGWINCH).
+    void resize(int rows, int columns);
+    // Closes the pseudo-terminal and sends SIGTERM.
+    void terminate();
+
+Q_SIGNALS:
+    void output(const QByteArray& bytes);
+    // The program ended: its exit code, none when a signal ended it.
+    void finished(std::optional<int> exitCode);
+
+private:
+    // Reads one slice; false when there was nothing to read.
+    bool readSome();
+    void flushPending();
+    void closeTerminal();
+
+    int m_master = -1;
+    int m_processId = 0;
+    bool m_running = false;
+    QByteArray m_pending;
+    std::unique_ptr<QSocketNotifier> m_reader;
+    std::unique_ptr<QSocketNotifier> m_writer;
+    std::unique_ptr<ProcessExitWatch> m_exitWatch;
+};

@@ -1,0 +1,444 @@
+#include "terminal/terminal_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+// The engine's callbacks reach the screen through this friend, so that the
+// header needs none of the engine's types.
+struct TerminalScreenCallbacks {
+    static int damage(VTermRect, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->m_damaged = true;
+        return 1;
+    }
+    static int moveCursor(VTermPos, VTermPos, int, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->m_damaged = true;
+        return 1;
+    }
+    static int setTermProp(VTermProp property, VTermValue* value, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->setProperty(property, value);
+        return 1;
+    }
+    static int pushLine(int columns, const VTermScreenCell* cells, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->pushLine(columns, cells);
+        return 1;
+    }
+    static int popLine(int columns, VTermScreenCell* cells, void* user)
+    {
+        return static_cast<TerminalScreen*>(user)->popLine(columns, cells) ? 1 : 0;
+    }
+    static void output(const char* bytes, size_t length, void* user)
+    {
+        auto* screen = static_cast<TerminalScreen*>(user);
+        if (screen->m_output)
+            screen->m_output(QByteArrayView(bytes, qsizetype(length)));
+    }
+};
+
+namespace {
+
+const VTermScreenCallbacks screenCallbacks = {
+    .damage = &TerminalScreenCallbacks::damage,
+    .moverect = nullptr,
+    .movecursor = &TerminalScreenCallbacks::moveCursor,
+    .settermprop = &TerminalScreenCallbacks::setTermProp,
+    .bell = nullptr,
+    .resize = nullptr,
+    .sb_pushline = &TerminalScreenCallbacks::pushLine,
+    .sb_popline = &TerminalScreenCallbacks::popLine,
+};
+
+// The engine marks the column that a wide character to its left covers with
+// this in place of a character.
+constexpr std::uint32_t screenCoveredColumn = 0xFFFFFFFF;
+
+VTermModifier screenModifiers(Qt::KeyboardModifiers modifiers)
+{
+    int result = VTERM_MOD_NONE;
+    if (modifiers & Qt::ShiftModifier)
+        result |= VTERM_MOD_SHIFT;
+    if (modifiers & Qt::AltModifier)
+        result |= VTERM_MOD_ALT;
+    if (modifiers & Qt::ControlModifier)
+        result |= VTERM_MOD_CTRL;
+    return VTermModifier(result);
+}
+
+std::optional<VTermKey> screenKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VTERM_KEY_ENTER;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VTERM_KEY_TAB;
+    case Qt::Key_Backspace:
+        return VTERM_KEY_BACKSPACE;
+    case Qt::Key_Escape:
+        return VTERM_KEY_ESCAPE;
+    case Qt::Key_Up:
+        return VTERM_KEY_UP;
+    case Qt::Key_Down:
+        return VTERM_KEY_DOWN;
+    case Qt::Key_Left:
+        return VTERM_KEY_LEFT;
+    case Qt::Key_Right:
+        return VTERM_KEY_RIGHT;
+    case Qt::Key_Insert:
+        return VTERM_KEY_INS;
+    case Qt::Key_Delete:
+        return VTERM_KEY_DEL;
+    case Qt::Key_Home:
+        return VTERM_KEY_HOME;
+    case Qt::Key_End:
+        return VTERM_KEY_END;
+    case Qt::Key_PageUp:
+        return VTERM_KEY_PAGEUP;
+    case Qt::Key_PageDown:
+        return VTERM_KEY_PAGEDOWN;
+    default:
+        break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return VTermKey(VTERM_KEY_FUNCTION(qtKey - Qt::Key_F1 + 1));
+    return std::nullopt;
+}
+
+QString screenChars(const std::uint32_t* chars, int from)
+{
+    QString text;
+    for (int i = from; i < VTERM_MAX_CHARS_PER_CELL && chars[i]; ++i)
+        text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 1);
+    return text;
+}
+
+} // namespace
+
+std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) const
+{
+    return std::hash<std::uint64_t>{}((std::uint64_t(style.foreground) << 32 | style.background) ^
+                                      (std::uint64_t(style.flags) << 56) ^
+                                      (std::uint64_t(std::uint16_t(style.foregroundIndex)) << 40) ^
+                                      std::uint64_t(std::uint16_t(style.backgroundIndex)) << 20);
+}
+
+TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, 1))),
+      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)),
+      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0)))
+{
+    m_styles.push_back(TerminalStyle{});
+    m_styleIndex.emplace(TerminalStyle{}, 0);
+    vterm_set_utf8(m_vterm, 1);
+    vterm_output_set_callback(m_vterm, &TerminalScreenCallbacks::output, this);
+    vterm_screen_set_callbacks(m_screen, &screenCallbacks, this);
+    vterm_screen_enable_altscreen(m_screen, 1);
+    // Damage is only noted, so the engine may merge it as widely as it likes.
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
+    vterm_screen_reset(m_screen, 1);
+}
+
+TerminalScreen::~TerminalScreen()
+{
+    vterm_free(m_vterm);
+}
+
+void TerminalScreen::setOutput(std::function<void(QByteArrayView)> output)
+{
+    m_output = std::move(output);
+}
+
+void TerminalScreen::write(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    vterm_input_write(m_vterm, bytes.data(), std::size_t(bytes.size()));
+    vterm_screen_flush_damage(m_screen);
+    if (std::exchange(m_damaged, false))
+        Q_EMIT changed();
+}
+
+void TerminalScreen::resize(int rows, int columns)
+{
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows == m_rows && columns == m_columns)
+        return;
+    m_rows = rows;
+    m_columns = columns;
+    vterm_set_size(m_vterm, rows, columns);
+    vterm_screen_flush_damage(m_screen);
+    m_damaged = false;
+    Q_EMIT changed();
+}
+
+TerminalCell TerminalScreen::fromVterm(const void* given) const
+{
+    const auto& cell = *static_cast<const VTermScreenCell*>(given);
+    TerminalCell result;
+    if (cell.chars[0] == screenCoveredColumn) {
+        result.width = 0;
+        return result;
+    }
+    result.text = screenChars(cell.chars, 0);
+    result.width = cell.width;
+    TerminalStyle& style = result.style;
+    style.flags = 0;
+    const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index, TerminalStyle::Flag isDefault,
+                               bool defaultColour) {
+        if (defaultColour) {
+            index = -1;
+            return isDefault;
+        }
+        index = VTERM_COLOR_IS_INDEXED(&colour) ? std::int16_t(colour.indexed.idx) : std::int16_t(-1);
+        vterm_screen_convert_color_to_rgb(m_screen, &colour);
+        rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+        return TerminalStyle::Flag(0);
+    };
+    style.flags |= colour(cell.fg, style.foreground, style.foregroundIndex, TerminalStyle::defaultForeground,
+                          VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    style.flags |= colour(cell.bg, style.background, style.backgroundIndex, TerminalStyle::defaultBackground,
+                          VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    if (cell.attrs.bold)
+        style.flags |= TerminalStyle::bold;
+    if (cell.attrs.italic)
+        style.flags |= TerminalStyle::italic;
+    if (cell.attrs.underline)
+        style.flags |= TerminalStyle::underline;
+    if (cell.attrs.reverse)
+        style.flags |= TerminalStyle::reverse;
+    if (cell.attrs.strike)
+        style.flags |= TerminalStyle::strike;
+    return result;
+}
+
+std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
+{
+    if (const auto found = m_styleIndex.find(style); found != m_styleIndex.end())
+        return found->second;
+    // A program that paints with more distinct styles than this keeps the
+    // rest of its scrolled lines in the default style.
+    if (m_styles.size() > 0xFFFF)
+        return 0;
+    const auto index = std::uint16_t(m_styles.size());
+    m_styles.push_back(style);
+    m_styleIndex.emplace(style, index);
+    return index;
+}
+
+void TerminalScreen::pushLine(int columns, const void* given)
+{
+    const auto* cells = static_cast<const VTermScreenCell*>(given);
+    if (m_scrollbackLimit == 0) {
+        ++m_dropped;
+        return;
+    }
+    ScrolledLine line;
+    int used = columns;
+    // Blank cells at the end in the default style take no room.
+    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
+           !cells[used - 1].attrs.reverse)
+        --used;
+    line.cells.reserve(std::size_t(used));
+    for (int column = 0; column < used; ++column) {
+        const TerminalCell cell = fromVterm(&cells[column]);
+        PackedCell packed;
+        packed.width = std::uint8_t(cell.width);
+        packed.style = styleIndex(cell.style);
+        if (!cell.text.isEmpty()) {
+            const QList<uint> characters = cell.text.toUcs4();
+            packed.character = characters.front();
+            if (characters.size() > 1) {
+                packed.combined = 1;
+                line.combining.emplace_back(column, cell.text.sliced(QString::fromUcs4(&packed.character, 1).size()));
+            }
+        }
+        line.cells.push_back(packed);
+    }
+    if (m_scrollback.size() == m_scrollbackLimit) {
+        m_scrollback.pop_front();
+        ++m_dropped;
+    }
+    m_scrollback.push_back(std::move(line));
+    m_damaged = true;
+}
+
+bool TerminalScreen::popLine(int columns, void* given)
+{
+    auto* cells = static_cast<VTermScreenCell*>(given);
+    if (m_scrollback.empty())
+        return false;
+    const ScrolledLine line = std::move(m_scrollback.back());
+    m_scrollback.pop_back();
+    for (int column = 0; column < columns; ++column) {
+        VTermScreenCell& cell = cells[column];
+        cell = VTermScreenCell{};
+        cell.width = 1;
+        vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &cell.fg, &cell.bg);
+        if (column >= int(line.cells.size()))
+            continue;
+        const PackedCell& packed = line.cells[std::size_t(column)];
+        const TerminalStyle& style = m_styles[packed.style];
+        cell.width = char(packed.width);
+        cell.chars[0] = packed.width == 0 ? screenCoveredColumn : packed.character;
+        if (packed.combined) {
+            const auto found = std::ranges::find(line.combining, column, &std::pair<int, QString>::first);
+            const QList<uint> more = found == line.combining.end() ? QList<uint>{} : found->second.toUcs4();
+            for (int i = 0; i < more.size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i)
+                cell.chars[i + 1] = more[i];
+        }
+        cell.attrs.bold = style.has(TerminalStyle::bold);
+        cell.attrs.italic = style.has(TerminalStyle::italic);
+        cell.attrs.underline = style.has(TerminalStyle::underline) ? VTERM_UNDERLINE_SINGLE : VTERM_UNDERLINE_OFF;
+        cell.attrs.reverse = style.has(TerminalStyle::reverse);
+        cell.attrs.strike = style.has(TerminalStyle::strike);
+        if (!style.has(TerminalStyle::defaultForeground))
+            vterm_color_rgb(&cell.fg, qRed(style.foreground), qGreen(style.foreground), qBlue(style.foreground));
+        if (!style.has(TerminalStyle::defaultBackground))
+            vterm_color_rgb(&cell.bg, qRed(style.background), qGreen(style.background), qBlue(style.background));
+    }
+    m_damaged = true;
+    return true;
+}
+
+TerminalCell TerminalScreen::cell(int line, int column) const
+{
+    if (line >= 0) {
+        VTermScreenCell cell;
+        if (line >= m_rows || column < 0 || column >= m_columns ||
+            !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
+            return {};
+        return fromVterm(&cell);
+    }
+    const int index = scrollbackSize() + line;
+    if (index < 0 || column < 0)
+        return {};
+    const ScrolledLine& scrolled = m_scrollback[std::size_t(index)];
+    if (column >= int(scrolled.cells.size()))
+        return {};
+    const PackedCell& packed = scrolled.cells[std::size_t(column)];
+    TerminalCell result{.width = packed.width, .style = m_styles[packed.style]};
+    if (packed.character)
+        result.text = QString::fromUcs4(&packed.character, 1);
+    if (packed.combined) {
+        const auto found = std::ranges::find(scrolled.combining, column, &std::pair<int, QString>::first);
+        if (found != scrolled.combining.end())
+            result.text += found->second;
+    }
+    return result;
+}
+
+QString TerminalScreen::lineText(int line) const
+{
+    QString text;
+    for (int column = 0; column < m_columns; ++column) {
+        const TerminalCell cell = this->cell(line, column);
+        if (cell.width == 0)
+            continue;
+        text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+    }
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
+QString TerminalScreen::text(QPoint from, QPoint to) const
+{
+    if (std::pair(to.y(), to.x()) < std::pair(from.y(), from.x()))
+        std::swap(from, to);
+    QStringList lines;
+    for (int line = from.y(); line <= to.y(); ++line) {
+        const int first = line == from.y() ? from.x() : 0;
+        const int last = line == to.y() ? to.x() : m_columns - 1;
+        QString text;
+        for (int column = first; column <= last; ++column) {
+            const TerminalCell cell = this->cell(line, column);
+            if (cell.width != 0)
+                text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+        }
+        while (text.endsWith(u' '))
+            text.chop(1);
+        lines.append(text);
+    }
+    return lines.join(u'\n');
+}
+
+QPoint TerminalScreen::cursor() const
+{
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
+    return {position.col, position.row};
+}
+
+void TerminalScreen::setProperty(int property, const void* value)
+{
+    const auto* given = static_cast<const VTermValue*>(value);
+    TerminalModes modes = m_modes;
+    switch (VTermProp(property)) {
+    case VTERM_PROP_TITLE:
+        m_title = QString::fromUtf8(given->string);
+        Q_EMIT titleChanged(m_title);
+        return;
+    case VTERM_PROP_ALTSCREEN:
+        modes.alternateScreen = given->boolean;
+        break;
+    case VTERM_PROP_CURSORVISIBLE:
+        modes.cursorVisible = given->boolean;
+        break;
+    case VTERM_PROP_MOUSE:
+        modes.mouse = TerminalModes::Mouse(std::clamp(given->number, 0, int(TerminalModes::Mouse::motion)));
+        break;
+    default:
+        return;
+    }
+    m_damaged = true;
+    if (std::exchange(m_modes, modes) != modes)
+        Q_EMIT modesChanged();
+}
+
+void TerminalScreen::sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const VTermModifier mod = screenModifiers(modifiers);
+    if (const std::optional<VTermKey> key = screenKey(qtKey)) {
+        vterm_keyboard_key(m_vterm, *key, mod);
+        return;
+    }
+    // With Control the engine makes the control character from the key's
+    // letter; the typed text would be the control character already.
+    if ((modifiers & Qt::ControlModifier) && qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde) {
+        const char32_t base = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? char32_t(qtKey - Qt::Key_A + 'a') : char32_t(qtKey);
+        vterm_keyboard_unichar(m_vterm, base, VTermModifier(mod & ~VTERM_MOD_SHIFT));
+        return;
+    }
+    for (const uint character : text.toUcs4()) {
+        if (character < 0x20 || character == 0x7F)
+            continue;
+        // Shift is already in the character.
+        vterm_keyboard_unichar(m_vterm, character, VTermModifier(mod & ~VTERM_MOD_SHIFT));
+    }
+}
+
+void TerminalScreen::paste(const QString& text)
+{
+    vterm_keyboard_start_paste(m_vterm);
+    const QByteArray bytes = text.toUtf8();
+    if (m_output)
+        m_output(bytes);
+    vterm_keyboard_end_paste(m_vterm);
+}
+
+void TerminalScreen::mouseMove(int line, int column, Qt::KeyboardModifiers modifiers)
+{
+    vterm_mouse_move(m_vterm, std::clamp(line, 0, m_rows - 1), std::clamp(column, 0, m_columns - 1),
+                     screenModifiers(modifiers));
+}
+
+void TerminalScreen::mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers)
+{
+    vterm_mouse_button(m_vterm, button, pressed, screenModifiers(modifiers));
+}

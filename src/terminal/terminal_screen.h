@@ -1,0 +1,115 @@
+#pragma once
+
+#include "terminal/terminal_cell.h"
+#include "terminal/terminal_modes.h"
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QPoint>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// The emulator of one terminal: it takes the bytes a program writes, keeps the
+// grid and the lines scrolled off its top, and turns keys, pastes and mouse
+// reports into the bytes the program reads, handed to the output function.
+// It paints nothing and owns no process, so a view shows it and a test reads
+// it the same way.
+//
+// Lines are numbered from the top of the screen: 0 … rows − 1 on the screen,
+// −1 … −scrollbackSize() for the lines above it, −1 the newest of those.
+class TerminalScreen : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultScrollback = 10'000;
+
+    TerminalScreen(int rows, int columns, int scrollbackLimit = defaultScrollback, QObject* parent = nullptr);
+    ~TerminalScreen() override;
+
+    // Where the bytes for the program go (keys, pastes, answers to queries).
+    void setOutput(std::function<void(QByteArrayView)> output);
+    // Bytes the program wrote.
+    void write(QByteArrayView bytes);
+    void resize(int rows, int columns);
+
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+    int scrollbackSize() const { return int(m_scrollback.size()); }
+    // How many lines ever left the scrollback's far end, so that a place in
+    // the text can be kept while lines keep scrolling.
+    std::uint64_t droppedLines() const { return m_dropped; }
+    TerminalCell cell(int line, int column) const;
+    // A line's text, blanks at its end left out.
+    QString lineText(int line) const;
+    // The text between two places (line, column), both included, as a
+    // selection copies it: lines joined by line feeds.
+    QString text(QPoint from, QPoint to) const;
+    // Column (x) and line (y) of the cursor.
+    QPoint cursor() const;
+    TerminalModes modes() const { return m_modes; }
+    QString title() const { return m_title; }
+
+    // A key pressed with the modifiers; `text` is what it types, if anything.
+    void sendKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+    // Text pasted: between the bracketed-paste marks when the program asked
+    // for them.
+    void paste(const QString& text);
+    // Mouse reports at a zero-based line and column on the screen; buttons
+    // are xterm's: 1 to 3, and 4 and 5 for the wheel.
+    void mouseMove(int line, int column, Qt::KeyboardModifiers modifiers);
+    void mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers);
+
+Q_SIGNALS:
+    // The grid, the cursor or the scrollback changed; emitted once per write.
+    void changed();
+    void titleChanged(const QString& title);
+    void modesChanged();
+
+private:
+    // A cell as the scrollback keeps it: 8 bytes, the style shared by index.
+    // Characters that combine with the base one are rare and kept aside.
+    struct PackedCell {
+        char32_t character = 0;
+        std::uint16_t style = 0;
+        std::uint8_t width = 1;
+        std::uint8_t combined = 0;
+    };
+    struct ScrolledLine {
+        std::vector<PackedCell> cells;
+        std::vector<std::pair<int, QString>> combining;
+    };
+    struct StyleHash {
+        std::size_t operator()(const TerminalStyle& style) const;
+    };
+    friend struct TerminalScreenCallbacks;
+
+    // The engine's cell types have no names to declare here; these take
+    // its cells.
+    TerminalCell fromVterm(const void* cell) const;
+    std::uint16_t styleIndex(const TerminalStyle& style);
+    void pushLine(int columns, const void* cells);
+    bool popLine(int columns, void* cells);
+    void setProperty(int property, const void* value);
+
+    VTerm* m_vterm;
+    VTermScreen* m_screen;
+    int m_rows;
+    int m_columns;
+    std::size_t m_scrollbackLimit;
+    std::deque<ScrolledLine> m_scrollback;
+    std::uint64_t m_dropped = 0;
+    std::vector<TerminalStyle> m_styles;
+    std::unordered_map<TerminalStyle, std::uint16_t, StyleHash> m_styleIndex;
+    std::function<void(QByteArrayView)> m_output;
+    TerminalModes m_modes;
+    QString m_title;
+    bool m_damaged = false;
+};
