@@ -177,33 +177,24 @@ void TerminalScreen::resize(int rows, int columns)
     Q_EMIT changed();
 }
 
-TerminalCell TerminalScreen::fromVterm(const void* given) const
+TerminalStyle TerminalScreen::styleOf(const void* given) const
 {
     const auto& cell = *static_cast<const VTermScreenCell*>(given);
-    TerminalCell result;
-    if (cell.chars[0] == screenCoveredColumn) {
-        result.width = 0;
-        return result;
-    }
-    result.text = screenChars(cell.chars, 0);
-    result.width = cell.width;
-    TerminalStyle& style = result.style;
+    TerminalStyle style;
     style.flags = 0;
-    const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index, TerminalStyle::Flag isDefault,
-                               bool defaultColour) {
-        if (defaultColour) {
-            index = -1;
-            return isDefault;
-        }
+    const auto colour = [this](VTermColor colour, QRgb& rgb, std::int16_t& index) {
         index = VTERM_COLOR_IS_INDEXED(&colour) ? std::int16_t(colour.indexed.idx) : std::int16_t(-1);
         vterm_screen_convert_color_to_rgb(m_screen, &colour);
         rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-        return TerminalStyle::Flag(0);
     };
-    style.flags |= colour(cell.fg, style.foreground, style.foregroundIndex, TerminalStyle::defaultForeground,
-                          VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-    style.flags |= colour(cell.bg, style.background, style.backgroundIndex, TerminalStyle::defaultBackground,
-                          VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+        style.flags |= TerminalStyle::defaultForeground;
+    else
+        colour(cell.fg, style.foreground, style.foregroundIndex);
+    if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+        style.flags |= TerminalStyle::defaultBackground;
+    else
+        colour(cell.bg, style.background, style.backgroundIndex);
     if (cell.attrs.bold)
         style.flags |= TerminalStyle::bold;
     if (cell.attrs.italic)
@@ -214,13 +205,26 @@ TerminalCell TerminalScreen::fromVterm(const void* given) const
         style.flags |= TerminalStyle::reverse;
     if (cell.attrs.strike)
         style.flags |= TerminalStyle::strike;
-    return result;
+    return style;
+}
+
+TerminalCell TerminalScreen::fromVterm(const void* given) const
+{
+    const auto& cell = *static_cast<const VTermScreenCell*>(given);
+    if (cell.chars[0] == screenCoveredColumn)
+        return {.width = 0};
+    return {.text = screenChars(cell.chars, 0), .width = cell.width, .style = styleOf(given)};
 }
 
 std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
 {
-    if (const auto found = m_styleIndex.find(style); found != m_styleIndex.end())
+    // Runs of one style are the rule; the last answer serves most cells.
+    if (m_lastStyle < m_styles.size() && m_styles[m_lastStyle] == style)
+        return std::uint16_t(m_lastStyle);
+    if (const auto found = m_styleIndex.find(style); found != m_styleIndex.end()) {
+        m_lastStyle = found->second;
         return found->second;
+    }
     // A program that paints with more distinct styles than this keeps the
     // rest of its scrolled lines in the default style.
     if (m_styles.size() > 0xFFFF)
@@ -238,7 +242,16 @@ void TerminalScreen::pushLine(int columns, const void* given)
         ++m_dropped;
         return;
     }
+    // A full scrollback lends the line it lets go to the new one, so a long
+    // stream of output reuses memory instead of asking for more.
     ScrolledLine line;
+    if (m_scrollback.size() == m_scrollbackLimit) {
+        line = std::move(m_scrollback.front());
+        m_scrollback.pop_front();
+        ++m_dropped;
+        line.cells.clear();
+        line.combining.clear();
+    }
     int used = columns;
     // Blank cells at the end in the default style take no room.
     while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
@@ -246,24 +259,25 @@ void TerminalScreen::pushLine(int columns, const void* given)
         --used;
     line.cells.reserve(std::size_t(used));
     for (int column = 0; column < used; ++column) {
-        const TerminalCell cell = fromVterm(&cells[column]);
+        const VTermScreenCell& cell = cells[column];
         PackedCell packed;
-        packed.width = std::uint8_t(cell.width);
-        packed.style = styleIndex(cell.style);
-        if (!cell.text.isEmpty()) {
-            const QList<uint> characters = cell.text.toUcs4();
-            packed.character = characters.front();
-            if (characters.size() > 1) {
+        packed.style = styleIndex(styleOf(&cell));
+        if (cell.chars[0] == screenCoveredColumn) {
+            packed.width = 0;
+        } else {
+            packed.width = std::uint8_t(cell.width);
+            packed.character = cell.chars[0];
+            if (cell.chars[0] && cell.chars[1]) {
                 packed.combined = 1;
-                line.combining.emplace_back(column, cell.text.sliced(QString::fromUcs4(&packed.character, 1).size()));
+                line.combining.emplace_back(column, screenChars(cell.chars, 1));
             }
         }
         line.cells.push_back(packed);
     }
-    if (m_scrollback.size() == m_scrollbackLimit) {
-        m_scrollback.pop_front();
-        ++m_dropped;
-    }
+    // Few lines are longer than the grid's width now; a line kept this large
+    // for a once-wide screen would waste its room for the whole scrollback.
+    if (line.cells.capacity() > std::size_t(columns) * 2)
+        line.cells.shrink_to_fit();
     m_scrollback.push_back(std::move(line));
     m_damaged = true;
 }

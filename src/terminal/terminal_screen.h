@@ -94,6 +94,7 @@ private:
     // The engine's cell types have no names to declare here; these take
     // its cells.
     TerminalCell fromVterm(const void* cell) const;
+    TerminalStyle styleOf(const void* cell) const;
     std::uint16_t styleIndex(const TerminalStyle& style);
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
@@ -108,6 +109,7 @@ private:
     std::uint64_t m_dropped = 0;
     std::vector<TerminalStyle> m_styles;
     std::unordered_map<TerminalStyle, std::uint16_t, StyleHash> m_styleIndex;
+    std::size_t m_lastStyle = 0;
     std::function<void(QByteArrayView)> m_output;
     TerminalModes m_modes;
     QString m_title;

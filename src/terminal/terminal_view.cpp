@@ -1,0 +1,365 @@
+#include "terminal/terminal_view.h"
+
+#include "terminal/terminal.h"
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
+#include "ui/look_scope.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
+constexpr int viewLinesPerNotch = 3;
+
+QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
+{
+    const auto flag = foreground ? TerminalStyle::defaultForeground : TerminalStyle::defaultBackground;
+    if (style.has(flag))
+        return foreground ? viewStyle.foreground : viewStyle.background;
+    return QColor::fromRgb(foreground ? style.foreground : style.background);
+}
+
+int viewButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TerminalView::Style TerminalView::Style::of(const Look& look)
+{
+    QColor selection = look.palette.accent;
+    selection.setAlphaF(look.theme == Theme::dark ? 0.35f : 0.25f);
+    // Half away from zero, as the panel's font size is rounded.
+    const double points = std::round(12 * look.textScale);
+    return {GSFont::platformFont(QString::fromLatin1(FontFaces::terminal), points), look.palette.panel,
+            look.palette.ink, look.palette.accent, selection};
+}
+
+TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(parent), m_terminal(terminal)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    if (m_terminal) {
+        // Painting is only asked for; the event loop merges a flood of changes
+        // into one paint.
+        connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
+            update();
+        });
+    }
+}
+
+void TerminalView::setStyle(const Style& style)
+{
+    if (m_style == style)
+        return;
+    m_style = style;
+    fitGrid();
+    update();
+}
+
+TerminalView::Style TerminalView::style() const
+{
+    return m_style.value_or(Style::of(look()));
+}
+
+QSizeF TerminalView::cellSize() const
+{
+    const QFontMetricsF metrics(style().font);
+    return {metrics.horizontalAdvance(u'M'), std::ceil(metrics.height())};
+}
+
+bool TerminalView::event(QEvent* event)
+{
+    const bool handled = KitWidget::event(event);
+    // A new look may bring a new font, and with it another grid.
+    if (event->type() == QEvent::Polish || event->type() == LookScope::changeEventType())
+        fitGrid();
+    return handled;
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event)
+{
+    KitWidget::resizeEvent(event);
+    fitGrid();
+}
+
+void TerminalView::fitGrid()
+{
+    if (!m_terminal || width() < leastFitted.width() || height() < leastFitted.height())
+        return;
+    const QSizeF cell = cellSize();
+    m_terminal->resize(int(width() / cell.width()), int(height() / cell.height()));
+}
+
+QPoint TerminalView::gridPoint(QPointF point) const
+{
+    const QSizeF cell = cellSize();
+    const TerminalScreen& screen = m_terminal->screen();
+    return {std::clamp(int(point.x() / cell.width()), 0, screen.columns() - 1),
+            std::clamp(int(point.y() / cell.height()), 0, screen.rows() - 1)};
+}
+
+TerminalView::Place TerminalView::place(QPoint grid) const
+{
+    const TerminalScreen& screen = m_terminal->screen();
+    const int line = grid.y() - m_scrolledBack;
+    return {grid.x(), std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+}
+
+int TerminalView::screenLine(const Place& place) const
+{
+    const TerminalScreen& screen = m_terminal->screen();
+    return int(place.line - std::int64_t(screen.droppedLines()) - screen.scrollbackSize());
+}
+
+bool TerminalView::isSelected(int line, int column) const
+{
+    if (!m_anchor || !m_head || *m_anchor == *m_head)
+        return false;
+    const auto [from, to] = std::minmax(*m_anchor, *m_head, [](const Place& a, const Place& b) {
+        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+    });
+    const TerminalScreen& screen = m_terminal->screen();
+    const Place here{column, std::int64_t(screen.droppedLines()) + screen.scrollbackSize() + line};
+    return std::pair(here.line, here.column) >= std::pair(from.line, from.column) &&
+           std::pair(here.line, here.column) <= std::pair(to.line, to.column);
+}
+
+QString TerminalView::selectedText() const
+{
+    if (!m_terminal || !m_anchor || !m_head || *m_anchor == *m_head)
+        return {};
+    return m_terminal->screen().text({m_anchor->column, screenLine(*m_anchor)}, {m_head->column, screenLine(*m_head)});
+}
+
+void TerminalView::copySelection() const
+{
+    if (const QString text = selectedText(); !text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int line) const
+{
+    const TerminalScreen& screen = m_terminal->screen();
+    const QSizeF cell = cellSize();
+    const double top = row * cell.height();
+    const QFontMetricsF metrics(style.font);
+    // Cells of one look in a row are drawn as one text, which is most of a
+    // screen; wide and combined characters are placed one by one on the grid.
+    QString run;
+    int runStart = 0;
+    TerminalStyle runStyle;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        QFont font = style.font;
+        font.setBold(runStyle.has(TerminalStyle::bold));
+        font.setItalic(runStyle.has(TerminalStyle::italic));
+        font.setUnderline(runStyle.has(TerminalStyle::underline));
+        font.setStrikeOut(runStyle.has(TerminalStyle::strike));
+        painter.setFont(font);
+        painter.setPen(viewCellColour(runStyle, !runStyle.has(TerminalStyle::reverse), style));
+        painter.drawText(QPointF(runStart * cell.width(), top + metrics.ascent()), run);
+        run.clear();
+    };
+    for (int column = 0; column < screen.columns(); ++column) {
+        const TerminalCell item = screen.cell(line, column);
+        if (item.width == 0)
+            continue;
+        const bool reverse = item.style.has(TerminalStyle::reverse);
+        const QColor background = viewCellColour(item.style, reverse, style);
+        const QRectF box(column * cell.width(), top, cell.width() * std::max(item.width, 1), cell.height());
+        if (background != style.background)
+            painter.fillRect(box, background);
+        const bool plain = item.width == 1 && item.text.size() <= 1;
+        if (!plain || !(item.style == runStyle) || column != runStart + run.size()) {
+            flush();
+            runStart = column;
+            runStyle = item.style;
+        }
+        if (plain) {
+            run += item.text.isEmpty() ? QStringLiteral(" ") : item.text;
+            continue;
+        }
+        run = item.text;
+        flush();
+    }
+    flush();
+}
+
+void TerminalView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Style style = this->style();
+    painter.fillRect(rect(), style.background);
+    if (!m_terminal)
+        return;
+    const TerminalScreen& screen = m_terminal->screen();
+    const QSizeF cell = cellSize();
+    for (int row = 0; row < screen.rows(); ++row) {
+        const int line = row - m_scrolledBack;
+        paintLine(painter, style, row, line);
+        for (int column = 0; column < screen.columns(); ++column)
+            if (isSelected(line, column))
+                painter.fillRect(QRectF(column * cell.width(), row * cell.height(), cell.width(), cell.height()),
+                                 style.selection);
+    }
+    const QPoint cursor = screen.cursor();
+    if (screen.modes().cursorVisible && m_scrolledBack + cursor.y() < screen.rows()) {
+        const QRectF box(cursor.x() * cell.width(), (cursor.y() + m_scrolledBack) * cell.height(), cell.width(),
+                         cell.height());
+        if (hasFocus()) {
+            QColor caret = style.caret;
+            caret.setAlphaF(0.7f);
+            painter.fillRect(box, caret);
+        } else {
+            painter.setPen(style.caret);
+            painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_terminal)
+        return;
+    const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_C) {
+        copySelection();
+        return;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) {
+        m_terminal->type(QGuiApplication::clipboard()->text(), Terminal::Lines::kept);
+        return;
+    }
+    if (modifiers == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        const int page = m_terminal->screen().rows() - 1;
+        m_scrolledBack = std::clamp(m_scrolledBack + (event->key() == Qt::Key_PageUp ? page : -page), 0,
+                                    m_terminal->screen().scrollbackSize());
+        update();
+        return;
+    }
+    m_scrolledBack = 0;
+    m_terminal->screen().sendKey(event->key(), event->modifiers(), event->text());
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (m_terminal && !event->commitString().isEmpty())
+        m_terminal->screen().sendKey(0, Qt::NoModifier, event->commitString());
+    event->accept();
+}
+
+bool TerminalView::focusNextPrevChild(bool)
+{
+    // Tab belongs to the program.
+    return false;
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event)
+{
+    if (!m_terminal)
+        return;
+    TerminalScreen& screen = m_terminal->screen();
+    const TerminalModes modes = screen.modes();
+    const double lineHeight = std::max(1.0, style().font.pointSizeF() * 1.25);
+    const double amount = !event->pixelDelta().isNull() ? event->pixelDelta().y() / lineHeight
+                                                         : event->angleDelta().y() / 120.0;
+    if (amount == 0) {
+        event->ignore();
+        return;
+    }
+    if (modes.mouse == TerminalModes::Mouse::off && !modes.alternateScreen) {
+        const int lines = m_wheel.take(amount * viewLinesPerNotch);
+        m_scrolledBack = std::clamp(m_scrolledBack + lines, 0, screen.scrollbackSize());
+        update();
+        return;
+    }
+    const int lines = m_wheel.take(amount);
+    for (int step = 0; step < std::abs(lines); ++step) {
+        if (modes.mouse != TerminalModes::Mouse::off) {
+            const QPoint grid = gridPoint(event->position());
+            screen.mouseMove(grid.y(), grid.x(), event->modifiers());
+            screen.mouseButton(lines > 0 ? 4 : 5, true, event->modifiers());
+        } else {
+            screen.sendKey(lines > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, {});
+        }
+    }
+}
+
+bool TerminalView::reportsMouse(const QMouseEvent* event) const
+{
+    // Shift keeps the mouse for selecting, as in other terminals.
+    return m_terminal && m_terminal->screen().modes().mouse != TerminalModes::Mouse::off &&
+           !(event->modifiers() & Qt::ShiftModifier);
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (!m_terminal)
+        return;
+    const QPoint grid = gridPoint(event->position());
+    if (reportsMouse(event)) {
+        m_pressedButton = viewButton(event->button());
+        m_terminal->screen().mouseMove(grid.y(), grid.x(), event->modifiers());
+        if (m_pressedButton)
+            m_terminal->screen().mouseButton(m_pressedButton, true, event->modifiers());
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        m_anchor = m_head = place(grid);
+        update();
+    }
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_terminal)
+        return;
+    const QPoint grid = gridPoint(event->position());
+    if (reportsMouse(event)) {
+        m_terminal->screen().mouseMove(grid.y(), grid.x(), event->modifiers());
+        return;
+    }
+    if ((event->buttons() & Qt::LeftButton) && m_anchor) {
+        m_head = place(grid);
+        update();
+    }
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_terminal)
+        return;
+    if (reportsMouse(event) && m_pressedButton) {
+        m_terminal->screen().mouseButton(std::exchange(m_pressedButton, 0), false, event->modifiers());
+        return;
+    }
+    // Selecting copies to the selection clipboard, as X11 terminals do.
+    if (const QString text = selectedText(); !text.isEmpty() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+}

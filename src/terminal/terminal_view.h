@@ -1,0 +1,91 @@
+#pragma once
+
+#include "terminal/terminal_wheel.h"
+#include "ui/kit_widget.h"
+#include "ui/look.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+
+#include <cstdint>
+#include <optional>
+
+class Terminal;
+
+// Shows a terminal and types into it: paints its grid and the scrollback
+// above it in the kit's monospaced face, sends keys, pastes, mouse and wheel
+// reports as the program asked for them, and selects and copies text. The
+// terminal outlives the view; a view of a terminal that is gone stays blank.
+class TerminalView : public KitWidget {
+    Q_OBJECT
+
+public:
+    // What the view draws with.
+    struct Style {
+        QFont font;
+        QColor background;
+        QColor foreground;
+        QColor caret;
+        QColor selection;
+
+        // The terminal panel's: the kit's monospaced face at 12 points times
+        // the text scale, on the panel colour, the selection in the accent,
+        // lighter on the light theme.
+        static Style of(const Look& look);
+        friend bool operator==(const Style&, const Style&) = default;
+    };
+
+    // Below this the grid keeps its last size and the view clips it.
+    static constexpr QSize leastFitted{160, 80};
+
+    explicit TerminalView(Terminal* terminal, QWidget* parent = nullptr);
+
+    Terminal* terminal() const { return m_terminal; }
+    // A style of the caller's; without one the view follows its look.
+    void setStyle(const Style& style);
+    Style style() const;
+    QSizeF cellSize() const;
+    // Lines scrolled back from the bottom into the scrollback.
+    int scrolledBack() const { return m_scrolledBack; }
+    // The selected text, empty when nothing is selected.
+    QString selectedText() const;
+    void copySelection() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    // A place in the text that stays put while lines scroll: the column, and
+    // the line counted from the first line the terminal ever had.
+    struct Place {
+        int column = 0;
+        std::int64_t line = 0;
+        friend auto operator<=>(const Place&, const Place&) = default;
+    };
+    void fitGrid();
+    // The screen line and column under a point of the view.
+    QPoint gridPoint(QPointF point) const;
+    Place place(QPoint grid) const;
+    int screenLine(const Place& place) const;
+    bool reportsMouse(const QMouseEvent* event) const;
+    void paintLine(QPainter& painter, const Style& style, int row, int line) const;
+    bool isSelected(int line, int column) const;
+
+    QPointer<Terminal> m_terminal;
+    std::optional<Style> m_style;
+    TerminalWheel m_wheel;
+    int m_scrolledBack = 0;
+    std::optional<Place> m_anchor;
+    std::optional<Place> m_head;
+    int m_pressedButton = 0;
+};

@@ -1,0 +1,185 @@
+#include "terminal/terminal.h"
+#include "terminal/terminal_environment.h"
+
+#include "support/wait_until.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A terminal of 24 by 80 running a program from the search path in `folder`.
+struct ProgramRun {
+    Terminal terminal;
+
+    explicit ProgramRun(const QString& program, const QStringList& arguments, const QString& folder = QDir::tempPath())
+    {
+        const QString path = QStandardPaths::findExecutable(program);
+        EXPECT_TRUE(terminal
+                        .start({.program = path.isEmpty() ? program : path,
+                                .arguments = arguments,
+                                .environment = TerminalEnvironment::build(),
+                                .folder = folder})
+                        .has_value());
+    }
+
+    QString screenText() const
+    {
+        QStringList lines;
+        for (int line = 0; line < terminal.screen().rows(); ++line)
+            lines.append(terminal.screen().lineText(line));
+        return lines.join(u'\n');
+    }
+    bool shows(const QString& text) const { return screenText().contains(text); }
+    // The screen's lines run together, for a sentence that wraps.
+    bool showsWrapped(const QString& text) const
+    {
+        QString joined;
+        for (int line = 0; line < terminal.screen().rows(); ++line)
+            for (int column = 0; column < terminal.screen().columns(); ++column)
+                joined += terminal.screen().cell(line, column).text;
+        return joined.contains(text);
+    }
+    bool ended() const { return terminal.hasEnded(); }
+    void type(const QString& keys) { terminal.screen().sendKey(0, Qt::NoModifier, keys); }
+    void press(Qt::Key key) { terminal.screen().sendKey(key, Qt::NoModifier, {}); }
+};
+
+void skipWithout(const char* program)
+{
+    if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+        if (qEnvironmentVariableIsSet("TAVRIN_REQUIRE_PEERS"))
+            FAIL() << program << " is not installed";
+        GTEST_SKIP() << program << " is not installed";
+    }
+}
+
+class TerminalPrograms : public testing::Test {
+protected:
+    QTemporaryDir m_folder;
+
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile file(m_folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+};
+
+TEST_F(TerminalPrograms, VimShowsTheFileEditsItAndQuits)
+{
+    skipWithout("vim");
+    const QString file = writeFile(QStringLiteral("notes.txt"), "first line\nsecond line\n");
+    ProgramRun vim(QStringLiteral("vim"), {QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-N"), file});
+    ASSERT_TRUE(waitUntil([&] { return vim.shows(QStringLiteral("second line")) && vim.shows(QStringLiteral("~")); }))
+        << vim.screenText().toStdString();
+    EXPECT_TRUE(vim.terminal.screen().modes().alternateScreen);
+    EXPECT_EQ(vim.terminal.screen().lineText(0), QStringLiteral("first line"));
+    vim.type(QStringLiteral("ggOadded ü"));
+    vim.press(Qt::Key_Escape);
+    vim.type(QStringLiteral(":wq"));
+    vim.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return vim.ended(); }));
+    EXPECT_EQ(vim.terminal.exitCode(), 0);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("added \xc3\xbc\nfirst line\nsecond line\n"));
+}
+
+TEST_F(TerminalPrograms, LessPagesOnTheAlternateScreenAndLeavesTheMainOne)
+{
+    skipWithout("less");
+    QByteArray lines;
+    for (int i = 1; i <= 200; ++i)
+        lines += "row " + QByteArray::number(i) + "\n";
+    const QString file = writeFile(QStringLiteral("rows.txt"), lines);
+    ProgramRun less(QStringLiteral("less"), {file});
+    ASSERT_TRUE(waitUntil([&] { return less.shows(QStringLiteral("row 23")); })) << less.screenText().toStdString();
+    EXPECT_FALSE(less.shows(QStringLiteral("row 24\n")));
+    EXPECT_TRUE(less.terminal.screen().modes().alternateScreen);
+    less.type(QStringLiteral(" "));
+    ASSERT_TRUE(waitUntil([&] { return less.terminal.screen().lineText(0) == QStringLiteral("row 24"); }))
+        << less.screenText().toStdString();
+    less.type(QStringLiteral("q"));
+    ASSERT_TRUE(waitUntil([&] { return less.ended(); }));
+    EXPECT_FALSE(less.terminal.screen().modes().alternateScreen);
+}
+
+TEST_F(TerminalPrograms, HtopDrawsItsMetersAndKeysAndQuits)
+{
+    skipWithout("htop");
+    ProgramRun htop(QStringLiteral("htop"), {});
+    ASSERT_TRUE(waitUntil([&] {
+        return htop.shows(QStringLiteral("Mem[")) && htop.shows(QStringLiteral("F10Quit")) &&
+               htop.shows(QStringLiteral("PID"));
+    })) << htop.screenText().toStdString();
+    EXPECT_TRUE(htop.terminal.screen().modes().alternateScreen);
+    // The function-key bar is drawn in colour.
+    const int last = htop.terminal.screen().rows() - 1;
+    EXPECT_FALSE(htop.terminal.screen().cell(last, 2).style.has(TerminalStyle::defaultBackground));
+    htop.press(Qt::Key_F10);
+    ASSERT_TRUE(waitUntil([&] { return htop.ended(); }));
+    EXPECT_EQ(htop.terminal.exitCode(), 0);
+}
+
+TEST_F(TerminalPrograms, AMissingProgramSaysSoAndEndsWith127)
+{
+    ProgramRun missing(m_folder.filePath(QStringLiteral("no-such-program")), {});
+    ASSERT_TRUE(waitUntil([&] { return missing.ended(); }));
+    EXPECT_EQ(missing.terminal.exitCode(), PtyProcess::notStarted);
+    EXPECT_TRUE(missing.showsWrapped(QStringLiteral("could not be started: No such file or directory")))
+        << missing.screenText().toStdString();
+}
+
+TEST_F(TerminalPrograms, AMissingFolderSaysSo)
+{
+    ProgramRun shell(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("true")},
+                     m_folder.filePath(QStringLiteral("gone")));
+    ASSERT_TRUE(waitUntil([&] { return shell.ended(); }));
+    EXPECT_EQ(shell.terminal.exitCode(), PtyProcess::notStarted);
+    EXPECT_TRUE(shell.showsWrapped(QStringLiteral("could not be opened"))) << shell.screenText().toStdString();
+}
+
+TEST_F(TerminalPrograms, ExitCodesAndSignalsAreReported)
+{
+    struct Ending {
+        const char* script;
+        std::optional<int> code;
+    };
+    for (const Ending& ending : {Ending{"exit 3", 3}, Ending{"echo bye", 0}, Ending{"kill -TERM $$", std::nullopt}}) {
+        ProgramRun shell(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLatin1(ending.script)});
+        ASSERT_TRUE(waitUntil([&] { return shell.ended(); })) << ending.script;
+        EXPECT_EQ(shell.terminal.exitCode(), ending.code) << ending.script;
+    }
+}
+
+TEST_F(TerminalPrograms, TheProgramLearnsTheNewSize)
+{
+    ProgramRun shell(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("read line; stty size")});
+    shell.terminal.resize(30, 100);
+    shell.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shell.shows(QStringLiteral("30 100")); })) << shell.screenText().toStdString();
+}
+
+TEST_F(TerminalPrograms, AFloodKeepsTheLoopTurningAndTheScrollbackBounded)
+{
+    // 100 MB of lines; the reader takes it a slice at a time, so a timer
+    // keeps firing while it streams in.
+    ProgramRun flood(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("yes 'flooding \033[31mred\033[0m line' | head -c 104857600")});
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] { ++ticks; });
+    tick.start(1);
+    ASSERT_TRUE(waitUntil([&] { return flood.ended(); }, std::chrono::minutes(5)));
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(flood.terminal.screen().scrollbackSize(), TerminalScreen::defaultScrollback);
+    EXPECT_EQ(flood.terminal.screen().lineText(-1).left(8), QStringLiteral("flooding"));
+}
+
+} // namespace
