@@ -7,9 +7,11 @@
 #include "codeview/code_sidebar.h"
 #include "codeview/code_welcome.h"
 #include "codeview/panel_bar.h"
+#include "codeview/terminal_panel.h"
 #include "editor/editor_command_anchor.h"
 #include "editor/search/go_to_line_panel.h"
 #include "editor/search/quick_open_panel.h"
+#include "terminal/terminal_sessions.h"
 #include "ui/command_keys.h"
 #include "ui/hairline.h"
 #include "ui/styled_label.h"
@@ -67,7 +69,7 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
     : KitWidget(parent), m_workspace(workspace), m_upkeep(workspace, std::move(upkeep)),
       m_welcome(new CodeWelcome(workspace, this)), m_panes(new QWidget(this)),
       m_sidebar(new CodeSidebar(workspace, m_panes)), m_main(new CodeMain(workspace, m_panes)),
-      m_terminalPlace(viewUnbuiltPlace(QStringLiteral("The terminals are not built yet."), QStringLiteral("terminalPlace"))),
+      m_terminalPanel(new TerminalPanel(workspace, TerminalSessions::shared(), m_panes)),
       m_agentPlace(viewUnbuiltPlace(QStringLiteral("The agent pane is not built yet."), QStringLiteral("agentPlace"))),
       m_topRule(new Hairline(true, m_panes)), m_barRule(new Hairline(true, m_panes)),
       m_bar(new PanelBar(workspace, m_panes)), m_closeTab(new CloseTabKey(workspace, *this)),
@@ -76,7 +78,6 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
     setObjectName(QStringLiteral("codeView"));
     setAcceptDrops(true);
     m_panes->setObjectName(QStringLiteral("codePanes"));
-    m_terminalPlace->setParent(m_panes);
     m_agentPlace->setParent(m_panes);
     // Shown, with no size: it registers the target when its window shows.
     m_anchor->setGeometry(0, 0, 0, 0);
@@ -187,13 +188,14 @@ void CodeView::relayout()
 
     const bool showsTerminal = layout.flag(Flag::showsTerminal) && m_workspace.checkout().has_value();
     m_terminalDivider->setVisible(showsTerminal);
-    m_terminalPlace->setVisible(showsTerminal);
+    m_terminalPanel->setVisible(showsTerminal);
+    m_terminalPanel->setCheckout(showsTerminal ? m_workspace.checkout() : std::nullopt);
     int mainHeight = rowHeight;
     if (showsTerminal) {
         const int terminal = int(std::lround(terminalHeight(layout.size(Size::terminalHeight), height())));
         mainHeight = std::max(0, rowHeight - terminal - divider);
         m_terminalDivider->setGeometry(mainLeft, mainHeight, mainWidth, divider);
-        m_terminalPlace->setGeometry(mainLeft, mainHeight + divider, mainWidth, rowHeight - mainHeight - divider);
+        m_terminalPanel->setGeometry(mainLeft, mainHeight + divider, mainWidth, rowHeight - mainHeight - divider);
     }
     m_main->setGeometry(mainLeft, 0, mainWidth, mainHeight);
 

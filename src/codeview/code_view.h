@@ -20,6 +20,7 @@ class PanelBar;
 class Project;
 class QMimeData;
 class StyledLabel;
+class TerminalPanel;
 
 // The code section of a bench window. While the window's workspace has no
 // linked repository it shows the welcome; otherwise the file sidebar, the main
@@ -79,7 +80,7 @@ public:
     PaneDivider* agentDivider() const { return m_agentDivider; }
     PaneDivider* terminalDivider() const { return m_terminalDivider; }
     StyledLabel* agentPlace() const { return m_agentPlace; }
-    StyledLabel* terminalPlace() const { return m_terminalPlace; }
+    TerminalPanel* terminalPanel() const { return m_terminalPanel; }
     PanelBar* panelBar() const { return m_bar; }
     CloseTabKey* closeTabKey() const { return m_closeTab; }
     EditorCommandAnchor* commandAnchor() const { return m_anchor; }
@@ -119,7 +120,7 @@ private:
     PaneDivider* m_sidebarDivider;
     CodeMain* m_main;
     PaneDivider* m_terminalDivider;
-    StyledLabel* m_terminalPlace;
+    TerminalPanel* m_terminalPanel;
     PaneDivider* m_agentDivider;
     StyledLabel* m_agentPlace;
     Hairline* m_topRule;

@@ -43,6 +43,10 @@ std::vector<char*> ptyPointers(std::vector<QByteArray>& bytes)
 // goes when the child does.
 void ptyReapLater(int processId)
 {
+    // An app closing down takes no new watches; its children are collected
+    // by whoever adopts them.
+    if (QCoreApplication::closingDown())
+        return;
     auto self = std::make_shared<QPointer<ProcessExitWatch>>();
     *self = new ProcessExitWatch(
         processId,

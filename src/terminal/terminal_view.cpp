@@ -111,7 +111,7 @@ void TerminalView::fitGrid()
     if (!m_terminal || width() < leastFitted.width() || height() < leastFitted.height())
         return;
     const QSizeF cell = cellSize();
-    m_terminal->resize(int(width() / cell.width()), int(height() / cell.height()));
+    m_terminal->resize(int(height() / cell.height()), int(width() / cell.width()));
 }
 
 QPoint TerminalView::gridPoint(QPointF point) const

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-class Terminal;
+#include "terminal/terminal.h"
 
 // Shows a terminal and types into it: paints its grid and the scrollback
 // above it in the kit's monospaced face, sends keys, pastes, mouse and wheel

@@ -2,6 +2,7 @@
 
 #include "codeview/code_main.h"
 #include "codeview/code_sidebar.h"
+#include "codeview/terminal_panel.h"
 #include "codeview/code_welcome.h"
 #include "codeview/bar_toggle.h"
 #include "codeview/panel_bar.h"
@@ -64,9 +65,9 @@ TEST_F(CodeViewTest, ShowsTheWelcomeUntilARepositoryIsLinkedWhateverThePanesWish
     EXPECT_EQ(view.main()->geometry().left(), 307);
     EXPECT_EQ(view.main()->geometry().right(), 1200 - 487 - 1);
     EXPECT_EQ(view.panelBar()->geometry(), QRect(0, 800 - 28, 1200, 28));
-    // The agent pane and the terminals come later: their places say so.
+    // The agent pane comes later: its place says so.
     EXPECT_EQ(view.agentPlace()->text(), u"The agent pane is not built yet."_s);
-    EXPECT_TRUE(view.terminalPlace()->isVisible());
+    EXPECT_TRUE(view.terminalPanel()->isVisible());
     EXPECT_EQ(view.panelBar()->files()->width(), 307);
     EXPECT_EQ(view.panelBar()->agent()->width(), 487);
 
@@ -88,7 +89,7 @@ TEST_F(CodeViewTest, WithoutACheckoutNeitherTheAgentPaneNorTheTerminalsShow)
     EXPECT_TRUE(view.main()->isVisible());
     EXPECT_TRUE(view.sidebar()->isVisible());
     EXPECT_FALSE(view.agentPlace()->isVisible());
-    EXPECT_FALSE(view.terminalPlace()->isVisible());
+    EXPECT_FALSE(view.terminalPanel()->isVisible());
     EXPECT_FALSE(view.panelBar()->agent()->isVisible());
     EXPECT_FALSE(view.panelBar()->terminal()->isVisible());
 }
@@ -103,8 +104,8 @@ TEST_F(CodeViewTest, ThePanelBarTogglesThePanesAndStoresTheChoice)
     EXPECT_TRUE(view.agentPlace()->isVisible());
     EXPECT_TRUE(view.panelBar()->agent()->content().isOn);
     QTest::mouseClick(view.panelBar()->terminal(), Qt::LeftButton);
-    EXPECT_TRUE(view.terminalPlace()->isVisible());
-    EXPECT_EQ(view.terminalPlace()->height(), 260);
+    EXPECT_TRUE(view.terminalPanel()->isVisible());
+    EXPECT_EQ(view.terminalPanel()->height(), 260);
     QTest::mouseClick(view.panelBar()->files(), Qt::LeftButton);
     EXPECT_FALSE(view.sidebar()->isVisible());
     EXPECT_EQ(view.main()->geometry().left(), 0);
