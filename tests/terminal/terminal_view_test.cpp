@@ -1,0 +1,114 @@
+#include "terminal/terminal.h"
+#include "terminal/terminal_view.h"
+
+#include "support/case_name.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view over a terminal whose program is the test: what the program would
+// read is kept, and what it writes is fed in directly.
+class TerminalViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_terminal.screen().setOutput([this](QByteArrayView bytes) { m_sent += bytes.toByteArray(); });
+        m_view.resize(800, 480);
+        m_view.show();
+    }
+
+    void wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = {2, 2})
+    {
+        QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(&m_view, &event);
+    }
+
+    Terminal m_terminal;
+    TerminalView m_view{&m_terminal};
+    QByteArray m_sent;
+};
+
+struct WheelCase {
+    const char* name;
+    QByteArray modes;
+    QPoint angle;
+    Qt::KeyboardModifiers modifiers;
+    QByteArray sent;
+};
+
+const WheelCase wheelCases[] = {
+    {"plainPromptScrollsBack", "", {0, 120}, Qt::NoModifier, ""},
+    {"alternateScreenSendsCursorUp", "\x1b[?1049h", {0, 120}, Qt::NoModifier, "\x1b[A"},
+    {"applicationCursorKeys", "\x1b[?1049h\x1b[?1h", {0, -120}, Qt::NoModifier, "\x1bOB"},
+    {"mouseReportsWheelUp", "\x1b[?1000h", {0, 120}, Qt::NoModifier, "\x1b[M`!!"},
+    {"shiftAddsFour", "\x1b[?1000h", {0, 120}, Qt::ShiftModifier, "\x1b[Md!!"},
+    {"sgrReportsWheelDown", "\x1b[?1000h\x1b[?1006h", {0, -120}, Qt::NoModifier, "\x1b[<65;1;1M"},
+    {"sidewaysPassesOn", "\x1b[?1049h", {120, 0}, Qt::NoModifier, ""},
+    {"aLongThrowSendsTwelve", "\x1b[?1049h", {0, -120 * 40}, Qt::NoModifier, QByteArray("\x1b[B").repeated(12)},
+};
+
+class TerminalViewWheel : public TerminalViewTest, public testing::WithParamInterface<WheelCase> {};
+
+TEST_P(TerminalViewWheel, GoesToAFullScreenProgramAsItAskedForIt)
+{
+    m_terminal.screen().write(GetParam().modes);
+    wheel(GetParam().angle, GetParam().modifiers);
+    EXPECT_EQ(m_sent, GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TerminalViewWheel, testing::ValuesIn(wheelCases), CaseName{});
+
+TEST_F(TerminalViewTest, TheWheelScrollsTheScrollbackAtAPrompt)
+{
+    for (int i = 0; i < 100; ++i)
+        m_terminal.screen().write("line " + QByteArray::number(i) + "\r\n");
+    wheel({0, 120});
+    EXPECT_EQ(m_view.scrolledBack(), 3);
+    QTest::keyClick(&m_view, Qt::Key_A);
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_EQ(m_sent, "a");
+}
+
+TEST_F(TerminalViewTest, ADragSelectsAndCopiesAcrossLines)
+{
+    m_terminal.screen().write("first line\r\nsecond line");
+    const QSizeF cell = m_view.cellSize();
+    const auto at = [&](int column, int line) {
+        return QPoint(int((column + 0.5) * cell.width()), int((line + 0.5) * cell.height()));
+    };
+    QTest::mousePress(&m_view, Qt::LeftButton, {}, at(6, 0));
+    QMouseEvent move(QEvent::MouseMove, at(5, 1), m_view.mapToGlobal(at(5, 1)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_view, &move);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, at(5, 1));
+    EXPECT_EQ(m_view.selectedText(), QStringLiteral("line\nsecond"));
+    // Mouse reports do not select; Shift takes the mouse back for selecting.
+    m_terminal.screen().write("\x1b[?1000h");
+    m_sent.clear();
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, at(0, 0));
+    EXPECT_EQ(m_sent, QByteArray("\x1b[M !!\x1b[M#!!"));
+}
+
+TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
+{
+    QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&m_view, Qt::Key_Up);
+    QTest::keyClick(&m_view, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(&m_view, Qt::Key_Tab);
+    QTest::keyClick(&m_view, Qt::Key_Backspace);
+    EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
+}
+
+TEST_F(TerminalViewTest, TypedTextIsCleanedAndPastedBetweenMarksWhenAsked)
+{
+    m_terminal.screen().write("\x1b[?2004h");
+    m_terminal.type(QStringLiteral("echo 'a'\r\nb\x1b[201~"), Terminal::Lines::kept);
+    EXPECT_EQ(m_sent, QByteArray("\x1b[200~echo 'a'\nb[201~\x1b[201~"));
+}
+
+} // namespace
