@@ -2,6 +2,7 @@
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/bar_toggle.h"
+#include "terminal/terminal_sessions.h"
 #include "ui/command_keys.h"
 #include "ui/font_faces.h"
 
@@ -66,6 +67,7 @@ PanelBar::PanelBar(CodeWorkspace& workspace, QWidget* parent)
     connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &PanelBar::refresh);
     connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, &PanelBar::refresh);
     connect(&m_workspace, &CodeWorkspace::agentsChanged, this, &PanelBar::refresh);
+    connect(&TerminalSessions::shared(), &TerminalSessions::changed, this, &PanelBar::refresh);
     refresh();
 }
 
@@ -98,15 +100,15 @@ void PanelBar::refresh()
     m_agent->setVisible(checkout.has_value());
     if (!checkout)
         return;
-    // No terminal runs in this build of the section, so the segment offers
-    // its key.
+    // The segment counts the checkout's shells; with none it offers its key.
     const bool showsTerminal = layout.flag(Flag::showsTerminal);
     const QString terminalKey = barKeyText(Command::showTerminal);
+    const qsizetype shells = TerminalSessions::shared().sessions(*checkout).size();
     m_terminal->setContent(
         {.icon = QString(QChar(0xf120)),
          .iconFace = QString::fromLatin1(FontFaces::iconSolid),
          .title = QStringLiteral("TERMINAL"),
-         .detail = terminalKey,
+         .detail = shells == 0 ? terminalKey : QStringLiteral("%1 open").arg(shells),
          .isOn = showsTerminal,
          .help = (showsTerminal ? QStringLiteral("Hide the terminals  ") : QStringLiteral("A terminal in this checkout  ")) +
                  terminalKey});

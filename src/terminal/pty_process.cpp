@@ -126,18 +126,31 @@ bool PtyProcess::readSome()
 {
     if (m_master < 0 || !m_reader || !m_reader->isEnabled())
         return false;
+    // The terminal hands over a few kilobytes a read; gathering them up to a
+    // slice lets the screen take a flood in large writes.
     QByteArray bytes(ptyReadSlice, Qt::Uninitialized);
-    const ssize_t count = ::read(m_master, bytes.data(), std::size_t(bytes.size()));
-    if (count > 0) {
-        bytes.truncate(count);
-        Q_EMIT output(bytes);
-        return true;
+    qsizetype filled = 0;
+    bool ended = false;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(m_master, bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (count > 0) {
+            filled += count;
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        // EAGAIN: nothing more for now. EIO or the end: the last program
+        // holding the terminal let it go, and nothing more comes.
+        ended = !(count < 0 && errno == EAGAIN);
+        break;
     }
-    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+    if (ended)
+        m_reader->setEnabled(false);
+    if (filled == 0)
         return false;
-    // The last program holding the terminal let it go (EIO): nothing more comes.
-    m_reader->setEnabled(false);
-    return false;
+    bytes.truncate(filled);
+    Q_EMIT output(bytes);
+    return true;
 }
 
 void PtyProcess::write(QByteArrayView bytes)

@@ -20,6 +20,7 @@ namespace {
 
 // A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
 constexpr int viewLinesPerNotch = 3;
+constexpr std::chrono::milliseconds viewFrame{16};
 
 QColor viewCellColour(const TerminalStyle& style, bool foreground, const TerminalView::Style& viewStyle)
 {
@@ -63,10 +64,17 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
     if (m_terminal) {
-        // Painting is only asked for; the event loop merges a flood of changes
-        // into one paint.
+        // A change after a quiet spell is painted at once, so a key's echo
+        // shows without delay; changes that stream in are painted once a
+        // frame, so a flood is not held up by painting every slice of it.
+        m_frame.setSingleShot(true);
+        m_frame.setInterval(viewFrame);
+        connect(&m_frame, &QTimer::timeout, this, [this] { update(); });
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
+            if (m_frame.isActive())
+                return;
             update();
+            m_frame.start();
         });
     }
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -88,4 +89,5 @@ private:
     std::optional<Place> m_anchor;
     std::optional<Place> m_head;
     int m_pressedButton = 0;
+    QTimer m_frame;
 };

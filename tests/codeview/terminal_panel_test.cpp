@@ -1,4 +1,6 @@
 #include "code_view_fixture.h"
+#include "codeview/bar_toggle.h"
+#include "codeview/panel_bar.h"
 #include "codeview/tab_close_button.h"
 #include "codeview/terminal_panel.h"
 #include "codeview/terminal_tab.h"
@@ -84,6 +86,7 @@ TEST_F(TerminalPanelTest, TabsComeToTheFrontAndClosingMovesTheFrontToTheNeighbou
     QTest::mouseClick(panel.newButton(), Qt::LeftButton);
     QTest::mouseClick(panel.newButton(), Qt::LeftButton);
     ASSERT_EQ(panel.tabs().size(), 3);
+    EXPECT_EQ(m_view->panelBar()->terminal()->content().detail, u"3 open"_s);
     EXPECT_TRUE(panel.tabs().at(2)->isActive());
     EXPECT_EQ(panel.tabs().at(2)->session().title(), shellName() + u" 3"_s);
     EXPECT_EQ(panel.newButton()->toolTip(), u"A new terminal, in "_s + m_workspace.checkoutLabel(*m_workspace.checkout()));

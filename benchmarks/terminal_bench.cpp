@@ -1,0 +1,205 @@
+// The terminal: 50 MB of text and colour escapes through the pseudo-terminal
+// to a painted screen, against the same stream through a detached tmux in the
+// same run; a key press to its echo painted; and the memory of ten terminals
+// holding 10,000 lines of scrollback each.
+
+#include "terminal/terminal.h"
+#include "terminal/terminal_environment.h"
+#include "terminal/terminal_view.h"
+#include "widget_bench.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr double streamAim = 1.0;
+constexpr double echoAim = 10;
+constexpr double memoryAim = 100;
+constexpr qsizetype streamBytes = 50 * 1024 * 1024;
+constexpr int scrollbackTerminals = 10;
+const QSize viewSize{800, 480};
+
+QTemporaryDir* folder = nullptr;
+QWidget* host = nullptr;
+
+QString streamFile()
+{
+    return folder->filePath(QStringLiteral("stream.txt"));
+}
+
+// Lines of prose, some coloured from the palette, some in true colour, some
+// bold or underlined, as build logs and listings are.
+QByteArray mixedLine(int number)
+{
+    QByteArray line = "line " + QByteArray::number(number) + ": ";
+    switch (number % 4) {
+    case 0:
+        line += "\x1b[32mok\x1b[0m compiled src/terminal/terminal_screen.cpp in 1.2 s";
+        break;
+    case 1:
+        line += "\x1b[38;2;200;120;40mwarning\x1b[0m: unused variable 'count' [-Wunused-variable]";
+        break;
+    case 2:
+        line += "\x1b[1mbold\x1b[22m and \x1b[4munderlined\x1b[24m text with \x1b[38;5;75m256 colours\x1b[39m";
+        break;
+    default:
+        line += "plain text that fills most of the width of an ordinary terminal window";
+        break;
+    }
+    return line + "\r\n";
+}
+
+void writeStream()
+{
+    QFile file(streamFile());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (int number = 0; file.size() < streamBytes; ++number)
+        file.write(mixedLine(number));
+}
+
+void streamOurs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Terminal terminal;
+        TerminalView view(&terminal, host);
+        view.resize(viewSize);
+        view.show();
+        const auto start = std::chrono::steady_clock::now();
+        if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {streamFile()},
+                             .environment = TerminalEnvironment::build(), .folder = folder->path()})) {
+            state.SkipWithError("cat could not be started");
+            return;
+        }
+        while (!terminal.hasEnded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        view.repaint();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void streamTmux(benchmark::State& state)
+{
+    const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
+    if (tmux.isEmpty()) {
+        state.SkipWithError("tmux is not installed");
+        return;
+    }
+    const QString socket = folder->filePath(QStringLiteral("tmux.socket"));
+    const QSizeF cell = TerminalView(nullptr).cellSize();
+    const QString columns = QString::number(int(viewSize.width() / cell.width()));
+    const QString rows = QString::number(int(viewSize.height() / cell.height()));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess process;
+        process.start(tmux, QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} +
+                                arguments);
+        process.waitForFinished(-1);
+        return process.exitCode() == 0;
+    };
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QString command = QStringLiteral("cat '%1'; tmux -S '%2' wait-for -S streamed").arg(streamFile(), socket);
+        if (!run({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"), columns,
+                  QStringLiteral("-y"), rows, command}) ||
+            !run({QStringLiteral("wait-for"), QStringLiteral("streamed")})) {
+            state.SkipWithError("tmux failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        run({QStringLiteral("kill-server")});
+    }
+}
+
+void keyToEcho(benchmark::State& state)
+{
+    Terminal terminal;
+    TerminalView view(&terminal, host);
+    view.resize(viewSize);
+    view.show();
+    if (!terminal.start({.program = QStringLiteral("/bin/cat"), .arguments = {},
+                         .environment = TerminalEnvironment::build(), .folder = folder->path()})) {
+        state.SkipWithError("cat could not be started");
+        return;
+    }
+    for (auto _ : state) {
+        const QPoint before = terminal.screen().cursor();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(&view, Qt::Key_X);
+        while (terminal.screen().cursor() == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        view.repaint();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (terminal.screen().cursor().x() > 60)
+            QTest::keyClick(&view, Qt::Key_Return);
+    }
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+// Ten terminals with full scrollbacks, shown in views as the panel shows them;
+// what they add to the process, in megabytes.
+double scrollbackMemory()
+{
+    const double before = residentMegabytes();
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    std::vector<std::unique_ptr<TerminalView>> views;
+    for (int i = 0; i < scrollbackTerminals; ++i) {
+        terminals.push_back(std::make_unique<Terminal>());
+        views.push_back(std::make_unique<TerminalView>(terminals.back().get(), host));
+        views.back()->resize(viewSize);
+        views.back()->show();
+        QByteArray lines;
+        for (int number = 0; number < TerminalScreen::defaultScrollback + 100; ++number)
+            lines += mixedLine(number);
+        terminals.back()->screen().write(lines);
+    }
+    QCoreApplication::processEvents();
+    return residentMegabytes() - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    WidgetBenchApp app(argc, argv);
+    QWidget shown;
+    WidgetBenchApp::showHost(shown, viewSize);
+    host = &shown;
+    QTemporaryDir temporary;
+    folder = &temporary;
+    writeStream();
+
+    benchmark::RegisterBenchmark("stream/ours", streamOurs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("stream/tmux", streamTmux)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("key/echo", keyToEcho)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+    RunCollector collector;
+    WidgetBenchApp::run(argc, argv, collector);
+    const double memory = scrollbackMemory();
+
+    std::printf("\nthe terminal:\n");
+    std::printf("  50 MB of text and colours to a painted screen: %s ms, ours / tmux = %s (aim: at most %.1f)\n",
+                RunCollector::figure(collector.time("stream/ours")).c_str(),
+                RunCollector::figure(collector.ratio("stream/ours", "stream/tmux")).c_str(), streamAim);
+    std::printf("  a key press to its echo painted: %s ms (aim: under %.0f ms)\n",
+                RunCollector::figure(collector.time("key/echo")).c_str(), echoAim);
+    std::printf("  %d terminals with %d lines of scrollback each: %.1f MB (aim: under %.0f MB)\n", scrollbackTerminals,
+                TerminalScreen::defaultScrollback, memory, memoryAim);
+    return collector.anyFailed() ? 1 : 0;
+}
