@@ -64,8 +64,9 @@ void writeStream()
     QFile file(streamFile());
     if (!file.open(QIODevice::WriteOnly))
         return;
-    for (int number = 0; file.size() < streamBytes; ++number)
-        file.write(mixedLine(number));
+    qsizetype written = 0;
+    for (int number = 0; written < streamBytes; ++number)
+        written += file.write(mixedLine(number));
 }
 
 void streamOurs(benchmark::State& state)

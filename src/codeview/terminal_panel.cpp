@@ -77,7 +77,12 @@ void TerminalPanel::refresh()
     ShellSession* active = m_checkout ? m_sessions.activeSession(*m_checkout) : nullptr;
     const bool sameTabs = std::ranges::equal(m_tabs, sessions, {}, [](TerminalTab* tab) { return &tab->session(); });
     if (!sameTabs) {
-        qDeleteAll(std::exchange(m_tabs, {}));
+        // A tab's own close mark may have brought this change: the tabs go
+        // once its click is over.
+        for (TerminalTab* tab : std::exchange(m_tabs, {})) {
+            tab->hide();
+            tab->deleteLater();
+        }
         for (ShellSession* session : sessions) {
             auto* tab = new TerminalTab(*session, m_strip);
             connect(tab, &TerminalTab::clicked, this, [this, session] { m_sessions.select(session); });
@@ -96,7 +101,11 @@ void TerminalPanel::refresh()
     const QUuid shown = active ? active->id() : QUuid();
     if (shown != m_shown || (!active && m_view)) {
         m_shown = shown;
-        delete m_view;
+        if (m_view) {
+            m_view->hide();
+            m_view->deleteLater();
+            m_view = nullptr;
+        }
         if (active) {
             m_view = new TerminalView(&active->terminal(), this);
             m_view->setObjectName(QStringLiteral("terminalView"));

@@ -9,6 +9,7 @@
 #include "codeview/file_tree_list.h"
 #include "support/git_fixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -224,4 +225,27 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
     EXPECT_EQ(setting(u"codeRepo"_s), linkID(widgets)) << "the link opened before it was confirmed";
     click(confirm);
     EXPECT_TRUE(settles(u"codeRepo"_s, linkID(gears)));
+}
+
+TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped)
+{
+    const QString gears = makeRepository(u"gears"_s);
+    relaunch({gears});
+    awaitBenchWindow();
+    ASSERT_TRUE(waitUntil([&] { return !linkID(gears).isEmpty(); }));
+    stillScreen();
+    // Ctrl+` shows the terminals; the first shell opens with the keyboard.
+    key(u"ctrl+grave"_s);
+    ASSERT_TRUE(settles(u"codeShowsTerminal"_s, u"true"_s));
+    stillScreen();
+    const QString answer = home.path(u"typed.txt"_s);
+    // xdotool types a letter the keyboard map lacks by mapping a spare key to
+    // it first; the delay gives the app the new map before the key comes.
+    ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"60"_s, u"--window"_s, m_window, u"echo grüße $PWD > "_s + answer}));
+    key(u"Return"_s);
+    const auto typed = [&] {
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return typed() == u"grüße "_s + gears + u"\n"_s; })) << typed().toStdString();
 }
