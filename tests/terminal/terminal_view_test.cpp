@@ -2,6 +2,8 @@
 #include "terminal/terminal_view.h"
 
 #include "support/case_name.h"
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -102,6 +104,25 @@ TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
     QTest::keyClick(&m_view, Qt::Key_Tab);
     QTest::keyClick(&m_view, Qt::Key_Backspace);
     EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
+}
+
+TEST_F(TerminalViewTest, ASmallHostClipsTheGridAtItsLastSize)
+{
+    const int columns = m_terminal.screen().columns();
+    ASSERT_GT(columns, 50);
+    m_view.resize(100, 50);
+    EXPECT_EQ(m_terminal.screen().columns(), columns);
+    m_view.resize(TerminalView::leastFitted);
+    EXPECT_LT(m_terminal.screen().columns(), 30);
+}
+
+TEST(TerminalViewStyle, FollowsTheTextScaleAndTheTheme)
+{
+    const TerminalView::Style dark = TerminalView::Style::of({Palette::darkTavrin(), Theme::dark, 1.1});
+    EXPECT_EQ(dark.font.pointSizeF(), GSFont::platformFont(QString::fromLatin1(FontFaces::terminal), 13).pointSizeF());
+    EXPECT_NEAR(dark.selection.alphaF(), 0.35, 1.0 / 255);
+    EXPECT_EQ(dark.background, Palette::darkTavrin().panel);
+    EXPECT_NEAR(TerminalView::Style::of({Palette::lightTavrin(), Theme::light, 1.0}).selection.alphaF(), 0.25, 1.0 / 255);
 }
 
 TEST_F(TerminalViewTest, TypedTextIsCleanedAndPastedBetweenMarksWhenAsked)
