@@ -65,10 +65,9 @@ void makeCheckout(const BenchGit& git)
             qFatal("could not write %s", qPrintable(path));
         file.write("int value" + QByteArray::number(index) + " = " + QByteArray::number(index) + ";\n");
     }
-    for (const QStringList& arguments : {QStringList{u"init"_s, u"--quiet"_s, u"--initial-branch=main"_s},
-                                         QStringList{u"add"_s, u"--all"_s},
-                                         QStringList{u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s},
-                                         QStringList{u"status"_s, u"--porcelain=v2"_s}}) {
+    for (const QStringList& arguments :
+         {QStringList{u"init"_s, u"--quiet"_s, u"--initial-branch=main"_s}, QStringList{u"add"_s, u"--all"_s},
+          QStringList{u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s}, QStringList{u"status"_s, u"--porcelain=v2"_s}}) {
         QProcess process;
         process.setProcessEnvironment(git.environment);
         process.setWorkingDirectory(checkoutFolder);

@@ -3,10 +3,15 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/window_undo.h"
+#include "bench/bench_code_section.h"
 #include "bench/empty_section.h"
 #include "board/closing_note_form.h"
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
+#include "code/workspace/branch_deletion.h"
+#include "code/workspace/code_workspace.h"
+#include "code/workspace/worktree_deletion.h"
+#include "codeview/delete_dialog.h"
 #include "forge/forge_auth.h"
 #include "forge/forge_services.h"
 #include "model/project.h"
@@ -55,10 +60,18 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
             .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
 }
 
+// The delete dialogs' frames carry the open repository's name.
+QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise)
+{
+    const std::optional<CodeRepoLink> repository = workspace.currentRepo();
+    return repository ? repository->name : otherwise;
+}
+
 } // namespace
 
-ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_clock(clock)
+ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
+                       QWidget* parent)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code)
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();
@@ -161,14 +174,23 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         pending = {QStringLiteral("Open a change request"), ForgeServices::absentMessage()};
         dismiss = [this] { NewChangeFlow::dismiss(m_state); };
         break;
-    case Slot::deleteBranches:
-        pending = {QStringLiteral("Delete branches"), QStringLiteral("The code section is not built yet.")};
-        dismiss = [this] { m_state.setDeletingBranches(false); };
-        break;
-    case Slot::deleteWorktrees:
-        pending = {QStringLiteral("Delete worktrees"), QStringLiteral("The code section is not built yet.")};
-        dismiss = [this] { m_state.setDeletingWorktrees(false); };
-        break;
+    // Both show only while the code section has a repository open.
+    case Slot::deleteBranches: {
+        CodeWorkspace& workspace = m_code.workspace();
+        auto* dialog = new DeleteDialog(
+            repositoryTitle(workspace, QStringLiteral("Branches")), new BranchDeletion(workspace),
+            [this] { m_state.setDeletingBranches(false); }, this);
+        dialog->show();
+        return dialog;
+    }
+    case Slot::deleteWorktrees: {
+        CodeWorkspace& workspace = m_code.workspace();
+        auto* dialog = new DeleteDialog(
+            repositoryTitle(workspace, QStringLiteral("Worktrees")), new WorktreeDeletion(workspace),
+            [this] { m_state.setDeletingWorktrees(false); }, this);
+        dialog->show();
+        return dialog;
+    }
     case Slot::closingNote: {
         auto* form = new ClosingNoteForm(m_state, m_context, *shown.project);
         // Any way of dismissing the frame is a Skip: the note is kept only on Save.

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppState;
+class BenchCodeSection;
 class ModelContext;
 class ProjectForm;
 class TaskModal;
@@ -24,7 +25,10 @@ class ModalLayer : public QWidget {
     Q_OBJECT
 
 public:
-    ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, QWidget* parent = nullptr);
+    // `code` is the window's code section, whose repository the branch and
+    // worktree dialogs work on.
+    ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
+               QWidget* parent = nullptr);
 
     void show(const QList<ModalSlots::Shown>& shown);
     // The modal in a slot, none when the slot is empty.
@@ -57,5 +61,6 @@ private:
     AppState& m_state;
     ModelContext& m_context;
     TimeKeeper& m_clock;
+    BenchCodeSection& m_code;
     QList<Held> m_held;
 };

@@ -74,6 +74,7 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     connect(m_newItem, &AccentButton::clicked, this, [this] { m_state.startNew(); });
 
     auto* header = new QHBoxLayout;
+    m_headerRow = header;
     header->setContentsMargins(30, 14, 30, 20);
     header->setSpacing(16);
     header->addWidget(new Wordmark);
@@ -84,6 +85,12 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     header->addWidget(m_requests);
     header->addWidget(m_newItem);
     column->addLayout(header);
+}
+
+void RootHeader::setLocationPicker(QWidget* picker)
+{
+    // After the wordmark and its space, in place of the stretch that follows.
+    m_headerRow->insertWidget(2, picker, 1);
 }
 
 void RootHeader::chooseSection(int index)

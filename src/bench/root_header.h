@@ -8,6 +8,7 @@ class AppState;
 class BoardTypeFilter;
 class Category;
 class OutlineButton;
+class QHBoxLayout;
 class Project;
 class SectionToggle;
 class SegmentTrack;
@@ -26,6 +27,9 @@ public:
     // project of the store.
     void refresh(const QList<Project*>& projects, const QList<Category*>& categories);
 
+    // Puts the code section's location picker beside the wordmark; once.
+    void setLocationPicker(QWidget* picker);
+
     SectionToggle* sectionToggle() const { return m_sections; }
     SegmentTrack* viewToggle() const { return m_views; }
     OutlineButton* requestsButton() const { return m_requests; }
@@ -41,4 +45,5 @@ private:
     SegmentTrack* m_views;
     OutlineButton* m_requests;
     AccentButton* m_newItem;
+    QHBoxLayout* m_headerRow = nullptr;
 };

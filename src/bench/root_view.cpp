@@ -10,6 +10,7 @@
 #include "bench/section_area.h"
 #include "board/agent_change_strip.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/code_location_picker.h"
 #include "model/category.h"
 #include "model/project.h"
 #include "platform/log.h"
@@ -42,8 +43,8 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
       m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
       m_backRow(new QWidget), m_back(new BackButton(state.backTitle())),
-      m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))), m_modalLayer(new ModalLayer(state, context, clock, this)),
-      m_cover(new HandoverCover(this))
+      m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
+      m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), this)), m_cover(new HandoverCover(this))
 {
     setObjectName(QStringLiteral("rootView"));
     auto* column = new QVBoxLayout(m_content);
@@ -124,7 +125,7 @@ void RootView::refresh()
     BenchCodeSection& code = m_sectionArea->code();
     code.setProjects(m_projects);
     const auto codeRepository = code.isMade() && code.workspace().currentRepo() ? ModalSlots::CodeRepository::open
-                                                                                 : ModalSlots::CodeRepository::none;
+                                                                                : ModalSlots::CodeRepository::none;
 
     const AppState::Location location = m_state.location();
     if (location != m_location) {
@@ -140,6 +141,7 @@ void RootView::refresh()
     m_back->setDestination(m_state.backTitle());
     m_sectionArea->show(SectionChoice::choose(m_state, m_projects));
     m_modalLayer->show(ModalSlots::shown(m_state, m_projects, codeRepository));
+    showLocationPicker();
 
     const std::optional<AppState::Handover> handover = m_state.handingOver();
     m_cover->setTitle(handover ? handover->title : QString());
@@ -148,6 +150,24 @@ void RootView::refresh()
     // What changed during this redraw (a history entry, a cleared modal) is
     // already shown.
     m_scheduled = false;
+}
+
+void RootView::showLocationPicker()
+{
+    BenchCodeSection& code = m_sectionArea->code();
+    const bool shows =
+        m_state.benchSection() == BenchSection::code && code.isMade() &&
+        (!code.workspace().repoLinks().links().isEmpty() || !code.workspace().cloneDiscovery().discovered().isEmpty());
+    if (shows && !m_picker) {
+        m_picker = new CodeLocationPicker(code.workspace(), m_context, m_state);
+        m_header->setLocationPicker(m_picker);
+        // Clones found later bring the picker for a window with no link yet.
+        connect(&code.workspace().cloneDiscovery(), &CloneDiscovery::discoveredChanged, this, &RootView::schedule);
+    }
+    if (!m_picker)
+        return;
+    m_picker->setProjects(m_projects);
+    m_picker->setVisible(shows);
 }
 
 void RootView::flushPendingEdits()

@@ -11,6 +11,7 @@ class BenchWindows;
 class Category;
 class DeployWatch;
 class HandoverCover;
+class CodeLocationPicker;
 class ModalLayer;
 class ModelContext;
 class Project;
@@ -49,6 +50,7 @@ public:
     BackButton* backButton() const { return m_back; }
     SectionArea* sectionArea() const { return m_sectionArea; }
     ModalLayer* modalLayer() const { return m_modalLayer; }
+    CodeLocationPicker* locationPicker() const { return m_picker; }
     HandoverCover* handoverCover() const { return m_cover; }
 
     // Back: restores the newest place of the history whose project still
@@ -74,6 +76,9 @@ private Q_SLOTS:
 
 private:
     void readProjects();
+    // The location picker shows while the code section does and has a
+    // repository linked or found; it is made the first time.
+    void showLocationPicker();
     // Every category, in their order.
     QList<Category*> readCategories() const;
 
@@ -93,4 +98,5 @@ private:
     SectionArea* m_sectionArea;
     ModalLayer* m_modalLayer;
     HandoverCover* m_cover;
+    CodeLocationPicker* m_picker = nullptr;
 };

@@ -5,14 +5,14 @@
 #include "model/remote_source.h"
 #include "platform/store/model_context.h"
 #include "project/branch_row.h"
-#include "project/forge_modal_frame.h"
 #include "project/growing_text_height.h"
-#include "project/note_box.h"
 #include "ui/accent_button.h"
 #include "ui/hairline.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 #include "ui/modal_field.h"
+#include "ui/modal_frame.h"
+#include "ui/note_box.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
@@ -145,11 +145,11 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
                                    QStringLiteral(", pushed to origin first — your own git and credentials.")
                              : QStringLiteral("From a branch that is already pushed. Tavrin does not have your "
                                               "working copy, so pushing stays where it is.");
-    const ForgeModalFrame frame =
-        ForgeModalFrame::build(*this, QStringLiteral("Open a ") + m_state->kindText(), lead, m_state->buttonLabel());
+    const ModalFrame frame =
+        ModalFrame::build(*this, QStringLiteral("Open a ") + m_state->kindText(), lead, m_state->buttonLabel());
     QVBoxLayout* column = frame.column;
 
-    m_note = new StyledLabel(QString(), ForgeModalFrame::smallStyle, StyledLabel::role(&Palette::ink2));
+    m_note = new StyledLabel(QString(), ModalFrame::smallStyle, StyledLabel::role(&Palette::ink2));
     m_note->setObjectName(QStringLiteral("changeNote"));
     m_note->setWrapping(0);
     auto* noteFrame = noteBox(m_note);
@@ -160,7 +160,7 @@ NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid 
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(14);
-    m_uncommitted = new StyledLabel(m_state->uncommittedNote().value_or(QString()), ForgeModalFrame::smallStyle,
+    m_uncommitted = new StyledLabel(m_state->uncommittedNote().value_or(QString()), ModalFrame::smallStyle,
                                     StyledLabel::role(&Palette::ink2));
     m_uncommitted->setWrapping(0);
     auto* uncommittedBox = noteBox(m_uncommitted);

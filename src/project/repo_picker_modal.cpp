@@ -2,12 +2,12 @@
 
 #include "model/project.h"
 #include "platform/store/model_context.h"
-#include "project/forge_modal_frame.h"
-#include "project/note_box.h"
 #include "project/provider_tabs.h"
 #include "project/repo_row.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"
+#include "ui/modal_frame.h"
+#include "ui/note_box.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
@@ -33,7 +33,7 @@ RepoPickerModal::RepoPickerModal(AppState& appState, ModelContext& context, QUui
     const QString name = project ? project->name() : QString();
     setTitle(name);
 
-    const ForgeModalFrame frame = ForgeModalFrame::build(
+    const ModalFrame frame = ModalFrame::build(
         *this, QStringLiteral("Connect a repository"),
         QStringLiteral("Pick the repo that backs ") + name +
             QStringLiteral(". Its open issues arrive as tasks and it joins the dependency scan. Nothing is written to "
@@ -45,7 +45,7 @@ RepoPickerModal::RepoPickerModal(AppState& appState, ModelContext& context, QUui
     connect(m_tabs, &ProviderTabs::chosen, &m_state, &RepoPickerState::choose);
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
 
-    m_loadingText = new StyledLabel(QStringLiteral("Reading your repositories…"), ForgeModalFrame::smallStyle,
+    m_loadingText = new StyledLabel(QStringLiteral("Reading your repositories…"), ModalFrame::smallStyle,
                                     StyledLabel::role(&Palette::dim));
     m_loading = new QWidget;
     m_loading->setObjectName(QStringLiteral("repoListLoading"));
@@ -55,7 +55,7 @@ RepoPickerModal::RepoPickerModal(AppState& appState, ModelContext& context, QUui
     loading->addWidget(m_loadingText, 0, Qt::AlignTop | Qt::AlignLeft);
     column->addWidget(m_loading);
 
-    m_failedText = new StyledLabel(QString(), ForgeModalFrame::smallStyle, StyledLabel::role(&Palette::ink2));
+    m_failedText = new StyledLabel(QString(), ModalFrame::smallStyle, StyledLabel::role(&Palette::ink2));
     m_failedText->setWrapping(0);
     m_failed = noteBox(m_failedText);
     m_failed->setObjectName(QStringLiteral("repoListFailed"));
@@ -75,7 +75,7 @@ RepoPickerModal::RepoPickerModal(AppState& appState, ModelContext& context, QUui
 
     m_footer = frame.note;
     m_footer->setObjectName(QStringLiteral("repoPickerFooter"));
-    m_disconnect = new QuietButton(QStringLiteral("Disconnect"), ForgeModalFrame::smallStyle, look().palette.danger);
+    m_disconnect = new QuietButton(QStringLiteral("Disconnect"), ModalFrame::smallStyle, look().palette.danger);
     m_disconnect->setObjectName(QStringLiteral("repoDisconnect"));
     m_disconnect->setToolTip(
         QStringLiteral("Also takes it out of Tavrin: its dependency card, verdicts and scan entry go"));

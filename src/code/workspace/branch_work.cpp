@@ -1,10 +1,11 @@
 #include "code/workspace/branch_work.h"
 
 #include "code/workspace/code_workspace.h"
-#include "git/git_worktrees.h"
+#include "git/git_ref_name.h"
 #include "platform/background_work.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,6 +33,12 @@ ListedBranches listBranches(const QString& folder)
     // read after the list it would hide that branch for good.
     const std::optional<QString> signature = branchSignatureAt(folder);
     return {GitBranches::list(folder), signature};
+}
+
+void tellSwitched(const BranchWork::Switched& switched, const std::optional<QString>& refusal)
+{
+    if (switched)
+        switched(refusal);
 }
 
 } // namespace
@@ -145,6 +152,71 @@ QStringList BranchWork::freeBranches() const
     return free;
 }
 
+void BranchWork::deleteWorktree(const QString& folder, bool force, std::function<void(GitWorktrees::Deletion)> done)
+{
+    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_workspace.checkouts().cend() || CodeWorkspace::samePath(main->path, folder)) {
+        done(GitWorktrees::Deletion::failed(QStringLiteral("The main checkout stays.")));
+        return;
+    }
+    Q_EMIT notice(std::nullopt);
+    const QString repository = main->path;
+    if (force) {
+        removeWorktree(folder, force, repository, std::move(done));
+        return;
+    }
+    runInBackground(
+        this, [folder] { return GitWorktrees::hasChanges(folder); },
+        [this, folder, repository, done = std::move(done)](bool changed) mutable {
+            if (changed) {
+                done(GitWorktrees::Deletion::changed());
+                return;
+            }
+            removeWorktree(folder, false, repository, std::move(done));
+        });
+}
+
+std::optional<QString> BranchWork::workingAgent(const QString& folder) const
+{
+    if (!m_workspace.isAgentBusy || !m_workspace.isAgentBusy(folder))
+        return std::nullopt;
+    switch (m_workspace.agent(folder)) {
+    case CodingAgent::claude:
+        return QStringLiteral("Claude Code");
+    case CodingAgent::codex:
+        return QStringLiteral("Codex");
+    }
+    return std::nullopt;
+}
+
+void BranchWork::removeWorktree(const QString& folder, bool force, const QString& repository,
+                                std::function<void(GitWorktrees::Deletion)> done)
+{
+    const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
+    // Asked last, right before git runs: an agent may have started while the
+    // changes were looked at, and its work would go with the folder.
+    if (const auto agent = workingAgent(folder)) {
+        done(GitWorktrees::Deletion::failed(*agent + QStringLiteral(" is working in ") + name +
+                                            QStringLiteral(", so it stays until the agent stops.")));
+        return;
+    }
+    if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), folder) &&
+        !m_workspace.openCheckout(repository)) {
+        done(GitWorktrees::Deletion::failed(QStringLiteral("Couldn't delete ") + name +
+                                            QStringLiteral(": a tab of it didn't save.")));
+        return;
+    }
+    m_workspace.handoffs().remove(QDir::cleanPath(folder));
+    runInBackground(
+        this, [folder, force, repository] { return GitWorktrees::remove(folder, force, repository); },
+        [this, done = std::move(done)](const GitWorktrees::Deletion& deletion) {
+            if (deletion.kind == GitWorktrees::Deletion::Kind::failed)
+                Q_EMIT notice(deletion.message);
+            m_workspace.reloadCheckouts();
+            done(deletion);
+        });
+}
+
 void BranchWork::makeWorktree(const QString& branch)
 {
     if (m_makingWorktree)
@@ -171,20 +243,39 @@ void BranchWork::makeWorktree(const QString& branch)
         });
 }
 
-void BranchWork::chooseBranch(const QString& branch, bool create)
+void BranchWork::chooseBranch(const QString& branch, bool create, Switched switched)
 {
-    if (!m_workspace.checkout() || m_isSwitching)
+    const auto tell = [&switched](const std::optional<QString>& refusal) { tellSwitched(switched, refusal); };
+    if (!m_workspace.checkout()) {
+        tell(QStringLiteral("No checkout is open."));
         return;
-    if (m_workspace.currentWorktree() == branch)
+    }
+    if (m_isSwitching) {
+        tell(QStringLiteral("Another switch is running."));
         return;
+    }
+    if (m_workspace.currentWorktree() == branch) {
+        tell(std::nullopt);
+        return;
+    }
+    // Typed names and names made from tasks or sent by agents are refused
+    // here, before anything is saved or asked.
+    if (!GitRefName::isValidBranch(branch)) {
+        const QString refusal =
+            QStringLiteral("Couldn't switch to ") + branch + QStringLiteral(": ") + GitRefName::invalidBranchReason();
+        Q_EMIT notice(refusal);
+        tell(refusal);
+        return;
+    }
     if (!create) {
         if (const auto other = m_workspace.worktreeForBranch(branch);
             other && QDir::cleanPath(QDir(other->path).absolutePath()) != *m_workspace.checkout()) {
-            m_workspace.openCheckout(other->path);
+            tell(m_workspace.openCheckout(other->path) ? std::nullopt
+                                                       : std::optional(QStringLiteral("A tab didn't save.")));
             return;
         }
     }
-    switchInPlace(branch, create);
+    switchInPlace(branch, create, switched);
 }
 
 std::optional<QString> BranchWork::switchRefusal() const
@@ -250,29 +341,35 @@ void BranchWork::setBranches(const GitBranches::List& branches)
     Q_EMIT branchesChanged();
 }
 
-void BranchWork::switchInPlace(const QString& branch, bool create)
+void BranchWork::switchInPlace(const QString& branch, bool create, const Switched& switched)
 {
+    const auto tell = [switched](const std::optional<QString>& refusal) { tellSwitched(switched, refusal); };
     if (const auto refusal = switchRefusal()) {
         Q_EMIT notice(refusal);
+        tell(refusal);
         return;
     }
-    if (!m_workspace.saveDirtyTabs())
+    if (!m_workspace.saveDirtyTabs()) {
+        tell(QStringLiteral("A tab didn't save."));
         return;
+    }
     Q_EMIT notice(std::nullopt);
     m_isSwitching = true;
     Q_EMIT progressChanged();
     const QString folder = *m_workspace.checkout();
     runInBackground(
         this, [branch, create, folder] { return GitBranches::switchTo(branch, create, folder); },
-        [this, folder](const std::optional<QString>& message) {
+        [this, folder, tell](const std::optional<QString>& message) {
             m_isSwitching = false;
             Q_EMIT progressChanged();
             if (message) {
                 Q_EMIT notice(message);
+                tell(message);
                 return;
             }
             m_workspace.reloadCheckouts();
             if (const auto switched = m_workspace.listed(folder))
                 m_workspace.openCheckout(switched->path);
+            tell(std::nullopt);
         });
 }

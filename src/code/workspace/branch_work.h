@@ -1,6 +1,7 @@
 #pragma once
 
 #include "git/git_branches.h"
+#include "git/git_worktrees.h"
 
 #include <QObject>
 #include <QString>
@@ -47,14 +48,27 @@ public:
     // Local branches that no checkout has checked out, in list order.
     QStringList freeBranches() const;
 
+    // Removes the linked worktree at `folder`; its branch stays. The main
+    // checkout is never removed. Unless `force`, a worktree holding
+    // uncommitted or untracked work stays and `changed` arrives; a coding
+    // agent at work there keeps it whatever `force` says. A window on the
+    // folder moves to the main checkout first.
+    void deleteWorktree(const QString& folder, bool force, std::function<void(GitWorktrees::Deletion)> done);
+    // "Claude Code" or "Codex" while that agent works in `folder`; none
+    // otherwise.
+    std::optional<QString> workingAgent(const QString& folder) const;
+
     // Makes a linked worktree for `branch` beside the main working tree and
     // opens it; one at a time.
     void makeWorktree(const QString& branch);
     const std::optional<QString>& makingWorktree() const { return m_makingWorktree; }
+    // How a choice of branch ended: nothing when the window is on the branch
+    // now, else why it is not, which the notice says too.
+    using Switched = std::function<void(const std::optional<QString>& refusal)>;
     // The location picker's choice: another checkout that has the branch
     // opens, else the current checkout switches to it in place (`create`
-    // makes the branch).
-    void chooseBranch(const QString& branch, bool create);
+    // makes the branch). `switched` hears how it ended, once.
+    void chooseBranch(const QString& branch, bool create, Switched switched = {});
     bool isSwitching() const { return m_isSwitching; }
     // Why the current checkout cannot switch branches: its uncommitted
     // changes. Absent when it can.
@@ -76,7 +90,10 @@ Q_SIGNALS:
 
 private:
     void setBranches(const GitBranches::List& branches);
-    void switchInPlace(const QString& branch, bool create);
+    void switchInPlace(const QString& branch, bool create, const Switched& switched);
+    // The worktree's removal once its changes were looked at.
+    void removeWorktree(const QString& folder, bool force, const QString& repository,
+                        std::function<void(GitWorktrees::Deletion)> done);
 
     CodeWorkspace& m_workspace;
     GitBranches::List m_branches;

@@ -156,6 +156,8 @@ public:
     // The first of `projects` (not deleted) whose repository is the open
     // one.
     Project* currentProject(const QList<Project*>& projects);
+    // The same for any linked repository.
+    Project* projectOf(const CodeRepoLink& link, const QList<Project*>& projects);
     // Looks for clones of these repository paths that are not linked, in the
     // usual folders of the home folder and beside the linked repositories.
     void discoverClones(const QSet<QString>& remotes);

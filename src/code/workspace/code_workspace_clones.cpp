@@ -43,7 +43,12 @@ std::optional<QString> findCheckout(const Defaults& defaults, const QString& rem
 Project* CodeWorkspace::currentProject(const QList<Project*>& projects)
 {
     const std::optional<CodeRepoLink> repo = currentRepo();
-    const std::optional<QString> origin = repo ? m_repoLinks.remotePath(*repo) : std::nullopt;
+    return repo ? projectOf(*repo, projects) : nullptr;
+}
+
+Project* CodeWorkspace::projectOf(const CodeRepoLink& link, const QList<Project*>& projects)
+{
+    const std::optional<QString> origin = m_repoLinks.remotePath(link);
     if (!origin)
         return nullptr;
     const auto found = std::ranges::find_if(projects, [&](const Project* project) {

@@ -1,4 +1,4 @@
-#include "project/note_box.h"
+#include "ui/note_box.h"
 
 #include "ui/palette_ground.h"
 #include "ui/styled_label.h"

@@ -1,4 +1,4 @@
-#include "project/forge_modal_frame.h"
+#include "ui/modal_frame.h"
 
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
@@ -8,10 +8,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ForgeModalFrame ForgeModalFrame::build(ModalShell& shell, const QString& heading, const QString& lead,
-                                       const QString& accentTitle)
+ModalFrame ModalFrame::build(ModalShell& shell, const QString& heading, const QString& lead, const QString& accentTitle,
+                             const QString& quietTitle, int noteLines)
 {
-    ForgeModalFrame frame;
+    ModalFrame frame;
     auto* body = new QWidget;
     frame.column = new QVBoxLayout(body);
     frame.column->setContentsMargins(22, 20, 22, 20);
@@ -26,9 +26,9 @@ ForgeModalFrame ForgeModalFrame::build(ModalShell& shell, const QString& heading
     shell.setContent(body);
 
     frame.note = new StyledLabel(QString(), smallStyle, StyledLabel::role(&Palette::dim));
-    frame.note->setWrapping(2);
+    frame.note->setWrapping(noteLines);
     shell.footer()->addWidget(frame.note, 1, Qt::AlignVCenter);
-    frame.cancel = new QuietButton(QStringLiteral("Cancel"), buttonStyle);
+    frame.cancel = new QuietButton(quietTitle, buttonStyle);
     shell.footer()->addWidget(frame.cancel);
     frame.accent = new AccentButton(accentTitle, buttonStyle, 16, 8, 6);
     shell.footer()->addWidget(frame.accent);

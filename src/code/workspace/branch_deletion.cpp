@@ -1,0 +1,59 @@
+#include "code/workspace/branch_deletion.h"
+
+#include "code/workspace/code_workspace.h"
+
+BranchDeletion::BranchDeletion(CodeWorkspace& workspace, QObject* parent) : DeletionList(parent), m_workspace(workspace)
+{
+    connect(&workspace.branchWork(), &BranchWork::branchesChanged, this, &BranchDeletion::listChanged);
+    connect(&workspace, &CodeWorkspace::checkoutsChanged, this, &BranchDeletion::listChanged);
+    // Branches made or deleted in a terminal since the list was read.
+    workspace.branchWork().check();
+}
+
+DeletionList::Texts BranchDeletion::texts() const
+{
+    return {.heading = QStringLiteral("Delete a branch"),
+            .explanation = QStringLiteral("Pick a branch, then Delete. It goes from this computer; its copy on "
+                                          "origin, if it has one, stays."),
+            .empty = QStringLiteral("Nothing left to delete. A branch a checkout is on stays, so it isn't listed."),
+            .idle = QStringLiteral("Select a branch")};
+}
+
+QStringList BranchDeletion::keys() const
+{
+    return m_workspace.branchWork().freeBranches();
+}
+
+DeletionList::Row BranchDeletion::row(const QString& key) const
+{
+    Row row{.key = key, .title = key, .detail = std::nullopt, .help = key, .tag = std::nullopt};
+    if (marked() == key)
+        row.tag = Tag{QStringLiteral("UNMERGED"), Tone::danger};
+    return row;
+}
+
+QString BranchDeletion::pickedMessage(const QString& key) const
+{
+    if (selectedIsMarked())
+        return key + QStringLiteral(" has commits that aren't merged. Deleting it loses them on this computer, "
+                                    "unless they're on origin.");
+    return QStringLiteral("Deleting ") + key + QStringLiteral(" from this computer");
+}
+
+void BranchDeletion::run(const QString& key, bool force, std::function<void(Outcome)> finish)
+{
+    m_workspace.branchWork().deleteBranch(key, force,
+                                          [key, finish = std::move(finish)](const GitBranches::Deletion& deletion) {
+                                              switch (deletion.kind) {
+                                              case GitBranches::Deletion::Kind::deleted:
+                                                  finish({Result::deleted, QStringLiteral("Deleted ") + key});
+                                                  return;
+                                              case GitBranches::Deletion::Kind::unmerged:
+                                                  finish({Result::marked, {}});
+                                                  return;
+                                              case GitBranches::Deletion::Kind::failed:
+                                                  break;
+                                              }
+                                              finish({Result::failed, deletion.message});
+                                          });
+}

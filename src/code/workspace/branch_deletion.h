@@ -1,0 +1,29 @@
+#pragma once
+
+#include "code/workspace/deletion_list.h"
+
+class CodeWorkspace;
+
+// The delete-branch dialog's list: the local branches of the workspace's
+// checkout that no checkout has checked out, newest commit first. A branch
+// goes from this computer only; git refuses a plain delete of one whose
+// commits are merged nowhere, and only the second press on it forces.
+class BranchDeletion : public DeletionList {
+    Q_OBJECT
+
+public:
+    // `workspace` outlives the list.
+    explicit BranchDeletion(CodeWorkspace& workspace, QObject* parent = nullptr);
+
+    Texts texts() const override;
+
+protected:
+    QStringList keys() const override;
+    Row row(const QString& key) const override;
+    QString pickedMessage(const QString& key) const override;
+    bool isBlocked(const QString&) const override { return false; }
+    void run(const QString& key, bool force, std::function<void(Outcome)> finish) override;
+
+private:
+    CodeWorkspace& m_workspace;
+};

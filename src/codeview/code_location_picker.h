@@ -1,0 +1,62 @@
+#pragma once
+
+#include "code/workspace/branch_choice.h"
+#include "ui/kit_widget.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class CodeWorkspace;
+class LocationButton;
+class ModelContext;
+class Project;
+class QMenu;
+
+// The strip in a bench window's top row that tells which repository, branch
+// and worktree the code section shows and changes them: the repository menu
+// and, while a repository is open, the branch menu. Every title and entry is
+// read afresh from the workspace, the projects and the window state; the
+// work is the workspace's, and what fails shows in its notice.
+class CodeLocationPicker : public KitWidget {
+    Q_OBJECT
+
+public:
+    // Local branches and origin's listed in the branch menu, at most.
+    static constexpr qsizetype localLimit = 30;
+    static constexpr qsizetype remoteLimit = 20;
+
+    CodeLocationPicker(CodeWorkspace& workspace, ModelContext& context, AppState& state, QWidget* parent = nullptr);
+
+    // The bench's projects, to find the repository's and to title clones.
+    void setProjects(const QList<Project*>& projects);
+
+    LocationButton* repositoryButton() const { return m_repository; }
+    LocationButton* branchButton() const { return m_branch; }
+    BranchChoice& choice() { return m_choice; }
+    // The menus as the buttons open them, made afresh.
+    QMenu* repositoryMenu(QWidget* parent);
+    QMenu* branchMenu(QWidget* parent);
+
+    // Asks for a new branch's name with the message given; none for Cancel.
+    // Set to the window's alert; tests answer themselves.
+    std::function<std::optional<QString>(const QString& message)> askBranchName;
+    // Asks whether to switch a checkout an agent works in.
+    std::function<BranchChoice::Answer(const BranchChoice::Pending& pending)> confirmSwitch;
+
+private:
+    void refresh();
+    // The project the open repository belongs to.
+    Project* linkedProject();
+    QString worktreeTitle(const QString& folder) const;
+    void askPending();
+
+    CodeWorkspace& m_workspace;
+    AppState& m_state;
+    BranchChoice m_choice;
+    QList<Project*> m_projects;
+    LocationButton* m_repository;
+    LocationButton* m_branch;
+};
