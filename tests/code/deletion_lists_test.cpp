@@ -261,4 +261,42 @@ TEST_F(DeletionListsTest, AnAgentAtWorkKeepsItsWorktree)
     EXPECT_FALSE(QDir(busy).exists());
 }
 
+// A worktree holding a submodule is one git will not remove: the dialog shows
+// git's reason and removes nothing, and nothing offers to force it.
+TEST_F(DeletionListsTest, AWorktreeGitRefusesToRemoveStaysWithGitsReason)
+{
+    m_git.init(u"library"_s);
+    m_git.write(u"library/lib.c"_s, "int lib;\n");
+    m_git.commit(u"library"_s);
+    const QString held = addWorktree(u"repo-held"_s, u"held"_s);
+    m_git.git(held, {u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"add"_s, u"--quiet"_s,
+                     m_git.path(u"library"_s), u"library"_s});
+    m_git.git(held, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"library"_s});
+    auto workspace = openRepository();
+    WorktreeDeletion list(*workspace);
+    list.select(held);
+    pressDelete(list);
+    EXPECT_TRUE(QDir(held).exists());
+    EXPECT_FALSE(list.marked());
+    EXPECT_FALSE(list.selected());
+    EXPECT_TRUE(list.message().startsWith(u"Couldn't delete repo-held: "_s)) << list.message().toStdString();
+    EXPECT_TRUE(list.messageIsWarning());
+}
+
+// A repository without a commit lists no branch and no worktree.
+TEST_F(DeletionListsTest, AnUnbornRepositoryHasNothingToDelete)
+{
+    m_git.init(u"fresh"_s);
+    auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+    workspace->openCheckout(m_git.path(u"fresh"_s));
+    workspace->setRepository(QUuid::createUuid(), m_git.path(u"fresh"_s));
+    BranchDeletion branches(*workspace);
+    WorktreeDeletion worktrees(*workspace);
+    EXPECT_TRUE(branches.rows().isEmpty());
+    EXPECT_TRUE(worktrees.rows().isEmpty());
+    EXPECT_EQ(branches.message(), u"Select a branch"_s);
+    EXPECT_FALSE(branches.canDelete());
+    EXPECT_EQ(workspace->checkoutLabel(m_git.path(u"fresh"_s)), u"main \u2014 main checkout"_s);
+}
+
 } // namespace
