@@ -22,6 +22,8 @@ constexpr double locationHeight = 28;
 LocationButton::LocationButton(GSFont font, QColor Palette::*ink, double maximumTitleWidth, QWidget* parent)
     : KitButton(parent), m_font(std::move(font)), m_ink(ink), m_maximumTitleWidth(maximumTitleWidth)
 {
+    // As wide as its title, never wider: the chevron stays beside it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &KitButton::clicked, this, &LocationButton::openMenu);
 }
 

@@ -17,6 +17,7 @@
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QSemaphore>
@@ -179,6 +180,25 @@ TEST_F(LocationPickerTest, SwitchesMakesAndDeletesBranchesAndWorktreesFromItsMen
     ASSERT_TRUE(waitUntil([&] { return worktrees->rows().isEmpty(); }));
     EXPECT_EQ(worktrees->list().message(), u"Deleted glaze. glaze stays."_s);
     EXPECT_FALSE(QDir(m_git.path(u"glaze"_s)).exists());
+}
+
+// The keyboard alone opens both menus: Space on a focused menu button shows
+// its menu, and Escape closes it.
+TEST_F(LocationPickerTest, TheKeyboardOpensTheMenus)
+{
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (LocationButton* button : {picker()->repositoryButton(), picker()->branchButton()}) {
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_FALSE(menu->actions().isEmpty());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
 }
 
 // The picker on its branch, while a switch runs, on a detached checkout and
