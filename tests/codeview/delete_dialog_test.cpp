@@ -13,15 +13,18 @@
 
 namespace {
 
-// A branch list whose deletions wait until the test lets them end, so the
-// dialog can be seen while one runs.
-class HeldBranchDeletion : public BranchDeletion {
+// A list whose deletions wait until the test lets them end, so the dialog
+// can be seen while one runs.
+template <typename List> class Held : public List {
 public:
-    using BranchDeletion::BranchDeletion;
-    std::function<void(Outcome)> held;
+    using List::List;
+    std::function<void(DeletionList::Outcome)> held;
 
 protected:
-    void run(const QString&, bool, std::function<void(Outcome)> finish) override { held = std::move(finish); }
+    void run(const QString&, bool, std::function<void(DeletionList::Outcome)> finish) override
+    {
+        held = std::move(finish);
+    }
 };
 
 class DeleteDialogTest : public CodeViewTest {
@@ -135,7 +138,7 @@ TEST_F(DeleteDialogTest, BranchDialogScreens)
     ASSERT_TRUE(waitUntil([&] { return m_workspace.branchWork().branches().local.size() == 10; }));
 
     {
-        auto* list = new HeldBranchDeletion(m_workspace);
+        auto* list = new Held<BranchDeletion>(m_workspace);
         std::unique_ptr<DeleteDialog> dialog(makeDialog(list));
         list->select(u"spike"_s);
         list->remove();
@@ -183,6 +186,14 @@ TEST_F(DeleteDialogTest, WorktreeDialogScreens)
     dialog->list().select(agent);
     EXPECT_FALSE(dialog->deleteButton()->isEnabled());
     render(u"delete-worktree-problem"_s);
+    delete dialog;
+
+    auto* held = new Held<WorktreeDeletion>(m_workspace);
+    std::unique_ptr<DeleteDialog> busy(makeDialog(held));
+    held->select(m_git.path(u"repo-detached"_s));
+    held->remove();
+    EXPECT_EQ(busy->deleteButton()->title(), u"Deleting\u2026"_s);
+    render(u"delete-worktree-busy"_s);
 }
 
 } // namespace
