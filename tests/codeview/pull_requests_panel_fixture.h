@@ -12,6 +12,7 @@
 #include "model/project.h"
 #include "model/remote_source.h"
 #include "platform/store/model_context.h"
+#include "ui/styled_label.h"
 
 // The sidebar of a repository on "main" whose project reads its pull
 // requests from a forge: the cache is filled as a sync fills it, from the
