@@ -7,6 +7,8 @@
 #include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
+#include "forge/forge_services.h"
+#include "forge/repo_slug.h"
 #include "loose/loose_file_windows.h"
 #include "model/project.h"
 #include "model/remote_source.h"
@@ -80,6 +82,17 @@ CodeWorkspace& BenchCodeSection::workspace()
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
+    };
+    // A push sends only the token of the login that reaches the repository,
+    // as the review gate's push does.
+    workspace.pushTokens = [this]() -> QStringList {
+        ForgeServices* forges = m_state.wide().forges();
+        const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
+        if (!forges || !repo)
+            return {};
+        const std::optional<QString> path = m_workspace->repoLinks().remotePath(*repo);
+        const std::optional<RepoSlug> slug = path ? RepoSlug::parse(*path) : std::nullopt;
+        return slug ? forges->pushTokens(*slug) : QStringList{};
     };
     workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,

@@ -5,6 +5,7 @@
 #include "codeview/file_tree_list.h"
 #include "codeview/log_panel.h"
 #include "codeview/pull_requests_panel.h"
+#include "codeview/git_panel.h"
 #include "codeview/sidebar_tabs.h"
 #include "editor/search/search_panel.h"
 #include "git/working_tree_scanner.h"
@@ -31,19 +32,6 @@ using Scope = CodeWorkspace::TreeScope;
 
 constexpr double sidebarEmptyPadding = 24;
 
-QString notBuiltText(Mode mode)
-{
-    switch (mode) {
-    case Mode::git:
-        return QStringLiteral("The git panel is not built yet.");
-    case Mode::pulls:
-    case Mode::log:
-    case Mode::files:
-    case Mode::search:
-        break;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -54,9 +42,8 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
       m_filesPage(new QWidget), m_scroll(new QuietScroll), m_list(new FileTreeList(workspace)),
       m_empty(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
       m_note(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::ink3))),
-      m_search(new SearchPanel(workspace, workspace.search())), m_pulls(new PullRequestsPanel(workspace)),
-      m_log(new LogPanel(workspace)),
-      m_notBuilt(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim))),
+      m_search(new SearchPanel(workspace, workspace.search())), m_git(new GitPanel(workspace)),
+      m_pulls(new PullRequestsPanel(workspace)), m_log(new LogPanel(workspace)),
       m_searchFocus(workspace.searchFocus()), m_shownScope(workspace.treeScope())
 {
     setObjectName(QStringLiteral("codeSidebar"));
@@ -88,14 +75,6 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     noteRow->addWidget(m_note);
     files->addLayout(noteRow);
 
-    m_notBuilt->setWrapping(0);
-    m_notBuilt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* notBuiltPage = new QWidget;
-    auto* notBuiltColumn = new QVBoxLayout(notBuiltPage);
-    notBuiltColumn->setContentsMargins(16, 16, 16, 16);
-    notBuiltColumn->addWidget(m_notBuilt);
-    notBuiltColumn->addStretch(1);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -108,7 +87,7 @@ CodeSidebar::CodeSidebar(CodeWorkspace& workspace, QWidget* parent)
     // window's activation as it comes and goes.
     m_panels->addWidget(m_filesPage);
     m_panels->addWidget(m_search);
-    m_panels->addWidget(notBuiltPage);
+    m_panels->addWidget(m_git);
     m_panels->addWidget(m_pulls);
     m_panels->addWidget(m_log);
 
@@ -219,15 +198,14 @@ void CodeSidebar::followMode()
     case Mode::search:
         m_panels->setCurrentWidget(m_search);
         break;
+    case Mode::git:
+        m_panels->setCurrentWidget(m_git);
+        break;
     case Mode::pulls:
         m_panels->setCurrentWidget(m_pulls);
         break;
     case Mode::log:
         m_panels->setCurrentWidget(m_log);
-        break;
-    case Mode::git:
-        m_notBuilt->setText(notBuiltText(mode));
-        m_panels->setCurrentIndex(2);
         break;
     }
     if (m_workspace.searchFocus() != m_searchFocus) {

@@ -5,6 +5,7 @@
 
 class BaseMenu;
 class FileTreeList;
+class GitPanel;
 class LogPanel;
 class Project;
 class PullRequestsPanel;
@@ -34,6 +35,7 @@ public:
     SegmentTrack& scopeTrack();
     FileTreeList& list();
     SearchPanel& searchPanel() { return *m_search; }
+    GitPanel& gitPanel() { return *m_git; }
     PullRequestsPanel& pullsPanel() { return *m_pulls; }
     LogPanel& logPanel() { return *m_log; }
     BaseMenu& baseMenu() { return *m_baseMenu; }
@@ -42,8 +44,6 @@ public:
     QString emptyText();
     // The note under the list when the scan stopped at its limit.
     StyledLabel& truncationNote();
-    // The line a panel that is not built yet shows in its place.
-    StyledLabel& notBuilt() { return *m_notBuilt; }
 
 protected:
     bool event(QEvent* event) override;
@@ -72,10 +72,10 @@ private:
     StyledLabel* m_empty;
     StyledLabel* m_note;
     SearchPanel* m_search;
+    GitPanel* m_git;
     PullRequestsPanel* m_pulls;
     LogPanel* m_log;
     QMetaObject::Connection m_pullCountWatch;
-    StyledLabel* m_notBuilt;
     int m_searchFocus;
     CodeWorkspace::TreeScope m_shownScope;
     bool m_stale = false;

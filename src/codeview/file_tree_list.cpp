@@ -4,6 +4,7 @@
 #include "codeview/sidebar_menus.h"
 #include "ui/file_manager.h"
 #include "ui/gs_font.h"
+#include "ui/keyboard_reach.h"
 #include "ui/look_scope.h"
 
 #include <QApplication>
@@ -21,12 +22,6 @@ namespace {
 
 constexpr double treeInset = 6;
 constexpr double treeMinimumHeight = 200;
-
-bool asksForRowMenu(const QKeyEvent& event)
-{
-    return (event.key() == Qt::Key_Menu && event.modifiers() == Qt::NoModifier) ||
-           (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
-}
 
 } // namespace
 
@@ -225,15 +220,8 @@ void FileTreeList::paintEvent(QPaintEvent* event)
                                            line == m_hovered, shown, font);
         else if (row.file)
             SidebarRowPainter::paintFile(painter, frame, *row.file, row.name, row.depth, fileLook(line), shown, font);
-        if (line == keyed && m_keyboardShown && hasFocus()) {
-            // The kit's focus ring: the accent with a line of the ground
-            // inside it, which keeps it apart from the accent bar.
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(shown.palette.accent, 2));
-            painter.drawRoundedRect(frame.adjusted(2, 1, -2, -1), 4, 4);
-            painter.setPen(QPen(shown.palette.panel, 1));
-            painter.drawRoundedRect(frame.adjusted(3.5, 2.5, -3.5, -2.5), 3, 3);
-        }
+        if (line == keyed && m_keyboardShown && hasFocus())
+            SidebarRowPainter::paintKeyedRing(painter, frame, shown.palette);
     }
 }
 
@@ -405,7 +393,7 @@ void FileTreeList::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    if (asksForRowMenu(*event)) {
+    if (KeyboardReach::asksForMenu(*event)) {
         showKeyed();
         const qsizetype line = m_keyed ? lineOf(*m_keyed) : -1;
         const QPoint at = line >= 0 ? lineRect(line).bottomLeft().toPoint() +

@@ -169,3 +169,12 @@ void SidebarRowPainter::paintFile(QPainter& painter, const QRectF& row, const Co
         painter.drawText(*letter, Qt::AlignCenter, statusLetter(file.status));
     }
 }
+
+void SidebarRowPainter::paintKeyedRing(QPainter& painter, const QRectF& row, const Palette& palette)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette.accent, 2));
+    painter.drawRoundedRect(row.adjusted(2, 1, -2, -1), 4, 4);
+    painter.setPen(QPen(palette.panel, 1));
+    painter.drawRoundedRect(row.adjusted(3.5, 2.5, -3.5, -2.5), 3, 3);
+}

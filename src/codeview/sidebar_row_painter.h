@@ -51,4 +51,9 @@ std::optional<QRectF> markRect(const QRectF& row, const CodeFile& file, const Fi
 QString statusText(const CodeFile& file);
 QString markText(const FileLook& state);
 
+// The kit's focus ring around the row the keyboard is on: the accent with a
+// line of the panel's ground inside it, which keeps it apart from an accent
+// bar.
+void paintKeyedRing(QPainter& painter, const QRectF& row, const Palette& palette);
+
 } // namespace SidebarRowPainter

@@ -33,8 +33,12 @@ QStringList ForgeServices::pushTokens(const RemoteSource* remote) const
 {
     if (!remote || remote->provider() != Provider::github)
         return {};
-    const std::optional<QString> token =
-        GitHubRouter::pushToken(RepoSlug{remote->owner(), remote->repo()}, m_tokens, GitHubReach(m_defaults));
+    return pushTokens(RepoSlug{remote->owner(), remote->repo()});
+}
+
+QStringList ForgeServices::pushTokens(const RepoSlug& slug) const
+{
+    const std::optional<QString> token = GitHubRouter::pushToken(slug, m_tokens, GitHubReach(m_defaults));
     return token ? QStringList{*token} : QStringList{};
 }
 

@@ -42,6 +42,8 @@ public:
     // no repository. Never every login's token, since any one of them would
     // then reach a repository its owner never let it.
     QStringList pushTokens(const RemoteSource* remote) const;
+    // The same for a GitHub repository named by its owner and name.
+    QStringList pushTokens(const RepoSlug& slug) const;
     // Why a forge seems not signed in when the keychain, not the user, is the
     // cause: the failure to read the provider's saved sign-in, as a sentence.
     std::optional<QString> signInTrouble(Provider provider) const;

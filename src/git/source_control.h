@@ -33,6 +33,8 @@ public:
     const std::optional<QString>& busy() const { return m_busy; }
     // The message of the last failed operation.
     const std::optional<QString>& problem() const { return m_problem; }
+    // The user read the message: it goes.
+    void clearProblem() { setProblem(std::nullopt); }
     // Pending commit messages by checkout folder path.
     const QHash<QString, QString>& messages() const { return m_messages; }
 
@@ -59,13 +61,25 @@ public:
     // of `perform`. Discard and unstage refuse a path holding U+FFFD, which may
     // stand for a name that isn't UTF-8 and so for another file.
     static GitCommand::Result discard(const QList<GitChange>& changes, const QString& checkout);
+    // Stages the paths as they are, resolved conflicts included.
     static GitCommand::Result stage(const QStringList& paths, const QString& checkout);
+    // Stages every change of the paths, new and removed files included; of
+    // the whole checkout when no path is given.
+    static GitCommand::Result stageChanges(const QStringList& paths, const QString& checkout);
     static GitCommand::Result unstage(const QStringList& paths, bool isUnborn, const QString& checkout);
+    static GitCommand::Result unstageAll(bool isUnborn, const QString& checkout);
+    // The side of a conflict a whole file is taken from.
+    enum class Side { current, incoming };
+    // Checks the file out from one side of the conflict, leaving it unstaged.
+    static GitCommand::Result takeSide(Side side, const QString& path, const QString& checkout);
     static GitCommand::Result commit(const QString& message, bool stageAll, const QString& checkout);
     static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);
     static GitCommand::Result continueOperation(GitOperation::Kind kind, const QString& checkout);
     static GitCommand::Result pull(const QString& checkout);
     static GitCommand::Result mergeOrigin(const QString& branch, const QString& checkout);
+    // Pushes the branch to its configured upstream.
+    static GitCommand::Result push(const QString& checkout);
+    static GitCommand::Result fetch(const QString& checkout);
 
 Q_SIGNALS:
     void stateChanged();

@@ -14,7 +14,8 @@ namespace {
 constexpr auto quickLimit = 30s;
 constexpr auto fetchLimit = 60s;
 constexpr auto mergeLimit = 120s;
-constexpr auto pullLimit = 180s;
+// A pull or a push, which may wait on the network.
+constexpr auto syncLimit = 180s;
 constexpr auto commitLimit = 300s;
 
 GitCommand::Result git(const QStringList& arguments, const QString& checkout, std::chrono::milliseconds limit)
@@ -83,6 +84,31 @@ GitCommand::Result SourceControl::stage(const QStringList& paths, const QString&
     return git(withPaths({QStringLiteral("add")}, paths), checkout, quickLimit);
 }
 
+GitCommand::Result SourceControl::stageChanges(const QStringList& paths, const QString& checkout)
+{
+    if (paths.isEmpty())
+        return git({QStringLiteral("add"), QStringLiteral("-A")}, checkout, quickLimit);
+    if (auto refusal = inexactPath(QStringLiteral("stage"), paths))
+        return *refusal;
+    return git(withPaths({QStringLiteral("add"), QStringLiteral("-A")}, paths), checkout, quickLimit);
+}
+
+GitCommand::Result SourceControl::unstageAll(bool isUnborn, const QString& checkout)
+{
+    return git(isUnborn ? QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
+                                      QStringLiteral("-q"), QStringLiteral(".")}
+                        : QStringList{QStringLiteral("reset"), QStringLiteral("-q")},
+               checkout, quickLimit);
+}
+
+GitCommand::Result SourceControl::takeSide(Side side, const QString& path, const QString& checkout)
+{
+    if (auto refusal = inexactPath(QStringLiteral("check out"), {path}))
+        return *refusal;
+    const QString which = side == Side::current ? QStringLiteral("--ours") : QStringLiteral("--theirs");
+    return git(withPaths({QStringLiteral("checkout"), which}, {path}), checkout, quickLimit);
+}
+
 GitCommand::Result SourceControl::unstage(const QStringList& paths, bool isUnborn, const QString& checkout)
 {
     if (auto refusal = inexactPath(QStringLiteral("unstage"), paths))
@@ -128,7 +154,7 @@ GitCommand::Result SourceControl::pull(const QString& checkout)
     // and rebase for diverged branches; a configured setting is left to decide.
     if (!setting || setting->stdout.trimmed().isEmpty())
         arguments.append(QStringLiteral("--no-rebase"));
-    return git(arguments, checkout, pullLimit);
+    return git(arguments, checkout, syncLimit);
 }
 
 GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QString& checkout)
@@ -151,4 +177,14 @@ GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QStri
     if (merged && merged->status != 0 && merged->stdout.contains(QStringLiteral("CONFLICT")))
         return GitCommand::Result::success();
     return GitCommand::result(merged);
+}
+
+GitCommand::Result SourceControl::push(const QString& checkout)
+{
+    return git({QStringLiteral("push")}, checkout, syncLimit);
+}
+
+GitCommand::Result SourceControl::fetch(const QString& checkout)
+{
+    return git({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("origin")}, checkout, fetchLimit);
 }

@@ -9,20 +9,16 @@
 #include <QScrollArea>
 #include <QWidget>
 
-namespace {
+KeyboardReach::KeyboardReach(QWidget& control) : m_control(control)
+{
+    m_control.setFocusPolicy(Qt::TabFocus);
+}
 
-bool asksForMenu(const QKeyEvent& event)
+bool KeyboardReach::asksForMenu(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     return (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
            (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-}
-
-} // namespace
-
-KeyboardReach::KeyboardReach(QWidget& control) : m_control(control)
-{
-    m_control.setFocusPolicy(Qt::TabFocus);
 }
 
 KeyboardReach::~KeyboardReach()

@@ -30,6 +30,8 @@ public:
     bool pressed(QKeyEvent& event, const std::function<void()>& click);
     // The ring over the control while it has the keyboard, none otherwise.
     QWidget* ring() const;
+    // The Menu key or Shift+F10: a key press asking for a context menu.
+    static bool asksForMenu(const QKeyEvent& event);
 
 private:
     void scrollIntoView();

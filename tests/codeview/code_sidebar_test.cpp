@@ -1,6 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "codeview/log_panel.h"
+#include "codeview/git_panel.h"
 #include "codeview/naming_row.h"
 #include "codeview/pull_requests_panel.h"
 #include "codeview/sidebar_tab.h"
@@ -246,13 +247,12 @@ TEST_F(SidebarTest, TabsSwitchThePanelAndTheSearchTabFocusesItsField)
 
     QTest::mouseClick(tabs[2], Qt::LeftButton);
     EXPECT_TRUE(tabs[2]->isActive());
-    EXPECT_TRUE(m_sidebar->notBuilt().isVisibleTo(m_sidebar));
-    EXPECT_EQ(m_sidebar->notBuilt().text(), u"The git panel is not built yet."_s);
-    const std::array<QWidget*, 2> panels{&m_sidebar->pullsPanel(), &m_sidebar->logPanel()};
+    const std::array<QWidget*, 3> panels{&m_sidebar->gitPanel(), &m_sidebar->pullsPanel(), &m_sidebar->logPanel()};
+    EXPECT_TRUE(panels[0]->isVisibleTo(m_sidebar));
     for (int index = 3; index < 5; ++index) {
         QTest::mouseClick(tabs[index], Qt::LeftButton);
         EXPECT_TRUE(tabs[index]->isActive());
-        EXPECT_TRUE(panels[index - 3]->isVisibleTo(m_sidebar));
+        EXPECT_TRUE(panels[index - 2]->isVisibleTo(m_sidebar));
     }
 
     m_workspace->setSidebarMode(SidebarMode::files);

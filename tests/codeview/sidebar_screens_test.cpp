@@ -62,8 +62,6 @@ TEST_F(SidebarScreensTest, EmptyStates)
     rescanNow(*m_workspace);
     ASSERT_TRUE(waitUntil([&] { return m_workspace->checkoutScan().changedFiles().isEmpty(); }));
     render(u"sidebar-nothing-changed"_s);
-    m_workspace->setSidebarMode(CodeWorkspace::SidebarMode::git);
-    render(u"sidebar-git-not-built"_s);
 }
 
 TEST_F(SidebarScreensTest, RowMenu)

@@ -3,6 +3,7 @@
 #include "source_control_environment.h"
 #include "support/git_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -232,5 +233,180 @@ TEST_F(SourceControlActions, ContinueARebaseWithoutAnEditor)
     EXPECT_TRUE(SourceControl::continueOperation(GitOperation::Kind::rebase, clone).succeeded);
     EXPECT_FALSE(SourceControl::readStatus(clone)->operation);
 }
+
+TEST_F(SourceControlActions, StagingChangesTakesNewAndRemovedFilesOfTheNamedPathsOnly)
+{
+    fixture.write(u"repo/gone"_s, "x\n");
+    fixture.commit(repo, u"gone"_s);
+    QFile::remove(fixture.path(u"repo/gone"_s));
+    fixture.write(u"repo/new"_s, "n\n");
+    fixture.write(u"repo/new*"_s, "star\n");
+    fixture.write(u"repo/tracked"_s, "edited\n");
+
+    ASSERT_TRUE(SourceControl::stageChanges({u"gone"_s, u"new*"_s}, repo).succeeded);
+    QStringList staged;
+    for (const GitChange& change : status().staged)
+        staged.append(change.path);
+    staged.sort();
+    // "new*" is a name, not a pattern that also reaches "new".
+    EXPECT_EQ(staged, (QStringList{u"gone"_s, u"new*"_s}));
+
+    ASSERT_TRUE(SourceControl::stageChanges({}, repo).succeeded);
+    EXPECT_EQ(status().staged.size(), 4);
+    EXPECT_TRUE(status().unstaged.isEmpty());
+}
+
+TEST_F(SourceControlActions, UnstagingEverythingWithAndWithoutCommits)
+{
+    fixture.write(u"repo/tracked"_s, "edited\n");
+    fixture.write(u"repo/new"_s, "n\n");
+    ASSERT_TRUE(SourceControl::stageChanges({}, repo).succeeded);
+    ASSERT_TRUE(SourceControl::unstageAll(false, repo).succeeded);
+    EXPECT_TRUE(status().staged.isEmpty());
+    EXPECT_EQ(status().unstaged.size(), 2);
+
+    const QString unborn = fixture.path(u"unborn"_s);
+    fixture.init(unborn);
+    fixture.write(u"unborn/a"_s, "a\n");
+    fixture.write(u"unborn/dir/b"_s, "b\n");
+    ASSERT_TRUE(SourceControl::stageChanges({}, unborn).succeeded);
+    ASSERT_TRUE(SourceControl::unstageAll(true, unborn).succeeded);
+    const auto state = SourceControl::readStatus(unborn);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->staged.isEmpty());
+    EXPECT_EQ(state->unstaged.size(), 2);
+}
+
+TEST_F(SourceControlActions, TakingASideChecksOutOnlyThatFileAndLeavesItInConflict)
+{
+    const struct {
+        SourceControl::Side side;
+        const char* expected;
+    } cases[] = {{SourceControl::Side::current, "local\n"}, {SourceControl::Side::incoming, "upstream\n"}};
+    for (const auto& each : cases) {
+        const QString clone = divergedClone(true);
+        fixture.write(u"repo/second"_s, "upstream\n");
+        fixture.commit(repo, u"second upstream"_s);
+        fixture.write(u"clone/second"_s, "local\n");
+        fixture.commit(clone, u"second local"_s);
+        ASSERT_TRUE(SourceControl::mergeOrigin(u"main"_s, clone).succeeded);
+        ASSERT_EQ(SourceControl::readStatus(clone)->conflicted.size(), 2);
+
+        ASSERT_TRUE(SourceControl::takeSide(each.side, u"tracked"_s, clone).succeeded);
+        EXPECT_EQ(contents(u"clone/tracked"_s), QString::fromUtf8(each.expected));
+        EXPECT_TRUE(contents(u"clone/second"_s).contains(u"<<<<<<<"_s));
+        // Still a conflict until it is marked resolved.
+        EXPECT_EQ(SourceControl::readStatus(clone)->conflicted.size(), 2);
+        ASSERT_TRUE(SourceControl::stage({u"tracked"_s}, clone).succeeded);
+        EXPECT_EQ(SourceControl::readStatus(clone)->conflicted.size(), 1);
+        QDir(clone).removeRecursively();
+        fixture.git(repo, {u"reset"_s, u"-q"_s, u"--hard"_s, u"HEAD~2"_s});
+    }
+}
+
+TEST_F(SourceControlActions, PushAndFetchReachALocalBareOrigin)
+{
+    const QString origin = fixture.path(u"origin.git"_s);
+    fixture.git(fixture.root(), {u"clone"_s, u"-q"_s, u"--bare"_s, repo, origin});
+    fixture.git(fixture.root(), {u"clone"_s, u"-q"_s, origin, u"clone"_s});
+    const QString clone = fixture.path(u"clone"_s);
+    fixture.write(u"clone/tracked"_s, "pushed\n");
+    fixture.commit(clone, u"pushed"_s);
+    EXPECT_EQ(SourceControl::readStatus(clone)->ahead, 1);
+
+    ASSERT_TRUE(SourceControl::push(clone).succeeded);
+    EXPECT_EQ(fixture.git(origin, {u"log"_s, u"-1"_s, u"--format=%s"_s, u"main"_s}), u"pushed"_s);
+    EXPECT_EQ(SourceControl::readStatus(clone)->ahead, 0);
+
+    // A branch gone from origin goes from the clone's remote branches.
+    fixture.git(origin, {u"branch"_s, u"old"_s, u"main"_s});
+    ASSERT_TRUE(SourceControl::fetch(clone).succeeded);
+    EXPECT_FALSE(fixture.git(clone, {u"branch"_s, u"-r"_s}).isEmpty());
+    EXPECT_TRUE(fixture.git(clone, {u"branch"_s, u"-r"_s}).contains(u"origin/old"_s));
+    fixture.git(origin, {u"branch"_s, u"-D"_s, u"old"_s});
+    ASSERT_TRUE(SourceControl::fetch(clone).succeeded);
+    EXPECT_FALSE(fixture.git(clone, {u"branch"_s, u"-r"_s}).contains(u"origin/old"_s));
+
+    // A push origin refuses says why.
+    fixture.write(u"repo/tracked"_s, "elsewhere\n");
+    fixture.commit(repo, u"elsewhere"_s);
+    fixture.git(repo, {u"push"_s, u"-q"_s, u"--force"_s, origin, u"main"_s});
+    fixture.write(u"clone/tracked"_s, "behind\n");
+    fixture.commit(clone, u"behind"_s);
+    const auto refused = SourceControl::push(clone);
+    EXPECT_FALSE(refused.succeeded);
+    ASSERT_TRUE(refused.message);
+    EXPECT_TRUE(refused.message->contains(u"rejected"_s)) << refused.message->toStdString();
+}
+
+// Each kind of operation stopped on a conflict, then ended both ways.
+class OperationKinds : public SourceControlActions, public testing::WithParamInterface<GitOperation::Kind> {
+protected:
+    // A clone whose `kind` stopped on a conflict in "tracked".
+    QString stoppedClone()
+    {
+        const QString clone = divergedClone(true);
+        fixture.git(clone, {u"fetch"_s, u"-q"_s});
+        QStringList command;
+        switch (GetParam()) {
+        case GitOperation::Kind::merge:
+            command = {u"merge"_s, u"origin/main"_s};
+            break;
+        case GitOperation::Kind::rebase:
+            command = {u"rebase"_s, u"origin/main"_s};
+            break;
+        case GitOperation::Kind::cherryPick:
+            command = {u"cherry-pick"_s, u"origin/main"_s};
+            break;
+        case GitOperation::Kind::revert:
+            // Reverting the commit before the local one clashes with it.
+            fixture.write(u"clone/tracked"_s, "again\n");
+            fixture.commit(clone, u"again"_s);
+            command = {u"revert"_s, u"HEAD~1"_s};
+            break;
+        }
+        EXPECT_NE(fixture.run(clone, command).status, 0);
+        const auto state = SourceControl::readStatus(clone);
+        EXPECT_TRUE(state && state->operation && state->operation->kind == GetParam());
+        return clone;
+    }
+};
+
+TEST_P(OperationKinds, AbortGoesBackToBefore)
+{
+    const QString clone = stoppedClone();
+    const QString head = fixture.git(clone, {u"rev-parse"_s, u"HEAD"_s});
+    ASSERT_TRUE(SourceControl::abort(GetParam(), clone).succeeded);
+    const auto state = SourceControl::readStatus(clone);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->operation);
+    EXPECT_TRUE(state->conflicted.isEmpty());
+    EXPECT_TRUE(state->unstaged.isEmpty());
+    // A rebase stops with HEAD on the commits it replays onto.
+    if (GetParam() != GitOperation::Kind::rebase) {
+        EXPECT_EQ(fixture.git(clone, {u"rev-parse"_s, u"HEAD"_s}), head);
+    }
+}
+
+TEST_P(OperationKinds, ContinueAfterResolvingFinishesIt)
+{
+    const QString clone = stoppedClone();
+    EXPECT_FALSE(SourceControl::continueOperation(GetParam(), clone).succeeded);
+    fixture.write(u"clone/tracked"_s, "resolved\n");
+    ASSERT_TRUE(SourceControl::stage({u"tracked"_s}, clone).succeeded);
+    const auto continued = SourceControl::continueOperation(GetParam(), clone);
+    ASSERT_TRUE(continued.succeeded) << continued.message.value_or(QString()).toStdString();
+    const auto state = SourceControl::readStatus(clone);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->operation);
+    EXPECT_EQ(contents(u"clone/tracked"_s), u"resolved\n"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, OperationKinds,
+                         testing::Values(GitOperation::Kind::merge, GitOperation::Kind::rebase,
+                                         GitOperation::Kind::cherryPick, GitOperation::Kind::revert),
+                         [](const testing::TestParamInfo<GitOperation::Kind>& info) {
+                             return GitOperation::text(info.param).remove(u'-').toStdString();
+                         });
 
 } // namespace

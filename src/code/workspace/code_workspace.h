@@ -284,6 +284,9 @@ public:
     // The window's git picture of the current checkout, which the code view
     // keeps read, and the git operations started from the code section.
     SourceControl& git() { return m_git; }
+    // What a push of the open repository may send: the token of the login
+    // that reaches it; set by the window. Nothing is sent without it.
+    std::function<QStringList()> pushTokens;
     const SourceControl& git() const { return m_git; }
 
     // The open tabs. Selecting one marks its file seen and shares it with the

@@ -1,0 +1,142 @@
+#include "codeview/git_commit_box.h"
+
+#include "ui/accent_button.h"
+#include "ui/kit_painting.h"
+#include "ui/look_scope.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int commitMostLines = 8;
+constexpr double commitFieldRadius = 6;
+
+} // namespace
+
+GitCommitBox::GitCommitBox(QWidget* parent)
+    : KitWidget(parent), m_field(new QPlainTextEdit),
+      m_button(new AccentButton(QStringLiteral("Commit"), GSFont::button, 14, 7, 6))
+{
+    setObjectName(QStringLiteral("gitCommitBox"));
+    m_field->setFrameShape(QFrame::NoFrame);
+    m_field->setTabChangesFocus(true);
+    m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->setAccessibleName(QStringLiteral("Commit message"));
+    m_field->document()->setDocumentMargin(0);
+    m_field->installEventFilter(this);
+
+    auto* ground = new QVBoxLayout;
+    ground->setContentsMargins(10, 8, 10, 8);
+    ground->addWidget(m_field);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_button);
+    row->addStretch(1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addLayout(ground);
+    column->addLayout(row);
+
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        fitLines();
+        Q_EMIT messageEdited(m_field->toPlainText());
+    });
+    connect(m_button, &AccentButton::clicked, this, &GitCommitBox::commitAsked);
+    restyle();
+}
+
+void GitCommitBox::showMessage(const QString& message)
+{
+    if (m_field->toPlainText() == message)
+        return;
+    const QSignalBlocker quiet(m_field);
+    m_field->setPlainText(message);
+    m_field->moveCursor(QTextCursor::End);
+    fitLines();
+}
+
+void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal, bool busy,
+                             bool mergeUnderWay)
+{
+    m_offered = offer.has_value();
+    m_button->setTitle(offer ? offer->title : QStringLiteral("Commit"));
+    m_button->setToolTip(offer ? offer->help : refusal);
+    m_button->setEnabled(offer && !busy);
+    m_field->setPlaceholderText(mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
+                                              : QStringLiteral("Message (Ctrl+Return to commit)"));
+}
+
+void GitCommitBox::fitLines()
+{
+    // One line at first, growing with the message up to eight.
+    const QFontMetricsF metrics(m_field->font());
+    int lines = 0;
+    for (QTextBlock block = m_field->document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = std::clamp(lines, 1, commitMostLines);
+    m_field->setFixedHeight(int(std::ceil(lines * metrics.lineSpacing())) + 2);
+}
+
+void GitCommitBox::restyle()
+{
+    const Look shown = look();
+    m_field->setFont(styled(GSFont::body).font());
+    QPalette colours = m_field->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, shown.palette.ink);
+    colours.setColor(QPalette::PlaceholderText, shown.palette.dim);
+    m_field->setPalette(colours);
+    m_field->viewport()->setAutoFillBackground(false);
+    fitLines();
+}
+
+bool GitCommitBox::event(QEvent* event)
+{
+    const bool handled = KitWidget::event(event);
+    if (event->type() == LookScope::changeEventType() || event->type() == QEvent::Polish)
+        restyle();
+    return handled;
+}
+
+bool GitCommitBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        if (event->type() == QEvent::Resize)
+            fitLines();
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            // Ctrl with any other modifiers commits; Return alone is the field's.
+            if (isReturn && key->modifiers().testFlag(Qt::ControlModifier) && m_offered) {
+                Q_EMIT commitAsked();
+                return true;
+            }
+        }
+    }
+    return KitWidget::eventFilter(watched, event);
+}
+
+void GitCommitBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette& palette = look().palette;
+    const QRectF ground = m_field->geometry().adjusted(-10, -8, 10, 8);
+    KitPainting::fillRounded(painter, ground, commitFieldRadius, palette.sunk);
+    QColor border = palette.rule;
+    if (m_field->hasFocus()) {
+        border = palette.accent;
+        border.setAlphaF(0.6);
+    }
+    KitPainting::strokeRoundedInside(painter, ground, commitFieldRadius, border);
+}
