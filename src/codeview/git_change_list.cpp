@@ -68,7 +68,8 @@ void GitChangeList::setLines(QList<Line> lines)
     if (lines == m_lines)
         return;
     // The keyboard stays on the same header or file when it is still listed.
-    std::optional<Line> keyed = m_keyed >= 0 && m_keyed < m_lines.size() ? std::optional(m_lines[m_keyed]) : std::nullopt;
+    std::optional<Line> keyed =
+        m_keyed >= 0 && m_keyed < m_lines.size() ? std::optional(m_lines[m_keyed]) : std::nullopt;
     m_lines = std::move(lines);
     m_hovered = -1;
     m_hoveredAction = -1;
@@ -214,10 +215,10 @@ void GitChangeList::paintHeader(QPainter& painter, qsizetype line) const
     const QFont font = styled(changeTitleFont).font();
     const QRectF title(chevron.right() + changeSpacing, inner.top(), right - chevron.right() - changeSpacing,
                        inner.height());
-    KitPainting::drawText(painter, title,
-                          QFontMetricsF(font).elidedText(GitPanelTexts::sectionTitle(header.section), Qt::ElideRight,
-                                                         title.width()),
-                          font, palette.ink2);
+    KitPainting::drawText(
+        painter, title,
+        QFontMetricsF(font).elidedText(GitPanelTexts::sectionTitle(header.section), Qt::ElideRight, title.width()),
+        font, palette.ink2);
 }
 
 void GitChangeList::paintRow(QPainter& painter, qsizetype line) const

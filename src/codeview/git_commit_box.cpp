@@ -72,6 +72,7 @@ void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& of
     m_button->setEnabled(offer && !busy);
     m_field->setPlaceholderText(mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
                                               : QStringLiteral("Message (Ctrl+Return to commit)"));
+    fitLines();
 }
 
 void GitCommitBox::fitLines()
@@ -81,6 +82,12 @@ void GitCommitBox::fitLines()
     int lines = 0;
     for (QTextBlock block = m_field->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    // An empty field shows its whole placeholder.
+    if (m_field->document()->isEmpty()) {
+        const QRectF room(0, 0, std::max(1, m_field->viewport()->width()), 1e6);
+        lines = int(std::ceil(metrics.boundingRect(room, Qt::TextWordWrap, m_field->placeholderText()).height() /
+                              metrics.lineSpacing()));
+    }
     lines = std::clamp(lines, 1, commitMostLines);
     m_field->setFixedHeight(int(std::ceil(lines * metrics.lineSpacing())) + 2);
 }

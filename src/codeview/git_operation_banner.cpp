@@ -30,8 +30,9 @@ GitOperationBanner::GitOperationBanner(QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(7);
-    // The dot is painted in the room the row leaves before the title.
-    titleRow->addSpacing(int(bannerDot));
+    // The dot is painted in the room the row leaves before the title (a
+    // layout puts no spacing beside a spacer).
+    titleRow->addSpacing(int(bannerDot) + 7);
     titleRow->addWidget(m_title, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -56,13 +57,16 @@ void GitOperationBanner::showOperation(const GitOperation& operation, qsizetype 
 {
     m_conflicts = conflicts;
     m_title->setText(GitPanelTexts::bannerTitle(operation.kind));
-    m_detail->setText(operation.detail.value_or(QString()));
-    m_detail->setVisible(operation.detail.has_value());
+    // Only a rebase has progress to tell.
+    const bool detailed = operation.kind == GitOperation::Kind::rebase && operation.detail;
+    m_detail->setText(detailed ? *operation.detail : QString());
+    m_detail->setVisible(detailed);
     m_explanation->setText(GitPanelTexts::bannerExplanation(operation.kind, conflicts));
     m_abort->setEnabled(!busy);
     m_continue->setEnabled(conflicts == 0 && !busy);
-    m_continue->setToolTip(conflicts > 0 ? QStringLiteral("Resolve every conflict first")
-                                         : QStringLiteral("Finish the ") + GitPanelTexts::operationWord(operation.kind));
+    m_continue->setToolTip(conflicts > 0
+                               ? QStringLiteral("Resolve every conflict first")
+                               : QStringLiteral("Finish the ") + GitPanelTexts::operationWord(operation.kind));
     restyle();
 }
 

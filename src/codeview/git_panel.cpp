@@ -64,14 +64,15 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
       m_column(new QWidget), m_banner(new GitOperationBanner), m_bannerRule(new Hairline(true)),
       m_sync(new GitSyncBlock), m_commit(new GitCommitBox), m_problemRow(new QWidget), m_problem(new QLabel),
       m_problemOK(new QuietButton(QStringLiteral("OK"), GSFont::small)), m_scroll(new QuietScroll),
-      m_list(new GitChangeList), m_empty(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim)))
+      m_list(new GitChangeList),
+      m_empty(new StyledLabel(QString(), GSFont::bodyCompact, StyledLabel::role(&Palette::dim)))
 {
     setObjectName(QStringLiteral("gitPanel"));
     confirm = [this](const GitPanelTexts::Question& question) {
         QMessageBox box(QMessageBox::Question, question.title, question.title, QMessageBox::Cancel, this);
         box.setInformativeText(question.message);
-        QPushButton* act = box.addButton(question.action, question.destructive ? QMessageBox::DestructiveRole
-                                                                               : QMessageBox::AcceptRole);
+        QPushButton* act = box.addButton(question.action,
+                                         question.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         box.exec();
         return box.clickedButton() == act;
     };
@@ -159,6 +160,7 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     connect(m_sync, &GitSyncBlock::publishClicked, this, &GitPanel::publish);
     connect(m_sync, &GitSyncBlock::updateClicked, this, &GitPanel::updateFromDefault);
     connect(m_sync, &GitSyncBlock::fetchClicked, this, &GitPanel::fetch);
+    connect(m_sync, &GitSyncBlock::stopClicked, this, [this] { m_workspace.git().stop(); });
     connect(m_commit, &GitCommitBox::messageEdited, this,
             [this](const QString& message) { m_workspace.git().setMessage(message); });
     connect(m_commit, &GitCommitBox::commitAsked, this, &GitPanel::commit);
@@ -250,7 +252,7 @@ void GitPanel::refresh()
     m_bannerRule->setVisible(state->operation.has_value());
     if (state->operation)
         m_banner->showOperation(*state->operation, state->conflicted.size(), busy);
-    m_sync->showState(*state, m_defaultBranch, git.busy());
+    m_sync->showState(*state, m_defaultBranch, git.busy(), git.canStop());
 
     m_commit->showMessage(git.message());
     const bool merging = state->operation && state->operation->kind == GitOperation::Kind::merge;
@@ -261,7 +263,7 @@ void GitPanel::refresh()
     m_problemRow->setVisible(git.problem().has_value());
 
     const bool empty = state->conflicted.isEmpty() && state->staged.isEmpty() && state->unstaged.isEmpty();
-    m_empty->setText(!empty ? QString()
+    m_empty->setText(!empty             ? QString()
                      : state->operation ? QStringLiteral("Nothing left to resolve.")
                                         : QStringLiteral("No changes. Everything here is committed."));
     m_empty->setVisible(empty);
@@ -305,7 +307,7 @@ QList<GitChangeList::Action> GitPanel::actionsOf(const Line& line)
             return {};
         case Section::staged:
             return {{unstageGlyph, QStringLiteral("Unstage all"), [this, isUnborn] {
-                         perform(QStringLiteral("Unstaging…"), [isUnborn](const QString& checkout) {
+                         m_workspace.git().perform(QStringLiteral("Unstaging…"), [isUnborn](const QString& checkout) {
                              return SourceControl::unstageAll(isUnborn, checkout);
                          });
                      }}};
@@ -313,7 +315,7 @@ QList<GitChangeList::Action> GitPanel::actionsOf(const Line& line)
             return {{discardGlyph, QStringLiteral("Discard all changes"),
                      [this, changes = state->unstaged] { confirmDiscard(changes); }},
                     {stageGlyph, QStringLiteral("Stage all"), [this] {
-                         perform(QStringLiteral("Staging…"), [](const QString& checkout) {
+                         m_workspace.git().perform(QStringLiteral("Staging…"), [](const QString& checkout) {
                              return SourceControl::stageChanges({}, checkout);
                          });
                      }}};
@@ -325,15 +327,16 @@ QList<GitChangeList::Action> GitPanel::actionsOf(const Line& line)
     case Section::conflicts:
         return {{resolvedGlyph, QStringLiteral("Mark resolved"), [this, change] { markResolved(change.path); }}};
     case Section::staged:
-        return {{unstageGlyph, QStringLiteral("Unstage"),
-                 [this, change, isUnborn] { unstage(change.path, isUnborn); }}};
+        return {
+            {unstageGlyph, QStringLiteral("Unstage"), [this, change, isUnborn] { unstage(change.path, isUnborn); }}};
     case Section::changes:
         break;
     }
-    return {{discardGlyph,
-             change.kind.value == Case::untracked ? QStringLiteral("Move to the Trash") : QStringLiteral("Discard changes"),
-             [this, change] { confirmDiscard({change}); }},
-            {stageGlyph, QStringLiteral("Stage"), [this, change] { stage(change.path); }}};
+    return {
+        {discardGlyph,
+         change.kind.value == Case::untracked ? QStringLiteral("Move to the Trash") : QStringLiteral("Discard changes"),
+         [this, change] { confirmDiscard({change}); }},
+        {stageGlyph, QStringLiteral("Stage"), [this, change] { stage(change.path); }}};
 }
 
 QMenu* GitPanel::menuOf(const Line& line)
@@ -377,11 +380,6 @@ QMenu* GitPanel::menuOf(const Line& line)
     return menu;
 }
 
-void GitPanel::perform(const QString& busyText, SourceControl::Work work, std::function<void()> followUp)
-{
-    m_workspace.git().perform(busyText, std::move(work), std::move(followUp));
-}
-
 void GitPanel::ask(const GitPanelTexts::Question& question, const std::function<void()>& action)
 {
     if (confirm && confirm(question))
@@ -398,21 +396,23 @@ void GitPanel::openFile(const QString& path)
 
 void GitPanel::stage(const QString& path)
 {
-    perform(QStringLiteral("Staging…"),
-            [path](const QString& checkout) { return SourceControl::stageChanges({path}, checkout); });
+    m_workspace.git().perform(QStringLiteral("Staging…"), [path](const QString& checkout) {
+        return SourceControl::stageChanges({path}, checkout);
+    });
 }
 
 void GitPanel::unstage(const QString& path, bool isUnborn)
 {
-    perform(QStringLiteral("Unstaging…"),
-            [path, isUnborn](const QString& checkout) { return SourceControl::unstage({path}, isUnborn, checkout); });
+    m_workspace.git().perform(QStringLiteral("Unstaging…"), [path, isUnborn](const QString& checkout) {
+        return SourceControl::unstage({path}, isUnborn, checkout);
+    });
 }
 
 void GitPanel::takeSide(SourceControl::Side side, const QString& path)
 {
-    perform(side == SourceControl::Side::current ? QStringLiteral("Taking current…")
-                                                 : QStringLiteral("Taking incoming…"),
-            [side, path](const QString& checkout) { return SourceControl::takeSide(side, path, checkout); });
+    m_workspace.git().perform(
+        side == SourceControl::Side::current ? QStringLiteral("Taking current…") : QStringLiteral("Taking incoming…"),
+        [side, path](const QString& checkout) { return SourceControl::takeSide(side, path, checkout); });
 }
 
 void GitPanel::confirmDiscard(const QList<GitChange>& changes)
@@ -420,8 +420,9 @@ void GitPanel::confirmDiscard(const QList<GitChange>& changes)
     if (changes.isEmpty() || m_workspace.git().busy())
         return;
     ask(GitPanelTexts::discardQuestion(changes), [this, changes] {
-        perform(QStringLiteral("Discarding…"),
-                [changes](const QString& checkout) { return SourceControl::discard(changes, checkout); });
+        m_workspace.git().perform(QStringLiteral("Discarding…"), [changes](const QString& checkout) {
+            return SourceControl::discard(changes, checkout);
+        });
     });
 }
 
@@ -433,8 +434,8 @@ void GitPanel::markResolved(const QString& path)
     if (!markers)
         return;
     const auto stageResolved = [this, path] {
-        perform(QStringLiteral("Marking resolved…"),
-                [path](const QString& checkout) { return SourceControl::stage({path}, checkout); });
+        m_workspace.git().perform(QStringLiteral("Marking resolved…"),
+                                  [path](const QString& checkout) { return SourceControl::stage({path}, checkout); });
     };
     if (*markers == 0)
         stageResolved();
@@ -447,15 +448,16 @@ void GitPanel::confirmAbort(GitOperation::Kind kind)
     if (m_workspace.git().busy())
         return;
     ask(GitPanelTexts::abortQuestion(kind), [this, kind] {
-        perform(QStringLiteral("Aborting…"),
-                [kind](const QString& checkout) { return SourceControl::abort(kind, checkout); });
+        m_workspace.git().perform(QStringLiteral("Aborting…"),
+                                  [kind](const QString& checkout) { return SourceControl::abort(kind, checkout); });
     });
 }
 
 void GitPanel::continueOperation(GitOperation::Kind kind)
 {
-    perform(QStringLiteral("Continuing…"),
-            [kind](const QString& checkout) { return SourceControl::continueOperation(kind, checkout); });
+    m_workspace.git().perform(QStringLiteral("Continuing…"), [kind](const QString& checkout) {
+        return SourceControl::continueOperation(kind, checkout);
+    });
 }
 
 void GitPanel::commit()
@@ -476,7 +478,7 @@ void GitPanel::commit()
     const bool stageAll = offer->kind == Kind::everything;
     // The message of the checkout committed goes, not of one shown since.
     const std::optional<QString> checkout = git.checkout();
-    perform(
+    m_workspace.git().perform(
         QStringLiteral("Committing…"),
         [message, stageAll](const QString& folder) { return SourceControl::commit(message, stageAll, folder); },
         [this, checkout] {
@@ -487,12 +489,12 @@ void GitPanel::commit()
 
 void GitPanel::pull()
 {
-    perform(QStringLiteral("Pulling…"), &SourceControl::pull);
+    m_workspace.git().perform(QStringLiteral("Pulling…"), &SourceControl::pull);
 }
 
 void GitPanel::push()
 {
-    perform(QStringLiteral("Pushing…"), &SourceControl::push);
+    m_workspace.git().perform(QStringLiteral("Pushing…"), &SourceControl::push);
 }
 
 void GitPanel::publish()
@@ -501,23 +503,25 @@ void GitPanel::publish()
     if (!state || !state->branch || m_workspace.git().busy())
         return;
     const QStringList tokens = m_workspace.pushTokens ? m_workspace.pushTokens() : QStringList{};
-    perform(QStringLiteral("Publishing…"), [branch = *state->branch, tokens](const QString& checkout) {
-        return fromMessage(GitBranches::push(branch, checkout, tokens));
-    });
+    m_workspace.git().perform(QStringLiteral("Publishing…"),
+                              [branch = *state->branch, tokens](const QString& checkout) {
+                                  return fromMessage(GitBranches::push(branch, checkout, tokens));
+                              });
 }
 
 void GitPanel::updateFromDefault()
 {
     if (!m_defaultBranch)
         return;
-    perform(QStringLiteral("Merging %1…").arg(*m_defaultBranch), [branch = *m_defaultBranch](const QString& checkout) {
-        return SourceControl::mergeOrigin(branch, checkout);
-    });
+    m_workspace.git().perform(QStringLiteral("Merging %1…").arg(*m_defaultBranch),
+                              [branch = *m_defaultBranch](const QString& checkout, std::stop_token stop) {
+                                  return SourceControl::mergeOrigin(branch, checkout, std::move(stop));
+                              });
 }
 
 void GitPanel::fetch()
 {
-    perform(QStringLiteral("Fetching…"), &SourceControl::fetch);
+    m_workspace.git().perform(QStringLiteral("Fetching…"), &SourceControl::fetch);
 }
 
 bool GitPanel::event(QEvent* event)

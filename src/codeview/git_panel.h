@@ -84,7 +84,6 @@ private:
     void placeEmpty();
     // Learns the default branch of a new checkout, then reads its state.
     void followCheckout();
-    void perform(const QString& busyText, SourceControl::Work work, std::function<void()> followUp = {});
     void ask(const GitPanelTexts::Question& question, const std::function<void()>& action);
     void pull();
     void push();

@@ -109,7 +109,8 @@ QString bannerExplanation(GitOperation::Kind kind, qsizetype conflicts)
 {
     if (conflicts == 0)
         return QStringLiteral("Every conflict is resolved. Continue to finish the %1.").arg(operationWord(kind));
-    return countedFiles(conflicts, QStringLiteral("1 file is in conflict."), QStringLiteral("%1 files are in conflict.")) +
+    return countedFiles(conflicts, QStringLiteral("1 file is in conflict."),
+                        QStringLiteral("%1 files are in conflict.")) +
            QStringLiteral(" Open each, choose what to keep, save, and mark it resolved.");
 }
 
@@ -132,8 +133,9 @@ Question discardQuestion(const QList<GitChange>& changes)
     const qsizetype edited = changes.size() - untracked;
     QStringList sentences;
     if (edited > 0)
-        sentences.append(countedFiles(edited, QStringLiteral("Edits to 1 file go"), QStringLiteral("Edits to %1 files go")) +
-                         QStringLiteral(" back to the last staged or committed version. That can't be undone."));
+        sentences.append(
+            countedFiles(edited, QStringLiteral("Edits to 1 file go"), QStringLiteral("Edits to %1 files go")) +
+            QStringLiteral(" back to the last staged or committed version. That can't be undone."));
     if (untracked > 0)
         sentences.append(countedFiles(untracked, QStringLiteral("1 new file goes to the Trash."),
                                       QStringLiteral("%1 new files go to the Trash.")));

@@ -2,15 +2,19 @@
 
 #include "codeview/git_panel_texts.h"
 #include "ui/flow_row.h"
+#include "ui/font_faces.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_button.h"
+#include "ui/status_colors.h"
 #include "ui/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 GitSyncBlock::GitSyncBlock(QWidget* parent)
-    : KitWidget(parent), m_glyph(new StyledLabel(QStringLiteral("⑂"), GSFont::mono, StyledLabel::role(&Palette::dim))),
+    : KitWidget(parent),
+      m_glyph(new StyledLabel(QString(QChar(0xF126)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 10},
+                              StyledLabel::role(&Palette::dim))),
       m_branch(new StyledLabel(QString(), GSFont::mono, StyledLabel::role(&Palette::ink))),
       m_distance(new StyledLabel(QString(), GSFont::monoTiny, StyledLabel::role(&Palette::ink2))),
       m_busy(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))), m_buttons(new QWidget),
@@ -18,7 +22,8 @@ GitSyncBlock::GitSyncBlock(QWidget* parent)
       m_push(new QuietButton(QStringLiteral("Push"), GSFont::small)),
       m_publish(new QuietButton(QStringLiteral("Publish Branch"), GSFont::small)),
       m_update(new QuietButton(QString(), GSFont::small)),
-      m_fetch(new QuietButton(QStringLiteral("Fetch"), GSFont::small))
+      m_fetch(new QuietButton(QStringLiteral("Fetch"), GSFont::small)),
+      m_stop(new QuietButton(QStringLiteral("Stop"), GSFont::small))
 {
     setObjectName(QStringLiteral("gitSyncBlock"));
     m_branch->setElide(Qt::ElideMiddle);
@@ -33,6 +38,8 @@ GitSyncBlock::GitSyncBlock(QWidget* parent)
     line->addWidget(m_distance);
     line->addSpacing(4);
     line->addWidget(m_busy);
+    line->addWidget(m_stop);
+    m_stop->setToolTip(QStringLiteral("Stop git; what it hasn't finished is left as it was"));
 
     auto* flow = new FlowRow(14, m_buttons);
     for (QuietButton* button : {m_pull, m_push, m_publish, m_update, m_fetch})
@@ -49,11 +56,12 @@ GitSyncBlock::GitSyncBlock(QWidget* parent)
     connect(m_publish, &QuietButton::clicked, this, &GitSyncBlock::publishClicked);
     connect(m_update, &QuietButton::clicked, this, &GitSyncBlock::updateClicked);
     connect(m_fetch, &QuietButton::clicked, this, &GitSyncBlock::fetchClicked);
+    connect(m_stop, &QuietButton::clicked, this, &GitSyncBlock::stopClicked);
     restyle();
 }
 
 void GitSyncBlock::showState(const GitState& state, const std::optional<QString>& defaultBranch,
-                             const std::optional<QString>& busy)
+                             const std::optional<QString>& busy, bool stoppable)
 {
     m_branch->setText(state.branch.value_or(QStringLiteral("detached HEAD")));
     m_branch->setToolTip(m_branch->text());
@@ -65,6 +73,7 @@ void GitSyncBlock::showState(const GitState& state, const std::optional<QString>
         QStringLiteral("%1 behind and %2 ahead of %3").arg(state.behind).arg(state.ahead).arg(upstream));
     m_busy->setText(busy.value_or(QString()));
     m_busy->setVisible(busy.has_value());
+    m_stop->setVisible(busy && stoppable);
 
     const bool onBranch = state.branch.has_value();
     const bool tracks = onBranch && state.upstream.has_value();
@@ -89,9 +98,10 @@ void GitSyncBlock::showState(const GitState& state, const std::optional<QString>
 
 void GitSyncBlock::restyle()
 {
-    const QColor accent = look().palette.accent;
+    const Look shown = look();
     for (QuietButton* button : {m_pull, m_push, m_publish, m_update})
-        button->setHoverColor(accent);
+        button->setHoverColor(shown.palette.accent);
+    m_stop->setHoverColor(themeRed(shown.theme));
 }
 
 bool GitSyncBlock::event(QEvent* event)

@@ -18,8 +18,9 @@ class GitSyncBlock : public KitWidget {
 public:
     explicit GitSyncBlock(QWidget* parent = nullptr);
 
+    // `stoppable`: the command running can be stopped, so Stop shows.
     void showState(const GitState& state, const std::optional<QString>& defaultBranch,
-                   const std::optional<QString>& busy);
+                   const std::optional<QString>& busy, bool stoppable);
 
     StyledLabel& branchLabel() { return *m_branch; }
     StyledLabel& distanceLabel() { return *m_distance; }
@@ -29,6 +30,7 @@ public:
     QuietButton& publishButton() { return *m_publish; }
     QuietButton& updateButton() { return *m_update; }
     QuietButton& fetchButton() { return *m_fetch; }
+    QuietButton& stopButton() { return *m_stop; }
 
 Q_SIGNALS:
     void pullClicked();
@@ -36,6 +38,7 @@ Q_SIGNALS:
     void publishClicked();
     void updateClicked();
     void fetchClicked();
+    void stopClicked();
 
 protected:
     bool event(QEvent* event) override;
@@ -53,4 +56,5 @@ private:
     QuietButton* m_publish;
     QuietButton* m_update;
     QuietButton* m_fetch;
+    QuietButton* m_stop;
 };

@@ -89,12 +89,15 @@ std::expected<Tools::Output, GitError> run(const Options& options)
         arguments << QStringLiteral("-C") << options.folder;
     arguments += options.arguments;
 
-    auto ran =
-        Tools::run(program, {.arguments = arguments, .environment = environment(options), .limit = options.limit});
+    auto ran = Tools::run(
+        program,
+        {.arguments = arguments, .environment = environment(options), .limit = options.limit, .stop = options.stop});
     if (ran)
         return *std::move(ran);
     if (ran.error().kind() == Tools::RunError::Kind::timedOut)
         return std::unexpected(GitError::timedOut(commandName(options.arguments)));
+    if (ran.error().kind() == Tools::RunError::Kind::stopped)
+        return std::unexpected(GitError::stopped(commandName(options.arguments)));
     return std::unexpected(GitError::runFailed(ran.error().message()));
 }
 

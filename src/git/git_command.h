@@ -30,6 +30,8 @@ struct Options {
     std::optional<Tools::Environment> environment;
     // The git program; empty: the one `locate` finds.
     QString program;
+    // Asked to stop, git is stopped with what it started.
+    std::stop_token stop;
 };
 
 // A run condensed for the user: success, or one short message.

@@ -34,6 +34,8 @@ QString GitError::message() const
         return Tools::missingToolMessage(QStringLiteral("git"), QStringLiteral("."));
     case Kind::timedOut:
         return m_detail + QStringLiteral(" took too long and was stopped.");
+    case Kind::stopped:
+        return m_detail + QStringLiteral(" was stopped.");
     case Kind::runFailed:
         return m_detail;
     }

@@ -25,6 +25,8 @@ public:
         // git ran past its time limit and was stopped. Detail: the command
         // ("git fetch").
         timedOut,
+        // git was stopped on request. Detail: the command ("git pull").
+        stopped,
         // git could not be started or run to its end. Detail: the reason, one
         // sentence.
         runFailed,
@@ -40,6 +42,7 @@ public:
     static GitError unresolved(QString name) { return {Kind::unresolved, std::move(name), {}}; }
     static GitError gitMissing() { return {Kind::gitMissing, {}, {}}; }
     static GitError timedOut(QString command) { return {Kind::timedOut, std::move(command), {}}; }
+    static GitError stopped(QString command) { return {Kind::stopped, std::move(command), {}}; }
     static GitError runFailed(QString reason) { return {Kind::runFailed, std::move(reason), {}}; }
 
     Kind kind() const { return m_kind; }

@@ -64,10 +64,34 @@ void SourceControl::perform(const QString& busyText, Work work, std::function<vo
     const QString folder = *m_checkout;
     setBusy(busyText);
     setProblem(std::nullopt);
+    runPerformed([folder, work = std::move(work)] { return work(folder); }, std::move(followUp));
+}
+
+void SourceControl::perform(const QString& busyText, StoppableWork work, std::function<void()> followUp)
+{
+    if (!m_checkout || m_busy)
+        return;
+    const QString folder = *m_checkout;
+    m_stop.emplace();
+    setBusy(busyText);
+    setProblem(std::nullopt);
+    runPerformed([folder, work = std::move(work), stop = m_stop->get_token()] { return work(folder, stop); },
+                 std::move(followUp));
+}
+
+void SourceControl::stop()
+{
+    if (m_stop)
+        m_stop->request_stop();
+}
+
+void SourceControl::runPerformed(std::function<GitCommand::Result()> work, std::function<void()> followUp)
+{
     // An operation the user waits for goes before status reads.
     runInBackground(
-        this, [folder, work = std::move(work)] { return work(folder); },
+        this, std::move(work),
         [this, followUp = std::move(followUp)](const GitCommand::Result& result) {
+            m_stop.reset();
             setBusy(std::nullopt);
             if (result.succeeded) {
                 if (followUp)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // The git picture of the checkout a window shows, and the git operations the
 // user starts on it, one at a time. Lives on the interface thread; git runs on
@@ -22,6 +23,9 @@ class SourceControl : public QObject {
 public:
     // Work for `perform`: runs off the interface thread with the checkout folder.
     using Work = std::function<GitCommand::Result(const QString& checkout)>;
+    // Work that git may leave half done without harm, such as a fetch or a
+    // push: it stops its git when asked.
+    using StoppableWork = std::function<GitCommand::Result(const QString& checkout, std::stop_token stop)>;
 
     explicit SourceControl(QObject* parent = nullptr);
 
@@ -46,6 +50,11 @@ public:
     // already under way; `followUp` runs here after a success. The status is
     // read again afterwards either way.
     void perform(const QString& busyText, Work work, std::function<void()> followUp = {});
+    void perform(const QString& busyText, StoppableWork work, std::function<void()> followUp = {});
+    // The operation under way can be stopped.
+    bool canStop() const { return m_stop.has_value(); }
+    // Stops it: its git ends, and the failure says it was stopped.
+    void stop();
 
     // The pending commit message of the current checkout.
     QString message() const;
@@ -75,11 +84,11 @@ public:
     static GitCommand::Result commit(const QString& message, bool stageAll, const QString& checkout);
     static GitCommand::Result abort(GitOperation::Kind kind, const QString& checkout);
     static GitCommand::Result continueOperation(GitOperation::Kind kind, const QString& checkout);
-    static GitCommand::Result pull(const QString& checkout);
-    static GitCommand::Result mergeOrigin(const QString& branch, const QString& checkout);
+    static GitCommand::Result pull(const QString& checkout, std::stop_token stop = {});
+    static GitCommand::Result mergeOrigin(const QString& branch, const QString& checkout, std::stop_token stop = {});
     // Pushes the branch to its configured upstream.
-    static GitCommand::Result push(const QString& checkout);
-    static GitCommand::Result fetch(const QString& checkout);
+    static GitCommand::Result push(const QString& checkout, std::stop_token stop = {});
+    static GitCommand::Result fetch(const QString& checkout, std::stop_token stop = {});
 
 Q_SIGNALS:
     void stateChanged();
@@ -90,6 +99,8 @@ Q_SIGNALS:
 
 private:
     void readPass();
+    // Runs the work of `perform` and takes its result back here.
+    void runPerformed(std::function<GitCommand::Result()> work, std::function<void()> followUp);
     void setState(std::optional<GitState> state);
     void setBusy(std::optional<QString> busy);
     void setProblem(std::optional<QString> problem);
@@ -99,6 +110,8 @@ private:
     std::optional<QString> m_busy;
     std::optional<QString> m_problem;
     QHash<QString, QString> m_messages;
+    // The stop of the operation under way, when it has one.
+    std::optional<std::stop_source> m_stop;
     bool m_reading = false;
     bool m_readAgain = false;
 };

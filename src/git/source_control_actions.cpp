@@ -18,9 +18,11 @@ constexpr auto mergeLimit = 120s;
 constexpr auto syncLimit = 180s;
 constexpr auto commitLimit = 300s;
 
-GitCommand::Result git(const QStringList& arguments, const QString& checkout, std::chrono::milliseconds limit)
+GitCommand::Result git(const QStringList& arguments, const QString& checkout, std::chrono::milliseconds limit,
+                       std::stop_token stop = {})
 {
-    return GitCommand::result(GitCommand::run({.arguments = arguments, .folder = checkout, .limit = limit}));
+    return GitCommand::result(
+        GitCommand::run({.arguments = arguments, .folder = checkout, .limit = limit, .stop = std::move(stop)}));
 }
 
 // A name that isn't UTF-8 reads back with U+FFFD in place of its stray bytes,
@@ -143,7 +145,7 @@ GitCommand::Result SourceControl::continueOperation(GitOperation::Kind kind, con
     return git({GitOperation::text(kind), QStringLiteral("--continue")}, checkout, commitLimit);
 }
 
-GitCommand::Result SourceControl::pull(const QString& checkout)
+GitCommand::Result SourceControl::pull(const QString& checkout, std::stop_token stop)
 {
     const auto setting = GitCommand::run(
         {.arguments = {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("pull.rebase")},
@@ -154,19 +156,23 @@ GitCommand::Result SourceControl::pull(const QString& checkout)
     // and rebase for diverged branches; a configured setting is left to decide.
     if (!setting || setting->stdout.trimmed().isEmpty())
         arguments.append(QStringLiteral("--no-rebase"));
-    return git(arguments, checkout, syncLimit);
+    return git(arguments, checkout, syncLimit, std::move(stop));
 }
 
-GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QString& checkout)
+GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QString& checkout, std::stop_token stop)
 {
     if (!GitRefName::isValidBranch(branch))
         return GitCommand::Result::failure(QStringLiteral("Couldn't merge origin's ") + branch + QStringLiteral(": ") +
                                            GitRefName::invalidBranchReason());
     const auto fetched =
         git({QStringLiteral("fetch"), QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch}, checkout,
-            fetchLimit);
+            fetchLimit, stop);
     if (!fetched.succeeded)
         return fetched;
+    // Stopped after the fetch, no merge starts; a merge under way is left to
+    // end, since stopping it could leave the checkout half merged.
+    if (stop.stop_requested())
+        return GitCommand::Result::failure(GitError::stopped(QStringLiteral("git merge")).message());
     const auto merged =
         GitCommand::run({.arguments = {QStringLiteral("merge"), QStringLiteral("--no-edit"),
                                        QStringLiteral("--end-of-options"), QStringLiteral("origin/") + branch},
@@ -179,12 +185,13 @@ GitCommand::Result SourceControl::mergeOrigin(const QString& branch, const QStri
     return GitCommand::result(merged);
 }
 
-GitCommand::Result SourceControl::push(const QString& checkout)
+GitCommand::Result SourceControl::push(const QString& checkout, std::stop_token stop)
 {
-    return git({QStringLiteral("push")}, checkout, syncLimit);
+    return git({QStringLiteral("push")}, checkout, syncLimit, std::move(stop));
 }
 
-GitCommand::Result SourceControl::fetch(const QString& checkout)
+GitCommand::Result SourceControl::fetch(const QString& checkout, std::stop_token stop)
 {
-    return git({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("origin")}, checkout, fetchLimit);
+    return git({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("origin")}, checkout, fetchLimit,
+               std::move(stop));
 }

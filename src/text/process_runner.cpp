@@ -396,6 +396,8 @@ QString RunError::message() const
         return QStringLiteral("%1 didn't finish in time and was stopped.").arg(m_program);
     case Kind::failedToStart:
         return QStringLiteral("%1 couldn't be started: %2.").arg(m_program, m_description);
+    case Kind::stopped:
+        return QStringLiteral("%1 was stopped.").arg(m_program);
     case Kind::outputTooLarge:
         return QStringLiteral("%1 wrote more than %2 MiB to its %3 and was stopped.")
             .arg(m_program)
@@ -470,6 +472,8 @@ std::expected<Output, RunError> run(const QString& executable, const RunOptions&
         }
         if (now >= deadline)
             return abandon(RunError::Kind::timedOut, {});
+        if (options.stop.stop_requested())
+            return abandon(RunError::Kind::stopped, {});
         reader.pump(std::min<Clock::duration>(pollStep, deadline - now));
         if (const auto stream = reader.overflow())
             return abandon(RunError::Kind::outputTooLarge, *stream);

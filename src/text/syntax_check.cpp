@@ -85,6 +85,7 @@ SyntaxCheckResult stdinRun(const QString& command, const QStringList& arguments,
         return SyntaxCheckResult::issues(read(*output));
     switch (output.error().kind()) {
     case Tools::RunError::Kind::timedOut:
+    case Tools::RunError::Kind::stopped:
         return SyntaxCheckResult::unavailable(didNotFinish.toString());
     case Tools::RunError::Kind::failedToStart:
         return SyntaxCheckResult::unavailable(
@@ -103,6 +104,7 @@ std::expected<Tools::Output, SyntaxCheckResult> ownRun(const QString& executable
         return *std::move(output);
     switch (output.error().kind()) {
     case Tools::RunError::Kind::timedOut:
+    case Tools::RunError::Kind::stopped:
         return std::unexpected(SyntaxCheckResult::unavailable(unfinished.toString()));
     case Tools::RunError::Kind::failedToStart:
         return Tools::Output{.stderr = output.error().description(), .status = -1};

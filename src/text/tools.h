@@ -9,6 +9,7 @@
 #include <chrono>
 #include <expected>
 #include <optional>
+#include <stop_token>
 
 // Outside programs: running one under a time limit, and finding a command-line
 // tool the way the user's login shell would.
@@ -39,6 +40,8 @@ struct RunOptions {
     // closed. Writing the input may itself take at most this long, so a program
     // that never reads a large input cannot hold the caller forever.
     std::chrono::milliseconds limit{};
+    // Asked to stop, the run ends as a time-out does, with its own kind.
+    std::stop_token stop;
 };
 
 // What a program that ran to its end wrote, and how it ended.
@@ -71,6 +74,9 @@ public:
         // The program wrote more than `outputLimit` to one of its outputs. It
         // has been stopped and reaped like a program that timed out.
         outputTooLarge,
+        // The caller asked it to stop. It has been stopped and reaped like a
+        // program that timed out.
+        stopped,
     };
 
     RunError(Kind kind, QString program, QString description);

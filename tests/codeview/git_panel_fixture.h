@@ -115,8 +115,8 @@ protected:
     {
         write(QStringLiteral("notes.txt"), "# base\n");
         m_git.commit(QStringLiteral("repo"), QStringLiteral("notes"));
-        m_git.git(checkout(), {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"),
-                               QStringLiteral("other")});
+        m_git.git(checkout(),
+                  {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("other")});
         write(QStringLiteral("notes.txt"), theirs);
         m_git.commit(QStringLiteral("repo"), QStringLiteral("theirs"));
         m_git.git(checkout(), {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main")});

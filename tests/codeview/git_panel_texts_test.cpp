@@ -16,11 +16,15 @@ GitChange textsChange(const QString& path, Case kind)
 
 TEST(GitPanelTexts, ConflictCodesAreDescribedByTheWholeCode)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"UU", "Conflict: changed on both sides"}, {"AA", "Conflict: added on both sides"},
-        {"DU", "Conflict: deleted here, changed there"}, {"UD", "Conflict: changed here, deleted there"},
-        {"AU", "Conflict: added on one side"}, {"UA", "Conflict: added on one side"},
-        {"DD", "Conflict: deleted on both sides"}, {"U", "Conflict"}, {"XY", "Conflict"}};
+    const std::pair<const char*, const char*> cases[] = {{"UU", "Conflict: changed on both sides"},
+                                                         {"AA", "Conflict: added on both sides"},
+                                                         {"DU", "Conflict: deleted here, changed there"},
+                                                         {"UD", "Conflict: changed here, deleted there"},
+                                                         {"AU", "Conflict: added on one side"},
+                                                         {"UA", "Conflict: added on one side"},
+                                                         {"DD", "Conflict: deleted on both sides"},
+                                                         {"U", "Conflict"},
+                                                         {"XY", "Conflict"}};
     for (const auto& [code, description] : cases) {
         const auto kind = GitChange::Kind::conflict(QString::fromLatin1(code));
         EXPECT_EQ(GitPanelTexts::kindDescription(kind), QString::fromUtf8(description)) << code;
@@ -51,17 +55,18 @@ TEST(GitPanelTexts, TheDiscardQuestionCountsEditsAndNewFilesApart)
     EXPECT_EQ(one.message, u"Edits to 1 file go back to the last staged or committed version. That can't be undone."_s);
     EXPECT_EQ(one.action, u"Discard Changes"_s);
 
-    const GitPanelTexts::Question mixed = GitPanelTexts::discardQuestion(
-        {textsChange(u"a"_s, Case::modified), textsChange(u"b"_s, Case::deleted), textsChange(u"c"_s, Case::untracked)});
+    const GitPanelTexts::Question mixed =
+        GitPanelTexts::discardQuestion({textsChange(u"a"_s, Case::modified), textsChange(u"b"_s, Case::deleted),
+                                        textsChange(u"c"_s, Case::untracked)});
     EXPECT_EQ(mixed.title, u"Discard 3 changes?"_s);
     EXPECT_EQ(mixed.message, u"Edits to 2 files go back to the last staged or committed version. That can't be "
                              u"undone. 1 new file goes to the Trash."_s);
     EXPECT_EQ(mixed.action, u"Discard 3 Changes"_s);
 
-    EXPECT_EQ(GitPanelTexts::discardQuestion(
-                  {textsChange(u"x"_s, Case::untracked), textsChange(u"y"_s, Case::untracked)})
-                  .message,
-              u"2 new files go to the Trash."_s);
+    EXPECT_EQ(
+        GitPanelTexts::discardQuestion({textsChange(u"x"_s, Case::untracked), textsChange(u"y"_s, Case::untracked)})
+            .message,
+        u"2 new files go to the Trash."_s);
     EXPECT_EQ(GitPanelTexts::markersQuestion(u"src/a.c"_s, 2).message,
               u"2 conflicts are still marked with <<<<<<< in the file. Marking it resolved stages it with the "
               u"markers in."_s);

@@ -163,6 +163,30 @@ TEST_F(SourceControlTest, AnOperationWhileBusyIsDroppedAndTheProblemKept)
     EXPECT_EQ(control.problem(), u"held"_s);
 }
 
+TEST_F(SourceControlTest, AFetchThatHangsStopsWhenAskedAndSaysSo)
+{
+    // A remote whose helper never answers.
+    fixture.git(first, {u"config"_s, u"protocol.ext.allow"_s, u"always"_s});
+    fixture.git(first, {u"remote"_s, u"add"_s, u"origin"_s, u"ext::sleep 60"_s});
+    control.read(first);
+    control.perform(u"Fetching…"_s, &SourceControl::fetch);
+    EXPECT_TRUE(control.canStop());
+    control.stop();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(control.canStop());
+    EXPECT_EQ(control.problem(), u"git fetch was stopped."_s);
+
+    // Work that cannot be stopped offers no stop.
+    QSemaphore release;
+    control.perform(u"Holding…"_s, [&](const QString&) {
+        release.acquire();
+        return GitCommand::Result::success();
+    });
+    EXPECT_FALSE(control.canStop());
+    release.release();
+    ASSERT_TRUE(waitUntilIdle());
+}
+
 TEST_F(SourceControlTest, WithoutACheckoutNothingIsPerformed)
 {
     bool ran = false;
