@@ -229,6 +229,28 @@ TEST_F(GitPanelTest, AbortAsksAndPutsEverythingBack)
     EXPECT_EQ(read(u"notes.txt"_s), "# ours\n");
 }
 
+TEST_F(GitPanelTest, ARebaseShowsItsBranchAndStepAndCommitsOnlyWithAMessage)
+{
+    conflictedMerge();
+    m_git.git(checkout(), {u"merge"_s, u"--abort"_s});
+    m_git.git(checkout(), {u"switch"_s, u"-q"_s, u"other"_s});
+    EXPECT_NE(m_git.run(checkout(), {u"rebase"_s, u"main"_s}).status, 0);
+    openPanel();
+    ASSERT_TRUE(settle([](const GitState& state) { return state.operation && !state.conflicted.isEmpty(); }));
+    EXPECT_EQ(m_panel->banner().detail(), u"other, step 1 of 1"_s);
+    EXPECT_EQ(m_panel->syncBlock().branchLabel().text(), u"detached HEAD"_s);
+
+    write(u"notes.txt"_s, "# both\n");
+    m_git.git(checkout(), {u"add"_s, u"notes.txt"_s});
+    ASSERT_TRUE(settle([](const GitState& state) { return state.conflicted.isEmpty(); }));
+    EXPECT_EQ(m_panel->commitBox().button().toolTip(), u"Write a message first"_s);
+    EXPECT_FALSE(m_panel->commitBox().button().isEnabled());
+    QTest::mouseClick(&m_panel->banner().continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(settle([](const GitState& state) { return !state.operation && state.branch == u"other"_s; }));
+    EXPECT_EQ(read(u"notes.txt"_s), "# both\n");
+}
+
 TEST_F(GitPanelTest, TheKeyboardMovesThroughTheLinesFoldsOpensAndAsksForTheMenu)
 {
     write(u"src/main.c"_s, "int main(void) { return 1; }\n");
@@ -246,7 +268,14 @@ TEST_F(GitPanelTest, TheKeyboardMovesThroughTheLinesFoldsOpensAndAsksForTheMenu)
     EXPECT_EQ(menuTitles(*menu), (QStringList{u"Open main.c"_s, u"-"_s, u"Stage"_s, u"Discard Changes…"_s}));
     menu->close();
 
+    // A header's menu holds its icon actions.
     QTest::keyClick(&list(), Qt::Key_Up);
+    QTest::keyClick(&list(), Qt::Key_Menu);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTitles(*menu), (QStringList{u"Discard all changes"_s, u"Stage all"_s}));
+    menu->close();
+
     QTest::keyClick(&list(), Qt::Key_Space);
     EXPECT_TRUE(m_panel->isCollapsed(Section::changes));
 }
@@ -272,6 +301,10 @@ TEST_F(GitPanelTest, TheSyncRowPushesPullsFetchesAndPublishesThroughALocalBareOr
 
     QTest::mouseClick(&sync.pushButton(), Qt::LeftButton);
     EXPECT_EQ(sync.busyLabel().text(), u"Pushing…"_s);
+    // A push may be stopped; while it runs nothing else starts.
+    EXPECT_TRUE(sync.stopButton().isVisibleTo(m_panel));
+    m_panel->stage(u"README.md"_s);
+    EXPECT_EQ(git().busy(), u"Pushing…"_s);
     ASSERT_TRUE(idle());
     ASSERT_TRUE(settle([](const GitState& state) { return state.ahead == 0; }));
     EXPECT_EQ(m_git.git(origin, {u"log"_s, u"-1"_s, u"--format=%s"_s, u"main"_s}), u"ahead"_s);
