@@ -410,9 +410,15 @@ void GitPanel::unstage(const QString& path, bool isUnborn)
 
 void GitPanel::takeSide(SourceControl::Side side, const QString& path)
 {
-    m_workspace.git().perform(
-        side == SourceControl::Side::current ? QStringLiteral("Taking current…") : QStringLiteral("Taking incoming…"),
-        [side, path](const QString& checkout) { return SourceControl::takeSide(side, path, checkout); });
+    if (m_workspace.git().busy())
+        return;
+    // The side not taken, and whatever was resolved by hand, go.
+    ask(GitPanelTexts::sideQuestion(side, path), [this, side, path] {
+        m_workspace.git().perform(
+            side == SourceControl::Side::current ? QStringLiteral("Taking current…")
+                                                 : QStringLiteral("Taking incoming…"),
+            [side, path](const QString& checkout) { return SourceControl::takeSide(side, path, checkout); });
+    });
 }
 
 void GitPanel::confirmDiscard(const QList<GitChange>& changes)

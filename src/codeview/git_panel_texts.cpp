@@ -166,6 +166,17 @@ Question markersQuestion(const QString& path, int conflicts)
             QStringLiteral("Mark Resolved Anyway"), false};
 }
 
+Question sideQuestion(SourceControl::Side side, const QString& path)
+{
+    const bool current = side == SourceControl::Side::current;
+    return {(current ? QStringLiteral("Keep the current side of %1?") : QStringLiteral("Take the incoming side of %1?"))
+                .arg(fileName(path)),
+            (current ? QStringLiteral("The whole file becomes this branch's version. The incoming changes to it")
+                     : QStringLiteral("The whole file becomes the incoming version. This branch's changes to it")) +
+                QStringLiteral(" and any edits made in it since the conflict are gone."),
+            current ? QStringLiteral("Keep Current") : QStringLiteral("Take Incoming")};
+}
+
 std::optional<CommitOffer> commitOffer(const GitState& state, const QString& message)
 {
     const CommitOffer staged{CommitOffer::Kind::staged, QStringLiteral("Commit"),

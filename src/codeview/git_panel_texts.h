@@ -3,6 +3,7 @@
 #include "git/git_change.h"
 #include "git/git_operation.h"
 #include "git/git_state.h"
+#include "git/source_control.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,8 @@ struct Question {
 Question discardQuestion(const QList<GitChange>& changes);
 Question abortQuestion(GitOperation::Kind kind);
 Question markersQuestion(const QString& path, int conflicts);
+// Taking one side of a conflict for the whole file.
+Question sideQuestion(SourceControl::Side side, const QString& path);
 
 // The commit the box offers for the state and the message trimmed of
 // white space at both ends.

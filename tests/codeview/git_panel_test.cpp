@@ -184,6 +184,13 @@ TEST_F(GitPanelTest, AMergeConflictIsTakenFromOneSideResolvedAndFinished)
     EXPECT_EQ(m_asked[0].title, u"notes.txt still has conflict markers"_s);
     EXPECT_FALSE(git().busy());
 
+    // Taking a side loses the other: asked first.
+    runMenuEntry(rowOf(Section::conflicts, u"notes.txt"_s), u"Take Incoming for the Whole File"_s);
+    ASSERT_EQ(m_asked.size(), 2);
+    EXPECT_EQ(m_asked[1].title, u"Take the incoming side of notes.txt?"_s);
+    EXPECT_FALSE(git().busy());
+    EXPECT_TRUE(read(u"notes.txt"_s).contains("<<<<<<<"));
+    m_answer = true;
     runMenuEntry(rowOf(Section::conflicts, u"notes.txt"_s), u"Take Incoming for the Whole File"_s);
     ASSERT_TRUE(idle());
     EXPECT_EQ(read(u"notes.txt"_s), "# theirs\n");
@@ -194,8 +201,9 @@ TEST_F(GitPanelTest, AMergeConflictIsTakenFromOneSideResolvedAndFinished)
     ASSERT_TRUE(settle([](const GitState& state) { return state.conflicted.size() == 1; }));
 
     // No markers left: staged at once.
+    const qsizetype asked = m_asked.size();
     clickAction(rowOf(Section::conflicts, u"notes.txt"_s), u"Mark resolved"_s);
-    EXPECT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked.size(), asked);
     ASSERT_TRUE(idle());
     ASSERT_TRUE(settle([](const GitState& state) { return state.conflicted.isEmpty(); }));
     EXPECT_EQ(banner.explanation(), u"Every conflict is resolved. Continue to finish the merge."_s);
