@@ -263,11 +263,13 @@ void GitChangeList::paintRow(QPainter& painter, qsizetype line) const
     const double detailLeft = nameWidth + changeSpacing;
     if (detail.isEmpty() || detailLeft >= text.width())
         return;
+    // The folder sits on the name's baseline.
     const QFont detailFont = styled(changeDetailFont).font();
-    const QRectF detailRect = text.adjusted(detailLeft, 0, 0, 0);
-    KitPainting::drawText(painter, detailRect,
-                          QFontMetricsF(detailFont).elidedText(detail, Qt::ElideLeft, detailRect.width()), detailFont,
-                          palette.dim);
+    const double baseline = text.center().y() + (nameMetrics.ascent() - nameMetrics.descent()) / 2;
+    painter.setFont(GSFont::whole(detailFont));
+    painter.setPen(palette.dim);
+    painter.drawText(QPointF(text.left() + detailLeft, baseline),
+                     QFontMetricsF(detailFont).elidedText(detail, Qt::ElideLeft, text.width() - detailLeft));
 }
 
 void GitChangeList::paintActions(QPainter& painter, qsizetype line) const

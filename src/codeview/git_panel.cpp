@@ -510,8 +510,8 @@ void GitPanel::publish()
         return;
     const QStringList tokens = m_workspace.pushTokens ? m_workspace.pushTokens() : QStringList{};
     m_workspace.git().perform(QStringLiteral("Publishing…"),
-                              [branch = *state->branch, tokens](const QString& checkout) {
-                                  return fromMessage(GitBranches::push(branch, checkout, tokens));
+                              [branch = *state->branch, tokens](const QString& checkout, std::stop_token stop) {
+                                  return fromMessage(GitBranches::push(branch, checkout, tokens, std::move(stop)));
                               });
 }
 

@@ -67,7 +67,9 @@ QString lastCommitLine(const QString& folder);
 // Pushes `branch` to origin and makes it the upstream: first with each of
 // `tokens` (the app's GitHub sign-ins, in order) when origin is on GitHub, then
 // with the user's own setup. Nothing when pushed, else the message to show.
-std::optional<QString> push(const QString& branch, const QString& folder, const QStringList& tokens);
+// Asked to stop, the push under way ends and no other is tried.
+std::optional<QString> push(const QString& branch, const QString& folder, const QStringList& tokens,
+                            std::stop_token stop = {});
 // The https address of origin on GitHub, or nothing.
 std::optional<QString> pushURL(const QString& folder, const QString& git);
 // "https://<GitHub's host>/<owner>/<name>.git" for a remote on GitHub.
@@ -82,7 +84,7 @@ std::optional<QString> sshKeyRefusal(const QString& stderrText);
 // of the real repository's settings apply. Refuses anything but https to
 // GitHub's host.
 bool pushWithToken(const QString& token, const QString& url, const QString& branch, const QString& folder,
-                   const QString& git);
+                   const QString& git, std::stop_token stop = {});
 // The whole environment of a token push: the token only in TAVRIN_PUSH_TOKEN,
 // read by the credential helper for GitHub's host over https alone.
 Tools::Environment tokenPushEnvironment(const QString& token);

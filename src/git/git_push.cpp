@@ -52,7 +52,8 @@ bool isUnsafeForToken(const QString& name)
 
 } // namespace
 
-std::optional<QString> push(const QString& branch, const QString& folder, const QStringList& tokens)
+std::optional<QString> push(const QString& branch, const QString& folder, const QStringList& tokens,
+                            std::stop_token stop)
 {
     const auto git = GitCommand::locate();
     if (!git)
@@ -62,17 +63,20 @@ std::optional<QString> push(const QString& branch, const QString& folder, const 
 
     if (const auto url = pushURL(folder, *git)) {
         for (const QString& token : tokens) {
-            if (pushWithToken(token, *url, branch, folder, *git))
+            if (pushWithToken(token, *url, branch, folder, *git, stop))
                 return std::nullopt;
         }
     }
+    if (stop.stop_requested())
+        return GitError::stopped(QStringLiteral("git push")).message();
 
     const auto output =
         GitCommand::run({.arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"),
                                        QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
                          .folder = folder,
                          .limit = 120s,
-                         .program = *git});
+                         .program = *git,
+                         .stop = stop});
     if (!output)
         return output.error().message();
     if (output->status == 0)
@@ -166,7 +170,7 @@ std::optional<QString> sshKeyRefusal(const QString& stderrText)
 }
 
 bool pushWithToken(const QString& token, const QString& url, const QString& branch, const QString& folder,
-                   const QString& git)
+                   const QString& git, std::stop_token stop)
 {
     if (!url.startsWith(QStringLiteral("https://") + githubWebHost() + u'/') || !GitRefName::isValidBranch(branch) ||
         !isPlausibleToken(token))
@@ -197,7 +201,8 @@ bool pushWithToken(const QString& token, const QString& url, const QString& bran
                        QStringLiteral("--end-of-options"), url, *commit + QStringLiteral(":refs/heads/") + branch},
          .limit = 120s,
          .environment = tokenPushEnvironment(token),
-         .program = git});
+         .program = git,
+         .stop = std::move(stop)});
     removeScratchRepository(*scratch);
     if (!output || output->status != 0)
         return false;

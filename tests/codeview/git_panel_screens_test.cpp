@@ -21,11 +21,11 @@ TEST_F(GitPanelScreensTest, EmptyBusyProblemAndFull)
     openPanel();
     render(u"git-panel-empty"_s);
 
-    // Busy: a command held until the screens are taken.
+    // Busy: a push, which offers Stop, held until the screens are taken.
     write(u"src/main.c"_s, "int main(void) { return 1; }\n");
     ASSERT_TRUE(settle([](const GitState& state) { return state.unstaged.size() == 1; }));
     auto release = std::make_shared<std::latch>(1);
-    git().perform(u"Pushing…"_s, [release](const QString&) {
+    git().perform(u"Pushing…"_s, [release](const QString&, std::stop_token) {
         release->wait();
         return GitCommand::Result::success();
     });

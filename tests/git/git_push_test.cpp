@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,6 +31,22 @@ TEST_F(GitPushTest, ReportsGitsLastLinesWhenThePushFails)
     EXPECT_TRUE(message->startsWith(QStringLiteral("git push failed: "))) << message->toStdString();
     EXPECT_EQ(GitBranches::push(QStringLiteral("-f"), repo(), {}),
               QStringLiteral("Couldn't push -f: it isn't a valid branch name."));
+}
+
+TEST_F(GitPushTest, APushThatHangsStopsWhenAsked)
+{
+    commitOnBranch(QStringLiteral("topic"), QStringLiteral("a"));
+    // An origin whose helper never answers.
+    fixture.git(repo(), {QStringLiteral("config"), QStringLiteral("protocol.ext.allow"), QStringLiteral("always")});
+    fixture.git(repo(), {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                         QStringLiteral("ext::sleep 60")});
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop.request_stop();
+    });
+    EXPECT_EQ(GitBranches::push(QStringLiteral("topic"), repo(), {}, stop.get_token()),
+              QStringLiteral("git push was stopped."));
 }
 
 struct HostCase {
