@@ -103,7 +103,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         QByteArray bytes = statusLine(answer->status);
         for (const auto& [name, value] : answer->headers)
             bytes += name + ": " + value + "\r\n";
-        bytes += "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\nConnection: close\r\n\r\n";
+        const qsizetype length = answer->declaredLength < 0 ? answer->body.size() : answer->declaredLength;
+        bytes += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
         bytes += answer->body;
         socket->write(bytes);
         socket->disconnectFromHost();

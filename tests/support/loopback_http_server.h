@@ -41,6 +41,9 @@ public:
         int status = 200;
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // A Content-Length above the body's size makes a reply that stops
+        // mid-body when the connection closes; -1 sends the body's own.
+        qsizetype declaredLength = -1;
 
         static Answer json(int status, const QByteArray& body);
     };

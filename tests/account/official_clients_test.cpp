@@ -1,0 +1,69 @@
+#include "support/account/account_stand_in.h"
+#include "support/wait_until.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The code an authenticator app would show now, from the reference tool.
+QByteArray oathtoolCode(const QByteArray& secret)
+{
+    QProcess oathtool;
+    oathtool.start(QStandardPaths::findExecutable(QStringLiteral("oathtool")),
+                   {QStringLiteral("--totp"), QStringLiteral("--base32"), QString::fromLatin1(secret)});
+    oathtool.waitForFinished();
+    return oathtool.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+// The stand-in answers the official clients as the real service would, for
+// every route shape the app's client uses; the factor's code comes from
+// oathtool, so the stand-in's check is the real algorithm.
+TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("oathtool")).isEmpty())
+        GTEST_SKIP() << "oathtool is not installed";
+    if (!QFile::exists(QStringLiteral(TAVRIN_TEST_PEERS) + QStringLiteral("/@supabase/auth-js/package.json")))
+        GTEST_SKIP() << "@supabase/auth-js is not installed in " << TAVRIN_TEST_PEERS;
+    auto standIn = AccountStandIn::create();
+    ASSERT_TRUE(standIn) << standIn.error().toStdString();
+    AccountStandIn& account = **standIn;
+
+    const QByteArray plainID = account.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
+    const QByteArray mfaID = account.addUser(QStringLiteral("grace@example.com"), QStringLiteral("correct horse"));
+    const AccountStandIn::Factor factor = account.addTotpFactor(mfaID);
+    QByteArray forged = account.accessToken(plainID, "aal1", 3600);
+    forged.chop(4);
+    forged += "AAAA";
+    const QJsonObject seed{
+        {QStringLiteral("url"), account.baseAddress().toString()},
+        {QStringLiteral("anonKey"), QString::fromLatin1(account.anonKey())},
+        {QStringLiteral("plain"),
+         QJsonObject{{QStringLiteral("email"), QStringLiteral("ada@example.com")},
+                     {QStringLiteral("password"), QStringLiteral("hunter2 hunter2")},
+                     {QStringLiteral("userID"), QString::fromLatin1(plainID)}}},
+        {QStringLiteral("mfa"),
+         QJsonObject{{QStringLiteral("email"), QStringLiteral("grace@example.com")},
+                     {QStringLiteral("password"), QStringLiteral("correct horse")},
+                     {QStringLiteral("factorID"), QString::fromLatin1(factor.id)},
+                     {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))}}},
+        {QStringLiteral("expiredToken"), QString::fromLatin1(account.accessToken(plainID, "aal1", -10))},
+        {QStringLiteral("forgedToken"), QString::fromLatin1(forged)},
+    };
+
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
+               {QStringLiteral(OFFICIAL_CLIENTS_SCRIPT), QStringLiteral(TAVRIN_TEST_PEERS),
+                QString::fromUtf8(QJsonDocument(seed).toJson(QJsonDocument::Compact))});
+    ASSERT_TRUE(waitUntil([&] { return node.state() == QProcess::NotRunning; }, std::chrono::minutes(2)));
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+}

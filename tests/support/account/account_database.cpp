@@ -1,0 +1,178 @@
+#include "support/account/account_database.h"
+
+#include "support/account/postgres_cluster.h"
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace {
+
+// Column types follow what the account's rows hold: lists of names as text
+// arrays, nested records as jsonb, times as timestamptz.
+constexpr const char* schemaSql = R"sql(
+create extension if not exists pgcrypto;
+create role authenticated nologin;
+create schema auth;
+grant usage on schema auth to authenticated;
+create function auth.uid() returns uuid language sql stable
+  as $$ select nullif(current_setting('request.jwt.claim.sub', true), '')::uuid $$;
+create table auth.users (
+  id uuid primary key default gen_random_uuid(),
+  email text not null unique,
+  password_hash text not null,
+  created_at timestamptz not null default now());
+create table auth.factors (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null references auth.users on delete cascade,
+  factor_type text not null default 'totp',
+  status text not null,
+  secret text not null,
+  created_at timestamptz not null default now());
+create table auth.challenges (
+  id uuid primary key default gen_random_uuid(),
+  factor_id uuid not null references auth.factors on delete cascade,
+  used boolean not null default false,
+  created_at timestamptz not null default now());
+create table auth.refresh_tokens (
+  token text primary key,
+  user_id uuid not null references auth.users on delete cascade,
+  aal text not null,
+  revoked boolean not null default false);
+
+create schema tavrbench;
+grant usage on schema tavrbench to authenticated;
+create table tavrbench.tavrin_packages (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  name text, package_name text not null, registry text not null default 'npm',
+  installed_version text, latest_version text, versions_by_repo jsonb, skipped_version text,
+  homepage text, description text, projects text[], last_checked timestamptz,
+  created_at timestamptz not null default now(),
+  unique (user_id, registry, package_name));
+create table tavrbench.tavrin_projects (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  name text not null, repo text,
+  created_at timestamptz not null default now(),
+  unique (user_id, name));
+create table tavrbench.tavrin_services (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  service_id text not null, sort_order integer, projects text[], last_alerted_indicator text,
+  unique (user_id, service_id));
+create table tavrbench.tavrin_analyses (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  repo text not null, package_name text not null, registry text, current_version text,
+  target_version text, state text, blockers jsonb, upgrade_plan jsonb, unknown_reason text,
+  batch_safe boolean, manifest_updates jsonb, dependency_kind text,
+  unique (user_id, repo, registry, package_name));
+create table tavrbench.tavrin_briefings (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  registry text not null, name text not null, version text not null,
+  source_kind text, source_url text, summary jsonb,
+  unique (user_id, registry, name, version));
+create table tavrbench.tavrin_lockfiles (
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  repo text not null, registry text not null, lockfile text, runtime jsonb,
+  primary key (user_id, repo, registry));
+create table tavrbench.tavrin_profile (
+  id uuid primary key default auth.uid() references auth.users on delete cascade,
+  scan_repos text[],
+  created_at timestamptz not null default now());
+create table tavrbench.tavrin_github_accounts (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  username text not null, account_type text,
+  created_at timestamptz not null default now());
+create table tavrbench.tavrin_gitlab_accounts (like tavrbench.tavrin_github_accounts including all);
+alter table tavrbench.tavrin_gitlab_accounts
+  add foreign key (user_id) references auth.users on delete cascade;
+
+do $$
+declare t text;
+begin
+  foreach t in array array['tavrin_packages', 'tavrin_projects', 'tavrin_services', 'tavrin_analyses',
+                           'tavrin_briefings', 'tavrin_lockfiles', 'tavrin_github_accounts',
+                           'tavrin_gitlab_accounts'] loop
+    execute format('alter table tavrbench.%I enable row level security', t);
+    execute format('create policy own_rows on tavrbench.%I using (user_id = auth.uid())'
+                   ' with check (user_id = auth.uid())', t);
+  end loop;
+end $$;
+alter table tavrbench.tavrin_profile enable row level security;
+create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid()) with check (id = auth.uid());
+grant select, insert, update, delete on all tables in schema tavrbench to authenticated;
+)sql";
+
+AccountDatabase::Failure failureOf(const PGresult* result, pg_conn* connection)
+{
+    if (!result)
+        return {"08006", QString::fromUtf8(PQerrorMessage(connection)), {}};
+    return {PQresultErrorField(result, PG_DIAG_SQLSTATE),
+            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+            QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL))};
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
+{
+    const auto cluster = PostgresCluster::shared();
+    if (!cluster)
+        return std::unexpected(cluster.error());
+    pg_conn* connection = PQconnectdb((*cluster)->connectionString().constData());
+    std::unique_ptr<AccountDatabase> database(new AccountDatabase(connection));
+    if (PQstatus(connection) != CONNECTION_OK)
+        return std::unexpected(QString::fromUtf8(PQerrorMessage(connection)));
+    const auto made = database->value("select to_regnamespace('tavrbench') is not null");
+    if (!made)
+        return std::unexpected(made.error().message);
+    const QByteArray setUp = *made == "t" ? QByteArray() : QByteArray(schemaSql);
+    PGresult* result = PQexec(connection, setUp + "truncate auth.users cascade;");
+    const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const Failure failure = failureOf(result, connection);
+    PQclear(result);
+    if (!done)
+        return std::unexpected(failure.message);
+    return database;
+}
+
+AccountDatabase::~AccountDatabase()
+{
+    PQfinish(m_connection);
+}
+
+std::expected<std::optional<QByteArray>, AccountDatabase::Failure> AccountDatabase::value(const QByteArray& sql,
+                                                                                          const Params& params)
+{
+    std::vector<const char*> values;
+    for (const std::optional<QByteArray>& param : params)
+        values.push_back(param ? param->constData() : nullptr);
+    PGresult* result = PQexecParams(m_connection, sql.constData(), int(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    std::expected<std::optional<QByteArray>, Failure> answer = std::nullopt;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        answer = std::unexpected(failureOf(result, m_connection));
+    else if (PQntuples(result) > 0 && PQnfields(result) > 0 && !PQgetisnull(result, 0, 0))
+        answer = QByteArray(PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0));
+    PQclear(result);
+    return answer;
+}
+
+std::expected<std::optional<QByteArray>, AccountDatabase::Failure>
+AccountDatabase::valueAsUser(const QByteArray& userID, const QByteArray& sql, const Params& params)
+{
+    if (const auto begun = value("begin"); !begun)
+        return begun;
+    auto answer = value("select set_config('request.jwt.claim.sub', $1, true)", {userID});
+    if (answer)
+        answer = value("set local role authenticated");
+    if (answer)
+        answer = value(sql, params);
+    (void)value(answer ? "commit" : "rollback");
+    return answer;
+}

@@ -1,0 +1,304 @@
+#include "support/account/account_stand_in.h"
+
+#include "support/account/signed_tokens.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+
+using Answer = LoopbackHttpServer::Answer;
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The auth service's refusal: its status, a code word and a message.
+Answer authRefusal(int status, const QString& errorCode, const QString& message)
+{
+    return Answer::json(status, compact({{QStringLiteral("code"), status},
+                                         {QStringLiteral("error_code"), errorCode},
+                                         {QStringLiteral("msg"), message}}));
+}
+
+Answer faultAnswer(AccountStandIn::Fault fault)
+{
+    switch (fault) {
+    case AccountStandIn::Fault::hang:
+        return {};
+    case AccountStandIn::Fault::closeMidBody: {
+        const QByteArray whole = R"([{"id":"6f1c2d3e-0000-4000-8000-000000000001","package_name":"left-pad"}])";
+        Answer answer = Answer::json(200, whole.first(whole.size() / 2));
+        answer.declaredLength = whole.size();
+        return answer;
+    }
+    case AccountStandIn::Fault::htmlPage:
+        return Answer{.status = 502,
+                      .headers = {{"Content-Type", "text/html"}},
+                      .body = "<html><head><title>502 Bad Gateway</title></head><body><center><h1>502 Bad "
+                              "Gateway</h1></center></body></html>"};
+    case AccountStandIn::Fault::serverError:
+        return Answer::json(503, R"({"message":"The service is unavailable, try again later"})");
+    case AccountStandIn::Fault::tooManyRequests:
+        return authRefusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+    }
+    return {};
+}
+
+QByteArray randomSecret()
+{
+    QByteArray bytes(32, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 8);
+    return bytes;
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
+{
+    auto database = AccountDatabase::open();
+    if (!database)
+        return std::unexpected(database.error());
+    auto rows = RowTableRoutes::create(**database);
+    if (!rows)
+        return std::unexpected(rows.error());
+    return std::unique_ptr<AccountStandIn>(new AccountStandIn(std::move(*database), std::move(*rows)));
+}
+
+AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
+    : m_database(std::move(database)), m_rows(std::move(rows)), m_secret(randomSecret())
+{
+    m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
+                                    {QStringLiteral("role"), QStringLiteral("anon")},
+                                    {QStringLiteral("iat"), now()},
+                                    {QStringLiteral("exp"), now() + 10 * 365 * 86400}},
+                                   m_secret);
+    m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) { return answer(request); });
+}
+
+qint64 AccountStandIn::now() const
+{
+    return QDateTime::currentSecsSinceEpoch() + m_clockSkew;
+}
+
+QByteArray AccountStandIn::addUser(const QString& email, const QString& password)
+{
+    return m_database
+        ->value("insert into auth.users (email, password_hash) values ($1, crypt($2, gen_salt('bf', 4))) returning id",
+                {email.toUtf8(), password.toUtf8()})
+        .value_or(std::nullopt)
+        .value_or(QByteArray());
+}
+
+AccountStandIn::Factor AccountStandIn::addTotpFactor(const QByteArray& userID, FactorStatus status)
+{
+    const QByteArray secret = SignedTokens::newTotpSecret();
+    const QByteArray id = m_database
+                              ->value("insert into auth.factors (user_id, status, secret) values ($1, $2, $3) "
+                                      "returning id",
+                                      {userID, status == FactorStatus::verified ? "verified" : "unverified", secret})
+                              .value_or(std::nullopt)
+                              .value_or(QByteArray());
+    return {id, secret};
+}
+
+void AccountStandIn::insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows)
+{
+    LoopbackHttpServer::Request request{.method = "POST",
+                                        .target = "/rest/v1/" + table,
+                                        .headers = {{"content-profile", "tavrbench"}},
+                                        .body = QJsonDocument(rows).toJson(QJsonDocument::Compact)};
+    m_rows.answer(request, table, userID);
+}
+
+QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const
+{
+    const QString email = QString::fromUtf8(
+        m_database->value("select email from auth.users where id = $1", {userID}).value_or(std::nullopt).value_or(""));
+    return SignedTokens::sign({{QStringLiteral("aud"), QStringLiteral("authenticated")},
+                               {QStringLiteral("sub"), QString::fromLatin1(userID)},
+                               {QStringLiteral("email"), email},
+                               {QStringLiteral("role"), QStringLiteral("authenticated")},
+                               {QStringLiteral("aal"), QString::fromLatin1(aal)},
+                               {QStringLiteral("iat"), now()},
+                               {QStringLiteral("exp"), now() + lifetimeSeconds}},
+                              m_secret);
+}
+
+QByteArray AccountStandIn::refreshToken(const QByteArray& userID, const QByteArray& aal)
+{
+    return m_database
+        ->value("insert into auth.refresh_tokens (token, user_id, aal) values (encode(gen_random_bytes(18), 'hex'), "
+                "$1, $2) returning token",
+                {userID, aal})
+        .value_or(std::nullopt)
+        .value_or(QByteArray());
+}
+
+void AccountStandIn::inject(const QByteArray& path, Fault fault, int skip)
+{
+    m_injections.append({path, fault, skip});
+}
+
+int AccountStandIn::renewals() const
+{
+    return int(std::ranges::count_if(requests(), [](const LoopbackHttpServer::Request& request) {
+        return request.target.contains("grant_type=refresh_token");
+    }));
+}
+
+std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackHttpServer::Request& request)
+{
+    const QByteArray path = request.path();
+    for (auto injection = m_injections.begin(); injection != m_injections.end(); ++injection) {
+        if (!path.startsWith(injection->path))
+            continue;
+        if (injection->skip-- > 0)
+            continue;
+        const Fault fault = injection->fault;
+        m_injections.erase(injection);
+        if (fault == Fault::hang)
+            return std::nullopt;
+        return faultAnswer(fault);
+    }
+    // The gateway in front of both services turns away requests without the key.
+    if (request.headers.value("apikey") != m_anonKey)
+        return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
+    if (path.startsWith("/auth/v1/"))
+        return auth(request, path.sliced(9));
+    if (path.startsWith("/rest/v1/")) {
+        const auto claims = bearer(request, Service::rowTables);
+        if (!claims)
+            return claims.error();
+        return m_rows.answer(request, path.sliced(9), claims->value(QStringLiteral("sub")).toString().toLatin1());
+    }
+    return Answer::json(404, R"({"message":"no Route matched with those values"})");
+}
+
+std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(const LoopbackHttpServer::Request& request,
+                                                                              Service service) const
+{
+    const QByteArray header = request.headers.value("authorization");
+    const auto refuse = [service](const QString& why) {
+        return std::unexpected(service == Service::rowTables
+                                   ? Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
+                                                                {QStringLiteral("details"), QJsonValue()},
+                                                                {QStringLiteral("hint"), QJsonValue()},
+                                                                {QStringLiteral("message"), why}}))
+                                   : authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
+    };
+    if (!header.startsWith("Bearer "))
+        return refuse(QStringLiteral("No authorization header"));
+    const auto claims = SignedTokens::verified(header.sliced(7), m_secret);
+    if (!claims || claims->value(QStringLiteral("role")) != QStringLiteral("authenticated"))
+        return refuse(QStringLiteral("JWSError JWSInvalidSignature"));
+    if (claims->value(QStringLiteral("exp")).toInteger() <= now())
+        return refuse(QStringLiteral("JWT expired"));
+    return *claims;
+}
+
+LoopbackHttpServer::Answer AccountStandIn::auth(const LoopbackHttpServer::Request& request, const QByteArray& path)
+{
+    if (path == "token" && request.method == "POST")
+        return grant(request);
+    const auto claims = bearer(request, Service::auth);
+    if (!claims)
+        return claims.error();
+    const QByteArray userID = claims->value(QStringLiteral("sub")).toString().toLatin1();
+    if (path == "user" && request.method == "GET")
+        return Answer::json(200, compact(user(userID)));
+    const QByteArrayList parts = path.split('/');
+    if (parts.size() == 3 && parts[0] == "factors" && request.method == "POST")
+        return factor(request, *claims, parts[1], parts[2]);
+    return authRefusal(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+}
+
+LoopbackHttpServer::Answer AccountStandIn::grant(const LoopbackHttpServer::Request& request)
+{
+    const QString type = QUrlQuery(QUrl::fromEncoded(request.target).query()).queryItemValue(QStringLiteral("grant_type"));
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (type == QStringLiteral("password")) {
+        const auto found = m_database->value(
+            "select id from auth.users where email = $1 and password_hash = crypt($2, password_hash)",
+            {body.value(QStringLiteral("email")).toString().toUtf8(),
+             body.value(QStringLiteral("password")).toString().toUtf8()});
+        if (!found || !*found)
+            return authRefusal(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+        return session(**found, "aal1");
+    }
+    if (type == QStringLiteral("refresh_token")) {
+        // Refresh tokens rotate: each is good for one renewal.
+        const auto found = m_database->value(
+            "update auth.refresh_tokens set revoked = true where token = $1 and not revoked "
+            "returning json_build_array(user_id, aal)",
+            {body.value(QStringLiteral("refresh_token")).toString().toUtf8()});
+        if (!found || !*found)
+            return authRefusal(400, QStringLiteral("refresh_token_not_found"),
+                               QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+        const QJsonArray pair = QJsonDocument::fromJson(**found).array();
+        return session(pair.at(0).toString().toLatin1(), pair.at(1).toString().toLatin1());
+    }
+    return authRefusal(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
+}
+
+LoopbackHttpServer::Answer AccountStandIn::factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
+                                                  const QByteArray& factorID, const QByteArray& action)
+{
+    const QByteArray userID = claims.value(QStringLiteral("sub")).toString().toLatin1();
+    const auto secret = m_database->value("select secret from auth.factors where id::text = $1 and user_id = $2",
+                                          {factorID, userID});
+    if (!secret || !*secret)
+        return authRefusal(404, QStringLiteral("mfa_factor_not_found"), QStringLiteral("Factor not found"));
+    if (action == "challenge") {
+        const auto challenge =
+            m_database->value("insert into auth.challenges (factor_id) values ($1) returning id", {factorID});
+        return Answer::json(200, compact({{QStringLiteral("id"), QString::fromLatin1(challenge->value_or(""))},
+                                          {QStringLiteral("type"), QStringLiteral("totp")},
+                                          {QStringLiteral("expires_at"), now() + 300}}));
+    }
+    if (action != "verify")
+        return authRefusal(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const auto open = m_database->value(
+        "update auth.challenges set used = true where id::text = $1 and factor_id = $2 and not used "
+        "and created_at > now() - interval '5 minutes' returning id",
+        {body.value(QStringLiteral("challenge_id")).toString().toUtf8(), factorID});
+    if (!open || !*open)
+        return authRefusal(422, QStringLiteral("mfa_challenge_expired"),
+                           QStringLiteral("MFA challenge has expired, verify against another challenge or create a new challenge."));
+    // One step either side allows for a code read just as it changed.
+    const QByteArray code = body.value(QStringLiteral("code")).toString().toUtf8();
+    bool matches = false;
+    for (const qint64 step : {-30, 0, 30})
+        matches = matches || SignedTokens::totpCode(**secret, now() + step) == code;
+    if (!matches)
+        return authRefusal(422, QStringLiteral("mfa_verification_failed"), QStringLiteral("Invalid TOTP code entered"));
+    (void)m_database->value("update auth.factors set status = 'verified' where id = $1", {factorID});
+    return session(userID, "aal2");
+}
+
+QJsonObject AccountStandIn::user(const QByteArray& userID)
+{
+    const auto found = m_database->value(
+        "select json_strip_nulls(json_build_object('id', u.id, 'aud', 'authenticated', 'role', 'authenticated', "
+        "'email', u.email, 'app_metadata', json_build_object('provider', 'email'), 'user_metadata', '{}'::json, "
+        "'created_at', u.created_at, 'updated_at', u.created_at, 'factors', (select json_agg(json_build_object("
+        "'id', f.id, 'factor_type', f.factor_type, 'status', f.status, 'created_at', f.created_at, 'updated_at', "
+        "f.created_at) order by f.created_at) from auth.factors f where f.user_id = u.id))) from auth.users u "
+        "where u.id = $1",
+        {userID});
+    return QJsonDocument::fromJson(found.value_or(std::nullopt).value_or("{}")).object();
+}
+
+LoopbackHttpServer::Answer AccountStandIn::session(const QByteArray& userID, const QByteArray& aal)
+{
+    return Answer::json(200, compact({{QStringLiteral("access_token"), QString::fromLatin1(accessToken(userID, aal, m_tokenLifetime))},
+                                      {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                                      {QStringLiteral("expires_in"), m_tokenLifetime},
+                                      {QStringLiteral("expires_at"), now() + m_tokenLifetime},
+                                      {QStringLiteral("refresh_token"), QString::fromLatin1(refreshToken(userID, aal))},
+                                      {QStringLiteral("user"), user(userID)}}));
+}

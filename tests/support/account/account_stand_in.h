@@ -1,0 +1,103 @@
+#pragma once
+
+#include "support/account/account_database.h"
+#include "support/account/row_table_routes.h"
+#include "support/loopback_http_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <expected>
+#include <memory>
+
+// The hosted account's backend for the tests, on loopback over the tests' own
+// PostgreSQL cluster: the auth service under "auth/v1" (password and
+// refresh-token grants with rotating refresh tokens, the user, TOTP factors
+// checked with the real algorithm, access tokens signed with a secret of its
+// own) and the row tables under "rest/v1" (see RowTableRoutes). Tests seed
+// users, factors and rows directly, move its clock, and make chosen requests
+// fail the ways a real server does. Use on the test's thread.
+class AccountStandIn {
+public:
+    enum class Fault {
+        // Never answers; the connection stays open.
+        hang,
+        // Announces a whole JSON body, sends half of it and closes.
+        closeMidBody,
+        // A proxy's HTML error page with status 502.
+        htmlPage,
+        // 503 with a JSON message.
+        serverError,
+        // 429, as the service's rate limit.
+        tooManyRequests,
+    };
+    enum class FactorStatus { verified, unverified };
+    struct Factor {
+        QByteArray id;
+        // Base32, as an authenticator app is given it.
+        QByteArray secret;
+    };
+
+    static std::expected<std::unique_ptr<AccountStandIn>, QString> create();
+
+    // "http://127.0.0.1:<port>/", under which "auth/v1" and "rest/v1" lie.
+    QUrl baseAddress() const { return m_server->baseAddress(); }
+    // The anonymous key every request must carry as "apikey".
+    const QByteArray& anonKey() const { return m_anonKey; }
+
+    // The new user's id.
+    QByteArray addUser(const QString& email, const QString& password);
+    Factor addTotpFactor(const QByteArray& userID, FactorStatus status = FactorStatus::verified);
+    // Inserts rows into one of the account's tables as the user would.
+    void insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows);
+    // A token signed as the service signs its own, for tests of stale and
+    // forged tokens.
+    QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const;
+    // A refresh token the service will honour once, as after a sign-in.
+    QByteArray refreshToken(const QByteArray& userID, const QByteArray& aal = "aal1");
+
+    // Lifetime of the access tokens it hands out; an hour unless set.
+    void setAccessTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
+    // How far its clock runs ahead of this machine's (negative: behind).
+    void setClockSkew(qint64 seconds) { m_clockSkew = seconds; }
+    // The request to a path starting with `path` after `skip` others to it
+    // fails with `fault`.
+    void inject(const QByteArray& path, Fault fault, int skip = 0);
+
+    const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
+    // How many refresh-token grants it has answered or refused.
+    int renewals() const;
+
+private:
+    // The two services word their refusals of a bad token differently.
+    enum class Service { auth, rowTables };
+    struct Injection {
+        QByteArray path;
+        Fault fault;
+        int skip;
+    };
+
+    AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows);
+
+    std::optional<LoopbackHttpServer::Answer> answer(const LoopbackHttpServer::Request& request);
+    LoopbackHttpServer::Answer auth(const LoopbackHttpServer::Request& request, const QByteArray& path);
+    LoopbackHttpServer::Answer grant(const LoopbackHttpServer::Request& request);
+    LoopbackHttpServer::Answer factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
+                                      const QByteArray& factorID, const QByteArray& action);
+    LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal);
+    QJsonObject user(const QByteArray& userID);
+    // The claims of the request's bearer token, or the refusal to send.
+    std::expected<QJsonObject, LoopbackHttpServer::Answer> bearer(const LoopbackHttpServer::Request& request,
+                                                                  Service service) const;
+    qint64 now() const;
+
+    std::unique_ptr<AccountDatabase> m_database;
+    RowTableRoutes m_rows;
+    QByteArray m_secret;
+    QByteArray m_anonKey;
+    qint64 m_tokenLifetime = 3600;
+    qint64 m_clockSkew = 0;
+    QList<Injection> m_injections;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "support/account/account_database.h"
+#include "support/loopback_http_server.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+
+// The row-table service of the stand-in backend: "rest/v1/<table>" requests
+// turned into SQL over the account's tables, run as the signed-in user so row
+// security decides what each user sees. It speaks the wire shapes the
+// official row-table client expects: "select", "order", "limit", "offset" and
+// "column=op.value" filters in the query, the schema named by "Accept-Profile"
+// or "Content-Profile", "Prefer" for counts, returned rows and upserts,
+// "Content-Range" on reads, and the database's error code in the JSON of a
+// refusal (409 for a duplicate).
+class RowTableRoutes {
+public:
+    using Request = LoopbackHttpServer::Request;
+    using Answer = LoopbackHttpServer::Answer;
+
+    // Reads the tables' columns once, to check every name a request uses.
+    static std::expected<RowTableRoutes, QString> create(AccountDatabase& database);
+
+    // `table` is the path component after "rest/v1/"; `userID` the verified
+    // token's subject.
+    Answer answer(const Request& request, const QByteArray& table, const QByteArray& userID);
+
+private:
+    struct Query;
+
+    RowTableRoutes(AccountDatabase& database, QHash<QByteArray, QSet<QByteArray>> columns)
+        : m_database(&database), m_columns(std::move(columns))
+    {
+    }
+
+    Answer read(const Query& query, const QByteArray& userID);
+    Answer insert(const Query& query, const QByteArray& userID);
+    Answer update(const Query& query, const QByteArray& userID);
+    Answer remove(const Query& query, const QByteArray& userID);
+    // The quoted columns a written row names, or the refusal of an unknown one.
+    std::expected<QByteArrayList, Answer> bodyColumns(const Query& query, const QJsonObject& row) const;
+    // Runs an insert or update; the written rows when the request asked for them.
+    std::expected<std::optional<QByteArray>, Answer> write(const Query& query, const QByteArray& sql,
+                                                          const AccountDatabase::Params& params,
+                                                          const QByteArray& userID);
+
+    AccountDatabase* m_database;
+    QHash<QByteArray, QSet<QByteArray>> m_columns;
+};
