@@ -102,6 +102,14 @@ inline constexpr QStringView githubWebURLAbsent = u"https://github.com/";
 // Absent or not such an address: the public service.
 inline constexpr QStringView githubAPIURL = u"githubAPIURL";
 inline constexpr QStringView githubAPIURLAbsent = u"https://api.github.com/";
+// Strings: the hosted account's backend. Its base address (the auth service
+// under "auth/v1", the row tables under "rest/v1"), its anonymous API key and
+// the account web API's base address. The addresses must be https, or http to
+// this machine only; absent, or any other text, means no backend is set and
+// the account's requests fail as not configured, sending nothing.
+inline constexpr QStringView supabaseURL = u"supabaseURL";
+inline constexpr QStringView supabaseAnonKey = u"supabaseAnonKey";
+inline constexpr QStringView tavrinSiteURL = u"tavrinSiteURL";
 // JSON data: an object from a repository's "owner/name", lower-cased, to the
 // further GitHub login that last reached it; no entry means the main login.
 // Absent, or not an object of texts, reads as no entries.

@@ -1,0 +1,369 @@
+#include "account/supabase_auth.h"
+
+#include "platform/log.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace {
+
+const QString sessionEndedText =
+    QStringLiteral("Your Tavrin session ended — sign in again. Nothing on this computer was changed.");
+
+SupabaseError unreadable(const ReadFailure& failure)
+{
+    return SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure};
+}
+
+} // namespace
+
+SupabaseAuth::SupabaseAuth(BackendConfig config, TokenStore tokens, HTTPTransport& transport,
+                           std::optional<QString> rememberedEmail, Options options, QObject* parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_tokens(std::move(tokens)),
+      m_transport(&transport),
+      m_options(std::move(options))
+{
+    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
+    if (stored && *stored)
+        m_phase = Phase{.kind = Phase::Kind::signedIn, .email = std::move(rememberedEmail), .message = {}};
+}
+
+void SupabaseAuth::setPhase(const Phase& phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void SupabaseAuth::setAccessToken(const std::optional<QString>& token)
+{
+    if (token == m_accessToken)
+        return;
+    m_accessToken = token;
+    Q_EMIT accessTokenChanged();
+}
+
+void SupabaseAuth::setUserID(const std::optional<QString>& id)
+{
+    if (id == m_userID)
+        return;
+    m_userID = id;
+    Q_EMIT userIDChanged();
+}
+
+void SupabaseAuth::setVerifying(bool verifying)
+{
+    if (verifying == m_isVerifying)
+        return;
+    m_isVerifying = verifying;
+    Q_EMIT isVerifyingChanged();
+}
+
+std::optional<QString> SupabaseAuth::phaseEmail() const
+{
+    const bool carries = m_phase.kind == Phase::Kind::needsCode || m_phase.kind == Phase::Kind::signedIn;
+    return carries ? m_phase.email : std::nullopt;
+}
+
+void SupabaseAuth::request(const AuthRequest& request, Done<QByteArray> done)
+{
+    std::optional<QUrl> url = BackendConfig::address(m_config.baseURL, QStringLiteral("auth/v1/") + request.path);
+    if (!url || !m_transport)
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
+    if (request.grantType)
+        url->setQuery(QUrlQuery{{QStringLiteral("grant_type"), *request.grantType}});
+    HTTPTransport::Request sent{.url = *url,
+                                .method = request.method,
+                                .headers = {{"apikey", m_config.anonKey}, {"Content-Type", "application/json"}},
+                                .body = {},
+                                .timeout = m_options.timeout};
+    if (request.bearer)
+        sent.headers.append(HTTPTransport::Header("Authorization", "Bearer " + request.bearer->toUtf8()));
+    if (request.body) {
+        QJsonObject members;
+        for (const auto& [key, value] : *request.body)
+            members.insert(key, value);
+        sent.body = QJsonDocument(members).toJson(QJsonDocument::Compact);
+    }
+    m_transport->send(sent, this, [done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> reply) {
+        if (!reply)
+            return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}));
+        if (reply->status < 200 || reply->status > 299)
+            return done(std::unexpected(SupabaseError::rejection(reply->status, AuthRecords::refusalMessage(reply->body))));
+        done(reply->body);
+    });
+}
+
+std::expected<void, SupabaseError> SupabaseAuth::adopt(const AuthRecords::Session& session)
+{
+    if (!session.accessToken || !session.refreshToken)
+        return std::unexpected(SupabaseError::of(SupabaseError::Kind::noSession));
+    setAccessToken(session.accessToken);
+    setUserID(session.user ? std::optional(session.user->id) : std::nullopt);
+    m_expiresAt = m_options.clock().addSecs(session.expiresIn.value_or(3600));
+    if (auto saved = m_tokens.save(*session.refreshToken, refreshTokenItem.toString()); !saved)
+        return std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = saved.error()});
+    updateFactor(*session.accessToken, session.user ? session.user->factors : QList<AuthRecords::Factor>());
+    return {};
+}
+
+void SupabaseAuth::signIn(const QString& email, const QString& password)
+{
+    setPhase(Phase{.kind = Phase::Kind::signingIn});
+    const quint64 signOuts = m_signOuts;
+    request({.path = QStringLiteral("token"),
+             .grantType = QStringLiteral("password"),
+             .body = QList<std::pair<QString, QString>>{{QStringLiteral("email"), email},
+                                                       {QStringLiteral("password"), password}}},
+            [this, email, signOuts](std::expected<QByteArray, SupabaseError> body) {
+                if (signOuts != m_signOuts)
+                    return;
+                std::expected<void, SupabaseError> adopted;
+                std::optional<QString> replyEmail;
+                if (!body) {
+                    adopted = std::unexpected(body.error());
+                } else if (const auto session = AuthRecords::readSession(*body); !session) {
+                    adopted = std::unexpected(unreadable(session.error()));
+                } else {
+                    replyEmail = session->user ? session->user->email : std::nullopt;
+                    // The phase leaves signingIn only here, so adopting moves nothing yet.
+                    adopted = adopt(*session);
+                }
+                if (!adopted) {
+                    qCWarning(lcSupabase) << "Sign-in failed:" << adopted.error().errorDescription();
+                    setPhase(Phase{.kind = Phase::Kind::failed, .message = adopted.error().errorDescription()});
+                    return;
+                }
+                setPhase(Phase{.kind = m_factorID ? Phase::Kind::needsCode : Phase::Kind::signedIn,
+                               .email = replyEmail.value_or(email)});
+            });
+}
+
+void SupabaseAuth::bearerToken(const QObject* context, Done<QString> done)
+{
+    if (m_phase.kind == Phase::Kind::needsCode)
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+    validToken(context, [this, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        if (token && m_phase.kind == Phase::Kind::needsCode)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+        done(std::move(token));
+    });
+}
+
+void SupabaseAuth::validToken(const QObject* context, Done<QString> done)
+{
+    if (m_accessToken && m_expiresAt && m_options.clock().secsTo(*m_expiresAt) > 60)
+        return done(*m_accessToken);
+    m_waiters.append({QPointer<const QObject>(context), std::move(done)});
+    if (!m_renewing)
+        renew();
+}
+
+void SupabaseAuth::sendRenewal(Done<AuthRecords::Session> done)
+{
+    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
+    if (!stored)
+        return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = stored.error()}));
+    if (!*stored)
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+    request({.path = QStringLiteral("token"),
+             .grantType = QStringLiteral("refresh_token"),
+             .body = QList<std::pair<QString, QString>>{{QStringLiteral("refresh_token"), **stored}}},
+            [done = std::move(done)](std::expected<QByteArray, SupabaseError> body) {
+                if (!body)
+                    return done(std::unexpected(body.error()));
+                const auto session = AuthRecords::readSession(*body);
+                if (!session)
+                    return done(std::unexpected(unreadable(session.error())));
+                done(*session);
+            });
+}
+
+void SupabaseAuth::renew()
+{
+    m_renewing = true;
+    const quint64 signOuts = m_signOuts;
+    sendRenewal([this, signOuts](std::expected<AuthRecords::Session, SupabaseError> session) {
+        if (signOuts != m_signOuts)
+            return finishRenewal(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+        if (!session) {
+            const int status = session.error().status;
+            if (session.error().kind == SupabaseError::Kind::rejected && status >= 400 && status <= 499 && status != 429)
+                endSession();
+            else
+                qCWarning(lcSupabase) << "The session was not renewed:" << session.error().errorDescription();
+            return finishRenewal(std::unexpected(session.error()));
+        }
+        if (const auto adopted = adopt(*session); !adopted)
+            return finishRenewal(std::unexpected(adopted.error()));
+        if (!m_accessToken)
+            return finishRenewal(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+        finishRenewal(*m_accessToken);
+    });
+}
+
+void SupabaseAuth::finishRenewal(const std::expected<QString, SupabaseError>& result)
+{
+    m_renewing = false;
+    const QList<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const auto& [context, done] : waiters)
+        if (context)
+            done(result);
+}
+
+void SupabaseAuth::endSession()
+{
+    qCWarning(lcSupabase) << "The backend refused the renewal; the session has ended";
+    m_tokens.removeAccount(refreshTokenItem.toString());
+    setAccessToken(std::nullopt);
+    setUserID(std::nullopt);
+    m_expiresAt.reset();
+    m_factorID.reset();
+    setPhase(Phase{.kind = Phase::Kind::failed, .message = sessionEndedText});
+}
+
+void SupabaseAuth::refresh(const QObject* context, Done<std::pair<QString, QString>> done)
+{
+    const QPointer<const QObject> guard(context);
+    const quint64 signOuts = m_signOuts;
+    sendRenewal([this, guard, signOuts, done = std::move(done)](std::expected<AuthRecords::Session, SupabaseError> session) {
+        if (!guard)
+            return;
+        if (signOuts != m_signOuts)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+        if (!session)
+            return done(std::unexpected(session.error()));
+        if (const auto adopted = adopt(*session); !adopted)
+            return done(std::unexpected(adopted.error()));
+        if (m_phase.kind == Phase::Kind::needsCode)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+        done(std::pair(*session->accessToken, *session->refreshToken));
+    });
+}
+
+void SupabaseAuth::signOut()
+{
+    ++m_signOuts;
+    m_tokens.removeAccount(refreshTokenItem.toString());
+    setAccessToken(std::nullopt);
+    setUserID(std::nullopt);
+    m_expiresAt.reset();
+    m_factorID.reset();
+    setPhase(Phase{.kind = Phase::Kind::signedOut});
+}
+
+std::optional<QString> SupabaseAuth::assuranceLevel(const QString& token)
+{
+    const QStringList pieces = token.split(u'.');
+    if (pieces.size() != 3)
+        return std::nullopt;
+    QByteArray middle = pieces[1].toLatin1();
+    middle.replace('-', '+').replace('_', '/');
+    while (middle.size() % 4 != 0)
+        middle.append('=');
+    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QJsonValue aal = QJsonDocument::fromJson(decoded.decoded).object().value(QStringLiteral("aal"));
+    return aal.isString() ? std::optional(aal.toString()) : std::nullopt;
+}
+
+std::optional<QString> SupabaseAuth::factorNeedingCode(const QString& token, const QList<AuthRecords::Factor>& factors)
+{
+    if (assuranceLevel(token) == QStringLiteral("aal2"))
+        return std::nullopt;
+    for (const AuthRecords::Factor& factor : factors)
+        if (factor.status == QStringLiteral("verified") && factor.factorType == QStringLiteral("totp"))
+            return factor.id;
+    return std::nullopt;
+}
+
+void SupabaseAuth::updateFactor(const QString& token, const QList<AuthRecords::Factor>& factors)
+{
+    m_factorID = factorNeedingCode(token, factors);
+    if (m_phase.kind == Phase::Kind::needsCode && !m_factorID) {
+        setPhase(Phase{.kind = Phase::Kind::signedIn, .email = m_phase.email});
+    } else if (m_phase.kind == Phase::Kind::signedIn && m_factorID) {
+        qCWarning(lcSupabase) << "The session needs its authenticator code";
+        setPhase(Phase{.kind = Phase::Kind::needsCode, .email = m_phase.email});
+    }
+}
+
+void SupabaseAuth::verifyCode(const QString& typed, const QObject* context, Done<void> done)
+{
+    QString digits;
+    for (const QChar c : typed)
+        if (c.isDigit())
+            digits.append(c);
+    if (m_phase.kind != Phase::Kind::needsCode || m_isVerifying)
+        return done({});
+    setVerifying(true);
+    const QPointer<const QObject> guard(context);
+    validToken(this, [this, digits, guard, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        const auto finish = [this, guard, done](std::expected<void, SupabaseError> result) {
+            setVerifying(false);
+            if (guard)
+                done(std::move(result));
+        };
+        if (!token)
+            return finish(std::unexpected(token.error()));
+        verifyWithToken(digits, *token, finish);
+    });
+}
+
+void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, Done<void> done)
+{
+    if (m_phase.kind != Phase::Kind::needsCode)
+        return done({});
+    const auto codeFailure = [](const SupabaseError& error) {
+        const bool refused = error.kind == SupabaseError::Kind::rejected && (error.status == 400 || error.status == 422);
+        return refused ? SupabaseError::of(SupabaseError::Kind::codeRejected) : error;
+    };
+    if (!m_factorID) {
+        return request({.path = QStringLiteral("user"), .method = "GET", .bearer = token},
+                       [this, digits, token, done](std::expected<QByteArray, SupabaseError> body) {
+                           if (!body)
+                               return done(std::unexpected(body.error()));
+                           const auto user = AuthRecords::readUser(*body);
+                           if (!user)
+                               return done(std::unexpected(unreadable(user.error())));
+                           m_factorID = factorNeedingCode(token, user->factors);
+                           if (!m_factorID) {
+                               setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
+                               return done({});
+                           }
+                           verifyWithToken(digits, token, done);
+                       });
+    }
+    const QString factor = *m_factorID;
+    request({.path = QStringLiteral("factors/%1/challenge").arg(factor), .body = QList<std::pair<QString, QString>>{},
+             .bearer = token},
+            [this, digits, token, factor, codeFailure, done](std::expected<QByteArray, SupabaseError> body) {
+                if (!body)
+                    return done(std::unexpected(codeFailure(body.error())));
+                const auto challenge = AuthRecords::readChallenge(*body);
+                if (!challenge)
+                    return done(std::unexpected(unreadable(challenge.error())));
+                request({.path = QStringLiteral("factors/%1/verify").arg(factor),
+                         .body = QList<std::pair<QString, QString>>{{QStringLiteral("challenge_id"), challenge->id},
+                                                                   {QStringLiteral("code"), digits}},
+                         .bearer = token},
+                        [this, codeFailure, done](std::expected<QByteArray, SupabaseError> verified) {
+                            if (!verified)
+                                return done(std::unexpected(codeFailure(verified.error())));
+                            const auto session = AuthRecords::readSession(*verified);
+                            if (!session)
+                                return done(std::unexpected(unreadable(session.error())));
+                            if (const auto adopted = adopt(*session); !adopted)
+                                return done(std::unexpected(codeFailure(adopted.error())));
+                            if (m_factorID)
+                                return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+                            setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
+                            done({});
+                        });
+            });
+}

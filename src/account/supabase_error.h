@@ -1,0 +1,54 @@
+#pragma once
+
+#include "account/read_failure.h"
+#include "forge/transport_error.h"
+#include "platform/keychain_error.h"
+
+#include <QString>
+
+#include <optional>
+
+// The failure of every request to the hosted backend, with the sentence the
+// screens show unchanged. Besides the backend's own refusals it carries what
+// passes through its clients unchanged: a request without an HTTP answer, a
+// reply that could not be read, the keychain's refusal. A row-table request
+// names its table in `view`, and its text then starts with that name.
+struct SupabaseError {
+    enum class Kind {
+        // A status outside 2xx, with `status` and `message`.
+        rejected,
+        // No usable backend address: none set, malformed, or plain http to
+        // anything but this machine.
+        notConfigured,
+        notSignedIn,
+        noSession,
+        needsCode,
+        codeRejected,
+        transport,
+        unreadable,
+        keychain,
+    };
+
+    Kind kind = Kind::rejected;
+    int status = 0;
+    std::optional<QString> message;
+    TransportError transport;
+    ReadFailure read;
+    std::optional<KeychainError> keychain;
+    // The table whose read or write failed, when a row-table request did.
+    QString view;
+
+    static SupabaseError of(Kind kind) { return SupabaseError{.kind = kind}; }
+    static SupabaseError rejection(int status, std::optional<QString> message)
+    {
+        return SupabaseError{.kind = Kind::rejected, .status = status, .message = std::move(message)};
+    }
+
+    // The user-facing text.
+    QString errorDescription() const;
+    // A refusal body's own words: the first non-empty of "message", "msg",
+    // "error_description" and "error" of a JSON object, else the text itself.
+    static std::optional<QString> readableMessage(const std::optional<QString>& message);
+    // Whether the backend refused a write because the row already exists.
+    bool isDuplicate() const;
+};

@@ -1,0 +1,207 @@
+#include "account/tavrin_client.h"
+
+#include "account/json_fields.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QByteArray schema = "tavrbench";
+
+bool succeeded(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// A refusal names its table and carries the body as the message.
+SupabaseError refusal(const QString& table, const HTTPTransport::Response& response)
+{
+    SupabaseError error = SupabaseError::rejection(response.status, std::nullopt);
+    const QString text = QString::fromUtf8(response.body);
+    if (text.toUtf8() == response.body)
+        error.message = text;
+    error.view = table;
+    return error;
+}
+
+// The total after the last "/" of "Content-Range", none for "*" or nothing.
+std::optional<qint64> contentRangeTotal(const HTTPTransport::Response& response)
+{
+    const QByteArray range = response.header("Content-Range");
+    const qsizetype slash = range.lastIndexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    bool number = false;
+    const qint64 total = range.sliced(slash + 1).trimmed().toLongLong(&number);
+    return number ? std::optional(total) : std::nullopt;
+}
+
+} // namespace
+
+struct TavrinClient::PagedRead {
+    QString table;
+    QString order;
+    QString token;
+    QPointer<const QObject> context;
+    Done<QJsonArray> done;
+    QJsonArray rows;
+    std::optional<qint64> total;
+    int pages = 0;
+};
+
+SupabaseError TavrinClient::readFailure(const QString& table, const ReadFailure& failure)
+{
+    SupabaseError error{.kind = SupabaseError::Kind::unreadable, .read = failure};
+    error.view = table;
+    return error;
+}
+
+std::optional<QUrl> TavrinClient::tableAddress(const QString& table,
+                                               const QList<std::pair<QString, QString>>& query) const
+{
+    std::optional<QUrl> url = BackendConfig::address(m_auth->config().baseURL, QStringLiteral("rest/v1/") + table);
+    if (!url || query.isEmpty())
+        return url;
+    // Each value percent-encoded whole, a "+" included, so the backend reads
+    // it as a plus rather than a blank.
+    QByteArrayList items;
+    for (const auto& [name, value] : query)
+        items.append(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    url->setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
+    return url;
+}
+
+void TavrinClient::get(const QString& table, const QList<std::pair<QString, QString>>& query, const QString& token,
+                       Count count, const QObject* context, Done<HTTPTransport::Response> done) const
+{
+    const std::optional<QUrl> url = tableAddress(table, query);
+    if (!url)
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
+    HTTPTransport::Request request{.url = *url,
+                                   .method = "GET",
+                                   .headers = {{"apikey", m_auth->config().anonKey},
+                                               {"Authorization", "Bearer " + token.toUtf8()},
+                                               {"Content-Type", "application/json"},
+                                               {"Accept-Profile", schema}},
+                                   .body = {},
+                                   .timeout = m_auth->timeout()};
+    if (count == Count::exact)
+        request.headers.append(HTTPTransport::Header("Prefer", "count=exact"));
+    m_transport->send(request, context,
+                      [table, done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> reply) {
+                          if (!reply)
+                              return done(std::unexpected(
+                                  SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}));
+                          if (!succeeded(reply->status))
+                              return done(std::unexpected(refusal(table, *reply)));
+                          done(*reply);
+                      });
+}
+
+namespace {
+
+std::expected<QJsonArray, ReadFailure> rowsOf(const QByteArray& body)
+{
+    const auto value = JsonFields::parse(body);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!value->isArray())
+        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}});
+    return value->toArray();
+}
+
+} // namespace
+
+void TavrinClient::fetchAllRows(const QString& table, const QString& order, const QString& token,
+                                const QObject* context, Done<QJsonArray> done) const
+{
+    nextPage(std::make_shared<PagedRead>(PagedRead{.table = table,
+                                                   .order = order,
+                                                   .token = token,
+                                                   .context = context,
+                                                   .done = std::move(done),
+                                                   .rows = {},
+                                                   .total = std::nullopt,
+                                                   .pages = 0}));
+}
+
+void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
+{
+    if (!read->context)
+        return;
+    const QList<std::pair<QString, QString>> query{{QStringLiteral("select"), QStringLiteral("*")},
+                                                   {QStringLiteral("order"), read->order},
+                                                   {QStringLiteral("limit"), QString::number(pageSize)},
+                                                   {QStringLiteral("offset"), QString::number(read->rows.size())}};
+    const TavrinClient client = *this;
+    get(read->table, query, read->token, read->total ? Count::none : Count::exact, read->context,
+        [client, read](std::expected<HTTPTransport::Response, SupabaseError> reply) {
+            // A failed page drops the pages before it: a read is whole or nothing.
+            if (!reply)
+                return read->done(std::unexpected(reply.error()));
+            const auto page = rowsOf(reply->body);
+            if (!page)
+                return read->done(std::unexpected(readFailure(read->table, page.error())));
+            if (!read->total)
+                read->total = contentRangeTotal(*reply);
+            for (const QJsonValue& row : *page)
+                read->rows.append(row);
+            ++read->pages;
+            const bool finished = page->isEmpty() || (read->total && read->rows.size() >= *read->total)
+                                  || (!read->total && page->size() < pageSize) || read->pages >= maxPages;
+            if (finished)
+                return read->done(std::move(read->rows));
+            client.nextPage(read);
+        });
+}
+
+void TavrinClient::fetchRowsOnce(const QString& table, const QString& token, const QObject* context,
+                                 Done<QJsonArray> done) const
+{
+    get(table, {{QStringLiteral("select"), QStringLiteral("*")}}, token, Count::none, context,
+        [table, done = std::move(done)](std::expected<HTTPTransport::Response, SupabaseError> reply) {
+            if (!reply)
+                return done(std::unexpected(reply.error()));
+            const auto rows = rowsOf(reply->body);
+            if (!rows)
+                return done(std::unexpected(readFailure(table, rows.error())));
+            done(*rows);
+        });
+}
+
+void TavrinClient::writeRows(const QByteArray& method, const QString& table, const std::optional<QUuid>& id,
+                             const std::optional<QJsonObject>& body, const QObject* context, Done<void> done) const
+{
+    const TavrinClient client = *this;
+    const QPointer<const QObject> guard(context);
+    m_auth->bearerToken(context, [client, method, table, id, body, guard,
+                                  done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(token.error()));
+        QList<std::pair<QString, QString>> query;
+        if (id)
+            query.append({QStringLiteral("id"), QStringLiteral("eq.") + id->toString(QUuid::WithoutBraces).toLower()});
+        const std::optional<QUrl> url = client.tableAddress(table, query);
+        if (!url)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
+        const HTTPTransport::Request request{
+            .url = *url,
+            .method = method,
+            .headers = {{"apikey", client.m_auth->config().anonKey},
+                        {"Authorization", "Bearer " + token->toUtf8()},
+                        {"Content-Type", "application/json"},
+                        {"Content-Profile", schema},
+                        {"Prefer", "return=minimal"}},
+            .body = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray(),
+            .timeout = client.m_auth->timeout()};
+        if (!guard)
+            return;
+        client.m_transport->send(request, guard, [table, done](std::expected<HTTPTransport::Response, TransportError> reply) {
+            if (!reply)
+                return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}));
+            if (!succeeded(reply->status))
+                return done(std::unexpected(refusal(table, *reply)));
+            done({});
+        });
+    });
+}
