@@ -205,3 +205,46 @@ TEST_F(AccountFixture, AnAddressThatWouldLeakTokensIsNoBackend)
     ASSERT_TRUE(waitUntil([&] { return auth.phase().kind == Kind::failed; }));
     EXPECT_EQ(auth.phase().message, QStringLiteral("No Supabase project is set, so there is nowhere to sync to."));
 }
+
+// Told by another client that a code is needed, the check reads the user's
+// factors first, and finds there is nothing to ask when none is verified.
+TEST_F(AccountFixture, ACodeAskedForByAnotherClientReadsTheFactorsFirst)
+{
+    auto auth = signedIn();
+    const auto needsCode = SupabaseAuth::Phase{.kind = Kind::needsCode, .email = QString::fromLatin1(email)};
+    const auto verify = [&](const QString& typed) {
+        return await<void>([&](QObject* context, auto done) { auth->verifyCode(typed, context, done); });
+    };
+    const auto challenges = [&] {
+        return std::ranges::count_if(standIn->requests(), [](const auto& r) { return r.target.endsWith("/challenge"); });
+    };
+    standIn->addTotpFactor(userID, AccountStandIn::FactorStatus::unverified);
+    auth->setPhase(needsCode);
+    ASSERT_TRUE(verify(QStringLiteral("123456")));
+    EXPECT_EQ(auth->phase(), (SupabaseAuth::Phase{.kind = Kind::signedIn, .email = QString::fromLatin1(email)}));
+    EXPECT_EQ(challenges(), 0);
+
+    const AccountStandIn::Factor factor = standIn->addTotpFactor(userID);
+    auth->setPhase(needsCode);
+    ASSERT_TRUE(verify(QString::fromLatin1(SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch()))));
+    EXPECT_EQ(challenges(), 1);
+    EXPECT_EQ(auth->phase().kind, Kind::signedIn);
+}
+
+TEST_F(AccountFixture, AnImmediateRenewalRefusedLeavesTheSessionAlone)
+{
+    auto auth = signedIn();
+    const auto refresh = [&] {
+        return await<std::pair<QString, QString>>([&](QObject* context, auto done) { auth->refresh(context, done); });
+    };
+    const auto renewed = refresh();
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(storedRefreshToken(), renewed->second);
+
+    (void)TokenStore(keychain).save(QStringLiteral("revoked-long-ago"), SupabaseAuth::refreshTokenItem.toString());
+    const auto refused = refresh();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 400);
+    EXPECT_EQ(auth->phase().kind, Kind::signedIn);
+    EXPECT_EQ(storedRefreshToken(), QStringLiteral("revoked-long-ago"));
+}
