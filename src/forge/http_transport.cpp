@@ -70,6 +70,10 @@ void HTTPTransport::send(const Request& request, const QObject* context, Done do
                 return done(std::unexpected(TransportError{TransportError::Kind::badServerResponse, {}}));
             return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
         }
+        // A connection lost after the status line (closed mid-body, timed
+        // out) leaves a partial body, which must not pass for the whole one.
+        if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+            return done(std::unexpected(TransportError{transportKind(error), reply->errorString()}));
         Response response;
         response.status = status.toInt();
         for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs())

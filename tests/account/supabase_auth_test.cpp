@@ -126,8 +126,7 @@ TEST_F(AccountFixture, OnlyARefusedRenewalEndsTheSession)
         {AccountStandIn::Fault::serverError, SupabaseError::Kind::rejected,
          QStringLiteral("Supabase replied 503: The service is unavailable, try again later"), false},
         {AccountStandIn::Fault::htmlPage, SupabaseError::Kind::rejected, QStringLiteral("Supabase replied 502."), false},
-        // The transport hands the truncated body on; it does not read as a session.
-        {AccountStandIn::Fault::closeMidBody, SupabaseError::Kind::unreadable, {}, false},
+        {AccountStandIn::Fault::closeMidBody, SupabaseError::Kind::transport, {}, false},
         {AccountStandIn::Fault::hang, SupabaseError::Kind::transport, {}, false},
     };
     for (const Case& test : cases) {

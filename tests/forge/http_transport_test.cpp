@@ -90,6 +90,15 @@ TEST(HTTPTransport, FailsWithTheKindOfFailureWhenNoHTTPAnswerComes)
     ASSERT_TRUE(refused && !refused->has_value());
     EXPECT_EQ(refused->error().kind, TransportError::Kind::offline);
     EXPECT_FALSE(refused->error().message().isEmpty());
+
+    // A status line, then the connection closes halfway through the body: the
+    // half must not pass for the whole.
+    LoopbackHttpServer cut([](const LoopbackHttpServer::Request&) {
+        return Answer{.status = 200, .headers = {}, .body = R"([{"id":1},)", .declaredLength = 40};
+    });
+    const auto halfway = sendAndWait(transport, {.url = cut.baseAddress()});
+    ASSERT_TRUE(halfway && !halfway->has_value());
+    EXPECT_EQ(halfway->error().kind, TransportError::Kind::offline);
 }
 
 TEST(HTTPTransport, DestroyingTheContextAbortsTheRequestWithoutAnAnswer)
