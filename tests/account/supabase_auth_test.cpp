@@ -247,3 +247,23 @@ TEST_F(AccountFixture, AnImmediateRenewalRefusedLeavesTheSessionAlone)
     EXPECT_EQ(auth->phase().kind, Kind::signedIn);
     EXPECT_EQ(storedRefreshToken(), QStringLiteral("revoked-long-ago"));
 }
+
+// A renewal answered after the user signed out does not bring the session back.
+TEST_F(AccountFixture, ARenewalAnsweredAfterSignOutIsDropped)
+{
+    (void)TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(userID)),
+                                    SupabaseAuth::refreshTokenItem.toString());
+    auto auth = makeAuth(QString::fromLatin1(email));
+    std::optional<std::expected<QString, SupabaseError>> answer;
+    QObject context;
+    auth->bearerToken(&context, [&](std::expected<QString, SupabaseError> token) { answer = token; });
+    // Nothing has been answered yet: the event loop has not run.
+    auth->signOut();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(standIn->renewals(), 1);
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().kind, SupabaseError::Kind::notSignedIn);
+    EXPECT_EQ(auth->phase().kind, Kind::signedOut);
+    EXPECT_FALSE(auth->accessToken());
+    EXPECT_FALSE(storedRefreshToken());
+}
