@@ -77,7 +77,7 @@ using namespace Qt::StringLiterals;
 
 TEST_F(TavrinClientTest, APagedReadGathersEveryRowInOrder)
 {
-    standIn->insertRows(userID, "tavrin_packages", packages(2500));
+    ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages", packages(2500)));
     const auto rows = readAll();
     ASSERT_TRUE(rows) << rows.error().errorDescription().toStdString();
     ASSERT_EQ(rows->size(), 2500);
@@ -106,7 +106,7 @@ TEST_F(TavrinClientTest, AnEmptyTableIsOneRequest)
 // A read that fails on page 3 of 5 gives nothing, never the first two pages.
 TEST_F(TavrinClientTest, AReadThatFailsOnALaterPageReturnsNothing)
 {
-    standIn->insertRows(userID, "tavrin_packages", packages(4500));
+    ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages", packages(4500)));
     struct Case {
         AccountStandIn::Fault fault;
         QString text;
@@ -223,7 +223,7 @@ TEST_F(TavrinClientTest, WritesGoToOneRowAndNullClearsAColumn)
 // Row security: another user's token reads none of these rows.
 TEST_F(TavrinClientTest, AnotherUserSeesNoneOfTheRows)
 {
-    standIn->insertRows(userID, "tavrin_packages", packages(3));
+    ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages", packages(3)));
     const QByteArray other = standIn->addUser(u"grace@example.com"_s, u"correct horse"_s);
     token = QString::fromLatin1(standIn->accessToken(other, "aal1", 3600));
     EXPECT_EQ(readAll().value_or(QList<PackageName>{{}}).size(), 0);

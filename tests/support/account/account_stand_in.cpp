@@ -105,13 +105,13 @@ AccountStandIn::Factor AccountStandIn::addTotpFactor(const QByteArray& userID, F
     return {id, secret};
 }
 
-void AccountStandIn::insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows)
+bool AccountStandIn::insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows)
 {
     LoopbackHttpServer::Request request{.method = "POST",
                                         .target = "/rest/v1/" + table,
                                         .headers = {{"content-profile", "tavrbench"}},
                                         .body = QJsonDocument(rows).toJson(QJsonDocument::Compact)};
-    m_rows.answer(request, table, userID);
+    return m_rows.answer(request, table, userID).status == 201;
 }
 
 QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const

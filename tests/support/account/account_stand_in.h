@@ -49,8 +49,9 @@ public:
     // The new user's id.
     QByteArray addUser(const QString& email, const QString& password);
     Factor addTotpFactor(const QByteArray& userID, FactorStatus status = FactorStatus::verified);
-    // Inserts rows into one of the account's tables as the user would.
-    void insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows);
+    // Inserts rows into one of the account's tables as the user would; false
+    // when the table refused them.
+    [[nodiscard]] bool insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows);
     // A token signed as the service signs its own, for tests of stale and
     // forged tokens.
     QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const;
