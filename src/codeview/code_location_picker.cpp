@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/link_icon.h"
 #include "codeview/location_button.h"
 #include "model/category.h"
 #include "model/project.h"
@@ -49,7 +50,9 @@ CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& c
                                        QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_state(state), m_choice(workspace, context),
       m_repository(new LocationButton(repositoryFont, &Palette::ink, 10'000)),
-      m_branch(new LocationButton(GSFont::monoReduced, &Palette::ink2, branchTitleWidth))
+      m_branch(new LocationButton(GSFont::monoReduced, &Palette::ink2, branchTitleWidth)),
+      m_taskLink(new LinkIcon(QChar(0xF0AE), QString())), m_stackLink(new LinkIcon(QChar(0xF5FD), QString())),
+      m_boardLink(new LinkIcon(QChar(0xF0DB), QString()))
 {
     setObjectName(QStringLiteral("codeLocationPicker"));
     auto* row = new QHBoxLayout(this);
@@ -58,7 +61,27 @@ CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& c
     row->addWidget(m_repository);
     row->addSpacing(20);
     row->addWidget(m_branch);
+    row->addWidget(m_taskLink);
+    auto* projectLinks = new QHBoxLayout;
+    projectLinks->setSpacing(2);
+    projectLinks->addWidget(m_stackLink);
+    projectLinks->addWidget(m_boardLink);
+    row->addLayout(projectLinks);
     row->addStretch(1);
+    // Each link acts on what the picker shows when it is clicked.
+    connect(m_taskLink, &KitButton::clicked, this, [this] {
+        if (Project* project = linkedProject())
+            if (ProjectTask* task = branchTask(*project))
+                m_state.setTaskModalID(task->id());
+    });
+    connect(m_stackLink, &KitButton::clicked, this, [this] {
+        if (Project* project = linkedProject())
+            m_state.setStackPeekProjectID(project->id());
+    });
+    connect(m_boardLink, &KitButton::clicked, this, [this] {
+        if (Project* project = linkedProject())
+            m_state.setPeekProjectID(project->id());
+    });
     m_repository->setObjectName(QStringLiteral("repositoryMenu"));
     m_branch->setObjectName(QStringLiteral("branchMenu"));
     m_branch->setContentsMargins(12, 0, 12, 0);
@@ -134,6 +157,28 @@ void CodeLocationPicker::refresh()
                        : checkout ? m_workspace.pickerLabel(*checkout)
                                   : QStringLiteral("\u2014"));
     m_branch->setToolTip(checkout ? *checkout + QStringLiteral(" \u2014 switch branch or worktree") : QString());
+
+    ProjectTask* task = project ? branchTask(*project) : nullptr;
+    m_taskLink->setVisible(task != nullptr);
+    if (task)
+        m_taskLink->setHelp(QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
+    m_stackLink->setVisible(project != nullptr);
+    m_boardLink->setVisible(project != nullptr);
+    if (project) {
+        m_stackLink->setHelp(QStringLiteral("%1 in Stack \u2014 what's ready to upgrade").arg(project->name()));
+        m_boardLink->setHelp(QStringLiteral("%1's board \u2014 its page and tasks").arg(project->name()));
+    }
+}
+
+ProjectTask* CodeLocationPicker::branchTask(const Project& project) const
+{
+    const std::optional<QString>& checkout = m_workspace.checkout();
+    const std::optional<GitRepository::Worktree> entry = checkout ? m_workspace.listed(*checkout) : std::nullopt;
+    if (!entry || !entry->branch)
+        return nullptr;
+    const QList<ProjectTask*> tasks = project.tasks();
+    const auto found = std::ranges::find(tasks, entry->branch, &ProjectTask::branchName);
+    return found != tasks.cend() ? *found : nullptr;
 }
 
 QString CodeLocationPicker::worktreeTitle(const QString& folder) const

@@ -10,9 +10,11 @@
 
 class AppState;
 class CodeWorkspace;
+class LinkIcon;
 class LocationButton;
 class ModelContext;
 class Project;
+class ProjectTask;
 class QMenu;
 
 // The strip in a bench window's top row that tells which repository, branch
@@ -35,6 +37,10 @@ public:
 
     LocationButton* repositoryButton() const { return m_repository; }
     LocationButton* branchButton() const { return m_branch; }
+    // The links to the branch's task and to the project's stack and board.
+    LinkIcon* taskLink() const { return m_taskLink; }
+    LinkIcon* stackLink() const { return m_stackLink; }
+    LinkIcon* boardLink() const { return m_boardLink; }
     BranchChoice& choice() { return m_choice; }
     // The menus as the buttons open them, made afresh.
     QMenu* repositoryMenu(QWidget* parent);
@@ -50,6 +56,8 @@ private:
     void refresh();
     // The project the open repository belongs to.
     Project* linkedProject();
+    // The first of the project's tasks on the branch of the checkout shown.
+    ProjectTask* branchTask(const Project& project) const;
     QString worktreeTitle(const QString& folder) const;
     void askPending();
 
@@ -59,4 +67,7 @@ private:
     QList<Project*> m_projects;
     LocationButton* m_repository;
     LocationButton* m_branch;
+    LinkIcon* m_taskLink;
+    LinkIcon* m_stackLink;
+    LinkIcon* m_boardLink;
 };

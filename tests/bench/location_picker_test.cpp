@@ -10,9 +10,11 @@
 #include "code/workspace/deletion_list.h"
 #include "codeview/code_location_picker.h"
 #include "codeview/deletable_row.h"
+#include "codeview/link_icon.h"
 #include "codeview/delete_dialog.h"
 #include "codeview/location_button.h"
 #include "model/category.h"
+#include "model/project_task.h"
 #include "support/git_fixture.h"
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
@@ -40,8 +42,8 @@ protected:
         m_git.git(repository(), {u"remote"_s, u"add"_s, u"origin"_s, u"https://github.com/acme/widgets.git"_s});
         m_git.git(repository(), {u"worktree"_s, u"add"_s, u"--quiet"_s, u"-b"_s, u"glaze"_s, m_git.path(u"glaze"_s)});
         m_git.git(repository(), {u"branch"_s, u"old"_s});
-        Project* project = addProject(u"Widgets"_s);
-        addRemote(project, Provider::github);
+        m_project = addProject(u"Widgets"_s);
+        addRemote(m_project, Provider::github);
         m_window =
             std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
                                               *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
@@ -98,6 +100,7 @@ protected:
 
     ScopedHome m_home;
     GitFixture m_git;
+    Project* m_project = nullptr;
     std::unique_ptr<BenchWindowRoot> m_window;
 };
 
@@ -138,6 +141,41 @@ TEST_F(LocationPickerTest, NamesTheRepositoryAndBranchAndListsWhatCanBeChosen)
               (QStringList{u"Show Widgets in Stack"_s, u"Open Widgets on the Board"_s, u"Widgets"_s}));
     EXPECT_EQ(repositoryEntries.last(3),
               (QStringList{u"Run Language Tools Here"_s, u"Add a Repository\u2026"_s, u"Remove Widgets"_s}));
+}
+
+// The project's links lead to its stack and its board; the task link shows
+// only while the checkout shown is on a task's branch, and opens that task.
+TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
+{
+    ASSERT_TRUE(picker()->stackLink()->isVisible());
+    ASSERT_TRUE(picker()->boardLink()->isVisible());
+    EXPECT_EQ(picker()->stackLink()->toolTip(), u"Widgets in Stack \u2014 what's ready to upgrade"_s);
+    EXPECT_EQ(picker()->boardLink()->toolTip(), u"Widgets's board \u2014 its page and tasks"_s);
+    EXPECT_FALSE(picker()->taskLink()->isVisible());
+    const QUuid project = m_project->id();
+    QTest::mouseClick(picker()->stackLink(), Qt::LeftButton);
+    EXPECT_EQ(state().stackPeekProjectID(), project);
+    QTest::mouseClick(picker()->boardLink(), Qt::LeftButton);
+    EXPECT_EQ(state().peekProjectID(), project);
+
+    ProjectTask* other = addTask(m_project, u"Fire the kiln"_s);
+    other->setBranchName(u"old"_s);
+    ProjectTask* glaze = addTask(m_project, u"Glaze the bowls"_s);
+    glaze->setBranchName(u"glaze"_s);
+    workspace().openCheckout(m_git.path(u"glaze"_s));
+    ASSERT_TRUE(waitUntil([&] { return picker()->taskLink()->isVisible(); }));
+    EXPECT_EQ(picker()->taskLink()->toolTip(), u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
+    QTest::mouseClick(picker()->taskLink(), Qt::LeftButton);
+    EXPECT_EQ(state().taskModalID(), glaze->id());
+
+    // A repository no project links has no links at all.
+    m_git.init(u"loose"_s);
+    m_git.commit(u"loose"_s);
+    workspace().addRepository(m_git.path(u"loose"_s));
+    ASSERT_TRUE(waitUntil([&] { return picker()->repositoryButton()->title() == u"loose"_s; }));
+    EXPECT_FALSE(picker()->stackLink()->isVisible());
+    EXPECT_FALSE(picker()->boardLink()->isVisible());
+    EXPECT_FALSE(picker()->taskLink()->isVisible());
 }
 
 // Choosing a branch switches the checkout; "New Branch…" makes one from what
