@@ -5,15 +5,34 @@
 #include "real_window.h"
 
 #include "app/tavrin_link.h"
+#include "bench/bench_code_section.h"
+#include "bench/modal_layer.h"
+#include "bench/section_area.h"
+#include "code/workspace/code_workspace.h"
+#include "codeview/code_location_picker.h"
 #include "codeview/code_main.h"
+#include "codeview/code_sidebar.h"
+#include "codeview/deletable_row.h"
+#include "codeview/delete_dialog.h"
 #include "codeview/file_tree_list.h"
+#include "codeview/git_commit_box.h"
+#include "codeview/git_panel.h"
+#include "codeview/location_button.h"
+#include "codeview/log_panel.h"
+#include "codeview/log_row.h"
+#include "codeview/sidebar_tab.h"
+#include "codeview/sidebar_tabs.h"
 #include "support/git_fixture.h"
+#include "ui/styled_label.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPlainTextEdit>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +84,17 @@ protected:
         ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, keys}));
     }
 
+    // Clicks `point` with the mouse button `button` and waits for what the
+    // click shows: the screen changes, then comes to rest.
+    void clickAndSettle(const QPoint& point, const QString& button = u"1"_s) const
+    {
+        const QImage before = stillScreen();
+        ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()),
+                             QString::number(point.y()), u"click"_s, button}));
+        ASSERT_TRUE(waitUntil([&] { return screen() != before; })) << "the click showed nothing";
+        stillScreen();
+    }
+
     void awaitBenchWindow()
     {
         m_window = awaitWindow(u"Tavrin( \\([0-9]+\\))?"_s);
@@ -78,11 +108,12 @@ protected:
 };
 
 // A bench window in this process showing the same checkout as the real one:
-// its tree's rows, their menus and the main pane stand where the real
-// window's do.
-class TreeTwin {
+// its sidebar's rows and panels, their menus, the main pane, the location
+// picker's menu and the delete dialog stand where the real window's do once
+// the twin reads the same git state.
+class CodeTwin {
 public:
-    explicit TreeTwin(const QString& checkout)
+    explicit CodeTwin(const QString& checkout)
     {
         m_twin.state().setFolderRequest(QUrl::fromLocalFile(checkout));
         m_twin.root().rootView().refresh();
@@ -102,14 +133,98 @@ public:
         if (!list)
             return {};
         std::unique_ptr<QMenu> menu(list->makeMenu(list->lineOf(path)));
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return menu->actionGeometry(action).center();
-        return {};
+        return itemIn(*menu, text);
     }
     QPoint mainPane() { return m_twin.centre(m_twin.root().findChild<CodeMain*>()); }
 
+    // Shows the sidebar's panel of `mode`, as a click on its tab does.
+    void showPanel(CodeWorkspace::SidebarMode mode) { workspace().setSidebarMode(mode); }
+    // The sidebar's tab of `mode`.
+    QPoint sidebarTab(CodeWorkspace::SidebarMode mode)
+    {
+        CodeSidebar* sidebar = m_twin.root().findChild<CodeSidebar*>();
+        settle();
+        return sidebar ? m_twin.centre(sidebar->tabs().tabs()[qsizetype(mode)]) : QPoint();
+    }
+    // The icon action `help` of the git panel's row of `path` in `section`,
+    // once the panel lists it there.
+    QPoint gitAction(GitPanelTexts::Section section, const QString& path, const QString& help)
+    {
+        GitPanel* panel = m_twin.root().findChild<GitPanel*>();
+        if (!panel)
+            return {};
+        GitChangeList& list = panel->changeList();
+        if (!waitUntil([&] { return list.lineOf(section, path) >= 0; }))
+            return {};
+        settle();
+        const qsizetype line = list.lineOf(section, path);
+        const QList<GitChangeList::Action> actions = panel->actionsOf(list.lines()[line]);
+        for (qsizetype index = 0; index < actions.size(); ++index)
+            if (actions[index].help == help)
+                return list.mapTo(&m_twin.root(), list.actionRect(line, index).center().toPoint());
+        return {};
+    }
+    QPoint commitField()
+    {
+        GitPanel* panel = m_twin.root().findChild<GitPanel*>();
+        settle();
+        return panel ? m_twin.centre(&panel->commitBox().field()) : QPoint();
+    }
+    // The log panel's first row once the log is read; none while it is empty.
+    LogRow* firstLogRow()
+    {
+        LogPanel* log = m_twin.root().findChild<LogPanel*>();
+        if (!log || !waitUntil([&] { return !log->rows().isEmpty(); }))
+            return nullptr;
+        settle();
+        return log->rows().first();
+    }
+
+    // Where the picker's branch button stands, once it names the branch
+    // `current` and the branches are read.
+    QRect branchButton(const QString& current)
+    {
+        LocationButton* button = branchMenuButton(current);
+        return button ? place(button) : QRect();
+    }
+    // Where the item `text` of the branch menu on `current` stands, the menu
+    // opened under its button.
+    QPoint branchMenuItem(const QString& current, const QString& text)
+    {
+        LocationButton* button = branchMenuButton(current);
+        if (!button)
+            return {};
+        std::unique_ptr<QMenu> menu(m_twin.root().rootView().locationPicker()->branchMenu(nullptr));
+        const QPoint item = itemIn(*menu, text);
+        return item.isNull() ? item : button->mapTo(&m_twin.root(), QPoint(0, button->height())) + item;
+    }
+    // The delete-branch dialog, opened in the twin, once it lists `branch`.
+    DeleteDialog* deleteBranchDialog(const QString& branch)
+    {
+        m_twin.state().setDeletingBranches(true);
+        DeleteDialog* dialog = nullptr;
+        waitUntil([&] {
+            m_twin.root().rootView().refresh();
+            dialog = qobject_cast<DeleteDialog*>(
+                m_twin.root().rootView().modalLayer()->modal(ModalSlots::Slot::deleteBranches));
+            return dialog && std::ranges::any_of(dialog->rows(), [&](const DeletableRow* row) {
+                       return row->row().key == branch && row->isVisible();
+                   });
+        });
+        settle();
+        return dialog;
+    }
+    QPoint centre(QWidget* widget) { return m_twin.centre(widget); }
+    // Where `widget` stands, and how the twin paints that part of it.
+    QRect place(QWidget* widget) { return {widget->mapTo(&m_twin.root(), QPoint(0, 0)), widget->size()}; }
+    QImage paint(const QRect& place)
+    {
+        return m_twin.root().grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
 private:
+    CodeWorkspace& workspace() { return m_twin.root().rootView().sectionArea()->code().workspace(); }
+
     FileTreeList* shownList(const QString& path)
     {
         FileTreeList* list = nullptr;
@@ -118,6 +233,37 @@ private:
             return list && list->lineOf(path) >= 0;
         });
         return list && list->lineOf(path) >= 0 ? list : nullptr;
+    }
+
+    LocationButton* branchMenuButton(const QString& current)
+    {
+        RootView& view = m_twin.root().rootView();
+        const bool listed = waitUntil([&] {
+            view.refresh();
+            return view.locationPicker() && view.locationPicker()->branchButton()->title() == current &&
+                   workspace().branchWork().branches().local.contains(current);
+        });
+        settle();
+        return listed ? view.locationPicker()->branchButton() : nullptr;
+    }
+
+    // Lets the twin lay out and paint what it was just given, as the real
+    // window does in its own time: until two looks in a row agree.
+    void settle()
+    {
+        QImage last;
+        waitUntil([&] {
+            QImage now = m_twin.root().grab().toImage();
+            return std::exchange(last, now) == now;
+        });
+    }
+
+    static QPoint itemIn(QMenu& menu, const QString& text)
+    {
+        for (QAction* action : menu.actions())
+            if (action->text() == text)
+                return menu.actionGeometry(action).center();
+        return {};
     }
 
     TwinWindow m_twin;
@@ -153,7 +299,7 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
     // menu and moved to the Trash from it, after the question.
     {
         m_git.write(widgets + u"/notes.txt"_s, "first note\n");
-        TreeTwin twin(widgets);
+        CodeTwin twin(widgets);
         const QPoint row = twin.row(u"notes.txt"_s);
         const QPoint rename = twin.menuItem(u"notes.txt"_s, u"Rename"_s);
         const QPoint trash = twin.menuItem(u"notes.txt"_s, u"Move to Trash"_s);
@@ -168,11 +314,7 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
         EXPECT_TRUE(waitUntil([&] { return contents(notes) == "eggs first note\n"; })) << contents(notes).constData();
 
         const auto fromMenu = [&](const QPoint& item) {
-            const QImage before = stillScreen();
-            ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(row.x()),
-                                 QString::number(row.y()), u"click"_s, u"3"_s}));
-            ASSERT_TRUE(waitUntil([&] { return screen() != before; })) << "the row's menu did not open";
-            stillScreen();
+            clickAndSettle(row, u"3"_s);
             click(row + item);
         };
         fromMenu(rename);
@@ -248,4 +390,100 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     EXPECT_TRUE(waitUntil([&] { return typed() == u"grüße "_s + gears + u"\n"_s; })) << typed().toStdString();
+}
+
+TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAndDeletes)
+{
+    const QString gears = makeRepository(u"gears"_s);
+    // The app's git commits as the repository's own user.
+    m_git.git(gears, {u"config"_s, u"user.name"_s, u"Ada Gear"_s});
+    m_git.git(gears, {u"config"_s, u"user.email"_s, u"ada@example.com"_s});
+    // A branch to switch to and one merged into it, both at "first".
+    m_git.git(gears, {u"branch"_s, u"topic"_s});
+    m_git.git(gears, {u"branch"_s, u"spent"_s});
+    m_git.write(gears + u"/README.md"_s, "# gears\n\nTwelve teeth.\n");
+    const auto git = [&](const QStringList& arguments) { return m_git.git(gears, arguments); };
+
+    relaunch({gears});
+    awaitBenchWindow();
+    ASSERT_TRUE(waitUntil([&] { return !linkID(gears).isEmpty(); }));
+
+    // The git tab stages the changed file from its row; the message typed into
+    // the commit box is committed with Ctrl+Return.
+    const QString message = u"Count the teeth"_s;
+    {
+        CodeTwin twin(gears);
+        twin.showPanel(CodeWorkspace::SidebarMode::git);
+        const QPoint stage = twin.gitAction(GitPanelTexts::Section::changes, u"README.md"_s, u"Stage"_s);
+        const QPoint gitTab = twin.sidebarTab(CodeWorkspace::SidebarMode::git);
+        const QPoint field = twin.commitField();
+        ASSERT_FALSE(gitTab.isNull() || stage.isNull() || field.isNull()) << "the twin's git panel lists no change";
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(gitTab));
+        click(stage);
+        ASSERT_TRUE(waitUntil([&] { return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s; }))
+            << "the file was not staged";
+        // The panel shows it staged before the message goes in.
+        stillScreen();
+        click(field);
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, message}));
+        key(u"ctrl+Return"_s);
+        ASSERT_TRUE(waitUntil([&] { return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message; }))
+            << "nothing was committed";
+        EXPECT_EQ(git({u"show"_s, u"--format="_s, u"--name-only"_s, u"HEAD"_s}), u"README.md"_s);
+        EXPECT_EQ(git({u"status"_s, u"--porcelain"_s}), QString());
+    }
+
+    // The log tab shows the new commit first: its headline reads as the
+    // twin's, pixel for pixel, once the log is read.
+    {
+        CodeTwin twin(gears);
+        twin.showPanel(CodeWorkspace::SidebarMode::log);
+        LogRow* first = twin.firstLogRow();
+        const QPoint logTab = twin.sidebarTab(CodeWorkspace::SidebarMode::log);
+        ASSERT_TRUE(first && !logTab.isNull()) << "the twin's log is empty";
+        EXPECT_EQ(first->headline().text(), message);
+        const QRect headline = twin.place(&first->headline());
+        const QImage shown = twin.paint(headline);
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(logTab));
+        EXPECT_TRUE(waitUntil([&] { return screen().copy(headline) == shown; }))
+            << "the log's first row is not the commit";
+    }
+
+    // The branch menu switches the checkout to another branch.
+    {
+        CodeTwin twin(gears);
+        const QRect button = twin.branchButton(u"main"_s);
+        const QPoint topic = twin.branchMenuItem(u"main"_s, u"topic"_s);
+        ASSERT_FALSE(button.isNull() || topic.isNull()) << "the twin's branch menu lacks the branch";
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(button.center()));
+        click(topic);
+        ASSERT_TRUE(waitUntil([&] { return git({u"branch"_s, u"--show-current"_s}) == u"topic"_s; }))
+            << "the checkout did not switch";
+    }
+
+    // Its Delete Branch… deletes a merged branch picked in the dialog.
+    {
+        CodeTwin twin(gears);
+        const QRect button = twin.branchButton(u"topic"_s);
+        const QImage named = twin.paint(button);
+        const QPoint remove = twin.branchMenuItem(u"topic"_s, u"Delete Branch\u2026"_s);
+        DeleteDialog* dialog = twin.deleteBranchDialog(u"spent"_s);
+        ASSERT_TRUE(dialog && !button.isNull() && !remove.isNull()) << "the twin offers no branch to delete";
+        const QList<DeletableRow*> rows = dialog->rows();
+        const auto row =
+            std::ranges::find_if(rows, [](const DeletableRow* each) { return each->row().key == u"spent"_s; });
+        const QPoint spent = twin.centre(*row);
+        const QPoint confirm = twin.centre(dialog->deleteButton());
+        // The switch is over, and the button takes clicks again, once the real
+        // picker names the branch as the twin's does.
+        ASSERT_TRUE(waitUntil([&] { return screen().copy(button) == named; }))
+            << "the picker does not name the new branch";
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(button.center()));
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(remove));
+        click(spent);
+        click(confirm);
+        EXPECT_TRUE(waitUntil([&] { return git({u"branch"_s, u"--list"_s, u"spent"_s}).isEmpty(); }))
+            << "the branch is still there";
+        EXPECT_EQ(git({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}), u"main\ntopic"_s);
+    }
 }
