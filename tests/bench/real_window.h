@@ -237,9 +237,13 @@ protected:
             m_app->waitForFinished(10'000);
         }
         m_app = std::make_unique<QProcess>();
-        m_app->setProcessEnvironment(xEnvironment());
+        QProcessEnvironment environment = xEnvironment();
+        environment.insert(m_launchEnvironment);
+        m_app->setProcessEnvironment(environment);
         m_app->start(QStringLiteral(TAVRIN_EXECUTABLE), arguments);
     }
+    // Variables the next launches add to the app's environment.
+    QProcessEnvironment m_launchEnvironment;
 
     // The app's window titled `title` once it shows; empty when the app ended
     // first or the window never showed.

@@ -372,6 +372,10 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
 TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped)
 {
     const QString gears = makeRepository(u"gears"_s);
+    // The shell marks each prompt it shows, so keys go to it only once it
+    // reads them: a shell still starting may drop what is typed ahead.
+    const QString prompted = home.path(u"prompted"_s);
+    m_launchEnvironment.insert(u"PROMPT_COMMAND"_s, u"touch '"_s + prompted + u"'"_s);
     relaunch({gears});
     awaitBenchWindow();
     ASSERT_TRUE(waitUntil([&] { return !linkID(gears).isEmpty(); }));
@@ -379,6 +383,7 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
     // Ctrl+` shows the terminals; the first shell opens with the keyboard.
     key(u"ctrl+grave"_s);
     ASSERT_TRUE(settles(u"codeShowsTerminal"_s, u"true"_s));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(prompted); })) << "the shell never showed its prompt";
     stillScreen();
     const QString answer = home.path(u"typed.txt"_s);
     // xdotool types a letter the keyboard map lacks by mapping a spare key to
