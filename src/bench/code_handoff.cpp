@@ -3,9 +3,16 @@
 #include "app/app_state.h"
 #include "bench/bench_code_section.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/code_view.h"
+#include "codeview/terminal_panel.h"
+#include "terminal/shell_session.h"
+#include "terminal/terminal_sessions.h"
+#include "terminal/terminal_view.h"
 #include "git/git_ref_name.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 
 // The category the window state logs its own hand-over steps under.
 Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
@@ -62,8 +69,27 @@ void CodeHandoff::carryOutCodeRequest()
     if (request->draft)
         unavailable(QStringLiteral("The agent pane is not built yet, so the draft for the agent was not given."));
     if (request->terminalCommand && !workspace.notice())
-        unavailable(QStringLiteral("Terminals are not built yet, so \u201C%1\u201D was not run.")
-                        .arg(*request->terminalCommand));
+        openTerminal(*request->terminalCommand);
+}
+
+void CodeHandoff::openTerminal(const QString& command)
+{
+    CodeWorkspace& workspace = m_code.workspace();
+    const std::optional<QString> checkout = workspace.checkout();
+    if (!checkout)
+        return;
+    // The shell is in front before the panel shows, so showing it opens no
+    // other.
+    ShellSession* shell = TerminalSessions::shared().open(*checkout);
+    workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    // The shell gets a moment to start; line breaks are typed as blanks, so
+    // nothing runs before the user presses Return.
+    QTimer::singleShot(std::chrono::milliseconds(700), shell,
+                       [shell, command, view = QPointer<CodeView>(m_code.madeView())] {
+                           shell->terminal().type(command, Terminal::Lines::asSpaces);
+                           if (TerminalView* terminal = view ? view->terminalPanel()->view() : nullptr)
+                               terminal->setFocus(Qt::OtherFocusReason);
+                       });
 }
 
 void CodeHandoff::openFolderRequest()

@@ -31,6 +31,9 @@ public:
 private:
     void carryOutCodeRequest();
     void openFolderRequest();
+    // Shows the terminals with a new shell in the checkout shown and types
+    // `command` into it, without Return: it runs only when the user says so.
+    void openTerminal(const QString& command);
     void openCheckoutRequest();
     void offerMergedCleanup();
     void handleFileRequest();

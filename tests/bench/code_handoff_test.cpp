@@ -14,6 +14,9 @@
 #include "platform/log_ring.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
+#include "terminal/shell_session.h"
+#include "terminal/terminal_screen.h"
+#include "terminal/terminal_sessions.h"
 #include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
@@ -137,6 +140,32 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     EXPECT_TRUE(workspace.notice() && workspace.notice()->contains(u"kiln-wash"_s));
     EXPECT_EQ(m_git.run(repository(), {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/kiln-wash"_s}).status,
               1);
+}
+
+// A command for a terminal opens a new shell in the checkout, shows the
+// terminals and types the command there with its line breaks as blanks; it
+// runs only when the user presses Return.
+TEST_F(CodeHandoffTest, ATerminalCommandIsTypedIntoANewShellOfTheCheckoutAndNotRun)
+{
+    linkRepository();
+    const QString marker = m_git.path(u"ran"_s);
+    second->state().setCodeRequest(
+        AppState::CodeRequest{.remotePath = u"acme/widgets"_s, .terminalCommand = u"touch "_s + marker + u"\nls"_s});
+    CodeWorkspace& workspace = code(*second).workspace();
+    ASSERT_TRUE(workspace.checkout());
+    EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsTerminal));
+    const QList<ShellSession*> shells = TerminalSessions::shared().sessions(*workspace.checkout());
+    ASSERT_EQ(shells.size(), 1);
+    const TerminalScreen& screen = shells.first()->terminal().screen();
+    const auto shows = [&] {
+        for (int line = 0; line < screen.rows(); ++line)
+            if (screen.lineText(line).contains(u"touch "_s + marker + u" ls"_s))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(shows)) << "the command was not typed";
+    EXPECT_FALSE(QFile::exists(marker)) << "the command ran without Return";
+    shells.first()->end();
 }
 
 TEST_F(CodeHandoffTest, AHandOverWithNoCloneIsLoggedAndTheCoverTakenDown)
