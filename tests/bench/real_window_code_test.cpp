@@ -387,8 +387,22 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
     stillScreen();
     const QString answer = home.path(u"typed.txt"_s);
     // xdotool types a letter the keyboard map lacks by mapping a spare key to
-    // it first; the delay gives the app the new map before the key comes.
-    ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"60"_s, u"--window"_s, m_window, u"echo grüße $PWD > "_s + answer}));
+    // it just before pressing it, and the app may read the press before the
+    // new map and lose the letter: each such letter is typed again until the
+    // terminal shows it.
+    const auto typeLetter = [&](const QString& letter) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QImage before = stillScreen();
+            ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, letter}));
+            if (waitUntil([&] { return screen() != before; }, std::chrono::seconds(5)))
+                return;
+        }
+        FAIL() << "the terminal never showed " << letter.toStdString();
+    };
+    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"echo gr"_s}));
+    for (const QString& letter : {u"ü"_s, u"ß"_s})
+        ASSERT_NO_FATAL_FAILURE(typeLetter(letter));
+    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"e $PWD > "_s + answer}));
     key(u"Return"_s);
     const auto typed = [&] {
         QFile file(answer);
