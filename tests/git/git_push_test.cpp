@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-
+using namespace std::chrono_literals;
 
 namespace {
 
