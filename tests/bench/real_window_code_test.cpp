@@ -376,6 +376,11 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
     // reads them: a shell still starting may drop what is typed ahead.
     const QString prompted = home.path(u"prompted"_s);
     m_launchEnvironment.insert(u"PROMPT_COMMAND"_s, u"touch '"_s + prompted + u"'"_s);
+    // The keyboard map's second group, German, has the typed word's letters
+    // on keys of their own. Under a map that lacks them, xdotool maps a spare
+    // key to each just before pressing it, and the app may read the press
+    // before the new map and lose the letter.
+    ASSERT_TRUE(output(u"setxkbmap"_s, {u"-layout"_s, u"us,de"_s}, xEnvironment())) << "setxkbmap failed";
     relaunch({gears});
     awaitBenchWindow();
     ASSERT_TRUE(waitUntil([&] { return !linkID(gears).isEmpty(); }));
@@ -386,23 +391,7 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(prompted); })) << "the shell never showed its prompt";
     stillScreen();
     const QString answer = home.path(u"typed.txt"_s);
-    // xdotool types a letter the keyboard map lacks by mapping a spare key to
-    // it just before pressing it, and the app may read the press before the
-    // new map and lose the letter: each such letter is typed again until the
-    // terminal shows it.
-    const auto typeLetter = [&](const QString& letter) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const QImage before = stillScreen();
-            ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, letter}));
-            if (waitUntil([&] { return screen() != before; }, std::chrono::seconds(5)))
-                return;
-        }
-        FAIL() << "the terminal never showed " << letter.toStdString();
-    };
-    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"echo gr"_s}));
-    for (const QString& letter : {u"ü"_s, u"ß"_s})
-        ASSERT_NO_FATAL_FAILURE(typeLetter(letter));
-    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"e $PWD > "_s + answer}));
+    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"echo grüße $PWD > "_s + answer}));
     key(u"Return"_s);
     const auto typed = [&] {
         QFile file(answer);
