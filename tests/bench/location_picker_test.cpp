@@ -215,7 +215,9 @@ TEST_F(LocationPickerTest, SwitchesMakesAndDeletesBranchesAndWorktreesFromItsMen
     ASSERT_EQ(worktrees->rows().size(), 1);
     worktrees->list().select(worktrees->rows().first()->row().key);
     worktrees->list().remove();
-    ASSERT_TRUE(waitUntil([&] { return worktrees->rows().isEmpty(); }));
+    // The watch on the repository may list the checkouts again before the
+    // deletion's own answer comes in.
+    ASSERT_TRUE(waitUntil([&] { return !worktrees->list().isDeleting() && worktrees->rows().isEmpty(); }));
     EXPECT_EQ(worktrees->list().message(), u"Deleted glaze. glaze stays."_s);
     EXPECT_FALSE(QDir(m_git.path(u"glaze"_s)).exists());
 }

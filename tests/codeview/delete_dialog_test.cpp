@@ -86,7 +86,9 @@ TEST_F(DeleteDialogTest, DeletesAMergedBranchAndAnUnmergedOneOnlyOnTheSecondPres
     EXPECT_EQ(dialog->status()->text(), u"Deleting merged from this computer"_s);
     EXPECT_EQ(rowFor(*dialog, u"merged"_s)->markColour(), dialog->look().palette.accent);
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return dialog->rows().size() == 1; }));
+    // A read of the branches begun before git deleted one may shorten the
+    // list before the deletion's own answer comes in: both are waited for.
+    ASSERT_TRUE(waitUntil([&] { return !dialog->list().isDeleting() && dialog->rows().size() == 1; }));
     EXPECT_EQ(dialog->status()->text(), u"Deleted merged"_s);
 
     dialog->activateWindow();
@@ -109,7 +111,7 @@ TEST_F(DeleteDialogTest, DeletesAMergedBranchAndAnUnmergedOneOnlyOnTheSecondPres
     EXPECT_EQ(dialog->status()->colour(), dialog->look().palette.danger);
     EXPECT_EQ(m_git.run(u"repo"_s, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/unmerged"_s}).status, 0);
     QTest::keyClick(dialog->deleteButton(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return dialog->rows().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->list().isDeleting() && dialog->rows().isEmpty(); }));
     EXPECT_TRUE(dialog->emptyNote()->isVisible());
     EXPECT_EQ(dialog->status()->text(), u"Deleted unmerged"_s);
 

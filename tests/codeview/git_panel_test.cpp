@@ -137,7 +137,9 @@ TEST_F(GitPanelTest, ATypedMessageCommitsWithCtrlReturnAndEmptiesTheField)
 
     QTest::keyClick(&field, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(idle());
-    ASSERT_TRUE(settle([](const GitState& state) { return state.unstaged.isEmpty(); }));
+    // "Commit All" stages before it commits: a read begun between the two
+    // comes in with everything staged and nothing left unstaged.
+    ASSERT_TRUE(settle([](const GitState& state) { return state.staged.isEmpty() && state.unstaged.isEmpty(); }));
     EXPECT_EQ(m_git.git(checkout(), {u"log"_s, u"-1"_s, u"--format=%s"_s}), u"Count to one"_s);
     EXPECT_EQ(m_git.git(checkout(), {u"show"_s, u"--name-only"_s, u"--format="_s}), u"new.txt\nsrc/main.c"_s);
     EXPECT_EQ(field.toPlainText(), QString());
