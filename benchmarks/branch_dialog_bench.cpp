@@ -3,18 +3,15 @@
 // painted over a window, against listing the same branches through git, which
 // the workspace does before the dialog can list them.
 
-#include "bench_git.h"
+#include "checkout_bench_folder.h"
 #include "code/workspace/branch_deletion.h"
-#include "code/workspace/code_workspace.h"
 #include "codeview/delete_dialog.h"
 #include "git/git_branches.h"
-#include "platform/defaults.h"
 #include "run_collector.h"
 #include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -88,18 +85,16 @@ void listWithGit(benchmark::State& state)
 int main(int argc, char** argv)
 {
     WidgetBenchApp app(argc, argv);
-    QTemporaryDir dir;
-    const std::optional<BenchGit> git = BenchGit::in(dir.path());
-    if (!dir.isValid() || !git)
+    CheckoutBenchFolder folder;
+    if (!folder.isValid())
         return 1;
-    checkoutFolder = dir.filePath(u"checkout"_s);
-    makeRepository(*git);
+    checkoutFolder = folder.path(u"checkout"_s);
+    makeRepository(folder.git());
 
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(1440, 900));
     host = &shown;
-    Defaults settings(dir.filePath(u"settings.ini"_s));
-    CodeWorkspace code(settings, Drafts(dir.filePath(u"drafts"_s)));
+    CodeWorkspace& code = folder.workspace();
     workspace = &code;
     code.addRepository(checkoutFolder);
     if (!WidgetBenchApp::waitFor([&] { return code.branchWork().branches().local.size() == branchCount + 1; }))

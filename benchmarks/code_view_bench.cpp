@@ -11,17 +11,14 @@
 // The sidebar's tree and the main pane's editor are placed by the section but
 // drawn by their own widgets; as those fill in, these figures cover them.
 
-#include "bench_git.h"
-#include "code/workspace/code_workspace.h"
+#include "checkout_bench_folder.h"
 #include "codeview/code_view.h"
-#include "platform/defaults.h"
 #include "run_collector.h"
 #include "widget_bench.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -158,19 +155,17 @@ double residentMiB()
 int main(int argc, char** argv)
 {
     WidgetBenchApp app(argc, argv);
-    QTemporaryDir dir;
-    const std::optional<BenchGit> git = BenchGit::in(dir.path());
-    if (!dir.isValid() || !git)
+    CheckoutBenchFolder folder;
+    if (!folder.isValid())
         return 1;
-    checkoutFolder = dir.filePath(u"checkout"_s);
-    makeCheckout(*git);
+    checkoutFolder = folder.path(u"checkout"_s);
+    makeCheckout(folder.git());
     const double before = residentMiB();
 
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(1440, 900));
     host = &shown;
-    Defaults settings(dir.filePath(u"settings.ini"_s));
-    CodeWorkspace code(settings, Drafts(dir.filePath(u"drafts"_s)));
+    CodeWorkspace& code = folder.workspace();
     workspace = &code;
     code.addRepository(checkoutFolder);
     if (!WidgetBenchApp::waitFor(

@@ -4,10 +4,8 @@
 //   - one file staged from the panel to the paint that shows it staged,
 //     against git's own `add` of the file and `status` in the same run.
 
-#include "bench_git.h"
-#include "code/workspace/code_workspace.h"
+#include "checkout_bench_folder.h"
 #include "codeview/git_panel.h"
-#include "platform/defaults.h"
 #include "run_collector.h"
 #include "widget_bench.h"
 
@@ -15,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -132,22 +129,20 @@ void stageGit(benchmark::State& state)
 int main(int argc, char** argv)
 {
     WidgetBenchApp app(argc, argv);
-    QTemporaryDir dir;
-    const std::optional<BenchGit> git = BenchGit::in(dir.path());
-    if (!dir.isValid() || !git)
+    CheckoutBenchFolder folder;
+    if (!folder.isValid())
         return 1;
-    panelGit = &*git;
-    panelCheckout = dir.filePath(u"checkout"_s);
+    panelGit = &folder.git();
+    panelCheckout = folder.path(u"checkout"_s);
     makePanelCheckout();
     // Our git runs take the same settings as the reference's.
-    for (const QString& name : git->environment.keys())
-        qputenv(name.toUtf8().constData(), git->environment.value(name).toUtf8());
+    for (const QString& name : panelGit->environment.keys())
+        qputenv(name.toUtf8().constData(), panelGit->environment.value(name).toUtf8());
 
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(320, 900));
     panelHost = &shown;
-    Defaults settings(dir.filePath(u"settings.ini"_s));
-    CodeWorkspace code(settings, Drafts(dir.filePath(u"drafts"_s)));
+    CodeWorkspace& code = folder.workspace();
     panelWorkspace = &code;
     code.addRepository(panelCheckout);
     code.git().read(code.checkout());

@@ -3,16 +3,13 @@
 // screen to its first 50 commits painted, against git's own
 // `git log -50 --first-parent` of the same commits in the same run.
 
-#include "bench_git.h"
-#include "code/workspace/code_workspace.h"
+#include "checkout_bench_folder.h"
 #include "codeview/log_panel.h"
 #include "codeview/log_row.h"
-#include "platform/defaults.h"
 #include "run_collector.h"
 #include "widget_bench.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -74,9 +71,8 @@ void firstPage(benchmark::State& state)
         // the clock starts.
         panel->hide();
         workspace->openCheckout(checkoutFolder);
-        if (!WidgetBenchApp::waitFor([] {
-                return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning();
-            }))
+        if (!WidgetBenchApp::waitFor(
+                [] { return workspace->checkoutScan().scan().has_value() && !workspace->checkoutScan().isScanning(); }))
             state.SkipWithError("no scan");
         const auto start = std::chrono::steady_clock::now();
         panel->show();
@@ -104,19 +100,17 @@ void gitLog(benchmark::State& state)
 int main(int argc, char** argv)
 {
     WidgetBenchApp app(argc, argv);
-    QTemporaryDir dir;
-    const std::optional<BenchGit> git = BenchGit::in(dir.path());
-    if (!dir.isValid() || !git)
+    CheckoutBenchFolder folder;
+    if (!folder.isValid())
         return 1;
-    benchGit = &*git;
-    checkoutFolder = dir.filePath(u"checkout"_s);
+    benchGit = &folder.git();
+    checkoutFolder = folder.path(u"checkout"_s);
     QDir().mkpath(checkoutFolder);
     makeHistory();
 
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(320, 900));
-    Defaults settings(dir.filePath(u"settings.ini"_s));
-    CodeWorkspace code(settings, Drafts(dir.filePath(u"drafts"_s)));
+    CodeWorkspace& code = folder.workspace();
     workspace = &code;
     LogPanel log(code, &shown);
     log.setGeometry(shown.rect());
@@ -130,8 +124,9 @@ int main(int argc, char** argv)
     std::printf("\nthe log panel over a history of %d commits:\n", commitCount);
     std::printf("  its first %lld commits, from showing to painted: %s ms (aim: under %.0f ms; git log of the same: %s "
                 "ms, ratio %s)\n",
-                static_cast<long long>(shownCount), RunCollector::figure(collector.time("log/first_50_painted")).c_str(),
-                firstPageAim, RunCollector::figure(collector.time("log/git_log_50")).c_str(),
+                static_cast<long long>(shownCount),
+                RunCollector::figure(collector.time("log/first_50_painted")).c_str(), firstPageAim,
+                RunCollector::figure(collector.time("log/git_log_50")).c_str(),
                 RunCollector::figure(collector.ratio("log/first_50_painted", "log/git_log_50")).c_str());
     return collector.anyFailed() ? 1 : 0;
 }
