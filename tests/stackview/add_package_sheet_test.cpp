@@ -111,6 +111,13 @@ TEST_F(AddPackageSheetTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
 {
     type(u"left"_s);
     ASSERT_TRUE(waitUntil([&] { return !hitRows().isEmpty(); }));
+    // Back to one character: the hits go at once and nothing is asked.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(name(), Qt::Key_Backspace);
+    EXPECT_TRUE(hitRows().isEmpty());
+    EXPECT_FALSE(sheet->state().searching());
+    type(u"eft"_s);
+    ASSERT_TRUE(waitUntil([&] { return !hitRows().isEmpty(); }));
     const QList<std::pair<QString, QString>> cases{{u"pypi"_s, u"PYPI"_s}, {u"go"_s, u"GO"_s}};
     for (const auto& [key, label] : cases) {
         SCOPED_TRACE(key.toStdString());
@@ -129,7 +136,7 @@ TEST_F(AddPackageSheetTest, ARegistryWithoutSearchTakesTheExactNameOnReturn)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()["package_name"_L1].toString(), u"requests"_s);
     EXPECT_EQ(rows.first()["registry"_L1].toString(), u"go"_s);
-    EXPECT_EQ(registry.targets.size(), 1);
+    EXPECT_EQ(registry.targets.size(), 2);
 }
 
 TEST_F(AddPackageSheetTest, HitsStayWhileTheNextRegistrySearchesAndAddUnderIt)
