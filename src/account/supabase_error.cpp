@@ -60,5 +60,7 @@ QString SupabaseError::errorDescription() const
 
 bool SupabaseError::isDuplicate() const
 {
-    return kind == Kind::rejected && (status == 409 || message.value_or(QString()).contains(QStringLiteral("23505")));
+    // The database's unique-violation code as the refusal's JSON writes it.
+    return kind == Kind::rejected &&
+           (status == 409 || message.value_or(QString()).contains(QStringLiteral("\"23505\"")));
 }

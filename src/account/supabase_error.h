@@ -49,6 +49,7 @@ struct SupabaseError {
     // A refusal body's own words: the first non-empty of "message", "msg",
     // "error_description" and "error" of a JSON object, else the text itself.
     static std::optional<QString> readableMessage(const std::optional<QString>& message);
-    // Whether the backend refused a write because the row already exists.
+    // Whether the backend refused a write because the row already exists: a
+    // 409, or a refusal whose body carries the code "23505".
     bool isDuplicate() const;
 };

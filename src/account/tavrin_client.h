@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/briefing_refusal.h"
 #include "account/read_failure.h"
 #include "account/supabase_auth.h"
 
@@ -9,6 +10,7 @@
 
 #include <concepts>
 #include <memory>
+#include <variant>
 
 // A record read from one element of a reply, at `path` within it.
 template <typename Row>
@@ -49,6 +51,21 @@ public:
     // null value in `body` clears its column.
     void writeRows(const QByteArray& method, const QString& table, const std::optional<QUuid>& id,
                    const std::optional<QJsonObject>& body, const QObject* context, Done<void> done) const;
+
+    // Starts watching a package: one new row of "tavrin_packages" for the
+    // account `userID`, the name as both "name" and "package_name".
+    void addPackage(const QString& name, const QString& registry, const QUuid& userID, const QObject* context,
+                    Done<void> done) const;
+    // Starts watching a platform of the catalog: one new row of
+    // "tavrin_services", with no place in the user's order.
+    void addService(const QString& platformID, const QUuid& userID, const QObject* context, Done<void> done) const;
+
+    // A refused briefing, or the session's or the network's failure as it came.
+    using BriefingFailure = std::variant<BriefingRefusal, SupabaseError>;
+    // Asks the web API to write the briefings of the releases from `from` to
+    // `to`; they arrive with a later read of the briefing rows.
+    void requestBriefing(const QString& registry, const QString& name, const QString& from, const QString& to,
+                         const QObject* context, std::function<void(std::expected<void, BriefingFailure>)> done) const;
 
     // The paged read without decoding, for the records' templates.
     void fetchAllRows(const QString& table, const QString& order, const QString& token, const QObject* context,

@@ -1,6 +1,5 @@
 #include "gate/dependency_brief_facts.h"
 
-#include "model/package_bump.h"
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_briefing.h"
 #include "model/tavrin_package.h"
@@ -64,30 +63,11 @@ DependencyBriefFacts DependencyBriefFacts::read(const QList<GateFile>& files, co
         Row row{.bump = bump};
         if (facts.scannedProject)
             row.card = cardOf(bump, *facts.scannedProject, repoKey, packages, analyses);
-        const QList<TavrinBriefing*> jump = inJump(briefings, bump);
+        const QList<TavrinBriefing*> jump = TavrinBriefing::inJump(briefings, bump.name, bump.registry, bump.from, bump.to);
         row.jumpBriefings = jump.size();
         appendNotes(row.notes, jump, Note::Kind::breaking);
         appendNotes(row.notes, jump, Note::Kind::deprecated);
         facts.rows.append(row);
     }
     return facts;
-}
-
-QList<TavrinBriefing*> DependencyBriefFacts::inJump(const QList<TavrinBriefing*>& briefings,
-                                                    const DependencyChange& bump)
-{
-    QList<TavrinBriefing*> jump;
-    for (TavrinBriefing* briefing : briefings) {
-        if (briefing->name() != bump.name || briefing->registry() != bump.registry)
-            continue;
-        const std::optional<int> toTarget = compareVersions(briefing->version(), bump.to);
-        const std::optional<int> toStart =
-            bump.from ? compareVersions(briefing->version(), *bump.from) : std::optional(1);
-        if (toTarget && toStart && *toTarget <= 0 && *toStart > 0)
-            jump.append(briefing);
-    }
-    std::ranges::stable_sort(jump, [](const TavrinBriefing* a, const TavrinBriefing* b) {
-        return compareVersions(a->version(), b->version()).value_or(0) < 0;
-    });
-    return jump;
 }

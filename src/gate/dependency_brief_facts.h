@@ -11,7 +11,6 @@
 #include <optional>
 
 class ModelContext;
-class TavrinBriefing;
 
 // What the bench's cached dependency data knows about each bump of a change:
 // the package's verdict in this repository and the breaking changes and
@@ -46,10 +45,6 @@ struct DependencyBriefFacts {
     // Nothing at all when the change moves no dependency.
     static DependencyBriefFacts read(const QList<GateFile>& files, const QString& title, const QString& repoKey,
                                      const ModelContext& caches);
-    // The briefings of one package whose versions lie after `from` (any
-    // version without one) and not after `to`, in ascending version order; a
-    // version that does not compare with those bounds is left out.
-    static QList<TavrinBriefing*> inJump(const QList<TavrinBriefing*>& briefings, const DependencyChange& bump);
 
     friend bool operator==(const DependencyBriefFacts&, const DependencyBriefFacts&) = default;
 };

@@ -1,5 +1,9 @@
 #include "model/tavrin_briefing.h"
 
+#include "model/package_bump.h"
+
+#include <algorithm>
+
 TavrinBriefing::TavrinBriefing(QUuid id, QString registry, QString name, QString version)
     : id_(id), registry_(std::move(registry)), name_(std::move(name)), version_(std::move(version)),
       fetchedAt_(QDateTime::currentDateTimeUtc())
@@ -8,6 +12,25 @@ TavrinBriefing::TavrinBriefing(QUuid id, QString registry, QString name, QString
 bool TavrinBriefing::publishedNoNotes() const
 {
     return sourceKind_ == u"not_published";
+}
+
+QList<TavrinBriefing*> TavrinBriefing::inJump(const QList<TavrinBriefing*>& briefings, const QString& name,
+                                              const QString& registry, const std::optional<QString>& from,
+                                              const QString& to)
+{
+    QList<TavrinBriefing*> jump;
+    for (TavrinBriefing* briefing : briefings) {
+        if (briefing->name() != name || briefing->registry() != registry)
+            continue;
+        const std::optional<int> toTarget = compareVersions(briefing->version(), to);
+        const std::optional<int> toStart = from ? compareVersions(briefing->version(), *from) : std::optional(1);
+        if (toTarget && toStart && *toTarget <= 0 && *toStart > 0)
+            jump.append(briefing);
+    }
+    std::ranges::stable_sort(jump, [](const TavrinBriefing* a, const TavrinBriefing* b) {
+        return compareVersions(a->version(), b->version()).value_or(0) < 0;
+    });
+    return jump;
 }
 
 const EntityDescription& TavrinBriefing::entityDescription()

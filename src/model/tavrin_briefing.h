@@ -40,6 +40,13 @@ public:
     // Whether a summary is present plays no part.
     bool publishedNoNotes() const;
 
+    // The briefings of one package whose versions lie after `from` (any
+    // version without one) and not after `to`, in ascending version order; a
+    // version that does not compare with those bounds is left out.
+    static QList<TavrinBriefing*> inJump(const QList<TavrinBriefing*>& briefings, const QString& name,
+                                         const QString& registry, const std::optional<QString>& from,
+                                         const QString& to);
+
 private:
     QUuid id_;
     QString registry_;

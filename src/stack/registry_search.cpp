@@ -86,7 +86,9 @@ bool isQueryBlank(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QString trimmedQuery(const QString& query)
+} // namespace
+
+QString RegistrySearch::trimmed(const QString& query)
 {
     QStringView text(query);
     while (!text.isEmpty() && isQueryBlank(text.front()))
@@ -96,14 +98,16 @@ QString trimmedQuery(const QString& query)
     return text.toString();
 }
 
-qsizetype graphemeCount(const QString& text)
+bool RegistrySearch::isLongEnough(const QString& trimmedQuery)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmedQuery);
     qsizetype count = 0;
-    while (graphemes.toNextBoundary() != -1)
+    while (count < 2 && graphemes.toNextBoundary() != -1)
         ++count;
-    return count;
+    return count >= 2;
 }
+
+namespace {
 
 // The items under a required array, each decoded to a hit by `read`; none when
 // the array or any item does not decode.
@@ -212,8 +216,8 @@ void RegistrySearch::search(const QString& query, const QString& registry, QNetw
                             const Defaults& defaults, QObject* context, std::function<void(QList<RegistryHit>)> done,
                             std::chrono::milliseconds limit)
 {
-    const QString trimmed = trimmedQuery(query);
-    const std::optional<QUrl> url = graphemeCount(trimmed) < 2 ? std::nullopt : searchURL(trimmed, registry, defaults);
+    const QString text = trimmed(query);
+    const std::optional<QUrl> url = isLongEnough(text) ? searchURL(text, registry, defaults) : std::nullopt;
     if (!url) {
         done({});
         return;

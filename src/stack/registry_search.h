@@ -30,6 +30,12 @@ struct RegistrySearch {
     // None for a key the table does not know.
     static std::optional<RegistryCoverage> coverage(const QString& registry);
 
+    // The query without blanks (Unicode spaces and tabs) at either end.
+    static QString trimmed(const QString& query);
+    // Whether a trimmed query has the two characters a search needs, counted
+    // as a person sees them.
+    static bool isLongEnough(const QString& trimmedQuery);
+
     // The registry's base address (a setting, with the public API as its
     // default) followed by its search path, the query percent-encoded as one
     // value and a limit of 10. None for a registry that cannot be searched.

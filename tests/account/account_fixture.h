@@ -32,7 +32,7 @@ protected:
 
     BackendConfig config() const
     {
-        return {.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = std::nullopt};
+        return {.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = standIn->baseAddress()};
     }
 
     std::unique_ptr<SupabaseAuth> makeAuth(std::optional<QString> remembered = std::nullopt)
@@ -76,4 +76,20 @@ protected:
     HTTPTransport transport;
     std::unique_ptr<AccountStandIn> standIn;
     QByteArray userID;
+};
+
+// A session signed in with the password and a client over it.
+class SignedInFixture : public AccountFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auth = signedIn();
+        client = std::make_unique<TavrinClient>(*auth, transport);
+    }
+
+    std::unique_ptr<SupabaseAuth> auth;
+    std::unique_ptr<TavrinClient> client;
 };

@@ -30,15 +30,13 @@ QJsonArray packages(int count)
     return rows;
 }
 
-class TavrinClientTest : public AccountFixture {
+class TavrinClientTest : public SignedInFixture {
 protected:
     void SetUp() override
     {
-        AccountFixture::SetUp();
+        SignedInFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auth = signedIn();
-        client = std::make_unique<TavrinClient>(*auth, transport);
         token = *auth->accessToken();
     }
 
@@ -66,8 +64,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<SupabaseAuth> auth;
-    std::unique_ptr<TavrinClient> client;
     QString token;
 };
 

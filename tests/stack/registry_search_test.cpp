@@ -2,14 +2,13 @@
 #include "platform/defaults_keys.h"
 #include "stack/registry_search.h"
 #include "support/case_name.h"
+#include "support/stand_in_registry.h"
 #include "support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,49 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A registry on a loopback port: it keeps each request's target and answers
-// every request with one status and body, or not at all.
-class StandInRegistry : public QObject {
-public:
-    enum class Answer { reply, hangUp, silence };
-
-    StandInRegistry()
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-        });
-    }
-
-    QString base() const { return u"http://127.0.0.1:%1/"_s.arg(m_server.serverPort()); }
-
-    int status = 200;
-    QByteArray body;
-    Answer mode = Answer::reply;
-    QList<QByteArray> targets;
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        m_pending[socket] += socket->readAll();
-        if (!m_pending[socket].contains("\r\n\r\n"))
-            return;
-        targets.append(m_pending[socket].split(' ').value(1));
-        if (mode == Answer::silence)
-            return;
-        if (mode == Answer::reply) {
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n" +
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                          body);
-        }
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_pending;
-};
 
 class RegistrySearchTest : public testing::Test {
 protected:

@@ -164,6 +164,8 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
             return std::nullopt;
         return faultAnswer(fault);
     }
+    if (path.startsWith("/api/"))
+        return webApi(request, path.sliced(5));
     // The gateway in front of both services turns away requests without the key.
     if (request.headers.value("apikey") != m_anonKey)
         return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
@@ -183,12 +185,18 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
 {
     const QByteArray header = request.headers.value("authorization");
     const auto refuse = [service](const QString& why) {
-        return std::unexpected(service == Service::rowTables
-                                   ? Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
-                                                                {QStringLiteral("details"), QJsonValue()},
-                                                                {QStringLiteral("hint"), QJsonValue()},
-                                                                {QStringLiteral("message"), why}}))
-                                   : authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
+        switch (service) {
+        case Service::rowTables:
+            return std::unexpected(Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
+                                                              {QStringLiteral("details"), QJsonValue()},
+                                                              {QStringLiteral("hint"), QJsonValue()},
+                                                              {QStringLiteral("message"), why}})));
+        case Service::webApi:
+            return std::unexpected(Answer::json(401, compact({{QStringLiteral("error"), why}})));
+        case Service::auth:
+            break;
+        }
+        return std::unexpected(authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
     };
     if (!header.startsWith("Bearer "))
         return refuse(QStringLiteral("No authorization header"));

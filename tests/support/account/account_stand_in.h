@@ -66,13 +66,17 @@ public:
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
 
+    // The next request to write a briefing is refused with `status` and, when
+    // given, `code` as its "error".
+    void refuseNextBriefing(int status, std::optional<QString> code);
+
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
 
 private:
-    // The two services word their refusals of a bad token differently.
-    enum class Service { auth, rowTables };
+    // The services word their refusals of a bad token differently.
+    enum class Service { auth, rowTables, webApi };
     struct Injection {
         QByteArray path;
         Fault fault;
@@ -86,6 +90,9 @@ private:
     LoopbackHttpServer::Answer grant(const LoopbackHttpServer::Request& request);
     LoopbackHttpServer::Answer factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
                                       const QByteArray& factorID, const QByteArray& action);
+    // The account web API under "api/", which takes no "apikey".
+    LoopbackHttpServer::Answer webApi(const LoopbackHttpServer::Request& request, const QByteArray& path);
+    LoopbackHttpServer::Answer briefing(const LoopbackHttpServer::Request& request, const QByteArray& userID);
     LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal);
     QJsonObject user(const QByteArray& userID);
     // The claims of the request's bearer token, or the refusal to send.
@@ -100,5 +107,6 @@ private:
     qint64 m_tokenLifetime = 3600;
     qint64 m_clockSkew = 0;
     QList<Injection> m_injections;
+    std::optional<std::pair<int, std::optional<QString>>> m_briefingRefusal;
     std::unique_ptr<LoopbackHttpServer> m_server;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "stackview/add_package_state.h"
+#include "ui/modal_shell.h"
+
+class OutlineButton;
+class QComboBox;
+class SheetList;
+class StyledLabel;
+class SunkField;
+
+// The sheet that starts watching a package: a registry picker and a name
+// field, the status of the search, the hits to pick from, the failure of the
+// last add, and the add and Cancel buttons. Return in the field adds the name
+// as typed.
+class AddPackageSheet : public ModalShell {
+    Q_OBJECT
+public:
+    AddPackageSheet(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
+                    QWidget* parent = nullptr);
+
+    AddPackageState& state() { return m_state; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* makeContent();
+    void applyLook();
+    void showState();
+    void showHits();
+
+    AddPackageState m_state;
+    QComboBox* m_registry = nullptr;
+    SunkField* m_name = nullptr;
+    StyledLabel* m_status = nullptr;
+    SheetList* m_hits = nullptr;
+    StyledLabel* m_failure = nullptr;
+    OutlineButton* m_add = nullptr;
+    QList<RegistryHit> m_shownHits;
+};
