@@ -8,15 +8,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-namespace {
-
-QString claudeSessionsAgentName(CodingAgent agent)
-{
-    return agent == CodingAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
-}
-
-} // namespace
-
 ClaudeSessions::ClaudeSessions(Timing timing, QObject* parent) : QObject(parent), m_timing(timing)
 {
     m_signalWatch.setInterval(m_timing.poll);
@@ -201,7 +192,7 @@ void ClaudeSessions::handleSignal(AgentSignal::Kind signal, const QString& check
     if (told)
         return;
     const QString place = QFileInfo(path).fileName();
-    const QString name = claudeSessionsAgentName(agent);
+    const QString name = codingAgentName(agent);
     if (signal == AgentSignal::Kind::asking) {
         const QString title = name + QStringLiteral(" is asking");
         const QString body = QStringLiteral("It needs an answer in ") + place + u'.';

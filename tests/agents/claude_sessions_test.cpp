@@ -26,10 +26,7 @@ protected:
     ClaudeSessionsTest()
     {
         m_home.set("STUB_DIR", m_stubs.root());
-        QFile profile(m_home.path(u".bash_profile"_s));
-        EXPECT_TRUE(profile.open(QIODevice::WriteOnly));
-        profile.write("PATH=\"" + m_stubs.bin().toUtf8() + ":$PATH\"\n");
-        profile.close();
+        m_stubs.putFirstInLoginShell(m_home.root());
         QDir().mkpath(m_checkout);
     }
 
@@ -39,21 +36,8 @@ protected:
             ::kill(processId, SIGKILL);
     }
 
-    // The stub agent: records, then runs `behaviour`.
-    void agent(const QByteArray& behaviour) const
-    {
-        m_stubs.write(u"claude"_s, "d=\"$STUB_DIR\"\n"
-                                   "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/arguments\"\n"
-                                   "pwd > \"$d/folder\"\n"
-                                   "env > \"$d/environment\"\n" +
-                                       behaviour);
-    }
-
-    QString recorded(const char* name) const
-    {
-        QFile file(m_stubs.root() + u'/' + QString::fromLatin1(name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    void agent(const QByteArray& behaviour) const { m_stubs.addAgent(u"claude"_s, behaviour); }
+    QString recorded(const char* name) const { return m_stubs.recorded(QString::fromLatin1(name)); }
 
     bool exited() const
     {
