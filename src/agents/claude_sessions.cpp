@@ -85,6 +85,20 @@ ClaudeSession* ClaudeSessions::adopt(const QString& path, ClaudeSession* session
     return session;
 }
 
+void ClaudeSessions::giveDraft(const QString& checkout, CodingAgent agent, const QString& draft)
+{
+    const bool running = session(checkout) != nullptr;
+    ClaudeSession* target = ensureSession(checkout, agent, std::nullopt);
+    const auto type = [target = QPointer(target), draft] {
+        if (target)
+            target->terminal().type(draft, Terminal::Lines::asSpaces);
+    };
+    if (running)
+        type();
+    else
+        QTimer::singleShot(m_timing.draftDelay, target, type);
+}
+
 void ClaudeSessions::restart(const QString& checkout)
 {
     if (ClaudeSession* registered = session(checkout))
