@@ -194,9 +194,15 @@ void ClaudeSessions::handleSignal(AgentSignal::Kind signal, const QString& check
 {
     const QString path = key(checkout);
     ++m_signals[path];
+    markAndTell(signal, path, agent, activity);
+    // Told once the count and the mark are both in place.
     Q_EMIT changed(path);
     if (signal == AgentSignal::Kind::finished)
         Q_EMIT turnEnded(path);
+}
+
+void ClaudeSessions::markAndTell(AgentSignal::Kind signal, const QString& path, CodingAgent agent, Activity activity)
+{
     // The user is looking at that agent.
     if (activity == Activity::active && m_watching == path)
         return;

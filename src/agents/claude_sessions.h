@@ -102,6 +102,9 @@ Q_SIGNALS:
 private:
     ClaudeSession* adopt(const QString& key, ClaudeSession* session);
     void startSignalWatch();
+    // Marks the agent as needing the user and asks to tell them, unless they
+    // look at it or were told already.
+    void markAndTell(AgentSignal::Kind signal, const QString& path, CodingAgent agent, Activity activity);
 
     Timing m_timing;
     QHash<QString, ClaudeSession*> m_sessions;
