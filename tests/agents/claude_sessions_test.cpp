@@ -1,6 +1,7 @@
 #include "agents/claude_sessions.h"
 #include "code/workspace/agent_signal.h"
 #include "stub_program.h"
+#include "support/git_fixture.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
@@ -84,6 +85,45 @@ TEST_F(ClaudeSessionsTest, TheAgentStartsInItsCheckoutWithItsPromptAndFiles)
     EXPECT_EQ(m_sessions.signalCount(m_checkout), 0);
     EXPECT_TRUE(m_sessions.isRunning(m_checkout));
     EXPECT_EQ(m_sessions.runningSessions(), 1);
+}
+
+TEST_F(ClaudeSessionsTest, EachStartReadsTheCheckoutsBranchAndTheUsersGrant)
+{
+    GitFixture git;
+    git.init(git.path(u"origin"_s));
+    git.commit(git.path(u"origin"_s));
+    git.git(git.root(), {u"clone"_s, u"--quiet"_s, u"origin"_s, u"work"_s});
+    const QString work = git.path(u"work"_s);
+    agent("exit 0\n");
+    QStringList granted;
+    m_sessions.commandsIn = [&](const QString& checkout) {
+        granted << checkout;
+        return CommandsAllowed::Commands::runWithoutAsking;
+    };
+    const auto startedWith = [&] {
+        QFile::remove(m_stubs.root() + u"/arguments"_s);
+        m_sessions.restart(work);
+        EXPECT_TRUE(waitUntil([&] { return !m_sessions.isRunning(work); }));
+        return StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
+    };
+
+    // On the default branch Claude Code only talks, with its tools allowed.
+    ClaudeSession* session = m_sessions.start(work, CodingAgent::claude, std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !m_sessions.isRunning(work); }));
+    EXPECT_EQ(session->chatOnlyOn(), u"main"_s);
+    QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
+    EXPECT_TRUE(arguments.contains(u"--disallowedTools"_s));
+    EXPECT_TRUE(arguments.contains(u"--allowedTools"_s));
+    EXPECT_EQ(granted, QStringList{work});
+
+    // Moved to another branch and the grant taken back, the next start
+    // works freely and asks.
+    git.git(work, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"feature"_s});
+    m_sessions.commandsIn = [](const QString&) { return CommandsAllowed::Commands::ask; };
+    arguments = startedWith();
+    EXPECT_EQ(session->chatOnlyOn(), std::nullopt);
+    EXPECT_FALSE(arguments.contains(u"--disallowedTools"_s));
+    EXPECT_FALSE(arguments.contains(u"--allowedTools"_s));
 }
 
 TEST_F(ClaudeSessionsTest, HowTheAgentEndsIsItsExitCode)
