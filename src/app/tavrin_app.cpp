@@ -144,6 +144,7 @@ void TavrinApp::installAgents()
     ClaudeSessions::shared().commandsIn = [this](const QString& checkout) {
         return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
     };
+    TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
 }
 
 void TavrinApp::showFirstWindow()

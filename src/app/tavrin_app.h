@@ -103,7 +103,7 @@ private:
     // menus, save question and language-tools answers.
     void installFileWindows();
     // Claude Code runs its tools without asking only in the repositories the
-    // user's signed grant names.
+    // user's signed grant names; quitting counts the agents in terminals.
     void installAgents();
 
     bool underTestHost_;
