@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <memory>
 #include <signal.h>
 
 ClaudeSession::ClaudeSession(QString checkout, CodingAgent agent, std::optional<QString> resuming,
