@@ -3,6 +3,8 @@
 #include "agentapi/agent_api.h"
 #include "agentapi/local_api_server.h"
 #include "agents/agent_state_file.h"
+#include "agents/claude_sessions.h"
+#include "agents/commands_allowed.h"
 #include "app/app_state.h"
 #include "app/alert_question.h"
 #include "app/app_wide.h"
@@ -97,6 +99,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     });
     followMenuBarClockSetting();
     installFileWindows();
+    installAgents();
 }
 
 TavrinApp::~TavrinApp() = default;
@@ -134,6 +137,14 @@ void TavrinApp::installFileWindows()
         },
         .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
     });
+}
+
+void TavrinApp::installAgents()
+{
+    ClaudeSessions::shared().commandsIn = [this](const QString& checkout) {
+        return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
+    };
+    TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
 }
 
 void TavrinApp::showFirstWindow()

@@ -1,8 +1,10 @@
 #include "bench/bench_code_section.h"
 
+#include "agents/claude_sessions.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "bench/agent_draft.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
@@ -85,14 +87,24 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     // A push sends only the token of the login that reaches the repository,
     // as the review gate's push does.
-    workspace.pushTokens = [this]() -> QStringList {
+    workspace.remoteTokens = [this](const QString& remotePath) -> QStringList {
         ForgeServices* forges = m_state.wide().forges();
+        const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
+        return forges && slug ? forges->pushTokens(*slug) : QStringList{};
+    };
+    workspace.pushTokens = [this]() -> QStringList {
         const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
-        if (!forges || !repo)
-            return {};
-        const std::optional<QString> path = m_workspace->repoLinks().remotePath(*repo);
-        const std::optional<RepoSlug> slug = path ? RepoSlug::parse(*path) : std::nullopt;
-        return slug ? forges->pushTokens(*slug) : QStringList{};
+        const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
+        return path ? m_workspace->remoteTokens(*path) : QStringList{};
+    };
+    // The agents in terminals are the app's; their turns publish their
+    // handed-off branches.
+    ClaudeSessions& agents = ClaudeSessions::shared();
+    workspace.isAgentBusy = [&agents](const QString& folder) { return agents.isRunning(folder); };
+    connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
+    workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                 std::function<void(CodeWorkspace::DraftOpened)> answer) {
+        AgentDraft::open(m_state.wide(), m_projects, handoff, agent, std::move(answer));
     };
     workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,

@@ -20,14 +20,61 @@ public:
     QString bin() const { return m_root.filePath(QStringLiteral("bin")); }
     QString root() const { return m_root.path(); }
 
+    // Makes the login shell of the home at `home` find the stubs first: its
+    // profile puts their folder at the front of the search path.
+    void putFirstInLoginShell(const QString& home) const
+    {
+        QFile profile(home + QStringLiteral("/.bash_profile"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write("PATH=\"" + bin().toUtf8() + ":$PATH\"\n");
+    }
+
+    // A stub agent `name` that records its arguments, folder and environment
+    // into files named so in the folder STUB_DIR names, then runs `behaviour`
+    // (which finds that folder in $d).
+    void addAgent(const QString& name, const QByteArray& behaviour) const
+    {
+        write(name, "d=\"$STUB_DIR\"\n"
+                    "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/arguments\"\n"
+                    "pwd > \"$d/folder\"\n"
+                    "env > \"$d/environment\"\n" +
+                        behaviour);
+    }
+
+    // What an agent recorded in the file `name`, empty when it is missing.
+    QString recorded(const QString& name) const
+    {
+        QFile file(root() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // A program `name` in the stubs' folder that records its arguments.
-    void add(const QString& name) const
+    void add(const QString& name) const { write(name, "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n"); }
+
+    // A program `name` in the stubs' folder that runs `script` with /bin/sh.
+    void write(const QString& name, const QByteArray& script) const
     {
         QFile file(bin() + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n");
+        file.write("#!/bin/sh\n" + script);
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The arguments recorded in `file`, one per NUL-terminated record.
+    static QStringList recordedArguments(const QString& path)
+    {
+        QStringList arguments;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return arguments;
+        QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            return arguments;
+        bytes.chop(1);
+        for (const QByteArray& word : bytes.split('\0'))
+            arguments << QString::fromUtf8(word);
+        return arguments;
     }
 
     struct Run {
@@ -49,17 +96,9 @@ public:
         shell.setProcessEnvironment(environment);
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), text});
         shell.waitForFinished();
-        Run run{.status = shell.exitCode(), .stderr = QString::fromUtf8(shell.readAllStandardError())};
-        QFile file(record);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            bytes.chop(1);
-            if (!bytes.isEmpty() || file.size() > 0) {
-                for (const QByteArray& word : bytes.split('\0'))
-                    run.arguments << QString::fromUtf8(word);
-            }
-        }
-        return run;
+        return {.status = shell.exitCode(),
+                .arguments = recordedArguments(record),
+                .stderr = QString::fromUtf8(shell.readAllStandardError())};
     }
 
 private:
