@@ -30,15 +30,13 @@ QJsonArray packages(int count)
     return rows;
 }
 
-class TavrinClientTest : public AccountFixture {
+class TavrinClientTest : public SignedInAccount {
 protected:
     void SetUp() override
     {
-        AccountFixture::SetUp();
+        SignedInAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auth = signedIn();
-        client = std::make_unique<TavrinClient>(*auth, transport);
         token = *auth->accessToken();
     }
 
@@ -57,17 +55,8 @@ protected:
         });
     }
 
-    QList<LoopbackHttpServer::Request> tableRequests() const
-    {
-        QList<LoopbackHttpServer::Request> found;
-        for (const auto& request : standIn->requests())
-            if (request.path().startsWith("/rest/v1/"))
-                found.append(request);
-        return found;
-    }
+    QList<LoopbackHttpServer::Request> tableRequests() const { return requestsTo("/rest/v1/"); }
 
-    std::unique_ptr<SupabaseAuth> auth;
-    std::unique_ptr<TavrinClient> client;
     QString token;
 };
 

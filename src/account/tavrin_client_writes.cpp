@@ -1,0 +1,191 @@
+#include "account/tavrin_client.h"
+
+#include "stack/service_snapshot.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The account's id as a body carries it: canonical, upper case.
+QString bodyID(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonValue nullable(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray textArray(const QStringList& texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
+
+// The last non-empty segment of the key's path: "github:owner/app" gives "app".
+QString shortName(const QString& key)
+{
+    const QStringList segments = key.split(u'/', Qt::SkipEmptyParts);
+    return segments.isEmpty() ? key : segments.last();
+}
+
+} // namespace
+
+void TavrinClient::writeInTurn(QList<RowWrite> writes, const QObject* context, Done<void> done) const
+{
+    if (writes.isEmpty())
+        return done({});
+    const RowWrite first = writes.takeFirst();
+    const TavrinClient client = *this;
+    writeRows(first.method, first.table, first.id, first.body, context,
+              [client, writes, context, done](std::expected<void, SupabaseError> written) {
+                  if (!written)
+                      return done(written);
+                  client.writeInTurn(writes, context, done);
+              });
+}
+
+void TavrinClient::recordAlert(const QUuid& id, const std::optional<QString>& indicator, const QObject* context,
+                               Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_services"_s, id, QJsonObject{{u"last_alerted_indicator"_s, nullable(indicator)}},
+              context, std::move(done));
+}
+
+void TavrinClient::deletePackage(const QUuid& id, const QObject* context, Done<void> done) const
+{
+    writeRows("DELETE", u"tavrin_packages"_s, id, std::nullopt, context, std::move(done));
+}
+
+void TavrinClient::setSkippedVersion(const QUuid& id, const std::optional<QString>& version, const QObject* context,
+                                     Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_packages"_s, id, QJsonObject{{u"skipped_version"_s, nullable(version)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setPackageProjects(const QUuid& id, const QStringList& projects, const QObject* context,
+                                      Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_packages"_s, id, QJsonObject{{u"projects"_s, textArray(projects)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setServiceProjects(const QUuid& id, const QStringList& projects, const QObject* context,
+                                      Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_services"_s, id, QJsonObject{{u"projects"_s, textArray(projects)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::deleteService(const QUuid& id, const QObject* context, Done<void> done) const
+{
+    writeRows("DELETE", u"tavrin_services"_s, id, std::nullopt, context, std::move(done));
+}
+
+void TavrinClient::setScanRepos(const QStringList& keys, const QUuid& profileID, const QObject* context,
+                                Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_profile"_s, profileID, QJsonObject{{u"scan_repos"_s, textArray(keys)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setIncludePrerelease(bool include, const QUuid& profileID, const QObject* context,
+                                        Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_profile"_s, profileID, QJsonObject{{u"include_prerelease"_s, include}}, context,
+              std::move(done));
+}
+
+void TavrinClient::trackScannedPackage(const ScanResult::Package& package, qint64 sortOrder, const QUuid& accountID,
+                                       const QObject* context, Done<void> done) const
+{
+    QJsonObject versions;
+    for (auto entry = package.versionsByRepo.cbegin(); entry != package.versionsByRepo.cend(); ++entry)
+        if (entry.value())
+            versions.insert(entry.key(), *entry.value());
+    writeRows("POST", u"tavrin_packages"_s, std::nullopt,
+              QJsonObject{{u"user_id"_s, bodyID(accountID)},
+                          {u"name"_s, package.displayName},
+                          {u"package_name"_s, package.packageName},
+                          {u"registry"_s, package.registry},
+                          {u"installed_version"_s, nullable(package.installedVersion)},
+                          {u"versions_by_repo"_s, versions},
+                          {u"projects"_s, textArray(package.repos)},
+                          {u"sort_order"_s, sortOrder}},
+              context, std::move(done));
+}
+
+void TavrinClient::trackScannedStack(const ScanResult::Stack& stack, qint64 sortOrder, const QUuid& accountID,
+                                     const QObject* context, Done<void> done) const
+{
+    writeRows("POST", u"tavrin_packages"_s, std::nullopt,
+              QJsonObject{{u"user_id"_s, bodyID(accountID)},
+                          {u"name"_s, stack.name},
+                          {u"package_name"_s, stack.packageName},
+                          {u"registry"_s, u"runtime"_s},
+                          {u"projects"_s, textArray(stack.repos)},
+                          {u"sort_order"_s, sortOrder}},
+              context, std::move(done));
+}
+
+void TavrinClient::setServiceOrder(const QList<ServiceSnapshot>& services, const QObject* context,
+                                   Done<void> done) const
+{
+    QList<RowWrite> writes;
+    for (qsizetype position = 0; position < services.size(); ++position)
+        if (services[position].sortOrder != position)
+            writes.append({"PATCH", u"tavrin_services"_s, services[position].id,
+                           QJsonObject{{u"sort_order"_s, position}}});
+    writeInTurn(writes, context, std::move(done));
+}
+
+void TavrinClient::saveProject(const QString& key, const QUuid& accountID, const QObject* context,
+                               Done<void> done) const
+{
+    const TavrinClient client = *this;
+    // The repository joins the scanned ones unless it is there already.
+    const auto scanned = [client, key, accountID, context, done] {
+        client.profile(context, [client, key, accountID, context, done](
+                                    std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+            if (!profile)
+                return done(std::unexpected(profile.error()));
+            QStringList repos = profile->value_or(TavrinProfile{}).scan_repos.value_or(QStringList());
+            if (std::ranges::any_of(repos, [&](const QString& repo) { return repo.compare(key, Qt::CaseInsensitive) == 0; }))
+                return done({});
+            repos.append(key);
+            client.setScanRepos(repos, accountID, context, done);
+        });
+    };
+    m_auth->bearerToken(context, [client, key, accountID, context, scanned,
+                                  done](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(token.error()));
+        client.fetchRows<AccountRows::Project>(
+            u"tavrin_projects"_s, *token, context,
+            [client, key, accountID, context, scanned, done](std::expected<QList<AccountRows::Project>, SupabaseError> rows) {
+                if (!rows)
+                    return done(std::unexpected(rows.error()));
+                const auto written = [scanned, done](std::expected<void, SupabaseError> result) {
+                    if (!result)
+                        return done(result);
+                    scanned();
+                };
+                if (std::ranges::any_of(*rows, [&](const AccountRows::Project& row) {
+                        return row.repo && row.repo->compare(key, Qt::CaseInsensitive) == 0;
+                    }))
+                    return scanned();
+                const QString name = shortName(key);
+                const auto named = std::ranges::find_if(*rows, [&](const AccountRows::Project& row) { return row.name == name; });
+                if (named != rows->end()) {
+                    if (named->repo)
+                        return done(std::unexpected(SupabaseError::of(TavrinError::Kind::nameTaken, name, *named->repo)));
+                    return client.writeRows("PATCH", u"tavrin_projects"_s, named->id, QJsonObject{{u"repo"_s, key}},
+                                            context, written);
+                }
+                client.writeRows("POST", u"tavrin_projects"_s, std::nullopt,
+                                 QJsonObject{{u"user_id"_s, bodyID(accountID)}, {u"name"_s, name}, {u"repo"_s, key}},
+                                 context, written);
+            });
+    });
+}
