@@ -137,17 +137,40 @@ template <typename T, typename Start> bool finished(Start start)
     return waitUntil([&] { return result.has_value(); }, std::chrono::seconds(120)) && *result;
 }
 
-void StackReadIntoTheCaches(benchmark::State& state)
+// The account of the large stack, or none with the run skipped.
+StackAccount* stackAccount(benchmark::State& state)
 {
     StackAccount& account = *StackAccount::shared();
-    if (!account.auth)
-        return state.SkipWithError(account.failure.toStdString().c_str());
-    const TavrinClient client(*account.auth, account.transport);
+    if (account.auth)
+        return &account;
+    state.SkipWithError(account.failure.toStdString().c_str());
+    return nullptr;
+}
+
+// A current bearer token, renewed if need be, outside the timed part.
+std::optional<QString> currentToken(SupabaseAuth& auth)
+{
+    std::optional<QString> token;
+    (void)finished<QString>([&](QObject* context, auto done) {
+        auth.bearerToken(context, [&token, done](std::expected<QString, SupabaseError> answer) {
+            if (answer)
+                token = *answer;
+            done(answer);
+        });
+    });
+    return token;
+}
+
+void StackReadIntoTheCaches(benchmark::State& state)
+{
+    StackAccount* account = stackAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
     for (auto _ : state) {
         state.PauseTiming();
         auto caches = ModelContext::open({StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()}});
-        // The token is renewed outside the timed read.
-        const bool ready = caches && finished<QString>([&](QObject* context, auto done) { account.auth->bearerToken(context, done); });
+        const bool ready = caches && currentToken(*account->auth);
         state.ResumeTiming();
         if (!ready || !finished<TavrinClient::StackCounts>([&](QObject* context, auto done) { client.readStack(**caches, context, done); }))
             return state.SkipWithError("the stack read failed");
@@ -159,19 +182,13 @@ BENCHMARK(StackReadIntoTheCaches)->Unit(benchmark::kMillisecond)->UseRealTime()-
 // neither read into records nor kept.
 void StackPagesOnly(benchmark::State& state)
 {
-    StackAccount& account = *StackAccount::shared();
-    if (!account.auth)
-        return state.SkipWithError(account.failure.toStdString().c_str());
-    const TavrinClient client(*account.auth, account.transport);
+    StackAccount* account = stackAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<QString> token;
-        (void)finished<QString>([&](QObject* context, auto done) {
-            account.auth->bearerToken(context, [&, done](std::expected<QString, SupabaseError> answer) {
-                token = answer.value_or(QString());
-                done(answer);
-            });
-        });
+        const std::optional<QString> token = currentToken(*account->auth);
         state.ResumeTiming();
         for (const QString& table : {u"tavrin_packages"_s, u"tavrin_projects"_s})
             if (!token || !finished<QJsonArray>([&](QObject* context, auto done) { client.fetchAllRows(table, u"id"_s, *token, context, done); }))

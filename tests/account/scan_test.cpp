@@ -127,6 +127,12 @@ TEST_F(ScanTest, OneForgesFailureDecidesOnlyInItsTurn)
             EXPECT_EQ(result.error().kind, std::get<SupabaseError::Kind>(test.outcome)) << test.what;
         }
     }
+    // Both forges asking for the second factor move the session to the code.
+    standIn->addTotpFactor(userID);
+    const auto owed = scan({u"github:acme/web"_s, u"gitlab:group/sub/web"_s});
+    ASSERT_FALSE(owed);
+    EXPECT_EQ(owed.error().kind, SupabaseError::Kind::needsCode);
+    EXPECT_EQ(auth->phase().kind, SupabaseAuth::Phase::Kind::needsCode);
 }
 
 TEST_F(ScanTest, FoundVersionsAreWrittenIntoTheMatchingPackagesOnly)

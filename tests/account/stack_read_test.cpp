@@ -130,6 +130,15 @@ TEST_F(StackReadTest, AFailedOrBrokenTableReadLeavesTheCachesAsTheyWere)
         EXPECT_EQ(all<TavrinPackage>().size(), 2) << test.table;
         EXPECT_FALSE(caches->hasChanges()) << test.table;
     }
+    // A token the backend no longer takes is refused as the table's read.
+    standIn->setClockSkew(2 * 3600);
+    const auto refused = readStack();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, 401);
+    EXPECT_TRUE(refused.error().errorDescription().startsWith(u"tavrin_packages: "_s));
+    EXPECT_EQ(all<TavrinPackage>().size(), 2);
+    standIn->setClockSkew(0);
+
     ASSERT_TRUE(readStack());
     EXPECT_EQ(all<TavrinPackage>().size(), 3);
 }
