@@ -75,7 +75,7 @@ void RepoPickerState::connectSelected()
         return;
     m_placementProblem.reset();
     const RepositorySummary& picked = *m_selected;
-    startPlacing();
+    startPlacing(QStringLiteral("Placing ") + picked.ownerLogin + u'/' + picked.name + QStringLiteral(" in Tavrin…"));
     ProjectPlacement::place(*project, picked.ownerLogin, picked.name, picked.packagesOnly ? QString() : picked.id,
                             m_provider, m_context, m_appState.wide().account(), m_appState.wide(), this,
                             [this](std::expected<void, ProjectPlacement::Failure> placed) {
@@ -88,25 +88,25 @@ void RepoPickerState::disconnectRepository()
     Project* project = this->project();
     if (!project)
         return close();
-    if (m_placing)
+    if (isPlacing())
         return;
     m_placementProblem.reset();
-    startPlacing();
+    startPlacing(QStringLiteral("Taking it out of Tavrin…"));
     ProjectPlacement::remove(*project, m_context, m_appState.wide().account(), m_appState.wide(), this,
                              [this](std::expected<void, ProjectPlacement::Failure> removed) {
                                  finishPlacing(removed, QStringLiteral("Disconnected here, but still in Tavrin: "));
                              });
 }
 
-void RepoPickerState::startPlacing()
+void RepoPickerState::startPlacing(const QString& waiting)
 {
-    m_placing = true;
+    m_waiting = waiting;
     Q_EMIT changed();
 }
 
 void RepoPickerState::finishPlacing(const std::expected<void, ProjectPlacement::Failure>& result, const QString& lead)
 {
-    m_placing = false;
+    m_waiting.reset();
     if (result)
         return close();
     m_placementProblem = lead + ProjectPlacement::message(result.error());
@@ -122,8 +122,8 @@ QString RepoPickerState::footerNote() const
 {
     if (m_placementProblem)
         return *m_placementProblem;
-    if (m_placing)
-        return QStringLiteral("Placing it in Tavrin…");
+    if (m_waiting)
+        return *m_waiting;
     if (!m_selected)
         return QStringLiteral("Select a repository");
     return QStringLiteral("Connecting ") + m_selected->ownerLogin + QLatin1Char('/') + m_selected->name;

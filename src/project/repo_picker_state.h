@@ -67,13 +67,13 @@ public:
     // closes, or shows that the account still has it.
     void disconnectRepository();
     // A placement or removal is waiting for the account.
-    bool isPlacing() const { return m_placing; }
+    bool isPlacing() const { return m_waiting.has_value(); }
     void close();
 
     QString footerNote() const;
     // A pick other than the project's own repository: connecting that again
     // would only drop its cached requests and what the last read found.
-    bool canConnect() const { return m_selected && !isCurrent(*m_selected) && !m_placing; }
+    bool canConnect() const { return m_selected && !isCurrent(*m_selected) && !isPlacing(); }
     // The project has a live repository.
     bool hasRemote() const;
     // The row's repository is the project's own.
@@ -87,7 +87,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void startPlacing();
+    void startPlacing(const QString& waiting);
     // Closes after a success, else shows the failure after `lead`.
     void finishPlacing(const std::expected<void, ProjectPlacement::Failure>& result, const QString& lead);
     // provider ":" owner "/" name, for the tab in front.
@@ -100,7 +100,8 @@ private:
     Phase m_phase = Loading{};
     std::optional<RepositorySummary> m_selected;
     std::optional<QString> m_placementProblem;
-    bool m_placing = false;
+    // What the footer says while the account is asked.
+    std::optional<QString> m_waiting;
     Provider m_provider = Provider::github;
     int m_generation = 0;
 };

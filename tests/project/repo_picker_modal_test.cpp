@@ -212,11 +212,11 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
     QTest::mouseClick(modal->disconnectButton(), Qt::LeftButton);
     EXPECT_EQ(project->remote(), nullptr) << "the bench lets go first";
     ASSERT_TRUE(waitUntil([&] { return backend->connections() > 0; }));
-    EXPECT_EQ(modal->footerText(), QStringLiteral("Placing it in Tavrin…"));
+    EXPECT_EQ(modal->footerText(), QStringLiteral("Taking it out of Tavrin…"));
     EXPECT_TRUE(state.repoPickerProjectID()) << "the picker waits for the account";
 
     backend = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return modal->footerText() != QStringLiteral("Placing it in Tavrin…"); }));
+    ASSERT_TRUE(waitUntil([&] { return modal->footerText() != QStringLiteral("Taking it out of Tavrin…"); }));
     EXPECT_TRUE(modal->footerText().startsWith(QStringLiteral("Disconnected here, but still in Tavrin: ")))
         << modal->footerText().toStdString();
     EXPECT_TRUE(state.repoPickerProjectID());
