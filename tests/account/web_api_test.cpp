@@ -103,6 +103,14 @@ TEST_F(WebApiTest, AGetHandsBackAnyStatus)
     EXPECT_EQ(reply->status, 404);
     EXPECT_EQ(reply->body, R"({"error":"Not found"})");
     EXPECT_FALSE(requestsTo("/api/nowhere")[0].headers.contains("content-type"));
+
+    // Only a request without an answer fails: one that hangs past its time.
+    standIn->inject("/api/nowhere", Fault::hang);
+    const auto hung = run<TavrinClient::WebReply>([&](TavrinClient& client, QObject* context, auto done) {
+        client.get(*client.siteAddress(u"api/nowhere"_s), *auth->accessToken(), std::chrono::seconds(1), context, done);
+    });
+    ASSERT_FALSE(hung);
+    EXPECT_EQ(hung.error().kind, SupabaseError::Kind::transport);
 }
 
 TEST_F(WebApiTest, AContactMessageWithASenderNeedsNoSession)
