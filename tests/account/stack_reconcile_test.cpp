@@ -1,4 +1,5 @@
 #include "account/stack_reconcile.h"
+#include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_lockfile.h"
@@ -93,6 +94,14 @@ TEST_F(StackReconcileTest, AProjectKeepsItsScanMark)
     EXPECT_EQ(project->name(), u"web app"_s);
     EXPECT_EQ(project->repo(), u"github:acme/web"_s);
     EXPECT_FALSE(project->isScanned());
+}
+
+TEST_F(StackReconcileTest, AStoreWithoutTheCacheFailsBeforeAnyChange)
+{
+    auto bench = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema()}});
+    ASSERT_TRUE(bench.has_value());
+    EXPECT_FALSE(StackReconcile::reconcile<TavrinPackage>(QList{packageRow(QUuid::createUuid(), u"react"_s)}, **bench, readAt));
+    EXPECT_FALSE((*bench)->hasChanges());
 }
 
 } // namespace
