@@ -1,11 +1,17 @@
-// The account's session against the hosted account's stand-in on loopback:
-// fifty callers ask for a bearer token at once just as the access token runs
-// out, and must share exactly one renewal. Prints the renewals counted per
-// round (the aim is exactly one) and the time for the fifty to be served. The
-// refresh token lives in the keychain, so the program runs itself inside a
-// Secret Service session of its own.
+// The account's session and client against the hosted account's stand-in on
+// loopback. Fifty callers ask for a bearer token at once just as the access
+// token runs out, and must share exactly one renewal: prints the renewals
+// counted per round (the aim is exactly one) and the time for the fifty to be
+// served. A stack of 200 projects and 10,000 packages (ten pages) is read and
+// reconciled into empty stack caches with their one save: prints that time
+// (aim: under 500 ms) and its ratio to the same pages fetched without being
+// read or kept. The refresh token lives in the keychain, so the program runs
+// itself inside a Secret Service session of its own.
 
 #include "account/supabase_auth.h"
+#include "account/tavrin_client.h"
+#include "model/cache_schema.h"
+#include "platform/store/model_context.h"
 #include "run_collector.h"
 #include "support/account/account_stand_in.h"
 #include "support/wait_until.h"
@@ -26,6 +32,58 @@ namespace {
 constexpr int callers = 50;
 int mostRenewals = 0;
 int fewestRenewals = callers;
+constexpr int stackPackages = 10000;
+constexpr int stackProjects = 200;
+
+// A signed-in account on the stand-in, its refresh token in a keychain service
+// of its own, whose stack tables hold the large stack.
+struct StackAccount {
+    std::unique_ptr<AccountStandIn> standIn;
+    Keychain keychain{Keychain::standardService() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    HTTPTransport transport;
+    std::unique_ptr<SupabaseAuth> auth;
+    QString failure;
+
+    StackAccount()
+    {
+        auto made = AccountStandIn::create();
+        if (!made) {
+            failure = made.error();
+            return;
+        }
+        standIn = std::move(*made);
+        const QByteArray user = standIn->addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+        QJsonArray packages;
+        for (int i = 0; i < stackPackages; ++i)
+            packages.append(QJsonObject{{u"package_name"_s, u"package-%1"_s.arg(i, 5, 10, QChar(u'0'))},
+                                        {u"latest_version"_s, u"2.0.0"_s},
+                                        {u"versions_by_repo"_s, QJsonObject{{u"github:acme/app-%1"_s.arg(i % stackProjects), u"1.4.2"_s}}},
+                                        {u"projects"_s, QJsonArray{u"app-%1"_s.arg(i % stackProjects)}},
+                                        {u"last_checked"_s, u"2026-03-01T12:30:05.123456+00:00"_s}});
+        QJsonArray projects;
+        for (int i = 0; i < stackProjects; ++i)
+            projects.append(QJsonObject{{u"name"_s, u"app-%1"_s.arg(i)}, {u"repo"_s, u"github:acme/app-%1"_s.arg(i)}});
+        if (!standIn->insertRows(user, "tavrin_packages", packages) || !standIn->insertRows(user, "tavrin_projects", projects) ||
+            !TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(user)), SupabaseAuth::refreshTokenItem.toString())) {
+            failure = u"the stack could not be seeded"_s;
+            return;
+        }
+        auth = std::make_unique<SupabaseAuth>(BackendConfig{.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = std::nullopt},
+                                              TokenStore(keychain), transport, std::nullopt,
+                                              SupabaseAuth::Options{.timeout = std::chrono::seconds(60)});
+    }
+    ~StackAccount() { (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString()); }
+
+    // Made on first use, and let go by main while the application still runs
+    // its events, which the keychain needs.
+    static std::unique_ptr<StackAccount>& shared()
+    {
+        static std::unique_ptr<StackAccount> account;
+        if (!account)
+            account = std::make_unique<StackAccount>();
+        return account;
+    }
+};
 
 void FiftyCallersAtExpiry(benchmark::State& state)
 {
@@ -70,6 +128,75 @@ void FiftyCallersAtExpiry(benchmark::State& state)
 }
 BENCHMARK(FiftyCallersAtExpiry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Waits for one operation of the client; false when it failed or never ended.
+template <typename T, typename Start> bool finished(Start start)
+{
+    std::optional<std::expected<T, SupabaseError>> result;
+    QObject context;
+    start(&context, [&](std::expected<T, SupabaseError> answer) { result = std::move(answer); });
+    return waitUntil([&] { return result.has_value(); }, std::chrono::seconds(120)) && *result;
+}
+
+// The account of the large stack, or none with the run skipped.
+StackAccount* stackAccount(benchmark::State& state)
+{
+    StackAccount& account = *StackAccount::shared();
+    if (account.auth)
+        return &account;
+    state.SkipWithError(account.failure.toStdString().c_str());
+    return nullptr;
+}
+
+// A current bearer token, renewed if need be, outside the timed part.
+std::optional<QString> currentToken(SupabaseAuth& auth)
+{
+    std::optional<QString> token;
+    (void)finished<QString>([&](QObject* context, auto done) {
+        auth.bearerToken(context, [&token, done](std::expected<QString, SupabaseError> answer) {
+            if (answer)
+                token = *answer;
+            done(answer);
+        });
+    });
+    return token;
+}
+
+void StackReadIntoTheCaches(benchmark::State& state)
+{
+    StackAccount* account = stackAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto caches = ModelContext::open({StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()}});
+        const bool ready = caches && currentToken(*account->auth);
+        state.ResumeTiming();
+        if (!ready || !finished<TavrinClient::StackCounts>([&](QObject* context, auto done) { client.readStack(**caches, context, done); }))
+            return state.SkipWithError("the stack read failed");
+    }
+}
+BENCHMARK(StackReadIntoTheCaches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The reference: the same pages of the two full tables fetched whole, but
+// neither read into records nor kept.
+void StackPagesOnly(benchmark::State& state)
+{
+    StackAccount* account = stackAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::optional<QString> token = currentToken(*account->auth);
+        state.ResumeTiming();
+        for (const QString& table : {u"tavrin_packages"_s, u"tavrin_projects"_s})
+            if (!token || !finished<QJsonArray>([&](QObject* context, auto done) { client.fetchAllRows(table, u"id"_s, *token, context, done); }))
+                return state.SkipWithError("the pages could not be fetched");
+    }
+}
+BENCHMARK(StackPagesOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,8 +217,14 @@ int main(int argc, char** argv)
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+    StackAccount::shared().reset();
     std::printf("%d callers of bearerToken at expiry: %d to %d renewals per round (aim: exactly 1), served in %s ms\n",
                 callers, fewestRenewals, mostRenewals,
                 RunCollector::figure(collector.time("FiftyCallersAtExpiry"), "%.2f").c_str());
+    std::printf("stack read of %d projects and %d packages into the caches: %s ms (aim: under 500), %s times the "
+                "pages fetched alone (%s ms)\n",
+                stackProjects, stackPackages, RunCollector::figure(collector.time("StackReadIntoTheCaches"), "%.1f").c_str(),
+                RunCollector::figure(collector.ratio("StackReadIntoTheCaches", "StackPagesOnly"), "%.2f").c_str(),
+                RunCollector::figure(collector.time("StackPagesOnly"), "%.1f").c_str());
     return collector.anyFailed() || mostRenewals != 1 || fewestRenewals != 1 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 std::expected<QJsonValue, ReadFailure> JsonFields::parse(const QByteArray& body)
 {
@@ -96,4 +97,104 @@ std::optional<QJsonObject> JsonFields::optionalObject(const QString& key)
 {
     const auto value = present(key, QJsonValue::Object, false);
     return value ? std::optional(value->toObject()) : std::nullopt;
+}
+
+void JsonFields::failWith(const QString& detail)
+{
+    if (!m_failure)
+        m_failure = ReadFailure{.kind = ReadFailure::Kind::other, .path = m_path, .detail = detail};
+}
+
+qint64 JsonFields::integer(const QString& key)
+{
+    if (!present(key, QJsonValue::Double, true))
+        return 0;
+    return optionalInteger(key).value_or(0);
+}
+
+std::optional<bool> JsonFields::optionalBool(const QString& key)
+{
+    const auto value = present(key, QJsonValue::Bool, false);
+    return value ? std::optional(value->toBool()) : std::nullopt;
+}
+
+QUuid JsonFields::identifier(const QString& key)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    const auto value = present(key, QJsonValue::String, true);
+    if (!value)
+        return {};
+    if (!form.match(value->toString()).hasMatch()) {
+        failWith(QStringLiteral("Not an identifier: ") + value->toString());
+        return {};
+    }
+    return QUuid::fromString(value->toString());
+}
+
+std::optional<QDateTime> JsonFields::optionalDate(const QString& key)
+{
+    // RFC 3339: a date, a time and a zone, the fraction of a second optional.
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[Tt ]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?([Zz]|[+-]\\d{2}:\\d{2})$"));
+    const auto value = present(key, QJsonValue::String, false);
+    if (!value)
+        return std::nullopt;
+    const QString text = value->toString();
+    QString iso = text;
+    if (iso.size() > 10)
+        iso[10] = u'T';
+    const QDateTime date = QDateTime::fromString(iso.toUpper(), Qt::ISODateWithMs);
+    if (!form.match(text).hasMatch() || !date.isValid()) {
+        failWith(QStringLiteral("Not a date: ") + text);
+        return std::nullopt;
+    }
+    return date.toUTC();
+}
+
+std::optional<QStringList> JsonFields::optionalTextList(const QString& key)
+{
+    const auto list = optionalList(key);
+    if (!list)
+        return std::nullopt;
+    QStringList texts;
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        if (!list->at(i).isString()) {
+            if (!m_failure)
+                m_failure = ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = path(key, i), .detail = {}};
+            return std::nullopt;
+        }
+        texts.append(list->at(i).toString());
+    }
+    return texts;
+}
+
+QStringList JsonFields::textList(const QString& key)
+{
+    if (!present(key, QJsonValue::Array, true))
+        return {};
+    return optionalTextList(key).value_or(QStringList());
+}
+
+std::optional<QMap<QString, std::optional<QString>>> JsonFields::optionalTextMap(const QString& key, Nulls nulls)
+{
+    const auto object = optionalObject(key);
+    if (!object)
+        return std::nullopt;
+    QMap<QString, std::optional<QString>> map;
+    for (auto entry = object->constBegin(); entry != object->constEnd(); ++entry) {
+        if (entry->isString()) {
+            map.insert(entry.key(), entry->toString());
+        } else if (entry->isNull() && nulls == Nulls::allowed) {
+            map.insert(entry.key(), std::nullopt);
+        } else {
+            if (!m_failure) {
+                QStringList where = path(key);
+                where.append(entry.key());
+                m_failure = ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = where, .detail = {}};
+            }
+            return std::nullopt;
+        }
+    }
+    return map;
 }

@@ -2,9 +2,13 @@
 
 #include "account/read_failure.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
+#include <QStringList>
+#include <QUuid>
 
 #include <expected>
 #include <optional>
@@ -27,6 +31,32 @@ public:
     QString text(const QString& key);
     std::optional<QString> optionalText(const QString& key);
     std::optional<qint64> optionalInteger(const QString& key);
+    qint64 integer(const QString& key);
+    std::optional<bool> optionalBool(const QString& key);
+    // A UUID in its 8-4-4-4-12 form; any other text fails the record.
+    QUuid identifier(const QString& key);
+    // An internet date-time with its zone, with or without fractions of a
+    // second; a bare date or any other text fails the record.
+    std::optional<QDateTime> optionalDate(const QString& key);
+    std::optional<QStringList> optionalTextList(const QString& key);
+    // A list of texts that must be there.
+    QStringList textList(const QString& key);
+    // An object whose every value is text, or null when `nulls` allows it.
+    enum class Nulls { allowed, refused };
+    std::optional<QMap<QString, std::optional<QString>>> optionalTextMap(const QString& key, Nulls nulls);
+    // Each element of a required list read by `read`, which is given the
+    // element and its path; the first failure is kept.
+    template <typename Record, typename Read> QList<Record> records(const QString& key, Read read)
+    {
+        return recordsOf<Record>(key, present(key, QJsonValue::Array, true), read);
+    }
+    template <typename Record, typename Read> std::optional<QList<Record>> optionalRecords(const QString& key, Read read)
+    {
+        const auto value = present(key, QJsonValue::Array, false);
+        if (!value)
+            return std::nullopt;
+        return recordsOf<Record>(key, value, read);
+    }
     // An optional list; each element is read by the caller at `path(key, i)`.
     std::optional<QJsonArray> optionalList(const QString& key);
     // An optional object, to read with a JsonFields of its own at `path(key)`.
@@ -36,6 +66,21 @@ public:
     void adopt(const std::optional<ReadFailure>& failure);
 
 private:
+    template <typename Record, typename Read>
+    QList<Record> recordsOf(const QString& key, const std::optional<QJsonValue>& value, Read read)
+    {
+        QList<Record> records;
+        const QJsonArray list = value.value_or(QJsonValue()).toArray();
+        for (qsizetype i = 0; i < list.size() && !m_failure; ++i) {
+            std::expected<Record, ReadFailure> record = read(list[i], path(key, i));
+            if (!record)
+                adopt(record.error());
+            else
+                records.append(std::move(*record));
+        }
+        return records;
+    }
+    void failWith(const QString& detail);
     // The value of a present, non-null key of the wanted type, else none.
     std::optional<QJsonValue> present(const QString& key, QJsonValue::Type type, bool required);
     void fail(ReadFailure::Kind kind, const QString& key);

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "account/supabase_error.h"
 #include "model/provider.h"
 
 #include <QString>
 
 #include <expected>
+#include <functional>
+#include <variant>
 
 class AppWide;
 class ModelContext;
 class Project;
+class QObject;
+class SupabaseAuth;
 
-// Ties a project to the repository that backs it, or unties it. The hosted
-// account is not built yet: the link is written in the local store only, as
-// for someone signed out of the account, and nothing claims the account has
-// it.
+// Keeps bench projects and the hosted account's projects together: a bench
+// project for a repository the account knows, a repository connected to a
+// project and placed in the account with its first scan, or taken out of
+// both. The bench is saved before the account is asked, and keeps its change
+// when the account refuses; the caller hears the refusal.
 class ProjectPlacement {
 public:
     // The repository already backs another project.
@@ -25,16 +31,29 @@ public:
         QString message() const;
         friend bool operator==(const Refusal&, const Refusal&) = default;
     };
+    // Why a placement or removal stopped; its text is shown unchanged.
+    using Failure = std::variant<Refusal, SupabaseError>;
+    using Done = std::function<void(std::expected<void, Failure>)>;
+    static QString message(const Failure& failure);
 
+    // The live project whose live repository has the key `key` (letter case
+    // aside), or a new one of that name in the building stage with that
+    // repository, saved. None when `key` is no "github:" or "gitlab:" key.
+    static Project* putOnBench(const QString& name, const QString& key, ModelContext& context, AppWide& wide);
     // Refuses, before writing anything, when another live project has a live
-    // repository under the same key, letter case aside. Otherwise lets go of
-    // the project's cached requests and old repository, links the new one,
-    // saves (a failed save shows in the store's health) and asks the stack to
-    // read its packages again.
-    static std::expected<void, Refusal> place(Project& project, const QString& owner, const QString& name,
-                                              const QString& nodeID, Provider provider, ModelContext& context,
-                                              AppWide& wide);
+    // repository under the same key, letter case aside. Otherwise takes the
+    // old repository out of the account (whatever it answers), lets go of it
+    // and its cached requests, links the new one and saves; then, for someone
+    // signed in, writes the account's project row and runs the repository's
+    // first scan, whose failure only shows in the stack's note. `account`
+    // may be none, as for someone signed out. `done` is called once while
+    // `receiver` lives.
+    static void place(Project& project, const QString& owner, const QString& name, const QString& nodeID,
+                      Provider provider, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+                      const QObject* receiver, Done done);
     // Lets go of the project's live repository with its cached requests,
-    // saves and asks the stack to read again; nothing without one.
-    static void remove(Project& project, ModelContext& context, AppWide& wide);
+    // saves, then takes it out of the account (when there is a session).
+    // Nothing without a repository.
+    static void remove(Project& project, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+                       const QObject* receiver, Done done);
 };

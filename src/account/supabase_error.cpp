@@ -44,6 +44,10 @@ QString SupabaseError::errorDescription() const
         return describeReadFailure(read);
     case Kind::keychain:
         return keychain ? keychain->message() : QString();
+    case Kind::account:
+        return account ? account->errorDescription() : QString();
+    case Kind::store:
+        return message.value_or(QString());
     case Kind::rejected:
         break;
     }
@@ -60,7 +64,5 @@ QString SupabaseError::errorDescription() const
 
 bool SupabaseError::isDuplicate() const
 {
-    // The database's unique-violation code as the refusal's JSON writes it.
-    return kind == Kind::rejected &&
-           (status == 409 || message.value_or(QString()).contains(QStringLiteral("\"23505\"")));
+    return kind == Kind::rejected && (status == 409 || message.value_or(QString()).contains(QStringLiteral("\"23505\"")));
 }

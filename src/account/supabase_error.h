@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/read_failure.h"
+#include "account/tavrin_error.h"
 #include "forge/transport_error.h"
 #include "platform/keychain_error.h"
 
@@ -27,6 +28,10 @@ struct SupabaseError {
         transport,
         unreadable,
         keychain,
+        // The account web API's own refusal, in `account`.
+        account,
+        // The local stack caches refused a fetch or a save; `message` says why.
+        store,
     };
 
     Kind kind = Kind::rejected;
@@ -35,10 +40,15 @@ struct SupabaseError {
     TransportError transport;
     ReadFailure read;
     std::optional<KeychainError> keychain;
+    std::optional<TavrinError> account;
     // The table whose read or write failed, when a row-table request did.
     QString view;
 
     static SupabaseError of(Kind kind) { return SupabaseError{.kind = kind}; }
+    static SupabaseError of(TavrinError::Kind kind, QString name = {}, QString by = {})
+    {
+        return SupabaseError{.kind = Kind::account, .account = TavrinError{kind, std::move(name), std::move(by)}};
+    }
     static SupabaseError rejection(int status, std::optional<QString> message)
     {
         return SupabaseError{.kind = Kind::rejected, .status = status, .message = std::move(message)};
@@ -50,6 +60,6 @@ struct SupabaseError {
     // "error_description" and "error" of a JSON object, else the text itself.
     static std::optional<QString> readableMessage(const std::optional<QString>& message);
     // Whether the backend refused a write because the row already exists: a
-    // 409, or a refusal whose body carries the code "23505".
+    // 409, or the database's unique-key code as a JSON string in the body.
     bool isDuplicate() const;
 };

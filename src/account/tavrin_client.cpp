@@ -8,18 +8,10 @@ namespace {
 
 const QByteArray schema = "tavrbench";
 
-bool succeeded(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
 // A refusal names its table and carries the body as the message.
 SupabaseError refusal(const QString& table, const HTTPTransport::Response& response)
 {
-    SupabaseError error = SupabaseError::rejection(response.status, std::nullopt);
-    const QString text = QString::fromUtf8(response.body);
-    if (text.toUtf8() == response.body)
-        error.message = text;
+    SupabaseError error = TavrinClient::bodyRefusal({response.body, response.status});
     error.view = table;
     return error;
 }
@@ -92,7 +84,7 @@ void TavrinClient::get(const QString& table, const QList<std::pair<QString, QStr
                           if (!reply)
                               return done(std::unexpected(
                                   SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}));
-                          if (!succeeded(reply->status))
+                          if (!TavrinClient::isSuccess(reply->status))
                               return done(std::unexpected(refusal(table, *reply)));
                           done(*reply);
                       });
@@ -199,7 +191,7 @@ void TavrinClient::writeRows(const QByteArray& method, const QString& table, con
         client.m_transport->send(request, guard, [table, done](std::expected<HTTPTransport::Response, TransportError> reply) {
             if (!reply)
                 return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}));
-            if (!succeeded(reply->status))
+            if (!TavrinClient::isSuccess(reply->status))
                 return done(std::unexpected(refusal(table, *reply)));
             done({});
         });

@@ -1,110 +1,207 @@
 #include "account/tavrin_client.h"
 
-#include <QJsonDocument>
+#include "stack/service_snapshot.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// The account's id as the tables' "user_id" takes it.
-QString userText(const QUuid& userID)
+// The account's id as a body carries it: canonical, upper case.
+QString bodyID(const QUuid& id)
 {
-    return userID.toString(QUuid::WithoutBraces).toUpper();
+    return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-// The "error" text of a JSON object body; none for any other body.
-std::optional<QString> errorMember(const QByteArray& body)
+QJsonValue nullable(const std::optional<QString>& text)
 {
-    const QJsonValue error = QJsonDocument::fromJson(body).object().value(QStringLiteral("error"));
-    return error.isString() ? std::optional(error.toString()) : std::nullopt;
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-// Whether a 401 of the web API says the sign-in lacks its second factor.
-bool asksForCode(const QByteArray& body)
+QJsonArray textArray(const QStringList& texts)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue code = document.object().value(QStringLiteral("code"));
-    return document.isObject() && code.isString() && code.toString() == QStringLiteral("mfa_required");
+    return QJsonArray::fromStringList(texts);
 }
 
-// A refusal, met on the way to a token or from the web API, is the
-// briefing's refusal; every other failure stays as it came.
-TavrinClient::BriefingFailure briefingFailure(const SupabaseError& error)
+// The last non-empty segment of the key's path: "github:owner/app" gives "app".
+QString shortName(const QString& key)
 {
-    if (error.kind == SupabaseError::Kind::rejected)
-        return BriefingRefusal{.status = error.status, .code = error.message};
-    return error;
+    const QStringList segments = key.split(u'/', Qt::SkipEmptyParts);
+    return segments.isEmpty() ? key : segments.last();
 }
-
-constexpr std::chrono::seconds briefingTimeout{150};
 
 } // namespace
+
+void TavrinClient::writeInTurn(QList<RowWrite> writes, const QObject* context, Done<void> done) const
+{
+    if (writes.isEmpty())
+        return done({});
+    const RowWrite first = writes.takeFirst();
+    const TavrinClient client = *this;
+    writeRows(first.method, first.table, first.id, first.body, context,
+              [client, writes, context, done](std::expected<void, SupabaseError> written) {
+                  if (!written)
+                      return done(written);
+                  client.writeInTurn(writes, context, done);
+              });
+}
+
+void TavrinClient::recordAlert(const QUuid& id, const std::optional<QString>& indicator, const QObject* context,
+                               Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_services"_s, id, QJsonObject{{u"last_alerted_indicator"_s, nullable(indicator)}},
+              context, std::move(done));
+}
+
+void TavrinClient::deletePackage(const QUuid& id, const QObject* context, Done<void> done) const
+{
+    writeRows("DELETE", u"tavrin_packages"_s, id, std::nullopt, context, std::move(done));
+}
+
+void TavrinClient::setSkippedVersion(const QUuid& id, const std::optional<QString>& version, const QObject* context,
+                                     Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_packages"_s, id, QJsonObject{{u"skipped_version"_s, nullable(version)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setPackageProjects(const QUuid& id, const QStringList& projects, const QObject* context,
+                                      Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_packages"_s, id, QJsonObject{{u"projects"_s, textArray(projects)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setServiceProjects(const QUuid& id, const QStringList& projects, const QObject* context,
+                                      Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_services"_s, id, QJsonObject{{u"projects"_s, textArray(projects)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::deleteService(const QUuid& id, const QObject* context, Done<void> done) const
+{
+    writeRows("DELETE", u"tavrin_services"_s, id, std::nullopt, context, std::move(done));
+}
+
+void TavrinClient::setScanRepos(const QStringList& keys, const QUuid& profileID, const QObject* context,
+                                Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_profile"_s, profileID, QJsonObject{{u"scan_repos"_s, textArray(keys)}}, context,
+              std::move(done));
+}
+
+void TavrinClient::setIncludePrerelease(bool include, const QUuid& profileID, const QObject* context,
+                                        Done<void> done) const
+{
+    writeRows("PATCH", u"tavrin_profile"_s, profileID, QJsonObject{{u"include_prerelease"_s, include}}, context,
+              std::move(done));
+}
+
+void TavrinClient::trackScannedPackage(const ScanResult::Package& package, qint64 sortOrder, const QUuid& accountID,
+                                       const QObject* context, Done<void> done) const
+{
+    QJsonObject versions;
+    for (auto entry = package.versionsByRepo.cbegin(); entry != package.versionsByRepo.cend(); ++entry)
+        if (entry.value())
+            versions.insert(entry.key(), *entry.value());
+    writeRows("POST", u"tavrin_packages"_s, std::nullopt,
+              QJsonObject{{u"user_id"_s, bodyID(accountID)},
+                          {u"name"_s, package.displayName},
+                          {u"package_name"_s, package.packageName},
+                          {u"registry"_s, package.registry},
+                          {u"installed_version"_s, nullable(package.installedVersion)},
+                          {u"versions_by_repo"_s, versions},
+                          {u"projects"_s, textArray(package.repos)},
+                          {u"sort_order"_s, sortOrder}},
+              context, std::move(done));
+}
+
+void TavrinClient::trackScannedStack(const ScanResult::Stack& stack, qint64 sortOrder, const QUuid& accountID,
+                                     const QObject* context, Done<void> done) const
+{
+    writeRows("POST", u"tavrin_packages"_s, std::nullopt,
+              QJsonObject{{u"user_id"_s, bodyID(accountID)},
+                          {u"name"_s, stack.name},
+                          {u"package_name"_s, stack.packageName},
+                          {u"registry"_s, u"runtime"_s},
+                          {u"projects"_s, textArray(stack.repos)},
+                          {u"sort_order"_s, sortOrder}},
+              context, std::move(done));
+}
+
+void TavrinClient::setServiceOrder(const QList<ServiceSnapshot>& services, const QObject* context,
+                                   Done<void> done) const
+{
+    QList<RowWrite> writes;
+    for (qsizetype position = 0; position < services.size(); ++position)
+        if (services[position].sortOrder != position)
+            writes.append({"PATCH", u"tavrin_services"_s, services[position].id,
+                           QJsonObject{{u"sort_order"_s, position}}});
+    writeInTurn(writes, context, std::move(done));
+}
+
+void TavrinClient::saveProject(const QString& key, const QUuid& accountID, const QObject* context,
+                               Done<void> done) const
+{
+    const TavrinClient client = *this;
+    // The repository joins the scanned ones unless it is there already.
+    const auto scanned = [client, key, accountID, context, done] {
+        client.profile(context, [client, key, accountID, context, done](
+                                    std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+            if (!profile)
+                return done(std::unexpected(profile.error()));
+            QStringList repos = profile->value_or(TavrinProfile{}).scan_repos.value_or(QStringList());
+            if (std::ranges::any_of(repos, [&](const QString& repo) { return repo.compare(key, Qt::CaseInsensitive) == 0; }))
+                return done({});
+            repos.append(key);
+            client.setScanRepos(repos, accountID, context, done);
+        });
+    };
+    m_auth->bearerToken(context, [client, key, accountID, context, scanned,
+                                  done](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(token.error()));
+        client.fetchRows<AccountRows::Project>(
+            u"tavrin_projects"_s, *token, context,
+            [client, key, accountID, context, scanned, done](std::expected<QList<AccountRows::Project>, SupabaseError> rows) {
+                if (!rows)
+                    return done(std::unexpected(rows.error()));
+                const auto written = [scanned, done](std::expected<void, SupabaseError> result) {
+                    if (!result)
+                        return done(result);
+                    scanned();
+                };
+                if (std::ranges::any_of(*rows, [&](const AccountRows::Project& row) {
+                        return row.repo && row.repo->compare(key, Qt::CaseInsensitive) == 0;
+                    }))
+                    return scanned();
+                const QString name = shortName(key);
+                const auto named = std::ranges::find_if(*rows, [&](const AccountRows::Project& row) { return row.name == name; });
+                if (named != rows->end()) {
+                    if (named->repo)
+                        return done(std::unexpected(SupabaseError::of(TavrinError::Kind::nameTaken, name, *named->repo)));
+                    return client.writeRows("PATCH", u"tavrin_projects"_s, named->id, QJsonObject{{u"repo"_s, key}},
+                                            context, written);
+                }
+                client.writeRows("POST", u"tavrin_projects"_s, std::nullopt,
+                                 QJsonObject{{u"user_id"_s, bodyID(accountID)}, {u"name"_s, name}, {u"repo"_s, key}},
+                                 context, written);
+            });
+    });
+}
 
 void TavrinClient::addPackage(const QString& name, const QString& registry, const QUuid& userID,
                               const QObject* context, Done<void> done) const
 {
-    writeRows("POST", QStringLiteral("tavrin_packages"), std::nullopt,
-              QJsonObject{{QStringLiteral("name"), name},
-                          {QStringLiteral("package_name"), name},
-                          {QStringLiteral("registry"), registry},
-                          {QStringLiteral("user_id"), userText(userID)}},
+    writeRows("POST", u"tavrin_packages"_s, std::nullopt,
+              QJsonObject{{u"name"_s, name}, {u"package_name"_s, name}, {u"registry"_s, registry},
+                          {u"user_id"_s, bodyID(userID)}},
               context, std::move(done));
 }
 
 void TavrinClient::addService(const QString& platformID, const QUuid& userID, const QObject* context,
                               Done<void> done) const
 {
-    writeRows("POST", QStringLiteral("tavrin_services"), std::nullopt,
-              QJsonObject{{QStringLiteral("service_id"), platformID}, {QStringLiteral("user_id"), userText(userID)}},
-              context, std::move(done));
-}
-
-void TavrinClient::requestBriefing(const QString& registry, const QString& name, const QString& from,
-                                   const QString& to, const QObject* context,
-                                   std::function<void(std::expected<void, BriefingFailure>)> done) const
-{
-    const std::optional<QUrl> url =
-        BackendConfig::address(m_auth->config().siteURL, QStringLiteral("api/upgrade-briefing"));
-    if (!url)
-        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notConfigured)));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("registry"), registry},
-                                                      {QStringLiteral("name"), name},
-                                                      {QStringLiteral("from"), from},
-                                                      {QStringLiteral("to"), to}})
-                                .toJson(QJsonDocument::Compact);
-    const QPointer<const QObject> guard(context);
-    SupabaseAuth* auth = m_auth;
-    HTTPTransport* transport = m_transport;
-    auth->bearerToken(context, [auth, transport, url, body, guard,
-                                done = std::move(done)](std::expected<QString, SupabaseError> token) {
-        if (!token)
-            return done(std::unexpected(briefingFailure(token.error())));
-        if (!guard)
-            return;
-        const HTTPTransport::Request request{.url = *url,
-                                             .method = "POST",
-                                             .headers = {{"Authorization", "Bearer " + token->toUtf8()},
-                                                         {"Content-Type", "application/json"},
-                                                         {"Accept", "application/json"}},
-                                             .body = body,
-                                             .timeout = briefingTimeout};
-        transport->send(request, guard,
-                        [auth, done](std::expected<HTTPTransport::Response, TransportError> reply) {
-                            if (!reply)
-                                return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::transport,
-                                                                          .transport = reply.error()}));
-                            if (reply->status >= 200 && reply->status <= 299)
-                                return done({});
-                            if (reply->status != 401)
-                                return done(std::unexpected(
-                                    BriefingRefusal{.status = reply->status, .code = errorMember(reply->body)}));
-                            // A refused sign-in is no refusal of the briefing.
-                            if (!asksForCode(reply->body))
-                                return done(std::unexpected(
-                                    SupabaseError::rejection(reply->status, errorMember(reply->body))));
-                            if (auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn)
-                                auth->setPhase({.kind = SupabaseAuth::Phase::Kind::needsCode,
-                                                .email = auth->phase().email,
-                                                .message = {}});
-                            done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
-                        });
-    });
+    writeRows("POST", u"tavrin_services"_s, std::nullopt,
+              QJsonObject{{u"service_id"_s, platformID}, {u"user_id"_s, bodyID(userID)}}, context, std::move(done));
 }

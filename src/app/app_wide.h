@@ -21,6 +21,7 @@
 
 class Defaults;
 class ForgeServices;
+class SupabaseAuth;
 class SystemAppearance;
 
 // The settings, services and status that every bench window shares. One
@@ -96,6 +97,10 @@ public:
     // none until it lends them.
     ForgeServices* forges() const { return forges_; }
     void setForges(ForgeServices* forges) { forges_ = forges; }
+    // The one session with the hosted account, lent by its owner for the
+    // app's run; none until it lends it.
+    SupabaseAuth* account() const { return account_; }
+    void setAccount(SupabaseAuth* account) { account_ = account; }
 
     ThemePreference themePreference() const { return themePreference_; }
     void setThemePreference(ThemePreference value);
@@ -224,6 +229,7 @@ private:
     Defaults& defaults_;
     AgentChanges agentChanges_;
     ForgeServices* forges_ = nullptr;
+    SupabaseAuth* account_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;
     Theme systemTheme_ = Theme::dark;
     Tint tint_ = Tint::tavrin;

@@ -1,5 +1,6 @@
 #include "bench/bench_window_group.h"
 
+#include "account/supabase_auth.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
@@ -31,11 +32,15 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch, QObject* parent)
     : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
-      m_forges(new ForgeServices(app.wide().defaults())),
+      m_forges(new ForgeServices(app.wide().defaults())), m_accountTransport(new HTTPTransport),
+      // Signed in from the start when the keychain holds a refresh token.
+      m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
+                                 *m_accountTransport, app.wide().syncEmail())),
       m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
 {
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
+    app.wide().setAccount(m_account.get());
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
@@ -45,6 +50,7 @@ BenchWindowGroup::~BenchWindowGroup()
     for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))
         delete root.data();
     m_app.wide().setForges(nullptr);
+    m_app.wide().setAccount(nullptr);
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()

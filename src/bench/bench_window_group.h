@@ -17,6 +17,8 @@ class BenchWindows;
 class ContactClient;
 class Defaults;
 class ForgeServices;
+class HTTPTransport;
+class SupabaseAuth;
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
 // as the last run left them), keeps their values and places when the app
@@ -72,8 +74,11 @@ private:
     QPointer<BenchBackground> m_background;
     // The lead's badge count, which every window's title shows.
     int m_badge = 0;
-    // Shared by every window: the forges with the deploys watched, and the bug
-    // report's way out. The forges go after the windows that use them.
+    // Shared by every window: the forges with the deploys watched, the one
+    // session with the hosted account, and the bug report's way out. They go
+    // after the windows that use them.
     std::unique_ptr<ForgeServices> m_forges;
+    std::unique_ptr<HTTPTransport> m_accountTransport;
+    std::unique_ptr<SupabaseAuth> m_account;
     ContactClient* m_contact;
 };

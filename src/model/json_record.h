@@ -42,7 +42,7 @@ template <JsonRecord T> struct StoreValue<QList<T>> {
     }
 };
 
-namespace JsonFields {
+namespace JsonRecordFields {
 
 // The text under `key`, absent when the key is missing or holds no text.
 inline std::optional<QString> optionalText(const QJsonObject& object, QLatin1StringView key)
@@ -58,4 +58,4 @@ inline void insertOptional(QJsonObject& object, QLatin1StringView key, const std
         object.insert(key, *text);
 }
 
-} // namespace JsonFields
+} // namespace JsonRecordFields

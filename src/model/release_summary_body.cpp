@@ -88,7 +88,7 @@ std::expected<std::optional<QList<BriefingItem>>, DecodingError> optionalItems(c
 QJsonObject itemJson(const BriefingItem& item)
 {
     QJsonObject object{{"title"_L1, item.title}};
-    JsonFields::insertOptional(object, "detail"_L1, item.detail);
+    JsonRecordFields::insertOptional(object, "detail"_L1, item.detail);
     if (item.symbols)
         object.insert("symbols"_L1, QJsonArray::fromStringList(*item.symbols));
     return object;
@@ -152,7 +152,7 @@ QJsonObject ReleaseSummaryBody::toJson() const
     insertItems(object, "breaking"_L1, breaking);
     insertItems(object, "deprecations"_L1, deprecations);
     insertItems(object, "notable"_L1, notable);
-    JsonFields::insertOptional(object, "migrationUrl"_L1, migrationUrl);
+    JsonRecordFields::insertOptional(object, "migrationUrl"_L1, migrationUrl);
     return object;
 }
 

@@ -19,10 +19,10 @@ QString UpgradeBlocker::sentence(const QString& packageName) const
 QJsonObject UpgradeBlocker::toJson() const
 {
     QJsonObject object{{"name"_L1, name}};
-    JsonFields::insertOptional(object, "installedVersion"_L1, installedVersion);
-    JsonFields::insertOptional(object, "constraint"_L1, constraint);
-    JsonFields::insertOptional(object, "kind"_L1, kind);
-    JsonFields::insertOptional(object, "direction"_L1, direction);
+    JsonRecordFields::insertOptional(object, "installedVersion"_L1, installedVersion);
+    JsonRecordFields::insertOptional(object, "constraint"_L1, constraint);
+    JsonRecordFields::insertOptional(object, "kind"_L1, kind);
+    JsonRecordFields::insertOptional(object, "direction"_L1, direction);
     return object;
 }
 

@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 QJsonObject UpgradeStep::toJson() const
 {
     QJsonObject object{{"name"_L1, name}, {"to"_L1, to}};
-    JsonFields::insertOptional(object, "from"_L1, from);
-    JsonFields::insertOptional(object, "kind"_L1, kind);
+    JsonRecordFields::insertOptional(object, "from"_L1, from);
+    JsonRecordFields::insertOptional(object, "kind"_L1, kind);
     return object;
 }
 

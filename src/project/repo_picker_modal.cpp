@@ -143,6 +143,7 @@ void RepoPickerModal::showState()
     m_footer->setText(m_state.footerNote());
     m_footer->setColour(StyledLabel::role(m_state.placementProblem() ? &Palette::danger : &Palette::dim));
     m_disconnect->setVisible(m_state.hasRemote());
+    m_disconnect->setEnabled(!m_state.isPlacing());
     m_connect->setEnabled(m_state.canConnect());
 }
 

@@ -75,22 +75,42 @@ void RepoPickerState::connectSelected()
         return;
     m_placementProblem.reset();
     const RepositorySummary& picked = *m_selected;
-    const auto placed =
-        ProjectPlacement::place(*project, picked.ownerLogin, picked.name, picked.packagesOnly ? QString() : picked.id,
-                                m_provider, m_context, m_appState.wide());
-    if (!placed) {
-        m_placementProblem = placed.error().message();
-        Q_EMIT changed();
-        return;
-    }
-    close();
+    startPlacing(QStringLiteral("Placing ") + picked.ownerLogin + u'/' + picked.name + QStringLiteral(" in Tavrin…"));
+    ProjectPlacement::place(*project, picked.ownerLogin, picked.name, picked.packagesOnly ? QString() : picked.id,
+                            m_provider, m_context, m_appState.wide().account(), m_appState.wide(), this,
+                            [this](std::expected<void, ProjectPlacement::Failure> placed) {
+                                finishPlacing(placed, QString());
+                            });
 }
 
 void RepoPickerState::disconnectRepository()
 {
-    if (Project* project = this->project())
-        ProjectPlacement::remove(*project, m_context, m_appState.wide());
-    close();
+    Project* project = this->project();
+    if (!project)
+        return close();
+    if (isPlacing())
+        return;
+    m_placementProblem.reset();
+    startPlacing(QStringLiteral("Taking it out of Tavrin…"));
+    ProjectPlacement::remove(*project, m_context, m_appState.wide().account(), m_appState.wide(), this,
+                             [this](std::expected<void, ProjectPlacement::Failure> removed) {
+                                 finishPlacing(removed, QStringLiteral("Disconnected here, but still in Tavrin: "));
+                             });
+}
+
+void RepoPickerState::startPlacing(const QString& waiting)
+{
+    m_waiting = waiting;
+    Q_EMIT changed();
+}
+
+void RepoPickerState::finishPlacing(const std::expected<void, ProjectPlacement::Failure>& result, const QString& lead)
+{
+    m_waiting.reset();
+    if (result)
+        return close();
+    m_placementProblem = lead + ProjectPlacement::message(result.error());
+    Q_EMIT changed();
 }
 
 void RepoPickerState::close()
@@ -102,6 +122,8 @@ QString RepoPickerState::footerNote() const
 {
     if (m_placementProblem)
         return *m_placementProblem;
+    if (m_waiting)
+        return *m_waiting;
     if (!m_selected)
         return QStringLiteral("Select a repository");
     return QStringLiteral("Connecting ") + m_selected->ownerLogin + QLatin1Char('/') + m_selected->name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/project_placement.h"
 #include "forge/forge.h"
 #include "model/bench_by_repo.h"
 #include "model/provider.h"
@@ -59,16 +60,20 @@ public:
     // does nothing.
     void choose(Provider provider);
     void select(const RepositorySummary& repository);
-    // Ties the picked repository to the project and closes, or shows why not.
+    // Ties the picked repository to the project, places it in the account and
+    // closes, or shows why not.
     void connectSelected();
-    // Unties the project's repository and closes.
+    // Unties the project's repository, takes it out of the account and
+    // closes, or shows that the account still has it.
     void disconnectRepository();
+    // A placement or removal is waiting for the account.
+    bool isPlacing() const { return m_waiting.has_value(); }
     void close();
 
     QString footerNote() const;
     // A pick other than the project's own repository: connecting that again
     // would only drop its cached requests and what the last read found.
-    bool canConnect() const { return m_selected && !isCurrent(*m_selected); }
+    bool canConnect() const { return m_selected && !isCurrent(*m_selected) && !isPlacing(); }
     // The project has a live repository.
     bool hasRemote() const;
     // The row's repository is the project's own.
@@ -82,6 +87,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void startPlacing(const QString& waiting);
+    // Closes after a success, else shows the failure after `lead`.
+    void finishPlacing(const std::expected<void, ProjectPlacement::Failure>& result, const QString& lead);
     // provider ":" owner "/" name, for the tab in front.
     QString keyOf(const RepositorySummary& repository) const;
 
@@ -92,6 +100,8 @@ private:
     Phase m_phase = Loading{};
     std::optional<RepositorySummary> m_selected;
     std::optional<QString> m_placementProblem;
+    // What the footer says while the account is asked.
+    std::optional<QString> m_waiting;
     Provider m_provider = Provider::github;
     int m_generation = 0;
 };

@@ -7,6 +7,9 @@
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
+#include <QJsonDocument>
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,6 +74,16 @@ protected:
         return TokenStore(keychain).read(SupabaseAuth::refreshTokenItem.toString());
     }
 
+    // The requests to paths that start with `prefix`, in order.
+    QList<LoopbackHttpServer::Request> requestsTo(const QByteArray& prefix) const
+    {
+        QList<LoopbackHttpServer::Request> found;
+        for (const auto& request : standIn->requests())
+            if (request.path().startsWith(prefix))
+                found.append(request);
+        return found;
+    }
+
     QDateTime now = QDateTime::currentDateTimeUtc();
     Keychain keychain = freshTestKeychain();
     HTTPTransport transport;
@@ -78,8 +91,8 @@ protected:
     QByteArray userID;
 };
 
-// A session signed in with the password and a client over it.
-class SignedInFixture : public AccountFixture {
+// A signed-in session and a client over it, for the account's operations.
+class SignedInAccount : public AccountFixture {
 protected:
     void SetUp() override
     {
@@ -87,9 +100,27 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         auth = signedIn();
+        ASSERT_EQ(auth->phase().kind, SupabaseAuth::Phase::Kind::signedIn);
         client = std::make_unique<TavrinClient>(*auth, transport);
+        account = QUuid::fromString(QString::fromLatin1(userID));
+    }
+
+    // A client operation that ends in a Done, run to its answer.
+    template <typename T, typename Operation> std::expected<T, SupabaseError> run(Operation operation)
+    {
+        return await<T>([&](QObject* context, auto done) { operation(*client, context, done); });
+    }
+
+    // The JSON body of each request to paths starting with `prefix`.
+    QList<QJsonValue> bodiesTo(const QByteArray& prefix) const
+    {
+        QList<QJsonValue> bodies;
+        for (const auto& request : requestsTo(prefix))
+            bodies.append(request.body.isEmpty() ? QJsonValue() : QJsonValue::fromVariant(QJsonDocument::fromJson(request.body).toVariant()));
+        return bodies;
     }
 
     std::unique_ptr<SupabaseAuth> auth;
     std::unique_ptr<TavrinClient> client;
+    QUuid account;
 };

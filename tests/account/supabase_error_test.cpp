@@ -73,9 +73,9 @@ TEST(SupabaseError, ADuplicateIsA409OrTheUniqueViolationCode)
     EXPECT_TRUE(SupabaseError::rejection(409, std::nullopt).isDuplicate());
     EXPECT_TRUE(SupabaseError::rejection(400, uR"({"code":"23505"})"_s).isDuplicate());
     EXPECT_FALSE(SupabaseError::rejection(400, uR"({"code":"23503"})"_s).isDuplicate());
-    // The digits alone, say in a message about a row numbered so, are no duplicate.
-    EXPECT_FALSE(SupabaseError::rejection(400, uR"({"message":"row 23505 is bad"})"_s).isDuplicate());
-    SupabaseError wrapped = SupabaseError::rejection(400, uR"({"code":"23505"})"_s);
-    wrapped.view = u"tavrin_packages"_s;
-    EXPECT_TRUE(wrapped.isDuplicate());
+    // The code counts only as the JSON string a refusal writes it as.
+    EXPECT_FALSE(SupabaseError::rejection(400, u"key 23505 of another kind"_s).isDuplicate());
+    SupabaseError written = SupabaseError::rejection(400, uR"({"code":"23505","message":"duplicate key"})"_s);
+    written.view = u"tavrin_packages"_s;
+    EXPECT_TRUE(written.isDuplicate());
 }

@@ -30,11 +30,11 @@ QJsonArray packages(int count)
     return rows;
 }
 
-class TavrinClientTest : public SignedInFixture {
+class TavrinClientTest : public SignedInAccount {
 protected:
     void SetUp() override
     {
-        SignedInFixture::SetUp();
+        SignedInAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         token = *auth->accessToken();
@@ -55,14 +55,7 @@ protected:
         });
     }
 
-    QList<LoopbackHttpServer::Request> tableRequests() const
-    {
-        QList<LoopbackHttpServer::Request> found;
-        for (const auto& request : standIn->requests())
-            if (request.path().startsWith("/rest/v1/"))
-                found.append(request);
-        return found;
-    }
+    QList<LoopbackHttpServer::Request> tableRequests() const { return requestsTo("/rest/v1/"); }
 
     QString token;
 };

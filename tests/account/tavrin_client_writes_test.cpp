@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class TavrinClientWritesTest : public SignedInFixture {
+class TavrinClientWritesTest : public SignedInAccount {
 protected:
     QUuid user() const { return QUuid::fromString(QString::fromLatin1(userID)); }
 
@@ -119,9 +119,9 @@ TEST_F(TavrinClientWritesTest, ARefusedBriefingCarriesItsStatusAndCode)
         BriefingRefusal refusal;
     };
     const QList<Case> cases{
-        {"code", [](AccountStandIn& s) { s.refuseNextBriefing(503, u"unknown_versions"_s); }, u"npm"_s,
+        {"code", [](AccountStandIn& s) { s.webApi().refuseNextBriefing(503, u"unknown_versions"_s); }, u"npm"_s,
          {503, u"unknown_versions"_s}},
-        {"no code", [](AccountStandIn& s) { s.refuseNextBriefing(429, std::nullopt); }, u"npm"_s, {429, std::nullopt}},
+        {"no code", [](AccountStandIn& s) { s.webApi().refuseNextBriefing(429, std::nullopt); }, u"npm"_s, {429, std::nullopt}},
         {"service's own check", [](AccountStandIn&) {}, u"cargo"_s, {400, u"unsupported_registry"_s}},
         {"html page", [](AccountStandIn& s) { s.inject("/api/", AccountStandIn::Fault::htmlPage); }, u"npm"_s,
          {502, std::nullopt}},

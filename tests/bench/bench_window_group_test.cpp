@@ -5,13 +5,16 @@
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
+#include "account/supabase_auth.h"
 #include "bench/modal_layer.h"
+#include "forge/token_store.h"
 #include "bench/root_view.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
+#include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +188,36 @@ TEST_F(BenchWindowGroupTest, AnUnreadableListOfWindowsOpensOneNewWindow)
     ASSERT_EQ(windows.group.windows().size(), 1);
     EXPECT_FALSE(windows.group.windows().first()->value().seed);
     windows.group.closeAll();
+}
+
+TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const QString item = SupabaseAuth::refreshTokenItem.toString();
+    {
+        ASSERT_TRUE(TokenStore::standard().removeAccount(item));
+        Windows windows(app);
+        ASSERT_NE(app.wide().account(), nullptr);
+        EXPECT_EQ(app.wide().account()->phase().kind, SupabaseAuth::Phase::Kind::signedOut);
+    }
+    EXPECT_EQ(app.wide().account(), nullptr) << "the session goes with the group";
+
+    app.wide().setSyncEmail(u"ada@example.com"_s);
+    ASSERT_TRUE(TokenStore::standard().save(u"stored-refresh-token"_s, item));
+    {
+        Windows windows(app);
+        windows.group.restore();
+        // Every window reads the same session, signed in before any request.
+        const SupabaseAuth* account = windows.group.windows().first()->state().wide().account();
+        EXPECT_EQ(account, app.wide().account());
+        EXPECT_EQ(account->phase(), (SupabaseAuth::Phase{.kind = SupabaseAuth::Phase::Kind::signedIn,
+                                                        .email = u"ada@example.com"_s, .message = {}}));
+        EXPECT_FALSE(account->accessToken());
+    }
+    EXPECT_TRUE(TokenStore::standard().removeAccount(item));
+    app.wide().setSyncEmail(std::nullopt);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "demo_screens_fixture.h"
 #include "forge_modal_fixture.h"
 
+#include "account/supabase_auth.h"
 #include "project/new_change_modal.h"
 #include "project/provider_tabs.h"
 #include "project/repo_picker_modal.h"
 #include "project/repo_row.h"
+#include "ui/quiet_button.h"
+#include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
 #include <QTest>
@@ -121,6 +124,26 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
                                                       .forge = [this](Provider) { return stalledForge(); }});
         renderEveryLook(host, QStringLiteral("picker-busy"));
         delete modal;
+    }
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    {
+        // A disconnect waiting for an account that does not answer.
+        const Keychain keychain = freshTestKeychain();
+        ASSERT_TRUE(TokenStore(keychain).save(QStringLiteral("refresh"), SupabaseAuth::refreshTokenItem.toString()));
+        HTTPTransport transport;
+        SupabaseAuth account({.baseURL = stalled.baseAddress(), .anonKey = "key", .siteURL = stalled.baseAddress()},
+                             TokenStore(keychain), transport, std::nullopt);
+        wide.setAccount(&account);
+        RepoPickerModal* modal = picker(projects[0], forges.pickerSources());
+        ASSERT_TRUE(waitUntil([&] { return modal->rows().size() == 4; }));
+        QTest::mouseClick(modal->disconnectButton(), Qt::LeftButton);
+        ASSERT_TRUE(modal->state().isPlacing());
+        renderEveryLook(host, QStringLiteral("picker-disconnecting"));
+        delete modal;
+        wide.setAccount(nullptr);
+        (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
     }
 }
 

@@ -1,5 +1,8 @@
 #include "forge_modal_fixture.h"
 
+#include "account/supabase_auth.h"
+#include "support/secret_service_test.h"
+
 #include "model/pull_request_cache.h"
 #include "project/provider_tabs.h"
 #include "project/repo_picker_modal.h"
@@ -186,6 +189,39 @@ TEST_F(RepoPickerModalTest, ARepositoryConnectedElsewhereAfterThePickIsRefusedWi
     EXPECT_EQ(modal->footerText(), QStringLiteral("mona/harbor already backs Lighthouse. Disconnect it there first."));
     EXPECT_TRUE(state.repoPickerProjectID());
     EXPECT_EQ(project->remote(), nullptr);
+}
+
+TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItStillHasTheRepository)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // A session whose backend takes the renewal and never answers, until it
+    // is gone.
+    auto backend = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) { return std::nullopt; });
+    const Keychain keychain = freshTestKeychain();
+    ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_qs, SupabaseAuth::refreshTokenItem.toString()));
+    HTTPTransport transport;
+    SupabaseAuth account({.baseURL = backend->baseAddress(), .anonKey = "key", .siteURL = backend->baseAddress()},
+                         TokenStore(keychain), transport, std::nullopt);
+    wide.setAccount(&account);
+
+    Project* project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("mona"), QStringLiteral("harbor"));
+    ASSERT_TRUE(context->save());
+    RepoPickerModal* modal = open(project);
+    QTest::mouseClick(modal->disconnectButton(), Qt::LeftButton);
+    EXPECT_EQ(project->remote(), nullptr) << "the bench lets go first";
+    ASSERT_TRUE(waitUntil([&] { return backend->connections() > 0; }));
+    EXPECT_EQ(modal->footerText(), QStringLiteral("Taking it out of Tavrin…"));
+    EXPECT_TRUE(state.repoPickerProjectID()) << "the picker waits for the account";
+
+    backend = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return modal->footerText() != QStringLiteral("Taking it out of Tavrin…"); }));
+    EXPECT_TRUE(modal->footerText().startsWith(QStringLiteral("Disconnected here, but still in Tavrin: ")))
+        << modal->footerText().toStdString();
+    EXPECT_TRUE(state.repoPickerProjectID());
+    wide.setAccount(nullptr);
+    (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST_F(BriefingViewTest, ARefusedAskShowsWhyInOrangeUntilTheNextAsk)
 {
     show(u"1.0.0"_s);
     render(panel, u"briefing-empty"_s);
-    standIn->refuseNextBriefing(429, std::nullopt);
+    standIn->webApi().refuseNextBriefing(429, std::nullopt);
     auto* ask = part<KitButton>(u"briefingAsk"_s);
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->toolTip(), u"Ask Tavrin to write it"_s);

@@ -8,11 +8,11 @@
 
 // A signed-in session against the account's stand-in and a window for a stack
 // screen, counting the stack refreshes and dismissals the screen asks for.
-class SheetFixture : public SignedInFixture {
+class SheetFixture : public SignedInAccount {
 protected:
     void SetUp() override
     {
-        SignedInFixture::SetUp();
+        SignedInAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         // Room for the widest card at the larger text scale.

@@ -47,7 +47,7 @@ create table tavrbench.tavrin_packages (
   user_id uuid not null default auth.uid() references auth.users on delete cascade,
   name text, package_name text not null, registry text not null default 'npm',
   installed_version text, latest_version text, versions_by_repo jsonb, skipped_version text,
-  homepage text, description text, projects text[], last_checked timestamptz,
+  homepage text, description text, projects text[], last_checked timestamptz, sort_order integer,
   created_at timestamptz not null default now(),
   unique (user_id, registry, package_name));
 create table tavrbench.tavrin_projects (
@@ -80,7 +80,7 @@ create table tavrbench.tavrin_lockfiles (
   primary key (user_id, repo, registry));
 create table tavrbench.tavrin_profile (
   id uuid primary key default auth.uid() references auth.users on delete cascade,
-  scan_repos text[],
+  email text not null default '', include_prerelease boolean not null default false, scan_repos text[],
   created_at timestamptz not null default now());
 create table tavrbench.tavrin_github_accounts (
   id uuid primary key default gen_random_uuid(),

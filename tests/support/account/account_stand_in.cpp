@@ -44,6 +44,8 @@ Answer faultAnswer(AccountStandIn::Fault fault)
         return Answer::json(503, R"({"message":"The service is unavailable, try again later"})");
     case AccountStandIn::Fault::tooManyRequests:
         return authRefusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+    case AccountStandIn::Fault::wrongShape:
+        return Answer::json(200, R"({"rows":[{"id":7}],"repos":"none","installations":{}})");
     }
     return {};
 }
@@ -69,7 +71,7 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
 }
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
-    : m_database(std::move(database)), m_rows(std::move(rows)), m_secret(randomSecret())
+    : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret())
 {
     m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
                                     {QStringLiteral("role"), QStringLiteral("anon")},
@@ -164,8 +166,18 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
             return std::nullopt;
         return faultAnswer(fault);
     }
-    if (path.startsWith("/api/"))
-        return webApi(request, path.sliced(5));
+    // The web API is a site of its own: no API key, and a message may come
+    // from someone signed out.
+    if (path.startsWith("/api/")) {
+        QJsonObject claims;
+        if (request.headers.contains("authorization")) {
+            const auto verified = bearer(request, Service::webApi);
+            if (!verified)
+                return verified.error();
+            claims = *verified;
+        }
+        return m_web.answer(request, path.sliced(5), claims);
+    }
     // The gateway in front of both services turns away requests without the key.
     if (request.headers.value("apikey") != m_anonKey)
         return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
@@ -185,18 +197,14 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
 {
     const QByteArray header = request.headers.value("authorization");
     const auto refuse = [service](const QString& why) {
-        switch (service) {
-        case Service::rowTables:
-            return std::unexpected(Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
-                                                              {QStringLiteral("details"), QJsonValue()},
-                                                              {QStringLiteral("hint"), QJsonValue()},
-                                                              {QStringLiteral("message"), why}})));
-        case Service::webApi:
+        if (service == Service::webApi)
             return std::unexpected(Answer::json(401, compact({{QStringLiteral("error"), why}})));
-        case Service::auth:
-            break;
-        }
-        return std::unexpected(authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
+        return std::unexpected(service == Service::rowTables
+                                   ? Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
+                                                                {QStringLiteral("details"), QJsonValue()},
+                                                                {QStringLiteral("hint"), QJsonValue()},
+                                                                {QStringLiteral("message"), why}}))
+                                   : authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
     };
     if (!header.startsWith("Bearer "))
         return refuse(QStringLiteral("No authorization header"));

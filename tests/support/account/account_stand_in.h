@@ -2,6 +2,7 @@
 
 #include "support/account/account_database.h"
 #include "support/account/row_table_routes.h"
+#include "support/account/web_api_routes.h"
 #include "support/loopback_http_server.h"
 
 #include <QJsonArray>
@@ -31,6 +32,8 @@ public:
         serverError,
         // 429, as the service's rate limit.
         tooManyRequests,
+        // 200 with a JSON object where rows or a record were expected.
+        wrongShape,
     };
     enum class FactorStatus { verified, unverified };
     struct Factor {
@@ -41,7 +44,8 @@ public:
 
     static std::expected<std::unique_ptr<AccountStandIn>, QString> create();
 
-    // "http://127.0.0.1:<port>/", under which "auth/v1" and "rest/v1" lie.
+    // "http://127.0.0.1:<port>/", under which "auth/v1" and "rest/v1" lie,
+    // and the account web API's "api/".
     QUrl baseAddress() const { return m_server->baseAddress(); }
     // The anonymous key every request must carry as "apikey".
     const QByteArray& anonKey() const { return m_anonKey; }
@@ -66,16 +70,15 @@ public:
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
 
-    // The next request to write a briefing is refused with `status` and, when
-    // given, `code` as its "error".
-    void refuseNextBriefing(int status, std::optional<QString> code);
+    // The account web API, to set its answers and read what it was given.
+    WebApiRoutes& webApi() { return m_web; }
 
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
 
 private:
-    // The services word their refusals of a bad token differently.
+    // The two services word their refusals of a bad token differently.
     enum class Service { auth, rowTables, webApi };
     struct Injection {
         QByteArray path;
@@ -90,9 +93,6 @@ private:
     LoopbackHttpServer::Answer grant(const LoopbackHttpServer::Request& request);
     LoopbackHttpServer::Answer factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
                                       const QByteArray& factorID, const QByteArray& action);
-    // The account web API under "api/", which takes no "apikey".
-    LoopbackHttpServer::Answer webApi(const LoopbackHttpServer::Request& request, const QByteArray& path);
-    LoopbackHttpServer::Answer briefing(const LoopbackHttpServer::Request& request, const QByteArray& userID);
     LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal);
     QJsonObject user(const QByteArray& userID);
     // The claims of the request's bearer token, or the refusal to send.
@@ -102,11 +102,11 @@ private:
 
     std::unique_ptr<AccountDatabase> m_database;
     RowTableRoutes m_rows;
+    WebApiRoutes m_web;
     QByteArray m_secret;
     QByteArray m_anonKey;
     qint64 m_tokenLifetime = 3600;
     qint64 m_clockSkew = 0;
     QList<Injection> m_injections;
-    std::optional<std::pair<int, std::optional<QString>>> m_briefingRefusal;
     std::unique_ptr<LoopbackHttpServer> m_server;
 };
