@@ -219,6 +219,13 @@ public:
     // Whether a coding agent is working in a folder; set by the window from
     // its agent sessions. None busy when unset.
     std::function<bool(const QString& folder)> isAgentBusy;
+    // Ends the coding agents of a folder; set by the window from its agent
+    // sessions. Nothing is ended when unset.
+    std::function<void(const QString& folder)> endAgents;
+    // Takes a worktree that git removed out of everything that points at it:
+    // the agent pane's choice, its hand-off record and the agents in it. Only
+    // ever after git removed it, so a worktree git kept loses nothing.
+    void forgetWorktree(const QString& folder);
 
     // The open repository: its link's id and its folder. Reads its
     // checkouts; both absent closes it.
@@ -267,6 +274,25 @@ public:
 
     // The app's hand-off records by worktree path, shared with every window.
     HandoffStore& handoffs() const { return m_handoffs; }
+    // What the agent of a handed-over task starts with: its worktree, the
+    // agent chosen there, the first prompt and whether the chat was asked for.
+    struct AgentStart {
+        QString folder;
+        CodingAgent agent = CodingAgent::claude;
+        QString prompt;
+        bool inChat = false;
+    };
+    // Starts a handed-over task's agent, and calls `taken` once the agent has
+    // taken the task or could not; set by the window from its agent sessions.
+    // Without it a hand-over ends once its record is written.
+    std::function<void(const AgentStart& start, std::function<void()> taken)> startAgent;
+    // Hands a task to its agent on the task's branch: in the checkout on that
+    // branch, else in a worktree made for it from the brief's base (the
+    // default branch, else "main"). The hand-off is recorded and the agent
+    // pane shown before the agent starts. One worktree is made at a time: a
+    // hand-over that would need another meanwhile is refused with a notice.
+    // `done` is called exactly once, when the hand-over ended in any way.
+    void handOffTask(const AgentHandoff::Brief& brief, std::function<void()> done);
     // The after-turn publish of a handed-off checkout, set by the window;
     // calls its last argument once when it ends, in every outcome.
     std::function<void(const QString& path, CodingAgent agent, std::function<void()> finished)> afterTurn;
@@ -561,6 +587,11 @@ private:
     // another path included, else links it.
     void openOrLink(const QString& folder);
     void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
+    // Records the hand-over for the checkout at `folder`, shows it with the
+    // agent pane, and starts the agent there.
+    void startHandedTask(const AgentHandoff::Brief& brief, const QString& folder, std::function<void()> done);
+    // The branch a hand-over starts from.
+    QString handOverBase(const AgentHandoff::Brief& brief);
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};
