@@ -68,8 +68,11 @@ PtyProcess::~PtyProcess()
 
 std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int rows, int columns)
 {
-    if (m_processId)
-        return std::unexpected(TerminalError(QStringLiteral("This terminal has already started a program.")));
+    if (m_running)
+        return std::unexpected(TerminalError(QStringLiteral("This terminal's program is still running.")));
+    // A program that ended may be followed by another on a fresh terminal.
+    closeTerminal();
+    m_exitWatch.reset();
     std::vector<QByteArray> argumentBytes = ptyBytes(QStringList{launch.program} + launch.arguments);
     std::vector<QByteArray> environmentBytes = ptyBytes(launch.environment);
     std::vector<char*> argv = ptyPointers(argumentBytes);

@@ -38,8 +38,9 @@ public:
     // Ends the program the way `terminate` does.
     ~PtyProcess() override;
 
-    // Starts the program on a pseudo-terminal of `rows` by `columns`. A program
-    // that cannot be run writes why into the terminal and ends with 127.
+    // Starts the program on a pseudo-terminal of `rows` by `columns`, also
+    // again once the one before ended. A program that cannot be run writes
+    // why into the terminal and ends with 127.
     std::expected<void, TerminalError> start(const Launch& launch, int rows, int columns);
     // The child's process id, 0 before a start.
     int processId() const { return m_processId; }

@@ -16,7 +16,10 @@ Terminal::Terminal(int rows, int columns, QObject* parent) : QObject(parent), m_
 std::expected<void, TerminalError> Terminal::start(const PtyProcess::Launch& launch)
 {
     auto started = m_process.start(launch, m_screen.rows(), m_screen.columns());
-    if (!started)
+    if (started) {
+        m_exitCode.reset();
+        m_ended = false;
+    } else
         m_screen.write(started.error().message().toUtf8() + "\r\n");
     return started;
 }

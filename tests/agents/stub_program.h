@@ -21,13 +21,32 @@ public:
     QString root() const { return m_root.path(); }
 
     // A program `name` in the stubs' folder that records its arguments.
-    void add(const QString& name) const
+    void add(const QString& name) const { write(name, "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n"); }
+
+    // A program `name` in the stubs' folder that runs `script` with /bin/sh.
+    void write(const QString& name, const QByteArray& script) const
     {
         QFile file(bin() + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n");
+        file.write("#!/bin/sh\n" + script);
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The arguments recorded in `file`, one per NUL-terminated record.
+    static QStringList recordedArguments(const QString& path)
+    {
+        QStringList arguments;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return arguments;
+        QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            return arguments;
+        bytes.chop(1);
+        for (const QByteArray& word : bytes.split('\0'))
+            arguments << QString::fromUtf8(word);
+        return arguments;
     }
 
     struct Run {
@@ -49,17 +68,9 @@ public:
         shell.setProcessEnvironment(environment);
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), text});
         shell.waitForFinished();
-        Run run{.status = shell.exitCode(), .stderr = QString::fromUtf8(shell.readAllStandardError())};
-        QFile file(record);
-        if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            bytes.chop(1);
-            if (!bytes.isEmpty() || file.size() > 0) {
-                for (const QByteArray& word : bytes.split('\0'))
-                    run.arguments << QString::fromUtf8(word);
-            }
-        }
-        return run;
+        return {.status = shell.exitCode(),
+                .arguments = recordedArguments(record),
+                .stderr = QString::fromUtf8(shell.readAllStandardError())};
     }
 
 private:

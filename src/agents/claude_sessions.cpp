@@ -1,0 +1,213 @@
+#include "agents/claude_sessions.h"
+
+#include "code/workspace/agent_signal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+QString claudeSessionsAgentName(CodingAgent agent)
+{
+    return agent == CodingAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
+}
+
+} // namespace
+
+ClaudeSessions::ClaudeSessions(Timing timing, QObject* parent) : QObject(parent), m_timing(timing)
+{
+    m_signalWatch.setInterval(m_timing.poll);
+    connect(&m_signalWatch, &QTimer::timeout, this, [this] { poll(activity ? activity() : Activity::active); });
+}
+
+ClaudeSessions::~ClaudeSessions()
+{
+    // The sessions end with the registry; their ends tell nobody.
+    for (ClaudeSession* session : std::as_const(m_sessions))
+        session->onStateChange = nullptr;
+}
+
+ClaudeSessions& ClaudeSessions::shared()
+{
+    static QPointer<ClaudeSessions> registry;
+    if (!registry) {
+        registry = new ClaudeSessions(QCoreApplication::instance());
+        registry->activity = [] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive ? Activity::active
+                                                                                : Activity::background;
+        };
+    }
+    return *registry;
+}
+
+QString ClaudeSessions::key(const QString& checkout)
+{
+    return QDir::cleanPath(checkout);
+}
+
+ClaudeSession* ClaudeSessions::session(const QString& checkout) const
+{
+    return m_sessions.value(key(checkout));
+}
+
+ClaudeSession* ClaudeSessions::ensureSession(const QString& checkout, CodingAgent agent,
+                                             const std::optional<QString>& prompt)
+{
+    if (ClaudeSession* registered = session(checkout))
+        return registered;
+    const QString path = key(checkout);
+    return adopt(path, new ClaudeSession(path, agent, std::nullopt, prompt, this));
+}
+
+ClaudeSession* ClaudeSessions::start(const QString& checkout, std::optional<CodingAgent> agent,
+                                     const std::optional<QString>& resuming, const std::optional<QString>& prompt)
+{
+    const QString path = key(checkout);
+    ClaudeSession* before = m_sessions.value(path);
+    const CodingAgent chosen = agent.value_or(before ? before->agent() : CodingAgent::claude);
+    ClaudeSession* fresh = adopt(path, new ClaudeSession(path, chosen, resuming, prompt, this));
+    if (before) {
+        before->onStateChange = nullptr;
+        before->stop(m_timing.stopPatience, [before] { before->deleteLater(); });
+    }
+    return fresh;
+}
+
+ClaudeSession* ClaudeSessions::adopt(const QString& path, ClaudeSession* session)
+{
+    // Only the session registered for the checkout reports; one replaced or
+    // stopped meanwhile is past.
+    session->onStateChange = [this, path, session = QPointer(session)](const ClaudeSession::State& state) {
+        if (!session || m_sessions.value(path) != session)
+            return;
+        m_states.insert(path, state);
+        Q_EMIT changed(path);
+        if (!state.isRunning())
+            Q_EMIT turnEnded(path);
+    };
+    m_sessions.insert(path, session);
+    session->start(commandsIn ? commandsIn(path) : CommandsAllowed::Commands::ask);
+    startSignalWatch();
+    return session;
+}
+
+void ClaudeSessions::restart(const QString& checkout)
+{
+    if (ClaudeSession* registered = session(checkout))
+        registered->start(commandsIn ? commandsIn(registered->checkout()) : CommandsAllowed::Commands::ask);
+}
+
+void ClaudeSessions::stop(const QString& checkout, std::function<void()> done)
+{
+    const QString path = key(checkout);
+    const auto forget = [this, path, done = std::move(done)] {
+        if (ClaudeSession* registered = m_sessions.take(path))
+            registered->deleteLater();
+        m_states.remove(path);
+        m_needsYou.remove(path);
+        m_signals.remove(path);
+        m_lastSignal.remove(path);
+        Q_EMIT changed(path);
+        if (done)
+            done();
+    };
+    ClaudeSession* registered = m_sessions.value(path);
+    if (!registered || !registered->state().isRunning()) {
+        forget();
+        return;
+    }
+    registered->onStateChange = nullptr;
+    registered->stop(m_timing.stopPatience, forget);
+}
+
+std::optional<ClaudeSession::State> ClaudeSessions::state(const QString& checkout) const
+{
+    const auto found = m_states.constFind(key(checkout));
+    return found == m_states.cend() ? std::nullopt : std::optional(*found);
+}
+
+bool ClaudeSessions::isRunning(const QString& checkout) const
+{
+    const std::optional<ClaudeSession::State> recorded = state(checkout);
+    return recorded && recorded->isRunning();
+}
+
+int ClaudeSessions::runningSessions() const
+{
+    return int(std::ranges::count_if(m_states, &ClaudeSession::State::isRunning));
+}
+
+std::optional<AgentSignal::Kind> ClaudeSessions::needsYou(const QString& checkout) const
+{
+    const auto found = m_needsYou.constFind(key(checkout));
+    return found == m_needsYou.cend() ? std::nullopt : std::optional(*found);
+}
+
+int ClaudeSessions::signalCount(const QString& checkout) const
+{
+    return m_signals.value(key(checkout));
+}
+
+void ClaudeSessions::setWatching(const std::optional<QString>& checkout)
+{
+    m_watching = checkout ? std::optional(key(*checkout)) : std::nullopt;
+    if (m_watching && m_needsYou.remove(*m_watching))
+        Q_EMIT changed(*m_watching);
+}
+
+void ClaudeSessions::startSignalWatch()
+{
+    if (m_signalWatch.isActive())
+        return;
+    m_signalWatch.start();
+    QTimer::singleShot(0, this, [this] { poll(activity ? activity() : Activity::active); });
+}
+
+void ClaudeSessions::poll(Activity activity)
+{
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        const auto read = AgentSignal::readState(AgentSignal::stateFilePath(it.key()));
+        if (!read)
+            continue;
+        // A file is read again every pass; only a newer write is a new turn,
+        // and several writes between two passes count as the last one.
+        const auto last = m_lastSignal.constFind(it.key());
+        if (last != m_lastSignal.cend() && read->second <= *last)
+            continue;
+        m_lastSignal.insert(it.key(), read->second);
+        handleSignal(read->first, it.key(), it.value()->agent(), activity);
+    }
+    if (activity == Activity::active && m_watching && m_needsYou.remove(*m_watching))
+        Q_EMIT changed(*m_watching);
+}
+
+void ClaudeSessions::handleSignal(AgentSignal::Kind signal, const QString& checkout, CodingAgent agent,
+                                  Activity activity)
+{
+    const QString path = key(checkout);
+    ++m_signals[path];
+    Q_EMIT changed(path);
+    if (signal == AgentSignal::Kind::finished)
+        Q_EMIT turnEnded(path);
+    // The user is looking at that agent.
+    if (activity == Activity::active && m_watching == path)
+        return;
+    const bool told = m_needsYou.contains(path);
+    m_needsYou.insert(path, signal);
+    // Told already, and not looked since.
+    if (told)
+        return;
+    const QString place = QFileInfo(path).fileName();
+    const QString name = claudeSessionsAgentName(agent);
+    if (signal == AgentSignal::Kind::asking) {
+        const QString title = name + QStringLiteral(" is asking");
+        const QString body = QStringLiteral("It needs an answer in ") + place + u'.';
+        Q_EMIT announce(title, body, path);
+        Q_EMIT tellPhone(title, body, path);
+    } else {
+        Q_EMIT announce(name + QStringLiteral(" finished"), QStringLiteral("Its turn is done in ") + place + u'.', path);
+    }
+}
