@@ -1,5 +1,7 @@
 #include "bench/bench_code_section.h"
 
+#include "agents/claude_sessions.h"
+#include "agents/handed_agent.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
@@ -61,6 +63,15 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     findClones();
     workspace.openLooseFile = [](const QString& file) { LooseFileWindows::shared().open(file); };
+    // The agents of every window are the app's one registry's.
+    workspace.isAgentBusy = [](const QString& folder) { return ClaudeSessions::shared().isRunning(folder); };
+    workspace.endAgents = [](const QString& folder) { ClaudeSessions::shared().stop(folder); };
+    workspace.startAgent = [](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+        HandedAgent::start(ClaudeSessions::shared(), start, std::move(taken));
+    };
+    workspace.typeDraft = [](const QString& folder, CodingAgent agent, const QString& draft) {
+        HandedAgent::typeDraft(ClaudeSessions::shared(), folder, agent, draft);
+    };
     workspace.confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',

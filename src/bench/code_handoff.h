@@ -18,15 +18,14 @@ class CodeWorkspace;
 //
 // A request never runs anything in a checkout: a branch is shown only where a
 // checkout is already on it, and a branch name git would refuse is refused
-// here. Agents and terminals are not built yet: a task handed over, a draft
-// for the agent or a command for a terminal is said through `note` and
-// logged, and a hand-over's cover is taken down.
+// here. A task handed over goes to the workspace, which makes its worktree
+// and starts its agent; the hand-over's cover goes once that ended. A draft
+// goes to the agent of the checkout shown.
 class CodeHandoff : public QObject {
     Q_OBJECT
 
 public:
-    CodeHandoff(AppState& state, BenchCodeSection& code, std::function<void(const QString&)> note,
-                QObject* parent = nullptr);
+    CodeHandoff(AppState& state, BenchCodeSection& code, QObject* parent = nullptr);
 
 private:
     void carryOutCodeRequest();
@@ -37,9 +36,7 @@ private:
     void openCheckoutRequest();
     void offerMergedCleanup();
     void handleFileRequest();
-    void unavailable(const QString& sentence);
 
     AppState& m_state;
     BenchCodeSection& m_code;
-    std::function<void(const QString&)> m_note;
 };

@@ -169,6 +169,46 @@ TEST_F(HandoffTest, AWorkspaceThatGoesWhileItsWorktreeIsMadeStillEndsTheHandOver
     EXPECT_TRUE(m_starts.isEmpty());
 }
 
+// A draft reaches only the agent of the checkout shown, on the branch it was
+// meant for, and never starts an agent on the default branch.
+TEST_F(HandoffTest, ADraftGoesOnlyToTheAgentOfItsBranch)
+{
+    const QString tree = m_git.path(QStringLiteral("repo-glaze"));
+    m_git.git(QStringLiteral("repo"),
+              {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("glaze"), tree});
+    auto workspace = openRepository();
+    bool mainBusy = false;
+    workspace->isAgentBusy = [&](const QString& folder) { return mainBusy && folder == checkout(); };
+    QStringList typed;
+    workspace->typeDraft = [&](const QString& folder, CodingAgent, const QString& draft) {
+        typed.append(folder + u'|' + draft);
+    };
+    struct Case {
+        const char* name;
+        QString shown;
+        std::optional<QString> branch;
+        bool agentOnMain;
+        bool typesIt;
+    };
+    const QList<Case> cases{
+        {"its own branch", tree, QStringLiteral("glaze"), false, true},
+        {"no branch named", tree, std::nullopt, false, true},
+        {"another branch's checkout", tree, QStringLiteral("kiln"), false, false},
+        {"the default branch without an agent", checkout(), std::nullopt, false, false},
+        {"the default branch with an agent at work", checkout(), QStringLiteral("main"), true, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(workspace->openCheckout(test.shown));
+        mainBusy = test.agentOnMain;
+        typed.clear();
+        workspace->layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
+        workspace->showAgent(QStringLiteral("Look at\nthis"), test.branch);
+        EXPECT_EQ(typed, test.typesIt ? QStringList{test.shown + QStringLiteral("|Look at\nthis")} : QStringList());
+        EXPECT_EQ(workspace->layout().flag(CodeLayout::Flag::showsClaude), test.typesIt);
+    }
+}
+
 TEST(FirstPromptTest, SaysTheTaskItsWorkItsFilesAndHowToHandItBack)
 {
     const QString instructions = AgentHandoff::workInstructions(QStringLiteral("fix/7-kiln"));

@@ -293,6 +293,15 @@ public:
     // hand-over that would need another meanwhile is refused with a notice.
     // `done` is called exactly once, when the hand-over ended in any way.
     void handOffTask(const AgentHandoff::Brief& brief, std::function<void()> done);
+    // Types a draft into the agent's terminal of a folder, not submitted,
+    // starting the agent there first when it has none; set by the window from
+    // its agent sessions. No draft is given without it.
+    std::function<void(const QString& folder, CodingAgent agent, const QString& draft)> typeDraft;
+    // Puts `draft` on the input line of the agent of the checkout shown and
+    // shows the agent pane: only while that checkout is on `branch` when one
+    // is given, so a draft never lands in another branch's agent, and on the
+    // default branch only for an agent already at work there.
+    void showAgent(const QString& draft, const std::optional<QString>& branch);
     // The after-turn publish of a handed-off checkout, set by the window;
     // calls its last argument once when it ends, in every outcome.
     std::function<void(const QString& path, CodingAgent agent, std::function<void()> finished)> afterTurn;

@@ -98,3 +98,22 @@ void CodeWorkspace::startHandedTask(const AgentHandoff::Brief& brief, const QStr
     }
     startAgent(AgentStart{path, agent(path), AgentHandoff::firstPrompt(brief), brief.inChat}, std::move(done));
 }
+
+void CodeWorkspace::showAgent(const QString& draft, const std::optional<QString>& branch)
+{
+    if (!m_checkout)
+        return;
+    const QString folder = *m_checkout;
+    if (branch) {
+        const std::optional<GitRepository::Worktree> shown = listed(folder);
+        if (!shown || shown->branch != branch)
+            return;
+    }
+    // No agent is started on the default branch for a draft.
+    if (isOnDefaultBranch(folder) && !(isAgentBusy && isAgentBusy(folder)))
+        return;
+    setClaudeCheckout(folder);
+    m_layout.setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    if (typeDraft)
+        typeDraft(folder, agent(folder), draft);
+}
