@@ -1,6 +1,7 @@
+#include "agents/agent_state_file.h"
 #include "agents/branch_naming.h"
 #include "agents/claude_sessions.h"
-#include "agents/stub_program.h"
+#include "agents/stub_agent_home.h"
 #include "app/agent_handoff.h"
 #include "app/app_state.h"
 #include "app/menu_commands.h"
@@ -12,7 +13,6 @@
 #include "code/workspace/code_workspace.h"
 #include "model/remote_source.h"
 #include "support/git_fixture.h"
-#include "support/scoped_home.h"
 #include "tasks/task_card.h"
 
 #include <QMenu>
@@ -43,14 +43,7 @@ protected:
         m_originHead = m_git.commit(u"other"_s, u"news"_s);
         m_git.git(u"other"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"HEAD:main"_s});
 
-        m_home.set("STUB_DIR", m_stubs.root());
-        QFile profile(m_home.path(u".bash_profile"_s));
-        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-        profile.write("PATH=\"" + m_stubs.bin().toUtf8() + ":$PATH\"\n");
-        profile.close();
-        m_stubs.write(u"claude"_s, "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_DIR/arguments\"\n"
-                                   "pwd > \"$STUB_DIR/folder\"\n"
-                                   "exec sleep 600\n");
+        m_agent.claude("exec sleep 600\n");
 
         // As the app does when it starts.
         AgentHandoff::setBranchNamer(&BranchNaming::name);
@@ -72,14 +65,8 @@ protected:
 
     QString repository() const { return m_git.path(u"widgets"_s); }
     CodeWorkspace& workspace() { return m_window->rootView().sectionArea()->code().workspace(); }
-    QString recorded(const QString& name) const
-    {
-        QFile file(m_stubs.root() + u'/' + name);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-    }
 
-    ScopedHome m_home;
-    StubPrograms m_stubs;
+    StubAgentHome m_agent;
     GitFixture m_git;
     QString m_originHead;
     std::unique_ptr<BenchWindowRoot> m_window;
@@ -105,14 +92,17 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     const QString branch = u"feature/glaze-tiles"_s;
     const QString tree = m_git.path(u"widgets-feature-glaze-tiles"_s);
     m_tree = tree;
-    ASSERT_TRUE(waitUntil([&] { return !recorded(u"folder"_s).isEmpty(); })) << "the agent did not start";
+    ASSERT_TRUE(waitUntil([&] { return !m_agent.recorded(u"folder"_s).isEmpty(); })) << "the agent did not start";
     EXPECT_EQ(task->branchName(), branch);
     EXPECT_EQ(task->column(), TaskColumn::doing);
     // On the task's new branch, from origin's main after a fetch.
     EXPECT_EQ(m_git.git(tree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), branch);
     EXPECT_EQ(m_git.git(tree, {u"rev-parse"_s, u"HEAD"_s}), m_originHead);
-    EXPECT_EQ(QDir(recorded(u"folder"_s)).canonicalPath(), QDir(tree).canonicalPath());
-    const QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
+    EXPECT_EQ(QDir(m_agent.recorded(u"folder"_s)).canonicalPath(), QDir(tree).canonicalPath());
+    EXPECT_TRUE(m_agent.recorded(u"environment"_s)
+                    .split(u'\n')
+                    .contains(u"TAVRIN_AGENT_STATE="_s + AgentSignal::stateFilePath(tree)));
+    const QStringList arguments = m_agent.arguments();
     ASSERT_EQ(arguments.size(), 5) << arguments.join(u" | "_s).toStdString();
     EXPECT_EQ(arguments.at(0), u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats, then \"fire\" "
                                u"it. "_s + AgentHandoff::workInstructions(branch));
