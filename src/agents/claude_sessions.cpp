@@ -8,15 +8,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-namespace {
-
-QString claudeSessionsAgentName(CodingAgent agent)
-{
-    return agent == CodingAgent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");
-}
-
-} // namespace
-
 ClaudeSessions::ClaudeSessions(Timing timing, QObject* parent) : QObject(parent), m_timing(timing)
 {
     m_signalWatch.setInterval(m_timing.poll);
@@ -92,6 +83,20 @@ ClaudeSession* ClaudeSessions::adopt(const QString& path, ClaudeSession* session
     session->start(commandsIn ? commandsIn(path) : CommandsAllowed::Commands::ask);
     startSignalWatch();
     return session;
+}
+
+void ClaudeSessions::giveDraft(const QString& checkout, CodingAgent agent, const QString& draft)
+{
+    const bool running = session(checkout) != nullptr;
+    ClaudeSession* target = ensureSession(checkout, agent, std::nullopt);
+    const auto type = [target = QPointer(target), draft] {
+        if (target)
+            target->terminal().type(draft, Terminal::Lines::asSpaces);
+    };
+    if (running)
+        type();
+    else
+        QTimer::singleShot(m_timing.draftDelay, target, type);
 }
 
 void ClaudeSessions::restart(const QString& checkout)
@@ -201,7 +206,7 @@ void ClaudeSessions::handleSignal(AgentSignal::Kind signal, const QString& check
     if (told)
         return;
     const QString place = QFileInfo(path).fileName();
-    const QString name = claudeSessionsAgentName(agent);
+    const QString name = codingAgentName(agent);
     if (signal == AgentSignal::Kind::asking) {
         const QString title = name + QStringLiteral(" is asking");
         const QString body = QStringLiteral("It needs an answer in ") + place + u'.';

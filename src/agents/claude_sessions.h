@@ -29,6 +29,8 @@ public:
         std::chrono::milliseconds poll{2000};
         // How long `stop` waits for an agent that ignores SIGTERM.
         std::chrono::milliseconds stopPatience{5000};
+        // How long an agent started for a draft is given to come up.
+        std::chrono::milliseconds draftDelay{3000};
     };
     // Whether the app is the one the user is in; notifications for the agent
     // on screen are not needed then.
@@ -49,6 +51,10 @@ public:
     // end reaches nobody. Without an agent, the one before's, else Claude Code.
     ClaudeSession* start(const QString& checkout, std::optional<CodingAgent> agent,
                          const std::optional<QString>& resuming, const std::optional<QString>& prompt);
+    // Types `draft` onto the agent's input line without submitting it (line
+    // breaks become spaces), starting the checkout's agent first when it has
+    // none and giving it a moment to come up.
+    void giveDraft(const QString& checkout, CodingAgent agent, const QString& draft);
     // Starts the checkout's session again after its agent ended.
     void restart(const QString& checkout);
     // Ends the checkout's agent, waits for it (at most `stopPatience`), then

@@ -74,12 +74,4 @@ void start(ClaudeSessions& sessions, const CodeWorkspace::AgentStart& start, std
     awaitPickUp(sessions, folder, agent, started, deadline, std::make_shared<std::function<void()>>(std::move(taken)));
 }
 
-void typeDraft(ClaudeSessions& sessions, const QString& folder, CodingAgent agent, const QString& draft)
-{
-    const bool known = sessions.session(folder) != nullptr;
-    ClaudeSession* session = sessions.ensureSession(folder, agent, std::nullopt);
-    QTimer::singleShot(known ? 0ms : 3s, session,
-                       [session, draft] { session->terminal().type(draft, Terminal::Lines::asSpaces); });
-}
-
 } // namespace HandedAgent

@@ -6,8 +6,7 @@
 
 class ClaudeSessions;
 
-// The one place where the agent of a handed-over task starts, or a draft
-// reaches an agent: the task goes
+// The one place where the agent of a handed-over task starts: the task goes
 // as a prompt to the agent already running in the worktree's terminal, else
 // the agent starts there anew with it. `taken` is called once, when the agent
 // has visibly taken the task (its program is no longer running, or Claude
@@ -16,10 +15,5 @@ class ClaudeSessions;
 namespace HandedAgent {
 
 void start(ClaudeSessions& sessions, const CodeWorkspace::AgentStart& start, std::function<void()> taken);
-
-// Types `draft` on the input line of the folder's agent, its line breaks as
-// blanks so nothing is submitted; an agent started for it first gets three
-// seconds to come up.
-void typeDraft(ClaudeSessions& sessions, const QString& folder, CodingAgent agent, const QString& draft);
 
 } // namespace HandedAgent

@@ -4,6 +4,8 @@
 #include "agentapi/local_api_server.h"
 #include "agents/agent_state_file.h"
 #include "agents/branch_naming.h"
+#include "agents/claude_sessions.h"
+#include "agents/commands_allowed.h"
 #include "app/agent_handoff.h"
 #include "app/app_state.h"
 #include "app/alert_question.h"
@@ -101,6 +103,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     });
     followMenuBarClockSetting();
     installFileWindows();
+    installAgents();
 }
 
 TavrinApp::~TavrinApp() = default;
@@ -138,6 +141,13 @@ void TavrinApp::installFileWindows()
         },
         .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
     });
+}
+
+void TavrinApp::installAgents()
+{
+    ClaudeSessions::shared().commandsIn = [this](const QString& checkout) {
+        return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
+    };
 }
 
 void TavrinApp::showFirstWindow()

@@ -102,6 +102,9 @@ private:
     // Files in no checkout open in windows of their own, with the app's look,
     // menus, save question and language-tools answers.
     void installFileWindows();
+    // Claude Code runs its tools without asking only in the repositories the
+    // user's signed grant names.
+    void installAgents();
 
     bool underTestHost_;
     bool updateAsked_ = false;

@@ -5,6 +5,7 @@
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "bench/agent_draft.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/code_view.h"
@@ -63,15 +64,6 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     findClones();
     workspace.openLooseFile = [](const QString& file) { LooseFileWindows::shared().open(file); };
-    // The agents of every window are the app's one registry's.
-    workspace.isAgentBusy = [](const QString& folder) { return ClaudeSessions::shared().isRunning(folder); };
-    workspace.endAgents = [](const QString& folder) { ClaudeSessions::shared().stop(folder); };
-    workspace.startAgent = [](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
-        HandedAgent::start(ClaudeSessions::shared(), start, std::move(taken));
-    };
-    workspace.typeDraft = [](const QString& folder, CodingAgent agent, const QString& draft) {
-        HandedAgent::typeDraft(ClaudeSessions::shared(), folder, agent, draft);
-    };
     workspace.confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',
@@ -96,14 +88,32 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     // A push sends only the token of the login that reaches the repository,
     // as the review gate's push does.
-    workspace.pushTokens = [this]() -> QStringList {
+    workspace.remoteTokens = [this](const QString& remotePath) -> QStringList {
         ForgeServices* forges = m_state.wide().forges();
+        const std::optional<RepoSlug> slug = RepoSlug::parse(remotePath);
+        return forges && slug ? forges->pushTokens(*slug) : QStringList{};
+    };
+    workspace.pushTokens = [this]() -> QStringList {
         const std::optional<CodeRepoLink> repo = m_workspace->currentRepo();
-        if (!forges || !repo)
-            return {};
-        const std::optional<QString> path = m_workspace->repoLinks().remotePath(*repo);
-        const std::optional<RepoSlug> slug = path ? RepoSlug::parse(*path) : std::nullopt;
-        return slug ? forges->pushTokens(*slug) : QStringList{};
+        const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
+        return path ? m_workspace->remoteTokens(*path) : QStringList{};
+    };
+    // The agents in terminals are the app's: handed-over tasks and drafts
+    // start them, a removed worktree stops its own, and their turns publish
+    // their handed-off branches.
+    ClaudeSessions& agents = ClaudeSessions::shared();
+    workspace.isAgentBusy = [&agents](const QString& folder) { return agents.isRunning(folder); };
+    workspace.endAgents = [&agents](const QString& folder) { agents.stop(folder); };
+    workspace.startAgent = [&agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+        HandedAgent::start(agents, start, std::move(taken));
+    };
+    workspace.typeDraft = [&agents](const QString& folder, CodingAgent agent, const QString& draft) {
+        agents.giveDraft(folder, agent, draft);
+    };
+    connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
+    workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                 std::function<void(CodeWorkspace::DraftOpened)> answer) {
+        AgentDraft::open(m_state.wide(), m_projects, handoff, agent, std::move(answer));
     };
     workspace.confirmTrash = [this](const CodeWorkspace::TrashQuestion& question) {
         return AlertQuestion::ask(&m_window, question.message, question.informative,

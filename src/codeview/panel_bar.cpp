@@ -20,17 +20,6 @@ QString barKeyText(Command command)
     return CommandKeys::printed(CommandKeys::keys(command));
 }
 
-QString barAgentName(CodingAgent agent)
-{
-    switch (agent) {
-    case CodingAgent::claude:
-        return QStringLiteral("Claude Code");
-    case CodingAgent::codex:
-        return QStringLiteral("Codex");
-    }
-    return {};
-}
-
 } // namespace
 
 PanelBar::PanelBar(CodeWorkspace& workspace, QWidget* parent)
@@ -112,7 +101,7 @@ void PanelBar::refresh()
          .isOn = showsTerminal,
          .help = (showsTerminal ? QStringLiteral("Hide the terminals  ") : QStringLiteral("A terminal in this checkout  ")) +
                  terminalKey});
-    const QString name = barAgentName(m_workspace.agent(m_workspace.claudeCheckout().value_or(*checkout)));
+    const QString name = codingAgentName(m_workspace.agent(m_workspace.claudeCheckout().value_or(*checkout)));
     const bool showsAgent = layout.flag(Flag::showsClaude);
     const QString agentKey = barKeyText(Command::showAgent);
     m_agent->setContent({.icon = QStringLiteral("\u2733\uFE0E"),

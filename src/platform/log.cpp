@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 Q_LOGGING_CATEGORY(lcAgent, "com.brindlecove.Tavrin.agent")
+Q_LOGGING_CATEGORY(lcHandoff, "com.brindlecove.Tavrin.handoff")
 Q_LOGGING_CATEGORY(lcStore, "com.brindlecove.Tavrin.store")
 Q_LOGGING_CATEGORY(lcSync, "com.brindlecove.Tavrin.sync")
 Q_LOGGING_CATEGORY(lcAuth, "com.brindlecove.Tavrin.auth")

@@ -9,6 +9,7 @@
 // diagnostics shows as "notice", qCCritical error. qCFatal is never used: it
 // ends the process.
 Q_DECLARE_LOGGING_CATEGORY(lcAgent)
+Q_DECLARE_LOGGING_CATEGORY(lcHandoff)
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 Q_DECLARE_LOGGING_CATEGORY(lcSync)
 Q_DECLARE_LOGGING_CATEGORY(lcAuth)

@@ -26,10 +26,7 @@ protected:
     ClaudeSessionsTest()
     {
         m_home.set("STUB_DIR", m_stubs.root());
-        QFile profile(m_home.path(u".bash_profile"_s));
-        EXPECT_TRUE(profile.open(QIODevice::WriteOnly));
-        profile.write("PATH=\"" + m_stubs.bin().toUtf8() + ":$PATH\"\n");
-        profile.close();
+        m_stubs.putFirstInLoginShell(m_home.root());
         QDir().mkpath(m_checkout);
     }
 
@@ -39,21 +36,8 @@ protected:
             ::kill(processId, SIGKILL);
     }
 
-    // The stub agent: records, then runs `behaviour`.
-    void agent(const QByteArray& behaviour) const
-    {
-        m_stubs.write(u"claude"_s, "d=\"$STUB_DIR\"\n"
-                                   "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/arguments\"\n"
-                                   "pwd > \"$d/folder\"\n"
-                                   "env > \"$d/environment\"\n" +
-                                       behaviour);
-    }
-
-    QString recorded(const char* name) const
-    {
-        QFile file(m_stubs.root() + u'/' + QString::fromLatin1(name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    void agent(const QByteArray& behaviour) const { m_stubs.addAgent(u"claude"_s, behaviour); }
+    QString recorded(const char* name) const { return m_stubs.recorded(QString::fromLatin1(name)); }
 
     bool exited() const
     {
@@ -64,7 +48,7 @@ protected:
     ScopedHome m_home;
     StubPrograms m_stubs;
     QString m_checkout = m_home.path(u"work/app-task"_s);
-    ClaudeSessions m_sessions{{.poll = 20ms, .stopPatience = 1s}};
+    ClaudeSessions m_sessions{{.poll = 20ms, .stopPatience = 1s, .draftDelay = 200ms}};
     QList<int> m_stubborn;
 };
 
@@ -172,6 +156,27 @@ TEST_F(ClaudeSessionsTest, OneTurnIsOneEventAndOneNotificationUntilTheUserLooks)
     ASSERT_TRUE(waitUntil([&] { return m_sessions.signalCount(m_checkout) == 3; }));
     EXPECT_EQ(announced.size(), 2);
     EXPECT_EQ(ended.size(), 3);
+}
+
+TEST_F(ClaudeSessionsTest, ADraftWaitsOnTheAgentsInputLineUntilTheUserSubmitsIt)
+{
+    agent("IFS= read -r line\nprintf '%s' \"$line\" > \"$d/typed\"\nexec sleep 600\n");
+    // The agent is started for the draft, which it gets once it is up.
+    m_sessions.giveDraft(m_checkout, CodingAgent::claude, u"Look at\nthe \x1b]0;gears"_s);
+    ClaudeSession* session = m_sessions.session(m_checkout);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->agent(), CodingAgent::claude);
+    const auto shown = [&] {
+        QString screen;
+        for (int line = 0; line < session->terminal().screen().rows(); ++line)
+            screen += session->terminal().screen().lineText(line);
+        return screen;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(u"Look at the ]0;gears"_s); })) << shown().toStdString();
+    EXPECT_TRUE(recorded("typed").isEmpty());
+    session->typePrompt(QString());
+    ASSERT_TRUE(waitUntil([&] { return !recorded("typed").isEmpty(); }));
+    EXPECT_EQ(recorded("typed"), u"Look at the ]0;gears"_s);
 }
 
 TEST_F(ClaudeSessionsTest, SignalsAreToldAsThePlaceAndTheAgentSay)

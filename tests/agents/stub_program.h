@@ -20,6 +20,34 @@ public:
     QString bin() const { return m_root.filePath(QStringLiteral("bin")); }
     QString root() const { return m_root.path(); }
 
+    // Makes the login shell of the home at `home` find the stubs first: its
+    // profile puts their folder at the front of the search path.
+    void putFirstInLoginShell(const QString& home) const
+    {
+        QFile profile(home + QStringLiteral("/.bash_profile"));
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write("PATH=\"" + bin().toUtf8() + ":$PATH\"\n");
+    }
+
+    // A stub agent `name` that records its arguments, folder and environment
+    // into files named so in the folder STUB_DIR names, then runs `behaviour`
+    // (which finds that folder in $d).
+    void addAgent(const QString& name, const QByteArray& behaviour) const
+    {
+        write(name, "d=\"$STUB_DIR\"\n"
+                    "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$d/arguments\"\n"
+                    "pwd > \"$d/folder\"\n"
+                    "env > \"$d/environment\"\n" +
+                        behaviour);
+    }
+
+    // What an agent recorded in the file `name`, empty when it is missing.
+    QString recorded(const QString& name) const
+    {
+        QFile file(root() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // A program `name` in the stubs' folder that records its arguments.
     void add(const QString& name) const { write(name, "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$STUB_ARGUMENTS\"\n"); }
 

@@ -1,82 +1,177 @@
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
+#include "support/wait_until.h"
 
+#include <QAtomicInt>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using WorkspacePublishKind = AgentHandoff::Published::Kind;
 
 namespace {
 
-// Workspaces whose after-turn publish only records its runs; the test ends
-// each run by hand.
+// Workspaces over one settings file whose push only counts its runs and
+// ends each when the test lets it (`m_go`), with the outcome set.
 class PublishTest : public testing::Test {
 protected:
     std::unique_ptr<CodeWorkspace> makeWorkspace()
     {
         auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()));
-        for (const char* path : {"/work/app-task", "/work/closing"})
-            workspace->handoffs().set(QString::fromLatin1(path), {.branch = u"task"_s, .base = u"main"_s});
-        workspace->afterTurn = [this](const QString& path, CodingAgent, std::function<void()> finished) {
-            m_runs.append(path);
-            m_running.append(std::move(finished));
+        workspace->publishBranch = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
+            m_runs.fetchAndAddOrdered(1);
+            m_started.release();
+            m_go.acquire();
+            const QMutexLocker lock(&m_mutex);
+            return m_outcome;
         };
         return workspace;
     }
 
-    void finishOldest() { m_running.takeFirst()(); }
+    void record(const QString& path, const AgentHandoff::Handoff& handoff)
+    {
+        HandoffStore::of(m_defaults).set(path, handoff);
+    }
+
+    void setOutcome(const AgentHandoff::Published& outcome)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_outcome = outcome;
+    }
+
+    bool started() { return waitUntil([this] { return m_started.tryAcquire(); }); }
+    // Every push has ended and its result has been applied.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static AgentHandoff::Published failed(const QString& message) { return {.kind = WorkspacePublishKind::failed, .message = message}; }
 
     QTemporaryDir m_drafts;
     QTemporaryDir m_settings;
     Defaults m_defaults{m_settings.filePath(QStringLiteral("settings.ini"))};
-    QStringList m_runs;
-    QList<std::function<void()>> m_running;
+    const QString m_path = u"/work/app-task"_s;
+    const AgentHandoff::Handoff m_handoff{
+        .branch = u"task"_s, .base = u"main"_s, .title = u"Glaze"_s, .remotePath = u"acme/widgets"_s};
+    QAtomicInt m_runs;
+    QSemaphore m_started;
+    QSemaphore m_go;
+    QMutex m_mutex;
+    AgentHandoff::Published m_outcome{.kind = WorkspacePublishKind::nothingYet};
 };
 
-TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMore)
+TEST_F(PublishTest, TurnsDuringAPublishLeadToOneMoreInWhicheverWindow)
 {
-    const QString path = QStringLiteral("/work/app-task");
+    record(m_path, m_handoff);
     auto first = makeWorkspace();
     auto second = makeWorkspace();
-
-    first->publishAfterTurn(path);
+    setOutcome(failed(u"run 1"_s));
+    first->publishAfterTurn(m_path);
+    ASSERT_TRUE(started());
     // Other windows share the gate.
-    first->publishAfterTurn(path);
-    second->publishAfterTurn(path);
-    first->publishAfterTurn(path);
-    EXPECT_EQ(m_runs, QStringList{path});
+    first->publishAfterTurn(m_path);
+    second->publishAfterTurn(m_path);
+    first->publishAfterTurn(m_path);
+    EXPECT_EQ(m_runs.loadAcquire(), 1);
 
-    finishOldest();
-    EXPECT_EQ(m_runs, (QStringList{path, path}));
-    finishOldest();
-    EXPECT_EQ(m_runs.size(), 2);
-    EXPECT_TRUE(m_running.isEmpty());
+    m_go.release();
+    ASSERT_TRUE(started());
+    EXPECT_EQ(first->notice(), u"task wasn't pushed: run 1"_s);
+    setOutcome(failed(u"run 2"_s));
+    m_go.release();
+    ASSERT_TRUE(waitUntil([&] { return first->notice() == u"task wasn't pushed: run 2"_s; }));
+    EXPECT_EQ(m_runs.loadAcquire(), 2);
 
     // Once idle, the next turn publishes at once.
-    second->publishAfterTurn(path);
-    EXPECT_EQ(m_runs.size(), 3);
-    finishOldest();
+    m_go.release();
+    second->publishAfterTurn(m_path);
+    ASSERT_TRUE(started());
+    settle();
+    EXPECT_EQ(m_runs.loadAcquire(), 3);
 }
 
-TEST_F(PublishTest, NothingWithoutARecordOrAfterTheWindowWent)
+TEST_F(PublishTest, NothingWithoutARecordAndTheGateOpensAfterTheWindowWent)
 {
     auto workspace = makeWorkspace();
-    workspace->publishAfterTurn(QStringLiteral("/work/plain"));
-    EXPECT_TRUE(m_runs.isEmpty());
-
-    const QString path = QStringLiteral("/work/closing");
-    workspace->publishAfterTurn(path);
-    workspace->publishAfterTurn(path);
+    workspace->publishAfterTurn(u"/work/plain"_s);
+    record(m_path, m_handoff);
+    workspace->publishAfterTurn(m_path);
+    ASSERT_TRUE(started());
+    EXPECT_EQ(m_runs.loadAcquire(), 1);
+    workspace->publishAfterTurn(m_path);
     workspace.reset();
-    finishOldest();
-    EXPECT_EQ(m_runs, QStringList{path});
+    m_go.release();
+    settle();
 
-    // The gate is open again for the next window.
+    // The run ended without its window, and the turn during it with it; the
+    // next window's turn runs anew.
     auto next = makeWorkspace();
-    next->publishAfterTurn(path);
-    EXPECT_EQ(m_runs.size(), 2);
-    finishOldest();
+    m_go.release();
+    next->publishAfterTurn(m_path);
+    ASSERT_TRUE(started());
+    settle();
+    EXPECT_EQ(m_runs.loadAcquire(), 2);
+}
+
+TEST_F(PublishTest, TheDraftIsOpenedOnceTheBranchIsOnOriginAndItsNumberKept)
+{
+    const struct {
+        const char* name;
+        AgentHandoff::Published outcome;
+        AgentHandoff::Handoff handoff;
+        CodeWorkspace::DraftOpened answer;
+        bool forgetsFirst;
+        int asked;
+        std::optional<qint64> pullRequest;
+        std::optional<QString> notice;
+    } cases[] = {
+        {"pushed", {.kind = WorkspacePublishKind::pushed}, m_handoff, 42, false, 1, 42, std::nullopt},
+        {"up to date after a failed draft", {.kind = WorkspacePublishKind::upToDate}, m_handoff, 43, false, 1, 43, std::nullopt},
+        {"the draft fails",
+         {.kind = WorkspacePublishKind::pushed},
+         m_handoff,
+         std::unexpected(u"the forge said no."_s),
+         false,
+         1,
+         std::nullopt,
+         u"The draft pull request for task wasn't opened: the forge said no."_s},
+        {"a draft already", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s, .remotePath = u"a/b"_s, .pullRequest = 7}, 8, false, 0, 7, std::nullopt},
+        {"no forge path", {.kind = WorkspacePublishKind::pushed}, {.branch = u"task"_s, .base = u"main"_s}, 9, false, 0, std::nullopt, std::nullopt},
+        {"nothing yet", {.kind = WorkspacePublishKind::nothingYet}, m_handoff, 10, false, 0, std::nullopt, std::nullopt},
+        {"off its branch", {.kind = WorkspacePublishKind::offBranch, .branch = u"other"_s}, m_handoff, 11, false, 0, std::nullopt, std::nullopt},
+        {"forgotten before the answer", {.kind = WorkspacePublishKind::pushed}, m_handoff, 12, true, 1, std::nullopt, std::nullopt},
+    };
+    m_go.release(int(std::size(cases)));
+    auto workspace = makeWorkspace();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        record(m_path, entry.handoff);
+        workspace->dismissNotice();
+        setOutcome(entry.outcome);
+        int asked = 0;
+        workspace->openDraft = [&](const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                                   std::function<void(CodeWorkspace::DraftOpened)> answer) {
+            ++asked;
+            EXPECT_EQ(handoff, entry.handoff);
+            EXPECT_EQ(agent, CodingAgent::claude);
+            if (entry.forgetsFirst)
+                workspace->handoffs().remove(m_path);
+            answer(entry.answer);
+        };
+        workspace->publishAfterTurn(m_path);
+        settle();
+        EXPECT_EQ(asked, entry.asked);
+        EXPECT_EQ(workspace->handoffs().contains(m_path), !entry.forgetsFirst);
+        EXPECT_EQ(workspace->handoffs().handoffs().value(m_path).pullRequest, entry.pullRequest);
+        EXPECT_EQ(workspace->notice(), entry.notice);
+        workspace->handoffs().remove(m_path);
+    }
 }
 
 } // namespace

@@ -180,13 +180,7 @@ std::optional<QString> BranchWork::workingAgent(const QString& folder) const
 {
     if (!m_workspace.isAgentBusy || !m_workspace.isAgentBusy(folder))
         return std::nullopt;
-    switch (m_workspace.agent(folder)) {
-    case CodingAgent::claude:
-        return QStringLiteral("Claude Code");
-    case CodingAgent::codex:
-        return QStringLiteral("Codex");
-    }
-    return std::nullopt;
+    return codingAgentName(m_workspace.agent(folder));
 }
 
 void BranchWork::removeWorktree(const QString& folder, bool force, const QString& repository,

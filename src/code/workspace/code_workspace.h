@@ -3,6 +3,7 @@
 #include "code/search/code_search.h"
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
+#include "code/workspace/agent_publish.h"
 #include "code/workspace/branch_work.h"
 #include "code/workspace/checkout_scan.h"
 #include "code/workspace/clone_discovery.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -302,13 +304,31 @@ public:
     // is given, so a draft never lands in another branch's agent, and on the
     // default branch only for an agent already at work there.
     void showAgent(const QString& draft, const std::optional<QString>& branch);
-    // The after-turn publish of a handed-off checkout, set by the window;
-    // calls its last argument once when it ends, in every outcome.
-    std::function<void(const QString& path, CodingAgent agent, std::function<void()> finished)> afterTurn;
-    // Runs the after-turn publish of a handed-off checkout, one at a time
-    // per checkout across the app: turns that end while it runs lead to one
-    // more run after it.
+    // An agent's turn ended in `path`. When the checkout was handed over,
+    // its branch is published once for the whole app: only the oldest
+    // window acts, since every window hears of the turn.
+    void handleTurnEnded(const QString& path);
+    // Publishes a handed-off checkout's branch after a turn (the agent is
+    // told not to push itself) and, the first time, opens its draft pull
+    // request. One run at a time per checkout across the app: turns that end
+    // while it runs lead to one more run after it, which sees their commits.
     void publishAfterTurn(const QString& path);
+    // The push itself, run on the pool; replaceable by tests.
+    std::function<AgentHandoff::Published(const AgentHandoff::Handoff& handoff, const QString& worktree,
+                                          const QStringList& tokens)>
+        publishBranch = [](const AgentHandoff::Handoff& handoff, const QString& worktree, const QStringList& tokens) {
+            return AgentHandoff::publish(handoff, worktree, tokens);
+        };
+    // What a push to the repository `remotePath` (owner/name) may send: the
+    // token of the login that reaches it; set by the window. Nothing without.
+    std::function<QStringList(const QString& remotePath)> remoteTokens;
+    // Opens the draft pull request of a handed-off branch for `agent`, then
+    // answers its number or why it could not; set by the window. No draft is
+    // opened without it.
+    using DraftOpened = std::expected<qint64, QString>;
+    std::function<void(const AgentHandoff::Handoff& handoff, CodingAgent agent,
+                       std::function<void(DraftOpened)> answer)>
+        openDraft;
     // The current checkout's tree scan and its watcher.
     CheckoutScan& checkoutScan() { return m_checkoutScan; }
     const CheckoutScan& checkoutScan() const { return m_checkoutScan; }
@@ -586,6 +606,8 @@ private:
     void setProblem(const std::optional<QString>& problem);
     void setNotice(const std::optional<QString>& notice);
     void setNaming(const std::optional<Naming>& naming);
+    void afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
+                            const AgentHandoff::Published& published);
     // The agent pane's checkout for the repository, kept while an agent works
     // there, else `folder`.
     void followWithAgent(const QString& folder);

@@ -1,5 +1,9 @@
 #include "code/workspace/code_workspace.h"
 
+#include "platform/background_work.h"
+#include "platform/log.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -20,23 +24,75 @@ QSet<QString>& publishAgain()
     return paths;
 }
 
+// Ends a run, in every outcome: turns that ended during it are served by one
+// more run, which sees their commits, while the workspace that ran it lives.
+void finishAfterTurn(const QString& path, CodeWorkspace* workspace)
+{
+    publishingNow().remove(path);
+    const bool again = publishAgain().remove(path);
+    if (again && workspace)
+        workspace->publishAfterTurn(path);
+}
+
 } // namespace
+
+void CodeWorkspace::handleTurnEnded(const QString& path)
+{
+    if (!live().isEmpty() && live().constFirst() == this)
+        publishAfterTurn(path);
+}
 
 void CodeWorkspace::publishAfterTurn(const QString& path)
 {
-    if (!m_handoffs.contains(path) || !afterTurn)
+    const QString key = QDir::cleanPath(path);
+    const auto found = m_handoffs.handoffs().constFind(key);
+    if (found == m_handoffs.handoffs().cend())
         return;
-    if (publishingNow().contains(path)) {
-        publishAgain().insert(path);
+    if (publishingNow().contains(key)) {
+        publishAgain().insert(key);
         return;
     }
-    publishingNow().insert(path);
-    afterTurn(path, agent(path), [self = QPointer(this), path] {
-        publishingNow().remove(path);
-        // Turns that ended during the run are served by one more, which sees
-        // their commits.
-        const bool again = publishAgain().remove(path);
-        if (again && self)
-            self->publishAfterTurn(path);
+    publishingNow().insert(key);
+    const AgentHandoff::Handoff record = *found;
+    const QStringList tokens =
+        record.remotePath && remoteTokens ? remoteTokens(*record.remotePath) : QStringList();
+    // The run outlives a window closed meanwhile, so the bookkeeping ends.
+    runInBackground(
+        QCoreApplication::instance(),
+        [publish = publishBranch, record, key, tokens] { return publish(record, key, tokens); },
+        [self = QPointer(this), key, record, chosen = agent(key)](const AgentHandoff::Published& published) {
+            qCWarning(lcHandoff).noquote() << "After a turn on" << record.branch + u':' << published.text();
+            if (self)
+                self->afterTurnPublished(key, record, chosen, published);
+            else
+                finishAfterTurn(key, nullptr);
+        });
+}
+
+void CodeWorkspace::afterTurnPublished(const QString& path, const AgentHandoff::Handoff& record, CodingAgent agent,
+                                       const AgentHandoff::Published& published)
+{
+    using Kind = AgentHandoff::Published::Kind;
+    if (published.kind == Kind::failed)
+        setNotice(record.branch + QStringLiteral(" wasn't pushed: ") + published.message);
+    const bool onOrigin = published.kind == Kind::upToDate || published.kind == Kind::pushed;
+    if (!onOrigin || record.pullRequest || !record.remotePath || !openDraft) {
+        finishAfterTurn(path, this);
+        return;
+    }
+    openDraft(record, agent, [self = QPointer(this), path, branch = record.branch](DraftOpened opened) {
+        if (self) {
+            if (!opened) {
+                self->setNotice(QStringLiteral("The draft pull request for ") + branch +
+                                QStringLiteral(" wasn't opened: ") + opened.error());
+            } else if (self->m_handoffs.contains(path)) {
+                // Stored on the record as it is now; one forgotten meanwhile
+                // gets nothing.
+                AgentHandoff::Handoff now = self->m_handoffs.handoffs().value(path);
+                now.pullRequest = *opened;
+                self->m_handoffs.set(path, now);
+            }
+        }
+        finishAfterTurn(path, self);
     });
 }
