@@ -25,6 +25,7 @@
 #include "codeview/sidebar_tabs.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
+#include "agents/stub_program.h"
 #include "support/git_fixture.h"
 #include "ui/styled_label.h"
 
@@ -424,21 +425,11 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
     // A stub claude that the login shell finds first: it names the branch when
     // asked, chattily, and as the agent records its arguments and folder, then
     // works on.
-    const QString stubs = home.path(u"stubs"_s);
-    ASSERT_TRUE(QDir().mkpath(stubs));
-    QFile stub(stubs + u"/claude"_s);
-    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write("#!/bin/sh\n"
-               "if [ \"$1\" = -p ]; then echo Sure:; echo '`tile-glazing`'; exit 0; fi\n"
-               "for word in \"$@\"; do printf '%s\\0' \"$word\"; done > \"$HOME/agent-arguments\"\n"
-               "pwd > \"$HOME/agent-folder\"\n"
-               "exec sleep 600\n");
-    stub.close();
-    stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile profile(home.path(u".bash_profile"_s));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("PATH=\"" + stubs.toUtf8() + ":$PATH\"\n");
-    profile.close();
+    StubPrograms stubs;
+    stubs.putFirstInLoginShell(home.root());
+    stubs.addAgent(u"claude"_s, "if [ \"$1\" = -p ]; then echo Sure:; echo '`tile-glazing`'; exit 0; fi\n"
+                                "exec sleep 600\n");
+    m_launchEnvironment.insert(u"STUB_DIR"_s, stubs.root());
 
     // The store gets a project on acme/widgets with a task while the app is
     // away; the twin holds the same, to find the button where the real window
@@ -490,20 +481,16 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
     click(handPoint);
 
     const QString tree = home.path(u"src/widgets-tile-glazing"_s);
-    const auto recorded = [&](const QString& name) {
-        QFile file(home.path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    ASSERT_TRUE(waitUntil([&] { return !recorded(u"agent-folder"_s).isEmpty(); })) << "the agent never started";
-    EXPECT_EQ(QDir(QString::fromUtf8(recorded(u"agent-folder"_s).trimmed())).canonicalPath(),
-              QDir(tree).canonicalPath());
+    // The naming ran the stub too, elsewhere; the agent runs in the worktree.
+    ASSERT_TRUE(waitUntil([&] {
+        return QDir(stubs.recorded(u"folder"_s).trimmed()).canonicalPath() == QDir(tree).canonicalPath();
+    })) << "the agent never started in the worktree: " << stubs.recorded(u"folder"_s).toStdString();
     EXPECT_EQ(m_git.git(tree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"tile-glazing"_s);
-    const QList<QByteArray> arguments = recorded(u"agent-arguments"_s).split('\0');
+    const QStringList arguments = StubPrograms::recordedArguments(stubs.root() + u"/arguments"_s);
     ASSERT_FALSE(arguments.isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(arguments.first())
-                    .startsWith(u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats. You're on the "
+    EXPECT_TRUE(arguments.first().startsWith(u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats. You're on the "
                                 u"branch tile-glazing"_s))
-        << arguments.first().constData();
+        << arguments.first().toStdString();
     EXPECT_EQ(store(u"select branchName from ProjectTask where title = 'Glaze the tiles'"_s).value_or("").trimmed(),
               "tile-glazing");
 }
