@@ -58,9 +58,12 @@ void CodeHandoff::carryOutCodeRequest()
             // Only this hand-over's cover goes: a newer one keeps its own.
             const std::optional<QUuid> cover =
                 m_state.handingOver() ? std::optional(m_state.handingOver()->id) : std::nullopt;
-            workspace.handOffTask(*request->handoff, [state = QPointer(&m_state), cover] {
-                if (state && state->handingOver() && state->handingOver()->id == cover)
-                    state->setHandingOver(std::nullopt);
+            // Queued, and dropped with this: a hand-over that ends as its
+            // window goes touches nothing of the window on its way out.
+            workspace.handOffTask(*request->handoff, [self = QPointer(this), cover] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self, [self, cover] { self->endHandover(cover); }, Qt::QueuedConnection);
             });
         }
     }
@@ -68,6 +71,12 @@ void CodeHandoff::carryOutCodeRequest()
         workspace.showAgent(*request->draft, request->branch);
     if (request->terminalCommand && !workspace.notice())
         openTerminal(*request->terminalCommand);
+}
+
+void CodeHandoff::endHandover(const std::optional<QUuid>& cover)
+{
+    if (m_state.handingOver() && m_state.handingOver()->id == cover)
+        m_state.setHandingOver(std::nullopt);
 }
 
 void CodeHandoff::openTerminal(const QString& command)

@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
-#include <functional>
+#include <optional>
 
 class AppState;
 class BenchCodeSection;
@@ -29,6 +30,9 @@ public:
 
 private:
     void carryOutCodeRequest();
+    // Takes down the cover of the hand-over that ended, unless a newer one
+    // stands.
+    void endHandover(const std::optional<QUuid>& cover);
     void openFolderRequest();
     // Shows the terminals with a new shell in the checkout shown and types
     // `command` into it, without Return: it runs only when the user says so.
