@@ -251,7 +251,8 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
         if (test.agentBusy)
             busy.insert(tree);
         workspace->reloadCheckouts();
-        workspace->setClaudeCheckout(tree);
+        // The window shows the worktree, as after the hand-over.
+        ASSERT_TRUE(workspace->openCheckout(tree));
         ASSERT_TRUE(workspace->handoffs().set(tree, {branch, QStringLiteral("main"), QStringLiteral("A task")}));
         workspace->dismissNotice();
         ended.clear();
@@ -269,8 +270,10 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
         }
 
         EXPECT_EQ(QDir(tree).exists(), !test.removed);
+        // The window left for the main checkout before git was asked; an
+        // agent's uncommitted work keeps everything, the window too.
+        EXPECT_EQ(workspace->checkout(), test.agentBusy && test.uncommitted ? tree : checkout());
         EXPECT_EQ(workspace->handoffs().contains(tree), !test.removed);
-        EXPECT_EQ(workspace->claudeCheckout() == tree, !test.removed);
         if (test.removed) {
             // Ended once, and only once git had taken the folder.
             EXPECT_EQ(ended, (QList<std::pair<QString, bool>>{{tree, false}}));

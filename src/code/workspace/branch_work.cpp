@@ -194,8 +194,7 @@ void BranchWork::removeWorktree(const QString& folder, bool force, const QString
                                             QStringLiteral(", so it stays until the agent stops.")));
         return;
     }
-    if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), folder) &&
-        !m_workspace.openCheckout(repository)) {
+    if (!leave(folder, repository)) {
         done(GitWorktrees::Deletion::failed(QStringLiteral("Couldn't delete ") + name +
                                             QStringLiteral(": a tab of it didn't save.")));
         return;
@@ -341,8 +340,18 @@ void BranchWork::cleanUp()
         });
 }
 
+bool BranchWork::leave(const QString& folder, const QString& repository)
+{
+    return !m_workspace.checkout() || !CodeWorkspace::samePath(*m_workspace.checkout(), folder) ||
+           m_workspace.openCheckout(repository);
+}
+
 void BranchWork::removeMerged(const Cleanup& offered, const QString& repository)
 {
+    if (!leave(offered.tree, repository)) {
+        Q_EMIT notice(QStringLiteral("The worktree stayed: a tab of it didn't save."));
+        return;
+    }
     runInBackground(
         this,
         [offered, repository] {

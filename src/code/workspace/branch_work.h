@@ -103,6 +103,9 @@ private:
     // Makes a worktree with `add` while `makingWorktree` names the branch.
     bool make(const QString& branch, std::function<std::expected<QString, WorktreeError>(const QString& main)> add,
               Made made);
+    // Moves a window on `folder` to the main checkout at `repository` before
+    // the folder goes; false when a tab of it did not save.
+    bool leave(const QString& folder, const QString& repository);
     // The offered worktree's removal through git, and its branch's.
     void removeMerged(const Cleanup& offered, const QString& repository);
 
