@@ -1,31 +1,15 @@
 #pragma once
 
+#include "code/workspace/agent_handoff.h"
 #include "model/branch_prefix.h"
 
-#include <QList>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
 
-// What a coding agent is handed with a task, and the naming of a task's branch
-// that the agent sessions provide.
+// The naming of a task's branch that the agent sessions provide.
 namespace AgentHandoff {
-
-struct Brief {
-    QString title;
-    QString note;
-    std::optional<QString> issue;
-    QString branch;
-    std::optional<QString> base;
-    std::optional<QString> remotePath;
-    std::optional<QString> work;
-    QList<QUrl> attachments;
-    bool inChat = false;
-
-    friend bool operator==(const Brief&, const Brief&) = default;
-};
 
 // Names the branch for a task from its title, its issue reference and the
 // branch prefix, and calls `done` on the interface thread with the name; an

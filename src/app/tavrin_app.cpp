@@ -3,8 +3,10 @@
 #include "agentapi/agent_api.h"
 #include "agentapi/local_api_server.h"
 #include "agents/agent_state_file.h"
+#include "agents/branch_naming.h"
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
+#include "app/agent_handoff.h"
 #include "app/app_state.h"
 #include "app/alert_question.h"
 #include "app/app_wide.h"
@@ -56,6 +58,8 @@ bool confirmAgents(QWidget* parent, const TavrinAppDelegate::AgentsPrompt& promp
 TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
 {
     registerBundledFonts();
+    // A task handed to an agent gets a branch named for it first.
+    AgentHandoff::setBranchNamer(&BranchNaming::name);
     StoreContainer::Opened store = StoreContainer::makeContainer();
     context_ = std::move(store.context);
     // Under the test host this is a private suite that starts empty.

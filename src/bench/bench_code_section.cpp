@@ -1,6 +1,7 @@
 #include "bench/bench_code_section.h"
 
 #include "agents/claude_sessions.h"
+#include "agents/handed_agent.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
@@ -97,10 +98,18 @@ CodeWorkspace& BenchCodeSection::workspace()
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
         return path ? m_workspace->remoteTokens(*path) : QStringList{};
     };
-    // The agents in terminals are the app's; their turns publish their
-    // handed-off branches.
+    // The agents in terminals are the app's: handed-over tasks and drafts
+    // start them, a removed worktree stops its own, and their turns publish
+    // their handed-off branches.
     ClaudeSessions& agents = ClaudeSessions::shared();
     workspace.isAgentBusy = [&agents](const QString& folder) { return agents.isRunning(folder); };
+    workspace.endAgents = [&agents](const QString& folder) { agents.stop(folder); };
+    workspace.startAgent = [&agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+        HandedAgent::start(agents, start, std::move(taken));
+    };
+    workspace.typeDraft = [&agents](const QString& folder, CodingAgent agent, const QString& draft) {
+        agents.giveDraft(folder, agent, draft);
+    };
     connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
     workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
                                  std::function<void(CodeWorkspace::DraftOpened)> answer) {

@@ -11,14 +11,7 @@
 #include "bench/section_area.h"
 
 #include <QCloseEvent>
-#include <QStatusBar>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int noteMilliseconds = 5000;
-
-} // namespace
 
 BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& windows, ModelContext& context,
                                  TimeKeeper& clock, DeployWatch& deploys, const MenuCommands::Actions& actions,
@@ -47,9 +40,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     // Over the whole view: the question stands whatever the modal layer holds.
     // Both go with the main view, whose code section they act on.
     new CodeLinkPrompt(state, *m_rootView, m_rootView);
-    new CodeHandoff(
-        state, m_rootView->sectionArea()->code(),
-        [this](const QString& text) { statusBar()->showMessage(text, noteMilliseconds); }, m_rootView);
+    new CodeHandoff(state, m_rootView->sectionArea()->code(), m_rootView);
 }
 
 BenchWindowRoot::~BenchWindowRoot()

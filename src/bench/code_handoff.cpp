@@ -17,9 +17,8 @@
 // The category the window state logs its own hand-over steps under.
 Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
 
-CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, std::function<void(const QString&)> note,
-                         QObject* parent)
-    : QObject(parent), m_state(state), m_code(code), m_note(std::move(note))
+CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, QObject* parent)
+    : QObject(parent), m_state(state), m_code(code)
 {
     connect(&m_state, &AppState::codeRequestChanged, this, &CodeHandoff::carryOutCodeRequest);
     connect(&m_state, &AppState::folderRequestChanged, this, &CodeHandoff::openFolderRequest);
@@ -32,13 +31,6 @@ CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, std::function<
     carryOutCodeRequest();
     openFolderRequest();
     openCheckoutRequest();
-}
-
-void CodeHandoff::unavailable(const QString& sentence)
-{
-    qCInfo(lcBenchHandoff, "%s", qPrintable(sentence));
-    if (m_note)
-        m_note(sentence);
 }
 
 void CodeHandoff::carryOutCodeRequest()
@@ -59,17 +51,32 @@ void CodeHandoff::carryOutCodeRequest()
     CodeWorkspace& workspace = m_code.workspace();
     workspace.openCodeRequest(request->remotePath, request->branch);
     if (request->handoff) {
-        if (const std::optional<QString>& notice = workspace.notice())
+        if (const std::optional<QString>& notice = workspace.notice()) {
             qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
-        else
-            unavailable(QStringLiteral("\u201C%1\u201D was not handed to an agent: agents are not built yet.")
-                            .arg(request->handoff->title));
-        m_state.setHandingOver(std::nullopt);
+            m_state.setHandingOver(std::nullopt);
+        } else {
+            // Only this hand-over's cover goes: a newer one keeps its own.
+            const std::optional<QUuid> cover =
+                m_state.handingOver() ? std::optional(m_state.handingOver()->id) : std::nullopt;
+            // Queued, and dropped with this: a hand-over that ends as its
+            // window goes touches nothing of the window on its way out.
+            workspace.handOffTask(*request->handoff, [self = QPointer(this), cover] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self, [self, cover] { self->endHandover(cover); }, Qt::QueuedConnection);
+            });
+        }
     }
     if (request->draft)
-        unavailable(QStringLiteral("The agent pane is not built yet, so the draft for the agent was not given."));
+        workspace.showAgent(*request->draft, request->branch);
     if (request->terminalCommand && !workspace.notice())
         openTerminal(*request->terminalCommand);
+}
+
+void CodeHandoff::endHandover(const std::optional<QUuid>& cover)
+{
+    if (m_state.handingOver() && m_state.handingOver()->id == cover)
+        m_state.setHandingOver(std::nullopt);
 }
 
 void CodeHandoff::openTerminal(const QString& command)

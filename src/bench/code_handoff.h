@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
-#include <functional>
+#include <optional>
 
 class AppState;
 class BenchCodeSection;
@@ -18,18 +19,20 @@ class CodeWorkspace;
 //
 // A request never runs anything in a checkout: a branch is shown only where a
 // checkout is already on it, and a branch name git would refuse is refused
-// here. Agents and terminals are not built yet: a task handed over, a draft
-// for the agent or a command for a terminal is said through `note` and
-// logged, and a hand-over's cover is taken down.
+// here. A task handed over goes to the workspace, which makes its worktree
+// and starts its agent; the hand-over's cover goes once that ended. A draft
+// goes to the agent of the checkout shown.
 class CodeHandoff : public QObject {
     Q_OBJECT
 
 public:
-    CodeHandoff(AppState& state, BenchCodeSection& code, std::function<void(const QString&)> note,
-                QObject* parent = nullptr);
+    CodeHandoff(AppState& state, BenchCodeSection& code, QObject* parent = nullptr);
 
 private:
     void carryOutCodeRequest();
+    // Takes down the cover of the hand-over that ended, unless a newer one
+    // stands.
+    void endHandover(const std::optional<QUuid>& cover);
     void openFolderRequest();
     // Shows the terminals with a new shell in the checkout shown and types
     // `command` into it, without Return: it runs only when the user says so.
@@ -37,9 +40,7 @@ private:
     void openCheckoutRequest();
     void offerMergedCleanup();
     void handleFileRequest();
-    void unavailable(const QString& sentence);
 
     AppState& m_state;
     BenchCodeSection& m_code;
-    std::function<void(const QString&)> m_note;
 };

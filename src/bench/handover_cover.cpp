@@ -1,21 +1,29 @@
 #include "bench/handover_cover.h"
 
-#include "ui/kit_painting.h"
-
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
-constexpr double cardPadding = 28;
-constexpr double cardRadius = 12;
-constexpr double cardWidth = 420;
+constexpr double coverPadding = 32;
+constexpr double coverSpacing = 14;
+constexpr double titleMaxWidth = 420;
+constexpr int titleMaxLines = 2;
+constexpr double spinnerSize = 32;
+constexpr int spinnerSpokes = 12;
+constexpr double frostOpacity = 0.9;
 
 } // namespace
 
 HandoverCover::HandoverCover(QWidget* parent) : KitWidget(parent)
 {
     setObjectName(QStringLiteral("handoverCover"));
+    m_turn.setInterval(std::chrono::milliseconds(80));
+    connect(&m_turn, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % spinnerSpokes;
+        update();
+    });
 }
 
 void HandoverCover::setTitle(const QString& title)
@@ -23,7 +31,38 @@ void HandoverCover::setTitle(const QString& title)
     if (title == m_title)
         return;
     m_title = title;
+    setAccessibleName(QStringLiteral("Handing \u201C") + title + QStringLiteral("\u201D to an agent"));
     update();
+}
+
+double HandoverCover::titleWidth() const
+{
+    return std::max(0.0, std::min(titleMaxWidth * look().textScale, width() - 2 * coverPadding));
+}
+
+QStringList HandoverCover::titleLines() const
+{
+    const QFont font = styled(GSFont::subheading).font();
+    const QFontMetricsF metrics(font);
+    const double width = titleWidth();
+    QTextLayout layout(m_title, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(m_title.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.size() > titleMaxLines) {
+        // What does not fit ends the second line as an ellipsis.
+        const QString rest = m_title.mid(m_title.indexOf(lines.at(1)));
+        lines = lines.mid(0, titleMaxLines - 1);
+        lines.append(metrics.elidedText(rest.simplified(), Qt::ElideRight, width));
+    }
+    return lines;
 }
 
 void HandoverCover::paintEvent(QPaintEvent*)
@@ -31,21 +70,84 @@ void HandoverCover::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look look = this->look();
+    // The window's own ground, mostly opaque, stands in for a frosted pane:
+    // what lies beneath only shows through faintly, so the texts read on it.
+    QColor frost = look.palette.bg;
+    frost.setAlphaF(frostOpacity);
+    painter.fillRect(rect(), frost);
     painter.fillRect(rect(), look.palette.scrim);
-    const QFont font = styled(GSFont::subheading).font();
-    const double width = std::min<double>(cardWidth * look.textScale, this->width() - 2 * cardPadding);
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    const QRectF text = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), flags, m_title);
-    const QRectF card(QPointF((this->width() - width) / 2 - cardPadding, (height() - text.height()) / 2 - cardPadding),
-                      QSizeF(width + 2 * cardPadding, text.height() + 2 * cardPadding));
-    KitPainting::fillRounded(painter, card, cardRadius, look.palette.col);
-    painter.setFont(font);
+
+    QFont caption = styled(GSFont::label).font();
+    caption.setBold(true);
+    const QFont titleFont = styled(GSFont::subheading).font();
+    const QFontMetricsF captionMetrics(caption);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QStringList lines = titleLines();
+    const double spinner = spinnerSize * look.textScale;
+    const double height = spinner + coverSpacing + captionMetrics.height() + coverSpacing +
+                          titleMetrics.lineSpacing() * double(lines.size());
+    double top = (this->height() - height) / 2;
+
+    // The spinner: spokes fading behind the one in front.
+    const QPointF centre(width() / 2.0, top + spinner / 2);
+    QPen spoke(look.palette.ink, std::max(2.0, spinner / 12), Qt::SolidLine, Qt::RoundCap);
+    for (int index = 0; index < spinnerSpokes; ++index) {
+        const int behind = (m_step - index + spinnerSpokes) % spinnerSpokes;
+        QColor colour = look.palette.ink;
+        colour.setAlphaF(1.0 - 0.75 * behind / double(spinnerSpokes - 1));
+        spoke.setColor(colour);
+        painter.setPen(spoke);
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(index * 360.0 / spinnerSpokes);
+        painter.drawLine(QPointF(0, -spinner / 2), QPointF(0, -spinner / 4));
+        painter.restore();
+    }
+    top += spinner + coverSpacing;
+
+    painter.setFont(caption);
+    painter.setPen(look.palette.dim);
+    painter.drawText(QRectF(0, top, width(), captionMetrics.height()), Qt::AlignCenter,
+                     QStringLiteral("HANDING TO AGENT"));
+    top += captionMetrics.height() + coverSpacing;
+
+    painter.setFont(titleFont);
     painter.setPen(look.palette.ink);
-    painter.drawText(card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding), flags, m_title);
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(0, top, width(), titleMetrics.lineSpacing()), Qt::AlignCenter, line);
+        top += titleMetrics.lineSpacing();
+    }
 }
 
+// The window below waits while the hand-over runs.
 void HandoverCover::mousePressEvent(QMouseEvent* event)
 {
-    // The window below waits while the hand-over runs.
     event->accept();
+}
+
+void HandoverCover::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void HandoverCover::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void HandoverCover::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+void HandoverCover::showEvent(QShowEvent* event)
+{
+    KitWidget::showEvent(event);
+    m_turn.start();
+}
+
+void HandoverCover::hideEvent(QHideEvent* event)
+{
+    m_turn.stop();
+    KitWidget::hideEvent(event);
 }

@@ -21,7 +21,18 @@ QString missingGit()
 
 } // namespace
 
-std::expected<QString, WorktreeError> add(const QString& branch, const QString& mainFolder)
+namespace {
+
+// The git to run and the folder a new worktree for `branch` takes beside
+// `mainFolder`.
+struct WorktreePlace {
+    QString git;
+    QString folder;
+};
+
+// An error when git is missing, the branch is no valid name or the folder is
+// taken.
+std::expected<WorktreePlace, WorktreeError> placeWorktree(const QString& branch, const QString& mainFolder)
 {
     const auto git = GitCommand::locate();
     if (!git)
@@ -29,31 +40,69 @@ std::expected<QString, WorktreeError> add(const QString& branch, const QString& 
     if (!GitRefName::isValidBranch(branch))
         return std::unexpected(WorktreeError{QStringLiteral("Couldn't add a worktree for ") + branch +
                                              QStringLiteral(": ") + GitRefName::invalidBranchReason()});
-
     const QFileInfo main(mainFolder);
     const QString mainName = main.fileName();
     const QString name = mainName + u'-' + QString(branch).replace(u'/', u'-');
     const QString folder = main.dir().filePath(name);
     if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
         return std::unexpected(WorktreeError{name + QStringLiteral(" already exists beside ") + mainName + u'.'});
+    return WorktreePlace{*git, folder};
+}
 
+// "worktree add" with `arguments` after it, answering the place's folder once
+// it stands.
+std::expected<QString, WorktreeError> runWorktreeAdd(const QStringList& arguments, const WorktreePlace& place,
+                                                     const QString& mainFolder)
+{
+    const auto output = GitCommand::run({.arguments = QStringList{QStringLiteral("worktree"), QStringLiteral("add")} +
+                                                      arguments,
+                                         .folder = mainFolder,
+                                         .limit = 120s,
+                                         .program = place.git});
+    if (!output)
+        return std::unexpected(WorktreeError{output.error().message()});
+    if (output->status != 0)
+        return std::unexpected(WorktreeError{failureText(output->stderr, QStringLiteral("git worktree add failed."))});
+    return place.folder;
+}
+
+} // namespace
+
+std::expected<QString, WorktreeError> add(const QString& branch, const QString& mainFolder)
+{
+    const auto place = placeWorktree(branch, mainFolder);
+    if (!place)
+        return std::unexpected(place.error());
     // Makes a branch that only origin has known here; a branch origin lacks is
     // left to "worktree add" to judge.
     GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--quiet"),
                                    QStringLiteral("--end-of-options"), QStringLiteral("origin"), branch},
                      .folder = mainFolder,
                      .limit = 60s,
-                     .program = *git});
-    const auto output = GitCommand::run({.arguments = {QStringLiteral("worktree"), QStringLiteral("add"),
-                                                       QStringLiteral("--end-of-options"), folder, branch},
-                                         .folder = mainFolder,
-                                         .limit = 120s,
-                                         .program = *git});
-    if (!output)
-        return std::unexpected(WorktreeError{output.error().message()});
-    if (output->status != 0)
-        return std::unexpected(WorktreeError{failureText(output->stderr, QStringLiteral("git worktree add failed."))});
-    return folder;
+                     .program = place->git});
+    return runWorktreeAdd({QStringLiteral("--end-of-options"), place->folder, branch}, *place, mainFolder);
+}
+
+std::expected<QString, WorktreeError> addForTask(const QString& branch, const QString& base, const QString& mainFolder)
+{
+    const auto place = placeWorktree(branch, mainFolder);
+    if (!place)
+        return std::unexpected(place.error());
+    if (!GitRefName::isValidBranch(base))
+        return std::unexpected(WorktreeError{QStringLiteral("Couldn't start ") + branch + QStringLiteral(" from ") +
+                                             base + QStringLiteral(": ") + GitRefName::invalidBranchReason()});
+    // A failed fetch leaves what the checkout knows already.
+    GitCommand::run({.arguments = {QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("origin")},
+                     .folder = mainFolder,
+                     .limit = 60s,
+                     .program = place->git});
+    const auto exists = [&](const QString& ref) { return revParse(ref, place->git, mainFolder).has_value(); };
+    if (exists(QStringLiteral("refs/heads/") + branch) || exists(QStringLiteral("refs/remotes/origin/") + branch))
+        return runWorktreeAdd({QStringLiteral("--end-of-options"), place->folder, branch}, *place, mainFolder);
+    const QString start = exists(QStringLiteral("refs/remotes/origin/") + base) ? QStringLiteral("origin/") + base : base;
+    return runWorktreeAdd({QStringLiteral("--no-track"), QStringLiteral("-b"), branch, QStringLiteral("--end-of-options"),
+                           place->folder, start},
+                          *place, mainFolder);
 }
 
 Deletion remove(const QString& worktree, bool force, const QString& repository)

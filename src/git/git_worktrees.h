@@ -52,6 +52,11 @@ struct CatchUp {
 // Checks `branch` out in a new worktree beside `mainFolder`, named after both
 // ("app" and "task/login" give "app-task-login"). The new folder on success.
 std::expected<QString, WorktreeError> add(const QString& branch, const QString& mainFolder);
+// The worktree of a handed-over task, named as `add` names it, after a fetch
+// from origin: on `branch` when it exists here or on origin, else on a new
+// branch of that name started from origin's `base` (or `base` itself when
+// origin lacks it), tracking nothing.
+std::expected<QString, WorktreeError> addForTask(const QString& branch, const QString& base, const QString& mainFolder);
 // Removes the worktree; with `force` also when it holds changes.
 Deletion remove(const QString& worktree, bool force, const QString& repository);
 // Whether git reports any change, untracked files included; false when it

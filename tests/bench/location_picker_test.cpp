@@ -18,6 +18,7 @@
 #include "support/git_fixture.h"
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
+#include "ui/quiet_button.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 // The code section in the real window: repositories handed over as folders on
 // the command line and by a link of the app, files opened by name, tabs closed
-// and brought back with the keys, and the tabs again after a new launch.
+// and brought back with the keys, the tabs again after a new launch, and a
+// task handed from its modal to a stub agent.
 
 #include "real_window.h"
 
@@ -22,6 +23,9 @@
 #include "codeview/log_row.h"
 #include "codeview/sidebar_tab.h"
 #include "codeview/sidebar_tabs.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "agents/stub_program.h"
 #include "support/git_fixture.h"
 #include "ui/styled_label.h"
 
@@ -398,6 +402,86 @@ TEST_F(RealWindowCode, TheTerminalKeyOpensAShellInTheCheckoutThatRunsWhatIsTyped
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     EXPECT_TRUE(waitUntil([&] { return typed() == u"grüße "_s + gears + u"\n"_s; })) << typed().toStdString();
+}
+
+TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktree)
+{
+    // acme/widgets, whose "origin" a bare repository on disk answers.
+    const QString widgets = makeRepository(u"widgets"_s);
+    const QString origin = home.path(u"src/widgets-origin.git"_s);
+    m_git.git(widgets, {u"clone"_s, u"--quiet"_s, u"--bare"_s, widgets, origin});
+    m_git.git(widgets, {u"config"_s, u"url."_s + origin + u".insteadOf"_s, u"https://github.com/acme/widgets.git"_s});
+    // A stub claude that the login shell finds first: it names the branch when
+    // asked, chattily, and as the agent records its arguments and folder, then
+    // works on.
+    StubPrograms stubs;
+    stubs.putFirstInLoginShell(home.root());
+    stubs.addAgent(u"claude"_s, "if [ \"$1\" = -p ]; then echo Sure:; echo '`tile-glazing`'; exit 0; fi\n"
+                                "exec sleep 600\n");
+    m_launchEnvironment.insert(u"STUB_DIR"_s, stubs.root());
+
+    // The store gets a project on acme/widgets with a task while the app is
+    // away; the twin holds the same, to find the button where the real window
+    // shows it.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    m_app->terminate();
+    ASSERT_TRUE(m_app->waitForFinished(30'000));
+    const auto addTask = [](ModelContext& context) {
+        Project* project = context.insert(ModelObject::make<Project>(
+            u"Widgets"_s, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+        auto remote = ModelObject::make<RemoteSource>(u"acme"_s, u"widgets"_s, u"R_1"_s, Provider::github);
+        remote->setCachedDefaultBranch(u"main"_s);
+        remote->setProject(project);
+        auto task = ModelObject::make<ProjectTask>(u"Glaze the tiles"_s, u"Two coats."_s, TaskColumn::todo,
+                                                   Priority::medium, NextKind::doIt, std::nullopt,
+                                                   QDateTime::currentDateTimeUtc(), 1.0);
+        task->setProject(project);
+        return task->id();
+    };
+    QUuid taskID;
+    {
+        auto stored = ModelContext::open({
+            StoreConfiguration{QString(), dataFolder() + u"/default.store"_s, benchSchema()},
+            StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()},
+        });
+        ASSERT_TRUE(stored);
+        taskID = addTask(**stored);
+        ASSERT_TRUE((*stored)->save());
+    }
+    TwinWindow twin;
+    twin.state().setTaskModalID(addTask(twin.context()));
+    twin.root().rootView().refresh();
+    QCoreApplication::processEvents();
+    QWidget* hand = twin.root().findChild<QWidget*>(u"handToAgent"_s);
+    ASSERT_NE(hand, nullptr);
+    const QPoint handPoint = twin.centre(hand);
+
+    relaunch({widgets});
+    awaitBenchWindow();
+    ASSERT_TRUE(waitUntil([&] { return !linkID(widgets).isEmpty(); }));
+    // The task's link opens its modal in the running app.
+    const QImage board = stillScreen();
+    QProcess link;
+    link.setProcessEnvironment(xEnvironment());
+    link.start(QStringLiteral(TAVRIN_EXECUTABLE), {TavrinLink::task(taskID).url().toString()});
+    ASSERT_TRUE(link.waitForFinished(30'000));
+    ASSERT_TRUE(waitUntil([&] { return screen() != board; })) << "the task modal never opened";
+    stillScreen();
+    click(handPoint);
+
+    const QString tree = home.path(u"src/widgets-tile-glazing"_s);
+    // The naming ran the stub too, elsewhere; the agent runs in the worktree.
+    ASSERT_TRUE(waitUntil([&] {
+        return QDir(stubs.recorded(u"folder"_s).trimmed()).canonicalPath() == QDir(tree).canonicalPath();
+    })) << "the agent never started in the worktree: " << stubs.recorded(u"folder"_s).toStdString();
+    EXPECT_EQ(m_git.git(tree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"tile-glazing"_s);
+    const QStringList arguments = StubPrograms::recordedArguments(stubs.root() + u"/arguments"_s);
+    ASSERT_FALSE(arguments.isEmpty());
+    EXPECT_TRUE(arguments.first().startsWith(u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats. You're on the "
+                                u"branch tile-glazing"_s))
+        << arguments.first().toStdString();
+    EXPECT_EQ(store(u"select branchName from ProjectTask where title = 'Glaze the tiles'"_s).value_or("").trimmed(),
+              "tile-glazing");
 }
 
 TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAndDeletes)

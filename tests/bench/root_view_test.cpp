@@ -1,4 +1,5 @@
 #include "bench_fixture.h"
+#include "support/render_screens.h"
 
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
@@ -481,15 +482,32 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     state().setEditingProjectID(shed->id());
-    state().setHandingOver(AppState::Handover{.title = u"Handing \u201CGlaze\u201D to an agent in Code"_s});
+    state().setHandingOver(AppState::Handover{.title = u"Glaze the tiles"_s});
     settle();
-    ASSERT_TRUE(view->handoverCover()->isVisible());
-    EXPECT_EQ(view->handoverCover()->title(), u"Handing \u201CGlaze\u201D to an agent in Code"_s);
+    HandoverCover* cover = view->handoverCover();
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->title(), u"Glaze the tiles"_s);
+    EXPECT_EQ(cover->accessibleName(), u"Handing \u201CGlaze the tiles\u201D to an agent"_s);
+    EXPECT_EQ(cover->titleLines(), QStringList{u"Glaze the tiles"_s});
     const QObjectList order = view->children();
-    EXPECT_GT(order.indexOf(view->handoverCover()), order.indexOf(view->modalLayer()));
+    EXPECT_GT(order.indexOf(cover), order.indexOf(view->modalLayer()));
+    // Every point of the window is the cover's, spinner and texts included.
+    for (const QPoint point : {view->rect().center(), QPoint(2, 2), view->rect().bottomRight() - QPoint(2, 2)})
+        EXPECT_EQ(view->childAt(point), cover);
+
+    // A long title is cut to two lines, the second ending in an ellipsis.
+    state().setHandingOver(AppState::Handover{
+        .title = u"Glaze the tiles of the big kiln shed roof before the rain, then fire them twice at cone six and "
+                 u"stack them by the door for the market on Saturday morning, and tell the neighbours"_s});
+    settle();
+    const QStringList lines = cover->titleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(u"\u2026"_s)) << lines.last().toStdString();
+    renderScreens(*view, u"agents"_s, u"handoff-cover"_s);
+
     state().setHandingOver(std::nullopt);
     settle();
-    EXPECT_FALSE(view->handoverCover()->isVisible());
+    EXPECT_FALSE(cover->isVisible());
 }
 
 } // namespace

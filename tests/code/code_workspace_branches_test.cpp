@@ -19,15 +19,6 @@ protected:
         return workspace;
     }
 
-    // Lets every piece of work on the pool end and its result be applied.
-    static void settle()
-    {
-        do {
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-        } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
-    }
-
     // Runs a deletion and waits for its outcome.
     static GitBranches::Deletion deleteBranch(CodeWorkspace& workspace, const QString& branch, bool force)
     {
@@ -210,6 +201,90 @@ TEST_F(BranchesTest, CleaningUpRemovesOnlyAWorktreeWithoutChanges)
     workspace->branchWork().setCleanup(offer);
     workspace->branchWork().cleanUp();
     EXPECT_EQ(workspace->branchWork().cleanup(), offer);
+}
+
+// A worktree keeps its hand-off record and its agents until git has removed
+// it: when git refuses, or the clean-up keeps an agent's uncommitted work,
+// nothing is forgotten and the notice says why.
+TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
+{
+    enum class Way { deleteIt, cleanUp };
+    struct Case {
+        const char* name;
+        Way way;
+        bool uncommitted;
+        bool locked;
+        bool agentBusy;
+        bool removed;
+        QString notice;
+    };
+    const QList<Case> cases{
+        {"deleted", Way::deleteIt, false, false, false, true, {}},
+        {"git refuses a locked one", Way::deleteIt, false, true, false, false, QStringLiteral("Couldn't delete")},
+        {"merged and clean", Way::cleanUp, false, false, false, true, {}},
+        {"merged, clean, agent at work", Way::cleanUp, false, false, true, true, {}},
+        {"merged with uncommitted work", Way::cleanUp, true, false, false, false,
+         QStringLiteral("The worktree stayed: it has changes that aren't committed.")},
+        {"merged with an agent's uncommitted work", Way::cleanUp, true, false, true, false,
+         QStringLiteral("The worktree stayed: it has changes that aren't committed, and Claude Code is still working "
+                        "in it.")},
+    };
+    const QString head = m_git.git(QStringLiteral("repo"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    auto workspace = openRepository();
+    QSet<QString> busy;
+    // Each folder whose agents were ended, and whether it still stood then.
+    QList<std::pair<QString, bool>> ended;
+    workspace->isAgentBusy = [&](const QString& folder) { return busy.contains(QDir::cleanPath(folder)); };
+    workspace->endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
+
+    int index = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString branch = QStringLiteral("task-%1").arg(++index);
+        const QString tree = m_git.path(QStringLiteral("repo-") + branch);
+        m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
+                                           branch, tree});
+        if (test.uncommitted)
+            m_git.write(tree + QStringLiteral("/wip.txt"), "unsaved work\n");
+        if (test.locked)
+            m_git.git(QStringLiteral("repo"), {QStringLiteral("worktree"), QStringLiteral("lock"), tree});
+        if (test.agentBusy)
+            busy.insert(tree);
+        workspace->reloadCheckouts();
+        // The window shows the worktree, as after the hand-over.
+        ASSERT_TRUE(workspace->openCheckout(tree));
+        ASSERT_TRUE(workspace->handoffs().set(tree, {branch, QStringLiteral("main"), QStringLiteral("A task")}));
+        workspace->dismissNotice();
+        ended.clear();
+
+        std::optional<GitWorktrees::Deletion> deleted;
+        if (test.way == Way::deleteIt) {
+            workspace->branchWork().deleteWorktree(tree, false,
+                                                   [&](GitWorktrees::Deletion deletion) { deleted = deletion; });
+            ASSERT_TRUE(waitUntil([&] { return deleted.has_value(); }));
+        } else {
+            workspace->branchWork().setCleanup(BranchWork::Cleanup{tree, branch, head, {}});
+            workspace->branchWork().cleanUp();
+            ASSERT_TRUE(waitUntil([&] { return workspace->notice().has_value() || !ended.isEmpty(); }));
+            settle();
+        }
+
+        EXPECT_EQ(QDir(tree).exists(), !test.removed);
+        // The window left for the main checkout before git was asked; an
+        // agent's uncommitted work keeps everything, the window too.
+        EXPECT_EQ(workspace->checkout(), test.agentBusy && test.uncommitted ? tree : checkout());
+        EXPECT_EQ(workspace->handoffs().contains(tree), !test.removed);
+        if (test.removed) {
+            // Ended once, and only once git had taken the folder.
+            EXPECT_EQ(ended, (QList<std::pair<QString, bool>>{{tree, false}}));
+            EXPECT_FALSE(workspace->notice());
+        } else {
+            EXPECT_TRUE(ended.isEmpty());
+            ASSERT_TRUE(workspace->notice());
+            EXPECT_TRUE(workspace->notice()->startsWith(test.notice)) << workspace->notice()->toStdString();
+        }
+        busy.clear();
+    }
 }
 
 } // namespace

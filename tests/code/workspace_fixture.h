@@ -6,8 +6,10 @@
 #include "support/git_fixture.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ protected:
             return scan.watcher()->isReady() && scan.scan().has_value() && !scan.isScanning();
         }));
         return workspace;
+    }
+
+    // Lets every piece of work on the pool end and its result be applied.
+    static void settle()
+    {
+        do {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
     }
 
     // Rescans and waits until the scan is applied.

@@ -1,5 +1,6 @@
 #include "code/workspace/agent_signal.h"
 
+#include "code/workspace/agent_handoff.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
@@ -11,16 +12,6 @@ namespace {
 
 // Notes and descriptions are quoted up to this many characters.
 constexpr qsizetype quotedLength = 1500;
-
-QString workInstructions(const QString& branch)
-{
-    return QStringLiteral("You're on the branch ") + branch +
-           QStringLiteral(", in a worktree of its own. Commit as you go, in small steps with clear messages. "
-                          "Don't push or open a pull request yourself: Tavrin pushes after each of your turns and "
-                          "opens a draft pull request for review. When the task is done and committed, call Tavrin's "
-                          "hand_in tool with your branch and a short summary of what you did. That moves the task to "
-                          "In Review, so don't move it to done yourself. Then stop and wait for review.");
-}
 
 QString pullRequestPolicy(const QString& branch)
 {
@@ -48,7 +39,7 @@ QString AgentSignal::projectContext(const Project& project, const ProjectTask* t
                          .arg(task->title(), uuidText(task->id())) +
                      (task->issueRef() ? QStringLiteral(", from issue ") + *task->issueRef() : QString()) + u'.');
         if (taskHasBranch)
-            lines.append(workInstructions(*task->branchName()));
+            lines.append(AgentHandoff::workInstructions(*task->branchName()));
         if (const QString note = task->note().trimmed(); !note.isEmpty())
             lines.append(QStringLiteral("The task's note: ") + note.left(quotedLength));
     }

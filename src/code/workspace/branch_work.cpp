@@ -194,18 +194,18 @@ void BranchWork::removeWorktree(const QString& folder, bool force, const QString
                                             QStringLiteral(", so it stays until the agent stops.")));
         return;
     }
-    if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), folder) &&
-        !m_workspace.openCheckout(repository)) {
+    if (!leave(folder, repository)) {
         done(GitWorktrees::Deletion::failed(QStringLiteral("Couldn't delete ") + name +
                                             QStringLiteral(": a tab of it didn't save.")));
         return;
     }
-    m_workspace.handoffs().remove(QDir::cleanPath(folder));
     runInBackground(
         this, [folder, force, repository] { return GitWorktrees::remove(folder, force, repository); },
-        [this, done = std::move(done)](const GitWorktrees::Deletion& deletion) {
+        [this, folder, done = std::move(done)](const GitWorktrees::Deletion& deletion) {
             if (deletion.kind == GitWorktrees::Deletion::Kind::failed)
                 Q_EMIT notice(deletion.message);
+            if (deletion.kind == GitWorktrees::Deletion::Kind::deleted)
+                m_workspace.forgetWorktree(folder);
             m_workspace.reloadCheckouts();
             done(deletion);
         });
@@ -213,19 +213,9 @@ void BranchWork::removeWorktree(const QString& folder, bool force, const QString
 
 void BranchWork::makeWorktree(const QString& branch)
 {
-    if (m_makingWorktree)
-        return;
-    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
-    if (main == m_workspace.checkouts().cend())
-        return;
-    Q_EMIT notice(std::nullopt);
-    m_makingWorktree = branch;
-    Q_EMIT progressChanged();
-    runInBackground(
-        this, [branch, folder = main->path] { return GitWorktrees::add(branch, folder); },
+    make(
+        branch, [branch](const QString& main) { return GitWorktrees::add(branch, main); },
         [this, branch](const std::expected<QString, WorktreeError>& made) {
-            m_makingWorktree.reset();
-            Q_EMIT progressChanged();
             if (!made) {
                 Q_EMIT notice(QStringLiteral("Couldn't make a worktree for ") + branch + QStringLiteral(": ") +
                               made.error().message);
@@ -235,6 +225,34 @@ void BranchWork::makeWorktree(const QString& branch)
             if (const auto worktree = m_workspace.worktreeForBranch(branch))
                 m_workspace.openCheckout(worktree->path);
         });
+}
+
+bool BranchWork::makeTaskWorktree(const QString& branch, const QString& base, Made made)
+{
+    return make(
+        branch, [branch, base](const QString& main) { return GitWorktrees::addForTask(branch, base, main); },
+        std::move(made));
+}
+
+bool BranchWork::make(const QString& branch,
+                      std::function<std::expected<QString, WorktreeError>(const QString& main)> add, Made made)
+{
+    if (m_makingWorktree)
+        return false;
+    const auto main = std::ranges::find_if(m_workspace.checkouts(), &GitRepository::Worktree::isMain);
+    if (main == m_workspace.checkouts().cend())
+        return false;
+    Q_EMIT notice(std::nullopt);
+    m_makingWorktree = branch;
+    Q_EMIT progressChanged();
+    runInBackground(
+        this, [add = std::move(add), folder = main->path] { return add(folder); },
+        [this, made = std::move(made)](const std::expected<QString, WorktreeError>& outcome) {
+            m_makingWorktree.reset();
+            Q_EMIT progressChanged();
+            made(outcome);
+        });
+    return true;
 }
 
 void BranchWork::chooseBranch(const QString& branch, bool create, Switched switched)
@@ -302,27 +320,48 @@ void BranchWork::cleanUp()
         return;
     const Cleanup offered = *m_cleanup;
     setCleanup(std::nullopt);
-    if (m_workspace.isAgentBusy && m_workspace.isAgentBusy(offered.tree)) {
-        QString who;
-        switch (m_workspace.agent(offered.tree)) {
-        case CodingAgent::claude:
-            who = QStringLiteral("Claude Code");
-            break;
-        case CodingAgent::codex:
-            who = QStringLiteral("An agent");
-            break;
-        }
-        Q_EMIT notice(QStringLiteral("The worktree stayed: ") + who + QStringLiteral(" is still working in it."));
+    const QString repository = main->path;
+    const std::optional<QString> agent = workingAgent(offered.tree);
+    if (!agent) {
+        removeMerged(offered, repository);
+        return;
+    }
+    // An agent at work keeps its uncommitted work; a clean worktree goes and
+    // the agent with it.
+    runInBackground(
+        this, [tree = offered.tree] { return GitWorktrees::hasChanges(tree); },
+        [this, offered, repository, agent](bool changed) {
+            if (changed) {
+                Q_EMIT notice(QStringLiteral("The worktree stayed: it has changes that aren't committed, and ") +
+                              *agent + QStringLiteral(" is still working in it."));
+                return;
+            }
+            removeMerged(offered, repository);
+        });
+}
+
+bool BranchWork::leave(const QString& folder, const QString& repository)
+{
+    return !m_workspace.checkout() || !CodeWorkspace::samePath(*m_workspace.checkout(), folder) ||
+           m_workspace.openCheckout(repository);
+}
+
+void BranchWork::removeMerged(const Cleanup& offered, const QString& repository)
+{
+    if (!leave(offered.tree, repository)) {
+        Q_EMIT notice(QStringLiteral("The worktree stayed: a tab of it didn't save."));
         return;
     }
     runInBackground(
         this,
-        [offered, repository = main->path] {
+        [offered, repository] {
             return GitWorktrees::removeMerged(offered.tree, offered.branch, offered.mergedHead, repository);
         },
-        [this](const std::optional<QString>& stays) {
+        [this, tree = offered.tree](const std::optional<QString>& stays) {
             if (stays)
                 Q_EMIT notice(QStringLiteral("The worktree stayed: ") + *stays);
+            else
+                m_workspace.forgetWorktree(tree);
             m_workspace.reloadCheckouts();
         });
 }

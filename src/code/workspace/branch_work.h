@@ -61,6 +61,11 @@ public:
     // Makes a linked worktree for `branch` beside the main working tree and
     // opens it; one at a time.
     void makeWorktree(const QString& branch);
+    // Makes the worktree of a handed-over task (`GitWorktrees::addForTask`)
+    // and hands the outcome to `made`; nothing while another is being made
+    // (false).
+    using Made = std::function<void(const std::expected<QString, WorktreeError>& made)>;
+    bool makeTaskWorktree(const QString& branch, const QString& base, Made made);
     const std::optional<QString>& makingWorktree() const { return m_makingWorktree; }
     // How a choice of branch ended: nothing when the window is on the branch
     // now, else why it is not, which the notice says too.
@@ -77,7 +82,8 @@ public:
     const std::optional<Cleanup>& cleanup() const { return m_cleanup; }
     void setCleanup(const std::optional<Cleanup>& cleanup);
     // Removes the offered worktree, and its branch while it still is the
-    // merged commit; a worktree that stays says why in a notice.
+    // merged commit; a worktree that stays says why in a notice. While an
+    // agent works there, only a worktree without uncommitted work goes.
     void cleanUp();
 
 Q_SIGNALS:
@@ -94,6 +100,14 @@ private:
     // The worktree's removal once its changes were looked at.
     void removeWorktree(const QString& folder, bool force, const QString& repository,
                         std::function<void(GitWorktrees::Deletion)> done);
+    // Makes a worktree with `add` while `makingWorktree` names the branch.
+    bool make(const QString& branch, std::function<std::expected<QString, WorktreeError>(const QString& main)> add,
+              Made made);
+    // Moves a window on `folder` to the main checkout at `repository` before
+    // the folder goes; false when a tab of it did not save.
+    bool leave(const QString& folder, const QString& repository);
+    // The offered worktree's removal through git, and its branch's.
+    void removeMerged(const Cleanup& offered, const QString& repository);
 
     CodeWorkspace& m_workspace;
     GitBranches::List m_branches;

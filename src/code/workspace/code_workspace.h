@@ -221,6 +221,13 @@ public:
     // Whether a coding agent is working in a folder; set by the window from
     // its agent sessions. None busy when unset.
     std::function<bool(const QString& folder)> isAgentBusy;
+    // Ends the coding agents of a folder; set by the window from its agent
+    // sessions. Nothing is ended when unset.
+    std::function<void(const QString& folder)> endAgents;
+    // Takes a worktree that git removed out of everything that points at it:
+    // the agent pane's choice, its hand-off record and the agents in it. Only
+    // ever after git removed it, so a worktree git kept loses nothing.
+    void forgetWorktree(const QString& folder);
 
     // The open repository: its link's id and its folder. Reads its
     // checkouts; both absent closes it.
@@ -269,6 +276,34 @@ public:
 
     // The app's hand-off records by worktree path, shared with every window.
     HandoffStore& handoffs() const { return m_handoffs; }
+    // What the agent of a handed-over task starts with: its worktree, the
+    // agent chosen there and the first prompt. The agent works in its
+    // terminal, whichever way the hand-over asked for.
+    struct AgentStart {
+        QString folder;
+        CodingAgent agent = CodingAgent::claude;
+        QString prompt;
+    };
+    // Starts a handed-over task's agent, and calls `taken` once the agent has
+    // taken the task or could not; set by the window from its agent sessions.
+    // Without it a hand-over ends once its record is written.
+    std::function<void(const AgentStart& start, std::function<void()> taken)> startAgent;
+    // Hands a task to its agent on the task's branch: in the checkout on that
+    // branch, else in a worktree made for it from the brief's base (the
+    // default branch, else "main"). The hand-off is recorded and the agent
+    // pane shown before the agent starts. One worktree is made at a time: a
+    // hand-over that would need another meanwhile is refused with a notice.
+    // `done` is called exactly once, when the hand-over ended in any way.
+    void handOffTask(const AgentHandoff::Brief& brief, std::function<void()> done);
+    // Types a draft into the agent's terminal of a folder, not submitted,
+    // starting the agent there first when it has none; set by the window from
+    // its agent sessions. No draft is given without it.
+    std::function<void(const QString& folder, CodingAgent agent, const QString& draft)> typeDraft;
+    // Puts `draft` on the input line of the agent of the checkout shown and
+    // shows the agent pane: only while that checkout is on `branch` when one
+    // is given, so a draft never lands in another branch's agent, and on the
+    // default branch only for an agent already at work there.
+    void showAgent(const QString& draft, const std::optional<QString>& branch);
     // An agent's turn ended in `path`. When the checkout was handed over,
     // its branch is published once for the whole app: only the oldest
     // window acts, since every window hears of the turn.
@@ -583,6 +618,11 @@ private:
     // another path included, else links it.
     void openOrLink(const QString& folder);
     void openRepositoryFolder(const QString& folder, const std::optional<QString>& remembered);
+    // Records the hand-over for the checkout at `folder`, shows it with the
+    // agent pane, and starts the agent there.
+    void startHandedTask(const AgentHandoff::Brief& brief, const QString& folder, std::function<void()> done);
+    // The branch a hand-over starts from.
+    QString handOverBase(const AgentHandoff::Brief& brief);
 
     Defaults& m_defaults;
     CodeLayout m_layout{m_defaults};

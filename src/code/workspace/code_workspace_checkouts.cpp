@@ -182,6 +182,21 @@ void CodeWorkspace::setClaudeCheckout(const QString& folder)
     Q_EMIT agentsChanged();
 }
 
+void CodeWorkspace::forgetWorktree(const QString& folder)
+{
+    const QString tree = cleanFolder(folder);
+    if (m_repoID) {
+        const auto followed = m_claudeCheckouts.constFind(*m_repoID);
+        if (followed != m_claudeCheckouts.cend() && samePath(*followed, tree)) {
+            m_claudeCheckouts.remove(*m_repoID);
+            Q_EMIT agentsChanged();
+        }
+    }
+    m_handoffs.remove(tree);
+    if (endAgents)
+        endAgents(tree);
+}
+
 void CodeWorkspace::followWithAgent(const QString& folder)
 {
     if (!m_repoID)

@@ -1,0 +1,119 @@
+#include "code/workspace/code_workspace.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWorkspaceHandoff, "com.brindlecove.Tavrin.handoff")
+
+namespace {
+
+// Calls a hand-over's `done` exactly once: when told, or else when the last
+// holder lets go, as when the workspace goes away while its worktree is made.
+class HandoverEnd {
+public:
+    explicit HandoverEnd(std::function<void()> done) : m_done(std::move(done)) {}
+    HandoverEnd(const HandoverEnd&) = delete;
+    HandoverEnd& operator=(const HandoverEnd&) = delete;
+    ~HandoverEnd() { call(); }
+
+    void call()
+    {
+        if (auto done = std::exchange(m_done, nullptr))
+            done();
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
+} // namespace
+
+QString CodeWorkspace::handOverBase(const AgentHandoff::Brief& brief)
+{
+    if (brief.base)
+        return *brief.base;
+    return defaultBranch().value_or(QStringLiteral("main"));
+}
+
+void CodeWorkspace::handOffTask(const AgentHandoff::Brief& brief, std::function<void()> done)
+{
+    auto end = std::make_shared<HandoverEnd>(std::move(done));
+    reloadCheckouts();
+    setNotice(std::nullopt);
+    if (const std::optional<GitRepository::Worktree> worktree = worktreeForBranch(brief.branch)) {
+        qCInfo(lcWorkspaceHandoff, "%s is checked out at %s", qPrintable(brief.branch), qPrintable(worktree->path));
+        startHandedTask(brief, worktree->path, [end] { end->call(); });
+        return;
+    }
+    qCInfo(lcWorkspaceHandoff, "Making a worktree for %s", qPrintable(brief.branch));
+    if (const std::optional<QString>& making = m_branchWork.makingWorktree()) {
+        // Told rather than dropped: the cover goes, and the user knows to ask
+        // again.
+        setNotice(QStringLiteral("\u201C") + brief.title +
+                  QStringLiteral("\u201D wasn't handed over: the worktree for ") + *making +
+                  QStringLiteral(" is still being made. Hand it over again once that one is open."));
+        end->call();
+        return;
+    }
+    const QString base = handOverBase(brief);
+    const bool started = m_branchWork.makeTaskWorktree(
+        brief.branch, base, [this, brief, end](const std::expected<QString, WorktreeError>& made) {
+            if (!made) {
+                qCCritical(lcWorkspaceHandoff, "No worktree for %s: %s", qPrintable(brief.branch),
+                           qPrintable(made.error().message));
+                setNotice(QStringLiteral("Couldn't make a worktree for ") + brief.branch + QStringLiteral(": ") +
+                          made.error().message);
+                end->call();
+                return;
+            }
+            reloadCheckouts();
+            const std::optional<GitRepository::Worktree> worktree = worktreeForBranch(brief.branch);
+            if (!worktree) {
+                end->call();
+                return;
+            }
+            startHandedTask(brief, worktree->path, [end] { end->call(); });
+        });
+    // Without a main checkout there is nowhere to make it.
+    if (!started)
+        end->call();
+}
+
+void CodeWorkspace::startHandedTask(const AgentHandoff::Brief& brief, const QString& folder,
+                                    std::function<void()> done)
+{
+    if (!m_checkout || !samePath(*m_checkout, folder))
+        openCheckout(folder);
+    setClaudeCheckout(folder);
+    const QString path = QDir::cleanPath(folder);
+    const auto earlier = m_handoffs.handoffs().constFind(path);
+    // A task handed over again keeps the pull request already opened for it.
+    const std::optional<qint64> pullRequest =
+        earlier != m_handoffs.handoffs().cend() ? earlier->pullRequest : std::nullopt;
+    m_handoffs.set(path, {brief.branch, handOverBase(brief), brief.title, brief.issue, brief.remotePath, pullRequest});
+    m_layout.setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    if (!startAgent) {
+        done();
+        return;
+    }
+    startAgent(AgentStart{path, agent(path), AgentHandoff::firstPrompt(brief)}, std::move(done));
+}
+
+void CodeWorkspace::showAgent(const QString& draft, const std::optional<QString>& branch)
+{
+    if (!m_checkout)
+        return;
+    const QString folder = *m_checkout;
+    if (branch) {
+        const std::optional<GitRepository::Worktree> shown = listed(folder);
+        if (!shown || shown->branch != branch)
+            return;
+    }
+    // No agent is started on the default branch for a draft.
+    if (isOnDefaultBranch(folder) && !(isAgentBusy && isAgentBusy(folder)))
+        return;
+    setClaudeCheckout(folder);
+    m_layout.setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    if (typeDraft)
+        typeDraft(folder, agent(folder), draft);
+}
