@@ -259,8 +259,9 @@ TEST_F(ClaudeSessionsTest, SignalsAreToldAsThePlaceAndTheAgentSay)
             EXPECT_EQ(phoned.first().at(0).toString(), u"Claude Code is asking"_s);
             EXPECT_EQ(phoned.first().at(1).toString(), u"It needs an answer in app-task."_s);
         }
-        if (entry.agent == CodingAgent::codex && !announced.isEmpty())
+        if (entry.agent == CodingAgent::codex && !announced.isEmpty()) {
             EXPECT_EQ(announced.first().at(0).toString(), u"Codex finished"_s);
+        }
     }
 }
 
