@@ -5,6 +5,7 @@
 #include "app/project_sort.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
+#include "status/service_watch.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 #include "ui/theme_preference.h"
@@ -96,6 +97,8 @@ public:
     // none until it lends them.
     ForgeServices* forges() const { return forges_; }
     void setForges(ForgeServices* forges) { forges_ = forges; }
+    // The health of the platforms the user watches, checked for every window.
+    ServiceWatch& serviceWatch() { return serviceWatch_; }
 
     ThemePreference themePreference() const { return themePreference_; }
     void setThemePreference(ThemePreference value);
@@ -223,6 +226,7 @@ private:
 
     Defaults& defaults_;
     AgentChanges agentChanges_;
+    ServiceWatch serviceWatch_;
     ForgeServices* forges_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;
     Theme systemTheme_ = Theme::dark;

@@ -3,12 +3,13 @@
 #include "agentapi/agent_api.h"
 #include "agentapi/local_api_server.h"
 #include "agents/agent_state_file.h"
-#include "app/app_state.h"
 #include "app/alert_question.h"
+#include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
 #include "app/menu_commands.h"
+#include "app/notification_router.h"
 #include "app/outside_requests.h"
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
@@ -19,10 +20,12 @@
 #include "app/window_memory.h"
 #include "loose/loose_file_windows.h"
 #include "platform/defaults.h"
+#include "platform/notifier.h"
 #include "platform/signed_grants.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
 #include "stack/project_rollups.h"
+#include "status/watched_services.h"
 #include "time/time_keeper.h"
 #include "timescreens/menu_bar_clock.h"
 #include "timescreens/time_log_view.h"
@@ -97,6 +100,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     });
     followMenuBarClockSetting();
     installFileWindows();
+    installServiceWatch();
 }
 
 TavrinApp::~TavrinApp() = default;
@@ -129,11 +133,29 @@ void TavrinApp::installFileWindows()
     SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
     outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
         .frontState = [this]() -> AppState& { return windows_.frontState(); },
-        .stateShowing = [this](const QString& checkout) -> AppState& {
-            return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
-        },
+        .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
         .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
     });
+}
+
+AppState& TavrinApp::stateShowing(const QString& checkout)
+{
+    return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
+}
+
+void TavrinApp::installServiceWatch()
+{
+    const auto follow = [this] { wide_->serviceWatch().setWatched(watchedServices(*context_)); };
+    connect(context_.get(), &ModelContext::changed, this, follow);
+    follow();
+    if (underTestHost_)
+        return;
+    notificationRouter_ = std::make_unique<NotificationRouter>(
+        Notifier::shared(),
+        NotificationRouter::Hooks{
+            .frontState = [this]() -> AppState& { return windows_.frontState(); },
+            .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
+        });
 }
 
 void TavrinApp::showFirstWindow()

@@ -28,8 +28,7 @@ Notifier::Notifier(QDBusConnection bus, QObject* parent) : QObject(parent), m_bu
 {
     // Only the signals of the name's current owner reach these slots.
     m_bus.connect(service, objectPath, interface, u"ActionInvoked"_s, this, SLOT(actionInvoked(uint, QString)));
-    m_bus.connect(service, objectPath, interface, u"NotificationClosed"_s, this,
-                  SLOT(notificationClosed(uint, uint)));
+    m_bus.connect(service, objectPath, interface, u"NotificationClosed"_s, this, SLOT(notificationClosed(uint, uint)));
 }
 
 Notifier::~Notifier() = default;

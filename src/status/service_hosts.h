@@ -10,7 +10,8 @@ class Defaults;
 
 // Where the platforms' status pages are read from: the catalog's addresses,
 // with any the settings put in their place (a mirror, or a stand-in under
-// test), each a base address that may carry a path of its own. Only https addresses, or http ones on this machine, are taken.
+// test), each a base address that may carry a path of its own. Only https
+// addresses, or http ones on this machine, are taken.
 class ServiceHosts {
 public:
     explicit ServiceHosts(QHash<QString, QUrl> bases = {}) : m_bases(std::move(bases)) {}

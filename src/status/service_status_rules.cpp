@@ -131,8 +131,8 @@ std::optional<QDateTime> slackDate(const QString& text)
     int offset = (number(8) * 60 + number(9)) * 60;
     if (match.captured(7) == u"-")
         offset = -offset;
-    return utcDate(number(3), int(months.indexOf(match.captured(2))) + 1, number(1), number(4), number(5), number(6),
-                   0, offset);
+    return utcDate(number(3), int(months.indexOf(match.captured(2))) + 1, number(1), number(4), number(5), number(6), 0,
+                   offset);
 }
 
 QString cleanText(const QString& text)

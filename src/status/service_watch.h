@@ -38,8 +38,8 @@ public:
     using RecordDone = std::function<void(std::expected<void, QString> outcome)>;
     // Stores the level last alerted for the watched row `id` (none after a
     // recovery) in the user's account, answering once unless `context` goes.
-    using Record = std::function<void(const QUuid& id, std::optional<ServiceIndicator> level, QObject* context,
-                                      RecordDone done)>;
+    using Record =
+        std::function<void(const QUuid& id, std::optional<ServiceIndicator> level, QObject* context, RecordDone done)>;
     using Announce = std::function<void(const QString& title, const QString& body)>;
     // Reads the entries' feeds; the app's own reads them over the network.
     using Fetch = std::function<void(const QList<ServiceDef>& entries, QObject* context, StatusFetch::Done done)>;
@@ -88,7 +88,8 @@ Q_SIGNALS:
 private:
     void setChecking(bool checking);
     void announceChanges(QList<ServiceSnapshot> pending);
-    void markAlerted(std::optional<ServiceIndicator> level, const ServiceSnapshot& snapshot, std::function<void()> then);
+    void markAlerted(std::optional<ServiceIndicator> level, const ServiceSnapshot& snapshot,
+                     std::function<void()> then);
 
     Defaults& m_defaults;
     Hooks m_hooks;

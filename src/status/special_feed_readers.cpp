@@ -141,8 +141,8 @@ Reading readAws(const QByteArray& body, const ServiceDef& entry)
         return state;
     }
     state.indicator = ServiceIndicator::minor;
-    state.detail =
-        state.incidents.size() == 1 ? state.incidents.front().name : countOf(state.incidents.size(), u"active events"_s);
+    state.detail = state.incidents.size() == 1 ? state.incidents.front().name
+                                               : countOf(state.incidents.size(), u"active events"_s);
     return state;
 }
 
@@ -261,7 +261,8 @@ Reading readSlack(const QByteArray& body, const ServiceDef& entry)
     QList<ServiceIndicator> impacts;
     for (const QJsonObject& incident : incidents) {
         const QJsonValue number = incident.value("id"_L1);
-        if (!number.isUndefined() && !number.isNull() && !(number.isDouble() && number.toDouble() == number.toInteger()))
+        if (!number.isUndefined() && !number.isNull() &&
+            !(number.isDouble() && number.toDouble() == number.toInteger()))
             return std::unexpected(FeedError{u"\"id\" is not an integer"_s});
         FEED_TRY(title, FeedFields::string(incident, "title"_L1));
         FEED_TRY(type, FeedFields::optionalString(incident, "type"_L1));

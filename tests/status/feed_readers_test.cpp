@@ -83,8 +83,8 @@ TEST(FeedReaders, AwsEvents)
     const ServiceState calm = readOrFail(ServiceStatus::readAws("[]", aws));
     EXPECT_EQ(calm.indicator, ServiceIndicator::ok);
     EXPECT_EQ(calm.detail, u"All services operating normally"_s);
-    const ServiceState one = readOrFail(
-        ServiceStatus::readAws(R"([{"status": "1", "service_name": "Amazon S3", "summary": "Slow"}])", aws));
+    const ServiceState one =
+        readOrFail(ServiceStatus::readAws(R"([{"status": "1", "service_name": "Amazon S3", "summary": "Slow"}])", aws));
     EXPECT_EQ(one.detail, u"Amazon S3: Slow"_s);
 }
 
@@ -109,7 +109,8 @@ TEST(FeedReaders, GoogleCloudIncidents)
                                                    .url = std::nullopt,
                                                    .startedAt = utc(2024, 5, 1, 11, 0),
                                                    .latestUpdate = {}}));
-    const ServiceState ended = readOrFail(ServiceStatus::readGcp(R"([{"id": "a", "end": "2024-05-01T09:00:00Z"}])", gcp));
+    const ServiceState ended =
+        readOrFail(ServiceStatus::readGcp(R"([{"id": "a", "end": "2024-05-01T09:00:00Z"}])", gcp));
     EXPECT_EQ(ended.indicator, ServiceIndicator::ok);
     EXPECT_EQ(ended.detail, u"All services available"_s);
     EXPECT_TRUE(ended.incidents.isEmpty());
@@ -223,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"status": {"indicator": "none", "description": "x"}, "incidents": {}})"},
         Unreadable{"SummaryIncidentNoName", "github",
                    R"({"status": {"indicator": "none", "description": "x"}, "incidents": [{"id": "a"}]})"},
-        Unreadable{"SummaryArray", "github", "[]"},
-        Unreadable{"AwsObject", "aws", "{}"},
+        Unreadable{"SummaryArray", "github", "[]"}, Unreadable{"AwsObject", "aws", "{}"},
         Unreadable{"AwsStatusNumber", "aws", R"([{"status": 1, "service_name": "a", "summary": "b"}])"},
         Unreadable{"AwsNoSummary", "aws", R"([{"status": "1", "service_name": "a"}])"},
         Unreadable{"AwsDateObject", "aws", R"([{"status": "1", "service_name": "a", "summary": "b", "date": {}}])"},
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FeedRules, StandardLevelWords)
 {
     const QList<std::pair<QString, ServiceIndicator>> words{
-        {u"none"_s, ServiceIndicator::ok},          {u"minor"_s, ServiceIndicator::minor},
+        {u"none"_s, ServiceIndicator::ok},           {u"minor"_s, ServiceIndicator::minor},
         {u"maintenance"_s, ServiceIndicator::minor}, {u"major"_s, ServiceIndicator::major},
         {u"critical"_s, ServiceIndicator::critical}, {u"MAJOR"_s, ServiceIndicator::unknown},
         {u"degraded"_s, ServiceIndicator::unknown},  {QString(), ServiceIndicator::unknown}};

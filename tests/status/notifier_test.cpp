@@ -109,7 +109,8 @@ TEST_F(NotifierTest, WithoutAServerItLogsOnceAndGoesOn)
     const auto told = [] {
         qsizetype count = 0;
         for (const LogRing::Line& line : LogRing::lines())
-            count += line.category == u"notify"_s && line.message.startsWith(u"Notifications: no notification service"_s);
+            count +=
+                line.category == u"notify"_s && line.message.startsWith(u"Notifications: no notification service"_s);
         return count;
     };
     const qsizetype before = told();

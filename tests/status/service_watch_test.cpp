@@ -59,16 +59,18 @@ protected:
                                       else
                                           done(next);
                                   },
-                              .announce = [this](const QString& title,
-                                                 const QString& body) { alerts.append({title, body}); },
+                              .announce =
+                                  [this](const QString& title, const QString& body) {
+                                      alerts.append({title, body});
+                                  },
                               .clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC); },
                           })
     {
-        watch.setRecord([this](const QUuid& id, std::optional<ServiceIndicator> level, QObject*,
-                               ServiceWatch::RecordDone done) {
-            recorded.append({id, level});
-            done(recordFailure ? std::unexpected(*recordFailure) : std::expected<void, QString>());
-        });
+        watch.setRecord(
+            [this](const QUuid& id, std::optional<ServiceIndicator> level, QObject*, ServiceWatch::RecordDone done) {
+                recorded.append({id, level});
+                done(recordFailure ? std::unexpected(*recordFailure) : std::expected<void, QString>());
+            });
     }
 
     QTemporaryDir folder;
@@ -125,19 +127,26 @@ const QString recoveryTitle = u"GitHub is operational again"_s;
 INSTANTIATE_TEST_SUITE_P(
     , LevelChanges,
     testing::Values(
-        LevelRun{"MajorOnceThenQuiet", std::nullopt,
-                 {ServiceIndicator::major, ServiceIndicator::major}, {{majorTitle}, {}}, u"major"_s},
+        LevelRun{"MajorOnceThenQuiet",
+                 std::nullopt,
+                 {ServiceIndicator::major, ServiceIndicator::major},
+                 {{majorTitle}, {}},
+                 u"major"_s},
         LevelRun{"AlreadyToldAtLaunch", u"major"_s, {ServiceIndicator::major}, {{}}, u"major"_s},
-        LevelRun{"EveryChangeOfTroubleEitherWay", std::nullopt,
+        LevelRun{"EveryChangeOfTroubleEitherWay",
+                 std::nullopt,
                  {ServiceIndicator::major, ServiceIndicator::minor, ServiceIndicator::critical},
-                 {{majorTitle}, {minorTitle}, {criticalTitle}}, u"critical"_s},
-        LevelRun{"UnreadableKeepsTheLevelForTheRecovery", std::nullopt,
+                 {{majorTitle}, {minorTitle}, {criticalTitle}},
+                 u"critical"_s},
+        LevelRun{"UnreadableKeepsTheLevelForTheRecovery",
+                 std::nullopt,
                  {ServiceIndicator::minor, ServiceIndicator::unknown, ServiceIndicator::ok},
-                 {{minorTitle}, {}, {recoveryTitle}}, std::nullopt},
+                 {{minorTitle}, {}, {recoveryTitle}},
+                 std::nullopt},
         LevelRun{"OkAfterOkStoredIsQuiet", u"ok"_s, {ServiceIndicator::ok}, {{}}, u"ok"_s},
         LevelRun{"OkAfterUnknownStoredIsQuiet", u"unknown"_s, {ServiceIndicator::ok}, {{}}, u"unknown"_s},
-        LevelRun{"StrangeStoredLevelCountsAsNone", u"degraded"_s, {ServiceIndicator::major}, {{majorTitle}},
-                 u"major"_s},
+        LevelRun{
+            "StrangeStoredLevelCountsAsNone", u"degraded"_s, {ServiceIndicator::major}, {{majorTitle}}, u"major"_s},
         LevelRun{"StrangeStoredLevelAndOkIsQuiet", u"Major"_s, {ServiceIndicator::ok}, {{}}, u"Major"_s}),
     CaseName());
 
@@ -152,8 +161,7 @@ TEST_F(ServiceWatchTest, AlertsCarryTheDetailAndAreRecordedInOrder)
     watch.setWatched({github, stripe, gone});
 
     EXPECT_EQ(alerts, (QList<Alert>{{majorTitle, u"Partial System Outage"_s}, {u"Stripe is operational again"_s, {}}}));
-    EXPECT_EQ(recorded,
-              (QList<Recorded>{{github.id, ServiceIndicator::major}, {stripe.id, std::nullopt}}));
+    EXPECT_EQ(recorded, (QList<Recorded>{{github.id, ServiceIndicator::major}, {stripe.id, std::nullopt}}));
     EXPECT_EQ(watch.states(), next);
     EXPECT_EQ(watch.checkedAt(), QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
     ASSERT_EQ(fetched.size(), 1);

@@ -27,8 +27,7 @@ protected:
         : server([this](const LoopbackHttpServer::Request& request) -> std::optional<Answer> {
               return routes.value(request.path(), Answer::json(404, "{}"));
           })
-    {
-    }
+    {}
 
     // The catalog entry of `id`, read from this server: a standard page under
     // "/<id>", a feed of its own at its own path.
@@ -44,8 +43,9 @@ protected:
     {
         std::optional<QHash<QString, ServiceState>> result;
         QObject context;
-        StatusFetch::fetchAll(network, entries, &context,
-                              [&result](QHash<QString, ServiceState> states) { result = std::move(states); }, options);
+        StatusFetch::fetchAll(
+            network, entries, &context, [&result](QHash<QString, ServiceState> states) { result = std::move(states); },
+            options);
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(QHash<QString, ServiceState>());
     }
@@ -81,8 +81,8 @@ TEST_F(StatusFetchTest, EachFeedReadsOnItsOwnWhateverTheOthersDo)
     for (const auto& [path, answer] : feeds)
         routes.insert(path, answer);
     QList<ServiceDef> entries;
-    for (const QString& id : {u"github"_s, u"npm"_s, u"vercel"_s, u"netlify"_s, u"anthropic"_s,
-                              u"supabase"_s, u"aws"_s, u"google-cloud"_s, u"heroku"_s, u"stripe"_s, u"slack"_s})
+    for (const QString& id : {u"github"_s, u"npm"_s, u"vercel"_s, u"netlify"_s, u"anthropic"_s, u"supabase"_s, u"aws"_s,
+                              u"google-cloud"_s, u"heroku"_s, u"stripe"_s, u"slack"_s})
         entries.append(entry(id));
     entries.append(ServiceDef::forID(u"no-such-platform"_s));
 
@@ -134,9 +134,8 @@ TEST_F(StatusFetchTest, AnEmptyBatchAnswersAtOnce)
 {
     bool answered = false;
     QObject context;
-    StatusFetch::fetchAll(network, {}, &context, [&answered](const QHash<QString, ServiceState>& states) {
-        answered = states.isEmpty();
-    });
+    StatusFetch::fetchAll(network, {}, &context,
+                          [&answered](const QHash<QString, ServiceState>& states) { answered = states.isEmpty(); });
     EXPECT_TRUE(answered);
 }
 

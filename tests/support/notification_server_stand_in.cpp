@@ -13,13 +13,13 @@ constexpr uint closedByCall = 3;
 } // namespace
 
 NotificationServerStandIn::NotificationServerStandIn(Actions actions)
-    : m_actions(actions),
-      m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                          u"notification-server-stand-in-%1"_s.arg(quintptr(this))))
+    : m_actions(actions), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                              u"notification-server-stand-in-%1"_s.arg(quintptr(this))))
 {
-    m_running = m_bus.isConnected() &&
-                m_bus.registerObject(serverPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                m_bus.registerService(serverName);
+    m_running =
+        m_bus.isConnected() &&
+        m_bus.registerObject(serverPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+        m_bus.registerService(serverName);
 }
 
 NotificationServerStandIn::~NotificationServerStandIn()
