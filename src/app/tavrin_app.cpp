@@ -19,6 +19,7 @@
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "loose/loose_file_windows.h"
+#include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/notifier.h"
 #include "platform/signed_grants.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -146,7 +148,14 @@ AppState& TavrinApp::stateShowing(const QString& checkout)
 void TavrinApp::installServiceWatch()
 {
     const auto follow = [this] { wide_->serviceWatch().setWatched(watchedServices(*context_)); };
-    connect(context_.get(), &ModelContext::changed, this, follow);
+    // Only a change to the cached platforms is worth a new read of them.
+    connect(context_.get(), &ModelContext::changed, this, [this, follow] {
+        const auto& touched = context_->touchedObjects();
+        if (std::ranges::any_of(touched, [](const ModelObject* object) {
+                return &object->entity() == &TavrinService::entityDescription();
+            }))
+            follow();
+    });
     follow();
     if (underTestHost_)
         return;
