@@ -24,7 +24,8 @@ template <RawTextEnum E> E enumValue(const Defaults& defaults, QStringView key, 
 
 } // namespace
 
-AppWide::AppWide(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults)
+AppWide::AppWide(Defaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults), serviceWatch_(defaults)
 {
     readStatusClearing_.setSingleShot(true);
     readStatusClearing_.setInterval(readStatusSeconds * 1000);

@@ -5,6 +5,7 @@
 #include "app/project_sort.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
+#include "status/service_watch.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 #include "ui/theme_preference.h"
@@ -101,6 +102,8 @@ public:
     // app's run; none until it lends it.
     SupabaseAuth* account() const { return account_; }
     void setAccount(SupabaseAuth* account) { account_ = account; }
+    // The health of the platforms the user watches, checked for every window.
+    ServiceWatch& serviceWatch() { return serviceWatch_; }
 
     ThemePreference themePreference() const { return themePreference_; }
     void setThemePreference(ThemePreference value);
@@ -228,6 +231,7 @@ private:
 
     Defaults& defaults_;
     AgentChanges agentChanges_;
+    ServiceWatch serviceWatch_;
     ForgeServices* forges_ = nullptr;
     SupabaseAuth* account_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;

@@ -7,12 +7,13 @@
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
 #include "app/agent_handoff.h"
-#include "app/app_state.h"
 #include "app/alert_question.h"
+#include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
 #include "app/menu_commands.h"
+#include "app/notification_router.h"
 #include "app/outside_requests.h"
 #include "app/prepare_bench.h"
 #include "app/store_container.h"
@@ -22,11 +23,14 @@
 #include "app/updates.h"
 #include "app/window_memory.h"
 #include "loose/loose_file_windows.h"
+#include "model/tavrin_service.h"
 #include "platform/defaults.h"
+#include "platform/notifier.h"
 #include "platform/signed_grants.h"
 #include "platform/store/model_context.h"
 #include "platform/test_host.h"
 #include "stack/project_rollups.h"
+#include "status/watched_services.h"
 #include "time/time_keeper.h"
 #include "timescreens/menu_bar_clock.h"
 #include "timescreens/time_log_view.h"
@@ -41,6 +45,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -104,6 +109,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     followMenuBarClockSetting();
     installFileWindows();
     installAgents();
+    installServiceWatch();
 }
 
 TavrinApp::~TavrinApp() = default;
@@ -136,9 +142,7 @@ void TavrinApp::installFileWindows()
     SaveBeforeQuit::fileWindows = [] { return SaveBeforeQuit::fileWindowEdits(LooseFileWindows::shared()); };
     outside_ = std::make_unique<OutsideRequests>(OutsideRequests::Hooks{
         .frontState = [this]() -> AppState& { return windows_.frontState(); },
-        .stateShowing = [this](const QString& checkout) -> AppState& {
-            return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
-        },
+        .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
         .openFileWindow = [](const QString& path) { LooseFileWindows::shared().open(path); },
     });
 }
@@ -149,6 +153,39 @@ void TavrinApp::installAgents()
         return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
     };
     TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
+    // An agent that finished its turn or asks something is told on the
+    // desktop; a click leads to its checkout.
+    connect(&ClaudeSessions::shared(), &ClaudeSessions::announce, this,
+            [](const QString& title, const QString& body, const QString& checkout) {
+                Notifier::shared().post(title, body, NotificationDestination::toCheckout(checkout));
+            });
+}
+
+AppState& TavrinApp::stateShowing(const QString& checkout)
+{
+    return windows_.stateShowing ? windows_.stateShowing(checkout) : windows_.frontState();
+}
+
+void TavrinApp::installServiceWatch()
+{
+    const auto follow = [this] { wide_->serviceWatch().setWatched(watchedServices(*context_)); };
+    // Only a change to the cached platforms is worth a new read of them.
+    connect(context_.get(), &ModelContext::changed, this, [this, follow] {
+        const auto& touched = context_->touchedObjects();
+        if (std::ranges::any_of(touched, [](const ModelObject* object) {
+                return &object->entity() == &TavrinService::entityDescription();
+            }))
+            follow();
+    });
+    follow();
+    if (underTestHost_)
+        return;
+    notificationRouter_ = std::make_unique<NotificationRouter>(
+        Notifier::shared(),
+        NotificationRouter::Hooks{
+            .frontState = [this]() -> AppState& { return windows_.frontState(); },
+            .stateShowing = [this](const QString& checkout) -> AppState& { return stateShowing(checkout); },
+        });
 }
 
 void TavrinApp::showFirstWindow()

@@ -15,6 +15,7 @@ class AppWide;
 class EndpointFileKeeper;
 class LocalAPIServer;
 class MenuBarClock;
+class NotificationRouter;
 class OutsideRequests;
 class ModelContext;
 class QWidget;
@@ -99,6 +100,11 @@ private:
     // Puts the tray clock in or takes it out, as the setting says.
     void followMenuBarClockSetting();
     void showBench();
+    // The window showing the checkout, else the one in front, brought forward.
+    AppState& stateShowing(const QString& checkout);
+    // The service watch follows the watched platforms cached in the store;
+    // outside the test host, clicked notifications open in the bench windows.
+    void installServiceWatch();
     // Files in no checkout open in windows of their own, with the app's look,
     // menus, save question and language-tools answers.
     void installFileWindows();
@@ -122,6 +128,8 @@ private:
     BenchWindowHooks windows_;
     std::unique_ptr<OutsideRequests> outside_;
     std::unique_ptr<MenuBarClock> menuBarClock_;
+    // Outside the test host only: opens what a clicked notification is about.
+    std::unique_ptr<NotificationRouter> notificationRouter_;
     QPointer<QWidget> timeLog_;
     QList<std::function<void()>> startupSteps_;
     // Told over the first window at the launch that set a damaged store aside.

@@ -1,5 +1,6 @@
 #include "bench/bench_window_group.h"
 
+#include "account/service_alert_record.h"
 #include "account/supabase_auth.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
@@ -41,6 +42,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
     app.wide().setAccount(m_account.get());
+    app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, *m_accountTransport));
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
@@ -51,6 +53,7 @@ BenchWindowGroup::~BenchWindowGroup()
         delete root.data();
     m_app.wide().setForges(nullptr);
     m_app.wide().setAccount(nullptr);
+    m_app.wide().serviceWatch().setRecord(nullptr);
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()

@@ -5,6 +5,7 @@
 #include "platform/defaults.h"
 #include "platform/json_writer.h"
 #include "platform/log.h"
+#include "platform/notifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,8 +143,9 @@ DeployWatch::DeployWatch(Defaults& defaults, Hooks hooks, QObject* parent)
         m_hooks.read = readThrough(SyncService::defaultForge(*m_transport, m_defaults));
     }
     if (!m_hooks.announce)
-        m_hooks.announce = [](const QString& title, const QString& body, const QUuid&) {
+        m_hooks.announce = [](const QString& title, const QString& body, const QUuid& projectID) {
             qCInfo(lcDeploys, "%s: %s", qPrintable(title), qPrintable(body));
+            Notifier::shared().post(title, body, NotificationDestination::toProject(projectID));
         };
     if (!m_hooks.sleep)
         m_hooks.sleep = sleepOnDeployTimer;

@@ -79,8 +79,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // What the watch reads, tells, waits and dates with; each left empty is
-    // the bench's own: the forge of the watch's provider, a log line, a
-    // timer and the system clock.
+    // the bench's own: the forge of the watch's provider, a log line and a
+    // desktop notification that opens the change's project, a timer and the
+    // system clock.
     struct Hooks {
         Read read;
         Announce announce;

@@ -114,6 +114,10 @@ inline constexpr QStringView tavrinSiteURL = u"tavrinSiteURL";
 // further GitHub login that last reached it; no entry means the main login.
 // Absent, or not an object of texts, reads as no entries.
 inline constexpr QStringView githubRepoLogins = u"githubRepoLogins";
+// JSON data: an object from a platform's catalog id to the base address its
+// status page is read from instead of the catalog's (https, or http to this
+// machine only). Absent, or an entry that is not such an address: the catalog's.
+inline constexpr QStringView serviceStatusHosts = u"serviceStatusHosts";
 inline constexpr QStringView gitlabBaseURL = u"gitlabBaseURL";
 inline constexpr QStringView gitlabBaseURLAbsent = u"https://gitlab.com/";
 // Strings: the OAuth client ids of the app's registrations with each forge,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stack/service_def.h"
+#include "status/service_def.h"
 #include "stackview/account_add.h"
 
 #include <QObject>

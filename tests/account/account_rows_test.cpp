@@ -122,7 +122,7 @@ TEST(WebReplies, ScanListingAndRegistrationRepliesReadWholeOrNotAtAll)
 TEST(WebReplies, OnlyTheExactCodeAsksForTheSecondFactor)
 {
     EXPECT_TRUE(TavrinClient::isMFARequired(R"({"code":"mfa_required"})"));
-    for (const QByteArray body : {QByteArray(R"({"code":"MFA_REQUIRED"})"), QByteArray(R"({"code":7})"), QByteArray(),
+    for (const QByteArray& body : {QByteArray(R"({"code":"MFA_REQUIRED"})"), QByteArray(R"({"code":7})"), QByteArray(),
                                   QByteArray(R"(["mfa_required"])"), QByteArray(R"({"code":"mfa_required "})")})
         EXPECT_FALSE(TavrinClient::isMFARequired(body)) << body.toStdString();
 }

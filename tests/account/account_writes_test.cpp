@@ -152,8 +152,9 @@ TEST_F(AccountWritesTest, SavingAProjectMakesOrReusesItsRowAndScansItsRepository
     };
     for (const Case& test : cases) {
         SetUp();
-        if (!test.rows.isEmpty())
+        if (!test.rows.isEmpty()) {
             ASSERT_TRUE(standIn->insertRows(userID, "tavrin_projects", test.rows));
+        }
         seedProfile({});
         const auto saved = saveProject(test.key);
         EXPECT_EQ(saved ? std::nullopt : std::optional(saved.error().errorDescription()), test.refusal) << test.what;

@@ -11,9 +11,11 @@
 #include "bench/root_view.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
+#include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
+#include "status/status_fetch.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
@@ -45,6 +47,21 @@ protected:
 
     TavrinApp app;
 };
+
+// A platform the catalog no longer knows is checked without a request.
+TEST_F(BenchWindowGroupTest, TheServiceWatchFollowsThePlatformsCachedFromTheAccount)
+{
+    ServiceWatch& watch = app.wide().serviceWatch();
+    TavrinService* retired =
+        app.context().insert(ModelObject::make<TavrinService>(QUuid::createUuid(), u"retired-platform"_s));
+    ASSERT_TRUE(waitUntil([&] { return watch.states().contains(u"retired-platform"_s); }));
+    EXPECT_EQ(watch.states().value(u"retired-platform"_s).detail, StatusFetch::noFeed);
+    ASSERT_EQ(watch.watched().size(), 1);
+    EXPECT_EQ(watch.watched().front().id, retired->id());
+
+    app.context().remove(retired);
+    ASSERT_TRUE(waitUntil([&] { return watch.watched().isEmpty(); }));
+}
 
 TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenItCloses)
 {

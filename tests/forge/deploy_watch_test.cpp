@@ -2,6 +2,10 @@
 
 #include "forge_printers.h"
 #include "platform/defaults.h"
+#include "platform/notifier.h"
+
+#include "support/notification_server_stand_in.h"
+#include "support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,30 +37,36 @@ CommitPipeline pipelineOf(QList<CIState> checks,
 // the test to end, and whose clock the test sets.
 class DeployWatchTest : public testing::Test {
 protected:
-    std::unique_ptr<DeployWatch> watch()
+    // Where the finished watch's news goes: kept here, or the app's own
+    // desktop notification.
+    enum class Told { here, onTheDesktop };
+
+    std::unique_ptr<DeployWatch> watch(Told told = Told::here)
     {
-        return std::make_unique<DeployWatch>(
-            defaults, DeployWatch::Hooks{
-                          .read =
-                              [this](const RepoSlug& slug, Provider, const QString& oid, const QObject*,
-                                     Forge::Done<CommitPipeline> done) {
-                                  reads.append(slug.text() + u'@' + oid);
-                                  if (holdRead)
-                                      return held.append(std::move(done));
-                                  done(answers.isEmpty() ? Forge::Result<CommitPipeline>(pipelineOf({CIState::running}))
-                                                         : answers.takeFirst());
-                              },
-                          .announce =
-                              [this](const QString& title, const QString& body, const QUuid& project) {
-                                  announced.append({title, body, project});
-                              },
-                          .sleep =
-                              [this](std::chrono::seconds wait, QObject*, std::function<void()> then) {
-                                  waits.append(wait.count());
-                                  next = std::move(then);
-                              },
-                          .clock = [this] { return now; },
-                      });
+        DeployWatch::Hooks hooks{
+            .read =
+                [this](const RepoSlug& slug, Provider, const QString& oid, const QObject*,
+                       Forge::Done<CommitPipeline> done) {
+                    reads.append(slug.text() + u'@' + oid);
+                    if (holdRead)
+                        return held.append(std::move(done));
+                    done(answers.isEmpty() ? Forge::Result<CommitPipeline>(pipelineOf({CIState::running}))
+                                           : answers.takeFirst());
+                },
+            .announce =
+                [this](const QString& title, const QString& body, const QUuid& project) {
+                    announced.append({title, body, project});
+                },
+            .sleep =
+                [this](std::chrono::seconds wait, QObject*, std::function<void()> then) {
+                    waits.append(wait.count());
+                    next = std::move(then);
+                },
+            .clock = [this] { return now; },
+        };
+        if (told == Told::onTheDesktop)
+            hooks.announce = nullptr;
+        return std::make_unique<DeployWatch>(defaults, std::move(hooks));
     }
     void track(DeployWatch& deploys, const QString& oid, Provider provider = Provider::github)
     {
@@ -239,6 +249,26 @@ TEST_F(DeployWatchTest, FinishesOnTheSecondSettledReadOrTheFirstWithAFailure)
     passAt(1000);
     EXPECT_EQ(deploys->watches().size(), 1);
     EXPECT_FALSE(deploys->looping());
+}
+
+TEST_F(DeployWatchTest, TheAppsOwnNewsIsADesktopNotificationThatOpensTheProject)
+{
+    NotificationServerStandIn server;
+    ASSERT_TRUE(server.isRunning());
+    QList<NotificationDestination> opened;
+    QObject::connect(&Notifier::shared(), &Notifier::opened, &server,
+                     [&opened](const NotificationDestination& destination) { opened.append(destination); });
+    const auto deploys = watch(Told::onTheDesktop);
+    track(*deploys, QStringLiteral("abcde"));
+    answers = {pipelineOf({CIState::passed, CIState::failed})};
+    passAt(5);
+
+    ASSERT_TRUE(waitUntil([&] { return server.shown().size() == 1; }));
+    EXPECT_EQ(server.shown()[0].summary, u"#42 failed: check2"_qs);
+    EXPECT_EQ(server.shown()[0].body, u"Ship it · main at abcde"_qs);
+    server.click(server.shown()[0].id);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QList{NotificationDestination::toProject(deployProject)});
 }
 
 TEST_F(DeployWatchTest, RanNothingOrGivesUpWithoutTellingAnyone)

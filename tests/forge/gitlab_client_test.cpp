@@ -156,8 +156,9 @@ TEST_F(GitLabClientTest, TurnsStatusesIntoErrorsWithGitLabsMessage)
         gitlab.answerPath(path, answer);
         const auto written = write({{QStringLiteral("title"), QStringLiteral("t")}});
         EXPECT_EQ(written, outcome) << name;
-        if (!written)
+        if (!written) {
             EXPECT_EQ(written.error().message(), message) << name;
+        }
     }
 }
 

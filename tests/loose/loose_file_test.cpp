@@ -122,8 +122,9 @@ TEST_F(LooseFileTest, AFileThatCannotBeReadCountsAsNoText)
     EXPECT_EQ(open(u"/proc/self/mem"_s)->unreadable(), LooseFile::notTextMessage);
     QString locked = write(u"locked.txt"_s, "secret\n");
     ASSERT_TRUE(QFile::setPermissions(locked, {}));
-    if (!QFile(locked).open(QIODevice::ReadOnly))
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
         EXPECT_EQ(open(locked)->unreadable(), LooseFile::notTextMessage);
+    }
 }
 
 TEST_F(LooseFileTest, WhatIsNoRegularFileIsRefusedUnreadWithTheReason)

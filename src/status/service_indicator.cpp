@@ -1,0 +1,61 @@
+#include "status/service_indicator.h"
+
+int severity(ServiceIndicator indicator)
+{
+    switch (indicator) {
+    case ServiceIndicator::ok:
+        return 1;
+    case ServiceIndicator::minor:
+        return 2;
+    case ServiceIndicator::major:
+        return 3;
+    case ServiceIndicator::critical:
+        return 4;
+    case ServiceIndicator::unknown:
+        break;
+    }
+    return 0;
+}
+
+QColor color(ServiceIndicator indicator)
+{
+    switch (indicator) {
+    case ServiceIndicator::ok:
+        return QColor(0, 219, 73);
+    case ServiceIndicator::minor:
+        return QColor(237, 140, 12);
+    case ServiceIndicator::major:
+    case ServiceIndicator::critical:
+        return QColor(227, 22, 22);
+    case ServiceIndicator::unknown:
+        break;
+    }
+    return QColor(0, 189, 189);
+}
+
+QString label(ServiceIndicator indicator)
+{
+    switch (indicator) {
+    case ServiceIndicator::ok:
+        return QStringLiteral("Operational");
+    case ServiceIndicator::minor:
+        return QStringLiteral("Minor issue");
+    case ServiceIndicator::major:
+        return QStringLiteral("Major outage");
+    case ServiceIndicator::critical:
+        return QStringLiteral("Critical outage");
+    case ServiceIndicator::unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+ServiceIndicator worst(const QList<ServiceIndicator>& indicators)
+{
+    ServiceIndicator result = ServiceIndicator::ok;
+    for (ServiceIndicator indicator : indicators) {
+        if (severity(indicator) > severity(result))
+            result = indicator;
+    }
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "status/service_def.h"
+#include "status/service_state.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QObject;
+
+// Reads the feeds of several platforms at once over the network and hands
+// back one state per platform, failures included: a platform whose feed cannot
+// be reached, answers with an error or sends what its reader cannot read
+// reads as unknown with a sentence saying so, and never affects another.
+class StatusFetch {
+public:
+    struct Options {
+        // How long a feed may stay silent before it is given up.
+        std::chrono::milliseconds timeout{10000};
+        // A body larger than this is given up as unreadable: no real feed
+        // comes near it, and a hostile one must not fill the memory.
+        qint64 bodyLimit = 8 * 1024 * 1024;
+    };
+
+    using Done = std::function<void(QHash<QString, ServiceState> states)>;
+
+    static inline const QString noFeed = QStringLiteral("No status feed known for this one.");
+    static inline const QString unreachable = QStringLiteral("Could not reach the status page.");
+    static inline const QString noAnswer = QStringLiteral("Status page did not answer.");
+
+    // One GET per entry, all at once; `done` gets the states by catalog id
+    // once the last has ended (an id listed twice keeps the later finisher),
+    // unless `context` is gone first, which stops every request.
+    static void fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context, Done done,
+                         Options options);
+    static void fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context, Done done)
+    {
+        fetchAll(network, entries, context, std::move(done), Options{});
+    }
+};

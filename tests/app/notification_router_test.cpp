@@ -1,0 +1,82 @@
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "app/notification_router.h"
+#include "platform/defaults.h"
+#include "platform/notifier.h"
+
+#include "support/notification_server_stand_in.h"
+#include "support/wait_until.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two windows: one in front, one whose code section shows a checkout.
+class NotificationRouterTest : public testing::Test {
+protected:
+    NotificationRouter::Hooks hooks()
+    {
+        return {.frontState = [this]() -> AppState& { return m_front; },
+                .stateShowing = [this](const QString& checkout) -> AppState& {
+                    return checkout == u"/src/side"_s ? m_side : m_front;
+                }};
+    }
+
+    QTemporaryDir m_folder;
+    Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
+    AppWide m_wide{m_defaults};
+    AppState m_front{m_wide, std::nullopt, std::nullopt};
+    AppState m_side{m_wide, std::nullopt, std::nullopt};
+};
+
+TEST_F(NotificationRouterTest, EachDestinationOpensItsPlaceInTheRightWindow)
+{
+    Notifier notifier(QDBusConnection::sessionBus());
+    const NotificationRouter router(notifier, hooks());
+    const QUuid project = QUuid::createUuid();
+
+    router.open(NotificationDestination::toProject(project));
+    EXPECT_EQ(m_front.benchSection(), BenchSection::planning);
+    EXPECT_EQ(m_front.openProjectID(), project);
+
+    // The window showing the checkout takes it, asked for by the path as
+    // posted; a checkout no window shows goes to the one in front.
+    router.open(NotificationDestination::toCheckout(u"/src/other/../side/"_s));
+    EXPECT_EQ(m_side.benchSection(), BenchSection::code);
+    EXPECT_EQ(m_side.codeCheckoutRequest(), u"/src/other/../side/"_s);
+    router.open(NotificationDestination::toCheckout(u"/src/elsewhere"_s));
+    EXPECT_EQ(m_front.benchSection(), BenchSection::code);
+    EXPECT_EQ(m_front.codeCheckoutRequest(), u"/src/elsewhere"_s);
+
+    router.open(NotificationDestination::toChange(project, u"PR_kwDOA"_s));
+    EXPECT_EQ(m_front.benchSection(), BenchSection::planning);
+    EXPECT_EQ(m_front.openProjectID(), project);
+    EXPECT_EQ(m_front.gateProjectID(), project);
+    EXPECT_EQ(m_front.gatePullRequestNodeID(), u"PR_kwDOA"_s);
+
+    for (int time = 0; time < 2; ++time) {
+        router.open(NotificationDestination::toServices());
+        EXPECT_EQ(m_front.benchSection(), BenchSection::dashboard);
+        EXPECT_EQ(m_front.tavrinTab(), TavrinTab::services);
+    }
+}
+
+TEST_F(NotificationRouterTest, AClickOnTheDesktopLandsInTheWindow)
+{
+    NotificationServerStandIn server;
+    ASSERT_TRUE(server.isRunning());
+    Notifier notifier(QDBusConnection::sessionBus());
+    const NotificationRouter router(notifier, hooks());
+    notifier.post(u"Needs you"_s, u"The agent asks"_s, NotificationDestination::toCheckout(u"/src/side"_s));
+    ASSERT_TRUE(waitUntil([&] { return server.shown().size() == 1; }));
+    server.click(server.shown()[0].id);
+    ASSERT_TRUE(waitUntil([this] { return m_side.codeCheckoutRequest().has_value(); }));
+    EXPECT_EQ(m_side.codeCheckoutRequest(), u"/src/side"_s);
+    EXPECT_EQ(m_front.codeCheckoutRequest(), std::nullopt);
+}
+
+} // namespace
