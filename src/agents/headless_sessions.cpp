@@ -4,6 +4,7 @@
 #include "agents/hook_settings.h"
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
+#include "platform/uuid_text.h"
 #include "platform/log.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
@@ -66,7 +67,8 @@ HeadlessSessions::Host HeadlessSessions::Host::standard(std::function<CommandsAl
     return {.program = [] { return Tools::locate(u"claude"_s, QDateTime::currentDateTimeUtc()); },
             .shell = [] { return Tools::loginShell(); },
             .commands = std::move(commands),
-            .environment = [] { return QProcessEnvironment::systemEnvironment(); }};
+            .environment = [] { return QProcessEnvironment::systemEnvironment(); },
+            .home = [] { return QDir::homePath(); }};
 }
 
 HeadlessSessions::HeadlessSessions(Host host, QObject* parent) : QObject(parent), m_host(std::move(host)) {}
@@ -102,6 +104,9 @@ const HeadlessSession* HeadlessSessions::sessionWithID(const QString& id) const
 const HeadlessSession* HeadlessSessions::session(const QString& checkout) const
 {
     const QString key = TranscriptLines::standardized(checkout);
+    // A shown session that was dropped shows nothing, not another one.
+    if (const auto shown = m_shown.constFind(key); shown != m_shown.cend())
+        return find(*shown);
     const HeadlessSession* newest = nullptr;
     for (const auto& [id, session] : m_sessions)
         if (TranscriptLines::standardized(session->checkout) == key && (!newest || session->updated > newest->updated))
@@ -148,25 +153,40 @@ std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& pro
     if (trimmed.isEmpty() && attachments.isEmpty())
         return std::unexpected(HeadlessError{u"Tell Claude what to do first."_s});
     if (resuming) {
-        if (QUuid::fromString(*resuming).isNull() || resuming->size() != 36)
+        if (!parseUuid(*resuming))
             return std::unexpected(HeadlessError{u"That isn't a conversation Claude saved."_s});
-        for (const auto& [id, other] : m_sessions)
-            if (other->stream.claudeID == resuming && other->isRunning())
-                return std::unexpected(
-                    HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
+        if (auto free = checkConversationFree(*resuming, nullptr); !free)
+            return std::unexpected(free.error());
     }
-    auto made = std::make_unique<HeadlessSession>();
-    HeadlessSession& session = *made;
-    session.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    session.checkout = checkout;
-    session.title = headlessTitle(trimmed, attachments);
-    session.started = session.updated = QDateTime::currentDateTimeUtc();
-    session.stream = ClaudeStream{.root = checkout, .claudeID = resuming};
-    m_sessions.emplace(session.id, std::move(made));
+    HeadlessSession& session = made(checkout, headlessTitle(trimmed, attachments), resuming);
     if (auto launched = launch(session); !launched)
         return std::unexpected(launched.error());
     send(trimmed, attachments, turn, session);
     return session.id;
+}
+
+std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const QString& conversation,
+                                                                          const HeadlessSession* leaveOut) const
+{
+    for (const auto& [id, other] : m_sessions)
+        if (other.get() != leaveOut && other->stream.claudeID == conversation && other->isRunning())
+            return std::unexpected(
+                HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
+    return {};
+}
+
+HeadlessSession& HeadlessSessions::made(const QString& checkout, const QString& title,
+                                        const std::optional<QString>& conversation)
+{
+    auto made = std::make_unique<HeadlessSession>();
+    HeadlessSession& session = *made;
+    session.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    session.checkout = checkout;
+    session.title = title;
+    session.started = session.updated = QDateTime::currentDateTimeUtc();
+    session.stream = ClaudeStream{.root = checkout, .claudeID = conversation};
+    m_sessions.emplace(session.id, std::move(made));
+    return session;
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& session)
@@ -245,11 +265,9 @@ std::expected<void, HeadlessError> HeadlessSessions::sendMessage(const QString& 
     if (trimmed.isEmpty() && attachments.isEmpty())
         return {};
     if (!session->isRunning()) {
-        for (const auto& [otherID, other] : m_sessions)
-            if (other.get() != session && session->stream.claudeID && other->stream.claudeID == session->stream.claudeID &&
-                other->isRunning())
-                return std::unexpected(
-                    HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
+        if (session->stream.claudeID)
+            if (auto free = checkConversationFree(*session->stream.claudeID, session); !free)
+                return std::unexpected(free.error());
         if (auto launched = launch(*session); !launched)
             return std::unexpected(launched.error());
     }

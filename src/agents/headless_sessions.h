@@ -6,6 +6,7 @@
 #include "agents/headless_session.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
         std::function<CommandsAllowed::Commands(const QString& checkout)> commands;
         // The environment the agent's is made from.
         std::function<QProcessEnvironment()> environment;
+        // The home folder that holds the agent's saved conversations.
+        std::function<QString()> home;
 
         static Host standard(std::function<CommandsAllowed::Commands(const QString&)> commands);
     };
@@ -70,11 +73,26 @@ public:
     std::expected<void, HeadlessError> interrupt(const QString& id);
     // Ends the agent (SIGTERM); the session stays, with its conversation.
     std::expected<void, HeadlessError> end(const QString& id);
+    // A session holding the saved conversation `conversation` of the
+    // checkout's repository, its last events replayed; no agent runs until
+    // the first message resumes it.
+    std::expected<QString, HeadlessError> openConversation(const QString& conversation,
+                                                           const std::optional<QString>& title,
+                                                           const QString& checkout);
+    // Shows the conversation for the checkout: the session running it, else
+    // a fresh one read from its transcript (ended sessions of it are dropped).
+    std::expected<void, HeadlessError> show(const QString& conversation, const std::optional<QString>& title,
+                                            const QString& checkout);
+    // The checkout shows no session; the next message starts a new one.
+    void forgetShown(const QString& checkout);
+    // Hands `text` to the checkout's shown agent when it runs, else to a new
+    // session that is then shown.
+    std::expected<void, HeadlessError> handOff(const QString& text, const QString& checkout);
     // Ends every agent of the checkout.
     void stopSessions(const QString& checkout);
 
     const HeadlessSession* sessionWithID(const QString& id) const;
-    // The newest session of the checkout.
+    // The session shown for the checkout, else its newest one.
     const HeadlessSession* session(const QString& checkout) const;
     // The events numbered after `after`.
     std::expected<QList<AgentEvent>, HeadlessError> eventsAfter(const QString& id, qint64 after) const;
@@ -111,5 +129,14 @@ private:
     void act(const AgentEvent& event, HeadlessSession& session);
 
     Host m_host;
+    std::expected<void, HeadlessError> showConversation(const QString& conversation,
+                                                        const std::optional<QString>& title, const QString& checkout);
+    // Refuses a conversation another running session (than `leaveOut`) is on.
+    std::expected<void, HeadlessError> checkConversationFree(const QString& conversation,
+                                                             const HeadlessSession* leaveOut) const;
+    HeadlessSession& made(const QString& checkout, const QString& title, const std::optional<QString>& conversation);
+
     std::unordered_map<QString, std::unique_ptr<HeadlessSession>> m_sessions;
+    // Checkout path to the id of the session shown for it.
+    QHash<QString, QString> m_shown;
 };

@@ -1,3 +1,4 @@
+#include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
 #include "stub_program.h"
 #include "support/wait_until.h"
@@ -50,7 +51,20 @@ protected:
                     environment.insert(u"ANTHROPIC_API_KEY"_s, u"secret"_s);
                     environment.insert(u"COLORTERM"_s, u"truecolor"_s);
                     return environment;
-                }};
+                },
+                .home = [this] { return m_folder.path(); }};
+    }
+
+    // A saved conversation of the checkout with `prompts` prompts.
+    void saveConversation(const QString& id, int prompts) const
+    {
+        const QString folder = ClaudeHistory::projectFolder(checkout(), m_folder.path());
+        QDir().mkpath(folder);
+        QFile file(folder + u'/' + id + u".jsonl"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"summary","summary":"Old work"})" "\n");
+        for (int i = 1; i <= prompts; ++i)
+            file.write("{\"type\":\"user\",\"message\":{\"content\":\"prompt " + QByteArray::number(i) + "\"}}\n");
     }
 
     // The agent's recorded output after its n-th input line.
@@ -337,6 +351,63 @@ TEST_F(HeadlessSessionsTest, RefusalsChangeNothing)
     m_sessions.stopSessions(checkout());
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
     EXPECT_FALSE(m_sessions.hasLiveSession(checkout()));
+}
+
+TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
+{
+    const QString saved = u"0f4e2a8c-5b6d-4e7f-8a9b-1c2d3e4f5a6b"_s;
+    saveConversation(saved, 1000);
+    QList<AgentEvent> feed;
+    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions, [&](const AgentEvent& event) { feed << event; });
+
+    EXPECT_EQ(m_sessions.openConversation(u"abc"_s, std::nullopt, checkout()).error().message,
+              u"That isn't a conversation Claude saved."_s);
+    EXPECT_EQ(m_sessions.openConversation(u"0f4e2a8c-5b6d-4e7f-8a9b-000000000000"_s, std::nullopt, checkout()).error().message,
+              u"That conversation isn't on the Mac any more."_s);
+
+    ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout()));
+    const HeadlessSession* opened = m_sessions.session(checkout());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->title, u"Old work"_s);
+    EXPECT_EQ(opened->status, Status::idle);
+    EXPECT_FALSE(opened->process) << "no agent until the first message";
+    ASSERT_EQ(opened->events.size(), 600);
+    EXPECT_EQ(opened->events.first().seq, 1);
+    EXPECT_EQ(opened->events.first().text, u"prompt 401"_s);
+    EXPECT_EQ(opened->events.last().seq, 600);
+    EXPECT_TRUE(feed.isEmpty()) << "replayed events are not pushed";
+    QFile::remove(ClaudeHistory::projectFolder(checkout(), m_folder.path()) + u'/' + saved + u".jsonl"_s);
+    EXPECT_EQ(m_sessions.openConversation(saved, std::nullopt, checkout()), opened->id) << "held, not read again";
+
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, R"({"type":"result","is_error":false})" "\n");
+    ASSERT_TRUE(m_sessions.sendMessage(opened->id, u"go on"_s, {}, HeadlessSessions::Turn::desk));
+    ASSERT_TRUE(waitUntil([&] { return opened->finishedTurn; }));
+    EXPECT_EQ(StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s).sliced(12),
+              (QStringList{u"--resume"_s, saved}));
+    EXPECT_EQ(opened->events.at(600).seq, 601);
+
+    // Shown while it runs: showing it again only points at it.
+    ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout() + u"/"_s));
+    EXPECT_EQ(m_sessions.session(checkout()), opened);
+    // Once it ended, showing reads the transcript afresh, which is gone now.
+    const QString endedID = opened->id;
+    m_sessions.end(endedID);
+    ASSERT_TRUE(waitUntil([&] { return opened->status == Status::ended; }));
+    EXPECT_EQ(m_sessions.show(saved, std::nullopt, checkout()).error().message,
+              u"That conversation isn't on the Mac any more."_s);
+    EXPECT_EQ(m_sessions.sessionWithID(endedID), nullptr);
+    EXPECT_EQ(m_sessions.session(checkout()), nullptr) << "the shown session was dropped";
+
+    // A hand-off does not revive an ended agent: it starts a session and shows it.
+    ASSERT_TRUE(m_sessions.handOff(u"Take this over"_s, checkout()));
+    const HeadlessSession* handed = m_sessions.session(checkout());
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->title, u"Take this over"_s);
+    EXPECT_TRUE(handed->deskTurn);
+    m_sessions.forgetShown(checkout());
+    m_sessions.end(handed->id);
+    ASSERT_TRUE(waitUntil([&] { return handed->status == Status::ended; }));
 }
 
 TEST(HeadlessSessionTest, AgentFolderGoesFirstOnTheSearchPath)
