@@ -9,6 +9,7 @@
 #include "platform/uuid_text.h"
 
 #include <QFile>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -93,4 +94,61 @@ std::expected<void, HeadlessError> HeadlessSessions::handOff(const QString& text
         return std::unexpected(id.error());
     m_shown.insert(TranscriptLines::standardized(checkout), *id);
     return {};
+}
+
+bool HeadlessSessions::isInTerminal(const QString& conversation, const QString& checkout) const
+{
+    const std::optional<TerminalAgent> terminal = m_host.terminal(checkout);
+    if (!terminal || !terminal->running)
+        return false;
+    if (terminal->resuming == conversation)
+        return true;
+    const std::optional<ClaudeHistory::Conversation> saved =
+        ClaudeHistory::modifiedDate(conversation, {checkout}, m_host.home());
+    return saved && terminal->startedAt && saved->folder == TranscriptLines::standardized(checkout) &&
+           saved->updated >= *terminal->startedAt;
+}
+
+std::optional<QString> HeadlessSessions::terminalConversation(const QString& checkout) const
+{
+    const std::optional<TerminalAgent> terminal = m_host.terminal(checkout);
+    if (!terminal || terminal->agent != CodingAgent::claude || !terminal->startedAt)
+        return std::nullopt;
+    // Conversations of chat sessions launched since are not the terminal's.
+    const QString key = TranscriptLines::standardized(checkout);
+    QSet<QString> chats;
+    for (const auto& [id, session] : m_sessions)
+        if (TranscriptLines::standardized(session->checkout) == key && session->launched &&
+            *session->launched >= *terminal->startedAt && session->stream.claudeID)
+            chats.insert(*session->stream.claudeID);
+    if (const auto latest = ClaudeHistory::latestConversation(checkout, *terminal->startedAt, chats, m_host.home()))
+        return latest->id;
+    return terminal->resuming;
+}
+
+std::optional<QString> HeadlessSessions::conversationElsewhere(const QString& conversation,
+                                                               const QString& checkout) const
+{
+    const auto repository = GitRepository::open(checkout);
+    if (!repository)
+        return std::nullopt;
+    const QList<GitRepository::Worktree> worktrees = (*repository)->worktrees();
+    QStringList paths;
+    for (const GitRepository::Worktree& worktree : worktrees)
+        paths << worktree.path;
+    const std::optional<ClaudeHistory::Conversation> saved =
+        ClaudeHistory::modifiedDate(conversation, paths, m_host.home());
+    if (!saved)
+        return std::nullopt;
+    const QString key = TranscriptLines::standardized(checkout);
+    for (const QString& path : paths) {
+        const QString standardized = TranscriptLines::standardized(path);
+        if (standardized == key)
+            continue;
+        const std::optional<TerminalAgent> terminal = m_host.terminal(path);
+        if (terminal && terminal->running && terminal->startedAt && saved->folder == standardized &&
+            saved->updated >= *terminal->startedAt)
+            return path;
+    }
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "agents/headless_sessions.h"
 
 #include "agents/agent_command_line.h"
+#include "agents/claude_sessions.h"
 #include "agents/hook_settings.h"
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
@@ -68,7 +69,17 @@ HeadlessSessions::Host HeadlessSessions::Host::standard(std::function<CommandsAl
             .shell = [] { return Tools::loginShell(); },
             .commands = std::move(commands),
             .environment = [] { return QProcessEnvironment::systemEnvironment(); },
-            .home = [] { return QDir::homePath(); }};
+            .home = [] { return QDir::homePath(); },
+            .terminal = [](const QString& checkout) -> std::optional<TerminalAgent> {
+                const ClaudeSessions& terminals = ClaudeSessions::shared();
+                const ClaudeSession* session = terminals.session(checkout);
+                if (!session)
+                    return std::nullopt;
+                return TerminalAgent{.agent = session->agent(),
+                                     .running = terminals.isRunning(checkout),
+                                     .startedAt = session->startedAt(),
+                                     .resuming = session->resuming()};
+            }};
 }
 
 HeadlessSessions::HeadlessSessions(Host host, QObject* parent) : QObject(parent), m_host(std::move(host)) {}
@@ -155,7 +166,7 @@ std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& pro
     if (resuming) {
         if (!parseUuid(*resuming))
             return std::unexpected(HeadlessError{u"That isn't a conversation Claude saved."_s});
-        if (auto free = checkConversationFree(*resuming, nullptr); !free)
+        if (auto free = checkConversationFree(*resuming, checkout, nullptr); !free)
             return std::unexpected(free.error());
     }
     HeadlessSession& session = made(checkout, headlessTitle(trimmed, attachments), resuming);
@@ -166,12 +177,20 @@ std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& pro
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const QString& conversation,
+                                                                          const QString& checkout,
                                                                           const HeadlessSession* leaveOut) const
 {
+    if (isInTerminal(conversation, checkout))
+        return std::unexpected(HeadlessError{u"That conversation is going on in Claude's terminal on the Mac. End it "
+                                             "there first, or start a new one."_s});
     for (const auto& [id, other] : m_sessions)
         if (other.get() != leaveOut && other->stream.claudeID == conversation && other->isRunning())
             return std::unexpected(
                 HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
+    if (const std::optional<QString> elsewhere =
+            conversationElsewhere(conversation, checkout))
+        return std::unexpected(HeadlessError{u"That conversation is going on in "_s + QFileInfo(*elsewhere).fileName() +
+                                             u" on the Mac. End it there first, or start a new one."_s});
     return {};
 }
 
@@ -266,7 +285,7 @@ std::expected<void, HeadlessError> HeadlessSessions::sendMessage(const QString& 
         return {};
     if (!session->isRunning()) {
         if (session->stream.claudeID)
-            if (auto free = checkConversationFree(*session->stream.claudeID, session); !free)
+            if (auto free = checkConversationFree(*session->stream.claudeID, session->checkout, session); !free)
                 return std::unexpected(free.error());
         if (auto launched = launch(*session); !launched)
             return std::unexpected(launched.error());

@@ -4,8 +4,10 @@
 #include "agents/claude_stream.h"
 #include "agents/commands_allowed.h"
 #include "agents/headless_session.h"
+#include "code/workspace/coding_agent.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -36,6 +38,15 @@ class HeadlessSessions : public QObject {
     Q_OBJECT
 
 public:
+    // The agent in a checkout's terminal, as the terminal sessions know it.
+    struct TerminalAgent {
+        CodingAgent agent = CodingAgent::claude;
+        bool running = false;
+        std::optional<QDateTime> startedAt;
+        // The conversation it was started to resume.
+        std::optional<QString> resuming;
+    };
+
     // Where the agent and its surroundings come from; the app's are standard().
     struct Host {
         // The agent program's path; nothing lets the login shell find claude.
@@ -49,6 +60,8 @@ public:
         std::function<QProcessEnvironment()> environment;
         // The home folder that holds the agent's saved conversations.
         std::function<QString()> home;
+        // The agent in the terminal of a checkout, when there is one.
+        std::function<std::optional<TerminalAgent>(const QString& checkout)> terminal;
 
         static Host standard(std::function<CommandsAllowed::Commands(const QString&)> commands);
     };
@@ -107,6 +120,14 @@ public:
     static QProcessEnvironment agentEnvironment(const QProcessEnvironment& inherited,
                                                 const std::optional<QString>& program, const QString& checkout);
 
+    // The checkout's terminal agent is on the conversation.
+    bool isInTerminal(const QString& conversation, const QString& checkout) const;
+    // The Claude Code conversation the checkout's terminal agent is on.
+    std::optional<QString> terminalConversation(const QString& checkout) const;
+    // Another worktree of the checkout's repository whose terminal agent is
+    // on the conversation.
+    std::optional<QString> conversationElsewhere(const QString& conversation, const QString& checkout) const;
+
     // The text of an unknown session's refusal.
     static QString unknownSession();
 
@@ -131,8 +152,9 @@ private:
     Host m_host;
     std::expected<void, HeadlessError> showConversation(const QString& conversation,
                                                         const std::optional<QString>& title, const QString& checkout);
-    // Refuses a conversation another running session (than `leaveOut`) is on.
-    std::expected<void, HeadlessError> checkConversationFree(const QString& conversation,
+    // Refuses a conversation a terminal agent or another running session
+    // (than `leaveOut`) is on.
+    std::expected<void, HeadlessError> checkConversationFree(const QString& conversation, const QString& checkout,
                                                              const HeadlessSession* leaveOut) const;
     HeadlessSession& made(const QString& checkout, const QString& title, const std::optional<QString>& conversation);
 

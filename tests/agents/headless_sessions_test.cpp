@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -52,7 +54,22 @@ protected:
                     environment.insert(u"COLORTERM"_s, u"truecolor"_s);
                     return environment;
                 },
-                .home = [this] { return m_folder.path(); }};
+                .home = [this] { return m_folder.path(); },
+                .terminal = [this](const QString& checkout) -> std::optional<HeadlessSessions::TerminalAgent> {
+                    const auto found = m_terminals.constFind(QDir::cleanPath(checkout));
+                    return found == m_terminals.cend() ? std::nullopt : std::optional(*found);
+                }};
+    }
+
+    // A transcript of the conversation `id` whose agent worked in `folder`.
+    void saveWorkIn(const QString& folder, const QString& id) const
+    {
+        const QString projects = ClaudeHistory::projectFolder(folder, m_folder.path());
+        QDir().mkpath(projects);
+        QFile file(projects + u'/' + id + u".jsonl"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"user","message":{"content":"Do the work"},"cwd":")" + folder.toUtf8() +
+                   R"(","gitBranch":"main"})" "\n");
     }
 
     // A saved conversation of the checkout with `prompts` prompts.
@@ -90,6 +107,7 @@ protected:
     QTemporaryDir m_folder;
     StubPrograms m_stubs;
     CommandsAllowed::Commands m_commands = CommandsAllowed::Commands::ask;
+    QHash<QString, HeadlessSessions::TerminalAgent> m_terminals;
     HeadlessSessions m_sessions{host()};
 };
 
@@ -408,6 +426,67 @@ TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
     m_sessions.forgetShown(checkout());
     m_sessions.end(handed->id);
     ASSERT_TRUE(waitUntil([&] { return handed->status == Status::ended; }));
+}
+
+TEST_F(HeadlessSessionsTest, ConversationsOnATerminalAgentAreNotResumed)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    const QString resumed = u"aaaaaaaa-1111-4222-8333-444444444444"_s;
+    const QString written = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    const QString terminalMessage =
+        u"That conversation is going on in Claude's terminal on the Mac. End it there first, or start a new one."_s;
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    m_terminals.insert(checkout(), {.running = true, .startedAt = startedAt, .resuming = resumed});
+    saveWorkIn(checkout(), written);
+
+    EXPECT_EQ(m_sessions.start(u"go"_s, resumed, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              terminalMessage)
+        << "started to resume it, unchanged since";
+    EXPECT_EQ(m_sessions.start(u"go"_s, written, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              terminalMessage)
+        << "written since the terminal started";
+    EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/arguments"_s)) << "nothing was started";
+    EXPECT_EQ(m_sessions.terminalConversation(checkout()), written);
+
+    // An opened conversation whose terminal agent started since refuses the
+    // next message and launches nothing.
+    m_terminals[checkout()].running = false;
+    const auto opened = m_sessions.openConversation(written, std::nullopt, checkout());
+    ASSERT_TRUE(opened);
+    m_terminals[checkout()].running = true;
+    EXPECT_EQ(m_sessions.sendMessage(*opened, u"more"_s, {}, HeadlessSessions::Turn::desk).error().message,
+              terminalMessage);
+    EXPECT_FALSE(m_sessions.sessionWithID(*opened)->process);
+
+    m_terminals[checkout()].agent = CodingAgent::codex;
+    EXPECT_EQ(m_sessions.terminalConversation(checkout()), std::nullopt) << "Codex holds no Claude conversation";
+    m_terminals[checkout()] = {.running = false};
+    EXPECT_TRUE(m_sessions.sendMessage(*opened, u"more"_s, {}, HeadlessSessions::Turn::desk));
+    m_sessions.end(*opened);
+    ASSERT_TRUE(waitUntil([&] { return m_sessions.sessionWithID(*opened)->status == Status::ended; }));
+}
+
+TEST_F(HeadlessSessionsTest, ConversationsOnAnotherWorktreesTerminalAreNotResumed)
+{
+    const QString feature = m_folder.filePath(u"feature"_s);
+    for (const QStringList& arguments :
+         {QStringList{u"init"_s, u"-q"_s, checkout()},
+          QStringList{u"-C"_s, checkout(), u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s,
+                      u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"first"_s},
+          QStringList{u"-C"_s, checkout(), u"worktree"_s, u"add"_s, u"-q"_s, feature}}) {
+        QProcess git;
+        git.start(u"git"_s, arguments);
+        ASSERT_TRUE(git.waitForFinished());
+        ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+    }
+    const QString conversation = u"cccccccc-1111-4222-8333-444444444444"_s;
+    saveWorkIn(feature, conversation);
+    m_terminals.insert(feature, {.running = true, .startedAt = QDateTime::currentDateTimeUtc().addSecs(-60)});
+
+    EXPECT_EQ(m_sessions.conversationElsewhere(conversation, checkout()), feature);
+    EXPECT_EQ(m_sessions.conversationElsewhere(conversation, feature), std::nullopt) << "its own worktree";
+    EXPECT_EQ(m_sessions.start(u"go"_s, conversation, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              u"That conversation is going on in feature on the Mac. End it there first, or start a new one."_s);
 }
 
 TEST(HeadlessSessionTest, AgentFolderGoesFirstOnTheSearchPath)
