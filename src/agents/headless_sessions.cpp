@@ -70,6 +70,14 @@ HeadlessSessions::Host HeadlessSessions::Host::standard(std::function<CommandsAl
             .commands = std::move(commands),
             .environment = [] { return QProcessEnvironment::systemEnvironment(); },
             .home = [] { return QDir::homePath(); },
+            .signal =
+                [](AgentSignal::Kind signal, const QString& checkout) {
+                    ClaudeSessions& terminals = ClaudeSessions::shared();
+                    terminals.handleSignal(signal, checkout, CodingAgent::claude,
+                                           terminals.activity ? terminals.activity()
+                                                              : ClaudeSessions::Activity::active);
+                },
+            .turnEnded = [](const QString& checkout) { Q_EMIT ClaudeSessions::shared().turnEnded(ClaudeSessions::key(checkout)); },
             .terminal = [](const QString& checkout) -> std::optional<TerminalAgent> {
                 const ClaudeSessions& terminals = ClaudeSessions::shared();
                 const ClaudeSession* session = terminals.session(checkout);
@@ -356,6 +364,24 @@ void HeadlessSessions::setStatus(AgentSessionStatus status, HeadlessSession& ses
         return;
     session.status = status;
     pushed(AgentEvent{.kind = AgentEvent::Kind::status, .id = session.stream.claudeID, .status = status}, session);
+    // Turns from the phone are told to the phone by the events alone.
+    switch (status) {
+    case AgentSessionStatus::working:
+        return;
+    case AgentSessionStatus::waiting:
+        if (session.deskTurn)
+            m_host.signal(AgentSignal::Kind::asking, session.checkout);
+        return;
+    case AgentSessionStatus::idle:
+        if (session.deskTurn)
+            m_host.signal(AgentSignal::Kind::finished, session.checkout);
+        else
+            m_host.turnEnded(session.checkout);
+        return;
+    case AgentSessionStatus::ended:
+        m_host.turnEnded(session.checkout);
+        return;
+    }
 }
 
 void HeadlessSessions::pushed(AgentEvent event, HeadlessSession& session)

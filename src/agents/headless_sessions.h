@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/agent_event.h"
+#include "agents/agent_state_file.h"
 #include "agents/claude_stream.h"
 #include "agents/commands_allowed.h"
 #include "agents/headless_session.h"
@@ -60,6 +61,11 @@ public:
         std::function<QProcessEnvironment()> environment;
         // The home folder that holds the agent's saved conversations.
         std::function<QString()> home;
+        // A turn sent from this computer asks or finished: the user is told
+        // as for a terminal agent.
+        std::function<void(AgentSignal::Kind signal, const QString& checkout)> signal;
+        // A turn or its agent ended in the checkout.
+        std::function<void(const QString& checkout)> turnEnded;
         // The agent in the terminal of a checkout, when there is one.
         std::function<std::optional<TerminalAgent>(const QString& checkout)> terminal;
 

@@ -55,6 +55,10 @@ protected:
                     return environment;
                 },
                 .home = [this] { return m_folder.path(); },
+                .signal = [this](AgentSignal::Kind signal, const QString&) {
+                    m_told << (signal == AgentSignal::Kind::asking ? u"asking"_s : u"finished"_s);
+                },
+                .turnEnded = [this](const QString&) { m_told << u"turn ended"_s; },
                 .terminal = [this](const QString& checkout) -> std::optional<HeadlessSessions::TerminalAgent> {
                     const auto found = m_terminals.constFind(QDir::cleanPath(checkout));
                     return found == m_terminals.cend() ? std::nullopt : std::optional(*found);
@@ -108,6 +112,8 @@ protected:
     StubPrograms m_stubs;
     CommandsAllowed::Commands m_commands = CommandsAllowed::Commands::ask;
     QHash<QString, HeadlessSessions::TerminalAgent> m_terminals;
+    // What the user was told of turns, in order.
+    QStringList m_told;
     HeadlessSessions m_sessions{host()};
 };
 
@@ -146,6 +152,7 @@ TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteFo
 
     ASSERT_TRUE(m_sessions.answer(*id, u"req-2"_s, true, QMap<QString, QString>{{u"Ship it?"_s, u"Yes"_s}}));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    EXPECT_EQ(m_told, (QStringList{u"asking"_s, u"asking"_s, u"finished"_s}));
     EXPECT_TRUE(session->finishedTurn);
     EXPECT_TRUE(session->pendingAsks().isEmpty());
 
@@ -180,6 +187,7 @@ TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLi
     ASSERT_TRUE(id);
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle) && session->finishedTurn; }));
+    EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << "a phone turn is not announced here";
 
     const QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
     ASSERT_EQ(arguments.size(), 14);
@@ -230,6 +238,7 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
     m_stubs.addAgent(u"claude"_s, replayingAgent);
     for (const Case& c : cases) {
         QFile::remove(m_stubs.root() + u"/stdin"_s);
+        m_told.clear();
         m_commands = c.commands;
         reply(1, R"({"type":"control_request","request_id":"r-1","request":{"subtype":"can_use_tool","tool_name":"Bash","input":)" +
                      c.input + "}}\n");
@@ -239,6 +248,8 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
         const HeadlessSession* session = m_sessions.sessionWithID(*id);
         if (c.asked) {
             ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); })) << c.name;
+            EXPECT_EQ(m_told, c.turn == HeadlessSessions::Turn::desk ? QStringList{u"asking"_s} : QStringList())
+                << c.name;
             EXPECT_EQ(kinds(*session), (QList<Kind>{Kind::you, Kind::status, Kind::ask, Kind::status})) << c.name;
             EXPECT_EQ(received().count('\n'), 1) << c.name;
         } else {
@@ -248,8 +259,10 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
                 R"({"response":{"request_id":"r-1","response":{"behavior":"allow","updatedInput":{"command":"ls"}},"subtype":"success"},"type":"control_response"})" "\n"))
                 << c.name;
         }
+        m_told.clear();
         m_sessions.end(*id);
         ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); })) << c.name;
+        EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << c.name;
     }
 }
 
@@ -295,7 +308,8 @@ TEST_F(HeadlessSessionsTest, MissingProgramIsReportedByTheLoginShellsStatus)
                                    environment.insert(u"PATH"_s, m_folder.path());
                                    environment.insert(u"HOME"_s, m_folder.path());
                                    return environment;
-                               }});
+                               },
+                               .turnEnded = [](const QString&) {}});
     const auto id = sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(id);
     const HeadlessSession* session = sessions.sessionWithID(*id);
