@@ -248,9 +248,16 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
         handleErrors(agent->readAllStandardError(), id);
         handleExit(id, code);
     });
-    connect(agent, &QProcess::errorOccurred, this, [this, id](QProcess::ProcessError error) {
+    connect(agent, &QProcess::errorOccurred, this, [this, agent, id](QProcess::ProcessError error) {
+        HeadlessSession* session = find(id);
+        if (!session)
+            return;
         if (error == QProcess::FailedToStart)
             handleExit(id, 127);
+        // Lines are written in the background; one the agent no longer reads
+        // fails here.
+        else if (error == QProcess::WriteError)
+            couldNotReach(agent->errorString(), *session);
     });
     if (session.process)
         session.process.release()->deleteLater();
@@ -353,9 +360,12 @@ void HeadlessSessions::write(const QByteArray& line, HeadlessSession& session)
     if (!session.process)
         return;
     if (session.process->write(line + '\n') < 0)
-        pushed(AgentEvent{.kind = AgentEvent::Kind::note,
-                          .text = u"Couldn't reach Claude: "_s + session.process->errorString()},
-               session);
+        couldNotReach(session.process->errorString(), session);
+}
+
+void HeadlessSessions::couldNotReach(const QString& why, HeadlessSession& session)
+{
+    pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = u"Couldn't reach Claude: "_s + why}, session);
 }
 
 void HeadlessSessions::setStatus(AgentSessionStatus status, HeadlessSession& session)

@@ -146,6 +146,7 @@ private:
     std::expected<void, HeadlessError> launch(HeadlessSession& session);
     void send(const QString& text, const QList<AgentAttachment>& attachments, Turn turn, HeadlessSession& session);
     void write(const QByteArray& line, HeadlessSession& session);
+    void couldNotReach(const QString& why, HeadlessSession& session);
     void setStatus(AgentSessionStatus status, HeadlessSession& session);
     void pushed(AgentEvent event, HeadlessSession& session);
 

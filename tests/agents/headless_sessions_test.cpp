@@ -298,6 +298,25 @@ TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
     }
 }
 
+TEST_F(HeadlessSessionsTest, AnAgentThatStopsReadingIsNoted)
+{
+    m_stubs.addAgent(u"claude"_s, "read -r line; exec 0<&-; echo closed > \"$d/closed\"; exec sleep 30\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return !m_stubs.recorded(u"closed"_s).isEmpty(); }));
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"still there?"_s, {}, HeadlessSessions::Turn::desk));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(session->events, [](const AgentEvent& event) {
+            return event.kind == Kind::note && event.text->startsWith(u"Couldn't reach Claude: "_s);
+        });
+    }));
+    EXPECT_EQ(session->events.at(session->events.size() - 2).text, u"still there?"_s)
+        << "the message and its status are kept";
+    ASSERT_TRUE(m_sessions.end(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
 TEST_F(HeadlessSessionsTest, MissingProgramIsReportedByTheLoginShellsStatus)
 {
     HeadlessSessions sessions({.program = [] { return std::optional<QString>(); },
