@@ -15,7 +15,6 @@ namespace {
 constexpr qsizetype toolTextLimit = 500;
 constexpr qsizetype resultTextLimit = 8000;
 
-
 QByteArray compactStreamJson(const QJsonValue& value)
 {
     return JsonWriter::write(value, {.layout = JsonWriter::Layout::Compact,
@@ -208,9 +207,10 @@ std::optional<QByteArray> ClaudeStream::respond(const QString& request, bool all
 
 QByteArray ClaudeStream::interruptRequest()
 {
-    return compactStreamJson(QJsonObject{{"type"_L1, "control_request"_L1},
-                                         {"request_id"_L1, QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()},
-                                         {"request"_L1, QJsonObject{{"subtype"_L1, "interrupt"_L1}}}});
+    return compactStreamJson(
+        QJsonObject{{"type"_L1, "control_request"_L1},
+                    {"request_id"_L1, QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()},
+                    {"request"_L1, QJsonObject{{"subtype"_L1, "interrupt"_L1}}}});
 }
 
 QByteArray ClaudeStream::userMessage(const QString& text, const QList<AgentAttachment>& attachments)
@@ -239,8 +239,8 @@ QByteArray ClaudeStream::userMessage(const QString& text, const QList<AgentAttac
             blocks.append(QJsonObject{{"type"_L1, "text"_L1}, {"text"_L1, body.join(u"\n\n"_s)}});
         content = blocks;
     }
-    return compactStreamJson(
-        QJsonObject{{"type"_L1, "user"_L1}, {"message"_L1, QJsonObject{{"role"_L1, "user"_L1}, {"content"_L1, content}}}});
+    return compactStreamJson(QJsonObject{{"type"_L1, "user"_L1},
+                                         {"message"_L1, QJsonObject{{"role"_L1, "user"_L1}, {"content"_L1, content}}}});
 }
 
 QString ClaudeStream::describe(const QJsonObject& input, const QString& root)
@@ -251,17 +251,15 @@ QString ClaudeStream::describe(const QJsonObject& input, const QString& root)
             texts << question.question;
         return texts.join(u'\n');
     }
-    static const std::array keys = {"command"_L1,     "file_path"_L1, "notebook_path"_L1,
-                                    "path"_L1,        "pattern"_L1,   "query"_L1,
-                                    "url"_L1,         "description"_L1, "prompt"_L1};
+    static const std::array keys = {"command"_L1, "file_path"_L1, "notebook_path"_L1, "path"_L1,  "pattern"_L1,
+                                    "query"_L1,   "url"_L1,       "description"_L1,   "prompt"_L1};
     for (QLatin1StringView key : keys) {
         const std::optional<QString> value = stringMember(input, key);
         if (!value || value->isEmpty())
             continue;
         const QString prefix = root + u'/';
         const bool below = !root.isEmpty() && value->startsWith(prefix);
-        return TranscriptLines::firstCharacters(below ? value->sliced(prefix.size()) : *value,
-                                                toolTextLimit);
+        return TranscriptLines::firstCharacters(below ? value->sliced(prefix.size()) : *value, toolTextLimit);
     }
     return TranscriptLines::firstCharacters(QString::fromUtf8(compactStreamJson(input)), toolTextLimit);
 }

@@ -31,8 +31,8 @@ QStringList repositoryCheckouts(const QString& checkout)
 } // namespace
 
 std::expected<QString, HeadlessError> HeadlessSessions::openConversation(const QString& conversation,
-                                                                        const std::optional<QString>& title,
-                                                                        const QString& checkout)
+                                                                         const std::optional<QString>& title,
+                                                                         const QString& checkout)
 {
     for (const auto& [id, session] : m_sessions)
         if (session->stream.claudeID == conversation)
@@ -47,8 +47,8 @@ std::expected<QString, HeadlessError> HeadlessSessions::openConversation(const Q
         if (!file.open(QIODevice::ReadOnly))
             break;
         const QByteArray bytes = file.readAll();
-        HeadlessSession& session =
-            made(checkout, title.value_or(ClaudeHistory::readHead(file.fileName()).value_or(u"Claude"_s)), conversation);
+        HeadlessSession& session = made(
+            checkout, title.value_or(ClaudeHistory::readHead(file.fileName()).value_or(u"Claude"_s)), conversation);
         for (const AgentEvent& event : ClaudeTranscript::events(bytes, replayedEvents, checkout))
             session.record(event);
         return session.id;

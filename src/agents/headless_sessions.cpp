@@ -5,16 +5,15 @@
 #include "agents/hook_settings.h"
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
-#include "platform/uuid_text.h"
 #include "platform/log.h"
+#include "platform/uuid_text.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
-
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -34,10 +33,15 @@ QString headlessTitle(const QString& prompt, const QList<AgentAttachment>& attac
     return u"Claude"_s;
 }
 
+bool inTurn(AgentSessionStatus status)
+{
+    return status == AgentSessionStatus::working || status == AgentSessionStatus::waiting;
+}
+
 } // namespace
 
-QProcessEnvironment HeadlessSessions::agentEnvironment(const QProcessEnvironment& inherited, const std::optional<QString>& program,
-                                     const QString& checkout)
+QProcessEnvironment HeadlessSessions::agentEnvironment(const QProcessEnvironment& inherited,
+                                                       const std::optional<QString>& program, const QString& checkout)
 {
     QProcessEnvironment environment;
     for (const QString& variable : TerminalEnvironment::build(inherited)) {
@@ -54,40 +58,33 @@ QProcessEnvironment HeadlessSessions::agentEnvironment(const QProcessEnvironment
     return environment;
 }
 
-namespace {
-
-bool inTurn(AgentSessionStatus status)
+HeadlessSessions::Host
+HeadlessSessions::Host::standard(std::function<CommandsAllowed::Commands(const QString&)> commands)
 {
-    return status == AgentSessionStatus::working || status == AgentSessionStatus::waiting;
-}
-
-} // namespace
-
-HeadlessSessions::Host HeadlessSessions::Host::standard(std::function<CommandsAllowed::Commands(const QString&)> commands)
-{
-    return {.program = [] { return Tools::locate(u"claude"_s, QDateTime::currentDateTimeUtc()); },
-            .shell = [] { return Tools::loginShell(); },
-            .commands = std::move(commands),
-            .environment = [] { return QProcessEnvironment::systemEnvironment(); },
-            .home = [] { return QDir::homePath(); },
-            .signal =
-                [](AgentSignal::Kind signal, const QString& checkout) {
-                    ClaudeSessions& terminals = ClaudeSessions::shared();
-                    terminals.handleSignal(signal, checkout, CodingAgent::claude,
-                                           terminals.activity ? terminals.activity()
-                                                              : ClaudeSessions::Activity::active);
-                },
-            .turnEnded = [](const QString& checkout) { Q_EMIT ClaudeSessions::shared().turnEnded(ClaudeSessions::key(checkout)); },
-            .terminal = [](const QString& checkout) -> std::optional<TerminalAgent> {
-                const ClaudeSessions& terminals = ClaudeSessions::shared();
-                const ClaudeSession* session = terminals.session(checkout);
-                if (!session)
-                    return std::nullopt;
-                return TerminalAgent{.agent = session->agent(),
-                                     .running = terminals.isRunning(checkout),
-                                     .startedAt = session->startedAt(),
-                                     .resuming = session->resuming()};
-            }};
+    return {
+        .program = [] { return Tools::locate(u"claude"_s, QDateTime::currentDateTimeUtc()); },
+        .shell = [] { return Tools::loginShell(); },
+        .commands = std::move(commands),
+        .environment = [] { return QProcessEnvironment::systemEnvironment(); },
+        .home = [] { return QDir::homePath(); },
+        .signal =
+            [](AgentSignal::Kind signal, const QString& checkout) {
+                ClaudeSessions& terminals = ClaudeSessions::shared();
+                terminals.handleSignal(signal, checkout, CodingAgent::claude,
+                                       terminals.activity ? terminals.activity() : ClaudeSessions::Activity::active);
+            },
+        .turnEnded =
+            [](const QString& checkout) { Q_EMIT ClaudeSessions::shared().turnEnded(ClaudeSessions::key(checkout)); },
+        .terminal = [](const QString& checkout) -> std::optional<TerminalAgent> {
+            const ClaudeSessions& terminals = ClaudeSessions::shared();
+            const ClaudeSession* session = terminals.session(checkout);
+            if (!session)
+                return std::nullopt;
+            return TerminalAgent{.agent = session->agent(),
+                                 .running = terminals.isRunning(checkout),
+                                 .startedAt = session->startedAt(),
+                                 .resuming = session->resuming()};
+        }};
 }
 
 HeadlessSessions::HeadlessSessions(Host host, QObject* parent) : QObject(parent), m_host(std::move(host)) {}
@@ -164,9 +161,9 @@ int HeadlessSessions::runningCount() const
 }
 
 std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& prompt,
-                                                             const std::optional<QString>& resuming,
-                                                             const QList<AgentAttachment>& attachments, Turn turn,
-                                                             const QString& checkout)
+                                                              const std::optional<QString>& resuming,
+                                                              const QList<AgentAttachment>& attachments, Turn turn,
+                                                              const QString& checkout)
 {
     const QString trimmed = prompt.trimmed();
     if (trimmed.isEmpty() && attachments.isEmpty())
@@ -185,8 +182,8 @@ std::expected<QString, HeadlessError> HeadlessSessions::start(const QString& pro
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const QString& conversation,
-                                                                          const QString& checkout,
-                                                                          const HeadlessSession* leaveOut) const
+                                                                           const QString& checkout,
+                                                                           const HeadlessSession* leaveOut) const
 {
     if (isInTerminal(conversation, checkout))
         return std::unexpected(HeadlessError{u"That conversation is going on in Claude's terminal on the Mac. End it "
@@ -195,8 +192,7 @@ std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const
         if (other.get() != leaveOut && other->stream.claudeID == conversation && other->isRunning())
             return std::unexpected(
                 HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
-    if (const std::optional<QString> elsewhere =
-            conversationElsewhere(conversation, checkout))
+    if (const std::optional<QString> elsewhere = conversationElsewhere(conversation, checkout))
         return std::unexpected(HeadlessError{u"That conversation is going on in "_s + QFileInfo(*elsewhere).fileName() +
                                              u" on the Mac. End it there first, or start a new one."_s});
     return {};

@@ -95,9 +95,8 @@ public:
     // A session holding the saved conversation `conversation` of the
     // checkout's repository, its last events replayed; no agent runs until
     // the first message resumes it.
-    std::expected<QString, HeadlessError> openConversation(const QString& conversation,
-                                                           const std::optional<QString>& title,
-                                                           const QString& checkout);
+    std::expected<QString, HeadlessError>
+    openConversation(const QString& conversation, const std::optional<QString>& title, const QString& checkout);
     // Shows the conversation for the checkout: the session running it, else
     // a fresh one read from its transcript (ended sessions of it are dropped).
     std::expected<void, HeadlessError> show(const QString& conversation, const std::optional<QString>& title,

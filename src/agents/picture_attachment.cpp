@@ -27,8 +27,8 @@ std::optional<AgentPicture> shrunkToJpeg(const QString& path)
     const QSize size = reader.size();
     if (reader.supportsOption(QImageIOHandler::ScaledSize) && size.isValid() &&
         std::max(size.width(), size.height()) > PictureAttachment::longestSide)
-        reader.setScaledSize(size.scaled(PictureAttachment::longestSide, PictureAttachment::longestSide,
-                                         Qt::KeepAspectRatio));
+        reader.setScaledSize(
+            size.scaled(PictureAttachment::longestSide, PictureAttachment::longestSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -125,8 +125,7 @@ TEST(ClaudeStreamTest, ToolInputsAreDescribedByTheirMainArgument)
         {"no known key", R"({"b":"x/y","a":1})", uR"({"a":1,"b":"x/y"})"_s},
         {"long command", "{\"command\":\"" + long600.toUtf8() + "\"}", long600.first(500)},
         {"emoji is one character", "{\"command\":\"" + emoji500.toUtf8() + "more\"}", emoji500},
-        {"questions", R"({"questions":[{"question":"Which?"},{"question":"Why?"}],"command":"ls"})",
-         u"Which?\nWhy?"_s},
+        {"questions", R"({"questions":[{"question":"Which?"},{"question":"Why?"}],"command":"ls"})", u"Which?\nWhy?"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClaudeStream::describe(QJsonDocument::fromJson(c.input).object(), u"/Users/a/proj"_s), c.shown)
@@ -145,22 +144,23 @@ TEST(ClaudeStreamTest, PermissionRequestIsAskedAndAnsweredByItsId)
 {
     ClaudeStream reader = stream();
     const QList<AgentEvent> asked = reader.handle(canUseTool("req-1", R"({"command":"rm -rf build","url":"a/b"})"));
-    const QList<AgentEvent> expected = {{.kind = Kind::ask,
-                                         .text = u"rm -rf build"_s,
-                                         .id = u"toolu_1"_s,
-                                         .name = u"bash"_s,
-                                         .request = u"req-1"_s},
-                                        waitingEvent()};
+    const QList<AgentEvent> expected = {
+        {.kind = Kind::ask, .text = u"rm -rf build"_s, .id = u"toolu_1"_s, .name = u"bash"_s, .request = u"req-1"_s},
+        waitingEvent()};
     EXPECT_EQ(asked, expected);
     reader.handle(canUseTool("req-2", R"({"command":"make"})"));
     ASSERT_EQ(reader.asking.keys(), (QStringList{u"req-1"_s, u"req-2"_s}));
 
-    EXPECT_EQ(reader.respond(u"req-2"_s, true, std::nullopt),
-              QByteArray(R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})"));
+    EXPECT_EQ(
+        reader.respond(u"req-2"_s, true, std::nullopt),
+        QByteArray(
+            R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})"));
     EXPECT_EQ(reader.respond(u"req-2"_s, true, std::nullopt), std::nullopt) << "a second answer";
     EXPECT_EQ(reader.respond(u"unknown"_s, false, std::nullopt), std::nullopt);
-    EXPECT_EQ(reader.respond(u"req-1"_s, false, std::nullopt),
-              QByteArray(R"({"response":{"request_id":"req-1","response":{"behavior":"deny","message":"Denied."},"subtype":"success"},"type":"control_response"})"));
+    EXPECT_EQ(
+        reader.respond(u"req-1"_s, false, std::nullopt),
+        QByteArray(
+            R"({"response":{"request_id":"req-1","response":{"behavior":"deny","message":"Denied."},"subtype":"success"},"type":"control_response"})"));
     EXPECT_TRUE(reader.asking.isEmpty());
 }
 
@@ -186,16 +186,22 @@ TEST(ClaudeStreamTest, QuestionsAreAnsweredWithTheStoredInputAndTheAnswers)
     const QMap<QString, QString> answers = {{u"Which database?"_s, u"SQLite"_s}, {u"Anything else?"_s, u"a/b \"c\""_s}};
     const std::optional<QByteArray> line = reader.respond(u"q-1"_s, true, answers);
     ASSERT_TRUE(line);
-    const QJsonObject updated =
-        QJsonDocument::fromJson(*line).object()["response"_L1].toObject()["response"_L1].toObject()["updatedInput"_L1].toObject();
+    const QJsonObject updated = QJsonDocument::fromJson(*line)
+                                    .object()["response"_L1]
+                                    .toObject()["response"_L1]
+                                    .toObject()["updatedInput"_L1]
+                                    .toObject();
     QJsonObject expectedInput = QJsonDocument::fromJson(input).object();
-    expectedInput.insert("answers"_L1, QJsonObject{{u"Which database?"_s, u"SQLite"_s}, {u"Anything else?"_s, u"a/b \"c\""_s}});
+    expectedInput.insert("answers"_L1,
+                         QJsonObject{{u"Which database?"_s, u"SQLite"_s}, {u"Anything else?"_s, u"a/b \"c\""_s}});
     EXPECT_EQ(updated, expectedInput);
     EXPECT_TRUE(line->contains(R"("a/b \"c\"")")) << "slashes stay plain";
 
     reader.handle(canUseTool("q-2", input));
-    EXPECT_EQ(reader.respond(u"q-2"_s, false, QMap<QString, QString>()),
-              QByteArray(R"({"response":{"request_id":"q-2","response":{"behavior":"deny","message":"Not answered."},"subtype":"success"},"type":"control_response"})"));
+    EXPECT_EQ(
+        reader.respond(u"q-2"_s, false, QMap<QString, QString>()),
+        QByteArray(
+            R"({"response":{"request_id":"q-2","response":{"behavior":"deny","message":"Not answered."},"subtype":"success"},"type":"control_response"})"));
 }
 
 TEST(ClaudeStreamTest, RequestWithoutUsableQuestionsIsAPermissionRequest)
@@ -218,9 +224,13 @@ TEST(ClaudeStreamTest, ResultEndsTheTurnAndForgetsItsRequests)
     };
     const QList<Case> cases = {
         {"success", R"({"type":"result","subtype":"success","is_error":false,"result":"done"})", false, {idleEvent()}},
-        {"error with text", R"({"type":"result","is_error":true,"result":"Credit balance too low"})", false,
+        {"error with text",
+         R"({"type":"result","is_error":true,"result":"Credit balance too low"})",
+         false,
          {noteOf(u"Credit balance too low"_s), idleEvent()}},
-        {"error without text", R"({"type":"result","is_error":true,"result":""})", false,
+        {"error without text",
+         R"({"type":"result","is_error":true,"result":""})",
+         false,
          {noteOf(u"Claude stopped with an error."_s), idleEvent()}},
         {"error flag not a boolean", R"({"type":"result","is_error":"true","result":"x"})", false, {idleEvent()}},
         {"interrupted", R"({"type":"result","is_error":true,"result":""})", true, {noteOf(u"Stopped."_s), idleEvent()}},
@@ -245,16 +255,22 @@ TEST(ClaudeStreamTest, UserTurnsCarryPicturesFirstAndListOtherFiles)
     const AgentAttachment png{u"/tmp/shot.png"_s, AgentPicture{u"image/png"_s, QByteArray("\x89PNG", 4)}};
     const AgentAttachment pdf{u"/tmp/spec sheet.pdf"_s, std::nullopt};
     const AgentAttachment gif{u"/tmp/a.gif"_s, AgentPicture{u"image/gif"_s, QByteArray("GIF8")}};
-    EXPECT_EQ(ClaudeStream::userMessage(u"Look"_s, {png, pdf}),
-              QByteArray(R"({"message":{"content":[)"
-                         R"({"source":{"data":"iVBORw==","media_type":"image/png","type":"base64"},"type":"image"},)"
-                         R"({"text":"Look\n\nAttached files:\n- /tmp/spec sheet.pdf","type":"text"}],"role":"user"},"type":"user"})"));
-    EXPECT_EQ(ClaudeStream::userMessage(QString(), {png, gif}),
-              QByteArray(R"({"message":{"content":[)"
-                         R"({"source":{"data":"iVBORw==","media_type":"image/png","type":"base64"},"type":"image"},)"
-                         R"({"source":{"data":"R0lGOA==","media_type":"image/gif","type":"base64"},"type":"image"}],"role":"user"},"type":"user"})"));
-    EXPECT_EQ(ClaudeStream::userMessage(QString(), {pdf, pdf}),
-              QByteArray(R"({"message":{"content":[{"text":"Attached files:\n- /tmp/spec sheet.pdf\n- /tmp/spec sheet.pdf","type":"text"}],"role":"user"},"type":"user"})"));
+    EXPECT_EQ(
+        ClaudeStream::userMessage(u"Look"_s, {png, pdf}),
+        QByteArray(
+            R"({"message":{"content":[)"
+            R"({"source":{"data":"iVBORw==","media_type":"image/png","type":"base64"},"type":"image"},)"
+            R"({"text":"Look\n\nAttached files:\n- /tmp/spec sheet.pdf","type":"text"}],"role":"user"},"type":"user"})"));
+    EXPECT_EQ(
+        ClaudeStream::userMessage(QString(), {png, gif}),
+        QByteArray(
+            R"({"message":{"content":[)"
+            R"({"source":{"data":"iVBORw==","media_type":"image/png","type":"base64"},"type":"image"},)"
+            R"({"source":{"data":"R0lGOA==","media_type":"image/gif","type":"base64"},"type":"image"}],"role":"user"},"type":"user"})"));
+    EXPECT_EQ(
+        ClaudeStream::userMessage(QString(), {pdf, pdf}),
+        QByteArray(
+            R"({"message":{"content":[{"text":"Attached files:\n- /tmp/spec sheet.pdf\n- /tmp/spec sheet.pdf","type":"text"}],"role":"user"},"type":"user"})"));
 }
 
 TEST(ClaudeStreamTest, InterruptsGoUnderFreshLowerCaseIds)

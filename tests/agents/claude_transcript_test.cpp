@@ -28,7 +28,8 @@ TEST(ClaudeTranscriptTest, LinesBecomeTheEventsALiveSessionShows)
     const QList<Case> cases = {
         {"side conversation", R"({"type":"user","isSidechain":true,"message":{"content":"aside"}})", {}},
         {"side conversation reply",
-         R"({"type":"assistant","isSidechain":true,"message":{"content":[{"type":"text","text":"aside"}]}})", {}},
+         R"({"type":"assistant","isSidechain":true,"message":{"content":[{"type":"text","text":"aside"}]}})",
+         {}},
         {"string prompt", R"({"type":"user","message":{"content":"   Fix the login\n"}})", {you(u"Fix the login"_s)}},
         {"pasted content",
          R"({"type":"user","message":{"content":"<pasted_content id=\"1\" lines=\"3\"> the paste </pasted_content>"}})",
@@ -43,11 +44,13 @@ TEST(ClaudeTranscriptTest, LinesBecomeTheEventsALiveSessionShows)
          R"({"type":"user","message":{"content":[{"type":"text","text":"<pasted_content> </pasted_content>"},)"
          R"({"type":"tool_result","tool_use_id":"t9","content":"ok"}]}})",
          {resultOf(u"t9"_s, u"ok"_s)}},
-        {"meta line", R"({"type":"user","isMeta":true,"message":{"content":[{"type":"text","text":"caveat"},)"
-                      R"({"type":"tool_result","tool_use_id":"t1","content":"out"}]}})",
+        {"meta line",
+         R"({"type":"user","isMeta":true,"message":{"content":[{"type":"text","text":"caveat"},)"
+         R"({"type":"tool_result","tool_use_id":"t1","content":"out"}]}})",
          {resultOf(u"t1"_s, u"out"_s)}},
-        {"prompt with results", R"({"type":"user","message":{"content":[{"type":"text","text":"go on"},)"
-                                R"({"type":"tool_result","tool_use_id":"t1","content":"out"}]}})",
+        {"prompt with results",
+         R"({"type":"user","message":{"content":[{"type":"text","text":"go on"},)"
+         R"({"type":"tool_result","tool_use_id":"t1","content":"out"}]}})",
          {you(u"go on"_s)}},
         {"summary", R"({"type":"summary","summary":"Login fix","leafUuid":"x"})", {}},
         {"not json", R"({"type":"user","message":{"content":"cut off)", {}},
@@ -59,13 +62,16 @@ TEST(ClaudeTranscriptTest, LinesBecomeTheEventsALiveSessionShows)
 TEST(ClaudeTranscriptTest, ToolCallsAndResultsShareTheirIdAcrossLines)
 {
     const QByteArray transcript =
-        R"({"type":"user","message":{"role":"user","content":"Build it"}})" "\n"
+        R"({"type":"user","message":{"role":"user","content":"Build it"}})"
+        "\n"
         "\n"
         "garbage\n"
         R"({"type":"assistant","message":{"content":[{"type":"text","text":"Building."},)"
-        R"({"type":"tool_use","id":"toolu_7","name":"Bash","input":{"command":"make -C /p/src"}}]}})" "\n"
+        R"({"type":"tool_use","id":"toolu_7","name":"Bash","input":{"command":"make -C /p/src"}}]}})"
+        "\n"
         R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"toolu_7","is_error":true,"content":"1 error"},)"
-        R"({"type":"tool_result","tool_use_id":"toolu_8","content":[{"type":"text","text":"two"}]}]}})" "\n"
+        R"({"type":"tool_result","tool_use_id":"toolu_8","content":[{"type":"text","text":"two"}]}]}})"
+        "\n"
         R"({"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}})";
     const QList<AgentEvent> expected = {
         you(u"Build it"_s),

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,10 +31,7 @@ const QByteArray replayingAgent = "n=0\n"
 
 class HeadlessSessionsTest : public testing::Test {
 protected:
-    HeadlessSessionsTest()
-    {
-        QDir().mkpath(checkout());
-    }
+    HeadlessSessionsTest() { QDir().mkpath(checkout()); }
 
     QString checkout() const { return m_folder.filePath(u"app"_s); }
     QString program() const { return m_stubs.bin() + u"/claude"_s; }
@@ -44,20 +41,22 @@ protected:
         return {.program = [this] { return std::optional(program()); },
                 .shell = [] { return u"/bin/sh"_s; },
                 .commands = [this](const QString&) { return m_commands; },
-                .environment = [this] {
-                    QProcessEnvironment environment;
-                    environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
-                    environment.insert(u"HOME"_s, m_folder.path());
-                    environment.insert(u"STUB_DIR"_s, m_stubs.root());
-                    environment.insert(u"CLAUDE_CODE_ENTRYPOINT"_s, u"cli"_s);
-                    environment.insert(u"ANTHROPIC_API_KEY"_s, u"secret"_s);
-                    environment.insert(u"COLORTERM"_s, u"truecolor"_s);
-                    return environment;
-                },
+                .environment =
+                    [this] {
+                        QProcessEnvironment environment;
+                        environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+                        environment.insert(u"HOME"_s, m_folder.path());
+                        environment.insert(u"STUB_DIR"_s, m_stubs.root());
+                        environment.insert(u"CLAUDE_CODE_ENTRYPOINT"_s, u"cli"_s);
+                        environment.insert(u"ANTHROPIC_API_KEY"_s, u"secret"_s);
+                        environment.insert(u"COLORTERM"_s, u"truecolor"_s);
+                        return environment;
+                    },
                 .home = [this] { return m_folder.path(); },
-                .signal = [this](AgentSignal::Kind signal, const QString&) {
-                    m_told << (signal == AgentSignal::Kind::asking ? u"asking"_s : u"finished"_s);
-                },
+                .signal =
+                    [this](AgentSignal::Kind signal, const QString&) {
+                        m_told << (signal == AgentSignal::Kind::asking ? u"asking"_s : u"finished"_s);
+                    },
                 .turnEnded = [this](const QString&) { m_told << u"turn ended"_s; },
                 .terminal = [this](const QString& checkout) -> std::optional<HeadlessSessions::TerminalAgent> {
                     const auto found = m_terminals.constFind(QDir::cleanPath(checkout));
@@ -73,7 +72,8 @@ protected:
         QFile file(projects + u'/' + id + u".jsonl"_s);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"type":"user","message":{"content":"Do the work"},"cwd":")" + folder.toUtf8() +
-                   R"(","gitBranch":"main"})" "\n");
+                   R"(","gitBranch":"main"})"
+                   "\n");
     }
 
     // A saved conversation of the checkout with `prompts` prompts.
@@ -83,7 +83,8 @@ protected:
         QDir().mkpath(folder);
         QFile file(folder + u'/' + id + u".jsonl"_s);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"type":"summary","summary":"Old work"})" "\n");
+        file.write(R"({"type":"summary","summary":"Old work"})"
+                   "\n");
         for (int i = 1; i <= prompts; ++i)
             file.write("{\"type\":\"user\",\"message\":{\"content\":\"prompt " + QByteArray::number(i) + "\"}}\n");
     }
@@ -117,23 +118,37 @@ protected:
     HeadlessSessions m_sessions{host()};
 };
 
-const QByteArray initLine = R"({"type":"system","subtype":"init","session_id":"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a","tools":["Bash"]})" "\n";
+const QByteArray initLine =
+    R"({"type":"system","subtype":"init","session_id":"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a","tools":["Bash"]})"
+    "\n";
 
 TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteForByte)
 {
     m_stubs.addAgent(u"claude"_s, replayingAgent);
-    reply(1, initLine +
-                 R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me look."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make"}}]}})" "\n"
-                 R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})" "\n");
-    reply(2, R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"toolu_1","content":"ok"}]}})" "\n"
-             R"({"type":"control_request","request_id":"req-2","request":{"subtype":"can_use_tool","tool_name":"AskUserQuestion","tool_use_id":"toolu_2","input":{"questions":[{"question":"Ship it?","options":[{"label":"Yes"},{"label":"No"}]}]}}})" "\n");
-    reply(3, R"({"type":"assistant","message":{"content":[{"type":"text","text":"Shipped."}]}})" "\n"
-             R"({"type":"result","subtype":"success","is_error":false,"result":"Shipped."})" "\n");
+    reply(
+        1,
+        initLine +
+            R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me look."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make"}}]}})"
+            "\n"
+            R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
+            "\n");
+    reply(
+        2,
+        R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"toolu_1","content":"ok"}]}})"
+        "\n"
+        R"({"type":"control_request","request_id":"req-2","request":{"subtype":"can_use_tool","tool_name":"AskUserQuestion","tool_use_id":"toolu_2","input":{"questions":[{"question":"Ship it?","options":[{"label":"Yes"},{"label":"No"}]}]}}})"
+        "\n");
+    reply(3, R"({"type":"assistant","message":{"content":[{"type":"text","text":"Shipped."}]}})"
+             "\n"
+             R"({"type":"result","subtype":"success","is_error":false,"result":"Shipped."})"
+             "\n");
 
     QList<AgentEvent> feed;
-    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions, [&](const AgentEvent& event) { feed << event; });
+    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions,
+                     [&](const AgentEvent& event) { feed << event; });
 
-    const auto id = m_sessions.start(u"  Fix the build\nthen ship  "_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    const auto id =
+        m_sessions.start(u"  Fix the build\nthen ship  "_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(id) << id.error().message.toStdString();
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
     ASSERT_TRUE(session);
@@ -156,12 +171,17 @@ TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteFo
     EXPECT_TRUE(session->finishedTurn);
     EXPECT_TRUE(session->pendingAsks().isEmpty());
 
-    EXPECT_EQ(received(),
-              QByteArray(R"({"message":{"content":"Fix the build\nthen ship","role":"user"},"type":"user"})" "\n"
-                         R"({"response":{"request_id":"req-1","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})" "\n"
-                         R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"answers":{"Ship it?":"Yes"},"questions":[{"options":[{"label":"Yes"},{"label":"No"}],"question":"Ship it?"}]}},"subtype":"success"},"type":"control_response"})" "\n"));
+    EXPECT_EQ(
+        received(),
+        QByteArray(
+            R"({"message":{"content":"Fix the build\nthen ship","role":"user"},"type":"user"})"
+            "\n"
+            R"({"response":{"request_id":"req-1","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})"
+            "\n"
+            R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"answers":{"Ship it?":"Yes"},"questions":[{"options":[{"label":"Yes"},{"label":"No"}],"question":"Ship it?"}]}},"subtype":"success"},"type":"control_response"})"
+            "\n"));
 
-    const QList<Kind> expected = {Kind::you,    Kind::status, Kind::claude,   Kind::tool,   Kind::ask,
+    const QList<Kind> expected = {Kind::you,    Kind::status,   Kind::claude, Kind::tool,   Kind::ask,
                                   Kind::status, Kind::answered, Kind::status, Kind::result, Kind::ask,
                                   Kind::status, Kind::answered, Kind::status, Kind::claude, Kind::status};
     EXPECT_EQ(kinds(*session), expected);
@@ -181,7 +201,8 @@ TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteFo
 TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLine)
 {
     m_stubs.addAgent(u"claude"_s, replayingAgent);
-    reply(1, initLine + R"({"type":"result","is_error":false})" "\n");
+    reply(1, initLine + R"({"type":"result","is_error":false})"
+                        "\n");
     const auto id = m_sessions.start(u"it's done?"_s, u"11111111-2222-3333-4444-555555555555"_s, {},
                                      HeadlessSessions::Turn::phone, checkout());
     ASSERT_TRUE(id);
@@ -191,9 +212,9 @@ TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLi
 
     const QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
     ASSERT_EQ(arguments.size(), 14);
-    EXPECT_EQ(arguments.first(8), (QStringList{u"-p"_s, u"--input-format"_s, u"stream-json"_s, u"--output-format"_s,
-                                               u"stream-json"_s, u"--verbose"_s, u"--permission-prompt-tool"_s,
-                                               u"stdio"_s}));
+    EXPECT_EQ(arguments.first(8),
+              (QStringList{u"-p"_s, u"--input-format"_s, u"stream-json"_s, u"--output-format"_s, u"stream-json"_s,
+                           u"--verbose"_s, u"--permission-prompt-tool"_s, u"stdio"_s}));
     EXPECT_EQ(arguments[8], u"--settings"_s);
     EXPECT_EQ(arguments[10], u"--mcp-config"_s);
     EXPECT_EQ(arguments.sliced(12), (QStringList{u"--resume"_s, u"11111111-2222-3333-4444-555555555555"_s}));
@@ -206,7 +227,8 @@ TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLi
                      variable.startsWith(u"ANTHROPIC_"_s))
             << variable.toStdString();
     }
-    EXPECT_TRUE(std::ranges::any_of(environment, [](const QString& v) { return v.startsWith(u"TAVRIN_ACTIVE_FILE=/"_s); }));
+    EXPECT_TRUE(
+        std::ranges::any_of(environment, [](const QString& v) { return v.startsWith(u"TAVRIN_ACTIVE_FILE=/"_s); }));
 
     // The next message after the agent ended resumes the conversation the
     // agent named, in a new process.
@@ -240,9 +262,12 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
         QFile::remove(m_stubs.root() + u"/stdin"_s);
         m_told.clear();
         m_commands = c.commands;
-        reply(1, R"({"type":"control_request","request_id":"r-1","request":{"subtype":"can_use_tool","tool_name":"Bash","input":)" +
-                     c.input + "}}\n");
-        reply(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"ran"}]}})" "\n");
+        reply(
+            1,
+            R"({"type":"control_request","request_id":"r-1","request":{"subtype":"can_use_tool","tool_name":"Bash","input":)" +
+                c.input + "}}\n");
+        reply(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"ran"}]}})"
+                 "\n");
         const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, c.turn, checkout());
         ASSERT_TRUE(id);
         const HeadlessSession* session = m_sessions.sessionWithID(*id);
@@ -256,7 +281,8 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
             ASSERT_TRUE(waitUntil([&] { return session->events.last().kind == Kind::claude; })) << c.name;
             EXPECT_EQ(kinds(*session), (QList<Kind>{Kind::you, Kind::status, Kind::claude})) << c.name;
             EXPECT_TRUE(received().endsWith(
-                R"({"response":{"request_id":"r-1","response":{"behavior":"allow","updatedInput":{"command":"ls"}},"subtype":"success"},"type":"control_response"})" "\n"))
+                R"({"response":{"request_id":"r-1","response":{"behavior":"allow","updatedInput":{"command":"ls"}},"subtype":"success"},"type":"control_response"})"
+                "\n"))
                 << c.name;
         }
         m_told.clear();
@@ -322,12 +348,13 @@ TEST_F(HeadlessSessionsTest, MissingProgramIsReportedByTheLoginShellsStatus)
     HeadlessSessions sessions({.program = [] { return std::optional<QString>(); },
                                .shell = [] { return u"/bin/sh"_s; },
                                .commands = [](const QString&) { return CommandsAllowed::Commands::ask; },
-                               .environment = [this] {
-                                   QProcessEnvironment environment;
-                                   environment.insert(u"PATH"_s, m_folder.path());
-                                   environment.insert(u"HOME"_s, m_folder.path());
-                                   return environment;
-                               },
+                               .environment =
+                                   [this] {
+                                       QProcessEnvironment environment;
+                                       environment.insert(u"PATH"_s, m_folder.path());
+                                       environment.insert(u"HOME"_s, m_folder.path());
+                                       return environment;
+                                   },
                                .turnEnded = [](const QString&) {}});
     const auto id = sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(id);
@@ -340,16 +367,17 @@ TEST_F(HeadlessSessionsTest, FloodsAndBrokenLinesLoseOnlyThemselves)
 {
     // 50 MB on one line that is no JSON, lines of unknown kinds, a reply cut
     // in two writes, and the interrupt the user sends while it streams.
-    m_stubs.addAgent(u"claude"_s,
-                     "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
-                     "echo '{\"type\":\"assistant\",\"message\":{\"content\":[{\"type\":\"text\",\"text\":\"before\"}]}}'\n"
-                     "head -c 52428800 /dev/zero | tr '\\0' x; echo\n"
-                     "echo '{\"type\":\"rate_limit\"}'; echo '[1,2'; echo '{\"type\":\"assistant\"}'\n"
-                     "printf '{\"type\":\"assistant\",\"message\":'; sleep 0.2\n"
-                     "echo '{\"content\":[{\"type\":\"text\",\"text\":\"after\"}]}}'\n"
-                     "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
-                     "echo '{\"type\":\"result\",\"is_error\":true,\"result\":\"\"}'\n"
-                     "cat >/dev/null\n");
+    m_stubs.addAgent(
+        u"claude"_s,
+        "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+        "echo '{\"type\":\"assistant\",\"message\":{\"content\":[{\"type\":\"text\",\"text\":\"before\"}]}}'\n"
+        "head -c 52428800 /dev/zero | tr '\\0' x; echo\n"
+        "echo '{\"type\":\"rate_limit\"}'; echo '[1,2'; echo '{\"type\":\"assistant\"}'\n"
+        "printf '{\"type\":\"assistant\",\"message\":'; sleep 0.2\n"
+        "echo '{\"content\":[{\"type\":\"text\",\"text\":\"after\"}]}}'\n"
+        "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+        "echo '{\"type\":\"result\",\"is_error\":true,\"result\":\"\"}'\n"
+        "cat >/dev/null\n");
     const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(id);
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
@@ -382,7 +410,8 @@ TEST_F(HeadlessSessionsTest, RefusalsChangeNothing)
               u"That isn't a conversation Claude saved."_s);
     EXPECT_EQ(m_sessions.session(checkout()), nullptr);
     EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/arguments"_s)) << "nothing was started";
-    EXPECT_EQ(m_sessions.answer(u"nope"_s, u"r"_s, true, std::nullopt).error().message, HeadlessSessions::unknownSession());
+    EXPECT_EQ(m_sessions.answer(u"nope"_s, u"r"_s, true, std::nullopt).error().message,
+              HeadlessSessions::unknownSession());
     EXPECT_EQ(m_sessions.eventsAfter(u"nope"_s, 0).error().message, HeadlessSessions::unknownSession());
 
     // A picture alone names the session and its message.
@@ -409,11 +438,14 @@ TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
     const QString saved = u"0f4e2a8c-5b6d-4e7f-8a9b-1c2d3e4f5a6b"_s;
     saveConversation(saved, 1000);
     QList<AgentEvent> feed;
-    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions, [&](const AgentEvent& event) { feed << event; });
+    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions,
+                     [&](const AgentEvent& event) { feed << event; });
 
     EXPECT_EQ(m_sessions.openConversation(u"abc"_s, std::nullopt, checkout()).error().message,
               u"That isn't a conversation Claude saved."_s);
-    EXPECT_EQ(m_sessions.openConversation(u"0f4e2a8c-5b6d-4e7f-8a9b-000000000000"_s, std::nullopt, checkout()).error().message,
+    EXPECT_EQ(m_sessions.openConversation(u"0f4e2a8c-5b6d-4e7f-8a9b-000000000000"_s, std::nullopt, checkout())
+                  .error()
+                  .message,
               u"That conversation isn't on the Mac any more."_s);
 
     ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout()));
@@ -431,7 +463,8 @@ TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
     EXPECT_EQ(m_sessions.openConversation(saved, std::nullopt, checkout()), opened->id) << "held, not read again";
 
     m_stubs.addAgent(u"claude"_s, replayingAgent);
-    reply(1, R"({"type":"result","is_error":false})" "\n");
+    reply(1, R"({"type":"result","is_error":false})"
+             "\n");
     ASSERT_TRUE(m_sessions.sendMessage(opened->id, u"go on"_s, {}, HeadlessSessions::Turn::desk));
     ASSERT_TRUE(waitUntil([&] { return opened->finishedTurn; }));
     EXPECT_EQ(StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s).sliced(12),

@@ -76,7 +76,8 @@ TEST_F(PictureAttachmentTest, AttachmentsAreReadOffTheInterfaceThreadInOrder)
     const QString document = file(u"b.pdf"_s, "%PDF");
     QObject owner;
     std::optional<QList<AgentAttachment>> read;
-    PictureAttachment::readAll(&owner, {picture, document}, [&](QList<AgentAttachment> attachments) { read = attachments; });
+    PictureAttachment::readAll(&owner, {picture, document},
+                               [&](QList<AgentAttachment> attachments) { read = attachments; });
     ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
     ASSERT_EQ(read->size(), 2);
     EXPECT_EQ(read->at(0).path, picture);
