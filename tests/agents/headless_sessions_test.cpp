@@ -292,6 +292,27 @@ TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
     }
 }
 
+TEST_F(HeadlessSessionsTest, AMessageAddedToAPhoneTurnKeepsItAPhoneTurn)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, R"({"type":"assistant","message":{"content":[{"type":"text","text":"on it"}]}})"
+             "\n");
+    reply(2, R"({"type":"result","is_error":false})"
+             "\n");
+    const auto id = m_sessions.start(u"from the phone"_s, std::nullopt, {}, HeadlessSessions::Turn::phone, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return session->events.last().kind == Kind::claude; }));
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"from the desk"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_FALSE(session->deskTurn);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << "the phone's turn is not announced here";
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"a new turn"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_TRUE(session->deskTurn);
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
 TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
 {
     struct Case {
