@@ -1,3 +1,4 @@
+#include "agents/agent_command_line.h"
 #include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
 #include "stub_program.h"
@@ -62,6 +63,23 @@ protected:
                     const auto found = m_terminals.constFind(QDir::cleanPath(checkout));
                     return found == m_terminals.cend() ? std::nullopt : std::optional(*found);
                 }};
+    }
+
+    void git(const QStringList& arguments) const
+    {
+        QProcess git;
+        git.start(u"git"_s,
+                  QStringList{u"-C"_s, checkout(), u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s} +
+                      arguments);
+        ASSERT_TRUE(git.waitForFinished());
+        ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+    }
+
+    // The checkout as a repository on its default branch, main.
+    void makeRepository() const
+    {
+        git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"first"_s});
     }
 
     // A transcript of the conversation `id` whose agent worked in `folder`.
@@ -238,6 +256,29 @@ TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLi
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
     EXPECT_EQ(StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s).sliced(12),
               (QStringList{u"--resume"_s, u"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a"_s}));
+}
+
+TEST_F(HeadlessSessionsTest, OnTheDefaultBranchTheAgentOnlyTalks)
+{
+    makeRepository();
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    const auto id = m_sessions.start(u"plan it"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    EXPECT_EQ(session->chatOnlyOn, u"main"_s);
+    const QString arguments = m_stubs.root() + u"/arguments"_s;
+    ASSERT_TRUE(waitUntil([&] { return StubPrograms::recordedArguments(arguments).size() == 16; }));
+    EXPECT_EQ(StubPrograms::recordedArguments(arguments).sliced(12), AgentCommandLine::systemPrompt(u"main"_s));
+
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    QFile::remove(arguments);
+    git({u"switch"_s, u"-q"_s, u"-c"_s, u"topic"_s});
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"now do it"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_EQ(session->chatOnlyOn, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return StubPrograms::recordedArguments(arguments).size() == 12; }));
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
 }
 
 TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
@@ -556,16 +597,8 @@ TEST_F(HeadlessSessionsTest, ConversationsOnATerminalAgentAreNotResumed)
 TEST_F(HeadlessSessionsTest, ConversationsOnAnotherWorktreesTerminalAreNotResumed)
 {
     const QString feature = m_folder.filePath(u"feature"_s);
-    for (const QStringList& arguments :
-         {QStringList{u"init"_s, u"-q"_s, checkout()},
-          QStringList{u"-C"_s, checkout(), u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s,
-                      u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"first"_s},
-          QStringList{u"-C"_s, checkout(), u"worktree"_s, u"add"_s, u"-q"_s, feature}}) {
-        QProcess git;
-        git.start(u"git"_s, arguments);
-        ASSERT_TRUE(git.waitForFinished());
-        ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
-    }
+    makeRepository();
+    git({u"worktree"_s, u"add"_s, u"-q"_s, feature});
     const QString conversation = u"cccccccc-1111-4222-8333-444444444444"_s;
     saveWorkIn(feature, conversation);
     m_terminals.insert(feature, {.running = true, .startedAt = QDateTime::currentDateTimeUtc().addSecs(-60)});
