@@ -120,6 +120,33 @@ QString AgentCommandLine::text(CodingAgent agent, const Request& request, const 
     return {};
 }
 
+QString AgentCommandLine::headlessText(const QString& program, const Files& files,
+                                       const std::optional<QString>& resuming,
+                                       const std::optional<QString>& chatOnlyOn)
+{
+    QStringList words = {program,
+                         QStringLiteral("-p"),
+                         QStringLiteral("--input-format"),
+                         QStringLiteral("stream-json"),
+                         QStringLiteral("--output-format"),
+                         QStringLiteral("stream-json"),
+                         QStringLiteral("--verbose"),
+                         QStringLiteral("--permission-prompt-tool"),
+                         QStringLiteral("stdio"),
+                         QStringLiteral("--settings"),
+                         files.settings,
+                         QStringLiteral("--mcp-config"),
+                         files.mcpConfig};
+    if (resuming)
+        words << QStringLiteral("--resume") << *resuming;
+    if (chatOnlyOn)
+        words << systemPrompt(*chatOnlyOn);
+    QString text = QStringLiteral("exec");
+    for (const QString& word : words)
+        text += u' ' + quoted(word);
+    return text;
+}
+
 AgentCommandLine::Command AgentCommandLine::command(const QString& text)
 {
     return {Tools::loginShell(), {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), text}};

@@ -54,6 +54,12 @@ QStringList systemPrompt(const QString& branch);
 // and no preapproval, and reads neither file.
 QString text(CodingAgent agent, const Request& request, const Files& files);
 
+// The text that runs Claude Code headless at `program`, spoken to in
+// stream-json with its permission prompts on the standard streams: every
+// word quoted, after "exec".
+QString headlessText(const QString& program, const Files& files, const std::optional<QString>& resuming,
+                     const std::optional<QString>& chatOnlyOn);
+
 // The login shell with "-l", "-i", "-c" and the text.
 Command command(const QString& text);
 

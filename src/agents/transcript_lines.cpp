@@ -70,17 +70,18 @@ QByteArray TranscriptLines::head(const QString& file)
 
 QString TranscriptLines::shortened(const QString& line)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    int count = 0;
-    qsizetype cutAt = -1;
-    while (graphemes.toNextBoundary() >= 0) {
-        ++count;
-        if (count == 69)
-            cutAt = graphemes.position();
-        if (count > 70)
-            return line.first(cutAt) + QChar(0x2026);
-    }
-    return line;
+    if (firstCharacters(line, 70).size() == line.size())
+        return line;
+    return firstCharacters(line, 69) + QChar(0x2026);
+}
+
+QString TranscriptLines::firstCharacters(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype seen = 0; seen < count; ++seen)
+        if (graphemes.toNextBoundary() < 0)
+            return text;
+    return text.first(graphemes.position());
 }
 
 QStringList TranscriptLines::lines(const QString& text)

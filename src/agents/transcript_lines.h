@@ -40,6 +40,9 @@ QStringList lines(const QString& text);
 QString shortTitle(const QString& text);
 // `line` shortened to 70 characters (user-perceived), with "…" in the 70th.
 QString shortened(const QString& line);
+// The first `count` user-perceived characters of `text`; the whole text when
+// it has no more.
+QString firstCharacters(const QString& text, qsizetype count);
 
 struct Count {
     int count = 0;

@@ -110,6 +110,27 @@ TEST(AgentCommandLineTest, HostileValuesReachClaudeByteForByte)
     }
 }
 
+TEST(AgentCommandLineTest, HeadlessClaudeQuotesEveryWord)
+{
+    EXPECT_TRUE(AgentCommandLine::headlessText(u"/opt/bin/claude"_s, files, std::nullopt, std::nullopt)
+                    .startsWith(u"exec '/opt/bin/claude' '-p' '--input-format' "_s));
+    EXPECT_TRUE(AgentCommandLine::headlessText(u"/opt/bin/claude"_s, files, u"c-1"_s, std::nullopt)
+                    .endsWith(u"'--mcp-config' '/data/claude-mcp.json' '--resume' 'c-1'"_s));
+
+    StubPrograms stubs;
+    stubs.add(u"claude"_s);
+    for (const QString& value : hostile) {
+        const auto run = stubs.run(AgentCommandLine::headlessText(stubs.bin() + u"/claude"_s, files, value, value));
+        ASSERT_EQ(run.status, 0) << run.stderr.toStdString();
+        QStringList expected{u"-p"_s,           u"--input-format"_s,           u"stream-json"_s, u"--output-format"_s,
+                             u"stream-json"_s,  u"--verbose"_s,                u"--permission-prompt-tool"_s,
+                             u"stdio"_s,        u"--settings"_s,               files.settings,   u"--mcp-config"_s,
+                             files.mcpConfig,   u"--resume"_s,                 value};
+        expected << AgentCommandLine::systemPrompt(value);
+        EXPECT_EQ(run.arguments, expected) << value.toStdString();
+    }
+}
+
 // Codex reads each "-c" value as TOML; Python's reader stands in for it. The
 // server's command of each assignment, read in one run.
 QStringList tomlCommands(const QStringList& assignments)

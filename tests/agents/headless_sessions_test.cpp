@@ -1,0 +1,634 @@
+#include "agents/agent_command_line.h"
+#include "agents/claude_history.h"
+#include "agents/headless_sessions.h"
+#include "stub_program.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = AgentEvent::Kind;
+using Status = AgentSessionStatus;
+
+// A stand-in for Claude Code that records every line it reads and, after its
+// n-th line, writes the recorded output "replyN" of the test, if any.
+const QByteArray replayingAgent = "n=0\n"
+                                  "while IFS= read -r line; do\n"
+                                  "  n=$((n+1))\n"
+                                  "  printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+                                  "  if [ -f \"$d/reply$n\" ]; then cat \"$d/reply$n\"; fi\n"
+                                  "done\n";
+
+class HeadlessSessionsTest : public testing::Test {
+protected:
+    HeadlessSessionsTest() { QDir().mkpath(checkout()); }
+
+    QString checkout() const { return m_folder.filePath(u"app"_s); }
+    QString program() const { return m_stubs.bin() + u"/claude"_s; }
+
+    HeadlessSessions::Host host()
+    {
+        return {.program = [this] { return std::optional(program()); },
+                .shell = [] { return u"/bin/sh"_s; },
+                .commands = [this](const QString&) { return m_commands; },
+                .environment =
+                    [this] {
+                        QProcessEnvironment environment;
+                        environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+                        environment.insert(u"HOME"_s, m_folder.path());
+                        environment.insert(u"STUB_DIR"_s, m_stubs.root());
+                        environment.insert(u"CLAUDE_CODE_ENTRYPOINT"_s, u"cli"_s);
+                        environment.insert(u"ANTHROPIC_API_KEY"_s, u"secret"_s);
+                        environment.insert(u"COLORTERM"_s, u"truecolor"_s);
+                        return environment;
+                    },
+                .home = [this] { return m_folder.path(); },
+                .signal =
+                    [this](AgentSignal::Kind signal, const QString&) {
+                        m_told << (signal == AgentSignal::Kind::asking ? u"asking"_s : u"finished"_s);
+                    },
+                .turnEnded = [this](const QString&) { m_told << u"turn ended"_s; },
+                .terminal = [this](const QString& checkout) -> std::optional<HeadlessSessions::TerminalAgent> {
+                    const auto found = m_terminals.constFind(QDir::cleanPath(checkout));
+                    return found == m_terminals.cend() ? std::nullopt : std::optional(*found);
+                }};
+    }
+
+    void git(const QStringList& arguments) const
+    {
+        QProcess git;
+        git.start(u"git"_s,
+                  QStringList{u"-C"_s, checkout(), u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.com"_s} +
+                      arguments);
+        ASSERT_TRUE(git.waitForFinished());
+        ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+    }
+
+    // The checkout as a repository on its default branch, main.
+    void makeRepository() const
+    {
+        git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"first"_s});
+    }
+
+    // A transcript of the conversation `id` whose agent worked in `folder`.
+    void saveWorkIn(const QString& folder, const QString& id) const
+    {
+        const QString projects = ClaudeHistory::projectFolder(folder, m_folder.path());
+        QDir().mkpath(projects);
+        QFile file(projects + u'/' + id + u".jsonl"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"user","message":{"content":"Do the work"},"cwd":")" + folder.toUtf8() +
+                   R"(","gitBranch":"main"})"
+                   "\n");
+    }
+
+    // A saved conversation of the checkout with `prompts` prompts.
+    void saveConversation(const QString& id, int prompts) const
+    {
+        const QString folder = ClaudeHistory::projectFolder(checkout(), m_folder.path());
+        QDir().mkpath(folder);
+        QFile file(folder + u'/' + id + u".jsonl"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"summary","summary":"Old work"})"
+                   "\n");
+        for (int i = 1; i <= prompts; ++i)
+            file.write("{\"type\":\"user\",\"message\":{\"content\":\"prompt " + QByteArray::number(i) + "\"}}\n");
+    }
+
+    // The agent's recorded output after its n-th input line.
+    void reply(int n, const QByteArray& lines) const
+    {
+        QFile file(m_stubs.root() + u"/reply"_s + QString::number(n));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+    }
+
+    QByteArray received() const { return m_stubs.recorded(u"stdin"_s).toUtf8(); }
+
+    QList<Kind> kinds(const HeadlessSession& session) const
+    {
+        QList<Kind> kinds;
+        for (const AgentEvent& event : session.events)
+            kinds << event.kind;
+        return kinds;
+    }
+
+    static bool statusIs(const HeadlessSession* session, Status status) { return session && session->status == status; }
+
+    QTemporaryDir m_folder;
+    StubPrograms m_stubs;
+    CommandsAllowed::Commands m_commands = CommandsAllowed::Commands::ask;
+    QHash<QString, HeadlessSessions::TerminalAgent> m_terminals;
+    // What the user was told of turns, in order.
+    QStringList m_told;
+    HeadlessSessions m_sessions{host()};
+};
+
+const QByteArray initLine =
+    R"({"type":"system","subtype":"init","session_id":"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a","tools":["Bash"]})"
+    "\n";
+
+TEST_F(HeadlessSessionsTest, ConversationWithApprovalAndQuestionIsAnsweredByteForByte)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(
+        1,
+        initLine +
+            R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me look."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make"}}]}})"
+            "\n"
+            R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
+            "\n");
+    reply(
+        2,
+        R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"toolu_1","content":"ok"}]}})"
+        "\n"
+        R"({"type":"control_request","request_id":"req-2","request":{"subtype":"can_use_tool","tool_name":"AskUserQuestion","tool_use_id":"toolu_2","input":{"questions":[{"question":"Ship it?","options":[{"label":"Yes"},{"label":"No"}]}]}}})"
+        "\n");
+    reply(3, R"({"type":"assistant","message":{"content":[{"type":"text","text":"Shipped."}]}})"
+             "\n"
+             R"({"type":"result","subtype":"success","is_error":false,"result":"Shipped."})"
+             "\n");
+
+    QList<AgentEvent> feed;
+    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions,
+                     [&](const AgentEvent& event) { feed << event; });
+
+    const auto id =
+        m_sessions.start(u"  Fix the build\nthen ship  "_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id) << id.error().message.toStdString();
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->title, u"Fix the build"_s);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); }));
+    EXPECT_EQ(session->stream.claudeID, u"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a"_s);
+    ASSERT_EQ(session->pendingAsks().size(), 1);
+    EXPECT_EQ(session->pendingAsks().first().request, u"req-1"_s);
+
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt));
+    EXPECT_EQ(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt).error().message,
+              u"Claude isn't waiting on that any more."_s);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); }));
+    ASSERT_EQ(session->pendingAsks().size(), 1);
+    EXPECT_TRUE(session->pendingAsks().first().questions);
+
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-2"_s, true, QMap<QString, QString>{{u"Ship it?"_s, u"Yes"_s}}));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    EXPECT_EQ(m_told, (QStringList{u"asking"_s, u"asking"_s, u"finished"_s}));
+    EXPECT_TRUE(session->finishedTurn);
+    EXPECT_TRUE(session->pendingAsks().isEmpty());
+
+    EXPECT_EQ(
+        received(),
+        QByteArray(
+            R"({"message":{"content":"Fix the build\nthen ship","role":"user"},"type":"user"})"
+            "\n"
+            R"({"response":{"request_id":"req-1","response":{"behavior":"allow","updatedInput":{"command":"make"}},"subtype":"success"},"type":"control_response"})"
+            "\n"
+            R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"answers":{"Ship it?":"Yes"},"questions":[{"options":[{"label":"Yes"},{"label":"No"}],"question":"Ship it?"}]}},"subtype":"success"},"type":"control_response"})"
+            "\n"));
+
+    const QList<Kind> expected = {Kind::you,    Kind::status,   Kind::claude, Kind::tool,   Kind::ask,
+                                  Kind::status, Kind::answered, Kind::status, Kind::result, Kind::ask,
+                                  Kind::status, Kind::answered, Kind::status, Kind::claude, Kind::status};
+    EXPECT_EQ(kinds(*session), expected);
+    EXPECT_EQ(feed, session->events) << "every event reaches the feed, in order";
+    for (qsizetype i = 0; i < session->events.size(); ++i) {
+        EXPECT_EQ(session->events[i].seq, i + 1);
+        EXPECT_EQ(session->events[i].session, *id);
+    }
+    EXPECT_EQ(session->events.last().id, u"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a"_s) << "status names the conversation";
+
+    ASSERT_TRUE(m_sessions.end(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    EXPECT_EQ(session->events.last().kind, Kind::status) << "an ended agent leaves no note";
+    EXPECT_FALSE(session->process);
+}
+
+TEST_F(HeadlessSessionsTest, AgentStartsBehindTheLoginShellWithItsExactCommandLine)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, initLine + R"({"type":"result","is_error":false})"
+                        "\n");
+    const auto id = m_sessions.start(u"it's done?"_s, u"11111111-2222-3333-4444-555555555555"_s, {},
+                                     HeadlessSessions::Turn::phone, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle) && session->finishedTurn; }));
+    EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << "a phone turn is not announced here";
+
+    const QStringList arguments = StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s);
+    ASSERT_EQ(arguments.size(), 14);
+    EXPECT_EQ(arguments.first(8),
+              (QStringList{u"-p"_s, u"--input-format"_s, u"stream-json"_s, u"--output-format"_s, u"stream-json"_s,
+                           u"--verbose"_s, u"--permission-prompt-tool"_s, u"stdio"_s}));
+    EXPECT_EQ(arguments[8], u"--settings"_s);
+    EXPECT_EQ(arguments[10], u"--mcp-config"_s);
+    EXPECT_EQ(arguments.sliced(12), (QStringList{u"--resume"_s, u"11111111-2222-3333-4444-555555555555"_s}));
+    EXPECT_EQ(m_stubs.recorded(u"folder"_s).trimmed(), QDir(checkout()).canonicalPath());
+
+    const QStringList environment = m_stubs.recorded(u"environment"_s).split(u'\n');
+    EXPECT_TRUE(environment.contains(u"TERM=dumb"_s));
+    for (const QString& variable : environment) {
+        EXPECT_FALSE(variable.startsWith(u"COLORTERM="_s) || variable.startsWith(u"CLAUDE"_s) ||
+                     variable.startsWith(u"ANTHROPIC_"_s))
+            << variable.toStdString();
+    }
+    EXPECT_TRUE(
+        std::ranges::any_of(environment, [](const QString& v) { return v.startsWith(u"TAVRIN_ACTIVE_FILE=/"_s); }));
+
+    // The next message after the agent ended resumes the conversation the
+    // agent named, in a new process.
+    ASSERT_TRUE(m_sessions.end(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"and now?"_s, {}, HeadlessSessions::Turn::desk));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    EXPECT_EQ(StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s).sliced(12),
+              (QStringList{u"--resume"_s, u"8a1c7d3e-0b7f-4c52-9a3d-2f1e6b5c4d3a"_s}));
+}
+
+TEST_F(HeadlessSessionsTest, OnTheDefaultBranchTheAgentOnlyTalks)
+{
+    makeRepository();
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    const auto id = m_sessions.start(u"plan it"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    EXPECT_EQ(session->chatOnlyOn, u"main"_s);
+    const QString arguments = m_stubs.root() + u"/arguments"_s;
+    ASSERT_TRUE(waitUntil([&] { return StubPrograms::recordedArguments(arguments).size() == 16; }));
+    EXPECT_EQ(StubPrograms::recordedArguments(arguments).sliced(12), AgentCommandLine::systemPrompt(u"main"_s));
+
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    QFile::remove(arguments);
+    git({u"switch"_s, u"-q"_s, u"-c"_s, u"topic"_s});
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"now do it"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_EQ(session->chatOnlyOn, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return StubPrograms::recordedArguments(arguments).size() == 12; }));
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
+TEST_F(HeadlessSessionsTest, AllowedRepositoriesAnswerDeskTurnsAtOnce)
+{
+    struct Case {
+        const char* name;
+        CommandsAllowed::Commands commands;
+        HeadlessSessions::Turn turn;
+        QByteArray input;
+        bool asked;
+    };
+    const QByteArray bash = R"({"command":"ls"})";
+    const QByteArray question = R"({"questions":[{"question":"Which?"}]})";
+    const QList<Case> cases = {
+        {"allowed desk turn", CommandsAllowed::Commands::runWithoutAsking, HeadlessSessions::Turn::desk, bash, false},
+        {"allowed phone turn", CommandsAllowed::Commands::runWithoutAsking, HeadlessSessions::Turn::phone, bash, true},
+        {"not allowed", CommandsAllowed::Commands::ask, HeadlessSessions::Turn::desk, bash, true},
+        {"question", CommandsAllowed::Commands::runWithoutAsking, HeadlessSessions::Turn::desk, question, true},
+    };
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    for (const Case& c : cases) {
+        QFile::remove(m_stubs.root() + u"/stdin"_s);
+        m_told.clear();
+        m_commands = c.commands;
+        reply(
+            1,
+            R"({"type":"control_request","request_id":"r-1","request":{"subtype":"can_use_tool","tool_name":"Bash","input":)" +
+                c.input + "}}\n");
+        reply(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"ran"}]}})"
+                 "\n");
+        const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, c.turn, checkout());
+        ASSERT_TRUE(id);
+        const HeadlessSession* session = m_sessions.sessionWithID(*id);
+        if (c.asked) {
+            ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); })) << c.name;
+            EXPECT_EQ(m_told, c.turn == HeadlessSessions::Turn::desk ? QStringList{u"asking"_s} : QStringList())
+                << c.name;
+            EXPECT_EQ(kinds(*session), (QList<Kind>{Kind::you, Kind::status, Kind::ask, Kind::status})) << c.name;
+            EXPECT_EQ(received().count('\n'), 1) << c.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return session->events.last().kind == Kind::claude; })) << c.name;
+            EXPECT_EQ(kinds(*session), (QList<Kind>{Kind::you, Kind::status, Kind::claude})) << c.name;
+            EXPECT_TRUE(received().endsWith(
+                R"({"response":{"request_id":"r-1","response":{"behavior":"allow","updatedInput":{"command":"ls"}},"subtype":"success"},"type":"control_response"})"
+                "\n"))
+                << c.name;
+        }
+        m_told.clear();
+        m_sessions.end(*id);
+        ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); })) << c.name;
+        EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << c.name;
+    }
+}
+
+TEST_F(HeadlessSessionsTest, AMessageAddedToAPhoneTurnKeepsItAPhoneTurn)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, R"({"type":"assistant","message":{"content":[{"type":"text","text":"on it"}]}})"
+             "\n");
+    reply(2, R"({"type":"result","is_error":false})"
+             "\n");
+    const auto id = m_sessions.start(u"from the phone"_s, std::nullopt, {}, HeadlessSessions::Turn::phone, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return session->events.last().kind == Kind::claude; }));
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"from the desk"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_FALSE(session->deskTurn);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    EXPECT_EQ(m_told, QStringList{u"turn ended"_s}) << "the phone's turn is not announced here";
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"a new turn"_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_TRUE(session->deskTurn);
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
+TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
+{
+    struct Case {
+        const char* name;
+        QByteArray behaviour;
+        std::optional<QString> note;
+    };
+    const QList<Case> cases = {
+        {"not found", "read -r line; echo 'sh: claude: not found' >&2; exit 127\n",
+         u"Tavrin couldn't find `claude` on this Mac."_s},
+        {"last lines of standard error", "read -r line; printf 'a\\n\\nb\\nc\\nd\\n' >&2; exit 1\n", u"b\nc\nd"_s},
+        {"silent failure", "read -r line; exit 1\n", u"Claude stopped (exit 1)."_s},
+        {"killed", "read -r line; kill -9 $$\n", u"Claude stopped (exit 9)."_s},
+        {"at once, before reading", "exit 3\n", u"Claude stopped (exit 3)."_s},
+        {"clean exit", "read -r line; exit 0\n", std::nullopt},
+        {"terminated", "read -r line; exit 15\n", std::nullopt},
+        {"after the turn", "read -r line; echo '{\"type\":\"result\"}'; sleep 0.1; exit 1\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        m_stubs.addAgent(u"claude"_s, c.behaviour);
+        const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+        ASSERT_TRUE(id) << c.name;
+        const HeadlessSession* session = m_sessions.sessionWithID(*id);
+        ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); })) << c.name;
+        QList<QString> notes;
+        for (const AgentEvent& event : session->events)
+            if (event.kind == Kind::note)
+                notes << *event.text;
+        EXPECT_EQ(notes, c.note ? QList<QString>{*c.note} : QList<QString>()) << c.name;
+    }
+}
+
+TEST_F(HeadlessSessionsTest, AnAgentThatStopsReadingIsNoted)
+{
+    m_stubs.addAgent(u"claude"_s, "read -r line; exec 0<&-; echo closed > \"$d/closed\"; exec sleep 30\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return !m_stubs.recorded(u"closed"_s).isEmpty(); }));
+    ASSERT_TRUE(m_sessions.sendMessage(*id, u"still there?"_s, {}, HeadlessSessions::Turn::desk));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(session->events, [](const AgentEvent& event) {
+            return event.kind == Kind::note && event.text->startsWith(u"Couldn't reach Claude: "_s);
+        });
+    }));
+    EXPECT_EQ(session->events.at(session->events.size() - 2).text, u"still there?"_s)
+        << "the message and its status are kept";
+    ASSERT_TRUE(m_sessions.end(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
+TEST_F(HeadlessSessionsTest, MissingProgramIsReportedByTheLoginShellsStatus)
+{
+    HeadlessSessions sessions({.program = [] { return std::optional<QString>(); },
+                               .shell = [] { return u"/bin/sh"_s; },
+                               .commands = [](const QString&) { return CommandsAllowed::Commands::ask; },
+                               .environment =
+                                   [this] {
+                                       QProcessEnvironment environment;
+                                       environment.insert(u"PATH"_s, m_folder.path());
+                                       environment.insert(u"HOME"_s, m_folder.path());
+                                       return environment;
+                                   },
+                               .turnEnded = [](const QString&) {}});
+    const auto id = sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    EXPECT_EQ(session->events.at(session->events.size() - 2).text, u"Tavrin couldn't find `claude` on this Mac."_s);
+}
+
+TEST_F(HeadlessSessionsTest, FloodsAndBrokenLinesLoseOnlyThemselves)
+{
+    // 50 MB on one line that is no JSON, lines of unknown kinds, a reply cut
+    // in two writes, and the interrupt the user sends while it streams.
+    m_stubs.addAgent(
+        u"claude"_s,
+        "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+        "echo '{\"type\":\"assistant\",\"message\":{\"content\":[{\"type\":\"text\",\"text\":\"before\"}]}}'\n"
+        "head -c 52428800 /dev/zero | tr '\\0' x; echo\n"
+        "echo '{\"type\":\"rate_limit\"}'; echo '[1,2'; echo '{\"type\":\"assistant\"}'\n"
+        "printf '{\"type\":\"assistant\",\"message\":'; sleep 0.2\n"
+        "echo '{\"content\":[{\"type\":\"text\",\"text\":\"after\"}]}}'\n"
+        "read -r line; printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+        "echo '{\"type\":\"result\",\"is_error\":true,\"result\":\"\"}'\n"
+        "cat >/dev/null\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return session->events.last().text == u"after"_s; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(session->unread.isEmpty());
+    ASSERT_TRUE(m_sessions.interrupt(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+
+    QStringList texts;
+    for (const AgentEvent& event : session->events)
+        if (event.kind == Kind::claude || event.kind == Kind::note)
+            texts << *event.text;
+    EXPECT_EQ(texts, (QStringList{u"before"_s, u"after"_s, u"Stopped."_s}));
+    const QList<QByteArray> lines = received().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject interrupt = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(interrupt["type"_L1], "control_request"_L1);
+    EXPECT_EQ(interrupt["request"_L1].toObject(), (QJsonObject{{"subtype"_L1, "interrupt"_L1}}));
+    EXPECT_EQ(interrupt["request_id"_L1].toString().size(), 36);
+    m_sessions.end(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+}
+
+TEST_F(HeadlessSessionsTest, RefusalsChangeNothing)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    EXPECT_EQ(m_sessions.start(u" \n \n"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              u"Tell Claude what to do first."_s);
+    EXPECT_EQ(m_sessions.start(u"go"_s, u"abc"_s, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              u"That isn't a conversation Claude saved."_s);
+    EXPECT_EQ(m_sessions.session(checkout()), nullptr);
+    EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/arguments"_s)) << "nothing was started";
+    EXPECT_EQ(m_sessions.answer(u"nope"_s, u"r"_s, true, std::nullopt).error().message,
+              HeadlessSessions::unknownSession());
+    EXPECT_EQ(m_sessions.eventsAfter(u"nope"_s, 0).error().message, HeadlessSessions::unknownSession());
+
+    // A picture alone names the session and its message.
+    const auto id = m_sessions.start(u""_s, std::nullopt, {{u"/tmp/shot.png"_s, std::nullopt}},
+                                     HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    EXPECT_EQ(session->title, u"shot.png"_s);
+    EXPECT_EQ(session->events.first().text, u"\U0001F4CE shot.png"_s);
+    EXPECT_EQ(m_sessions.session(checkout() + u"/./"_s), session);
+    EXPECT_TRUE(m_sessions.sendMessage(*id, u"  "_s, {}, HeadlessSessions::Turn::desk));
+    EXPECT_EQ(session->events.size(), 2) << "an empty message records nothing";
+    EXPECT_EQ(m_sessions.answer(*id, u"r"_s, true, std::nullopt).error().message,
+              u"Claude isn't waiting on that any more."_s);
+    EXPECT_TRUE(m_sessions.hasLiveSession(checkout()));
+    EXPECT_EQ(m_sessions.runningCount(), 1);
+    m_sessions.stopSessions(checkout());
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    EXPECT_FALSE(m_sessions.hasLiveSession(checkout()));
+}
+
+TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
+{
+    const QString saved = u"0f4e2a8c-5b6d-4e7f-8a9b-1c2d3e4f5a6b"_s;
+    saveConversation(saved, 1000);
+    QList<AgentEvent> feed;
+    QObject::connect(&m_sessions, &HeadlessSessions::recorded, &m_sessions,
+                     [&](const AgentEvent& event) { feed << event; });
+
+    EXPECT_EQ(m_sessions.openConversation(u"abc"_s, std::nullopt, checkout()).error().message,
+              u"That isn't a conversation Claude saved."_s);
+    EXPECT_EQ(m_sessions.openConversation(u"0f4e2a8c-5b6d-4e7f-8a9b-000000000000"_s, std::nullopt, checkout())
+                  .error()
+                  .message,
+              u"That conversation isn't on the Mac any more."_s);
+
+    ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout()));
+    const HeadlessSession* opened = m_sessions.session(checkout());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->title, u"Old work"_s);
+    EXPECT_EQ(opened->status, Status::idle);
+    EXPECT_FALSE(opened->process) << "no agent until the first message";
+    ASSERT_EQ(opened->events.size(), 600);
+    EXPECT_EQ(opened->events.first().seq, 1);
+    EXPECT_EQ(opened->events.first().text, u"prompt 401"_s);
+    EXPECT_EQ(opened->events.last().seq, 600);
+    EXPECT_TRUE(feed.isEmpty()) << "replayed events are not pushed";
+    QFile::remove(ClaudeHistory::projectFolder(checkout(), m_folder.path()) + u'/' + saved + u".jsonl"_s);
+    EXPECT_EQ(m_sessions.openConversation(saved, std::nullopt, checkout()), opened->id) << "held, not read again";
+
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, R"({"type":"result","is_error":false})"
+             "\n");
+    ASSERT_TRUE(m_sessions.sendMessage(opened->id, u"go on"_s, {}, HeadlessSessions::Turn::desk));
+    ASSERT_TRUE(waitUntil([&] { return opened->finishedTurn; }));
+    EXPECT_EQ(StubPrograms::recordedArguments(m_stubs.root() + u"/arguments"_s).sliced(12),
+              (QStringList{u"--resume"_s, saved}));
+    EXPECT_EQ(opened->events.at(600).seq, 601);
+
+    // Shown while it runs: showing it again only points at it.
+    ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout() + u"/"_s));
+    EXPECT_EQ(m_sessions.session(checkout()), opened);
+    // Once it ended, showing reads the transcript afresh, which is gone now.
+    const QString endedID = opened->id;
+    m_sessions.end(endedID);
+    ASSERT_TRUE(waitUntil([&] { return opened->status == Status::ended; }));
+    EXPECT_EQ(m_sessions.show(saved, std::nullopt, checkout()).error().message,
+              u"That conversation isn't on the Mac any more."_s);
+    EXPECT_EQ(m_sessions.sessionWithID(endedID), nullptr);
+    EXPECT_EQ(m_sessions.session(checkout()), nullptr) << "the shown session was dropped";
+
+    // A hand-off does not revive an ended agent: it starts a session and shows it.
+    ASSERT_TRUE(m_sessions.handOff(u"Take this over"_s, checkout()));
+    const HeadlessSession* handed = m_sessions.session(checkout());
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->title, u"Take this over"_s);
+    EXPECT_TRUE(handed->deskTurn);
+    m_sessions.forgetShown(checkout());
+    m_sessions.end(handed->id);
+    ASSERT_TRUE(waitUntil([&] { return handed->status == Status::ended; }));
+}
+
+TEST_F(HeadlessSessionsTest, ConversationsOnATerminalAgentAreNotResumed)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    const QString resumed = u"aaaaaaaa-1111-4222-8333-444444444444"_s;
+    const QString written = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    const QString terminalMessage =
+        u"That conversation is going on in Claude's terminal on the Mac. End it there first, or start a new one."_s;
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    m_terminals.insert(checkout(), {.running = true, .startedAt = startedAt, .resuming = resumed});
+    saveWorkIn(checkout(), written);
+
+    EXPECT_EQ(m_sessions.start(u"go"_s, resumed, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              terminalMessage)
+        << "started to resume it, unchanged since";
+    EXPECT_EQ(m_sessions.start(u"go"_s, written, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              terminalMessage)
+        << "written since the terminal started";
+    EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/arguments"_s)) << "nothing was started";
+    EXPECT_EQ(m_sessions.terminalConversation(checkout()), written);
+
+    // An opened conversation whose terminal agent started since refuses the
+    // next message and launches nothing.
+    m_terminals[checkout()].running = false;
+    const auto opened = m_sessions.openConversation(written, std::nullopt, checkout());
+    ASSERT_TRUE(opened);
+    m_terminals[checkout()].running = true;
+    EXPECT_EQ(m_sessions.sendMessage(*opened, u"more"_s, {}, HeadlessSessions::Turn::desk).error().message,
+              terminalMessage);
+    EXPECT_FALSE(m_sessions.sessionWithID(*opened)->process);
+
+    m_terminals[checkout()].agent = CodingAgent::codex;
+    EXPECT_EQ(m_sessions.terminalConversation(checkout()), std::nullopt) << "Codex holds no Claude conversation";
+    m_terminals[checkout()] = {.running = false};
+    EXPECT_TRUE(m_sessions.sendMessage(*opened, u"more"_s, {}, HeadlessSessions::Turn::desk));
+    m_sessions.end(*opened);
+    ASSERT_TRUE(waitUntil([&] { return m_sessions.sessionWithID(*opened)->status == Status::ended; }));
+}
+
+TEST_F(HeadlessSessionsTest, ConversationsOnAnotherWorktreesTerminalAreNotResumed)
+{
+    const QString feature = m_folder.filePath(u"feature"_s);
+    makeRepository();
+    git({u"worktree"_s, u"add"_s, u"-q"_s, feature});
+    const QString conversation = u"cccccccc-1111-4222-8333-444444444444"_s;
+    saveWorkIn(feature, conversation);
+    m_terminals.insert(feature, {.running = true, .startedAt = QDateTime::currentDateTimeUtc().addSecs(-60)});
+
+    EXPECT_EQ(m_sessions.conversationElsewhere(conversation, checkout()), feature);
+    EXPECT_EQ(m_sessions.conversationElsewhere(conversation, feature), std::nullopt) << "its own worktree";
+    EXPECT_EQ(m_sessions.start(u"go"_s, conversation, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
+              u"That conversation is going on in feature on the Mac. End it there first, or start a new one."_s);
+}
+
+TEST(HeadlessSessionTest, AgentFolderGoesFirstOnTheSearchPath)
+{
+    QProcessEnvironment inherited;
+    inherited.insert(u"PATH"_s, u"/usr/bin"_s);
+    EXPECT_EQ(HeadlessSessions::agentEnvironment(inherited, u"/opt/bin/claude"_s, u"/w"_s).value(u"PATH"_s),
+              u"/opt/bin:/usr/bin"_s);
+    EXPECT_EQ(HeadlessSessions::agentEnvironment({}, u"/opt/bin/claude"_s, u"/w"_s).value(u"PATH"_s),
+              u"/opt/bin:/usr/bin:/bin:/usr/sbin:/sbin"_s);
+    EXPECT_EQ(HeadlessSessions::agentEnvironment(inherited, std::nullopt, u"/w"_s).value(u"PATH"_s), u"/usr/bin"_s);
+}
+
+TEST(HeadlessSessionTest, EventsAreNumberedOnPastTheOnesDropped)
+{
+    HeadlessSession session{.id = u"s"_s};
+    for (int i = 0; i < 3001; ++i)
+        session.record(AgentEvent{.kind = Kind::claude});
+    ASSERT_EQ(session.events.size(), 3000);
+    EXPECT_EQ(session.events.first().seq, 2);
+    EXPECT_EQ(session.events.last().seq, 3001);
+    EXPECT_EQ(session.record(AgentEvent{.kind = Kind::note}).seq, 3002);
+}
+
+} // namespace
