@@ -74,7 +74,7 @@ void HeadlessSessions::handleExit(const QString& id, int status)
     if (status != 0 && status != 15 && !session->finishedTurn) {
         QString text;
         if (status == 127) {
-            text = u"Tavrin couldn't find `claude` on this Mac."_s;
+            text = u"Tavrin couldn't find `claude` on this computer."_s;
         } else {
             const QList<QByteArray> lines = session->errors.split('\n');
             QStringList last;

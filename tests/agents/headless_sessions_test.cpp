@@ -363,7 +363,7 @@ TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
     };
     const QList<Case> cases = {
         {"not found", "read -r line; echo 'sh: claude: not found' >&2; exit 127\n",
-         u"Tavrin couldn't find `claude` on this Mac."_s},
+         u"Tavrin couldn't find `claude` on this computer."_s},
         {"last lines of standard error", "read -r line; printf 'a\\n\\nb\\nc\\nd\\n' >&2; exit 1\n", u"b\nc\nd"_s},
         {"silent failure", "read -r line; exit 1\n", u"Claude stopped (exit 1)."_s},
         {"killed", "read -r line; kill -9 $$\n", u"Claude stopped (exit 9)."_s},
@@ -422,7 +422,7 @@ TEST_F(HeadlessSessionsTest, MissingProgramIsReportedByTheLoginShellsStatus)
     ASSERT_TRUE(id);
     const HeadlessSession* session = sessions.sessionWithID(*id);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
-    EXPECT_EQ(session->events.at(session->events.size() - 2).text, u"Tavrin couldn't find `claude` on this Mac."_s);
+    EXPECT_EQ(session->events.at(session->events.size() - 2).text, u"Tavrin couldn't find `claude` on this computer."_s);
 }
 
 TEST_F(HeadlessSessionsTest, FloodsAndBrokenLinesLoseOnlyThemselves)
