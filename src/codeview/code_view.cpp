@@ -1,5 +1,8 @@
 #include "codeview/code_view.h"
 
+#include "agents/claude_sessions.h"
+#include "codeview/agent_place.h"
+
 #include "code/workspace/code_workspace.h"
 #include "codeview/close_tab_key.h"
 #include "codeview/code_command_target.h"
@@ -35,15 +38,6 @@ constexpr double viewDividerWidth = PaneDivider::thickness;
 // The room kept for a shown agent pane while the sidebar is sized.
 constexpr double viewAgentReserve = CodeView::leastAgentWidth + viewDividerWidth;
 
-StyledLabel* viewUnbuiltPlace(const QString& text, const QString& name)
-{
-    auto* place = new StyledLabel(text, GSFont::small, StyledLabel::role(&Palette::dim));
-    place->setObjectName(name);
-    place->setAlignment(Qt::AlignCenter);
-    place->setElide(Qt::ElideRight);
-    return place;
-}
-
 } // namespace
 
 double CodeView::sidebarWidth(const Wishes& wishes, double total)
@@ -70,10 +64,10 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
       m_welcome(new CodeWelcome(workspace, this)), m_panes(new QWidget(this)),
       m_sidebar(new CodeSidebar(workspace, m_panes)), m_main(new CodeMain(workspace, m_panes)),
       m_terminalPanel(new TerminalPanel(workspace, TerminalSessions::shared(), m_panes)),
-      m_agentPlace(viewUnbuiltPlace(QStringLiteral("The agent pane is not built yet."), QStringLiteral("agentPlace"))),
-      m_topRule(new Hairline(true, m_panes)), m_barRule(new Hairline(true, m_panes)),
-      m_bar(new PanelBar(workspace, m_panes)), m_closeTab(new CloseTabKey(workspace, *this)),
-      m_target(new CodeCommandTarget(workspace, this)), m_anchor(new EditorCommandAnchor(m_target, this))
+      m_agentPlace(new AgentPlace(workspace, ClaudeSessions::shared())), m_topRule(new Hairline(true, m_panes)),
+      m_barRule(new Hairline(true, m_panes)), m_bar(new PanelBar(workspace, m_panes)),
+      m_closeTab(new CloseTabKey(workspace, *this)), m_target(new CodeCommandTarget(workspace, this)),
+      m_anchor(new EditorCommandAnchor(m_target, this))
 {
     setObjectName(QStringLiteral("codeView"));
     setAcceptDrops(true);
@@ -89,8 +83,7 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
         [this] { return sidebarWidth(wishes(), width()); },
         [&layout](double value) { layout.setSize(value, Size::browserWidth); }, m_panes);
     m_agentDivider = new PaneDivider(
-        Qt::Vertical, agentLimits, PaneDivider::PaneSide::after,
-        [&layout] { return layout.size(Size::claudeWidth); },
+        Qt::Vertical, agentLimits, PaneDivider::PaneSide::after, [&layout] { return layout.size(Size::claudeWidth); },
         [&layout](double value) { layout.setSize(value, Size::claudeWidth); }, m_panes);
     m_terminalDivider = new PaneDivider(
         Qt::Horizontal, terminalLimits, PaneDivider::PaneSide::after,
@@ -106,9 +99,8 @@ CodeView::CodeView(CodeWorkspace& workspace, CodeUpkeep::Options upkeep, QWidget
     connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &CodeView::relayout);
     connect(&m_workspace, &CodeWorkspace::checkoutsChanged, this, &CodeView::relayout);
     connect(&m_workspace.checkoutScan(), &CheckoutScan::scanChanged, this, &CodeView::relayout);
-    connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, [this] {
-        m_sidebar->setProject(m_workspace.currentProject(m_projects));
-    });
+    connect(&m_workspace, &CodeWorkspace::repositoryChanged, this,
+            [this] { m_sidebar->setProject(m_workspace.currentProject(m_projects)); });
     relayout();
 }
 

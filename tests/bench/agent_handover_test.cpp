@@ -1,5 +1,6 @@
 #include "agents/agent_state_file.h"
 #include "agents/branch_naming.h"
+#include "agents/claude_session_view.h"
 #include "agents/claude_sessions.h"
 #include "agents/stub_agent_home.h"
 #include "app/agent_handoff.h"
@@ -11,6 +12,8 @@
 #include "bench/root_view.h"
 #include "bench/section_area.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/agent_place.h"
+#include "codeview/code_view.h"
 #include "model/remote_source.h"
 #include "support/git_fixture.h"
 #include "tasks/task_card.h"
@@ -113,6 +116,11 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).branch, branch);
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).base, u"main"_s);
     EXPECT_TRUE(CodeWorkspace::samePath(*workspace().checkout(), tree));
+    // The agent pane shows the agent at work in its terminal.
+    const AgentPlace* pane = m_window->rootView().sectionArea()->code().view().agentPlace();
+    ASSERT_TRUE(waitUntil([&] { return pane->sessionView() != nullptr; }));
+    EXPECT_TRUE(pane->sessionView()->isVisibleTo(m_window.get()));
+    EXPECT_EQ(pane->emptyText(), QString());
 
     // Merged while the agent still works on uncommitted changes: the
     // clean-up keeps everything.

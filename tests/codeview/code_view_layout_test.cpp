@@ -1,5 +1,6 @@
 #include "code_view_fixture.h"
 
+#include "codeview/agent_place.h"
 #include "codeview/code_main.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/terminal_panel.h"
@@ -65,8 +66,10 @@ TEST_F(CodeViewTest, ShowsTheWelcomeUntilARepositoryIsLinkedWhateverThePanesWish
     EXPECT_EQ(view.main()->geometry().left(), 307);
     EXPECT_EQ(view.main()->geometry().right(), 1200 - 487 - 1);
     EXPECT_EQ(view.panelBar()->geometry(), QRect(0, 800 - 28, 1200, 28));
-    // The agent pane comes later: its place says so.
-    EXPECT_EQ(view.agentPlace()->text(), u"The agent pane is not built yet."_s);
+    // No agent works in the checkout: the pane says so.
+    EXPECT_EQ(view.agentPlace()->sessionView(), nullptr);
+    EXPECT_EQ(view.agentPlace()->emptyText(),
+              u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s);
     EXPECT_TRUE(view.terminalPanel()->isVisible());
     EXPECT_EQ(view.panelBar()->files()->width(), 307);
     EXPECT_EQ(view.panelBar()->agent()->width(), 487);
