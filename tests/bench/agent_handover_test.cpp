@@ -116,10 +116,10 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).branch, branch);
     EXPECT_EQ(workspace().handoffs().handoffs().value(tree).base, u"main"_s);
     EXPECT_TRUE(CodeWorkspace::samePath(*workspace().checkout(), tree));
-    // The agent pane shows the agent at work in its terminal.
+    // The agent pane shows the agent at work in its terminal, once the
+    // window has laid out the code section the hand-over went to.
     const AgentPlace* pane = m_window->rootView().sectionArea()->code().view().agentPlace();
-    ASSERT_TRUE(waitUntil([&] { return pane->sessionView() != nullptr; }));
-    EXPECT_TRUE(pane->sessionView()->isVisibleTo(m_window.get()));
+    EXPECT_TRUE(waitUntil([&] { return pane->sessionView() && pane->sessionView()->isVisibleTo(m_window.get()); }));
     EXPECT_EQ(pane->emptyText(), QString());
 
     // Merged while the agent still works on uncommitted changes: the
