@@ -6,7 +6,7 @@ namespace {
 
 const QString serverName = u"org.freedesktop.Notifications"_s;
 const QString serverPath = u"/org/freedesktop/Notifications"_s;
-// The reasons of NotificationClosed in the specification.
+// The reasons NotificationClosed gives for a notification that went.
 constexpr uint dismissedByUser = 2;
 constexpr uint closedByCall = 3;
 
