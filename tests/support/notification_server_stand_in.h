@@ -8,7 +8,7 @@
 #include <QVariantMap>
 
 // A desktop notification server on the session bus, speaking the
-// org.freedesktop.Notifications interface as its specification gives it:
+// org.freedesktop.Notifications interface as desktop notification servers do:
 // it keeps what it was asked to show and, when the test clicks one, tells
 // the default action and then that the notification closed, as a server
 // does when the user clicks. It holds the service name on a connection of
