@@ -370,7 +370,7 @@ TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
         {"at once, before reading", "exit 3\n", u"Claude stopped (exit 3)."_s},
         {"clean exit", "read -r line; exit 0\n", std::nullopt},
         {"terminated", "read -r line; exit 15\n", std::nullopt},
-        {"after the turn", "read -r line; echo '{\"type\":\"result\"}'; sleep 0.1; exit 1\n", std::nullopt},
+        {"after the turn", "read -r line; echo '{\"type\":\"result\"}'; exit 1\n", std::nullopt},
     };
     for (const Case& c : cases) {
         m_stubs.addAgent(u"claude"_s, c.behaviour);
