@@ -44,7 +44,7 @@ ChatPicture youRow(const ChatRow& row, const Look& look, double width)
     ChatPicture picture;
     const double textWidth = std::max(1.0, width - bubbleInset - 2 * bubbleHorizontal);
     ChatPicture::Text text = ChatText::plain(
-        row.text, {.style = replyStyle, .colour = look.palette.ink, .wrapWidth = textWidth, .selectable = true},
+        ChatRowLayout::shownText(row.text), {.style = replyStyle, .colour = look.palette.ink, .wrapWidth = textWidth, .selectable = true},
         look.textScale, {});
     const double bubbleWidth = ChatText::naturalWidth(text) + 2 * bubbleHorizontal;
     const QRectF bubble(width - bubbleWidth, 0, bubbleWidth, text.bounds.height() + 2 * bubbleVertical);
@@ -61,7 +61,7 @@ ChatPicture youRow(const ChatRow& row, const Look& look, double width)
 ChatPicture noteRow(const ChatRow& row, const Look& look, double width)
 {
     ChatPicture picture;
-    picture.texts.push_back(ChatText::plain(row.text, {.style = noteStyle, .colour = look.palette.danger, .wrapWidth = width},
+    picture.texts.push_back(ChatText::plain(ChatRowLayout::shownText(row.text), {.style = noteStyle, .colour = look.palette.danger, .wrapWidth = width},
                                             look.textScale, {}));
     picture.height = picture.texts.back().bounds.height();
     return picture;
@@ -139,7 +139,7 @@ ChatPicture layout(const ChatRow& row, Output output, const Look& look, double w
 {
     switch (row.kind) {
     case ChatRow::Kind::claude:
-        return MarkdownBlocksLayout::layout(row.text, look, width);
+        return MarkdownBlocksLayout::layout(shownText(row.text), look, width);
     case ChatRow::Kind::you:
         return youRow(row, look, width);
     case ChatRow::Kind::tool:
@@ -169,6 +169,13 @@ QString outputText(const QString& output)
     if (output.size() <= outputLimit)
         return output;
     return output.first(outputLimit) + u"\n…"_s;
+}
+
+QString shownText(const QString& text)
+{
+    if (text.size() <= textLimit)
+        return text;
+    return text.first(textLimit) + u"\n\n… %1 more characters are not shown."_s.arg(text.size() - textLimit);
 }
 
 bool opens(const ChatRow& row)

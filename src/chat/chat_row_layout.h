@@ -16,6 +16,10 @@ enum class Output { closed, open };
 
 // Tool output is cut to this many characters before it is set.
 inline constexpr qsizetype outputLimit = 6000;
+// A reply, message or notice longer than this shows its start and says how
+// much is left out: an agent can write tens of megabytes on one line, and
+// laying that out would hold the interface for minutes.
+inline constexpr qsizetype textLimit = 100'000;
 
 ChatPicture layout(const ChatRow& row, Output output, const Look& look, double width);
 
@@ -23,6 +27,8 @@ ChatPicture layout(const ChatRow& row, Output output, const Look& look, double w
 QString toolIcon(const ChatRow& row);
 // The output text a tool row shows: cut at `outputLimit` with a line "…".
 QString outputText(const QString& output);
+// The text a reply, message or notice shows.
+QString shownText(const QString& text);
 // Whether pressing a tool row's header opens or closes anything.
 bool opens(const ChatRow& row);
 

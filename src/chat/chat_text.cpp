@@ -30,18 +30,17 @@ ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatR
     double y = 0;
     double width = 0;
     int lines = 0;
+    qsizetype cut = -1;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        if (setting.lineLimit && lines == *setting.lineLimit) {
-            // The line stays empty: the text is cut after the last kept one.
-            line.setNumColumns(0);
-            line.setPosition(QPointF(0, y));
-            break;
-        }
         if (setting.wrapWidth)
             line.setLineWidth(std::max(1.0, *setting.wrapWidth));
         else
             line.setNumColumns(int(text.size()));
+        if (setting.lineLimit && lines == *setting.lineLimit) {
+            cut = line.textStart();
+            break;
+        }
         if (lines > 0)
             y += extra;
         line.setPosition(QPointF(0, y));
@@ -50,6 +49,14 @@ ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatR
         ++lines;
     }
     layout->endLayout();
+    // Lines past the limit are not shown: the text ends with the last one.
+    if (cut >= 0)
+        return setLines(text.first(cut), formats, {.style = setting.style,
+                                                   .colour = setting.colour,
+                                                   .wrapWidth = setting.wrapWidth,
+                                                   .selectable = setting.selectable,
+                                                   .struckThrough = setting.struckThrough},
+                        scale, at);
     ChatPicture::Text set{.layout = std::move(layout),
                           .origin = at,
                           .colour = setting.colour,

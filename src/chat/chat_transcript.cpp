@@ -136,7 +136,8 @@ double ChatTranscript::estimate(const ChatRow& row) const
         return estimateLine * scale;
     const double perLine = std::max(1.0, rowWidth() / (estimateCharacter * scale));
     double lines = 0;
-    for (const QStringView line : QStringView(row.text).split(u'\n'))
+    const QString shown = ChatRowLayout::shownText(row.text);
+    for (const QStringView line : QStringView(shown).split(u'\n'))
         lines += std::max(1.0, std::ceil(double(line.size()) / perLine));
     return lines * estimateLine * scale;
 }
