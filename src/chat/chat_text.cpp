@@ -12,6 +12,8 @@ namespace {
 
 // The reply's code spans are set in this face and size, whatever the block.
 const GSFont inlineCode{QString::fromLatin1(FontFaces::mono), 11.5};
+// Wide enough for any line that is never wrapped.
+constexpr double unwrapped = 1e7;
 
 ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatRange>& formats,
                            const ChatText::Setting& setting, double scale, QPointF at)
@@ -19,9 +21,12 @@ ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatR
     const GSFontModifier modifier{setting.style, scale};
     QFont font = GSFont::whole(modifier.font());
     font.setStrikeOut(setting.struckThrough);
-    auto layout = std::make_shared<QTextLayout>(text, font);
+    // A layout breaks lines only at the line separator.
+    QString separated = text;
+    separated.replace(u'\n', QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(separated, font);
     QTextOption option;
-    option.setWrapMode(setting.wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    option.setWrapMode(setting.wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
     layout->setFormats(formats);
@@ -33,10 +38,7 @@ ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatR
     qsizetype cut = -1;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        if (setting.wrapWidth)
-            line.setLineWidth(std::max(1.0, *setting.wrapWidth));
-        else
-            line.setNumColumns(int(text.size()));
+        line.setLineWidth(setting.wrapWidth ? std::max(1.0, *setting.wrapWidth) : unwrapped);
         if (setting.lineLimit && lines == *setting.lineLimit) {
             cut = line.textStart();
             break;
@@ -51,7 +53,7 @@ ChatPicture::Text setLines(const QString& text, const QList<QTextLayout::FormatR
     layout->endLayout();
     // Lines past the limit are not shown: the text ends with the last one.
     if (cut >= 0)
-        return setLines(text.first(cut), formats, {.style = setting.style,
+        return setLines(text.first(cut).chopped(text[cut - 1] == u'\n' ? 1 : 0), formats, {.style = setting.style,
                                                    .colour = setting.colour,
                                                    .wrapWidth = setting.wrapWidth,
                                                    .selectable = setting.selectable,
@@ -104,6 +106,13 @@ ChatPicture::Text styled(const QString& markdown, const Setting& setting, const 
     ChatPicture::Text set = setLines(read.text, formats, setting, look.textScale, at);
     set.links = std::move(links);
     return set;
+}
+
+QString shownText(const ChatPicture::Text& text)
+{
+    QString shown = text.layout->text();
+    shown.replace(QChar::LineSeparator, u'\n');
+    return shown;
 }
 
 double naturalWidth(const ChatPicture::Text& text)

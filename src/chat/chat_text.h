@@ -31,6 +31,8 @@ ChatPicture::Text plain(const QString& text, const Setting& setting, double scal
 // ground in the monospaced face, strikethrough and the links that were kept.
 ChatPicture::Text styled(const QString& markdown, const Setting& setting, const Look& look, QPointF at);
 
+// The characters of a set text, its line breaks as written.
+QString shownText(const ChatPicture::Text& text);
 // The widest line of a set text.
 double naturalWidth(const ChatPicture::Text& text);
 // The baseline of its first line, from its top.

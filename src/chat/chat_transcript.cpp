@@ -495,8 +495,8 @@ QString ChatTranscript::selectedText() const
         const auto selected = self->selectionOf(index);
         for (std::size_t text = 0; text < selected.size(); ++text)
             if (selected[text])
-                parts << row.texts[text].layout->text().mid(selected[text]->start,
-                                                             selected[text]->end - selected[text]->start);
+                parts << ChatText::shownText(row.texts[text])
+                             .mid(selected[text]->start, selected[text]->end - selected[text]->start);
     }
     return parts.join(u'\n');
 }
@@ -625,7 +625,7 @@ void ChatTranscript::mouseDoubleClickEvent(QMouseEvent* event)
     const auto point = pointAt(event->position(), false);
     if (!point)
         return;
-    const QString text = picture(point->row).texts[std::size_t(point->text)].layout->text();
+    const QString text = ChatText::shownText(picture(point->row).texts[std::size_t(point->text)]);
     qsizetype start = point->position;
     qsizetype end = point->position;
     while (start > 0 && text[start - 1].isLetterOrNumber())
