@@ -145,20 +145,11 @@ void splitLines(benchmark::State& state)
     }
 }
 
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
-}
-
 // The conversation's events and its opened transcript, scrolled through from
 // end to start so every row was laid out once.
 double conversationMemory()
 {
-    const double before = residentMegabytes();
+    const double before = WidgetBenchApp::residentMegabytes();
     auto events = std::make_unique<QList<AgentEvent>>(makeConversation(eventCount));
     conversation = *events;
     const auto transcript = openedTranscript();
@@ -166,7 +157,7 @@ double conversationMemory()
         transcript->setOffset(offset);
         transcript->repaint();
     }
-    return residentMegabytes() - before;
+    return WidgetBenchApp::residentMegabytes() - before;
 }
 
 } // namespace

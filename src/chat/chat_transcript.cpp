@@ -237,6 +237,16 @@ void ChatTranscript::settle()
             m_atEnd = true;
         }
     }
+    // What the view showed already stays where it was while rows that come
+    // into view turn their estimates into measures: the first row on screen
+    // laid out before is held in place.
+    std::optional<std::pair<qsizetype, double>> held;
+    for (qsizetype index = rowAt(m_top); !m_atEnd && index < m_rows.size() && rowTop(index) < m_top + height();
+         ++index)
+        if (m_measures[std::size_t(index)].picture && m_measures[std::size_t(index)].width == rowWidth()) {
+            held = std::pair{index, rowTop(index) - m_top};
+            break;
+        }
     // Lays out what is on screen until nothing changes: a measure that
     // differs from its estimate moves what follows it.
     for (int pass = 0; pass < 8; ++pass) {
@@ -254,12 +264,15 @@ void ChatTranscript::settle()
             const double after = m_measures[std::size_t(index)].height;
             if (fresh && after != before) {
                 changed = true;
-                // A row above the view's top keeps what is shown in place.
-                if (!m_atEnd && top < m_top)
+                // Without a held row, a row above the view's top keeps what
+                // is shown in place.
+                if (!m_atEnd && !held && top < m_top)
                     m_top += after - before;
             }
             top += after + rowSpacing;
         }
+        if (held)
+            m_top = rowTop(held->first) - held->second;
         if (!changed)
             break;
     }
@@ -381,7 +394,7 @@ void ChatTranscript::paintEvent(QPaintEvent*)
         return;
     }
     const double bottom = m_top + height();
-    const qsizetype first = rowAt(m_top);
+    const qsizetype first = std::max<qsizetype>(0, rowAt(m_top));
     double top = rowTop(first);
     for (qsizetype index = first; index < m_rows.size() && top < bottom; ++index) {
         const ChatPicture& row = picture(index);
