@@ -51,6 +51,7 @@ std::expected<QString, HeadlessError> HeadlessSessions::openConversation(const Q
             checkout, title.value_or(ClaudeHistory::readHead(file.fileName()).value_or(u"Claude"_s)), conversation);
         for (const AgentEvent& event : ClaudeTranscript::events(bytes, replayedEvents, checkout))
             session.record(event);
+        Q_EMIT changed(checkout);
         return session.id;
     }
     return std::unexpected(HeadlessError{u"That conversation isn't on the Mac any more."_s});
@@ -62,11 +63,16 @@ std::expected<void, HeadlessError> HeadlessSessions::show(const QString& convers
     for (const auto& [id, session] : m_sessions)
         if (session->stream.claudeID == conversation && session->isRunning()) {
             m_shown.insert(TranscriptLines::standardized(checkout), id);
+            Q_EMIT changed(checkout);
             return {};
         }
     // Their agents have ended: the conversation is read afresh.
     std::erase_if(m_sessions, [&](const auto& entry) { return entry.second->stream.claudeID == conversation; });
-    return showConversation(conversation, title, checkout);
+    auto shown = showConversation(conversation, title, checkout);
+    // The dropped sessions are gone even when the conversation could not be read.
+    if (!shown)
+        Q_EMIT changed(checkout);
+    return shown;
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::showConversation(const QString& conversation,
@@ -77,12 +83,14 @@ std::expected<void, HeadlessError> HeadlessSessions::showConversation(const QStr
     if (!id)
         return std::unexpected(id.error());
     m_shown.insert(TranscriptLines::standardized(checkout), *id);
+    Q_EMIT changed(checkout);
     return {};
 }
 
 void HeadlessSessions::forgetShown(const QString& checkout)
 {
     m_shown.remove(TranscriptLines::standardized(checkout));
+    Q_EMIT changed(checkout);
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::handOff(const QString& text, const QString& checkout)
@@ -93,6 +101,7 @@ std::expected<void, HeadlessError> HeadlessSessions::handOff(const QString& text
     if (!id)
         return std::unexpected(id.error());
     m_shown.insert(TranscriptLines::standardized(checkout), *id);
+    Q_EMIT changed(checkout);
     return {};
 }
 
