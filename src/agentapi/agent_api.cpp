@@ -1,6 +1,7 @@
 #include "agentapi/agent_api.h"
 
 #include "agentapi/agent_routes.h"
+#include "agentapi/agent_window.h"
 #include "agentapi/agent_text.h"
 #include "agentapi/project_list_cache.h"
 #include "agentapi/records/category_dto.h"
@@ -79,8 +80,6 @@ HTTPResponse undo(AgentAPI& api, const AgentAPI::Call& call)
 }
 
 // Tested in this order; the first route whose method and path match answers.
-// The routes of subsystems that are not part of the bench yet are absent, so
-// their requests get the no-route reply.
 constexpr auto routes = std::to_array<Route>({
     {"GET"_L1, "projects"_L1, projects},
     {"GET"_L1, "categories"_L1, categories},
@@ -93,6 +92,7 @@ constexpr auto routes = std::to_array<Route>({
     {"POST"_L1, "tasks/move"_L1, AgentRoutes::moveTask},
     {"POST"_L1, "tasks/plan"_L1, AgentRoutes::planTask},
     {"POST"_L1, "tasks/unplan"_L1, AgentRoutes::unplanTask},
+    {"GET"_L1, "tasks/attachment"_L1, AgentRoutes::readAttachment},
     {"GET"_L1, "timer"_L1, AgentRoutes::timerStatus},
     {"POST"_L1, "timer/start"_L1, AgentRoutes::startTimer},
     {"POST"_L1, "timer/stop"_L1, AgentRoutes::stopTimer},
@@ -101,11 +101,14 @@ constexpr auto routes = std::to_array<Route>({
     {"POST"_L1, "projects/complete"_L1, AgentRoutes::completeProject},
     {"POST"_L1, "projects/delete"_L1, AgentRoutes::deleteProject},
     {"POST"_L1, "tasks/delete"_L1, AgentRoutes::deleteTask},
+    {"POST"_L1, "tasks/handoff"_L1, AgentRoutes::handOff},
     {"GET"_L1, "time"_L1, AgentRoutes::listTime},
     {"POST"_L1, "time/update"_L1, AgentRoutes::updateTime},
     {"POST"_L1, "time/delete"_L1, AgentRoutes::deleteTime},
     {"POST"_L1, "undo"_L1, undo},
     {"GET"_L1, "changes"_L1, AgentRoutes::listChanges},
+    {"GET"_L1, "services"_L1, AgentRoutes::listServices},
+    {"POST"_L1, "show"_L1, AgentRoutes::show},
 });
 
 // The paths whose POST creates something and so counts against the write limit.
@@ -187,6 +190,15 @@ const HTTPResponse& AgentAPI::noClock()
 {
     static const HTTPResponse reply = HTTPResponse::error(u"The clock isn't available."_s, 503);
     return reply;
+}
+
+AgentWindow* AgentAPI::chooseWindow(std::unique_ptr<AgentWindow>& lent) const
+{
+    if (window) {
+        lent = window();
+        return lent.get();
+    }
+    return appState;
 }
 
 const HTTPResponse& AgentAPI::badColumn()

@@ -17,9 +17,11 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AgentChanges;
+class AgentWindow;
 class Category;
 class ModelContext;
 class Project;
@@ -43,6 +45,11 @@ public:
     struct AttachmentDTO;
     struct DayDTO;
     struct ChangeDTO;
+    struct ServiceDTO;
+    struct ServicesDTO;
+    struct AttachmentReadDTO;
+    struct UpgradesDTO;
+    struct UpgradeDTO;
     struct NewProject;
     struct NewTask;
     struct TaskUpdate;
@@ -77,6 +84,11 @@ public:
     std::function<QHash<QString, ProjectRollup>()> rollups;
     // The kept project list; without one, every request builds it afresh.
     ProjectListCache* projectList = nullptr;
+    // The window state the server was made with, optional.
+    AgentWindow* appState = nullptr;
+    // The state of the bench window to show things in, brought to the front
+    // (a new window when none is open); optional.
+    std::function<std::unique_ptr<AgentWindow>()> window;
 
     HTTPResponse handle(const HTTPRequest& request);
 
@@ -94,11 +106,17 @@ public:
     // The 413 reply for the first text over 16384 UTF-8 bytes, if any.
     static std::optional<HTTPResponse> oversizedText(std::initializer_list<std::optional<QString>> texts);
     static const HTTPResponse& noClock();
+    // The window a request acts on: the provider's when there is one, else
+    // `appState`; none with neither. `lent` keeps the provider's for the request.
+    AgentWindow* chooseWindow(std::unique_ptr<AgentWindow>& lent) const;
     static const HTTPResponse& badColumn();
 
     // ---- Lookups and values
 
     static Found<ProjectTask*> findTask(const std::optional<QString>& text, const ModelContext& context);
+    // The task a body names under "task"; a body without one gets the 400
+    // "Expected a JSON object with a task.".
+    static Found<ProjectTask*> bodyTask(const QByteArray& body, const ModelContext& context);
     static Project* projectByID(const QString& text, const ModelContext& context);
     static Project* projectByName(const QString& text, const ModelContext& context);
     static Found<Project*> findProject(const QString& text, const ModelContext& context);

@@ -1,6 +1,7 @@
 #include "agentapi/agent_api.h"
 
 #include "agentapi/agent_text.h"
+#include "agentapi/records/named_text.h"
 #include "model/category.h"
 #include "model/id_lookup.h"
 #include "model/project.h"
@@ -44,6 +45,14 @@ HTTPResponse ambiguousTask(const QString& title, const QList<ProjectTask*>& matc
 }
 
 } // namespace
+
+AgentAPI::Found<ProjectTask*> AgentAPI::bodyTask(const QByteArray& body, const ModelContext& context)
+{
+    const std::optional<QString> named = namedText(body, u"task"_s);
+    if (!named)
+        return std::unexpected(HTTPResponse::error(u"Expected a JSON object with a task."_s, 400));
+    return findTask(named, context);
+}
 
 AgentAPI::Found<ProjectTask*> AgentAPI::findTask(const std::optional<QString>& text, const ModelContext& context)
 {

@@ -37,5 +37,16 @@ HTTPResponse deleteTask(AgentAPI& api, const AgentAPI::Call& call);
 // The open pull and merge requests the forge sync cached, optionally of one
 // project ("project" in the query: an id or a name).
 HTTPResponse listChanges(AgentAPI& api, const AgentAPI::Call& call);
+// The outside platforms the status watch follows, as it last read them.
+HTTPResponse listServices(AgentAPI& api, const AgentAPI::Call& call);
+
+// What the window state does for agents: hand a task to a coding agent, and
+// bring a task, a change, a project or a view to the user's eyes.
+HTTPResponse handOff(AgentAPI& api, const AgentAPI::Call& call);
+HTTPResponse show(AgentAPI& api, const AgentAPI::Call& call);
+
+// One file attached to a task, read for an agent ("task" and "name" in the query).
+HTTPResponse readAttachment(AgentAPI& api, const AgentAPI::Call& call);
+
 
 } // namespace AgentRoutes

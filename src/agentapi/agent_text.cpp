@@ -58,6 +58,14 @@ QString AgentText::firstCharacters(const QString& text, qsizetype count)
     return end < 0 ? text : text.left(end);
 }
 
+AgentText::Cut AgentText::cutAfter(const QString& text, qsizetype count)
+{
+    const qsizetype end = boundaryAfter(text, count);
+    if (end < 0 || end == text.size())
+        return {text, false};
+    return {text.left(end), true};
+}
+
 bool AgentText::sameIgnoringCase(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;

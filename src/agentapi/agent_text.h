@@ -14,6 +14,12 @@ QString trimmed(const QString& text);
 qsizetype characterCount(const QString& text);
 // The first `count` characters, counted as above.
 QString firstCharacters(const QString& text, qsizetype count);
+// The first `count` characters, and whether the text had more.
+struct Cut {
+    QString text;
+    bool cut = false;
+};
+Cut cutAfter(const QString& text, qsizetype count);
 // Whole-text equality without regard to letter case.
 bool sameIgnoringCase(const QString& a, const QString& b);
 // The text between the typographic quotes that summaries put around names.

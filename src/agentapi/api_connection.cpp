@@ -1,5 +1,7 @@
 #include "agentapi/api_connection.h"
 
+#include "platform/background_work.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -34,7 +36,7 @@ APIConnection::APIConnection(QTcpSocket* socket, HTTPRequest::Authorize authoriz
 
 void APIConnection::receive()
 {
-    while (!m_answered && m_socket->bytesAvailable() > 0) {
+    while (!m_answered && !m_waitingForWork && m_socket->bytesAvailable() > 0) {
         m_buffer += m_socket->read(chunkBytes);
         m_lastHeard = std::chrono::steady_clock::now();
         const auto reading = HTTPRequest::read(m_buffer, m_authorize);
@@ -42,7 +44,11 @@ void APIConnection::receive()
             answer(refused->response);
         } else if (const auto* complete = std::get_if<HTTPRequest::Complete>(&reading)) {
             // Whatever follows the first request on this connection is never read.
-            answer(m_handler(complete->request));
+            HTTPResponse response = m_handler(complete->request);
+            if (response.later)
+                answerLater(std::move(response.later));
+            else
+                answer(response);
         } else if (m_awaiting == HTTPRequest::Incomplete::Awaiting::head &&
                    std::get<HTTPRequest::Incomplete>(reading).awaiting == HTTPRequest::Incomplete::Awaiting::body) {
             // The head has passed its checks: the body may take the rest of the
@@ -51,7 +57,7 @@ void APIConnection::receive()
             watchUntilRequestDeadline();
         }
     }
-    if (m_answered)
+    if (m_answered || m_waitingForWork)
         m_socket->skip(m_socket->bytesAvailable());
 }
 
@@ -77,6 +83,19 @@ void APIConnection::drop()
 void APIConnection::watchUntilRequestDeadline()
 {
     m_watchdog.start(std::chrono::milliseconds(m_requestDeadline.remainingTime()));
+}
+
+void APIConnection::answerLater(std::function<HTTPResponse()> work)
+{
+    // Nothing more is read. The work has what is left of the request's time:
+    // when that runs out the watchdog answers, and the late reply is dropped.
+    m_waitingForWork = true;
+    watchUntilRequestDeadline();
+    runInBackground(this, std::move(work), [this](const HTTPResponse& response) {
+        m_waitingForWork = false;
+        if (!m_answered)
+            answer(response);
+    });
 }
 
 void APIConnection::answer(const HTTPResponse& response)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QTcpSocket;
 
@@ -24,7 +25,10 @@ public:
                   LocalAPIServer::Deadlines deadlines, QObject* parent);
 
     // Not answered, and the head (and so the token) not in yet.
-    bool awaitsHead() const { return !m_answered && m_awaiting == HTTPRequest::Incomplete::Awaiting::head; }
+    bool awaitsHead() const
+    {
+        return !m_answered && !m_waitingForWork && m_awaiting == HTTPRequest::Incomplete::Awaiting::head;
+    }
     // When bytes last arrived, or the connection was accepted.
     std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
     // Closes the connection without a reply, to make room for another.
@@ -35,6 +39,8 @@ private:
     void watchdogFired();
     void watchUntilRequestDeadline();
     void answer(const HTTPResponse& response);
+    // Sends what the work gives once it has run on the pool.
+    void answerLater(std::function<HTTPResponse()> work);
 
     QTcpSocket* m_socket;
     HTTPRequest::Authorize m_authorize;
@@ -45,4 +51,5 @@ private:
     HTTPRequest::Incomplete::Awaiting m_awaiting = HTTPRequest::Incomplete::Awaiting::head;
     std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
     bool m_answered = false;
+    bool m_waitingForWork = false;
 };

@@ -4,11 +4,17 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 // One reply of the local agent API: a status and a JSON body. The connection
 // closes after it, so the wire form always says so.
 struct HTTPResponse {
     int status = 200;
     QByteArray body;
+    // Work that gives the reply later, off the interface thread, for a route
+    // that reads files: when set, the server runs it on the pool and sends
+    // what it gives instead of this reply. It touches nothing of the bench.
+    std::function<HTTPResponse()> later;
 
     // The bytes to send: status line, the three fixed headers, the body.
     QByteArray wireData() const;

@@ -10,6 +10,7 @@
 #include "app/alert_question.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "app/bench_agent_window.h"
 #include "app/endpoint_file_keeper.h"
 #include "app/login_item.h"
 #include "app/menu_commands.h"
@@ -80,6 +81,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         prepareBenchSteps(*context_, defaults, underTestHost_ ? StartupHost::testHost : StartupHost::app, store.origin);
     // Ctrl+= grows the text in every window, as "Bigger" does.
     NavigationControls::monitorCommandEquals([wide = wide_.get()] { wide->stepTextScale(TextScale::step); });
+    agentWindow_ = std::make_unique<BenchAgentWindow>(*appState_);
     if (!underTestHost_) {
         // Every request the server accepts counts as the agent's contact, whatever the router answers;
         // only a read leaves the settings file alone.
@@ -89,7 +91,10 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
                                                                    .changes = &wide_->agentChanges(),
                                                                    .rollups = [context = context_.get()] {
                                                                        return projectRollups(*context);
-                                                                   }})](const HTTPRequest& request) {
+                                                                   },
+                                                                   .appState = agentWindow_.get(),
+                                                                   .window = [this] { return frontAgentWindow(); }})](
+                const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
                                                                             ? AppWide::AgentRequest::read
                                                                             : AppWide::AgentRequest::change);
@@ -159,6 +164,13 @@ void TavrinApp::installAgents()
             [](const QString& title, const QString& body, const QString& checkout) {
                 Notifier::shared().post(title, body, NotificationDestination::toCheckout(checkout));
             });
+}
+
+std::unique_ptr<AgentWindow> TavrinApp::frontAgentWindow()
+{
+    if (!windows_.frontState)
+        return nullptr;
+    return std::make_unique<BenchAgentWindow>(windows_.frontState());
 }
 
 AppState& TavrinApp::stateShowing(const QString& checkout)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class AgentWindow;
 class AppState;
 class AppWide;
 class EndpointFileKeeper;
@@ -100,6 +101,9 @@ private:
     // Puts the tray clock in or takes it out, as the setting says.
     void followMenuBarClockSetting();
     void showBench();
+    // The front bench window's state for the agent API, brought forward; none
+    // before the bench windows are lent.
+    std::unique_ptr<AgentWindow> frontAgentWindow();
     // The window showing the checkout, else the one in front, brought forward.
     AppState& stateShowing(const QString& checkout);
     // The service watch follows the watched platforms cached in the store;
@@ -117,6 +121,8 @@ private:
     std::unique_ptr<ModelContext> context_;
     std::unique_ptr<AppWide> wide_;
     std::unique_ptr<AppState> appState_;
+    // The app's own window state as the agent API reads it.
+    std::unique_ptr<AgentWindow> agentWindow_;
     std::unique_ptr<TimeKeeper> clock_;
     // Outside the test host only; answers over the store, the clock and the app-wide state.
     std::unique_ptr<LocalAPIServer> apiServer_;

@@ -118,6 +118,17 @@ QString TaskAttachments::path(const TaskFile& file)
     return location(file).value_or(folderOf(file.id()) + u'/' + refusedNameStandIn);
 }
 
+std::optional<QString> TaskAttachments::contained(const QString& path)
+{
+    const QFileInfo copy(path);
+    const QString resolved = copy.canonicalFilePath();
+    const QString folder = QFileInfo(root()).canonicalFilePath();
+    // A link in the folder, or a folder that is one, could lead anywhere on disk.
+    if (resolved.isEmpty() || folder.isEmpty() || !resolved.startsWith(folder + u'/') || !QFileInfo(resolved).isFile())
+        return std::nullopt;
+    return resolved;
+}
+
 QList<TaskFile*> TaskAttachments::files(const QUuid& taskID, ModelContext& context)
 {
     QList<TaskFile*> found =

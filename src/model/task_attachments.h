@@ -41,6 +41,10 @@ std::expected<QString, FileError> location(const TaskFile& file);
 // refused name a fixed place inside the file's own folder where nothing is
 // ever written, so that such a file only ever reads as not here.
 QString path(const TaskFile& file);
+// The copy at `path` with every link resolved, when that is a regular file
+// inside the attachments folder; none otherwise. Reads the disk, and touches
+// nothing of the store: callers on the pool may use it.
+std::optional<QString> contained(const QString& path);
 QList<TaskFile*> files(const QUuid& taskID, ModelContext& context);
 QList<TaskFile*> allFiles(ModelContext& context);
 bool storeHasFiles(const ModelContext& context);

@@ -3,12 +3,18 @@
 #include "agentapi/local_api_server.h"
 #include "model/bench_fixture.h"
 #include "model/project.h"
+#include "model/project_task.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -88,6 +94,31 @@ TEST_F(LoopbackTest, BodiesThatAreNotStrictJSONStoreNothing)
         EXPECT_EQ(reply, QByteArray(R"({"error":"The body must be JSON in UTF-8."})"));
     }
     EXPECT_TRUE(context->fetch<Project>()->isEmpty());
+}
+
+// The file is read on the pool; the server sends that reply when it comes.
+TEST_F(LoopbackTest, AnAttachmentReadLaterStillGoesOutWhole)
+{
+    Project* project = context->insert(ModelObject::make<Project>(QStringLiteral("Kiln"), nullptr, Stage::building,
+                                                                  QString(), QDateTime::currentDateTimeUtc(),
+                                                                  std::nullopt, QString()));
+    auto task = ModelObject::make<ProjectTask>(QStringLiteral("Read me"), QString(), TaskColumn::todo, Priority::medium,
+                                               NextKind::doIt, std::nullopt, QDateTime::currentDateTimeUtc(), 1);
+    task->setProject(project);
+    auto* file = context->insert(ModelObject::make<TaskFile>(task->id(), QStringLiteral("long.txt"), 600'000,
+                                                             QString(), QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(context->save().has_value());
+    QDir().mkpath(QFileInfo(TaskAttachments::path(*file)).path());
+    QFile copy(TaskAttachments::path(*file));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QByteArray(600'000, 'z'));
+    copy.close();
+
+    const auto [status, reply] = exchange("GET", "/v1/tasks/attachment?task=read%20ME");
+    EXPECT_EQ(status, QByteArray("HTTP/1.1 200 OK"));
+    const QJsonObject record = QJsonDocument::fromJson(reply).object();
+    EXPECT_EQ(record[QStringLiteral("text")].toString(), QString(200'000, u'z'));
+    EXPECT_EQ(record[QStringLiteral("truncated")], QJsonValue(true));
 }
 
 } // namespace

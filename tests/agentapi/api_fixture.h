@@ -19,13 +19,13 @@
 
 #include <gtest/gtest.h>
 
-// A bench (in memory unless a test names a file) behind the router with its kept project list, in Berlin,
+// A bench (in memory unless a test names a file) with the stack caches beside it, behind the router with its kept project list, in Berlin,
 // at a fixed moment that the tests move by hand.
 class ApiFixture : public testing::Test {
 protected:
     ApiFixture() = default;
     // The bench kept in the store file at `storePath` instead, as the app keeps it.
-    explicit ApiFixture(const QString& storePath) : context(openBench(storePath)) {}
+    explicit ApiFixture(const QString& storePath) : context(openBenchWithCaches(storePath)) {}
 
     AgentAPI api()
     {
@@ -87,7 +87,7 @@ protected:
 
     // Watches the bench's store from its opening, so a test can make it refuse writes.
     StoreFault storeFault{QString()};
-    std::unique_ptr<ModelContext> context = openBench();
+    std::unique_ptr<ModelContext> context = openBenchWithCaches();
     ProjectListCache projectList{*context};
     QDateTime now = localTime(zones::berlin, 2025, 6, 10, 9, 30).toUTC();
     Calendar calendar{QString::fromLatin1(zones::berlin), QStringLiteral("en_US")};

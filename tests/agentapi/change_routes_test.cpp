@@ -266,11 +266,4 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"EmptyProject", u"?project="_s, 400, {}, u"A project is needed: its id or its name."_s}),
     [](const testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ChangeRoutesTest, ServicesAreNotServedYet)
-{
-    const HTTPResponse reply = send(u"GET"_s, u"/v1/services"_s);
-    EXPECT_EQ(reply.status, 404);
-    EXPECT_EQ(error(reply), u"No route for GET /v1/services."_s);
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bench_schema.h"
+#include "model/cache_schema.h"
 #include "platform/store/model_context.h"
 
 #include <QFile>
@@ -15,6 +16,15 @@
 inline std::unique_ptr<ModelContext> openBench(const QString& path = QString())
 {
     auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()}});
+    EXPECT_TRUE(context.has_value()) << (context ? "" : qPrintable(context.error().message()));
+    return context ? std::move(*context) : nullptr;
+}
+
+// The bench store with the stack caches in memory beside it, as the app opens them.
+inline std::unique_ptr<ModelContext> openBenchWithCaches(const QString& path = QString())
+{
+    auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), path, benchSchema()},
+                                       StoreConfiguration{QStringLiteral("tavrin"), QString(), cacheSchema()}});
     EXPECT_TRUE(context.has_value()) << (context ? "" : qPrintable(context.error().message()));
     return context ? std::move(*context) : nullptr;
 }

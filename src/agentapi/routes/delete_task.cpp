@@ -3,7 +3,6 @@
 #include "agentapi/agent_changes.h"
 #include "agentapi/agent_text.h"
 #include "agentapi/project_reverts.h"
-#include "agentapi/records/named_text.h"
 #include "model/project.h"
 #include "model/project_task.h"
 
@@ -13,10 +12,7 @@ using namespace Qt::StringLiterals;
 
 HTTPResponse AgentRoutes::deleteTask(AgentAPI& api, const AgentAPI::Call& call)
 {
-    const std::optional<QString> named = namedText(call.request.body, u"task"_s);
-    if (!named)
-        return HTTPResponse::error(u"Expected a JSON object with a task."_s, 400);
-    const AgentAPI::Found<ProjectTask*> found = AgentAPI::findTask(named, *api.context);
+    const AgentAPI::Found<ProjectTask*> found = AgentAPI::bodyTask(call.request.body, *api.context);
     if (!found)
         return found.error();
     ProjectTask& task = **found;

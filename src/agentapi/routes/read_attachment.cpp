@@ -1,0 +1,79 @@
+#include "agentapi/agent_routes.h"
+
+#include "agentapi/agent_text.h"
+#include "agentapi/attachment_reader.h"
+#include "model/project_task.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fileNames(const QList<TaskFile*>& files)
+{
+    QStringList names;
+    for (const TaskFile* file : files)
+        names.append(file->name());
+    return names.join(u", "_s);
+}
+
+HTTPResponse notHereYet(const QString& name)
+{
+    return HTTPResponse::error(AgentText::quoted(name) +
+                                   u" was attached on another computer and is still being downloaded here. Try again "
+                                   u"in a minute."_s,
+                               409);
+}
+
+} // namespace
+
+HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& call)
+{
+    const QHash<QString, QString> query = call.request.query();
+    const auto taskText = query.constFind(u"task"_s);
+    const AgentAPI::Found<ProjectTask*> found = AgentAPI::findTask(
+        taskText == query.constEnd() ? std::nullopt : std::optional(*taskText), *api.context);
+    if (!found)
+        return found.error();
+    const ProjectTask& task = **found;
+    const QString title = AgentText::quoted(task.title());
+
+    const QList<TaskFile*> files = TaskAttachments::files(task.id(), *api.context);
+    if (files.isEmpty())
+        return HTTPResponse::error(title + u" has no attachments."_s, 404);
+    const QString name = query.value(u"name"_s);
+    const TaskFile* file = nullptr;
+    if (!name.isEmpty()) {
+        file = TaskAttachments::find(name, task.id(), *api.context);
+        if (!file)
+            return HTTPResponse::error(
+                title + u" has no attachment called '"_s + name + u"'. It has: "_s + fileNames(files) + u'.', 404);
+    } else if (files.size() == 1) {
+        file = files.first();
+    } else {
+        return HTTPResponse::error(u"Which one? "_s + title + u" has "_s + QString::number(files.size()) + u": "_s +
+                                       fileNames(files) + u'.',
+                                   400);
+    }
+
+    // A name from a synced row that is not one plain file name never leads
+    // to a file, and neither does a link out of the attachments folder.
+    const QString path = TaskAttachments::path(*file);
+    AgentAPI::AttachmentReadDTO heading{
+        .task = task.title(), .name = QFileInfo(path).fileName(), .path = path, .bytes = file->bytes()};
+    if (!TaskAttachments::contained(path))
+        return notHereYet(heading.name);
+    // The file is read on the pool; the bench is not touched there.
+    HTTPResponse reading;
+    reading.later = [heading = std::move(heading)]() {
+        const std::optional<QString> source = TaskAttachments::contained(heading.path);
+        if (!source)
+            return notHereYet(heading.name);
+        return HTTPResponse::json(AttachmentReader::read(heading, *source).toJson());
+    };
+    return reading;
+}
