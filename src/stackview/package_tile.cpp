@@ -137,7 +137,8 @@ PackageTile::PackageTile(PackageSnapshot package, Editing editing, AccountEnviro
     setToolTip(u"Click for the analysis and the commands"_s);
     setMinimumHeight(tileMinimumHeight);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    // In removal mode the remove button takes the top corner.
+    column->setContentsMargins(20, m_editing == Editing::yes ? 34 : 20, 20, 20);
     column->setSpacing(14);
 
     auto* heading = new QHBoxLayout;
@@ -156,7 +157,9 @@ PackageTile::PackageTile(PackageSnapshot package, Editing editing, AccountEnviro
         new StyledLabel(m_package.registry, GSFont::label, StyledLabel::fixed(StackColor::ink), registry));
     heading->addWidget(registry);
     column->addLayout(heading);
-    auto* name = new StyledLabel(m_package.packageName, GSFont::subheading, StyledLabel::fixed(StackColor::paper), this);
+    // The tile's words follow the theme's ink: the tinted fill lies over the
+    // window's own ground, light or dark.
+    auto* name = new StyledLabel(m_package.packageName, GSFont::subheading, StyledLabel::role(&Palette::ink), this);
     name->setWrapping(2);
     column->addWidget(name);
 
@@ -167,7 +170,7 @@ PackageTile::PackageTile(PackageSnapshot package, Editing editing, AccountEnviro
         chip->setFill(StackColor::faded(StackColor::ink, 0.7));
         chip->items()->addWidget(new TileVersion(version, m_package, struck, chip));
         row->addWidget(chip);
-        row->addWidget(new StyledLabel(label, GSFont::label, StyledLabel::fixed(StackColor::paper), this));
+        row->addWidget(new StyledLabel(label, GSFont::label, StyledLabel::role(&Palette::ink), this));
         row->addStretch(1);
         column->addLayout(row);
     };
@@ -176,18 +179,17 @@ PackageTile::PackageTile(PackageSnapshot package, Editing editing, AccountEnviro
     if (m_package.latestVersion)
         versionRow(*m_package.latestVersion, u"latest"_s, tileSkipsLatest(m_package));
     if (!m_package.summary.isEmpty()) {
-        auto* summary = new StyledLabel(m_package.summary, GSFont::small,
-                                        StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), this);
+        auto* summary = new StyledLabel(m_package.summary, GSFont::small, StyledLabel::role(&Palette::ink2), this);
         summary->setWrapping(3);
         column->addWidget(summary);
     }
     column->addStretch(1);
     if (m_package.lastChecked) {
         const QString day = TimeKeeper::dayLabel(*m_package.lastChecked, now, Calendar::current()).toLower();
-        column->addWidget(new StyledLabel(QString(QChar(0xF01E)) + u"  checked "_s + day, GSFont::label,
-                                          StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.5)), this));
+        column->addWidget(new StyledLabel(u"checked "_s + day, GSFont::label,
+                                          StyledLabel::role(&Palette::dim), this));
     }
-    m_failureLine = new StyledLabel(QString(), GSFont::small, StyledLabel::fixed(StackColor::paper), this);
+    m_failureLine = new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::danger), this);
     m_failureLine->setObjectName(u"tileFailure"_s);
     m_failureLine->setWrapping(0);
     m_failureLine->hide();
