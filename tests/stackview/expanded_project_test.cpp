@@ -1,7 +1,5 @@
-#include "sheet_fixture.h"
+#include "stack_view_fixture.h"
 
-#include "model/bench_schema.h"
-#include "model/cache_schema.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
@@ -26,18 +24,8 @@ const QString webRepo = u"github:acme/web"_s;
 // A project of the account with its packages and platforms in the stand-in,
 // read into caches beside an empty bench, and its full view over a window.
 // The view's refresh reads the account again, as the bench's does.
-class ExpandedProjectTest : public SheetFixture {
+class ExpandedProjectTest : public StackViewFixture {
 protected:
-    void SetUp() override
-    {
-        SheetFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
-        ASSERT_TRUE(opened.has_value());
-        context = std::move(*opened);
-    }
-
     void seed()
     {
         ASSERT_TRUE(standIn->insertRows(
@@ -67,23 +55,6 @@ protected:
         readStack();
     }
 
-    void readStack()
-    {
-        ASSERT_TRUE(run<TavrinClient::StackCounts>([&](TavrinClient& c, QObject* on, auto done) {
-            c.readStack(*context, on, done);
-        }));
-    }
-
-    AccountEnvironment readingEnvironment()
-    {
-        AccountEnvironment environment = SheetFixture::environment();
-        environment.actions.refresh = [this] {
-            ++refreshes;
-            client->readStack(*context, &window, [](auto) {});
-        };
-        return environment;
-    }
-
     void open(std::optional<QUuid> initiallyOpen = std::nullopt, SupabaseAuth* session = nullptr)
     {
         AccountEnvironment environment = readingEnvironment();
@@ -101,12 +72,7 @@ protected:
 
     template <class T = QWidget> T* find(const QString& name) const { return view->findChild<T*>(name); }
 
-    void click(const QString& name)
-    {
-        QWidget* target = find(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
-    }
+    void click(const QString& name) { clickChild(view.get(), name); }
 
     QUuid packageID(const QString& name) const
     {
@@ -136,7 +102,6 @@ protected:
 
     static QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
 
-    std::unique_ptr<ModelContext> context;
     std::unique_ptr<ExpandedProject> view;
 };
 

@@ -1,7 +1,5 @@
-#include "sheet_fixture.h"
+#include "stack_view_fixture.h"
 
-#include "model/bench_schema.h"
-#include "model/cache_schema.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
@@ -21,14 +19,13 @@ namespace {
 
 // A watched platform on two account projects, read into caches, and its view
 // over a window; the view's refresh reads the account again.
-class ExpandedServiceTest : public SheetFixture {
+class ExpandedServiceTest : public StackViewFixture {
 protected:
     void SetUp() override
     {
-        SheetFixture::SetUp();
+        StackViewFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        context = std::move(*ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
         ASSERT_TRUE(standIn->insertRows(userID, "tavrin_projects",
                                         {QJsonObject{{u"name"_s, u"web"_s}}, QJsonObject{{u"name"_s, u"Zeta"_s}},
                                          QJsonObject{{u"name"_s, u"beta"_s}}, QJsonObject{{u"name"_s, u"Alpha"_s}}}));
@@ -38,23 +35,6 @@ protected:
         ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages",
                                         {QJsonObject{{u"package_name"_s, u"react"_s}, {u"registry"_s, u"npm"_s}}}));
         readStack();
-    }
-
-    void readStack()
-    {
-        ASSERT_TRUE(run<TavrinClient::StackCounts>(
-            [&](TavrinClient& c, QObject* on, auto done) { c.readStack(*context, on, done); }));
-    }
-
-    AccountEnvironment readingEnvironment()
-    {
-        AccountEnvironment environment = SheetFixture::environment();
-        environment.actions.refresh = [this] {
-            ++refreshes;
-            client->readStack(*context, &window, [](auto) {});
-        };
-        environment.actions.focus = [this](const QString& name, const std::optional<QUuid>&) { focused.append(name); };
-        return environment;
     }
 
     QUuid rowID() const
@@ -75,12 +55,7 @@ protected:
 
     template <class T = QWidget> T* find(const QString& name) const { return view->findChild<T*>(name); }
 
-    void click(const QString& name)
-    {
-        QWidget* target = find(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
-    }
+    void click(const QString& name) { clickChild(view.get(), name); }
 
     QStringList accountProjects()
     {
@@ -88,9 +63,7 @@ protected:
         return rows.isEmpty() ? QStringList() : rows.first()["projects"_L1].toVariant().toStringList();
     }
 
-    std::unique_ptr<ModelContext> context;
     std::unique_ptr<ExpandedService> view;
-    QStringList focused;
     QList<QUrl> opened;
 };
 
