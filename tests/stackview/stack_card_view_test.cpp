@@ -294,6 +294,13 @@ TEST(StackCardScreensTest, RendersCardsAndAPlan)
     ground.show();
     fixed->setFixedHeight(fixed->heightForWidth(400));
     renderScreens(ground, u"stack"_s, u"stack-card"_s);
+
+    StackGround planGround;
+    planGround.resize(520, 260);
+    planGround.add(new UpgradePlanView(reactDom.plan + QList{UpgradeStep{u"@types/react"_s, std::nullopt, u"18.2.7"_s, {}}},
+                                       u"npm"_s, UpgradePlanView::Commands::shown));
+    planGround.show();
+    renderScreens(planGround, u"stack"_s, u"upgrade-plan"_s);
 }
 
 } // namespace

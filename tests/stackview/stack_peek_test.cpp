@@ -147,6 +147,8 @@ TEST_F(StackPeekTest, Renders)
 {
     track(u"web"_s, u"github:acme/web"_s);
     StackPeek* peek = open();
+    // As the keyboard alone reaches it: the card holds the ring.
+    peek->cardView()->setFocus(Qt::TabFocusReason);
     renderScreens(host, u"stack"_s, u"stack-peek"_s);
     delete peek;
     project->remote()->setRepo(u"nothing"_s);
