@@ -2,6 +2,7 @@
 
 #include "model/bench_by_repo.h"
 #include "model/project.h"
+#include "model/tavrin_analysis.h"
 #include "model/tavrin_lockfile.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
@@ -54,8 +55,14 @@ std::optional<StackCard> StackCard::build(const TavrinProjectRef& ref, const QLi
     card.missingLockfileFor = std::move(info.missing);
     card.runtime = std::move(info.runtime);
 
-    QList<TavrinAnalysis*> liveAnalyses = analyses;
-    liveAnalyses.removeIf([](const TavrinAnalysis* analysis) { return analysis->isDeleted(); });
+    // Only live analyses of this repository can judge its cards.
+    QList<TavrinAnalysis*> liveAnalyses;
+    if (card.repo) {
+        for (TavrinAnalysis* analysis : analyses) {
+            if (!analysis->isDeleted() && analysis->repo() == *card.repo)
+                liveAnalyses.append(analysis);
+        }
+    }
     QSet<QString> registries;
     for (const TavrinPackage* package : own) {
         card.packages.append(CardPackage::build(*package, name, card.repo, liveAnalyses));
