@@ -9,6 +9,7 @@
 #include "model/remote_source.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
+#include "stack/upgrade_report.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -112,8 +113,12 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
         task.setColumn(TaskColumn::doing);
         task.setSortIndex(last);
     }
+    // The batch-upgrade task goes with the upgrade as the caches know it now,
+    // whatever its note said when it was filed.
+    const std::optional<QString> work =
+        task.modelContext() ? UpgradeReport::briefForTask(task, project, *task.modelContext()) : std::nullopt;
     if (task.branchName()) {
-        handOverTask(project, task, std::nullopt, inChat);
+        handOverTask(project, task, work, inChat);
         return;
     }
 
@@ -129,7 +134,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
     auto heldProject = std::static_pointer_cast<Project>(project.shared_from_this());
     auto heldTask = std::static_pointer_cast<ProjectTask>(task.shared_from_this());
     namer(task.title(), task.issueRef(), m_wide.branchPrefix(),
-          [self = QPointer(this), heldProject, heldTask, inChat](const QString& name) {
+          [self = QPointer(this), heldProject, heldTask, inChat, work](const QString& name) {
               if (name.isEmpty() || !isUsableBranch(name, "a task")) {
                   if (self)
                       self->setHandingOver(std::nullopt);
@@ -142,7 +147,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
               if (ModelContext* context = heldTask->modelContext())
                   (void)saveBench(*context);
               if (self)
-                  self->handOverTask(*heldProject, *heldTask, std::nullopt, inChat);
+                  self->handOverTask(*heldProject, *heldTask, work, inChat);
           });
 }
 

@@ -6,6 +6,7 @@
 #include "forge/forge_services.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
+#include "stack/upgrade_report.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -144,8 +145,13 @@ void BenchBackground::runRead()
     // the new lead.
     QPointer<BenchBackground> guard(this);
     AppWide* wide = &m_wide;
-    (*m_reader)([guard, wide](ReadResult result) {
+    ModelContext* context = &m_context;
+    (*m_reader)([guard, wide, context](ReadResult result) {
         noteRead(*wide, result);
+        // Only a read that succeeded says what is ready: a failed one leaves
+        // the caches as they were and the batch-upgrade tasks alone.
+        if (result)
+            UpgradeReport::syncUpgradeTasks(*context, QDateTime::currentDateTimeUtc());
         if (guard && guard->m_reader && wide->packagesReadPending()) {
             guard->runRead();
             return;

@@ -4,9 +4,15 @@
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "model/project.h"
+#include "model/project_task.h"
 #include "model/pull_request_cache.h"
+#include "model/remote_source.h"
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
+#include "stack/upgrade_report.h"
 #include "support/wait_until.h"
 
 #include <QDBusConnection>
@@ -144,6 +150,43 @@ TEST_F(BenchBackgroundTest, AReadThatFailsSaysWhy)
         EXPECT_EQ(wide.packagesNote(), note);
         EXPECT_FALSE(wide.isReadingPackages());
     }
+}
+
+// Only a read that came back tells what is ready: the batch-upgrade tasks
+// follow it, and are left as they are when the read failed.
+TEST_F(BenchBackgroundTest, TheBatchUpgradeTasksFollowEachSuccessfulRead)
+{
+    Project* project = context->insert(ModelObject::make<Project>(
+        QStringLiteral("Web"), nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt,
+        QString()));
+    project->setFilesUpgrades(true);
+    ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("web"), QStringLiteral("R_1"),
+                                    Provider::github)
+        ->setProject(project);
+    context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), QStringLiteral("web"),
+                                                        QStringLiteral("github:acme/web")));
+    auto package = ModelObject::make<TavrinPackage>(QUuid::createUuid(), QStringLiteral("vite"));
+    package->setRegistry(QStringLiteral("npm"));
+    package->setInstalledVersion(QStringLiteral("5.0.0"));
+    package->setLatestVersion(QStringLiteral("6.0.0"));
+    package->setProjects({QStringLiteral("web")});
+    context->insert(package);
+    auto analysis = ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), QStringLiteral("github:acme/web"),
+                                                      QStringLiteral("vite"));
+    analysis->setStateRaw(QStringLiteral("clear"));
+    analysis->setBatchSafe(true);
+    context->insert(analysis);
+
+    auto background = makeBackground();
+    askForRead();
+    reads.finish(std::unexpected(BenchBackground::ReadFailure{false, QStringLiteral("Offline.")}));
+    EXPECT_EQ(UpgradeReport::batchTask(*project), nullptr);
+
+    askForRead();
+    reads.finish(someCounts);
+    const ProjectTask* task = UpgradeReport::batchTask(*project);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->title(), QStringLiteral("Upgrade vite to 6.0.0"));
 }
 
 TEST_F(BenchBackgroundTest, SignedOutAReadOnlyLeavesANote)
