@@ -19,6 +19,7 @@
 #include "project/new_change_modal.h"
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
+#include "stackview/stack_peek.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
@@ -58,6 +59,16 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
 {
     return {.forge = forges.forgeFactory(),
             .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
+}
+
+// A command from the peek's card goes to a new terminal in the repository's
+// checkout, typed but not run; the code section's opening closes the peek.
+StackPeek::Parts stackPeekParts(AppState& state)
+{
+    return {.openInTerminal = [&state](const QString& remotePath, const QString& command) {
+        state.setCodeRequest(AppState::CodeRequest{.remotePath = remotePath, .terminalCommand = command});
+        state.openSection(BenchSection::code);
+    }};
 }
 
 // The delete dialogs' frames carry the open repository's name.
@@ -130,7 +141,6 @@ QWidget* ModalLayer::modal(ModalSlots::Slot slot) const
 QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
 {
     using Slot = ModalSlots::Slot;
-    const QString name = shown.project ? QStringLiteral("\u201C%1\u201D").arg(shown.project->name()) : QString();
     std::function<void()> dismiss;
     Pending pending;
     switch (shown.slot) {
@@ -140,11 +150,11 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         peek->show();
         return peek;
     }
-    case Slot::stackPeek:
-        pending = {QStringLiteral("Packages"),
-                   QStringLiteral("The quick look of the packages of %1 is not built yet.").arg(name)};
-        dismiss = [this] { m_state.setStackPeekProjectID(std::nullopt); };
-        break;
+    case Slot::stackPeek: {
+        auto* peek = new StackPeek(m_state, m_context, *shown.project, stackPeekParts(m_state), this);
+        peek->show();
+        return peek;
+    }
     case Slot::creating:
         if (m_state.creating() == AppState::Creating::task)
             return framed(

@@ -1,9 +1,9 @@
 #include "stack/eligibility_pill.h"
 
 #include "stack/stack_color.h"
+#include "ui/icon_font.h"
 #include "ui/kit_painting.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -15,14 +15,10 @@ constexpr double pillGap = 5;
 constexpr double pillHorizontalPadding = 9;
 constexpr double pillVerticalPadding = 3;
 
-// The glyph keeps its size at every text scale. The free icon set draws few
-// glyphs in its regular weight, so one it lacks comes from the solid weight.
+// The glyph keeps its size at every text scale.
 QFont pillGlyphFont(const QString& glyph)
 {
-    const QFont regular = GSFont::platformFont(QString::fromLatin1(FontFaces::iconRegular), pillGlyphSize);
-    if (glyph.isEmpty() || QFontMetricsF(regular).inFontUcs4(glyph.toUcs4().first()))
-        return regular;
-    return GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), pillGlyphSize);
+    return iconFontFor(glyph, pillGlyphSize);
 }
 
 } // namespace

@@ -10,7 +10,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void countCard(ProjectRollup& rollup, const CardPackage& card)
+template <class T> QList<T*> live(const QList<T*>& objects)
+{
+    QList<T*> kept;
+    for (T* object : objects) {
+        if (!object->isDeleted())
+            kept.append(object);
+    }
+    return kept;
+}
+
+} // namespace
+
+void countPackage(ProjectRollup& rollup, const CardPackage& card)
 {
     if (card.registry == u"runtime"_s)
         return;
@@ -42,18 +54,6 @@ void countCard(ProjectRollup& rollup, const CardPackage& card)
         ++rollup.blocked;
 }
 
-template <class T> QList<T*> live(const QList<T*>& objects)
-{
-    QList<T*> kept;
-    for (T* object : objects) {
-        if (!object->isDeleted())
-            kept.append(object);
-    }
-    return kept;
-}
-
-} // namespace
-
 QHash<QString, ProjectRollup> projectRollups(const QList<TavrinPackage*>& packages,
                                              const QList<TavrinProjectRef*>& projects,
                                              const QList<TavrinAnalysis*>& analyses)
@@ -71,7 +71,7 @@ QHash<QString, ProjectRollup> projectRollups(const QList<TavrinPackage*>& packag
             if (!package->projects().contains(project->name()))
                 continue;
             collected = true;
-            countCard(rollup, CardPackage::build(*package, project->name(), repo, liveAnalyses));
+            countPackage(rollup, CardPackage::build(*package, project->name(), repo, liveAnalyses));
         }
         if (collected)
             rollups.insert(*repo, rollup);

@@ -6,10 +6,16 @@
 #include <QList>
 #include <QString>
 
+struct CardPackage;
 class ModelContext;
 class TavrinAnalysis;
 class TavrinPackage;
 class TavrinProjectRef;
+
+// Counts one package card into a rollup: runtimes never, a package without a
+// latest version as pending, one with no jump or whose latest version was
+// skipped as current, the rest by their jump and verdict.
+void countPackage(ProjectRollup& rollup, const CardPackage& card);
 
 // The package counts of every account project's repository, by repository key:
 // each project's packages (by name in their `projects`) become cards for its

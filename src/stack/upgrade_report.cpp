@@ -29,7 +29,10 @@ std::expected<std::optional<UpgradeReport>, StoreError> UpgradeReport::load(cons
         return std::unexpected(packages.error());
     if (packages->isEmpty())
         return std::nullopt;
-    const auto analyses = caches.fetch<TavrinAnalysis>();
+    // Only this repository's analyses can judge its cards; keeping those
+    // alone spares each card a walk through every repository's.
+    const auto analyses =
+        caches.fetch<TavrinAnalysis>([&key](const TavrinAnalysis& analysis) { return analysis.repo() == key; });
     if (!analyses)
         return std::unexpected(analyses.error());
 

@@ -1,8 +1,29 @@
 #include "stackview/stack_actions.h"
 
+#include "app/app_state.h"
 #include "app/app_wide.h"
 
 StackActions StackActions::of(AppWide& wide)
 {
     return StackActions{.refresh = [&wide] { wide.setPackagesToken(wide.packagesToken() + 1); }};
+}
+
+StackActions StackActions::of(AppState& state)
+{
+    StackActions actions = of(state.wide());
+    actions.focus = [&state](const QString& projectName, const std::optional<QUuid>& package) {
+        state.setTavrinTab(TavrinTab::projects);
+        if (package)
+            state.setProjectFocus(AppState::ProjectFocus{projectName, *package});
+        else
+            state.setProjectCardRequest(projectName);
+    };
+    actions.handToAgent = [&state](Project& project, ProjectTask& task) {
+        state.startHandover(project, task, true, false);
+    };
+    actions.openInTerminal = [&state](const QString& remotePath, const QString& command) {
+        state.setCodeRequest(AppState::CodeRequest{remotePath, std::nullopt, std::nullopt, command, std::nullopt});
+        state.openSection(BenchSection::code);
+    };
+    return actions;
 }

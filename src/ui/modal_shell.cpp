@@ -8,6 +8,7 @@
 #include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
+#include "ui/tab_cycle.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -26,12 +27,6 @@ const GSFont modalTitleStyle = GSFontStyles::monoStyle(10, GSFont::TextStyle::ca
 constexpr double cardRadius = 12;
 // What the card leaves free of the window's height, above and below.
 constexpr int cardMargin = 48;
-
-// Whether Tab may stop at `widget` now.
-bool takesTab(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
-}
 
 // The card: the column colour, clipped to its rounded corners.
 class ModalCard : public PaletteGround {
@@ -300,7 +295,7 @@ QWidget* ModalShell::firstField() const
     // The body's first text field in tab order, as Tab would reach it.
     for (QWidget* w = m_content ? m_content->nextInFocusChain() : nullptr; w && w != m_content;
          w = w->nextInFocusChain()) {
-        if (m_content->isAncestorOf(w) && w->testAttribute(Qt::WA_InputMethodEnabled) && takesTab(w))
+        if (m_content->isAncestorOf(w) && w->testAttribute(Qt::WA_InputMethodEnabled) && TabCycle::takesTab(w))
             return w;
     }
     return nullptr;
@@ -311,10 +306,7 @@ QList<QWidget*> ModalShell::tabStops() const
     // The frame's own stops, not the frame: it holds the keys only while no
     // control can. The title row's come first and the footer's last, as they
     // read, wherever the focus chain put a footer handed over from the body.
-    QList<QWidget*> stops;
-    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && takesTab(w))
-            stops.append(w);
+    QList<QWidget*> stops = TabCycle::stopsWithin(*this);
     std::ranges::stable_sort(stops, {}, [this](const QWidget* w) {
         return m_titleRow->isAncestorOf(w) ? 0 : m_footerRow->isAncestorOf(w) ? 2 : 1;
     });
@@ -324,13 +316,7 @@ QList<QWidget*> ModalShell::tabStops() const
 bool ModalShell::focusNextPrevChild(bool next)
 {
     // What lies under the backdrop is out of reach while the modal shows.
-    const QList<QWidget*> stops = tabStops();
-    if (stops.isEmpty())
-        return true;
-    const qsizetype at = stops.indexOf(QApplication::focusWidget());
-    const qsizetype count = stops.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    TabCycle::move(tabStops(), next);
     return true;
 }
 

@@ -127,7 +127,7 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
          [](ModalShell& shell) { return shell.findChild<ProjectForm*>()->nameField(); }},
         {"closing note", ModalSlots::Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); },
          [](ModalShell& shell) { return shell.findChild<ClosingNoteForm*>()->noteField(); }},
-        {"pending", ModalSlots::Slot::stackPeek, [&] { state().setStackPeekProjectID(shed->id()); },
+        {"pending", ModalSlots::Slot::browser, [&] { state().setWebPage(QUrl(u"https://example.com/"_s)); },
          [](ModalShell&) { return nullptr; }},
     };
     for (const auto& c : cases) {

@@ -322,10 +322,11 @@ TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
         raise.set();
         EXPECT_TRUE(view->isUnderModal());
         settle();
-        auto* shell = qobject_cast<ModalShell*>(view->modalLayer()->modal(raise.slot));
-        ASSERT_NE(shell, nullptr) << int(raise.slot);
+        // Every modal, framed or a quick look of its own, closes on Escape.
+        QWidget* modal = view->modalLayer()->modal(raise.slot);
+        ASSERT_NE(modal, nullptr) << int(raise.slot);
         EXPECT_TRUE(view->modalLayer()->isVisible());
-        QTest::keyClick(shell, Qt::Key_Escape);
+        QTest::keyClick(modal, Qt::Key_Escape);
         EXPECT_FALSE(view->isUnderModal()) << int(raise.slot);
         settle();
         EXPECT_EQ(view->modalLayer()->modal(raise.slot), nullptr);

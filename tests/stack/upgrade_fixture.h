@@ -19,8 +19,10 @@
 // them, with a project on a repository and short ways to put the account's
 // packages, analyses and release briefings in.
 class UpgradeFixture : public testing::Test {
-protected:
+public:
     static inline const QString webKey = QStringLiteral("github:acme/web");
+
+protected:
 
     Project* benchProject(const QString& name, bool filesUpgrades = true)
     {

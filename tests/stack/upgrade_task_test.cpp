@@ -1,6 +1,9 @@
 #include "stack/brief_text.h"
 #include "stack/upgrade_report.h"
+#include "support/store_fault.h"
 #include "upgrade_fixture.h"
+
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,39 @@ TEST_F(UpgradeTaskTest, FilingForAHandOverSavesOrSaysWhyNot)
     ASSERT_TRUE(filed);
     EXPECT_EQ(*filed, batch());
     EXPECT_FALSE(m_context->hasChanges());
+}
+
+// A task handed to an agent must be one the store holds: a filing whose save
+// failed gives the reason and no task.
+TEST(UpgradeTaskSaveTest, AFilingThatWasNotSavedGivesNoTaskToHandOver)
+{
+    QTemporaryDir dir;
+    StoreFault fault(u"bench.store"_s);
+    auto opened = ModelContext::open({StoreConfiguration{QString(), dir.filePath(u"bench.store"_s), benchSchema()},
+                                      StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()}});
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(fault.isWatching());
+    ModelContext& context = **opened;
+    Project* project = context.insert(ModelObject::make<Project>(u"Web"_s, nullptr, Stage::building, QString(),
+                                                                 taskTime, std::nullopt, QString()));
+    ModelObject::make<RemoteSource>(u"acme"_s, u"web"_s, u"R_1"_s, Provider::github)->setProject(project);
+    context.insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Web"_s, UpgradeFixture::webKey));
+    auto kit = ModelObject::make<TavrinPackage>(QUuid::createUuid(), u"kit"_s);
+    kit->setRegistry(u"pypi"_s);
+    kit->setInstalledVersion(u"1.0.0"_s);
+    kit->setLatestVersion(u"2.0.0"_s);
+    kit->setProjects({u"Web"_s});
+    context.insert(kit);
+    auto analysis = ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), UpgradeFixture::webKey, u"kit"_s);
+    analysis->setStateRaw(u"clear"_s);
+    context.insert(analysis);
+    ASSERT_TRUE(context.save());
+
+    fault.refuseCommits(1);
+    const auto filed = UpgradeReport::fileAndSave(*project, context, taskTime);
+    ASSERT_FALSE(filed);
+    EXPECT_FALSE(filed.error().isEmpty());
+    EXPECT_TRUE(context.hasChanges()) << "kept for the next save";
 }
 
 TEST_F(UpgradeTaskTest, TheBriefIsTheReportsAtHandOverTime)

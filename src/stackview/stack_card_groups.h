@@ -1,0 +1,31 @@
+#pragma once
+
+#include "stack/command_block.h"
+#include "stack/upgrade_split.h"
+#include "ui/kit_widget.h"
+
+#include <optional>
+
+// A project card's packages by verdict: the npm batch ready to run together,
+// what is ready one at a time, blocked, needs a manual check or is merely
+// behind. Each group lists its first few packages (twelve when the card stands
+// alone) and says how many more the project holds; a group with nothing in it
+// is left out.
+class StackCardGroups : public KitWidget {
+    Q_OBJECT
+public:
+    enum class Reach { grid, single };
+
+    StackCardGroups(const UpgradeSplit& split, const std::optional<QString>& repo, Reach reach,
+                    CommandBlock::OpenInTerminal openInTerminal, QWidget* parent = nullptr);
+
+    // How many rows a group of each kind shows.
+    static int rowLimit(Reach reach, bool readyGroup);
+    // "Move react to 18.2.0 first, then react-dom." or "…, then 3 more."
+    static QString prerequisite(const CardPackage& card);
+    // Whether any group is shown.
+    bool isEmpty() const { return m_empty; }
+
+private:
+    bool m_empty = true;
+};
