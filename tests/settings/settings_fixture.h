@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/app_wide.h"
+#include "app/tavrin_scene_root.h"
+#include "model/bench_schema.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "settings/settings_environment.h"
+#include "support/render_screens.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// Settings in a file of their own, the app-wide state over them, a bench in
+// memory, and the environment a settings page is made from. Pages are placed
+// in a window that takes the app-wide look, as the settings window does.
+class SettingsFixture : public testing::Test {
+protected:
+    static std::unique_ptr<ModelContext> openBench()
+    {
+        auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema()}});
+        return context ? std::move(*context) : nullptr;
+    }
+
+    SettingsEnvironment environment()
+    {
+        return SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [this] { return endpoint; }};
+    }
+
+    // Places a section in the look-giving window, wide as a settings page.
+    template <class Section> Section* place(Section* section)
+    {
+        section->setParent(&window);
+        section->setGeometry(0, 0, 516, section->heightForWidth(516) > 0 ? section->heightForWidth(516)
+                                                                          : section->sizeHint().height());
+        window.resize(516, section->height());
+        window.show();
+        return section;
+    }
+
+    // Renders `widget` in every look by changing the app-wide settings, as a
+    // person would.
+    void render(QWidget& widget, const QString& name)
+    {
+        renderScreens(widget, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
+            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+            wide.setTextScale(scale);
+        });
+        wide.setThemePreference(ThemePreference::dark);
+        wide.setTextScale(1.0);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ModelContext> bench = openBench();
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+    std::optional<AgentEndpoint> endpoint;
+    QWidget window;
+    TavrinSceneRoot root{window, wide};
+};
