@@ -2,12 +2,14 @@
 
 #include "app/app_wide.h"
 #include "settings/appearance_section.h"
+#include "settings/files_section.h"
 #include "settings/gate_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings/unbuilt_section.h"
 #include "ui/hairline.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +46,10 @@ QList<PageMaker> pageMakers()
              page.addSection(new GateSection(environment.wide));
          }},
         {{QStringLiteral("Files"), u'\uf15c'},
-         notBuilt(QStringLiteral("OPEN WITH TAVRIN"), QStringLiteral("The files section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new FilesSection(DefaultOpeners(environment.wide.defaults()),
+                                              QCoreApplication::applicationFilePath()));
+         }},
         {{QStringLiteral("Account"), u'\uf2bd'},
          notBuilt(QStringLiteral("ACCOUNT"), QStringLiteral("The account section is not built yet."))},
         {{QStringLiteral("AI Access"), u'\ue2ca'},

@@ -7,6 +7,7 @@
 #include "platform/store/model_context.h"
 #include "settings/settings_environment.h"
 #include "support/render_screens.h"
+#include "support/scoped_home.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -19,7 +20,8 @@
 
 // Settings in a file of their own, the app-wide state over them, a bench in
 // memory, and the environment a settings page is made from. Pages are placed
-// in a window that takes the app-wide look, as the settings window does.
+// in a window that takes the app-wide look, as the settings window does. The
+// home and desktop folders are private to the test.
 class SettingsFixture : public testing::Test {
 protected:
     static std::unique_ptr<ModelContext> openBench()
@@ -64,6 +66,9 @@ protected:
         }
     }
 
+    // The desktop's folders are the test's own, so nothing reads or writes
+    // the user's.
+    ScopedHome home;
     QTemporaryDir dir;
     std::unique_ptr<ModelContext> bench = openBench();
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
