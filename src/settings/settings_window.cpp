@@ -1,6 +1,7 @@
 #include "settings/settings_window.h"
 
 #include "app/app_wide.h"
+#include "settings/agent_section.h"
 #include "settings/appearance_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
@@ -53,7 +54,9 @@ QList<PageMaker> pageMakers()
         {{QStringLiteral("Account"), u'\uf2bd'},
          notBuilt(QStringLiteral("ACCOUNT"), QStringLiteral("The account section is not built yet."))},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
-         notBuilt(QStringLiteral("AI ACCESS"), QStringLiteral("The AI access section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new AgentSection(environment, QCoreApplication::applicationFilePath()));
+         }},
         {{QStringLiteral("Time"), u'\uf2f2'},
          notBuilt(QStringLiteral("CLOCK"), QStringLiteral("The clock and time import sections are not built yet."))},
     };

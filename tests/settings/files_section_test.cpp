@@ -100,7 +100,7 @@ TEST_F(FilesSectionTest, EachKindSaysWhichApplicationOpensItNow)
     EXPECT_NE(button<NewButton>(row(*files, u"Python"_qs), u"USE TAVRIN"_qs), nullptr);
     ASSERT_NE(files->useForAll(), nullptr);
     EXPECT_FALSE(files->useForAll()->isHidden());
-    render(*files, u"files-section"_qs);
+    render(u"files-section"_qs);
 }
 
 TEST_F(FilesSectionTest, TakingAKindAndGivingItBackRestoresTheFormerOpener)
@@ -144,7 +144,7 @@ TEST_F(FilesSectionTest, UseForAllTakesEveryKindAndRemembersEachFormerOpener)
     EXPECT_EQ(former.value(typeOf(u"py"_qs)), viewerId);
     EXPECT_EQ(former.value(typeOf(u"yaml"_qs)), editorId);
     EXPECT_NE(button<QuietButton>(row(*files, u"Python"_qs), u"Back to Viewer"_qs), nullptr);
-    render(*files, u"files-section-taken"_qs);
+    render(u"files-section-taken"_qs);
 }
 
 TEST_F(FilesSectionTest, ARefusedChangeSaysWhichTypeAndWhyAndKeepsTheFormerOpener)

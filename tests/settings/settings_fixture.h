@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +36,45 @@ protected:
         return SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [this] { return endpoint; }};
     }
 
-    // Places a section in the look-giving window, wide as a settings page.
+    // Places a section in the look-giving window, wide as a settings page and
+    // as tall as the section needs.
     template <class Section> Section* place(Section* section)
     {
-        section->setParent(&window);
-        section->setGeometry(0, 0, 516, section->heightForWidth(516) > 0 ? section->heightForWidth(516)
-                                                                          : section->sizeHint().height());
-        window.resize(516, section->height());
+        if (!window.layout())
+            (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
+        QLayout* column = window.layout();
+        while (QLayoutItem* item = column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        column->addWidget(section);
         window.show();
+        fitWindow();
         return section;
     }
 
-    // Renders `widget` in every look by changing the app-wide settings, as a
-    // person would.
+    void fitWindow()
+    {
+        settle();
+        window.resize(pageWidth, window.layout()->totalHeightForWidth(pageWidth));
+        settle();
+    }
+
+    // Renders the placed section in every look by changing the app-wide
+    // settings, as a person would.
+    void render(const QString& name)
+    {
+        renderScreens(window, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
+            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+            wide.setTextScale(scale);
+            fitWindow();
+        });
+        wide.setThemePreference(ThemePreference::dark);
+        wide.setTextScale(1.0);
+        fitWindow();
+    }
+
+    // Renders a whole window the same way.
     void render(QWidget& widget, const QString& name)
     {
         renderScreens(widget, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
@@ -69,6 +96,7 @@ protected:
     // The desktop's folders are the test's own, so nothing reads or writes
     // the user's.
     ScopedHome home;
+    static constexpr int pageWidth = 560;
     QTemporaryDir dir;
     std::unique_ptr<ModelContext> bench = openBench();
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
