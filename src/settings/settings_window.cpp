@@ -3,10 +3,12 @@
 #include "app/app_wide.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
+#include "settings/clock_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
+#include "settings/time_import_section.h"
 #include "settings/unbuilt_section.h"
 #include "ui/hairline.h"
 
@@ -58,7 +60,11 @@ QList<PageMaker> pageMakers()
              page.addSection(new AgentSection(environment, QCoreApplication::applicationFilePath()));
          }},
         {{QStringLiteral("Time"), u'\uf2f2'},
-         notBuilt(QStringLiteral("CLOCK"), QStringLiteral("The clock and time import sections are not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new ClockSection(environment.wide, QCoreApplication::applicationFilePath()));
+             page.addRule();
+             page.addSection(new TimeImportSection(environment.context));
+         }},
     };
 }
 
