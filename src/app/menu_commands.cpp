@@ -201,6 +201,11 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         state.openSearch();
         return true;
     });
+    if (actions.openSettings) {
+        edit->addSeparator();
+        addItem(edit, QStringLiteral("Settings\u2026"), CommandKeys::keys(Command::settings), &window,
+                actions.openSettings);
+    }
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QAction* back =

@@ -9,11 +9,10 @@ class QMainWindow;
 class QWidget;
 
 // The window's menu bar: a new window, a new task, opening files, closing and
-// quitting, the
-// bench search, Back, reading the forges again, the text scale, the time log
-// and the tray clock, and the diagnostics. Items are disabled
-// while they could do nothing, and follow the window state and the text scale
-// as they change.
+// quitting, the bench search, the settings, Back, reading the forges again,
+// the text scale, the time log and the tray clock, and the diagnostics. Items
+// are disabled while they could do nothing, and follow the window state and
+// the text scale as they change.
 namespace MenuCommands {
 
 struct Actions {
@@ -30,6 +29,8 @@ struct Actions {
     std::function<void()> checkForUpdates;
     // The single "Time" window with the time log.
     std::function<void()> openTimeLog;
+    // The one settings window; present where it can be opened.
+    std::function<void()> openSettings;
     // The open dialog over the window, and opening files, folders and links
     // as from outside; present where they can be opened.
     std::function<void(QWidget* window)> chooseAndOpen;

@@ -314,6 +314,11 @@ std::optional<QString> TavrinApp::agentProblem() const
     return endpointFile_ ? endpointFile_->problem() : std::nullopt;
 }
 
+std::optional<AgentEndpoint> TavrinApp::agentEndpoint() const
+{
+    return apiServer_ ? apiServer_->endpoint() : std::nullopt;
+}
+
 void TavrinApp::open(const QStringList& requests)
 {
     outside_->openAll(requests);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agentapi/agent_endpoint.h"
 #include "app/menu_commands.h"
 
 #include <QObject>
@@ -84,6 +85,9 @@ public:
 
     // Why coding agents cannot reach the app; none while they can.
     std::optional<QString> agentProblem() const;
+    // Where the local agent API listens; none before it listens, or without
+    // one (under the test host).
+    std::optional<AgentEndpoint> agentEndpoint() const;
 
     AppWide& wide() const { return *wide_; }
     AppState& appState() const { return *appState_; }

@@ -13,10 +13,12 @@
 #include "bench/contact_client.h"
 #include "bench/key_guide_view.h"
 #include "bench/root_view.h"
+#include "bench/single_window.h"
 #include "bench/store_banners.h"
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "forge/forge_services.h"
+#include "settings/settings_window.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +53,7 @@ BenchWindowGroup::~BenchWindowGroup()
 {
     for (const QPointer<BenchWindowRoot>& root : std::as_const(m_roots))
         delete root.data();
+    delete m_settings.data();
     m_app.wide().setForges(nullptr);
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
@@ -89,12 +92,27 @@ QList<BenchWindowRoot*> BenchWindowGroup::windows() const
     return open;
 }
 
+SettingsWindow* BenchWindowGroup::openSettings()
+{
+    return SingleWindow::open(
+        m_settings,
+        [this] {
+            return new SettingsWindow(SettingsEnvironment{
+                .wide = m_app.wide(), .context = m_app.context(), .agentEndpoint = [this] {
+                    return m_app.agentEndpoint();
+                }});
+        },
+        QStringLiteral("Settings"), QSize(int(SettingsWindow::pageWidth), int(SettingsWindow::pageHeight)),
+        m_app.wide());
+}
+
 BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteArray& geometry)
 {
     MenuCommands::Actions actions = m_app.menuActions();
     actions.newWindow = [this] { openNew(); };
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
+    actions.openSettings = [this] { openSettings(); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,

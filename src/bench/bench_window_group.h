@@ -18,6 +18,7 @@ class ContactClient;
 class Defaults;
 class ForgeServices;
 class HTTPTransport;
+class SettingsWindow;
 class SupabaseAuth;
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
@@ -54,6 +55,8 @@ public:
 
     // The windows on screen, in the order they were opened.
     QList<BenchWindowRoot*> windows() const;
+    // The one settings window, made on first use and brought forward.
+    SettingsWindow* openSettings();
 
 Q_SIGNALS:
     void firstWindowPainted();
@@ -81,4 +84,5 @@ private:
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<SupabaseAuth> m_account;
     ContactClient* m_contact;
+    QPointer<SettingsWindow> m_settings;
 };

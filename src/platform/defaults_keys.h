@@ -114,6 +114,10 @@ inline constexpr QStringView tavrinSiteURL = u"tavrinSiteURL";
 // further GitHub login that last reached it; no entry means the main login.
 // Absent, or not an object of texts, reads as no entries.
 inline constexpr QStringView githubRepoLogins = u"githubRepoLogins";
+// JSON data: an object from a content (MIME) type to the desktop file id of
+// the application that opened it before Tavrin took it over. Absent, or not
+// an object of texts, reads as no entries.
+inline constexpr QStringView formerDefaultApps = u"formerDefaultApps";
 // JSON data: an object from a platform's catalog id to the base address its
 // status page is read from instead of the catalog's (https, or http to this
 // machine only). Absent, or an entry that is not such an address: the catalog's.

@@ -294,14 +294,14 @@ QString normalizedName(const QString& name)
     return key.normalized(QString::NormalizationForm_C);
 }
 
-QString importFile(const QString& path, ModelContext& context)
+std::expected<QString, QString> importFile(const QString& path, ModelContext& context)
 {
     const auto bytes = UserFileReader::read(path, importLimit);
     if (!bytes)
-        return QStringLiteral("Could not read that file \u2014 ") + bytes.error().description();
+        return std::unexpected(QStringLiteral("Could not read that file \u2014 ") + bytes.error().description());
     const auto counts = run(*bytes, context);
     if (!counts)
-        return QStringLiteral("Could not read that file \u2014 ") + counts.error().description();
+        return std::unexpected(QStringLiteral("Could not read that file \u2014 ") + counts.error().description());
     return summary(*counts);
 }
 

@@ -47,8 +47,8 @@ QString summary(const Counts& counts);
 // The key names are matched under: lower case, letters and digits only.
 QString normalizedName(const QString& name);
 
-// The line to show after importing the file at the path: the summary, or why
-// it could not be brought.
-QString importFile(const QString& path, ModelContext& context);
+// Imports the file at the path: the summary to show, or the line that says
+// why it could not be brought.
+std::expected<QString, QString> importFile(const QString& path, ModelContext& context);
 
 } // namespace TavrinImport

@@ -80,6 +80,8 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::Key_QuoteLeft;
     case Command::showAgent:
         return Qt::CTRL | Qt::Key_J;
+    case Command::settings:
+        return Qt::CTRL | Qt::Key_Comma;
     }
     return {};
 }
@@ -99,6 +101,7 @@ const QList<GuideSection>& guide()
              {{Command::readForges}, QStringLiteral("Read GitHub and GitLab again")},
              {{Command::bigger, Command::smaller, Command::actualSize},
               QStringLiteral("Bigger text, smaller, and back to normal")},
+             {{Command::settings}, QStringLiteral("Settings")},
              {{Command::closeWindow}, QStringLiteral("Close the window")},
          }},
         {QStringLiteral("Code"),

@@ -49,6 +49,7 @@ enum class Command {
     showFiles,
     showTerminal,
     showAgent,
+    settings,
 };
 
 QKeySequence keys(Command command);

@@ -260,9 +260,10 @@ TEST(TavrinImportSummary, SaysWhatCameAcross)
 TEST_F(TavrinImportTest, TheLineShownForAFileThatCannotBeRead)
 {
     EXPECT_TRUE(TavrinImport::importFile(folder.filePath(u"missing.json"_s), *context)
+                    .error()
                     .startsWith(u"Could not read that file \u2014 "_s));
     const QByteArray bytes = fixture(u"[]"_s);
-    EXPECT_EQ(TavrinImport::importFile(folder.filePath(u"data.json"_s), *context),
+    EXPECT_EQ(TavrinImport::importFile(folder.filePath(u"data.json"_s), *context).error(),
               u"Could not read that file \u2014 the file is not a JSON object"_s);
 }
 
@@ -272,7 +273,7 @@ TEST_F(TavrinImportTest, WhatIsNoRegularFileIsRefusedUnreadAndNothingComesAcross
     ASSERT_TRUE(OddFiles::fifo(pipe));
     for (const QString& path : {pipe, u"/dev/zero"_s}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(TavrinImport::importFile(path, *context), u"Could not read that file \u2014 Not a regular file"_s);
+        EXPECT_EQ(TavrinImport::importFile(path, *context).error(), u"Could not read that file \u2014 Not a regular file"_s);
     }
     EXPECT_FALSE(context->hasChanges());
 }

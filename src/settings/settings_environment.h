@@ -1,0 +1,18 @@
+#pragma once
+
+#include "agentapi/agent_endpoint.h"
+
+#include <functional>
+#include <optional>
+
+class AppWide;
+class ModelContext;
+
+// What the settings pages work on: the app-wide settings and services (the
+// forges' and the hosted account's sign-ins among them), the bench's store,
+// and where the local agent API listens (none while it does not).
+struct SettingsEnvironment {
+    AppWide& wide;
+    ModelContext& context;
+    std::function<std::optional<AgentEndpoint>()> agentEndpoint;
+};

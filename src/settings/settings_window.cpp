@@ -1,0 +1,124 @@
+#include "settings/settings_window.h"
+
+#include "app/app_wide.h"
+#include "settings/agent_section.h"
+#include "settings/appearance_section.h"
+#include "settings/clock_section.h"
+#include "settings/files_section.h"
+#include "settings/gate_section.h"
+#include "settings/settings_page.h"
+#include "settings/settings_tabs.h"
+#include "settings/time_import_section.h"
+#include "settings/unbuilt_section.h"
+#include "ui/hairline.h"
+
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int tabsMarginDown = 8;
+
+// The pages in order; each fills its page with its sections.
+struct PageMaker {
+    SettingsTabs::Tab tab;
+    std::function<void(SettingsPage&, const SettingsEnvironment&)> fill;
+};
+
+QList<PageMaker> pageMakers()
+{
+    const auto notBuilt = [](QString heading, QString sentence) {
+        return [heading, sentence](SettingsPage& page, const SettingsEnvironment&) {
+            page.addSection(new UnbuiltSection(heading, sentence));
+        };
+    };
+    return {
+        {{QStringLiteral("Appearance"), u'\uf042'},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new AppearanceSection(environment.wide));
+         }},
+        {{QStringLiteral("Categories"), u'\uf02b'},
+         notBuilt(QStringLiteral("CATEGORIES"), QStringLiteral("The categories section is not built yet."))},
+        {{QStringLiteral("Connections"), u'\uf0c1'},
+         notBuilt(QStringLiteral("CONNECTIONS"), QStringLiteral("The connections section is not built yet."))},
+        {{QStringLiteral("Review"), u'\uf06e'},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new GateSection(environment.wide));
+         }},
+        {{QStringLiteral("Files"), u'\uf15c'},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new FilesSection(DefaultOpeners(environment.wide.defaults()),
+                                              QCoreApplication::applicationFilePath()));
+         }},
+        {{QStringLiteral("Account"), u'\uf2bd'},
+         notBuilt(QStringLiteral("ACCOUNT"), QStringLiteral("The account section is not built yet."))},
+        {{QStringLiteral("AI Access"), u'\ue2ca'},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new AgentSection(environment, QCoreApplication::applicationFilePath()));
+         }},
+        {{QStringLiteral("Time"), u'\uf2f2'},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new ClockSection(environment.wide, QCoreApplication::applicationFilePath()));
+             page.addRule();
+             page.addSection(new TimeImportSection(environment.context));
+         }},
+    };
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(const SettingsEnvironment& environment, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_environment(environment), m_stack(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("settings-window"));
+    const QList<PageMaker> makers = pageMakers();
+    QList<SettingsTabs::Tab> tabs;
+    for (const PageMaker& maker : makers) {
+        tabs.append(maker.tab);
+        auto* page = new SettingsPage;
+        maker.fill(*page, m_environment);
+        m_pages.append(page);
+        m_stack->addWidget(page);
+    }
+    m_tabs = new SettingsTabs(tabs);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, tabsMarginDown, 0, 0);
+    column->setSpacing(tabsMarginDown);
+    column->addWidget(m_tabs, 0, Qt::AlignHCenter);
+    column->addWidget(new Hairline(true));
+    column->addWidget(m_stack);
+
+    connect(m_tabs, &SettingsTabs::segmentClicked, this, &SettingsWindow::showPage);
+    connect(&m_environment.wide, &AppWide::changed, this, [this](AppWide::Field field) {
+        if (field == AppWide::Field::textScale)
+            followTextScale();
+    });
+    followTextScale();
+}
+
+int SettingsWindow::currentIndex() const
+{
+    return m_stack->currentIndex();
+}
+
+void SettingsWindow::showPage(int index)
+{
+    m_tabs->setCurrentIndex(index);
+    m_stack->setCurrentIndex(index);
+}
+
+void SettingsWindow::followTextScale()
+{
+    const double scale = m_environment.wide.textScale();
+    const int height = int(std::lround(pageHeight * scale));
+    for (SettingsPage* page : std::as_const(m_pages))
+        page->setFixedHeight(height);
+    m_stack->setFixedHeight(height);
+    const int width = std::max(int(std::lround(pageWidth * scale)), m_tabs->sizeHint().width());
+    layout()->invalidate();
+    setFixedSize(width, layout()->sizeHint().height());
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/app_wide.h"
+#include "app/tavrin_scene_root.h"
+#include "model/bench_schema.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "settings/settings_environment.h"
+#include "support/render_screens.h"
+#include "support/scoped_home.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// Settings in a file of their own, the app-wide state over them, a bench in
+// memory, and the environment a settings page is made from. Pages are placed
+// in a window that takes the app-wide look, as the settings window does. The
+// home and desktop folders are private to the test.
+class SettingsFixture : public testing::Test {
+protected:
+    static std::unique_ptr<ModelContext> openBench()
+    {
+        auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema()}});
+        return context ? std::move(*context) : nullptr;
+    }
+
+    SettingsEnvironment environment()
+    {
+        return SettingsEnvironment{.wide = wide, .context = *bench, .agentEndpoint = [this] { return endpoint; }};
+    }
+
+    // Places a section in the look-giving window, wide as a settings page and
+    // as tall as the section needs.
+    template <class Section> Section* place(Section* section)
+    {
+        if (!window.layout())
+            (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
+        QLayout* column = window.layout();
+        while (QLayoutItem* item = column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        column->addWidget(section);
+        window.show();
+        fitWindow();
+        return section;
+    }
+
+    void fitWindow()
+    {
+        settle();
+        window.resize(pageWidth, window.layout()->totalHeightForWidth(pageWidth));
+        settle();
+    }
+
+    // Renders the placed section in every look by changing the app-wide
+    // settings, as a person would.
+    void render(const QString& name)
+    {
+        renderScreens(window, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
+            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+            wide.setTextScale(scale);
+            fitWindow();
+        });
+        wide.setThemePreference(ThemePreference::dark);
+        wide.setTextScale(1.0);
+        fitWindow();
+    }
+
+    // Renders a whole window the same way.
+    void render(QWidget& widget, const QString& name)
+    {
+        renderScreens(widget, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
+            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+            wide.setTextScale(scale);
+        });
+        wide.setThemePreference(ThemePreference::dark);
+        wide.setTextScale(1.0);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    }
+
+    // The desktop's folders are the test's own, so nothing reads or writes
+    // the user's.
+    ScopedHome home;
+    static constexpr int pageWidth = 560;
+    QTemporaryDir dir;
+    std::unique_ptr<ModelContext> bench = openBench();
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+    std::optional<AgentEndpoint> endpoint;
+    QWidget window;
+    TavrinSceneRoot root{window, wide};
+};

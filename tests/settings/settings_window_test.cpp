@@ -1,0 +1,93 @@
+#include "settings/settings_window.h"
+
+#include "app/app_state.h"
+#include "app/menu_commands.h"
+#include "settings/settings_page.h"
+#include "settings/settings_tabs.h"
+#include "settings_fixture.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace {
+
+class SettingsWindowTest : public SettingsFixture {};
+
+TEST_F(SettingsWindowTest, ShowsTheEightPagesInOrderAndFollowsTheTextScale)
+{
+    SettingsWindow settings(environment());
+    QStringList titles;
+    for (const SettingsTabs::Tab& tab : settings.tabs().tabs())
+        titles.append(tab.title);
+    EXPECT_EQ(titles, (QStringList{u"Appearance"_qs, u"Categories"_qs, u"Connections"_qs, u"Review"_qs,
+                                   u"Files"_qs, u"Account"_qs, u"AI Access"_qs, u"Time"_qs}));
+    ASSERT_EQ(settings.pageCount(), 8);
+
+    struct Case {
+        double scale;
+        int width;
+        int pageHeight;
+    };
+    for (const Case& row : {Case{1.0, 560, 430}, Case{1.25, 700, 538}, Case{1.0, 560, 430}}) {
+        SCOPED_TRACE(row.scale);
+        wide.setTextScale(row.scale);
+        EXPECT_EQ(settings.width(), row.width);
+        EXPECT_GT(settings.height(), row.pageHeight);
+        for (int i = 0; i < settings.pageCount(); ++i)
+            EXPECT_EQ(settings.page(i).height(), row.pageHeight);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheTabsSwitchPagesByPointerAndByKeyboard)
+{
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settle();
+    SettingsTabs& tabs = settings.tabs();
+    EXPECT_EQ(settings.currentIndex(), 0);
+
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.segmentRects()[3].center().toPoint());
+    EXPECT_EQ(settings.currentIndex(), 3);
+    EXPECT_EQ(tabs.currentIndex(), 3);
+
+    // Keyboard alone: the tab row takes the focus, Right moves along, Space chooses.
+    tabs.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    QTest::keyClick(&tabs, Qt::Key_Right);
+    QTest::keyClick(&tabs, Qt::Key_Space);
+    EXPECT_EQ(settings.currentIndex(), 5);
+    EXPECT_TRUE(settings.page(5).isVisible());
+}
+
+TEST_F(SettingsWindowTest, TheMenuCommandOpensSettingsWithCtrlComma)
+{
+    AppState state(wide, std::nullopt, std::nullopt);
+    QMainWindow main;
+    int opened = 0;
+    MenuCommands::install(main, state, MenuCommands::Actions{.openSettings = [&] { ++opened; }});
+    QAction* found = nullptr;
+    for (QAction* menu : main.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Comma))
+                found = item;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text(), u"Settings\u2026"_qs);
+    found->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(SettingsWindowTest, EveryPageRendersInEveryLook)
+{
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    for (int i = 0; i < settings.pageCount(); ++i) {
+        settings.showPage(i);
+        const QString name = settings.tabs().tabs()[i].title.toLower().replace(u' ', u'-');
+        render(settings, name);
+    }
+}
+
+} // namespace
