@@ -103,6 +103,10 @@ public:
                                             const QString& checkout);
     // The checkout shows no session; the next message starts a new one.
     void forgetShown(const QString& checkout);
+    // The checkout shows the session `id`.
+    void setShown(const QString& checkout, const QString& id);
+    // Whether a session was ever chosen for the checkout, or none asked for.
+    bool hasShown(const QString& checkout) const;
     // Hands `text` to the checkout's shown agent when it runs, else to a new
     // session that is then shown.
     std::expected<void, HeadlessError> handOff(const QString& text, const QString& checkout);
@@ -139,6 +143,9 @@ public:
 Q_SIGNALS:
     // Every event recorded on a live session, in order (the phone's feed).
     void recorded(const AgentEvent& event);
+    // The session a checkout shows may be another one: a session was opened,
+    // dropped or shown. Events recorded on a session come as `recorded`.
+    void changed(const QString& checkout);
 
 private:
     HeadlessSession* find(const QString& id) const;
