@@ -2,11 +2,13 @@
 
 #include "agents/claude_history.h"
 #include "agents/claude_sessions.h"
+#include "agents/headless_sessions.h"
 #include "platform/background_work.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -50,12 +52,70 @@ void awaitPickUp(ClaudeSessions& sessions, const QString& folder, CodingAgent ag
         });
 }
 
+// Looks every 0.2 seconds until the checkout's chat session was heard from
+// since `started` or the deadline passed, then calls `taken`.
+void awaitChat(HeadlessSessions& chats, const QString& folder, const QDateTime& started,
+               const QDeadlineTimer& deadline, const std::shared_ptr<std::function<void()>>& taken)
+{
+    const HeadlessSession* session = chats.session(folder);
+    if (deadline.hasExpired() || (session && session->lastHeard && *session->lastHeard >= started)) {
+        (*taken)();
+        return;
+    }
+    QTimer::singleShot(200ms, &chats,
+                       [&chats, folder, started, deadline, taken] { awaitChat(chats, folder, started, deadline, taken); });
+}
+
+void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const CodeWorkspace::AgentStart& start,
+                 std::function<void()> taken)
+{
+    qCInfo(lcHandedAgent, "Starting the task in the chat in %s", qPrintable(start.folder));
+    auto done = std::make_shared<std::function<void()>>(std::move(taken));
+    QPointer<HeadlessSessions> chats(chat.sessions);
+    const auto handOver = [chats, chat, start, done] {
+        if (!chats) {
+            (*done)();
+            return;
+        }
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        if (auto handed = chats->handOff(start.prompt, start.folder); !handed) {
+            qCCritical(lcHandedAgent, "The chat didn't start: %s", qPrintable(handed.error().message));
+            if (chat.failed)
+                chat.failed(handed.error().message);
+            (*done)();
+            return;
+        }
+        awaitChat(*chats, start.folder, started, QDeadlineTimer(30s), done);
+    };
+    // The terminal agent's conversation could not be named: it makes way.
+    if (sessions.isRunning(start.folder))
+        sessions.stop(start.folder, handOver);
+    else
+        handOver();
+}
+
 } // namespace
 
 namespace HandedAgent {
 
-void start(ClaudeSessions& sessions, const CodeWorkspace::AgentStart& start, std::function<void()> taken)
+bool usesChat(const ClaudeSessions& sessions, const HeadlessSessions& chats, const CodeWorkspace::AgentStart& start,
+              bool preferred)
 {
+    if (!start.inChat && !preferred)
+        return false;
+    const ClaudeSession* session = sessions.session(start.folder);
+    if ((session ? session->agent() : start.agent) != CodingAgent::claude)
+        return false;
+    return !sessions.isRunning(start.folder) || !chats.terminalConversation(start.folder);
+}
+
+void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
+           std::function<void()> taken)
+{
+    if (chat.sessions && usesChat(sessions, *chat.sessions, start, chat.preferred)) {
+        startInChat(sessions, chat, start, std::move(taken));
+        return;
+    }
     const QDateTime started = QDateTime::currentDateTimeUtc();
     const QString& folder = start.folder;
     ClaudeSession* session = sessions.session(folder);

@@ -62,8 +62,7 @@ std::expected<void, HeadlessError> HeadlessSessions::show(const QString& convers
 {
     for (const auto& [id, session] : m_sessions)
         if (session->stream.claudeID == conversation && session->isRunning()) {
-            m_shown.insert(TranscriptLines::standardized(checkout), id);
-            Q_EMIT changed(checkout);
+            setShown(checkout, id);
             return {};
         }
     // Their agents have ended: the conversation is read afresh.
@@ -82,14 +81,26 @@ std::expected<void, HeadlessError> HeadlessSessions::showConversation(const QStr
     const auto id = openConversation(conversation, title, checkout);
     if (!id)
         return std::unexpected(id.error());
-    m_shown.insert(TranscriptLines::standardized(checkout), *id);
-    Q_EMIT changed(checkout);
+    setShown(checkout, *id);
     return {};
 }
 
 void HeadlessSessions::forgetShown(const QString& checkout)
 {
-    m_shown.remove(TranscriptLines::standardized(checkout));
+    // An empty entry, not none: the checkout's newest session is not shown
+    // in its place.
+    m_shown.insert(TranscriptLines::standardized(checkout), QString());
+    Q_EMIT changed(checkout);
+}
+
+bool HeadlessSessions::hasShown(const QString& checkout) const
+{
+    return m_shown.contains(TranscriptLines::standardized(checkout));
+}
+
+void HeadlessSessions::setShown(const QString& checkout, const QString& id)
+{
+    m_shown.insert(TranscriptLines::standardized(checkout), id);
     Q_EMIT changed(checkout);
 }
 
@@ -100,8 +111,7 @@ std::expected<void, HeadlessError> HeadlessSessions::handOff(const QString& text
     const auto id = start(text, std::nullopt, {}, Turn::desk, checkout);
     if (!id)
         return std::unexpected(id.error());
-    m_shown.insert(TranscriptLines::standardized(checkout), *id);
-    Q_EMIT changed(checkout);
+    setShown(checkout, *id);
     return {};
 }
 

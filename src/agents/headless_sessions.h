@@ -104,6 +104,10 @@ public:
                                             const QString& checkout);
     // The checkout shows no session; the next message starts a new one.
     void forgetShown(const QString& checkout);
+    // The checkout shows the session `id`.
+    void setShown(const QString& checkout, const QString& id);
+    // Whether a session was ever chosen for the checkout, or none asked for.
+    bool hasShown(const QString& checkout) const;
     // Hands `text` to the checkout's shown agent when it runs, else to a new
     // session that is then shown.
     std::expected<void, HeadlessError> handOff(const QString& text, const QString& checkout);

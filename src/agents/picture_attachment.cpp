@@ -49,11 +49,13 @@ std::optional<AgentPicture> shrunkToJpeg(const QString& path)
 
 std::optional<AgentPicture> PictureAttachment::read(const QString& path)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault() || !type.name().startsWith("image/"_L1))
-        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // What the bytes are decides, never the name: a text file called ".png"
+    // is no picture, and the agent is told its path instead.
+    const QMimeType type = QMimeDatabase().mimeTypeForData(file.peek(contentHead));
+    if (!type.isValid() || !type.name().startsWith("image/"_L1))
         return std::nullopt;
     if (sentAsItIs(type.name())) {
         // One byte past the limit tells a file that is too large without

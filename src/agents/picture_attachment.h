@@ -10,7 +10,7 @@
 #include <optional>
 
 // Whether an attached file goes to the agent as a picture, and the bytes that
-// go. The file's name decides what it is; PNG, JPEG, GIF and WebP pictures
+// go. The file's first bytes decide what it is, whatever its name; PNG, JPEG, GIF and WebP pictures
 // small enough go as they are, anything else that decodes is shrunk to
 // `longestSide` and sent as JPEG. No file is read past what a message can
 // carry: a larger one is decoded from the disk, never held whole.
@@ -19,6 +19,8 @@ namespace PictureAttachment {
 inline constexpr qint64 sentAsIs = 3'500'000;
 inline constexpr int longestSide = 2000;
 inline constexpr int jpegQuality = 85;
+// How much of a file's start is read to tell what it holds.
+inline constexpr qint64 contentHead = 4096;
 
 // The picture in the file at `path`; nothing when it is none, cannot be read
 // or does not decode. Reads the disk: call it on the pool.

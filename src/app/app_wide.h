@@ -22,6 +22,8 @@
 
 class Defaults;
 class ForgeServices;
+class HeadlessSessions;
+class SignedGrants;
 class SupabaseAuth;
 class SystemAppearance;
 
@@ -102,6 +104,14 @@ public:
     // app's run; none until it lends it.
     SupabaseAuth* account() const { return account_; }
     void setAccount(SupabaseAuth* account) { account_ = account; }
+    // The headless agent sessions behind the chat and the phone, lent by
+    // their owner for the app's run; none until it lends them.
+    HeadlessSessions* chats() const { return chats_; }
+    void setChats(HeadlessSessions* chats) { chats_ = chats; }
+    // The grants of repositories where agents run commands without asking,
+    // lent for the app's run; none until lent.
+    SignedGrants* grants() const { return grants_; }
+    void setGrants(SignedGrants* grants) { grants_ = grants; }
     // The health of the platforms the user watches, checked for every window.
     ServiceWatch& serviceWatch() { return serviceWatch_; }
 
@@ -233,6 +243,8 @@ private:
     AgentChanges agentChanges_;
     ServiceWatch serviceWatch_;
     ForgeServices* forges_ = nullptr;
+    HeadlessSessions* chats_ = nullptr;
+    SignedGrants* grants_ = nullptr;
     SupabaseAuth* account_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;
     Theme systemTheme_ = Theme::dark;

@@ -6,6 +6,7 @@
 #include "agents/branch_naming.h"
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
+#include "agents/headless_sessions.h"
 #include "app/agent_handoff.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
@@ -154,9 +155,13 @@ void TavrinApp::installFileWindows()
 
 void TavrinApp::installAgents()
 {
-    ClaudeSessions::shared().commandsIn = [this](const QString& checkout) {
+    const auto commandsIn = [this](const QString& checkout) {
         return CommandsAllowed(Defaults::standard(), *grants_).commands(checkout);
     };
+    ClaudeSessions::shared().commandsIn = commandsIn;
+    wide_->setGrants(grants_.get());
+    chats_ = std::make_unique<HeadlessSessions>(HeadlessSessions::Host::standard(commandsIn));
+    wide_->setChats(chats_.get());
     TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
     // An agent that finished its turn or asks something is told on the
     // desktop; a click leads to its checkout.

@@ -15,6 +15,7 @@ class AgentWindow;
 class AppState;
 class AppWide;
 class EndpointFileKeeper;
+class HeadlessSessions;
 class LocalAPIServer;
 class MenuBarClock;
 class NotificationRouter;
@@ -135,6 +136,8 @@ private:
     std::unique_ptr<Updates> updates_;
     // Signs the language-tools answers the file windows store.
     std::unique_ptr<SignedGrants> grants_;
+    // The headless agent sessions of the chat and the phone.
+    std::unique_ptr<HeadlessSessions> chats_;
     BenchWindowHooks windows_;
     std::unique_ptr<OutsideRequests> outside_;
     std::unique_ptr<MenuBarClock> menuBarClock_;

@@ -16,9 +16,12 @@
 #include "model/project.h"
 #include "model/remote_source.h"
 #include "platform/data_folder.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 BenchCodeSection::BenchCodeSection(AppState& state, QWidget& window, QObject* parent)
     : QObject(parent), m_state(state), m_window(window)
@@ -104,8 +107,16 @@ CodeWorkspace& BenchCodeSection::workspace()
     ClaudeSessions& agents = ClaudeSessions::shared();
     workspace.isAgentBusy = [&agents](const QString& folder) { return agents.isRunning(folder); };
     workspace.endAgents = [&agents](const QString& folder) { agents.stop(folder); };
-    workspace.startAgent = [&agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
-        HandedAgent::start(agents, start, std::move(taken));
+    workspace.startAgent = [this, &agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
+        AppWide& wide = m_state.wide();
+        const HandedAgent::Chat chat{
+            .sessions = wide.chats(),
+            .preferred = wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
+            .failed = [workspace = QPointer(m_workspace.get())](const QString& why) {
+                if (workspace)
+                    workspace->tell(why);
+            }};
+        HandedAgent::start(agents, chat, start, std::move(taken));
     };
     workspace.typeDraft = [&agents](const QString& folder, CodingAgent agent, const QString& draft) {
         agents.giveDraft(folder, agent, draft);

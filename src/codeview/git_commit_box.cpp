@@ -3,13 +3,12 @@
 #include "ui/accent_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/text_box_lines.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,30 +77,20 @@ void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& of
 void GitCommitBox::fitLines()
 {
     // One line at first, growing with the message up to eight.
-    const QFontMetricsF metrics(m_field->font());
-    int lines = 0;
-    for (QTextBlock block = m_field->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    int lines = TextBoxLines::count(*m_field);
     // An empty field shows its whole placeholder.
     if (m_field->document()->isEmpty()) {
+        const QFontMetricsF metrics(m_field->font());
         const QRectF room(0, 0, std::max(1, m_field->viewport()->width()), 1e6);
         lines = int(std::ceil(metrics.boundingRect(room, Qt::TextWordWrap, m_field->placeholderText()).height() /
                               metrics.lineSpacing()));
     }
-    lines = std::clamp(lines, 1, commitMostLines);
-    m_field->setFixedHeight(int(std::ceil(lines * metrics.lineSpacing())) + 2);
+    TextBoxLines::setLines(*m_field, std::clamp(lines, 1, commitMostLines));
 }
 
 void GitCommitBox::restyle()
 {
-    const Look shown = look();
-    m_field->setFont(styled(GSFont::body).font());
-    QPalette colours = m_field->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, shown.palette.ink);
-    colours.setColor(QPalette::PlaceholderText, shown.palette.dim);
-    m_field->setPalette(colours);
-    m_field->viewport()->setAutoFillBackground(false);
+    TextBoxLines::style(*m_field, styled(GSFont::body).font(), look().palette);
     fitLines();
 }
 

@@ -209,6 +209,10 @@ inline constexpr QStringView codeTerminalHeight = u"codeTerminalHeight";
 inline constexpr double codeTerminalHeightAbsent = 260;
 inline constexpr QStringView codeSharesActiveFile = u"codeSharesActiveFile";
 inline constexpr bool codeSharesActiveFileAbsent = true;
+// Whether the agent pane shows Claude Code as a chat; one choice for every
+// pane of every window.
+inline constexpr QStringView claudePaneChat = u"claudePane.chat";
+inline constexpr bool claudePaneChatAbsent = false;
 
 // JSON data: the paths of the files open in windows of their own, oldest
 // first, reopened at the next launch.

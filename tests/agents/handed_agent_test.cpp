@@ -22,7 +22,7 @@ protected:
     std::shared_ptr<bool> handOver(const QString& prompt)
     {
         auto taken = std::make_shared<bool>(false);
-        HandedAgent::start(m_sessions, {.folder = m_checkout, .agent = CodingAgent::claude, .prompt = prompt},
+        HandedAgent::start(m_sessions, {}, {.folder = m_checkout, .agent = CodingAgent::claude, .prompt = prompt},
                            [taken] { *taken = true; });
         return taken;
     }

@@ -1,6 +1,7 @@
 #include "agents/picture_attachment.h"
 #include "support/wait_until.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -38,20 +39,44 @@ protected:
         return path;
     }
 
+    // A small picture's bytes in `format`.
+    static QByteArray pictureBytes(const char* format)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+
     QTemporaryDir m_folder;
 };
 
-TEST_F(PictureAttachmentTest, TheNameDecidesAndLargePicturesAreShrunkToJpeg)
+TEST_F(PictureAttachmentTest, TheContentDecidesAndLargePicturesAreShrunkToJpeg)
 {
-    const QByteArray text(PictureAttachment::sentAsIs, 't');
-    const QString exactly = file(u"exactly.png"_s, text);
-    EXPECT_EQ(PictureAttachment::read(exactly), (AgentPicture{u"image/png"_s, text})) << "bytes are not inspected";
-    EXPECT_EQ(PictureAttachment::read(file(u"over.png"_s, text + 't')), std::nullopt) << "too large, and no picture";
+    const QByteArray png = pictureBytes("png");
+    const QByteArray large = png + QByteArray(PictureAttachment::sentAsIs - png.size(), '\0');
+    EXPECT_EQ(PictureAttachment::read(file(u"exactly.png"_s, large)), (AgentPicture{u"image/png"_s, large}));
     EXPECT_EQ(PictureAttachment::read(file(u"small.gif"_s, "GIF89a")), (AgentPicture{u"image/gif"_s, "GIF89a"}));
-    EXPECT_EQ(PictureAttachment::read(file(u"notes.txt"_s, "hello")), std::nullopt);
-    EXPECT_EQ(PictureAttachment::read(file(u"spec.pdf"_s, "%PDF-1.4")), std::nullopt);
-    EXPECT_EQ(PictureAttachment::read(file(u"no-extension"_s, "\x89PNG")), std::nullopt);
-    EXPECT_EQ(PictureAttachment::read(m_folder.filePath(u"missing.png"_s)), std::nullopt);
+    EXPECT_EQ(PictureAttachment::read(file(u"screenshot"_s, png)), (AgentPicture{u"image/png"_s, png}))
+        << "a picture without an extension is still one";
+    const QByteArray text(1000, 't');
+    struct NoPicture {
+        const char* name;
+        QString path;
+    };
+    const QList<NoPicture> none = {
+        {"text named as a picture", file(u"fake.png"_s, text)},
+        {"text named as a JPEG", file(u"fake.jpg"_s, "hello")},
+        {"large text named as a picture", file(u"over.png"_s, QByteArray(PictureAttachment::sentAsIs + 1, 't'))},
+        {"text", file(u"notes.txt"_s, "hello")},
+        {"a document", file(u"spec.pdf"_s, "%PDF-1.4")},
+        {"a missing file", m_folder.filePath(u"missing.png"_s)},
+    };
+    for (const NoPicture& c : none)
+        EXPECT_EQ(PictureAttachment::read(c.path), std::nullopt) << c.name;
 
     struct Case {
         const char* name;
@@ -72,7 +97,8 @@ TEST_F(PictureAttachmentTest, TheNameDecidesAndLargePicturesAreShrunkToJpeg)
 
 TEST_F(PictureAttachmentTest, AttachmentsAreReadOffTheInterfaceThreadInOrder)
 {
-    const QString picture = file(u"a.png"_s, "png bytes");
+    const QByteArray png = pictureBytes("png");
+    const QString picture = file(u"a.png"_s, png);
     const QString document = file(u"b.pdf"_s, "%PDF");
     QObject owner;
     std::optional<QList<AgentAttachment>> read;
@@ -81,7 +107,7 @@ TEST_F(PictureAttachmentTest, AttachmentsAreReadOffTheInterfaceThreadInOrder)
     ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
     ASSERT_EQ(read->size(), 2);
     EXPECT_EQ(read->at(0).path, picture);
-    EXPECT_EQ(read->at(0).picture, (AgentPicture{u"image/png"_s, "png bytes"}));
+    EXPECT_EQ(read->at(0).picture, (AgentPicture{u"image/png"_s, png}));
     EXPECT_EQ(read->at(1).path, document);
     EXPECT_EQ(read->at(1).picture, std::nullopt);
 }

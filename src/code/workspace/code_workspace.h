@@ -273,16 +273,19 @@ public:
     const std::optional<QString>& notice() const { return m_notice; }
     // The user read the message: it goes.
     void dismissNotice();
+    // Shows a one-line message in the code view.
+    void tell(const QString& notice) { setNotice(notice); }
 
     // The app's hand-off records by worktree path, shared with every window.
     HandoffStore& handoffs() const { return m_handoffs; }
     // What the agent of a handed-over task starts with: its worktree, the
-    // agent chosen there and the first prompt. The agent works in its
-    // terminal, whichever way the hand-over asked for.
+    // agent chosen there, the first prompt and whether the hand-over asked
+    // for the chat.
     struct AgentStart {
         QString folder;
         CodingAgent agent = CodingAgent::claude;
         QString prompt;
+        bool inChat = false;
     };
     // Starts a handed-over task's agent, and calls `taken` once the agent has
     // taken the task or could not; set by the window from its agent sessions.

@@ -96,7 +96,7 @@ void CodeWorkspace::startHandedTask(const AgentHandoff::Brief& brief, const QStr
         done();
         return;
     }
-    startAgent(AgentStart{path, agent(path), AgentHandoff::firstPrompt(brief)}, std::move(done));
+    startAgent(AgentStart{path, agent(path), AgentHandoff::firstPrompt(brief), brief.inChat}, std::move(done));
 }
 
 void CodeWorkspace::showAgent(const QString& draft, const std::optional<QString>& branch)

@@ -1,0 +1,292 @@
+#include "agents/chat_composer.h"
+#include "agents/chat_desk.h"
+#include "agents/claude_sessions.h"
+#include "agents/handed_agent.h"
+#include "headless_sessions_fixture.h"
+#include "platform/defaults.h"
+#include "platform/signed_grants.h"
+#include "support/secret_service_test.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QFileInfo>
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace headless_fixture;
+
+const QByteArray deskAsksTwiceThenQuestions =
+    R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
+    "\n"
+    R"({"type":"control_request","request_id":"req-2","request":{"subtype":"can_use_tool","tool_name":"Edit","tool_use_id":"toolu_2","input":{"file_path":"a.c"}}})"
+    "\n"
+    R"({"type":"control_request","request_id":"req-3","request":{"subtype":"can_use_tool","tool_name":"AskUserQuestion","tool_use_id":"toolu_3","input":{"questions":[{"question":"Ship it?","options":[{"label":"Yes"},{"label":"No"}]}]}}})"
+    "\n";
+
+class ChatDeskTest : public HeadlessSessionsFixture {
+protected:
+    void SetUp() override
+    {
+        requireSecretService();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_stubs.addAgent(u"claude"_s, replayingAgent);
+    }
+
+    std::unique_ptr<ChatDesk> desk(const QString& folder)
+    {
+        return std::make_unique<ChatDesk>(m_sessions, m_terminalAgents, CommandsAllowed(m_defaults, m_grants), folder);
+    }
+
+    // Sends the draft and waits until it left the composer, or failed.
+    static void sendAndSettle(ChatDesk& desk)
+    {
+        desk.send();
+        ASSERT_TRUE(waitUntil([&] { return desk.draft().isEmpty() || desk.problem(); }));
+    }
+
+    static QByteArray pngBytes()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return bytes;
+    }
+
+    QString written(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    ClaudeSessions m_terminalAgents;
+    Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
+    SignedGrants m_grants{freshTestKeychain()};
+};
+
+TEST_F(ChatDeskTest, AMessageWithFilesStartsTheShownSessionAndPicturesGoAsPictures)
+{
+    reply(1, initLine + R"({"type":"result","subtype":"success","is_error":false,"result":"Seen."})"
+                        "\n");
+    const auto chat = desk(checkout());
+    EXPECT_FALSE(chat->canSend());
+    chat->setDraft(u"  \n "_s);
+    EXPECT_FALSE(chat->canSend()) << "blanks are nothing to send";
+    chat->send();
+
+    const QString picture = written(u"shot.png"_s, pngBytes());
+    const QString notes = written(u"notes.png"_s, "only text, named as a picture");
+    chat->attach({picture, notes, picture});
+    EXPECT_EQ(chat->attachments(), (QStringList{picture, notes})) << "each file once";
+    ASSERT_TRUE(chat->canSend()) << "files alone can be sent";
+    chat->setDraft(u"  What is wrong here?\n"_s);
+    sendAndSettle(*chat);
+    ASSERT_FALSE(chat->problem()) << chat->problem()->toStdString();
+    EXPECT_TRUE(chat->attachments().isEmpty());
+
+    const HeadlessSession* session = chat->session();
+    ASSERT_TRUE(session) << "the new session is the one shown";
+    EXPECT_TRUE(m_sessions.hasShown(checkout()));
+    ASSERT_TRUE(waitUntil([&] { return session->status == AgentSessionStatus::idle; }));
+    EXPECT_EQ(received(),
+              R"({"message":{"content":[{"source":{"data":")" + pngBytes().toBase64() +
+                  R"(","media_type":"image/png","type":"base64"},"type":"image"},{"text":"What is wrong here?\n\nAttached files:\n- )" +
+                  notes.toUtf8() +
+                  R"(","type":"text"}],"role":"user"},"type":"user"})"
+                  "\n");
+    EXPECT_EQ(session->events.first().text, u"What is wrong here?\n\U0001F4CE shot.png\n\U0001F4CE notes.png"_s);
+}
+
+TEST_F(ChatDeskTest, AFailedSendKeepsTheMessageAndTheFiles)
+{
+    const auto chat = desk(m_folder.filePath(u"gone"_s));
+    const QString file = written(u"a.txt"_s, "a");
+    chat->attach({file});
+    chat->setDraft(u"Hello"_s);
+    chat->send();
+    ASSERT_TRUE(waitUntil([&] { return chat->problem().has_value(); }));
+    EXPECT_EQ(*chat->problem(), u"The folder "_s + m_folder.filePath(u"gone"_s) + u" isn't there any more."_s);
+    EXPECT_EQ(chat->draft(), u"Hello"_s);
+    EXPECT_EQ(chat->attachments(), QStringList{file});
+}
+
+TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsTheWaitingOnesThrough)
+{
+    makeRepository();
+    reply(1, initLine + deskAsksTwiceThenQuestions);
+    const auto chat = desk(checkout());
+    chat->setDraft(u"Build it"_s);
+    sendAndSettle(*chat);
+    ASSERT_TRUE(waitUntil([&] { return chat->session() && chat->session()->pendingAsks().size() == 3; }));
+    EXPECT_EQ(chat->firstAsk()->request, u"req-1"_s);
+    EXPECT_EQ(chat->otherAsks(), 2);
+    EXPECT_EQ(chat->repositoryName(), QFileInfo(checkout()).fileName());
+
+    // A stale card's answer reaches nobody and says so.
+    const AgentEvent first = *chat->firstAsk();
+    chat->answerApproval(first, false);
+    EXPECT_EQ(chat->firstAsk()->request, u"req-2"_s);
+    chat->answerApproval(first, true);
+    EXPECT_EQ(chat->problem(), u"Claude isn't waiting on that any more."_s);
+
+    chat->setAllowedHere(true);
+    EXPECT_TRUE(chat->allowedHere());
+    ASSERT_TRUE(chat->firstAsk());
+    EXPECT_TRUE(chat->firstAsk()->questions) << "questions stay for their card";
+    EXPECT_EQ(chat->otherAsks(), 0);
+
+    chat->answerQuestion(*chat->firstAsk(), std::nullopt);
+    EXPECT_FALSE(chat->firstAsk());
+    ASSERT_TRUE(waitUntil([&] { return received().count('\n') == 4; }));
+    EXPECT_EQ(
+        received().sliced(received().indexOf('\n') + 1),
+        QByteArray(
+            R"({"response":{"request_id":"req-1","response":{"behavior":"deny","message":"Denied."},"subtype":"success"},"type":"control_response"})"
+            "\n"
+            R"({"response":{"request_id":"req-2","response":{"behavior":"allow","updatedInput":{"file_path":"a.c"}},"subtype":"success"},"type":"control_response"})"
+            "\n"
+            R"({"response":{"request_id":"req-3","response":{"behavior":"deny","message":"Not answered."},"subtype":"success"},"type":"control_response"})"
+            "\n"));
+
+    chat->setAllowedHere(false);
+    EXPECT_FALSE(chat->allowedHere());
+}
+
+TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHeard)
+{
+    reply(1, initLine);
+    const CodeWorkspace::AgentStart codex{.folder = checkout(), .agent = CodingAgent::codex, .inChat = true};
+    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, codex, true)) << "Codex has no chat";
+    CodeWorkspace::AgentStart task{.folder = checkout(), .prompt = u"Fix the tiles"_s};
+    EXPECT_FALSE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, false));
+    EXPECT_TRUE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, true)) << "the pane shows a chat";
+    task.inChat = true;
+    ASSERT_TRUE(HandedAgent::usesChat(m_terminalAgents, m_sessions, task, false));
+
+    bool taken = false;
+    HandedAgent::start(m_terminalAgents, {.sessions = &m_sessions}, task, [&taken] { taken = true; });
+    const HeadlessSession* session = m_sessions.session(checkout());
+    ASSERT_TRUE(session) << "the chat shows the task's session";
+    EXPECT_EQ(session->title, u"Fix the tiles"_s);
+    EXPECT_FALSE(m_terminalAgents.session(checkout())) << "no terminal agent was started";
+    ASSERT_TRUE(waitUntil([&] { return taken; }));
+    EXPECT_TRUE(session->lastHeard);
+    EXPECT_EQ(received(), QByteArray(R"({"message":{"content":"Fix the tiles","role":"user"},"type":"user"})"
+                                     "\n"));
+
+    // A chat that cannot start says why and lets the hand-over end.
+    QString why;
+    bool ended = false;
+    HandedAgent::start(m_terminalAgents,
+                       {.sessions = &m_sessions, .failed = [&why](const QString& message) { why = message; }},
+                       {.folder = m_folder.filePath(u"gone"_s), .prompt = u"Fix it"_s, .inChat = true},
+                       [&ended] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(why, u"The folder "_s + m_folder.filePath(u"gone"_s) + u" isn't there any more."_s);
+}
+
+TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)
+{
+    QString folder;
+    {
+        const auto chat = desk(checkout());
+        QImage image(10, 10, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        const std::optional<QString> pasted = chat->pastePicture(image);
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(chat->attachments(), QStringList{*pasted});
+        EXPECT_TRUE(QFileInfo(*pasted).fileName().startsWith(u"Pasted picture "_s));
+        EXPECT_EQ(QImage(*pasted).size(), QSize(10, 10));
+        folder = chat->pictures().folder();
+        EXPECT_EQ(QFileInfo(*pasted).path(), folder);
+        EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions{})
+            << "only the user reaches the pictures";
+        const std::optional<QString> second = chat->pastePicture(image);
+        ASSERT_TRUE(second);
+        EXPECT_NE(*second, *pasted);
+        EXPECT_EQ(QFileInfo(*second).path(), folder);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "removed when the chat goes";
+}
+
+TEST_F(ChatDeskTest, TheComposerSendsOnReturnBreaksLinesOnShiftReturnAndTakesPicturesAndDrops)
+{
+    reply(1, initLine + R"({"type":"assistant","message":{"content":[{"type":"text","text":"On it."}]}})"
+                        "\n");
+    const auto chat = desk(checkout());
+    ChatComposer composer(*chat);
+    composer.resize(460, 160);
+    composer.show();
+    QPlainTextEdit& field = composer.field();
+    field.setFocus();
+    EXPECT_FALSE(composer.sendButton().isEnabled());
+
+    QTest::keyClicks(&field, u"One"_s);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&field, u"two"_s);
+    EXPECT_EQ(chat->draft(), u"One\ntwo"_s);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(chat->draft(), u"One\ntwo"_s) << "Shift with another key held is the field's own, not a send";
+
+    // A picture alone on the clipboard becomes a file; text is pasted.
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QApplication::clipboard()->setImage(image);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(chat->attachments().size(), 1);
+    EXPECT_EQ(composer.chips(), chat->attachments());
+    QApplication::clipboard()->setText(u" pasted"_s);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(chat->attachments().size(), 1);
+    EXPECT_TRUE(chat->draft().endsWith(u" pasted"_s));
+
+    // Drops: a folder is a file, a web link is not, and the drop is taken.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(checkout()), QUrl(u"https://example.com/x"_s)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(composer).event(&enter);
+    EXPECT_TRUE(composer.isDropping());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    // Straight to the composer: the application passes on no drop while no
+    // drag is under way.
+    static_cast<QObject&>(composer).event(&drop);
+    EXPECT_FALSE(composer.isDropping());
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(chat->attachments().size(), 2);
+    EXPECT_EQ(chat->attachments().last(), checkout());
+
+    // A chip's remove button takes its file off.
+    chat->detach(checkout());
+    EXPECT_EQ(composer.chips().size(), 1);
+
+    QTest::keyClick(&field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chat->draft().isEmpty() || chat->problem(); }));
+    EXPECT_TRUE(field.toPlainText().isEmpty());
+    EXPECT_TRUE(composer.chips().isEmpty());
+    // While the agent works and nothing waits to be sent, the button stops it.
+    ASSERT_TRUE(waitUntil([&] { return composer.showsStop(); }));
+    QTest::keyClicks(&field, u"x"_s);
+    EXPECT_FALSE(composer.showsStop()) << "something to send brings the send button back";
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_TRUE(composer.showsStop());
+    QTest::mouseClick(&composer.sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return received().contains("interrupt"); }));
+}
+
+} // namespace
