@@ -54,7 +54,7 @@ std::expected<QString, HeadlessError> HeadlessSessions::openConversation(const Q
         Q_EMIT changed(checkout);
         return session.id;
     }
-    return std::unexpected(HeadlessError{u"That conversation isn't on the Mac any more."_s});
+    return std::unexpected(HeadlessError{u"That conversation isn't on this computer any more."_s});
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::show(const QString& conversation,

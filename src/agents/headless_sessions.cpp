@@ -103,7 +103,7 @@ HeadlessSessions::~HeadlessSessions()
 
 QString HeadlessSessions::unknownSession()
 {
-    return u"The Mac doesn't know that session. Tavrin may have restarted since — start it again from the checkout."_s;
+    return u"This computer doesn't know that session. Tavrin may have restarted since — start it again from the checkout."_s;
 }
 
 HeadlessSession* HeadlessSessions::find(const QString& id) const
@@ -186,7 +186,7 @@ std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const
                                                                            const HeadlessSession* leaveOut) const
 {
     if (isInTerminal(conversation, checkout))
-        return std::unexpected(HeadlessError{u"That conversation is going on in Claude's terminal on the Mac. End it "
+        return std::unexpected(HeadlessError{u"That conversation is going on in Claude's terminal on this computer. End it "
                                              "there first, or start a new one."_s});
     for (const auto& [id, other] : m_sessions)
         if (other.get() != leaveOut && other->stream.claudeID == conversation && other->isRunning())
@@ -194,7 +194,7 @@ std::expected<void, HeadlessError> HeadlessSessions::checkConversationFree(const
                 HeadlessError{u"That conversation is already going on. Open it there, or start a new one."_s});
     if (const std::optional<QString> elsewhere = conversationElsewhere(conversation, checkout))
         return std::unexpected(HeadlessError{u"That conversation is going on in "_s + QFileInfo(*elsewhere).fileName() +
-                                             u" on the Mac. End it there first, or start a new one."_s});
+                                             u" on this computer. End it there first, or start a new one."_s});
     return {};
 }
 

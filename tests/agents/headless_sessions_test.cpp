@@ -391,7 +391,7 @@ TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
     EXPECT_EQ(m_sessions.openConversation(u"0f4e2a8c-5b6d-4e7f-8a9b-000000000000"_s, std::nullopt, checkout())
                   .error()
                   .message,
-              u"That conversation isn't on the Mac any more."_s);
+              u"That conversation isn't on this computer any more."_s);
 
     ASSERT_TRUE(m_sessions.show(saved, std::nullopt, checkout()));
     const HeadlessSession* opened = m_sessions.session(checkout());
@@ -424,7 +424,7 @@ TEST_F(HeadlessSessionsTest, SavedConversationsOpenWithTheirLastEventsAndResume)
     m_sessions.end(endedID);
     ASSERT_TRUE(waitUntil([&] { return opened->status == Status::ended; }));
     EXPECT_EQ(m_sessions.show(saved, std::nullopt, checkout()).error().message,
-              u"That conversation isn't on the Mac any more."_s);
+              u"That conversation isn't on this computer any more."_s);
     EXPECT_EQ(m_sessions.sessionWithID(endedID), nullptr);
     EXPECT_EQ(m_sessions.session(checkout()), nullptr) << "the shown session was dropped";
 
@@ -449,7 +449,7 @@ TEST_F(HeadlessSessionsTest, ConversationsOnATerminalAgentAreNotResumed)
     const QString resumed = u"aaaaaaaa-1111-4222-8333-444444444444"_s;
     const QString written = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
     const QString terminalMessage =
-        u"That conversation is going on in Claude's terminal on the Mac. End it there first, or start a new one."_s;
+        u"That conversation is going on in Claude's terminal on this computer. End it there first, or start a new one."_s;
     const QDateTime startedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
     m_terminals.insert(checkout(), {.running = true, .startedAt = startedAt, .resuming = resumed});
     saveWorkIn(checkout(), written);
@@ -493,7 +493,7 @@ TEST_F(HeadlessSessionsTest, ConversationsOnAnotherWorktreesTerminalAreNotResume
     EXPECT_EQ(m_sessions.conversationElsewhere(conversation, checkout()), feature);
     EXPECT_EQ(m_sessions.conversationElsewhere(conversation, feature), std::nullopt) << "its own worktree";
     EXPECT_EQ(m_sessions.start(u"go"_s, conversation, {}, HeadlessSessions::Turn::desk, checkout()).error().message,
-              u"That conversation is going on in feature on the Mac. End it there first, or start a new one."_s);
+              u"That conversation is going on in feature on this computer. End it there first, or start a new one."_s);
 }
 
 TEST(HeadlessSessionTest, AgentFolderGoesFirstOnTheSearchPath)
