@@ -77,10 +77,21 @@ void ChatTranscript::setRows(QList<ChatRow> rows)
     m_open.intersect(kept);
     for (auto offset = m_offsets.begin(); offset != m_offsets.end();)
         offset = kept.contains(offset.key()) ? std::next(offset) : m_offsets.erase(offset);
-    m_rows = std::move(rows);
-    m_measures.assign(std::size_t(m_rows.size()), {});
+    // Rows kept as they were keep their measures: a session that lets its
+    // oldest events go shows the same rows but the first few.
+    QHash<QString, qsizetype> before;
     for (qsizetype index = 0; index < m_rows.size(); ++index)
-        m_measures[std::size_t(index)].height = estimate(m_rows[index]);
+        before.insert(m_rows[index].id, index);
+    std::vector<Measure> measures(std::size_t(rows.size()));
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const auto kept = before.constFind(rows[index].id);
+        if (kept != before.cend() && m_rows[*kept] == rows[index])
+            measures[std::size_t(index)] = std::move(m_measures[std::size_t(*kept)]);
+        else
+            measures[std::size_t(index)].height = estimate(rows[index]);
+    }
+    m_rows = std::move(rows);
+    m_measures = std::move(measures);
     m_anchor.reset();
     m_focus.reset();
     m_target.reset();
