@@ -153,7 +153,7 @@ double ChatTranscript::estimate(const ChatRow& row) const
     return lines * estimateLine * scale;
 }
 
-const ChatPicture& ChatTranscript::picture(qsizetype index)
+const ChatPicture& ChatTranscript::picture(qsizetype index) const
 {
     Measure& measure = m_measures[std::size_t(index)];
     const double width = rowWidth();
@@ -345,9 +345,9 @@ void ChatTranscript::toggle(const QString& id)
     update();
 }
 
-std::vector<double>& ChatTranscript::offsets(qsizetype index)
+std::vector<double> ChatTranscript::offsets(qsizetype index) const
 {
-    return m_offsets[m_rows[index].id];
+    return m_offsets.value(m_rows[index].id);
 }
 
 void ChatTranscript::setOpener(AddressOpener opener)
@@ -481,7 +481,7 @@ std::optional<ChatTranscript::Point> ChatTranscript::pointAt(QPointF position, b
     return Point{index, place.text, place.position};
 }
 
-std::vector<std::optional<ChatPicture::Selected>> ChatTranscript::selectionOf(qsizetype index)
+std::vector<std::optional<ChatPicture::Selected>> ChatTranscript::selectionOf(qsizetype index) const
 {
     std::vector<std::optional<ChatPicture::Selected>> selected;
     if (!m_anchor || !m_focus || *m_anchor == *m_focus)
@@ -510,13 +510,12 @@ QString ChatTranscript::selectedText() const
 {
     if (!m_anchor || !m_focus || *m_anchor == *m_focus)
         return {};
-    auto self = const_cast<ChatTranscript*>(this);
     const Point from = std::min(*m_anchor, *m_focus);
     const Point to = std::max(*m_anchor, *m_focus);
     QStringList parts;
     for (qsizetype index = from.row; index <= to.row; ++index) {
-        const ChatPicture& row = self->picture(index);
-        const auto selected = self->selectionOf(index);
+        const ChatPicture& row = picture(index);
+        const auto selected = selectionOf(index);
         for (std::size_t text = 0; text < selected.size(); ++text)
             if (selected[text])
                 parts << ChatText::shownText(row.texts[text])
@@ -550,7 +549,7 @@ void ChatTranscript::wheelEvent(QWheelEvent* event)
         const ChatPicture& row = picture(index);
         const int box = row.boxAt(QPointF(event->position().x() - sidePadding, y - rowTop(index)));
         if (box >= 0) {
-            std::vector<double>& shifted = offsets(index);
+            std::vector<double>& shifted = m_offsets[m_rows[index].id];
             shifted.resize(row.boxes.size(), 0);
             shifted[std::size_t(box)] = std::clamp(shifted[std::size_t(box)] - dx, 0.0, row.boxes[std::size_t(box)].range());
             update();

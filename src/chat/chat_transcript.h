@@ -124,7 +124,8 @@ private:
 
     double rowWidth() const;
     double estimate(const ChatRow& row) const;
-    const ChatPicture& picture(qsizetype index);
+    // The row laid out at the current width: a cache that reading fills.
+    const ChatPicture& picture(qsizetype index) const;
     void forgetPictures();
     void settle();
     void dropFarPictures(qsizetype first, qsizetype last);
@@ -133,9 +134,10 @@ private:
     double trailHeight() const;
     qsizetype rowAt(double y) const;
     void clampTop();
-    std::vector<double>& offsets(qsizetype index);
+    // How far each of a row's boxes is scrolled sideways.
+    std::vector<double> offsets(qsizetype index) const;
     std::optional<Point> pointAt(QPointF position, bool nearest);
-    std::vector<std::optional<ChatPicture::Selected>> selectionOf(qsizetype index);
+    std::vector<std::optional<ChatPicture::Selected>> selectionOf(qsizetype index) const;
     void follow(const QString& address);
     QList<Target> targets(qsizetype row);
     void moveTarget(bool forward);
@@ -146,7 +148,7 @@ private:
     void paintWorking(QPainter& painter, double top);
 
     QList<ChatRow> m_rows;
-    std::vector<Measure> m_measures;
+    mutable std::vector<Measure> m_measures;
     QSet<QString> m_open;
     QHash<QString, std::vector<double>> m_offsets;
     bool m_working = false;
