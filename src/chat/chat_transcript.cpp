@@ -602,7 +602,12 @@ void ChatTranscript::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (m_selecting) {
-        if (const auto point = pointAt(position, true))
+        // A drag past an edge scrolls on by how far it went past.
+        if (position.y() < 0)
+            setOffset(m_top + position.y());
+        else if (position.y() > height())
+            setOffset(m_top + position.y() - height());
+        if (const auto point = pointAt(QPointF(position.x(), std::clamp(position.y(), 0.0, height() - 1.0)), true))
             m_focus = point;
         update();
         return;

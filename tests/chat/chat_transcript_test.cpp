@@ -151,4 +151,21 @@ TEST_F(ChatTranscriptTest, TextIsSelectedAcrossRowsAndCopied)
     EXPECT_EQ(m_transcript.selectedText(), u"First reply\nsecond line\nMy question"_s);
     QTest::keySequence(&m_transcript, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), u"First reply\nsecond line\nMy question"_s);
+
+    // A drag past the bottom edge scrolls on and selects what comes.
+    QList<ChatRow> rows;
+    for (int index = 0; index < 40; ++index)
+        rows << transcriptRow(QString::number(index), ChatRow::Kind::claude, u"Reply %1"_s.arg(index));
+    m_transcript.setRows(rows);
+    m_transcript.setOffset(0);
+    m_transcript.repaint();
+    QTest::mousePress(&m_transcript, Qt::LeftButton, {}, firstLine(0, 1));
+    for (int step = 0; step < 10; ++step) {
+        const QPoint below(m_transcript.width() - 20, m_transcript.height() + 200);
+        QMouseEvent drag(QEvent::MouseMove, below, m_transcript.mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&m_transcript, &drag);
+    }
+    QTest::mouseRelease(&m_transcript, Qt::LeftButton, {}, QPoint(m_transcript.width() - 20, m_transcript.height() - 1));
+    EXPECT_TRUE(m_transcript.isAtEnd());
+    EXPECT_TRUE(m_transcript.selectedText().endsWith(u"Reply 39"_s)) << m_transcript.selectedText().right(40).toStdString();
 }
