@@ -391,10 +391,7 @@ void ChatTranscript::wheelEvent(QWheelEvent* event)
         std::swap(dx, dy);
     if (const auto hit = dx != 0 ? hitAt(event->position()) : std::nullopt) {
         if (const int box = hit->picture.boxAt(hit->local); box >= 0) {
-            std::vector<double>& shifted = m_offsets[rows()[hit->row].id];
-            shifted.resize(hit->picture.boxes.size(), 0);
-            shifted[std::size_t(box)] =
-                std::clamp(shifted[std::size_t(box)] - dx, 0.0, hit->picture.boxes[std::size_t(box)].range());
+            shiftBoxes(hit->row, -dx, box);
             update();
         }
     }
@@ -622,10 +619,35 @@ void ChatTranscript::keyPressEvent(QKeyEvent* event)
         return setOffset(0);
     case Qt::Key_End:
         return scrollTo(std::nullopt, Anchor::bottom);
+    case Qt::Key_Left:
+        return shiftBoxes(-lineStep);
+    case Qt::Key_Right:
+        return shiftBoxes(lineStep);
     default:
         break;
     }
     KitWidget::keyPressEvent(event);
+}
+
+void ChatTranscript::shiftBoxes(double dx)
+{
+    // The keyboard's sideways scroll: every code block, table and output on
+    // screen moves together, as far as each one goes.
+    const ChatColumn& shown = column();
+    for (qsizetype index = std::max<qsizetype>(0, shown.rowAt(offset()));
+         index < rows().size() && shown.rowTop(index) < offset() + height(); ++index)
+        shiftBoxes(index, dx, std::nullopt);
+    update();
+}
+
+void ChatTranscript::shiftBoxes(qsizetype index, double dx, std::optional<int> only)
+{
+    const ChatPicture& row = picture(index);
+    std::vector<double>& shifted = m_offsets[rows()[index].id];
+    shifted.resize(row.boxes.size(), 0);
+    for (std::size_t box = 0; box < row.boxes.size(); ++box)
+        if (!only || int(box) == *only)
+            shifted[box] = std::clamp(shifted[box] + dx, 0.0, row.boxes[box].range());
 }
 
 void ChatTranscript::focusInEvent(QFocusEvent* event)

@@ -22,7 +22,8 @@
 // while estimates turn into measures above it. Text of replies, messages and
 // tool output can be selected across rows and copied; tool rows open onto
 // their output with a click or, once Tab has reached them, Space or Return;
-// links open through the opener.
+// links open through the opener. Code, tables and output wider than the view
+// scroll sideways with the wheel or the Left and Right keys.
 class ChatTranscript : public KitWidget {
     Q_OBJECT
 
@@ -131,6 +132,10 @@ private:
     const ChatPicture& picture(qsizetype index) const;
     QPointF rowOrigin(qsizetype index) const;
     std::optional<Hit> hitAt(QPointF position) const;
+    // Scrolls the boxes of the rows on screen sideways by `dx`; of one row,
+    // `only` that box when given.
+    void shiftBoxes(double dx);
+    void shiftBoxes(qsizetype index, double dx, std::optional<int> only);
     // How far each of a row's boxes is scrolled sideways.
     std::vector<double> offsets(qsizetype index) const;
     std::optional<Point> pointAt(QPointF position, bool nearest);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,25 @@ TEST_F(ChatTranscriptTest, LinksOpenOnlyWebPagesAndAskForTheAppsOwn)
     m_transcript.setFocus(Qt::TabFocusReason);
     QTest::keyClick(&m_transcript, Qt::Key_Return);
     EXPECT_EQ(m_opened, QStringList{u"tavrin://task/1"_s}) << "once asked, Tab and Return follow it";
+}
+
+TEST_F(ChatTranscriptTest, WideCodeScrollsSidewaysByWheelOrKeys)
+{
+    const QString wide = u"x"_s.repeated(400) + u"END"_s;
+    m_transcript.setRows({transcriptRow(u"1"_s, ChatRow::Kind::claude, u"```\n"_s + wide + u"\n```"_s)});
+    m_transcript.repaint();
+    const QImage before = m_transcript.grab().toImage();
+    QTest::keyClick(&m_transcript, Qt::Key_Right);
+    const QImage keyed = m_transcript.grab().toImage();
+    EXPECT_NE(keyed, before) << "Right moved the code";
+    QTest::keyClick(&m_transcript, Qt::Key_Left);
+    EXPECT_EQ(m_transcript.grab().toImage(), before) << "and Left moved it back";
+
+    const QPoint over = m_transcript.rowRect(0).center().toPoint();
+    QWheelEvent wheel(over, m_transcript.mapToGlobal(over), {}, QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_transcript, &wheel);
+    EXPECT_EQ(m_transcript.grab().toImage(), keyed) << "a wheel turned sideways over the box moves it as far";
 }
 
 TEST_F(ChatTranscriptTest, TextIsSelectedAcrossRowsAndCopied)
