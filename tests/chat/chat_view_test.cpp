@@ -115,6 +115,19 @@ TEST_F(ChatViewTest, ANewReplyIsShownFromItsStartAndOtherRowsShowTheEnd)
     })) << "the reply's first line sits at the top";
 }
 
+TEST_F(ChatViewTest, ASessionThatLetsItsOldestEventsGoShowsTheRest)
+{
+    QByteArray replies;
+    for (int index = 0; index < HeadlessSession::eventLimit + 100; ++index)
+        replies += ChatStream::text("\"reply " + QByteArray::number(index) + "\"");
+    reply(1, viewInit + replies + ChatStream::result());
+    const auto chat = view();
+    start(u"Talk"_s);
+    ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::idle; }));
+    EXPECT_EQ(chat->transcript().rows(), ChatRows::of(chat->session()->events));
+    EXPECT_EQ(chat->transcript().rows().last().text, u"reply %1"_s.arg(HeadlessSession::eventLimit + 99));
+}
+
 TEST_F(ChatViewTest, TheViewFollowsWhicheverSessionIsShown)
 {
     // A saved conversation of the checkout, with a broken line among its own.
