@@ -119,26 +119,34 @@ TEST(StackCardViewTest, GroupsListTheirFirstRowsAndCountTheRest)
     EXPECT_EQ(labelTexts(*groupNamed(grid, u"Blocked"_s), u"moreLine"_s),
               QStringList{u"and 2 more — open the project for the rest."_s});
     EXPECT_EQ(labelTexts(*groupNamed(grid, u"Ready, one at a time"_s), u"packageName"_s).size(), 4);
-    // Only a PyPI package is ready with the batch: no npm line, no group.
-    EXPECT_FALSE(groupNamed(grid, u"Ready to upgrade"_s));
+    // A PyPI package ready with the batch has its own line, though there is
+    // no npm line to run.
+    QWidget* ready = groupNamed(grid, u"Ready to upgrade"_s);
+    ASSERT_TRUE(ready);
+    const QList<CommandBlock*> lines = ready->findChildren<CommandBlock*>();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first()->text(), u"pip install py==2.0.0"_s);
 
     StackProjectCardView single(card, {.single = true});
     EXPECT_EQ(labelTexts(*groupNamed(single, u"Blocked"_s), u"packageName"_s).size(), 5);
     EXPECT_TRUE(labelTexts(*groupNamed(single, u"Blocked"_s), u"moreLine"_s).isEmpty());
 }
 
-TEST(StackCardViewTest, TheReadyGroupRunsOneNpmLineInTheRepository)
+TEST(StackCardViewTest, TheReadyGroupRunsOneNpmLineInTheRepositoryAndListsOtherRegistriesOwnLines)
 {
     QStringList typed;
-    StackProjectCardView view(stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear)}),
+    StackProjectCardView view(stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear),
+                                           cardOf(u"c"_s, UpgradeState::clear, u"cargo"_s)}),
                               {.openInTerminal = [&typed](const QString& path, const QString& command) {
                                   typed << path << command;
                               }});
     QWidget* ready = groupNamed(view, u"Ready to upgrade"_s);
     ASSERT_TRUE(ready);
-    auto* block = ready->findChild<CommandBlock*>();
-    ASSERT_TRUE(block);
+    const QList<CommandBlock*> blocks = ready->findChildren<CommandBlock*>();
+    ASSERT_EQ(blocks.size(), 2);
+    CommandBlock* block = blocks.first();
     EXPECT_EQ(block->text(), u"npm install a@2.0.0 b@2.0.0"_s);
+    EXPECT_EQ(blocks.last()->text(), u"cargo update -p c --precise 2.0.0"_s);
     ASSERT_TRUE(block->terminalButton());
     Q_EMIT block->terminalButton()->clicked();
     EXPECT_EQ(typed, (QStringList{u"acme/web"_s, u"npm install a@2.0.0 b@2.0.0"_s}));
