@@ -176,8 +176,8 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
     } groups[] = {
         {u"Ready to upgrade"_s, split.ready.size(), batch, &otherReady, readyRow, true,
          u"Checked together — no two of these conflict once both move."_s},
-        {u"Ready, one at a time"_s, split.readySeparately.size(), std::nullopt, &split.readySeparately, readyRow,
-         true, u"Clear on their own, but they conflict with the batch above."_s},
+        {u"Ready, one at a time"_s, split.readySeparately.size(), std::nullopt, &split.readySeparately, readyRow, true,
+         u"Clear on their own, but they conflict with the batch above."_s},
         {u"Blocked"_s, split.blocked.size(), std::nullopt, &split.blocked, verdictRow, false, QString()},
         {u"Needs a manual check"_s, split.needsCheck.size(), std::nullopt, &split.needsCheck, verdictRow, false,
          QString()},
@@ -194,9 +194,9 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
         for (qsizetype i = 0; i < shown; ++i)
             content->addWidget(each.row(each.cards->at(i), group));
         if (each.cards->size() > shown) {
-            StyledLabel* more = paperText(
-                u"and %1 more — open the project for the rest."_s.arg(each.cards->size() - shown), GSFont::small, 0.5,
-                group);
+            StyledLabel* more =
+                paperText(u"and %1 more — open the project for the rest."_s.arg(each.cards->size() - shown),
+                          GSFont::small, 0.5, group);
             more->setObjectName(u"moreLine"_s);
             content->addWidget(more);
         }
@@ -217,6 +217,7 @@ int StackCardGroups::rowLimit(Reach reach, bool readyGroup)
 QString StackCardGroups::prerequisite(const CardPackage& card)
 {
     const UpgradeStep& first = card.plan.first();
-    const QString then = card.plan.size() < 3 ? card.name + u"."_s : QString::number(card.plan.size() - 1) + u" more."_s;
+    const QString then =
+        card.plan.size() < 3 ? card.name + u"."_s : QString::number(card.plan.size() - 1) + u" more."_s;
     return u"Move "_s + first.name + u" to "_s + first.to + u" first, then "_s + then;
 }

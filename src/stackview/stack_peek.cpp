@@ -138,9 +138,8 @@ std::optional<StackCard> StackPeek::cardFor(Project& project, const ModelContext
     if (cards.isEmpty())
         return std::nullopt;
     const NameOrder order;
-    return *std::ranges::min_element(cards, [&order](const StackCard& a, const StackCard& b) {
-        return order(a.name, b.name);
-    });
+    return *std::ranges::min_element(
+        cards, [&order](const StackCard& a, const StackCard& b) { return order(a.name, b.name); });
 }
 
 void StackPeek::rebuild()

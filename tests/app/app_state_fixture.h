@@ -82,8 +82,8 @@ protected:
     static std::unique_ptr<ModelContext> openBench()
     {
         // The stack caches too, as the app holds them beside the bench.
-        auto context = ModelContext::open(
-            {StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema() + cacheSchema()}});
+        auto context =
+            ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema() + cacheSchema()}});
         return context ? std::move(*context) : nullptr;
     }
 

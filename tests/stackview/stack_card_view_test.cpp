@@ -1,7 +1,7 @@
 #include "model/category.h"
 #include "model/project.h"
-#include "stack/copy_button.h"
 #include "stack/command_block.h"
+#include "stack/copy_button.h"
 #include "stack/verdict_pill.h"
 #include "stackview/stack_card_groups.h"
 #include "stackview/stack_project_card_view.h"
@@ -39,7 +39,10 @@ CardPackage cardOf(const QString& name, std::optional<UpgradeState> state, const
 
 StackCard stackCardOf(QList<CardPackage> packages, std::optional<QString> repo = u"github:acme/web"_s)
 {
-    StackCard card{.id = u"1"_s, .name = u"Web"_s, .projectName = u"web"_s, .repo = std::move(repo),
+    StackCard card{.id = u"1"_s,
+                   .name = u"Web"_s,
+                   .projectName = u"web"_s,
+                   .repo = std::move(repo),
                    .packages = std::move(packages)};
     for (const CardPackage& package : card.packages) {
         if (package.registry != u"runtime"_s && !card.registries.contains(package.registry))
@@ -135,11 +138,10 @@ TEST(StackCardViewTest, GroupsListTheirFirstRowsAndCountTheRest)
 TEST(StackCardViewTest, TheReadyGroupRunsOneNpmLineInTheRepositoryAndListsOtherRegistriesOwnLines)
 {
     QStringList typed;
-    StackProjectCardView view(stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear),
-                                           cardOf(u"c"_s, UpgradeState::clear, u"cargo"_s)}),
-                              {.openInTerminal = [&typed](const QString& path, const QString& command) {
-                                  typed << path << command;
-                              }});
+    StackProjectCardView view(
+        stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear),
+                     cardOf(u"c"_s, UpgradeState::clear, u"cargo"_s)}),
+        {.openInTerminal = [&typed](const QString& path, const QString& command) { typed << path << command; }});
     QWidget* ready = groupNamed(view, u"Ready to upgrade"_s);
     ASSERT_TRUE(ready);
     const QList<CommandBlock*> blocks = ready->findChildren<CommandBlock*>();
@@ -305,8 +307,9 @@ TEST(StackCardScreensTest, RendersCardsAndAPlan)
 
     StackGround planGround;
     planGround.resize(520, 260);
-    planGround.add(new UpgradePlanView(reactDom.plan + QList{UpgradeStep{u"@types/react"_s, std::nullopt, u"18.2.7"_s, {}}},
-                                       u"npm"_s, UpgradePlanView::Commands::shown));
+    planGround.add(
+        new UpgradePlanView(reactDom.plan + QList{UpgradeStep{u"@types/react"_s, std::nullopt, u"18.2.7"_s, {}}},
+                            u"npm"_s, UpgradePlanView::Commands::shown));
     planGround.show();
     renderScreens(planGround, u"stack"_s, u"upgrade-plan"_s);
 }
