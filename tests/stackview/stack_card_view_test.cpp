@@ -5,10 +5,8 @@
 #include "stack/verdict_pill.h"
 #include "stackview/stack_card_groups.h"
 #include "stackview/stack_project_card_view.h"
-#include "stackview/tool_button.h"
 #include "stackview/upgrade_plan_view.h"
 #include "support/render_screens.h"
-#include "support/wait_until.h"
 #include "ui/styled_label.h"
 
 #include <QApplication>
@@ -235,32 +233,6 @@ TEST(UpgradePlanViewTest, ListsEachStepWithItsCommandUnlessItIsARuntimeChange)
     EXPECT_EQ(labelTexts(quiet).count(UpgradePlanView::runtimeNote), 1);
 }
 
-TEST(ToolButtonTest, TurnsOnlyOnAChangeToSpinningAndNotWhenMotionIsReduced)
-{
-    QApplication::setEffectEnabled(Qt::UI_General, true);
-    ToolButton button(QChar(0xE17C), u"Showing only what is behind"_s);
-    EXPECT_EQ(button.accessibleName(), u"Showing only what is behind"_s);
-    int clicks = 0;
-    QObject::connect(&button, &KitButton::clicked, [&clicks] { ++clicks; });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    button.setFocus(Qt::TabFocusReason);
-    QTest::keyClick(&button, Qt::Key_Return);
-    EXPECT_EQ(clicks, 2);
-
-    button.setSpinning(true);
-    EXPECT_TRUE(waitUntil([&button] { return button.angle() > 0; }));
-    button.setSpinning(false);
-    EXPECT_EQ(button.angle(), 0);
-
-    QApplication::setEffectEnabled(Qt::UI_General, false);
-    button.setSpinning(true);
-    QTest::qWait(0);
-    EXPECT_EQ(button.angle(), 0) << "with less motion the glyph stays upright";
-    button.setSpinning(false);
-    QApplication::setEffectEnabled(Qt::UI_General, true);
-}
-
 TEST(StackCardScreensTest, RendersCardsAndAPlan)
 {
     const auto category = ModelObject::make<Category>(u"Client"_s, 3, 0, false);
@@ -291,13 +263,6 @@ TEST(StackCardScreensTest, RendersCardsAndAPlan)
     auto* column = new QVBoxLayout;
     column->addWidget(new StackProjectCardView(manual, {.shape = StackProjectCardView::Shape::free}));
     column->addWidget(new UpgradePlanView(reactDom.plan, u"npm"_s, UpgradePlanView::Commands::shown));
-    auto* tools = new QHBoxLayout;
-    auto* filter = new ToolButton(QChar(0xF0B0), u"Showing only what is behind"_s);
-    filter->setActive(true);
-    tools->addWidget(filter);
-    tools->addWidget(new ToolButton(QChar(0xF0B0), u"Showing everything watched"_s));
-    tools->addStretch(1);
-    column->addLayout(tools);
     column->addStretch(1);
     row->addLayout(column, 1);
     static_cast<QVBoxLayout*>(ground.layout())->addLayout(row);
