@@ -61,14 +61,22 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
             .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
 }
 
-// A command from the peek's card goes to a new terminal in the repository's
-// checkout, typed but not run; the code section's opening closes the peek.
+// The peek's card opens in the stack's Projects tab, and a command from it
+// goes to a new terminal in the repository's checkout, typed but not run;
+// either section's opening closes the peek.
 StackPeek::Parts stackPeekParts(AppState& state)
 {
-    return {.openInTerminal = [&state](const QString& remotePath, const QString& command) {
-        state.setCodeRequest(AppState::CodeRequest{.remotePath = remotePath, .terminalCommand = command});
-        state.openSection(BenchSection::code);
-    }};
+    return {.open =
+                [&state](const StackCard& card) {
+                    state.openSection(BenchSection::dashboard);
+                    state.setTavrinTab(TavrinTab::projects);
+                    state.setProjectCardRequest(card.projectName);
+                },
+            .openInTerminal =
+                [&state](const QString& remotePath, const QString& command) {
+                    state.setCodeRequest(AppState::CodeRequest{.remotePath = remotePath, .terminalCommand = command});
+                    state.openSection(BenchSection::code);
+                }};
 }
 
 // The delete dialogs' frames carry the open repository's name.

@@ -50,7 +50,8 @@ QString BriefText::quoted(const QString& text, qsizetype limit)
 std::optional<QString> BriefText::address(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.size() > addressLimit || std::ranges::any_of(trimmed, [](QChar c) { return isDropped(c) || c.isSpace(); }))
+    if (trimmed.size() > addressLimit ||
+        std::ranges::any_of(trimmed, [](QChar c) { return isDropped(c) || c.isSpace(); }))
         return std::nullopt;
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty() || !url.userInfo().isEmpty())

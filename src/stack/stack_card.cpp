@@ -48,8 +48,8 @@ std::optional<StackCard> StackCard::build(const TavrinProjectRef& ref, const QLi
     if (own.isEmpty())
         return std::nullopt;
 
-    StackCard card{.id = uuidText(ref.id()), .name = name, .projectName = name, .repo = ref.repo(),
-                   .isScanned = ref.isScanned()};
+    StackCard card{
+        .id = uuidText(ref.id()), .name = name, .projectName = name, .repo = ref.repo(), .isScanned = ref.isScanned()};
     LockfileInfo info = lockfileInfo(card.repo, lockfiles);
     card.lockfiles = std::move(info.lockfiles);
     card.missingLockfileFor = std::move(info.missing);
@@ -104,8 +104,8 @@ StackCard::LockfileInfo StackCard::lockfileInfo(const std::optional<QString>& re
 
 QStringList StackCard::trackedRegistries(const QStringList& registries)
 {
-    static const QStringList order{u"npm"_s,      u"pypi"_s, u"packagist"_s, u"cargo"_s,     u"rubygems"_s,
-                                   u"nuget"_s,    u"go"_s,   u"wordpress"_s, runtimeRegistry};
+    static const QStringList order{u"npm"_s,   u"pypi"_s, u"packagist"_s, u"cargo"_s,     u"rubygems"_s,
+                                   u"nuget"_s, u"go"_s,   u"wordpress"_s, runtimeRegistry};
     QStringList tracked;
     for (const QString& registry : order) {
         if (registry != runtimeRegistry && registries.contains(registry) &&

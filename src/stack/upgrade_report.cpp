@@ -17,14 +17,13 @@ std::expected<std::optional<UpgradeReport>, StoreError> UpgradeReport::load(cons
     const auto refs = caches.fetch<TavrinProjectRef>();
     if (!refs)
         return std::unexpected(refs.error());
-    const auto ref = std::ranges::find_if(*refs, [&key](const TavrinProjectRef* candidate) {
-        return candidate->repo() && *candidate->repo() == key;
-    });
+    const auto ref = std::ranges::find_if(
+        *refs, [&key](const TavrinProjectRef* candidate) { return candidate->repo() && *candidate->repo() == key; });
     if (ref == refs->cend())
         return std::nullopt;
     const QString name = (*ref)->name();
-    const auto packages =
-        caches.fetch<TavrinPackage>([&name](const TavrinPackage& package) { return package.projects().contains(name); });
+    const auto packages = caches.fetch<TavrinPackage>(
+        [&name](const TavrinPackage& package) { return package.projects().contains(name); });
     if (!packages)
         return std::unexpected(packages.error());
     if (packages->isEmpty())

@@ -35,8 +35,7 @@ struct UpgradeReport {
     // `key`; none when no project has it or none of its packages is cached.
     // Fails when the caches cannot be read, so that a failed read is never
     // taken for a repository with nothing to upgrade.
-    static std::expected<std::optional<UpgradeReport>, StoreError> load(const QString& key,
-                                                                        const ModelContext& caches);
+    static std::expected<std::optional<UpgradeReport>, StoreError> load(const QString& key, const ModelContext& caches);
 
     // "Upgrade kit to 2.0.0", "Upgrade 3 packages together", "Upgrade 2
     // packages together, 1 separately" or "Upgrade 2 packages, one at a time".

@@ -97,8 +97,7 @@ NotesRead readNotes(const QList<CardPackage>& cards, const QList<TavrinBriefing*
 } // namespace
 
 std::optional<QString> UpgradeReport::brief(const QString& projectName, const QList<CardPackage>& ready,
-                                            const QList<CardPackage>& separate,
-                                            const QList<TavrinBriefing*>& briefings)
+                                            const QList<CardPackage>& separate, const QList<TavrinBriefing*>& briefings)
 {
     if (ready.isEmpty() && separate.isEmpty())
         return std::nullopt;

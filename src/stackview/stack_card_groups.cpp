@@ -157,39 +157,46 @@ StackCardGroups::StackCardGroups(const UpgradeSplit& split, const std::optional<
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(groupsSpacing);
 
-    if (const auto batch = UpgradeCommand::batchCommand(split.ready, u"npm"_s)) {
-        QVBoxLayout* content = nullptr;
-        QWidget* group = groupBox(u"Ready to upgrade"_s, split.ready.size(), this, content);
-        content->addWidget(new CommandBlock(*batch, {.repo = repo, .openInTerminal = std::move(openInTerminal)}, group));
-        addCaption(content, u"Checked together — no two of these conflict once both move."_s, group);
-        column->addWidget(group);
+    // The npm packages ready together go as one line run in the repository;
+    // ready packages of other registries follow with their own commands.
+    const std::optional<QString> batch = UpgradeCommand::batchCommand(split.ready, u"npm"_s);
+    QList<CardPackage> otherReady;
+    for (const CardPackage& card : split.ready) {
+        if (card.registry != u"npm"_s)
+            otherReady.append(card);
     }
-
     const struct {
         QString title;
+        qsizetype count;
+        std::optional<QString> lead;
         const QList<CardPackage>* cards;
         RowMaker row;
         bool readyGroup;
         QString caption;
     } groups[] = {
-        {u"Ready, one at a time"_s, &split.readySeparately, readyRow, true,
+        {u"Ready to upgrade"_s, split.ready.size(), batch, &otherReady, readyRow, true,
+         u"Checked together — no two of these conflict once both move."_s},
+        {u"Ready, one at a time"_s, split.readySeparately.size(), std::nullopt, &split.readySeparately, readyRow, true,
          u"Clear on their own, but they conflict with the batch above."_s},
-        {u"Blocked"_s, &split.blocked, verdictRow, false, QString()},
-        {u"Needs a manual check"_s, &split.needsCheck, verdictRow, false, QString()},
-        {u"Behind"_s, &split.behind, behindRow, false, QString()},
+        {u"Blocked"_s, split.blocked.size(), std::nullopt, &split.blocked, verdictRow, false, QString()},
+        {u"Needs a manual check"_s, split.needsCheck.size(), std::nullopt, &split.needsCheck, verdictRow, false,
+         QString()},
+        {u"Behind"_s, split.behind.size(), std::nullopt, &split.behind, behindRow, false, QString()},
     };
     for (const auto& each : groups) {
-        if (each.cards->isEmpty())
+        if (!each.lead && each.cards->isEmpty())
             continue;
         QVBoxLayout* content = nullptr;
-        QWidget* group = groupBox(each.title, each.cards->size(), this, content);
+        QWidget* group = groupBox(each.title, each.count, this, content);
+        if (each.lead)
+            content->addWidget(new CommandBlock(*each.lead, {.repo = repo, .openInTerminal = openInTerminal}, group));
         const qsizetype shown = std::min<qsizetype>(each.cards->size(), rowLimit(reach, each.readyGroup));
         for (qsizetype i = 0; i < shown; ++i)
             content->addWidget(each.row(each.cards->at(i), group));
         if (each.cards->size() > shown) {
-            StyledLabel* more = paperText(
-                u"and %1 more — open the project for the rest."_s.arg(each.cards->size() - shown), GSFont::small, 0.5,
-                group);
+            StyledLabel* more =
+                paperText(u"and %1 more — open the project for the rest."_s.arg(each.cards->size() - shown),
+                          GSFont::small, 0.5, group);
             more->setObjectName(u"moreLine"_s);
             content->addWidget(more);
         }
@@ -210,6 +217,7 @@ int StackCardGroups::rowLimit(Reach reach, bool readyGroup)
 QString StackCardGroups::prerequisite(const CardPackage& card)
 {
     const UpgradeStep& first = card.plan.first();
-    const QString then = card.plan.size() < 3 ? card.name + u"."_s : QString::number(card.plan.size() - 1) + u" more."_s;
+    const QString then =
+        card.plan.size() < 3 ? card.name + u"."_s : QString::number(card.plan.size() - 1) + u" more."_s;
     return u"Move "_s + first.name + u" to "_s + first.to + u" first, then "_s + then;
 }

@@ -6,8 +6,9 @@
 
 #include <optional>
 
-// A project card's packages by verdict: the npm batch ready to run together,
-// what is ready one at a time, blocked, needs a manual check or is merely
+// A project card's packages by verdict: the npm batch ready to run together
+// with the ready packages of other registries on their own lines, what is
+// ready one at a time, blocked, needs a manual check or is merely
 // behind. Each group lists its first few packages (twelve when the card stands
 // alone) and says how many more the project holds; a group with nothing in it
 // is left out.

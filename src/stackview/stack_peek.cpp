@@ -138,9 +138,8 @@ std::optional<StackCard> StackPeek::cardFor(Project& project, const ModelContext
     if (cards.isEmpty())
         return std::nullopt;
     const NameOrder order;
-    return *std::ranges::min_element(cards, [&order](const StackCard& a, const StackCard& b) {
-        return order(a.name, b.name);
-    });
+    return *std::ranges::min_element(
+        cards, [&order](const StackCard& a, const StackCard& b) { return order(a.name, b.name); });
 }
 
 void StackPeek::rebuild()
@@ -163,7 +162,14 @@ void StackPeek::rebuild()
         StackProjectCardView::Options options{
             .single = true,
             .shape = StackProjectCardView::Shape::fixed,
-            .onOpen = m_parts.open ? std::function<void()>([this] { m_parts.open(*m_card); }) : nullptr,
+            // Opening may close the peek, and this widget with it: what it
+            // needs is copied first.
+            .onOpen = m_parts.open ? std::function<void()>([this] {
+                const StackCard card = *m_card;
+                const auto open = m_parts.open;
+                open(card);
+            })
+                                   : nullptr,
             .actions = m_parts.actions ? m_parts.actions(*m_card) : QList<QWidget*>{},
             .summary = m_parts.summary ? m_parts.summary(StackProjectCardView::rollup(*m_card, split),
                                                          m_card->hasRepo() ? RepoKnown::yes : RepoKnown::no)

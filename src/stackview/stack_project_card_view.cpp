@@ -32,10 +32,10 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(13, 11, 13, 11);
         row->setSpacing(9);
-        auto* glyph = new StyledLabel(QString(QChar(0xF05A)),
-                                      GSFont{QString::fromLatin1(FontFaces::iconSolid), 11, false, 0, std::nullopt,
-                                             GSFont::TextStyle::caption},
-                                      StyledLabel::fixed(StackColor::sage), this);
+        auto* glyph = new StyledLabel(
+            QString(QChar(0xF05A)),
+            GSFont{QString::fromLatin1(FontFaces::iconSolid), 11, false, 0, std::nullopt, GSFont::TextStyle::caption},
+            StyledLabel::fixed(StackColor::sage), this);
         glyph->setContentsMargins(0, 1, 0, 0);
         row->addWidget(glyph, 0, Qt::AlignTop);
         auto* label =
@@ -76,8 +76,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area(rect());
-        KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area), StackColor::faded(StackColor::paper, 0.7));
-        KitPainting::drawText(painter, area.adjusted(8, 0, -8, 0), m_text, styled(GSFont::label).font(), StackColor::ink);
+        KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area),
+                                 StackColor::faded(StackColor::paper, 0.7));
+        KitPainting::drawText(painter, area.adjusted(8, 0, -8, 0), m_text, styled(GSFont::label).font(),
+                              StackColor::ink);
     }
 
 private:
@@ -93,8 +95,7 @@ StyledLabel* sageChip(const QString& text, QWidget* parent)
 
 StackProjectCardView::StackProjectCardView(const StackCard& card, Options options, QWidget* parent)
     : KitButton(parent), m_card(card), m_options(std::move(options)),
-      m_split(m_card.packages, m_card.hasRepo() ? RepoKnown::yes : RepoKnown::no),
-      m_quiet(isQuiet(m_card, m_split))
+      m_split(m_card.packages, m_card.hasRepo() ? RepoKnown::yes : RepoKnown::no), m_quiet(isQuiet(m_card, m_split))
 {
     setObjectName(u"stackCard"_s);
     setToolTip(u"Click for every package on this project"_s);
@@ -139,7 +140,9 @@ QWidget* StackProjectCardView::makeHeader()
     row->setSpacing(8);
     if (m_card.bench && m_card.bench->category()) {
         const QColor border = m_card.bench->category()->hue().border;
-        row->addWidget(new ColourDot(8, [border](const Look&) { return border; }, header), 0, Qt::AlignVCenter);
+        row->addWidget(new ColourDot(
+                           8, [border](const Look&) { return border; }, header),
+                       0, Qt::AlignVCenter);
     }
     auto* name = new StyledLabel(m_card.name, GSFont::subheading, StyledLabel::fixed(StackColor::paper), header);
     name->setObjectName(u"cardName"_s);

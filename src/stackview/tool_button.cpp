@@ -1,33 +1,33 @@
 #include "stackview/tool_button.h"
 
+#include "stack/icon_font.h"
 #include "stack/stack_color.h"
-#include "ui/icon_font.h"
 
-#include <QApplication>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
+constexpr double toolSide = 34;
 constexpr double toolGlyphSize = 15;
+constexpr int toolTurnMilliseconds = 1400;
+constexpr int toolFrameMilliseconds = 16;
 
 } // namespace
 
-ToolButton::ToolButton(QChar glyph, const QString& help, QWidget* parent) : KitButton(parent), m_glyph(glyph)
+ToolButton::ToolButton(QString glyph, QString help, QWidget* parent) : KitButton(parent), m_glyph(std::move(glyph))
 {
-    setFixedSize(side, side);
-    setCursor(Qt::PointingHandCursor);
     setHelp(help);
-    m_turn.setStartValue(0.0);
-    m_turn.setEndValue(360.0);
-    m_turn.setDuration(turnMilliseconds);
-    m_turn.setLoopCount(-1);
-    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_angle = value.toDouble();
+    setCursor(Qt::PointingHandCursor);
+    m_turn.setInterval(toolFrameMilliseconds);
+    connect(&m_turn, &QTimer::timeout, this, [this] {
+        m_angle = std::fmod(m_angle + 360.0 * toolFrameMilliseconds / toolTurnMilliseconds, 360.0);
         update();
     });
 }
 
-void ToolButton::setGlyph(QChar glyph)
+void ToolButton::setGlyph(const QString& glyph)
 {
     m_glyph = glyph;
     update();
@@ -50,34 +50,35 @@ void ToolButton::setSpinning(bool spinning)
     if (spinning == m_spinning)
         return;
     m_spinning = spinning;
-    if (spinning && !reducesMotion()) {
-        m_turn.start();
-        return;
-    }
-    m_turn.stop();
     m_angle = 0;
+    if (spinning)
+        m_turn.start();
+    else
+        m_turn.stop();
     update();
 }
 
-bool ToolButton::reducesMotion()
+QSize ToolButton::sizeHint() const
 {
-    // The platform theme carries the desktop's "animations" switch here.
-    return !QApplication::isEffectEnabled(Qt::UI_General);
+    const int length = int(std::ceil(toolSide * look().textScale));
+    return {length, length};
 }
 
 void ToolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor disc = m_active       ? StackColor::paper
-                        : isHovering() ? StackColor::sage
-                                       : StackColor::faded(StackColor::teal, 0.5);
+    const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor ground = m_active       ? StackColor::paper
+                          : isHovering() ? StackColor::sage
+                                         : StackColor::faded(StackColor::teal, 0.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(disc);
-    painter.drawEllipse(QRectF(rect()));
-    painter.translate(QRectF(rect()).center());
+    painter.setBrush(ground);
+    painter.drawEllipse(disc);
+    painter.translate(disc.center());
     painter.rotate(m_angle);
-    painter.setFont(iconFontFor(QString(m_glyph), toolGlyphSize));
+    painter.setFont(iconFont(m_glyph, toolGlyphSize * look().textScale));
     painter.setPen(m_active ? StackColor::ink : StackColor::paper);
-    painter.drawText(QRectF(-side / 2.0, -side / 2.0, side, side), Qt::AlignCenter, QString(m_glyph));
+    painter.drawText(QRectF(-disc.width() / 2, -disc.height() / 2, disc.width(), disc.height()), Qt::AlignCenter,
+                     m_glyph);
 }

@@ -2,46 +2,36 @@
 
 #include "ui/kit_button.h"
 
-#include <QVariantAnimation>
+#include <QTimer>
 
-// The round glyph button of the stack screens' headers: one glyph of the
-// regular icon face on a teal disc, cream when on, and turning once every 1.4
-// seconds while work runs, unless the desktop asks for less motion. What `on`
-// and `spinning` reflect is the caller's; the button never changes them.
+// The round glyph button of the stack screens' headers: an icon on a teal
+// disc, cream with a deep glyph while it is on, and a glyph that turns once
+// every 1.4 seconds while work runs. The caller owns what `active` and
+// `spinning` reflect.
 class ToolButton : public KitButton {
     Q_OBJECT
 public:
-    static constexpr int side = 34;
-    static constexpr int turnMilliseconds = 1400;
+    ToolButton(QString glyph, QString help, QWidget* parent = nullptr);
 
-    ToolButton(QChar glyph, const QString& help, QWidget* parent = nullptr);
-
-    void setGlyph(QChar glyph);
-    QChar glyph() const { return m_glyph; }
-    // The tooltip, which also names the button to assistive technology.
+    void setGlyph(const QString& glyph);
     void setHelp(const QString& help);
-    void setActive(bool active);
     bool isActive() const { return m_active; }
-    // Starts or stops the turn; only a change does anything, so a button made
-    // spinning stays upright until told again.
-    void setSpinning(bool spinning);
+    void setActive(bool active);
     bool isSpinning() const { return m_spinning; }
-    // The glyph's rotation in degrees.
+    // A button made spinning stays upright until the value changes.
+    void setSpinning(bool spinning);
     double angle() const { return m_angle; }
 
-    // Whether the desktop turned animations off.
-    static bool reducesMotion();
-
-    QSize sizeHint() const override { return {side, side}; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QChar m_glyph;
+    QString m_glyph;
     bool m_active = false;
     bool m_spinning = false;
     double m_angle = 0;
-    QVariantAnimation m_turn;
+    QTimer m_turn;
 };

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "model/bench_schema.h"
+#include "model/cache_schema.h"
 #include "model/project.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
@@ -80,7 +81,9 @@ protected:
 
     static std::unique_ptr<ModelContext> openBench()
     {
-        auto context = ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema()}});
+        // The stack caches too, as the app holds them beside the bench.
+        auto context =
+            ModelContext::open({StoreConfiguration{QStringLiteral("bench"), QString(), benchSchema() + cacheSchema()}});
         return context ? std::move(*context) : nullptr;
     }
 

@@ -2,6 +2,9 @@
 
 #include "model/task_attachments.h"
 #include "model/task_file.h"
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
 #include "platform/log_ring.h"
 #include "support/case_name.h"
 
@@ -100,6 +103,36 @@ TEST_F(RequestsTest, HandingOverATaskWithABranchBuildsTheBriefAtOnce)
     EXPECT_EQ(state->codeRequest()->handoff, expected);
     EXPECT_EQ(state->benchSection(), BenchSection::code);
     EXPECT_TRUE(logged(u"Handing “Glaze the bowls” to an agent, on feature/glaze in me/tide"_s));
+}
+
+// The batch-upgrade task goes to the agent with the upgrade as the caches
+// know it at that moment, whatever its note said when it was filed.
+TEST_F(RequestsTest, TheBatchUpgradeTaskIsHandedOverWithTheUpgradeBrief)
+{
+    bench->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"tide"_s, u"github:me/tide"_s));
+    auto package = ModelObject::make<TavrinPackage>(QUuid::createUuid(), u"vite"_s);
+    package->setRegistry(u"npm"_s);
+    package->setInstalledVersion(u"5.0.0"_s);
+    package->setLatestVersion(u"6.0.0"_s);
+    package->setProjects({u"tide"_s});
+    bench->insert(package);
+    auto analysis = ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), u"github:me/tide"_s, u"vite"_s);
+    analysis->setStateRaw(u"clear"_s);
+    analysis->setBatchSafe(true);
+    bench->insert(analysis);
+    ProjectTask* task = makeTask(project, u"Upgrade vite to 6.0.0"_s, TaskColumn::todo);
+    task->setNote(u"npm install vite@5.5.0"_s);
+    task->setUpgradeKey(u"tavrin:batch"_s);
+    task->setBranchName(u"upgrade-vite"_s);
+
+    state->startHandover(*project, *task, true, false);
+    ASSERT_TRUE(state->codeRequest() && state->codeRequest()->handoff);
+    const std::optional<QString> work = state->codeRequest()->handoff->work;
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(work->startsWith(u"This is Tavrin's upgrade for Tide Clock, from its last scan of the lockfile. Take "
+                                 "it in steps — first the batch, which Tavrin checked together: `npm install "
+                                 "vite@6.0.0`."_s))
+        << work->toStdString();
 }
 
 struct ColumnCase {

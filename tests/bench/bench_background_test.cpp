@@ -156,9 +156,9 @@ TEST_F(BenchBackgroundTest, AReadThatFailsSaysWhy)
 // follow it, and are left as they are when the read failed.
 TEST_F(BenchBackgroundTest, TheBatchUpgradeTasksFollowEachSuccessfulRead)
 {
-    Project* project = context->insert(ModelObject::make<Project>(
-        QStringLiteral("Web"), nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt,
-        QString()));
+    Project* project =
+        context->insert(ModelObject::make<Project>(QStringLiteral("Web"), nullptr, Stage::building, QString(),
+                                                   QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     project->setFilesUpgrades(true);
     ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("web"), QStringLiteral("R_1"),
                                     Provider::github)

@@ -7,8 +7,11 @@
 #include "model/bench_save.h"
 #include "model/remote_source.h"
 #include "model/task_file.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
 #include "project/new_change_modal.h"
 #include "project/repo_picker_modal.h"
+#include "stackview/stack_peek.h"
 #include "support/stand_in_forges.h"
 #include "support/wait_until.h"
 #include "tasks/attachment_chips.h"
@@ -369,4 +372,35 @@ TEST_F(ModalLayerTest, TabGoesRoundATasksViewInTheOrderItReads)
             wanted.append(order[(start + tab) % order.size()]);
         EXPECT_EQ(stops.join(u' ').toStdString(), wanted.join(u' ').toStdString());
     }
+}
+
+// The stack quick look of the project the code section shows: its card opens
+// in the stack's Projects tab, and the look closes on the way.
+TEST_F(ModalLayerTest, TheStackPeeksCardOpensInTheStacksProjectsTab)
+{
+    Project* shed = addProject(u"Kiln Shed"_s);
+    ModelObject::make<RemoteSource>(u"acme"_s, u"shed"_s, u"R_9"_s, Provider::github)->setProject(shed);
+    context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"shed"_s, u"github:acme/shed"_s));
+    auto package = ModelObject::make<TavrinPackage>(QUuid::createUuid(), u"vite"_s);
+    package->setRegistry(u"npm"_s);
+    package->setInstalledVersion(u"5.0.0"_s);
+    package->setLatestVersion(u"6.0.0"_s);
+    package->setProjects({u"shed"_s});
+    context->insert(package);
+    ASSERT_TRUE(saveBench(*context));
+
+    state().setStackPeekProjectID(shed->id());
+    view->refresh();
+    QCoreApplication::processEvents();
+    auto* peek = qobject_cast<StackPeek*>(view->modalLayer()->modal(ModalSlots::Slot::stackPeek));
+    ASSERT_NE(peek, nullptr);
+    ASSERT_NE(peek->cardView(), nullptr);
+    QTest::mouseClick(peek->cardView(), Qt::LeftButton);
+    EXPECT_EQ(state().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(state().tavrinTab(), TavrinTab::projects);
+    EXPECT_EQ(state().projectCardRequest(), u"shed"_s);
+    EXPECT_EQ(state().stackPeekProjectID(), std::nullopt);
+    view->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::stackPeek), nullptr);
 }

@@ -76,8 +76,8 @@ TEST_F(StackCardTest, ReadsTheRepositorysLockfileRowsByExactKey)
 
 TEST_F(StackCardTest, AProjectTypedByHandHasNoRepositoryFacts)
 {
-    TavrinProjectRef* typed = m_context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Web"_s,
-                                                                                    std::nullopt));
+    TavrinProjectRef* typed =
+        m_context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Web"_s, std::nullopt));
     package(u"kit"_s, u"1.0.0"_s, u"2.0.0"_s);
     lockfile(webKey, u"npm"_s, std::nullopt);
     const auto card = build(*typed);

@@ -23,7 +23,6 @@ public:
     static inline const QString webKey = QStringLiteral("github:acme/web");
 
 protected:
-
     Project* benchProject(const QString& name, bool filesUpgrades = true)
     {
         Project* project = m_context->insert(ModelObject::make<Project>(

@@ -8,8 +8,14 @@ namespace {
 CardPackage reportCard(const QString& name, std::optional<PackageBump> bump, std::optional<UpgradeState> state,
                        const QString& registry = u"npm"_s, bool batchSafe = true)
 {
-    CardPackage card{.name = name, .registry = registry, .from = u"1.0.0"_s, .to = u"2.0.0"_s,
-                     .latestVersion = u"2.0.0"_s, .bump = bump, .state = state, .batchSafe = batchSafe};
+    CardPackage card{.name = name,
+                     .registry = registry,
+                     .from = u"1.0.0"_s,
+                     .to = u"2.0.0"_s,
+                     .latestVersion = u"2.0.0"_s,
+                     .bump = bump,
+                     .state = state,
+                     .batchSafe = batchSafe};
     return card;
 }
 

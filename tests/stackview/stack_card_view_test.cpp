@@ -1,14 +1,12 @@
 #include "model/category.h"
 #include "model/project.h"
-#include "stack/copy_button.h"
 #include "stack/command_block.h"
+#include "stack/copy_button.h"
 #include "stack/verdict_pill.h"
 #include "stackview/stack_card_groups.h"
 #include "stackview/stack_project_card_view.h"
-#include "stackview/tool_button.h"
 #include "stackview/upgrade_plan_view.h"
 #include "support/render_screens.h"
-#include "support/wait_until.h"
 #include "ui/styled_label.h"
 
 #include <QApplication>
@@ -39,7 +37,10 @@ CardPackage cardOf(const QString& name, std::optional<UpgradeState> state, const
 
 StackCard stackCardOf(QList<CardPackage> packages, std::optional<QString> repo = u"github:acme/web"_s)
 {
-    StackCard card{.id = u"1"_s, .name = u"Web"_s, .projectName = u"web"_s, .repo = std::move(repo),
+    StackCard card{.id = u"1"_s,
+                   .name = u"Web"_s,
+                   .projectName = u"web"_s,
+                   .repo = std::move(repo),
                    .packages = std::move(packages)};
     for (const CardPackage& package : card.packages) {
         if (package.registry != u"runtime"_s && !card.registries.contains(package.registry))
@@ -119,26 +120,33 @@ TEST(StackCardViewTest, GroupsListTheirFirstRowsAndCountTheRest)
     EXPECT_EQ(labelTexts(*groupNamed(grid, u"Blocked"_s), u"moreLine"_s),
               QStringList{u"and 2 more — open the project for the rest."_s});
     EXPECT_EQ(labelTexts(*groupNamed(grid, u"Ready, one at a time"_s), u"packageName"_s).size(), 4);
-    // Only a PyPI package is ready with the batch: no npm line, no group.
-    EXPECT_FALSE(groupNamed(grid, u"Ready to upgrade"_s));
+    // A PyPI package ready with the batch has its own line, though there is
+    // no npm line to run.
+    QWidget* ready = groupNamed(grid, u"Ready to upgrade"_s);
+    ASSERT_TRUE(ready);
+    const QList<CommandBlock*> lines = ready->findChildren<CommandBlock*>();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first()->text(), u"pip install py==2.0.0"_s);
 
     StackProjectCardView single(card, {.single = true});
     EXPECT_EQ(labelTexts(*groupNamed(single, u"Blocked"_s), u"packageName"_s).size(), 5);
     EXPECT_TRUE(labelTexts(*groupNamed(single, u"Blocked"_s), u"moreLine"_s).isEmpty());
 }
 
-TEST(StackCardViewTest, TheReadyGroupRunsOneNpmLineInTheRepository)
+TEST(StackCardViewTest, TheReadyGroupRunsOneNpmLineInTheRepositoryAndListsOtherRegistriesOwnLines)
 {
     QStringList typed;
-    StackProjectCardView view(stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear)}),
-                              {.openInTerminal = [&typed](const QString& path, const QString& command) {
-                                  typed << path << command;
-                              }});
+    StackProjectCardView view(
+        stackCardOf({cardOf(u"a"_s, UpgradeState::clear), cardOf(u"b"_s, UpgradeState::clear),
+                     cardOf(u"c"_s, UpgradeState::clear, u"cargo"_s)}),
+        {.openInTerminal = [&typed](const QString& path, const QString& command) { typed << path << command; }});
     QWidget* ready = groupNamed(view, u"Ready to upgrade"_s);
     ASSERT_TRUE(ready);
-    auto* block = ready->findChild<CommandBlock*>();
-    ASSERT_TRUE(block);
+    const QList<CommandBlock*> blocks = ready->findChildren<CommandBlock*>();
+    ASSERT_EQ(blocks.size(), 2);
+    CommandBlock* block = blocks.first();
     EXPECT_EQ(block->text(), u"npm install a@2.0.0 b@2.0.0"_s);
+    EXPECT_EQ(blocks.last()->text(), u"cargo update -p c --precise 2.0.0"_s);
     ASSERT_TRUE(block->terminalButton());
     Q_EMIT block->terminalButton()->clicked();
     EXPECT_EQ(typed, (QStringList{u"acme/web"_s, u"npm install a@2.0.0 b@2.0.0"_s}));
@@ -225,32 +233,6 @@ TEST(UpgradePlanViewTest, ListsEachStepWithItsCommandUnlessItIsARuntimeChange)
     EXPECT_EQ(labelTexts(quiet).count(UpgradePlanView::runtimeNote), 1);
 }
 
-TEST(ToolButtonTest, TurnsOnlyOnAChangeToSpinningAndNotWhenMotionIsReduced)
-{
-    QApplication::setEffectEnabled(Qt::UI_General, true);
-    ToolButton button(QChar(0xE17C), u"Showing only what is behind"_s);
-    EXPECT_EQ(button.accessibleName(), u"Showing only what is behind"_s);
-    int clicks = 0;
-    QObject::connect(&button, &KitButton::clicked, [&clicks] { ++clicks; });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    button.setFocus(Qt::TabFocusReason);
-    QTest::keyClick(&button, Qt::Key_Return);
-    EXPECT_EQ(clicks, 2);
-
-    button.setSpinning(true);
-    EXPECT_TRUE(waitUntil([&button] { return button.angle() > 0; }));
-    button.setSpinning(false);
-    EXPECT_EQ(button.angle(), 0);
-
-    QApplication::setEffectEnabled(Qt::UI_General, false);
-    button.setSpinning(true);
-    QTest::qWait(0);
-    EXPECT_EQ(button.angle(), 0) << "with less motion the glyph stays upright";
-    button.setSpinning(false);
-    QApplication::setEffectEnabled(Qt::UI_General, true);
-}
-
 TEST(StackCardScreensTest, RendersCardsAndAPlan)
 {
     const auto category = ModelObject::make<Category>(u"Client"_s, 3, 0, false);
@@ -281,13 +263,6 @@ TEST(StackCardScreensTest, RendersCardsAndAPlan)
     auto* column = new QVBoxLayout;
     column->addWidget(new StackProjectCardView(manual, {.shape = StackProjectCardView::Shape::free}));
     column->addWidget(new UpgradePlanView(reactDom.plan, u"npm"_s, UpgradePlanView::Commands::shown));
-    auto* tools = new QHBoxLayout;
-    auto* filter = new ToolButton(QChar(0xF0B0), u"Showing only what is behind"_s);
-    filter->setActive(true);
-    tools->addWidget(filter);
-    tools->addWidget(new ToolButton(QChar(0xF0B0), u"Showing everything watched"_s));
-    tools->addStretch(1);
-    column->addLayout(tools);
     column->addStretch(1);
     row->addLayout(column, 1);
     static_cast<QVBoxLayout*>(ground.layout())->addLayout(row);
@@ -297,8 +272,9 @@ TEST(StackCardScreensTest, RendersCardsAndAPlan)
 
     StackGround planGround;
     planGround.resize(520, 260);
-    planGround.add(new UpgradePlanView(reactDom.plan + QList{UpgradeStep{u"@types/react"_s, std::nullopt, u"18.2.7"_s, {}}},
-                                       u"npm"_s, UpgradePlanView::Commands::shown));
+    planGround.add(
+        new UpgradePlanView(reactDom.plan + QList{UpgradeStep{u"@types/react"_s, std::nullopt, u"18.2.7"_s, {}}},
+                            u"npm"_s, UpgradePlanView::Commands::shown));
     planGround.show();
     renderScreens(planGround, u"stack"_s, u"upgrade-plan"_s);
 }

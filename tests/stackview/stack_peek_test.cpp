@@ -16,6 +16,7 @@
 #include "ui/styled_label.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +124,25 @@ TEST_F(StackPeekTest, EscapeTheBackdropAndTheBadgeCloseItButTheCardDoesNot)
     copy->setFocus(Qt::TabFocusReason);
     QTest::keyClick(copy, Qt::Key_Escape);
     EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+}
+
+TEST_F(StackPeekTest, OpeningTheCardMayCloseThePeekOnTheWay)
+{
+    track(u"web"_s, u"github:acme/web"_s);
+    QPointer<StackPeek> peek;
+    QString opened;
+    peek = new StackPeek(state, *context, *project,
+                         {.open =
+                              [&](const StackCard& card) {
+                                  delete peek.data();
+                                  opened = card.projectName;
+                              }},
+                         &host);
+    host.show();
+    peek->show();
+    QTest::mouseClick(peek->cardView(), Qt::LeftButton);
+    EXPECT_TRUE(peek.isNull());
+    EXPECT_EQ(opened, u"web"_s);
 }
 
 TEST_F(StackPeekTest, TabGoesRoundThePeeksOwnControls)

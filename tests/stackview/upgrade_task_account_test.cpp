@@ -21,9 +21,10 @@ protected:
         SignedInAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        context = std::move(*ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
-        project = context->insert(ModelObject::make<Project>(u"Storefront"_s, nullptr, Stage::building, QString(),
-                                                             now, std::nullopt, QString()));
+        context =
+            std::move(*ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
+        project = context->insert(ModelObject::make<Project>(u"Storefront"_s, nullptr, Stage::building, QString(), now,
+                                                             std::nullopt, QString()));
         project->setFilesUpgrades(true);
         ModelObject::make<RemoteSource>(u"acme"_s, u"web"_s, u"R_1"_s, Provider::github)->setProject(project);
         ASSERT_TRUE(context->save());
@@ -34,13 +35,17 @@ protected:
 
     void addReady(const QString& name, const QString& from, const QString& latest)
     {
-        ASSERT_TRUE(standIn->insertRows(
-            userID, "tavrin_packages",
-            {QJsonObject{{u"package_name"_s, name}, {u"registry"_s, u"npm"_s}, {u"latest_version"_s, latest},
-                         {u"installed_version"_s, from}, {u"projects"_s, QJsonArray{u"web"_s}}}}));
+        ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages",
+                                        {QJsonObject{{u"package_name"_s, name},
+                                                     {u"registry"_s, u"npm"_s},
+                                                     {u"latest_version"_s, latest},
+                                                     {u"installed_version"_s, from},
+                                                     {u"projects"_s, QJsonArray{u"web"_s}}}}));
         ASSERT_TRUE(standIn->insertRows(userID, "tavrin_analyses",
-                                        {QJsonObject{{u"repo"_s, u"github:acme/web"_s}, {u"package_name"_s, name},
-                                                     {u"state"_s, u"clear"_s}, {u"target_version"_s, latest},
+                                        {QJsonObject{{u"repo"_s, u"github:acme/web"_s},
+                                                     {u"package_name"_s, name},
+                                                     {u"state"_s, u"clear"_s},
+                                                     {u"target_version"_s, latest},
                                                      {u"batch_safe"_s, true}}}));
     }
 

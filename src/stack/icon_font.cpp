@@ -1,11 +1,11 @@
-#include "ui/icon_font.h"
+#include "stack/icon_font.h"
 
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
 #include <QFontMetricsF>
 
-QFont iconFontFor(QStringView glyph, double size)
+QFont iconFont(const QString& glyph, double size)
 {
     const QFont regular = GSFont::platformFont(QString::fromLatin1(FontFaces::iconRegular), size);
     if (glyph.isEmpty() || QFontMetricsF(regular).inFontUcs4(glyph.toUcs4().first()))
