@@ -78,6 +78,13 @@ HTTPResponse undo(AgentAPI& api, const AgentAPI::Call& call)
     return api.undo(call.client);
 }
 
+HTTPResponse handIn(AgentAPI& api, const AgentAPI::Call& call)
+{
+    if (!api.handIn)
+        return HTTPResponse::error(u"This bench takes no hand-ins. Tell the person the work is on its branch."_s, 503);
+    return api.handIn(call);
+}
+
 // Tested in this order; the first route whose method and path match answers.
 // The routes of subsystems that are not part of the bench yet are absent, so
 // their requests get the no-route reply.
@@ -106,6 +113,7 @@ constexpr auto routes = std::to_array<Route>({
     {"POST"_L1, "time/delete"_L1, AgentRoutes::deleteTime},
     {"POST"_L1, "undo"_L1, undo},
     {"GET"_L1, "changes"_L1, AgentRoutes::listChanges},
+    {"POST"_L1, "handins"_L1, handIn},
 });
 
 // The paths whose POST creates something and so counts against the write limit.

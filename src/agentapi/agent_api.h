@@ -77,6 +77,9 @@ public:
     std::function<QHash<QString, ProjectRollup>()> rollups;
     // The kept project list; without one, every request builds it afresh.
     ProjectListCache* projectList = nullptr;
+    // Takes an agent's finished work back for review; without it the route
+    // answers that hand-ins are not taken here.
+    std::function<HTTPResponse(const Call& call)> handIn;
 
     HTTPResponse handle(const HTTPRequest& request);
 

@@ -6,6 +6,7 @@
 #include "agents/branch_naming.h"
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
+#include "app/agent_hand_in.h"
 #include "app/agent_handoff.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
@@ -22,6 +23,7 @@
 #include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
+#include "code/workspace/handoff_store.h"
 #include "loose/loose_file_windows.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
@@ -84,12 +86,13 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         // Every request the server accepts counts as the agent's contact, whatever the router answers;
         // only a read leaves the settings file alone.
         apiServer_ = std::make_unique<LocalAPIServer>(
-            [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
-                                                                   .clock = clock_.get(),
-                                                                   .changes = &wide_->agentChanges(),
-                                                                   .rollups = [context = context_.get()] {
-                                                                       return projectRollups(*context);
-                                                                   }})](const HTTPRequest& request) {
+            [wide = wide_.get(),
+             route = AgentAPI::requestHandler(
+                 {.context = context_.get(),
+                  .clock = clock_.get(),
+                  .changes = &wide_->agentChanges(),
+                  .rollups = [context = context_.get()] { return projectRollups(*context); },
+                  .handIn = [this](const AgentAPI::Call& call) { return handIn(call); }})](const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
                                                                             ? AppWide::AgentRequest::read
                                                                             : AppWide::AgentRequest::change);
@@ -159,6 +162,14 @@ void TavrinApp::installAgents()
             [](const QString& title, const QString& body, const QString& checkout) {
                 Notifier::shared().post(title, body, NotificationDestination::toCheckout(checkout));
             });
+}
+
+HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
+{
+    return AgentHandIn::handle(call.request.body, call.client,
+                               {.context = context_.get(),
+                                .forges = wide_->forges(),
+                                .handoffs = HandoffStore::of(wide_->defaults()).handoffs()});
 }
 
 AppState& TavrinApp::stateShowing(const QString& checkout)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agentapi/agent_api.h"
 #include "app/menu_commands.h"
 
 #include <QObject>
@@ -102,6 +103,7 @@ private:
     void showBench();
     // The window showing the checkout, else the one in front, brought forward.
     AppState& stateShowing(const QString& checkout);
+    HTTPResponse handIn(const AgentAPI::Call& call);
     // The service watch follows the watched platforms cached in the store;
     // outside the test host, clicked notifications open in the bench windows.
     void installServiceWatch();
