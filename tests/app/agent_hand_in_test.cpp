@@ -198,6 +198,43 @@ TEST_F(AgentHandInTest, AHandInPushesMovesTheTaskToReviewAndTellsTheChange)
               git.git(u"clone"_s, {u"rev-parse"_s, u"HEAD"_s}));
 }
 
+TEST_F(AgentHandInTest, ASummaryTheForgeWouldNotTakeIsSaidAndTheTaskStillMoves)
+{
+    ASSERT_EQ(handIn({{"branch"_L1, u"feature/1"_s}, {"summary"_L1, u"  Fixed the thing.\n"_s}}).status, 202);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(notices[0].title, u"Ready for review: Fix the thing"_s);
+    EXPECT_TRUE(notices[0].body.startsWith(u"Claude Code handed in #1 on feature/1. Its summary wasn't saved: "_s))
+        << notices[0].body.toStdString();
+    EXPECT_EQ(task->column(), TaskColumn::review);
+    // The description sent is the trimmed summary, then who did the work.
+    const QList<QString> updates = forges->github.documentsNaming(u"updatePullRequest"_s);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_TRUE(updates[0].contains(u"Fixed the thing.\\n\\nWork on"_s)) << updates[0].toStdString();
+}
+
+TEST_F(AgentHandInTest, AChangeOpenedButNotYetReadIsToldAsAFailure)
+{
+    git.git(u"clone"_s, {u"switch"_s, u"--quiet"_s, u"-c"_s, u"feature/7"_s});
+    git.write(u"clone/seven.c"_s, "seven\n");
+    git.commit(u"clone"_s);
+    handoffs.insert(git.path(u"clone"_s), record(u"feature/7"_s));
+    forges->github.answerOperation(
+        u"createPullRequest"_s,
+        R"({"data": {"createPullRequest": {"pullRequest": {"number": 7, "id": "PR_7", "headRefOid": "abc"}}}})");
+    ASSERT_EQ(handIn({{"branch"_L1, u"feature/7"_s}}).status, 202);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(notices[0].title, u"Claude Code's hand-in didn't go through"_s);
+    EXPECT_EQ(notices[0].body, u"Fix the thing: the pull request was opened but hasn't been read in yet. It will show "
+                               u"on the next read."_s);
+    const QList<QString> opened = forges->github.documentsNaming(u"createPullRequest"_s);
+    ASSERT_EQ(opened.size(), 1);
+    // Opened ready for review, onto the repository's default branch.
+    EXPECT_TRUE(opened[0].contains(u"draft: false"_s));
+    EXPECT_TRUE(opened[0].contains(u"baseRefName: \"main\""_s));
+    EXPECT_TRUE(AgentHandoff::openingBranches().isEmpty());
+    EXPECT_EQ(task->column(), TaskColumn::doing);
+}
+
 TEST_F(AgentHandInTest, APushThatLeftNothingOnOriginIsAFailureNeverReadyForReview)
 {
     using Kind = AgentHandoff::Published::Kind;
