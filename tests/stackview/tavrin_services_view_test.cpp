@@ -279,6 +279,15 @@ TEST_F(TavrinServicesViewTest, CardsTakeTheLevelsTheFeedsReportAndTheHeaderTheWo
     EXPECT_TRUE(waitUntil([&] { return card(u"Vercel"_s)->height() > ServiceCard::minimumHeight; }));
     renderView(u"incidents"_s);
 
+    // A round with a critical outage beside a minor issue: the header takes
+    // the critical one.
+    feeds.answer(u"github"_s, StatusFeedStandIn::Answer::json(
+                                  200, StatusFeedStandIn::summary("critical", "Git operations are down")));
+    QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->title()->text() == u"Critical outage"_s; }));
+    EXPECT_EQ(card(u"GitHub"_s)->levelLabel()->text(), u"Critical outage"_s);
+    renderView(u"critical"_s);
+
     // A second round, everything well: the header reads operational.
     for (const QString& id : {u"github"_s, u"stripe"_s, u"vercel"_s})
         feeds.answer(id, StatusFeedStandIn::Answer::json(200, StatusFeedStandIn::allWell(id)));
@@ -313,6 +322,14 @@ TEST_F(TavrinServicesViewTest, APlatformsOverlayWinsOverTheAddSheetAndGivesItBac
     watch({{u"github"_s, 0}, {u"aws"_s, 1}});
     checkAll();
     open();
+    // Tab goes from the header's buttons on to the cards.
+    view->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->addButton(), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return view->checkButton()->hasFocus(); }));
+    QTest::keyClick(view->checkButton(), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return card(u"GitHub"_s)->hasFocus(); }));
+    QTest::keyClick(card(u"GitHub"_s), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return card(u"AWS"_s)->hasFocus(); }));
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
     auto* sheet = qobject_cast<AddServiceSheet*>(view->overlay());
     ASSERT_TRUE(sheet);
