@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,22 @@ TEST_F(AgentHandInTest, AChangeOpenedButNotYetReadIsToldAsAFailure)
     EXPECT_TRUE(opened[0].contains(u"baseRefName: \"main\""_s));
     EXPECT_TRUE(AgentHandoff::openingBranches().isEmpty());
     EXPECT_EQ(task->column(), TaskColumn::doing);
+}
+
+TEST_F(AgentHandInTest, WhileTheBenchOpensTheBranchsDraftTheHandInWaitsForIt)
+{
+    publishes = AgentHandoff::Published{.kind = AgentHandoff::Published::Kind::upToDate};
+    AgentHandoff::openingBranches().insert(u"feature/1"_s);
+    ASSERT_EQ(handIn({{"branch"_L1, u"feature/1"_s}}).status, 202);
+    // Past three tries of the wait, nothing has been asked of the forge.
+    bool passed = false;
+    QTimer::singleShot(1600, [&passed] { passed = true; });
+    ASSERT_TRUE(waitUntil([&] { return passed; }));
+    EXPECT_TRUE(forges->github.requests().isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
+    AgentHandoff::openingBranches().remove(u"feature/1"_s);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(notices[0].title, u"Ready for review: Fix the thing"_s);
 }
 
 TEST_F(AgentHandInTest, APushThatLeftNothingOnOriginIsAFailureNeverReadyForReview)
