@@ -79,6 +79,13 @@ HTTPResponse undo(AgentAPI& api, const AgentAPI::Call& call)
     return api.undo(call.client);
 }
 
+HTTPResponse handIn(AgentAPI& api, const AgentAPI::Call& call)
+{
+    if (!api.handIn)
+        return HTTPResponse::error(u"This bench takes no hand-ins. Tell the person the work is on its branch."_s, 503);
+    return api.handIn(call);
+}
+
 // Tested in this order; the first route whose method and path match answers.
 constexpr auto routes = std::to_array<Route>({
     {"GET"_L1, "projects"_L1, projects},
@@ -109,6 +116,7 @@ constexpr auto routes = std::to_array<Route>({
     {"GET"_L1, "changes"_L1, AgentRoutes::listChanges},
     {"GET"_L1, "services"_L1, AgentRoutes::listServices},
     {"POST"_L1, "show"_L1, AgentRoutes::show},
+    {"POST"_L1, "handins"_L1, handIn},
 });
 
 // The paths whose POST creates something and so counts against the write limit.

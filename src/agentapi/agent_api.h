@@ -89,6 +89,9 @@ public:
     // The state of the bench window to show things in, brought to the front
     // (a new window when none is open); optional.
     std::function<std::unique_ptr<AgentWindow>()> window;
+    // Takes an agent's finished work back for review; without it the route
+    // answers that hand-ins are not taken here.
+    std::function<HTTPResponse(const Call& call)> handIn;
 
     HTTPResponse handle(const HTTPRequest& request);
 

@@ -7,6 +7,7 @@
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
 #include "agents/headless_sessions.h"
+#include "app/agent_hand_in.h"
 #include "app/agent_handoff.h"
 #include "app/alert_question.h"
 #include "app/app_state.h"
@@ -24,6 +25,7 @@
 #include "app/tavrin_scene_root.h"
 #include "app/updates.h"
 #include "app/window_memory.h"
+#include "code/workspace/handoff_store.h"
 #include "loose/loose_file_windows.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
@@ -94,7 +96,8 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
                                                                        return projectRollups(*context);
                                                                    },
                                                                    .appState = agentWindow_.get(),
-                                                                   .window = [this] { return frontAgentWindow(); }})](
+                                                                   .window = [this] { return frontAgentWindow(); },
+                                                                   .handIn = [this](const AgentAPI::Call& call) { return handIn(call); }})](
                 const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
                                                                             ? AppWide::AgentRequest::read
@@ -176,6 +179,14 @@ std::unique_ptr<AgentWindow> TavrinApp::frontAgentWindow()
     if (!windows_.frontState)
         return nullptr;
     return std::make_unique<BenchAgentWindow>(windows_.frontState());
+}
+
+HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
+{
+    return AgentHandIn::handle(call.request.body, call.client,
+                               {.context = context_.get(),
+                                .forges = wide_->forges(),
+                                .handoffs = HandoffStore::of(wide_->defaults()).handoffs()});
 }
 
 AppState& TavrinApp::stateShowing(const QString& checkout)

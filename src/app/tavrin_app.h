@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agentapi/agent_endpoint.h"
+#include "agentapi/agent_api.h"
 #include "app/menu_commands.h"
 
 #include <QObject>
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<AgentWindow> frontAgentWindow();
     // The window showing the checkout, else the one in front, brought forward.
     AppState& stateShowing(const QString& checkout);
+    HTTPResponse handIn(const AgentAPI::Call& call);
     // The service watch follows the watched platforms cached in the store;
     // outside the test host, clicked notifications open in the bench windows.
     void installServiceWatch();

@@ -57,12 +57,17 @@ void AgentDraft::open(AppWide& wide, const QList<Project*>& projects, const Agen
     const QString base = cachedBase.isEmpty() ? handoff.base : cachedBase;
     const Provider provider = repository->remote->provider();
     const std::shared_ptr<const Forge> forge = forges->forge(provider);
+    // A hand-in of the branch waits while the draft is being opened, so the
+    // two never open two changes.
+    AgentHandoff::openingBranches().insert(handoff.branch);
     // The answer must come even when the window that asked has closed: the
     // app's after-turn bookkeeping waits for it.
     forge->openDraftChange(
         repository->slug, repository->remote->nodeID(), handoff.branch, base, handoff.title,
         AgentHandoff::pullRequestBody(handoff, codingAgentName(agent), std::nullopt), QCoreApplication::instance(),
-        [wide = QPointer(&wide), forge, provider, handoff, agent, answer = std::move(answer)](Forge::Result<OpenedChange> opened) {
+        [wide = QPointer(&wide), forge, provider, handoff, agent,
+         answer = std::move(answer)](Forge::Result<OpenedChange> opened) {
+            AgentHandoff::openingBranches().remove(handoff.branch);
             if (!opened) {
                 answer(std::unexpected(opened.error().message()));
                 return;

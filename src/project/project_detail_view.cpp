@@ -1,6 +1,7 @@
 #include "project/project_detail_view.h"
 
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
@@ -179,6 +180,7 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, con
     m_refreshTimer.setInterval(0);
     connect(&m_refreshTimer, &QTimer::timeout, this, &ProjectDetailView::refresh);
     connect(&m_context, &ModelContext::changed, &m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(&m_state.wide().serviceWatch(), &ServiceWatch::statesChanged, &m_refreshTimer, qOverload<>(&QTimer::start));
     refresh();
 }
 
@@ -312,14 +314,23 @@ void ProjectDetailView::fillFacts(Project& project)
         cached->setToolTip(QStringLiteral("Showing what was last read — the most recent refresh did not get through"));
         m_facts->addWidget(cached);
     }
-    // The platforms' health comes from the status watch, which is not built
-    // yet: every chip says its platform has not been checked.
+    const QHash<QString, ServiceState>& states = m_state.wide().serviceWatch().states();
     for (const TavrinService* service : projectServices(project, m_context)) {
-        const QString name = service->serviceID();
+        const QString name = ServiceDef::forID(service->serviceID()).name;
+        const auto state = states.constFind(service->serviceID());
+        const std::optional<ServiceIndicator> level =
+            state == states.cend() ? std::nullopt : std::optional(state->indicator);
         auto* chip = new FactChip(name, StyledLabel::role(&Palette::ink2), FactChip::Dot::filled,
-                                  StyledLabel::role(&Palette::dim), FactChip::Ground::chip);
+                                  level ? StyledLabel::fixed(color(*level)) : StyledLabel::role(&Palette::dim),
+                                  FactChip::Ground::chip);
         chip->setObjectName(QStringLiteral("serviceChip"));
-        chip->setToolTip(name + QStringLiteral(": not checked yet"));
+        QString help = name + QStringLiteral(": not checked yet");
+        if (level) {
+            help = name + QStringLiteral(": ") + label(*level).toLower();
+            if (!state->detail.isEmpty())
+                help += QStringLiteral(" — ") + state->detail;
+        }
+        chip->setToolTip(help);
         connect(chip, &KitButton::clicked, this, [this] { showInStack(true); });
         m_facts->addWidget(chip);
     }

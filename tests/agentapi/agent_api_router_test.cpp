@@ -227,3 +227,33 @@ TEST_F(RouterTest, EveryAcknowledgedCreationOnAFullDiskSurvivesARestart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RouterTest, HandInsGoToTheBenchsHandInWithTheCallersNameOutsideTheWriteLimit)
+{
+    EXPECT_EQ(send("POST", "/v1/handins", R"({"branch": "b"})").status, 503);
+    EXPECT_EQ(error(send("POST", "/v1/handins", "{}")),
+              QStringLiteral("This bench takes no hand-ins. Tell the person the work is on its branch."));
+
+    QList<std::pair<QByteArray, QString>> handed;
+    AgentAPI made = api();
+    made.handIn = [&handed](const AgentAPI::Call& call) {
+        handed.append({call.request.body, call.client});
+        return HTTPResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Handed in.")}}, 202);
+    };
+    HTTPRequest request;
+    request.method = QStringLiteral("POST");
+    request.path = QStringLiteral("/v1/handins");
+    request.body = R"({"branch": "b"})";
+    request.headers.insert(QStringLiteral("x-tavrin-client"), QStringLiteral("codex"));
+    // More than the write limit allows in a minute: none is refused.
+    for (int n = 0; n < 40; ++n)
+        ASSERT_EQ(made.handle(request).status, 202);
+    ASSERT_EQ(handed.size(), 40);
+    EXPECT_EQ(handed.front(), std::pair(QByteArray(R"({"branch": "b"})"), QStringLiteral("codex")));
+    request.method = QStringLiteral("GET");
+    EXPECT_EQ(made.handle(request).status, 404);
+}
+
+} // namespace

@@ -14,6 +14,8 @@
 #include "project/project_services.h"
 #include "screenkit/address_opener.h"
 #include "screenkit/back_button.h"
+#include "status/watched_services.h"
+#include "support/status_feed_stand_in.h"
 #include "support/wait_until.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
@@ -293,11 +295,37 @@ TEST_F(ProjectDetailViewTest, PlatformsComeFromTheInventoryEntryOfTheRepository)
     EXPECT_EQ(ids, (QStringList{"fly", "vercel", "render"}));
 
     auto page = makePage(project);
-    const QList<FactChip*> chips = page->findChildren<FactChip*>(QStringLiteral("serviceChip"));
-    ASSERT_EQ(chips.size(), 3);
-    EXPECT_EQ(chips.front()->toolTip(), QStringLiteral("fly: not checked yet"));
-    EXPECT_EQ(chips.front()->dotColour(), Palette::darkTavrin().dim);
-    QTest::mouseClick(chips.front(), Qt::LeftButton);
+    const auto chips = [&page] { return page->findChildren<FactChip*>(QStringLiteral("serviceChip")); };
+    ASSERT_EQ(chips().size(), 3);
+    EXPECT_EQ(chips().front()->toolTip(), QStringLiteral("fly: not checked yet"));
+    EXPECT_EQ(chips().front()->dotColour(), Palette::darkTavrin().dim);
+
+    // Once the watch has read the feeds, each chip shows its platform's health.
+    StatusFeedStandIn feeds({QStringLiteral("vercel"), QStringLiteral("render"), QStringLiteral("heroku")});
+    feeds.pointAt(defaults);
+    feeds.answer(QStringLiteral("vercel"),
+                 StatusFeedStandIn::Answer::json(200, StatusFeedStandIn::summary("minor", "Slow builds")));
+    wide.serviceWatch().setWatched(watchedServices(*context));
+    ASSERT_TRUE(waitUntil([&] {
+        return !wide.serviceWatch().isChecking() && chips().size() == 3 &&
+               chips().at(1)->dotColour() == color(ServiceIndicator::minor);
+    }));
+    struct Case {
+        QString tip;
+        QColor dot;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("fly: unknown — No status feed known for this one."), color(ServiceIndicator::unknown)},
+        {QStringLiteral("Vercel: minor issue — Slow builds"), color(ServiceIndicator::minor)},
+        {QStringLiteral("Render: operational — All Systems Operational"), color(ServiceIndicator::ok)},
+    };
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].tip.toStdString());
+        EXPECT_EQ(chips().at(index)->toolTip(), cases[index].tip);
+        EXPECT_EQ(chips().at(index)->dotColour(), cases[index].dot);
+    }
+    EXPECT_EQ(chips().at(1)->text(), QStringLiteral("Vercel"));
+    QTest::mouseClick(chips().front(), Qt::LeftButton);
     EXPECT_EQ(state.benchSection(), BenchSection::dashboard);
     EXPECT_EQ(state.tavrinTab(), TavrinTab::services);
 }

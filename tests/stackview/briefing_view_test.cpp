@@ -170,9 +170,8 @@ protected:
         SheetFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auto opened = ModelContext::open({StoreConfiguration{u"tavrin"_s, QString(), cacheSchema()}});
-        ASSERT_TRUE(opened.has_value());
-        caches = std::move(*opened);
+        caches = openCaches();
+        ASSERT_TRUE(caches);
     }
 
     void show(std::optional<QString> from)

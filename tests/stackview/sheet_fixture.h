@@ -1,6 +1,8 @@
 #pragma once
 
 #include "account/account_fixture.h"
+#include "model/cache_schema.h"
+#include "platform/store/model_context.h"
 #include "stackview/account_environment.h"
 #include "support/render_screens.h"
 
@@ -46,6 +48,14 @@ protected:
         });
         EXPECT_TRUE(rows.has_value());
         return rows.value_or(QJsonArray{});
+    }
+
+    // The stack's caches, empty, as the stack read fills them.
+    static std::unique_ptr<ModelContext> openCaches()
+    {
+        auto opened = ModelContext::open({StoreConfiguration{QStringLiteral("tavrin"), QString(), cacheSchema()}});
+        EXPECT_TRUE(opened.has_value());
+        return opened ? std::move(*opened) : nullptr;
     }
 
     void render(QWidget& screen, const QString& name) { renderScreens(screen, QStringLiteral("account"), name, &window); }

@@ -1,4 +1,4 @@
-#include "feed_documents.h"
+#include "support/status_feed_documents.h"
 
 #include "status/service_status.h"
 

@@ -3,6 +3,7 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -106,7 +107,13 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         const qsizetype length = answer->declaredLength < 0 ? answer->body.size() : answer->declaredLength;
         bytes += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
         bytes += answer->body;
-        socket->write(bytes);
-        socket->disconnectFromHost();
+        const auto send = [socket, bytes] {
+            socket->write(bytes);
+            socket->disconnectFromHost();
+        };
+        if (answer->delay.count() > 0)
+            QTimer::singleShot(answer->delay, socket, send);
+        else
+            send();
     });
 }

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
         // A Content-Length above the body's size makes a reply that stops
         // mid-body when the connection closes; -1 sends the body's own.
         qsizetype declaredLength = -1;
+        // How long the server takes to answer once the request is in, as a
+        // slow service does; the server goes on serving others meanwhile.
+        std::chrono::milliseconds delay{0};
 
         static Answer json(int status, const QByteArray& body);
     };
