@@ -1,6 +1,6 @@
 #include "window_routes.h"
 
-#include "../status/feed_documents.h"
+#include "support/status_feed_documents.h"
 
 #include "model/tavrin_service.h"
 #include "platform/defaults_keys.h"
