@@ -19,6 +19,7 @@
 #include "project/new_change_modal.h"
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
+#include "stackview/stack_actions.h"
 #include "stackview/stack_peek.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
@@ -65,10 +66,7 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
 // checkout, typed but not run; the code section's opening closes the peek.
 StackPeek::Parts stackPeekParts(AppState& state)
 {
-    return {.openInTerminal = [&state](const QString& remotePath, const QString& command) {
-        state.setCodeRequest(AppState::CodeRequest{.remotePath = remotePath, .terminalCommand = command});
-        state.openSection(BenchSection::code);
-    }};
+    return {.openInTerminal = StackActions::of(state).openInTerminal};
 }
 
 // The delete dialogs' frames carry the open repository's name.

@@ -3,11 +3,11 @@
 #include "stackview/expanded_project.h"
 
 #include "stack/blocker_lines.h"
-#include "stack/upgrade_command.h"
 #include "stack/stack_color.h"
 #include "stack/verdict_pill.h"
 #include "stackview/briefing_view.h"
 #include "stackview/stack_box.h"
+#include "stackview/upgrade_plan_view.h"
 #include "status/service_def.h"
 #include "ui/accent_button.h"
 #include "ui/font_faces.h"
@@ -293,14 +293,8 @@ QWidget* ExpandedProject::packageDetails(const CardPackage& card, QWidget* paren
     }
     if (!card.blockers.isEmpty())
         column->addWidget(new BlockerLines(card.blockers, card.name, details));
-    // Each step of a plan with its own line, as the upgrade command rules give it.
-    for (const UpgradeStep& step : card.plan) {
-        auto* line = new StyledLabel(step.name + u" "_s + step.from.value_or(u"—"_s) + u" → "_s + step.to,
-                                     GSFont::mono, StyledLabel::role(&Palette::ink2), details);
-        column->addWidget(line);
-        if (const auto command = UpgradeCommand::command(step, card.registry))
-            column->addWidget(commandBlock(*command, details));
-    }
+    if (!card.plan.isEmpty())
+        column->addWidget(new UpgradePlanView(card.plan, card.registry, UpgradePlanView::Commands::shown, details));
     return details;
 }
 

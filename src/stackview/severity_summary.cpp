@@ -59,7 +59,7 @@ void SeveritySummary::build()
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        auto* check = new StyledLabel(QString(QChar(0xF00C)), GSFont{QString::fromLatin1(FontFaces::iconRegular), 10},
+        auto* check = new StyledLabel(QString(QChar(0xF00C)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 10},
                                       StyledLabel::fixed(StackColor::green), this);
         check->setAccessibleName(QString());
         row->addWidget(check);

@@ -1,0 +1,341 @@
+#include "stackview/tavrin_projects_view.h"
+
+#include "account/project_placement.h"
+#include "account/supabase_auth.h"
+#include "app/app_state.h"
+#include "model/bench_by_repo.h"
+#include "model/project.h"
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_lockfile.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
+#include "platform/name_order.h"
+#include "platform/store/model_context.h"
+#include "stack/stack_color.h"
+#include "stack/upgrade_split.h"
+#include "stackview/cache_follower.h"
+#include "stackview/expanded_project.h"
+#include "stackview/severity_bar.h"
+#include "stackview/severity_summary.h"
+#include "stackview/stack_project_card_view.h"
+#include "ui/icon_font.h"
+#include "ui/kit_button.h"
+#include "ui/kit_painting.h"
+#include "ui/quiet_scroll.h"
+#include "ui/styled_label.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int gridSidePadding = 30;
+constexpr int gridSpacing = 14;
+
+template <class T> QList<T*> projectsTabRows(const ModelContext& context)
+{
+    return context.fetch<T>().value_or(QList<T*>());
+}
+
+// A glyph of the icon font in a card's header that leads to the project's
+// board or its code.
+class ProjectsGlyphButton : public KitButton {
+public:
+    ProjectsGlyphButton(QChar glyph, const QString& help) : m_glyph(glyph)
+    {
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+    QSize sizeHint() const override { return {22, 22}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(iconFontFor(QString(m_glyph), 12));
+        painter.setPen(isHovering() || hasFocus() ? look().palette.ink : look().palette.dim);
+        painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
+    }
+
+private:
+    QChar m_glyph;
+};
+
+// The pill that puts a repository on the bench.
+class BenchPill : public KitButton {
+public:
+    explicit BenchPill(const QString& help)
+    {
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+    QSize sizeHint() const override
+    {
+        const QSizeF text = KitPainting::textSize(u"+ bench"_s, styled(GSFont::label).font());
+        return {int(std::ceil(text.width())) + 16, int(std::ceil(text.height())) + 4};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        KitPainting::fillRounded(painter, rect(), KitPainting::capsuleRadius(rect()), StackColor::teal);
+        painter.setFont(styled(GSFont::label).font());
+        painter.setPen(StackColor::ink);
+        painter.drawText(rect(), Qt::AlignCenter, u"+ bench"_s);
+    }
+};
+
+} // namespace
+
+TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, AccountEnvironment environment,
+                                       AddressOpener::Launch openLink, std::function<void()> onConfigure,
+                                       QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_environment(environment),
+      m_openLink(std::move(openLink)), m_onConfigure(std::move(onConfigure))
+{
+    setObjectName(u"tavrinProjectsView"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QuietScroll(this);
+    layout->addWidget(m_scroll);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_grid = new QWidget(content);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(gridSidePadding, 16, gridSidePadding, 16);
+    m_gridLayout->setHorizontalSpacing(gridSpacing);
+    m_gridLayout->setVerticalSpacing(gridSpacing);
+    column->addWidget(m_grid);
+
+    auto* unscanned = new KitButton(content);
+    unscanned->setObjectName(u"unscannedLine"_s);
+    unscanned->setToolTip(u"Not in your scan list, so not read. Open the scan settings to tick them."_s);
+    auto* unscannedLayout = new QVBoxLayout(unscanned);
+    unscannedLayout->setContentsMargins(gridSidePadding, 0, gridSidePadding, 20);
+    m_unscannedText = new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim), unscanned);
+    m_unscannedText->setWrapping(0);
+    unscannedLayout->addWidget(m_unscannedText);
+    unscanned->setEnabled(bool(m_onConfigure));
+    connect(unscanned, &KitButton::clicked, this, [this] {
+        if (m_onConfigure)
+            m_onConfigure();
+    });
+    m_unscanned = unscanned;
+    column->addWidget(unscanned);
+    column->addStretch(1);
+    m_scroll->setContent(content);
+
+    m_signedOut = new StyledLabel(u"Sign in under Settings → Account to see the packages of your projects."_s,
+                                  GSFont::bodyCompact, StyledLabel::role(&Palette::dim), this);
+    m_signedOut->setObjectName(u"projectsSignedOut"_s);
+    m_signedOut->setAlignment(Qt::AlignCenter);
+    m_signedOut->hide();
+
+    new CacheFollower(m_context, [this] { rebuild(); }, this);
+    if (m_environment.auth)
+        connect(m_environment.auth, &SupabaseAuth::phaseChanged, this, &TavrinProjectsView::rebuild);
+    connect(&m_state, &AppState::projectCardRequestChanged, this, &TavrinProjectsView::takeCardRequest);
+    connect(&m_state, &AppState::projectFocusChanged, this, &TavrinProjectsView::takeFocusRequest);
+    rebuild();
+    // What was asked before the tab was there is taken now.
+    takeCardRequest();
+    takeFocusRequest();
+}
+
+QList<StackCard> TavrinProjectsView::cards(const ModelContext& context)
+{
+    QList<TavrinPackage*> packages = projectsTabRows<TavrinPackage>(context);
+    packages.removeIf([](const TavrinPackage* package) { return package->isDeleted(); });
+    const QList<TavrinLockfile*> lockfiles = projectsTabRows<TavrinLockfile>(context);
+    const QList<TavrinAnalysis*> analyses = projectsTabRows<TavrinAnalysis>(context);
+    const BenchByRepo bench(projectsTabRows<Project>(context));
+    const NameOrder order;
+    QList<std::pair<QByteArray, StackCard>> keyed;
+    for (const TavrinProjectRef* ref : projectsTabRows<TavrinProjectRef>(context)) {
+        if (ref->isDeleted())
+            continue;
+        if (std::optional<StackCard> card = StackCard::build(*ref, packages, lockfiles, analyses, bench))
+            keyed.append({order.key(card->name), std::move(*card)});
+    }
+    std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<StackCard> sorted;
+    for (auto& [key, card] : keyed)
+        sorted.append(std::move(card));
+    return sorted;
+}
+
+int TavrinProjectsView::gridColumns(double width)
+{
+    const int n = int((width - 2 * gridSidePadding + gridSpacing) / 314);
+    return std::clamp(n, 1, 4);
+}
+
+QWidget* TavrinProjectsView::summary(const StackCard& card)
+{
+    const UpgradeSplit split(card.packages, card.hasRepo() ? RepoKnown::yes : RepoKnown::no);
+    const ProjectRollup rollup = StackProjectCardView::rollup(card, split);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(
+        new SeveritySummary(rollup, card.hasRepo() ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no, box));
+    column->addWidget(new SeverityBar(rollup, box));
+    return box;
+}
+
+QList<QWidget*> TavrinProjectsView::headerActions(const StackCard& card) const
+{
+    if (Project* bench = card.bench) {
+        const QUuid id = bench->id();
+        QList<QWidget*> actions;
+        auto* board = new ProjectsGlyphButton(QChar(0xF0DB), bench->name() + u"'s board — its page and tasks"_s);
+        board->setObjectName(u"projectBoard"_s);
+        connect(board, &KitButton::clicked, this, [this, id] {
+            m_state.openSection(BenchSection::planning);
+            m_state.closeModals();
+            m_state.setOpenProjectID(id);
+        });
+        actions.append(board);
+        if (bench->remote()) {
+            auto* code = new ProjectsGlyphButton(QChar(0xF121), bench->name() + u" in Code"_s);
+            code->setObjectName(u"projectCode"_s);
+            connect(code, &KitButton::clicked, this, [this, id] {
+                for (Project* project : projectsTabRows<Project>(m_context))
+                    if (project->id() == id && !project->isDeleted())
+                        return m_state.openInCode(*project);
+            });
+            actions.append(code);
+        }
+        return actions;
+    }
+    if (!card.repo)
+        return {};
+    auto* pill = new BenchPill(u"Put "_s + card.projectName + u" on the bench, connected to "_s + *card.repo);
+    pill->setObjectName(u"putOnBench"_s);
+    connect(pill, &KitButton::clicked, this, [this, name = card.projectName, repo = *card.repo] {
+        ProjectPlacement::putOnBench(name, repo, m_context, m_state.wide());
+    });
+    return {pill};
+}
+
+void TavrinProjectsView::rebuild()
+{
+    m_cards = cards(m_context);
+    for (QWidget* view : std::exchange(m_cardViews, {})) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    }
+    QStringList unscanned;
+    for (const StackCard& card : m_cards) {
+        if (card.repo && !card.isScanned) {
+            unscanned.append(card.name);
+            continue;
+        }
+        auto* view = new StackProjectCardView(
+            card,
+            StackProjectCardView::Options{.onOpen = [this, card] { open(card, std::nullopt); },
+                                          .actions = headerActions(card),
+                                          .summary = summary(card),
+                                          .openInTerminal = m_environment.actions.openInTerminal},
+            m_grid);
+        view->setObjectName(u"projectCard:"_s + card.projectName);
+        m_cardViews.append(view);
+    }
+    m_unscannedText->setText(u"Not scanned: "_s + unscanned.join(u", "_s));
+    m_unscanned->setVisible(!unscanned.isEmpty());
+    const bool signedIn =
+        m_environment.auth && m_environment.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+    m_signedOut->setVisible(m_cardViews.isEmpty() && !signedIn);
+    m_columns = 0;
+    layOutGrid();
+}
+
+void TavrinProjectsView::layOutGrid()
+{
+    const int columns = gridColumns(width());
+    // Each card keeps the shape its view asks for at the column's width.
+    const int inner = m_scroll->viewport()->width() - 2 * gridSidePadding;
+    const int columnWidth = std::clamp((inner - gridSpacing * (columns - 1)) / columns, 300, 460);
+    for (QWidget* view : std::as_const(m_cardViews))
+        view->setFixedSize(columnWidth, view->heightForWidth(columnWidth));
+    if (columns == m_columns && m_gridLayout->count() == m_cardViews.size())
+        return;
+    m_columns = columns;
+    while (m_gridLayout->takeAt(0)) {
+    }
+    for (qsizetype i = 0; i < m_cardViews.size(); ++i) {
+        m_gridLayout->addWidget(m_cardViews[i], int(i / columns), int(i % columns), Qt::AlignLeft | Qt::AlignTop);
+        m_cardViews[i]->show();
+    }
+    // The room beyond the last column stays empty.
+    for (int i = 0; i <= 4; ++i)
+        m_gridLayout->setColumnStretch(i, i == columns ? 1 : 0);
+}
+
+void TavrinProjectsView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), look().palette.bg);
+}
+
+void TavrinProjectsView::resizeEvent(QResizeEvent* event)
+{
+    KitWidget::resizeEvent(event);
+    m_signedOut->setGeometry(rect().adjusted(40, 0, -40, 0));
+    layOutGrid();
+    if (m_expanded)
+        m_expanded->setGeometry(rect());
+}
+
+void TavrinProjectsView::open(const StackCard& card, std::optional<QUuid> package)
+{
+    closeOpened();
+    m_expanded = new ExpandedProject(
+        m_environment, m_context, m_openLink,
+        ExpandedProject::Opening{card.name, card.projectName,
+                                 {card.repo, card.lockfiles, card.missingLockfileFor, card.runtime}, package},
+        [this] { closeOpened(); }, this);
+    m_expanded->setGeometry(rect());
+    m_expanded->show();
+}
+
+void TavrinProjectsView::closeOpened()
+{
+    if (ExpandedProject* expanded = m_expanded.data()) {
+        m_expanded.clear();
+        expanded->hide();
+        expanded->deleteLater();
+    }
+}
+
+void TavrinProjectsView::takeCardRequest()
+{
+    const std::optional<QString> request = m_state.projectCardRequest();
+    if (!request)
+        return;
+    m_state.setProjectCardRequest(std::nullopt);
+    for (const StackCard& card : m_cards)
+        if (card.projectName == *request)
+            return open(card, std::nullopt);
+}
+
+void TavrinProjectsView::takeFocusRequest()
+{
+    const std::optional<AppState::ProjectFocus> focus = m_state.projectFocus();
+    if (!focus)
+        return;
+    m_state.setProjectFocus(std::nullopt);
+    for (const StackCard& card : m_cards)
+        if (card.projectName == focus->projectName)
+            return open(card, focus->packageID);
+}
