@@ -175,7 +175,7 @@ void ExpandedProject::addControls(Table table, QVBoxLayout* column, QWidget* blo
     auto* picker = new QComboBox(row);
     picker->setObjectName(name + u"Picker"_s);
     picker->setAccessibleName(packages ? u"Package to add"_s : u"Platform to add"_s);
-    for (const ExpandedProjectLists::Choice& choice : choices) {
+    for (const ExpandedProjectLists::Choice& choice : ExpandedProjectLists::byName(choices)) {
         picker->addItem(choice.name, choice.id);
         if (state.chosen == choice.id)
             picker->setCurrentIndex(picker->count() - 1);
@@ -347,7 +347,7 @@ void ExpandedProject::toggleAdding(Table table)
     Adding& state = adding(table);
     state.open = !state.open;
     // Either way the choice goes back to the first that can be added.
-    const QList<ExpandedProjectLists::Choice>& choices = addable(table);
+    const QList<ExpandedProjectLists::Choice> choices = ExpandedProjectLists::byName(addable(table));
     state.chosen = choices.isEmpty() ? std::nullopt : std::optional(choices.first().id);
     rebuild();
 }

@@ -141,6 +141,7 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     m_signedOut->hide();
 
     new CacheFollower(m_context, [this] { rebuild(); }, this);
+    m_scroll->onNearEnd(1.0, [this] { makeMoreCards(); });
     if (m_environment.auth)
         connect(m_environment.auth, &SupabaseAuth::phaseChanged, this, &TavrinProjectsView::rebuild);
     connect(&m_state, &AppState::projectCardRequestChanged, this, &TavrinProjectsView::takeCardRequest);
@@ -153,17 +154,33 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
 
 QList<StackCard> TavrinProjectsView::cards(const ModelContext& context)
 {
-    QList<TavrinPackage*> packages = projectsTabRows<TavrinPackage>(context);
-    packages.removeIf([](const TavrinPackage* package) { return package->isDeleted(); });
-    const QList<TavrinLockfile*> lockfiles = projectsTabRows<TavrinLockfile>(context);
-    const QList<TavrinAnalysis*> analyses = projectsTabRows<TavrinAnalysis>(context);
+    // Each project is handed only the rows that can be its own, found once by
+    // name and repository, rather than every row of the caches per project.
+    QHash<QString, QList<TavrinPackage*>> packagesByProject;
+    for (TavrinPackage* package : projectsTabRows<TavrinPackage>(context)) {
+        if (package->isDeleted())
+            continue;
+        QStringList names = package->projects();
+        names.removeDuplicates();
+        for (const QString& name : std::as_const(names))
+            packagesByProject[name].append(package);
+    }
+    QHash<QString, QList<TavrinLockfile*>> lockfilesByRepo;
+    for (TavrinLockfile* lockfile : projectsTabRows<TavrinLockfile>(context))
+        lockfilesByRepo[lockfile->repo()].append(lockfile);
+    QHash<QString, QList<TavrinAnalysis*>> analysesByRepo;
+    for (TavrinAnalysis* analysis : projectsTabRows<TavrinAnalysis>(context))
+        analysesByRepo[analysis->repo()].append(analysis);
     const BenchByRepo bench(projectsTabRows<Project>(context));
     const NameOrder order;
     QList<std::pair<QByteArray, StackCard>> keyed;
     for (const TavrinProjectRef* ref : projectsTabRows<TavrinProjectRef>(context)) {
         if (ref->isDeleted())
             continue;
-        if (std::optional<StackCard> card = StackCard::build(*ref, packages, lockfiles, analyses, bench))
+        const QString repo = ref->repo().value_or(QString());
+        if (std::optional<StackCard> card = StackCard::build(*ref, packagesByProject.value(ref->name()),
+                                                             lockfilesByRepo.value(repo), analysesByRepo.value(repo),
+                                                             bench))
             keyed.append({order.key(card->name), std::move(*card)});
     }
     std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -231,17 +248,35 @@ QList<QWidget*> TavrinProjectsView::headerActions(const StackCard& card) const
 void TavrinProjectsView::rebuild()
 {
     m_cards = cards(m_context);
+    m_listed.clear();
     for (QWidget* view : std::exchange(m_cardViews, {})) {
         view->hide();
         view->setParent(nullptr);
         view->deleteLater();
     }
     QStringList unscanned;
-    for (const StackCard& card : m_cards) {
-        if (card.repo && !card.isScanned) {
+    for (const StackCard& card : std::as_const(m_cards)) {
+        if (card.repo && !card.isScanned)
             unscanned.append(card.name);
-            continue;
-        }
+        else
+            m_listed.append(card);
+    }
+    m_unscannedText->setText(u"Not scanned: "_s + unscanned.join(u", "_s));
+    m_unscanned->setVisible(!unscanned.isEmpty());
+    const bool signedIn =
+        m_environment.auth && m_environment.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+    m_signedOut->setVisible(m_listed.isEmpty() && !signedIn);
+    m_columns = 0;
+    makeMoreCards();
+}
+
+void TavrinProjectsView::makeMoreCards()
+{
+    // A screenful at a time: the rest are made as the list nears its end.
+    constexpr qsizetype batch = 12;
+    const qsizetype end = std::min(m_listed.size(), m_cardViews.size() + batch);
+    for (qsizetype i = m_cardViews.size(); i < end; ++i) {
+        const StackCard& card = m_listed[i];
         auto* view = new StackProjectCardView(
             card,
             StackProjectCardView::Options{.onOpen = [this, card] { open(card, std::nullopt); },
@@ -252,12 +287,6 @@ void TavrinProjectsView::rebuild()
         view->setObjectName(u"projectCard:"_s + card.projectName);
         m_cardViews.append(view);
     }
-    m_unscannedText->setText(u"Not scanned: "_s + unscanned.join(u", "_s));
-    m_unscanned->setVisible(!unscanned.isEmpty());
-    const bool signedIn =
-        m_environment.auth && m_environment.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
-    m_signedOut->setVisible(m_cardViews.isEmpty() && !signedIn);
-    m_columns = 0;
     layOutGrid();
 }
 

@@ -56,6 +56,7 @@ protected:
 
 private:
     void rebuild();
+    void makeMoreCards();
     void layOutGrid();
     void takeCardRequest();
     void takeFocusRequest();
@@ -67,6 +68,8 @@ private:
     AddressOpener::Launch m_openLink;
     std::function<void()> m_onConfigure;
     QList<StackCard> m_cards;
+    // The cards shown in the grid, of which the first are made.
+    QList<StackCard> m_listed;
     QuietScroll* m_scroll = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
