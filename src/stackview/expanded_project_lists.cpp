@@ -105,7 +105,8 @@ std::optional<PackageBump> ExpandedProjectLists::tone(const CardPackage& card)
 
 std::optional<QString> ExpandedProjectLists::singleCommand(const CardPackage& card)
 {
-    if (!isReady(card) || card.to.isEmpty())
+    // A registry without a package manager has no line to run, only a word.
+    if (!isReady(card) || card.to.isEmpty() || !UpgradeCommand::hasManager(card.registry))
         return std::nullopt;
     const auto command = UpgradeCommand::command(UpgradeStep{card.name, card.from, card.to, std::nullopt}, card.registry);
     return command ? std::optional(*command) : std::nullopt;
