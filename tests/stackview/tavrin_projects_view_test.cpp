@@ -9,7 +9,9 @@
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
 #include "platform/defaults.h"
+#include "app/agent_handoff.h"
 #include "stackview/expanded_project.h"
+#include "stackview/stack_actions.h"
 #include "stackview/tavrin_projects_view.h"
 #include "support/store_fault.h"
 #include "ui/kit_button.h"
@@ -185,9 +187,16 @@ protected:
         ASSERT_TRUE(context->save());
     }
 
-    void open()
+    void open(std::optional<StackActions> actions = std::nullopt)
     {
         AccountEnvironment environment;
+        if (actions) {
+            environment.actions = *actions;
+            view = std::make_unique<ExpandedProject>(environment, *context, [](const QUrl&) {},
+                                                     ExpandedProject::Opening{u"Web"_s, u"web"_s, {repo, {}, {}, {}}, {}},
+                                                     [this] { ++dismissals; });
+            return;
+        }
         environment.actions.handToAgent = [this](Project& to, ProjectTask& task) {
             EXPECT_EQ(&to, project);
             EXPECT_FALSE(task.isUnseen()) << "the board need not flag what the user handed over";
@@ -200,6 +209,9 @@ protected:
 
     const QString repo = u"github:acme/web"_s;
     QTemporaryDir dir;
+    Defaults defaults{dir.filePath(u"settings.ini"_s)};
+    AppWide wide{defaults};
+    AppState state{wide, std::nullopt, std::nullopt};
     StoreFault fault{u"bench.store"_s};
     std::unique_ptr<ModelContext> context;
     Project* project = nullptr;
@@ -224,4 +236,21 @@ TEST_F(ProjectHandOffTest, ATaskThatCouldNotBeSavedIsNeverHandedOver)
     view->handBatchToAgent(*project);
     EXPECT_EQ(handed, QStringList{u"Upgrade django to 5.1.0"_s});
     EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ProjectHandOffTest, TheUpgradeGoesToTheWindowsHandOverWithItsBrief)
+{
+    AgentHandoff::setBranchNamer([](const QString&, const std::optional<QString>&, BranchPrefix,
+                                    std::function<void(const QString&)> done) { done(u"upgrade/django"_s); });
+    open(StackActions::of(state));
+    view->handBatchToAgent(*project);
+    AgentHandoff::setBranchNamer({});
+    EXPECT_EQ(dismissals, 1);
+    ASSERT_TRUE(state.codeRequest().has_value());
+    ASSERT_TRUE(state.codeRequest()->handoff.has_value());
+    EXPECT_EQ(state.codeRequest()->remotePath, u"acme/web"_s);
+    EXPECT_EQ(state.codeRequest()->handoff->title, u"Upgrade django to 5.1.0"_s);
+    EXPECT_EQ(state.codeRequest()->handoff->branch, u"upgrade/django"_s);
+    ASSERT_TRUE(state.codeRequest()->handoff->work.has_value());
+    EXPECT_TRUE(state.codeRequest()->handoff->work->contains(u"pip install django==5.1.0"_s));
 }
