@@ -46,15 +46,15 @@ SeveritySummary::Content SeveritySummary::content(const ProjectRollup& rollup, R
     return {Form::counts, items};
 }
 
-SeveritySummary::SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QWidget* parent)
-    : KitWidget(parent), m_rollup(rollup), m_repoBacked(repoBacked)
+SeveritySummary::SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QColor ink, QWidget* parent)
+    : KitWidget(parent), m_rollup(rollup), m_repoBacked(repoBacked), m_ink(ink)
 {
     build();
 }
 
 void SeveritySummary::build()
 {
-    const Content shown = content(m_rollup, m_repoBacked, look().palette.ink);
+    const Content shown = content(m_rollup, m_repoBacked, m_ink);
     if (shown.form == Form::everythingCurrent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);

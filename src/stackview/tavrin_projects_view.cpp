@@ -57,7 +57,7 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(iconFontFor(QString(m_glyph), 12));
-        painter.setPen(isHovering() || hasFocus() ? look().palette.ink : look().palette.dim);
+        painter.setPen(StackColor::faded(StackColor::paper, isHovering() || hasFocus() ? 1.0 : 0.6));
         painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
     }
 
@@ -121,7 +121,8 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     unscanned->setToolTip(u"Not in your scan list, so not read. Open the scan settings to tick them."_s);
     auto* unscannedLayout = new QVBoxLayout(unscanned);
     unscannedLayout->setContentsMargins(gridSidePadding, 0, gridSidePadding, 20);
-    m_unscannedText = new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim), unscanned);
+    m_unscannedText =
+        new StyledLabel(QString(), GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), unscanned);
     m_unscannedText->setWrapping(0);
     unscannedLayout->addWidget(m_unscannedText);
     unscanned->setEnabled(bool(m_onConfigure));
@@ -135,7 +136,7 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     m_scroll->setContent(content);
 
     m_signedOut = new StyledLabel(u"Sign in under Settings → Account to see the packages of your projects."_s,
-                                  GSFont::bodyCompact, StyledLabel::role(&Palette::dim), this);
+                                  GSFont::bodyCompact, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), this);
     m_signedOut->setObjectName(u"projectsSignedOut"_s);
     m_signedOut->setAlignment(Qt::AlignCenter);
     m_signedOut->hide();
@@ -205,7 +206,8 @@ QWidget* TavrinProjectsView::summary(const StackCard& card)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(
-        new SeveritySummary(rollup, card.hasRepo() ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no, box));
+        new SeveritySummary(rollup, card.hasRepo() ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
+                            StackColor::paper, box));
     column->addWidget(new SeverityBar(rollup, box));
     return box;
 }
@@ -314,7 +316,9 @@ void TavrinProjectsView::layOutGrid()
 
 void TavrinProjectsView::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), look().palette.bg);
+    // The stack's own dark ground, whatever the theme, as under its cards
+    // in the quick look.
+    QPainter(this).fillRect(rect(), StackColor::ink);
 }
 
 void TavrinProjectsView::resizeEvent(QResizeEvent* event)
