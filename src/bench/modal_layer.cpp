@@ -21,6 +21,7 @@
 #include "project/repo_picker_modal.h"
 #include "stackview/stack_actions.h"
 #include "stackview/stack_peek.h"
+#include "stackview/tavrin_projects_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
@@ -62,11 +63,17 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
             .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
 }
 
-// A command from the peek's card goes to a new terminal in the repository's
-// checkout, typed but not run; the code section's opening closes the peek.
-StackPeek::Parts stackPeekParts(AppState& state)
+// The peek's card wears what it wears on the projects tab: its severity line
+// and bar and its bench links. A command from it goes to a new terminal in
+// the repository's checkout, typed but not run; the code section's opening
+// closes the peek.
+StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 {
-    return {.openInTerminal = StackActions::of(state).openInTerminal};
+    return {.summary = &TavrinProjectsView::summary,
+            .actions = [&state, &context](const StackCard& card) {
+                return TavrinProjectsView::headerActions(state, context, card);
+            },
+            .openInTerminal = StackActions::of(state).openInTerminal};
 }
 
 // The delete dialogs' frames carry the open repository's name.
@@ -149,7 +156,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         return peek;
     }
     case Slot::stackPeek: {
-        auto* peek = new StackPeek(m_state, m_context, *shown.project, stackPeekParts(m_state), this);
+        auto* peek = new StackPeek(m_state, m_context, *shown.project, stackPeekParts(m_state, m_context), this);
         peek->show();
         return peek;
     }

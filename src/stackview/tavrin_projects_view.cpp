@@ -197,41 +197,39 @@ int TavrinProjectsView::gridColumns(double width)
     return std::clamp(n, 1, 4);
 }
 
-QWidget* TavrinProjectsView::summary(const StackCard& card)
+QWidget* TavrinProjectsView::summary(const ProjectRollup& rollup, RepoKnown repo)
 {
-    const UpgradeSplit split(card.packages, card.hasRepo() ? RepoKnown::yes : RepoKnown::no);
-    const ProjectRollup rollup = StackProjectCardView::rollup(card, split);
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(
-        new SeveritySummary(rollup, card.hasRepo() ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
+        new SeveritySummary(rollup, repo == RepoKnown::yes ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
                             StackColor::paper, box));
     column->addWidget(new SeverityBar(rollup, box));
     return box;
 }
 
-QList<QWidget*> TavrinProjectsView::headerActions(const StackCard& card) const
+QList<QWidget*> TavrinProjectsView::headerActions(AppState& state, ModelContext& context, const StackCard& card)
 {
     if (Project* bench = card.bench) {
         const QUuid id = bench->id();
         QList<QWidget*> actions;
         auto* board = new ProjectsGlyphButton(QChar(0xF0DB), bench->name() + u"'s board — its page and tasks"_s);
         board->setObjectName(u"projectBoard"_s);
-        connect(board, &KitButton::clicked, this, [this, id] {
-            m_state.openSection(BenchSection::planning);
-            m_state.closeModals();
-            m_state.setOpenProjectID(id);
+        QObject::connect(board, &KitButton::clicked, board, [&state, id] {
+            state.openSection(BenchSection::planning);
+            state.closeModals();
+            state.setOpenProjectID(id);
         });
         actions.append(board);
         if (bench->remote()) {
             auto* code = new ProjectsGlyphButton(QChar(0xF121), bench->name() + u" in Code"_s);
             code->setObjectName(u"projectCode"_s);
-            connect(code, &KitButton::clicked, this, [this, id] {
-                for (Project* project : projectsTabRows<Project>(m_context))
+            QObject::connect(code, &KitButton::clicked, code, [&state, &context, id] {
+                for (Project* project : projectsTabRows<Project>(context))
                     if (project->id() == id && !project->isDeleted())
-                        return m_state.openInCode(*project);
+                        return state.openInCode(*project);
             });
             actions.append(code);
         }
@@ -241,8 +239,8 @@ QList<QWidget*> TavrinProjectsView::headerActions(const StackCard& card) const
         return {};
     auto* pill = new BenchPill(u"Put "_s + card.projectName + u" on the bench, connected to "_s + *card.repo);
     pill->setObjectName(u"putOnBench"_s);
-    connect(pill, &KitButton::clicked, this, [this, name = card.projectName, repo = *card.repo] {
-        ProjectPlacement::putOnBench(name, repo, m_context, m_state.wide());
+    QObject::connect(pill, &KitButton::clicked, pill, [&state, &context, name = card.projectName, repo = *card.repo] {
+        ProjectPlacement::putOnBench(name, repo, context, state.wide());
     });
     return {pill};
 }
@@ -279,11 +277,13 @@ void TavrinProjectsView::makeMoreCards()
     const qsizetype end = std::min(m_listed.size(), m_cardViews.size() + batch);
     for (qsizetype i = m_cardViews.size(); i < end; ++i) {
         const StackCard& card = m_listed[i];
+        const RepoKnown known = card.hasRepo() ? RepoKnown::yes : RepoKnown::no;
+        const ProjectRollup rollup = StackProjectCardView::rollup(card, UpgradeSplit(card.packages, known));
         auto* view = new StackProjectCardView(
             card,
             StackProjectCardView::Options{.onOpen = [this, card] { open(card, std::nullopt); },
-                                          .actions = headerActions(card),
-                                          .summary = summary(card),
+                                          .actions = headerActions(m_state, m_context, card),
+                                          .summary = summary(rollup, known),
                                           .openInTerminal = m_environment.actions.openInTerminal},
             m_grid);
         view->setObjectName(u"projectCard:"_s + card.projectName);

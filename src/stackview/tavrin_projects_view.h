@@ -2,6 +2,8 @@
 
 #include "screenkit/address_opener.h"
 #include "stack/stack_card.h"
+#include "stack/upgrade_split.h"
+#include "stackview/expanded_project.h"
 #include "stackview/account_environment.h"
 #include "ui/kit_widget.h"
 
@@ -13,7 +15,6 @@
 #include <optional>
 
 class AppState;
-class ExpandedProject;
 class ModelContext;
 class QGridLayout;
 class QuietScroll;
@@ -45,10 +46,11 @@ public:
     void open(const StackCard& card, std::optional<QUuid> package);
 
     // The controls in a card's header: the board and code links of its bench
-    // project, or "+ bench" for a repository no bench project backs.
-    QList<QWidget*> headerActions(const StackCard& card) const;
-    // The severity line and bar of a card.
-    static QWidget* summary(const StackCard& card);
+    // project, or "+ bench" for a repository no bench project backs. The
+    // quick look of a project puts the same ones on its card.
+    static QList<QWidget*> headerActions(AppState& state, ModelContext& context, const StackCard& card);
+    // The severity line and bar of a card's counts, on the stack's ground.
+    static QWidget* summary(const ProjectRollup& rollup, RepoKnown repo);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
