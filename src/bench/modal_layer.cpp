@@ -19,7 +19,9 @@
 #include "project/new_change_modal.h"
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
+#include "stackview/stack_actions.h"
 #include "stackview/stack_peek.h"
+#include "stackview/tavrin_projects_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
@@ -61,22 +63,23 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
             .pushTokens = [&forges](const RemoteSource* remote) { return forges.pushTokens(remote); }};
 }
 
-// The peek's card opens in the stack's Projects tab, and a command from it
-// goes to a new terminal in the repository's checkout, typed but not run;
-// either section's opening closes the peek.
-StackPeek::Parts stackPeekParts(AppState& state)
+// The peek's card wears what it wears on the projects tab: its severity line
+// and bar and its bench links, and opens in the stack's Projects tab. A
+// command from it goes to a new terminal in the repository's checkout, typed
+// but not run; either section's opening closes the peek.
+StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 {
-    return {.open =
+    return {.summary = &TavrinProjectsView::summary,
+            .actions = [&state, &context](const StackCard& card) {
+                return TavrinProjectsView::headerActions(state, context, card);
+            },
+            .open =
                 [&state](const StackCard& card) {
                     state.openSection(BenchSection::dashboard);
                     state.setTavrinTab(TavrinTab::projects);
                     state.setProjectCardRequest(card.projectName);
                 },
-            .openInTerminal =
-                [&state](const QString& remotePath, const QString& command) {
-                    state.setCodeRequest(AppState::CodeRequest{.remotePath = remotePath, .terminalCommand = command});
-                    state.openSection(BenchSection::code);
-                }};
+            .openInTerminal = StackActions::of(state).openInTerminal};
 }
 
 // The delete dialogs' frames carry the open repository's name.
@@ -159,7 +162,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         return peek;
     }
     case Slot::stackPeek: {
-        auto* peek = new StackPeek(m_state, m_context, *shown.project, stackPeekParts(m_state), this);
+        auto* peek = new StackPeek(m_state, m_context, *shown.project, stackPeekParts(m_state, m_context), this);
         peek->show();
         return peek;
     }

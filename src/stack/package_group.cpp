@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int bumpRank(const std::optional<PackageBump>& bump)
+int groupBumpRank(const std::optional<PackageBump>& bump)
 {
     return bump ? int(*bump) : 3;
 }
@@ -34,7 +34,7 @@ QList<PackageSnapshot> inPackageOrder(QList<PackageSnapshot> snapshots, const Na
     QList<std::pair<std::pair<int, QByteArray>, PackageSnapshot>> keyed;
     keyed.reserve(snapshots.size());
     for (PackageSnapshot& snapshot : snapshots)
-        keyed.append({{bumpRank(snapshot.bump), order.key(snapshot.packageName)}, std::move(snapshot)});
+        keyed.append({{groupBumpRank(snapshot.bump), order.key(snapshot.packageName)}, std::move(snapshot)});
     std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<PackageSnapshot> sorted;
     sorted.reserve(keyed.size());

@@ -91,6 +91,13 @@ std::expected<QString, StackError> UpgradeCommand::command(const UpgradeStep& st
     return shellQuote(name + u"@"_s + to);
 }
 
+bool UpgradeCommand::hasManager(const QString& registry)
+{
+    static const QStringList managed{u"npm"_s, u"pypi"_s, u"packagist"_s, u"rubygems"_s,
+                                     u"cargo"_s, u"nuget"_s, u"go"_s};
+    return managed.contains(registry);
+}
+
 std::optional<QString> UpgradeCommand::batchCommand(const QList<CardPackage>& cards, const QString& registry)
 {
     QList<UpgradeStep> steps;

@@ -28,6 +28,9 @@ struct UpgradeCommand {
     // "go get" for the step's name and target; for another registry the bare
     // name@version word.
     static std::expected<QString, StackError> command(const UpgradeStep& step, const QString& registry);
+    // Whether the registry has a package manager whose line command() writes;
+    // for any other it gives only the name@version word.
+    static bool hasManager(const QString& registry);
 
     // One line for the cards of a registry with a target: every npm package in
     // one "npm install"; for another registry only a single card's own line.

@@ -1,10 +1,13 @@
 #include "stackview/expanded_project.h"
 
 #include "model/project.h"
+#include "model/project_task.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
+#include "stack/agent_button.h"
 #include "stack/stack_color.h"
+#include "stack/upgrade_report.h"
 #include "stackview/stack_box.h"
 #include "ui/accent_button.h"
 #include "ui/flow_row.h"
@@ -100,7 +103,7 @@ void ExpandedProject::rebuild()
         addUpgradeGroups(column, content);
         column->addWidget(packagesSection(content));
         column->addWidget(servicesSection(content));
-        if (const std::optional<QString>& failure = m_writes.failure()) {
+        if (const std::optional<QString> failure = this->failure()) {
             auto* line = new StyledLabel(*failure, GSFont::small,
                                          StyledLabel::fixed(Palette::darkTavrin().danger), content);
             line->setObjectName(u"expandedProjectFailure"_s);
@@ -146,8 +149,17 @@ QWidget* ExpandedProject::commandBlock(const QString& command, QWidget* parent) 
                             parent);
 }
 
+std::optional<QString> ExpandedProject::failure() const
+{
+    return m_handOffFailure ? m_handOffFailure : m_writes.failure();
+}
+
 void ExpandedProject::addUpgradeGroups(QVBoxLayout* column, QWidget* parent)
 {
+    if (m_environment.actions.handToAgent && m_lists.hasReady()) {
+        if (Project* project = ExpandedProjectLists::benchProject(m_context, m_opening.facts.repo))
+            column->addWidget(handOffRow(*project, parent));
+    }
     auto group = [parent](const QString& note) {
         auto* box = new QWidget(parent);
         auto* items = new QVBoxLayout(box);
@@ -181,6 +193,49 @@ void ExpandedProject::addUpgradeGroups(QVBoxLayout* column, QWidget* parent)
         explain(box, note);
         column->addWidget(box);
     }
+}
+
+QWidget* ExpandedProject::handOffRow(Project& project, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"handOffRow"_s);
+    auto* items = new QHBoxLayout(row);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(10);
+    auto* agent = new AgentButton(row);
+    agent->setObjectName(u"handOffToAgent"_s);
+    agent->setAccessibleName(u"Hand the upgrade to an agent"_s);
+    const QUuid id = project.id();
+    connect(agent, &KitButton::clicked, this, [this, id] {
+        // The project as it is at the click, should the bench have changed.
+        for (Project* project : m_context.fetch<Project>().value_or(QList<Project*>()))
+            if (project->id() == id && !project->isDeleted())
+                return handBatchToAgent(*project);
+    });
+    items->addWidget(agent, 0, Qt::AlignTop);
+    auto* sentence = new StyledLabel(u"Or hand it to an agent, with Tavrin's brief: it takes these on a branch of its "
+                                     u"own, and comes back as a pull request to read."_s,
+                                     GSFont::small, StyledLabel::fixed(StackColor::sage), row);
+    sentence->setWrapping(0);
+    items->addWidget(sentence, 1);
+    return row;
+}
+
+void ExpandedProject::handBatchToAgent(Project& project)
+{
+    m_handOffFailure.reset();
+    const std::expected<ProjectTask*, QString> task =
+        UpgradeReport::fileAndSave(project, m_context, QDateTime::currentDateTimeUtc());
+    if (!task) {
+        m_handOffFailure = task.error();
+        rebuild();
+        return;
+    }
+    (*task)->setIsUnseen(false);
+    // Closing may end this view: what comes after it is copied first.
+    const auto handToAgent = m_environment.actions.handToAgent;
+    m_onDismiss();
+    handToAgent(project, **task);
 }
 
 QWidget* ExpandedProject::readyRow(const CardPackage& card, QWidget* parent) const

@@ -40,8 +40,8 @@ public:
     const ExpandedProjectLists& lists() const { return m_lists; }
     ProjectListWrites& writes() { return m_writes; }
     const std::optional<QUuid>& opened() const { return m_opened; }
-    // The failure of the last change.
-    const std::optional<QString>& failure() const { return m_writes.failure(); }
+    // The failure of the last change, or of the last hand-off.
+    std::optional<QString> failure() const;
 
     using Table = ProjectListWrites::Table;
 
@@ -53,6 +53,10 @@ public:
     void choose(Table table, const QUuid& id);
     void addChosen(Table table);
     void removeTapped(Table table, const QUuid& id);
+    // Files the project's batch-upgrade task from what is ready now, saves it,
+    // closes the view and hands the task to an agent. A task that could not be
+    // filed or saved is never handed over: the view stays and says why.
+    void handBatchToAgent(Project& project);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +69,7 @@ private:
     QWidget* commandBlock(const QString& command, QWidget* parent) const;
     void addUpgradeGroups(QVBoxLayout* column, QWidget* parent);
     QWidget* readyRow(const CardPackage& card, QWidget* parent) const;
+    QWidget* handOffRow(Project& project, QWidget* parent);
     QWidget* packagesSection(QWidget* parent);
     QWidget* packageRow(const CardPackage& card, QWidget* parent);
     QWidget* packageDetails(const CardPackage& card, QWidget* parent) const;
@@ -95,4 +100,5 @@ private:
     std::optional<QUuid> m_opened;
     Adding m_addingPackage;
     Adding m_addingService;
+    std::optional<QString> m_handOffFailure;
 };

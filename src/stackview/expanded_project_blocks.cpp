@@ -3,11 +3,11 @@
 #include "stackview/expanded_project.h"
 
 #include "stack/blocker_lines.h"
-#include "stack/upgrade_command.h"
 #include "stack/stack_color.h"
 #include "stack/verdict_pill.h"
 #include "stackview/briefing_view.h"
 #include "stackview/stack_box.h"
+#include "stackview/upgrade_plan_view.h"
 #include "status/service_def.h"
 #include "ui/accent_button.h"
 #include "ui/font_faces.h"
@@ -175,7 +175,7 @@ void ExpandedProject::addControls(Table table, QVBoxLayout* column, QWidget* blo
     auto* picker = new QComboBox(row);
     picker->setObjectName(name + u"Picker"_s);
     picker->setAccessibleName(packages ? u"Package to add"_s : u"Platform to add"_s);
-    for (const ExpandedProjectLists::Choice& choice : choices) {
+    for (const ExpandedProjectLists::Choice& choice : ExpandedProjectLists::byName(choices)) {
         picker->addItem(choice.name, choice.id);
         if (state.chosen == choice.id)
             picker->setCurrentIndex(picker->count() - 1);
@@ -293,14 +293,8 @@ QWidget* ExpandedProject::packageDetails(const CardPackage& card, QWidget* paren
     }
     if (!card.blockers.isEmpty())
         column->addWidget(new BlockerLines(card.blockers, card.name, details));
-    // Each step of a plan with its own line, as the upgrade command rules give it.
-    for (const UpgradeStep& step : card.plan) {
-        auto* line = new StyledLabel(step.name + u" "_s + step.from.value_or(u"—"_s) + u" → "_s + step.to,
-                                     GSFont::mono, StyledLabel::role(&Palette::ink2), details);
-        column->addWidget(line);
-        if (const auto command = UpgradeCommand::command(step, card.registry))
-            column->addWidget(commandBlock(*command, details));
-    }
+    if (!card.plan.isEmpty())
+        column->addWidget(new UpgradePlanView(card.plan, card.registry, UpgradePlanView::Commands::shown, details));
     return details;
 }
 
@@ -353,7 +347,7 @@ void ExpandedProject::toggleAdding(Table table)
     Adding& state = adding(table);
     state.open = !state.open;
     // Either way the choice goes back to the first that can be added.
-    const QList<ExpandedProjectLists::Choice>& choices = addable(table);
+    const QList<ExpandedProjectLists::Choice> choices = ExpandedProjectLists::byName(addable(table));
     state.chosen = choices.isEmpty() ? std::nullopt : std::optional(choices.first().id);
     rebuild();
 }

@@ -52,7 +52,6 @@ ExpandedProjectLists ExpandedProjectLists::of(const ModelContext& context, const
             lists.addablePackages.append({package->id(), package->packageName()});
     }
     sortByName(lists.attached, order, [](const CardPackage& card) { return card.name; });
-    sortByName(lists.addablePackages, order, [](const Choice& choice) { return choice.name; });
 
     for (TavrinService* service : liveRows<TavrinService>(context)) {
         const QString name = ServiceDef::forID(service->serviceID()).name;
@@ -75,6 +74,12 @@ ExpandedProjectLists ExpandedProjectLists::of(const ModelContext& context, const
             lists.readyOnTheirOwn.append(card);
     }
     return lists;
+}
+
+QList<ExpandedProjectLists::Choice> ExpandedProjectLists::byName(QList<Choice> choices)
+{
+    sortByName(choices, NameOrder(), [](const Choice& choice) { return choice.name; });
+    return choices;
 }
 
 bool ExpandedProjectLists::isInBatch(const CardPackage& card) const
@@ -100,7 +105,8 @@ std::optional<PackageBump> ExpandedProjectLists::tone(const CardPackage& card)
 
 std::optional<QString> ExpandedProjectLists::singleCommand(const CardPackage& card)
 {
-    if (!isReady(card) || card.to.isEmpty())
+    // A registry without a package manager has no line to run, only a word.
+    if (!isReady(card) || card.to.isEmpty() || !UpgradeCommand::hasManager(card.registry))
         return std::nullopt;
     const auto command = UpgradeCommand::command(UpgradeStep{card.name, card.from, card.to, std::nullopt}, card.registry);
     return command ? std::optional(*command) : std::nullopt;

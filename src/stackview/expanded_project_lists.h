@@ -37,7 +37,8 @@ struct ExpandedProjectLists {
     // The project's packages (its name in their projects, exactly), by name as
     // a file manager orders names.
     QList<CardPackage> attached;
-    // The packages it could take: not on it, and no runtime.
+    // The packages it could take: not on it, and no runtime; in the caches'
+    // order, since only an open add row needs them by name (byName).
     QList<Choice> addablePackages;
     // The platforms on it, by their shown name.
     QList<ServiceSnapshot> services;
@@ -52,6 +53,8 @@ struct ExpandedProjectLists {
 
     static ExpandedProjectLists of(const ModelContext& context, const QString& projectName,
                                    const std::optional<QString>& repo);
+    // Choices as a file manager orders names.
+    static QList<Choice> byName(QList<Choice> choices);
 
     // The card is covered by the npm batch line.
     bool isInBatch(const CardPackage& card) const;

@@ -27,6 +27,11 @@ void RebuiltColumn::refill(const std::function<void(QVBoxLayout* column)>& fill)
     }
     fill(m_column);
     m_column->addStretch(1);
+    // Shown now rather than once the layout gets round to it, so the keyboard
+    // can be given back at once.
+    for (int i = 0; i < m_column->count(); ++i)
+        if (QWidget* widget = m_column->itemAt(i)->widget())
+            widget->show();
     if (!focused.isEmpty())
         if (auto* again = m_content->findChild<QWidget*>(focused))
             again->setFocus(Qt::OtherFocusReason);

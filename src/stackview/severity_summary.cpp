@@ -46,20 +46,20 @@ SeveritySummary::Content SeveritySummary::content(const ProjectRollup& rollup, R
     return {Form::counts, items};
 }
 
-SeveritySummary::SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QWidget* parent)
-    : KitWidget(parent), m_rollup(rollup), m_repoBacked(repoBacked)
+SeveritySummary::SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QColor ink, QWidget* parent)
+    : KitWidget(parent), m_rollup(rollup), m_repoBacked(repoBacked), m_ink(ink)
 {
     build();
 }
 
 void SeveritySummary::build()
 {
-    const Content shown = content(m_rollup, m_repoBacked, look().palette.ink);
+    const Content shown = content(m_rollup, m_repoBacked, m_ink);
     if (shown.form == Form::everythingCurrent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        auto* check = new StyledLabel(QString(QChar(0xF00C)), GSFont{QString::fromLatin1(FontFaces::iconRegular), 10},
+        auto* check = new StyledLabel(QString(QChar(0xF00C)), GSFont{QString::fromLatin1(FontFaces::iconSolid), 10},
                                       StyledLabel::fixed(StackColor::green), this);
         check->setAccessibleName(QString());
         row->addWidget(check);

@@ -36,11 +36,14 @@ public:
     // What the line shows, with the words in `ink` where they are not tinted.
     static Content content(const ProjectRollup& rollup, RepoBacked repoBacked, QColor ink);
 
-    SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QWidget* parent = nullptr);
+    // `ink` colours the words that are not tinted: the ink of the ground the
+    // line sits on.
+    SeveritySummary(const ProjectRollup& rollup, RepoBacked repoBacked, QColor ink, QWidget* parent = nullptr);
 
 private:
     void build();
 
     ProjectRollup m_rollup;
     RepoBacked m_repoBacked;
+    QColor m_ink;
 };

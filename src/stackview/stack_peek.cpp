@@ -12,6 +12,7 @@
 #include "platform/name_order.h"
 #include "platform/store/model_context.h"
 #include "stack/stack_color.h"
+#include "stackview/cache_follower.h"
 #include "ui/font_faces.h"
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -98,14 +98,7 @@ StackPeek::StackPeek(AppState& state, ModelContext& context, Project& project, P
     setObjectName(u"stackPeek"_s);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoMousePropagation);
-    connect(&m_context, &ModelContext::changed, this, [this] {
-        if (std::exchange(m_rebuildQueued, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    });
+    new CacheFollower(m_context, [this] { rebuild(); }, this);
     m_card = cardFor(project, m_context);
     m_panel = new PeekPanel(this);
     m_badge = new CloseBadge(this);

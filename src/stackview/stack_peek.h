@@ -70,5 +70,4 @@ private:
     StackProjectCardView* m_cardView = nullptr;
     QWidget* m_badge = nullptr;
     QPointer<QWidget> m_watchedParent;
-    bool m_rebuildQueued = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QJsonArray>
 #include <QTest>
@@ -90,8 +91,19 @@ TEST_F(ExpandedServiceTest, ProjectsArePutOnAndTakenOffAndTheWatchStops)
     click(u"serviceProjectOpen:web"_s);
     EXPECT_EQ(focused, QStringList{u"web"_s});
 
-    click(u"addProjectToggle"_s);
-    click(u"addProjectButton"_s);
+    // The keyboard alone opens the add row and adds the first project.
+    QWidget* toggle = find(u"addProjectToggle"_s);
+    ASSERT_NE(toggle, nullptr);
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_NE(find(u"addProjectPicker"_s), nullptr);
+    // From the toggle, which keeps the keyboard, Tab reaches the picker, then Add.
+    for (const char* stop : {"addProjectPicker", "addProjectButton"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused ? focused->objectName() : QString(), QString::fromLatin1(stop));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // A second change asked for at once starts from the first one's list.
     view->removeTapped(u"Zeta"_s);
     view->removeTapped(u"Zeta"_s);

@@ -18,6 +18,8 @@ protected:
         SheetFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Room for the full views' cards at the larger text scale.
+        window.resize(1200, 900);
         auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
         ASSERT_TRUE(opened.has_value());
         context = std::move(*opened);
