@@ -1,29 +1,20 @@
 #include "stack/eligibility_pill.h"
 
+#include "stack/icon_font.h"
 #include "stack/stack_color.h"
 #include "ui/kit_painting.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
 
 namespace {
 
+// The glyph keeps its size at every text scale.
 constexpr double pillGlyphSize = 9;
 constexpr double pillGap = 5;
 constexpr double pillHorizontalPadding = 9;
 constexpr double pillVerticalPadding = 3;
-
-// The glyph keeps its size at every text scale. The free icon set draws few
-// glyphs in its regular weight, so one it lacks comes from the solid weight.
-QFont pillGlyphFont(const QString& glyph)
-{
-    const QFont regular = GSFont::platformFont(QString::fromLatin1(FontFaces::iconRegular), pillGlyphSize);
-    if (glyph.isEmpty() || QFontMetricsF(regular).inFontUcs4(glyph.toUcs4().first()))
-        return regular;
-    return GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), pillGlyphSize);
-}
 
 } // namespace
 
@@ -35,7 +26,7 @@ EligibilityPill::EligibilityPill(Content content, QWidget* parent) : KitWidget(p
 
 QSize EligibilityPill::sizeHint() const
 {
-    const QSizeF glyph = KitPainting::textSize(m_content.glyph, pillGlyphFont(m_content.glyph));
+    const QSizeF glyph = KitPainting::textSize(m_content.glyph, iconFont(m_content.glyph, pillGlyphSize));
     const QSizeF label = KitPainting::textSize(m_content.label, styled(GSFont::label).font());
     return {int(std::ceil(glyph.width() + pillGap + label.width() + 2 * pillHorizontalPadding)),
             int(std::ceil(std::max(glyph.height(), label.height()) + 2 * pillVerticalPadding))};
@@ -47,7 +38,7 @@ void EligibilityPill::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area(rect());
     KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area), StackColor::faded(StackColor::ink, 0.7));
-    const QFont glyphFont = pillGlyphFont(m_content.glyph);
+    const QFont glyphFont = iconFont(m_content.glyph, pillGlyphSize);
     const QRectF inner = area.adjusted(pillHorizontalPadding, 0, -pillHorizontalPadding, 0);
     KitPainting::drawText(painter, inner, m_content.glyph, glyphFont, m_content.hue);
     const double glyphWidth = KitPainting::textSize(m_content.glyph, glyphFont).width();

@@ -7,6 +7,7 @@ namespace StackColor {
 
 inline const QColor teal{0, 189, 189};
 inline const QColor orange{237, 140, 12};
+inline const QColor yellow{230, 218, 0};
 inline const QColor red{227, 22, 22};
 inline const QColor paper{255, 254, 245};
 inline const QColor green{0, 219, 73};

@@ -1,0 +1,84 @@
+#include "stackview/tool_button.h"
+
+#include "stack/icon_font.h"
+#include "stack/stack_color.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double toolSide = 34;
+constexpr double toolGlyphSize = 15;
+constexpr int toolTurnMilliseconds = 1400;
+constexpr int toolFrameMilliseconds = 16;
+
+} // namespace
+
+ToolButton::ToolButton(QString glyph, QString help, QWidget* parent) : KitButton(parent), m_glyph(std::move(glyph))
+{
+    setHelp(help);
+    setCursor(Qt::PointingHandCursor);
+    m_turn.setInterval(toolFrameMilliseconds);
+    connect(&m_turn, &QTimer::timeout, this, [this] {
+        m_angle = std::fmod(m_angle + 360.0 * toolFrameMilliseconds / toolTurnMilliseconds, 360.0);
+        update();
+    });
+}
+
+void ToolButton::setGlyph(const QString& glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void ToolButton::setHelp(const QString& help)
+{
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+void ToolButton::setActive(bool active)
+{
+    m_active = active;
+    update();
+}
+
+void ToolButton::setSpinning(bool spinning)
+{
+    if (spinning == m_spinning)
+        return;
+    m_spinning = spinning;
+    m_angle = 0;
+    if (spinning)
+        m_turn.start();
+    else
+        m_turn.stop();
+    update();
+}
+
+QSize ToolButton::sizeHint() const
+{
+    const int length = int(std::ceil(toolSide * look().textScale));
+    return {length, length};
+}
+
+void ToolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor ground = m_active       ? StackColor::paper
+                          : isHovering() ? StackColor::sage
+                                         : StackColor::faded(StackColor::teal, 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawEllipse(disc);
+    painter.translate(disc.center());
+    painter.rotate(m_angle);
+    painter.setFont(iconFont(m_glyph, toolGlyphSize * look().textScale));
+    painter.setPen(m_active ? StackColor::ink : StackColor::paper);
+    painter.drawText(QRectF(-disc.width() / 2, -disc.height() / 2, disc.width(), disc.height()), Qt::AlignCenter,
+                     m_glyph);
+}
