@@ -48,9 +48,22 @@ QList<PackageSnapshot> PackageGroup::filtered(const QList<PackageSnapshot>& snap
     return kept;
 }
 
+QList<PackageGroup> PackageGroup::narrowed(const QList<PackageGroup>& groups, PackageFilter filter)
+{
+    if (filter == PackageFilter::all)
+        return groups;
+    QList<PackageGroup> kept;
+    for (const PackageGroup& group : groups) {
+        PackageGroup narrow = group;
+        narrow.packages = filtered(group.packages, filter);
+        if (!narrow.packages.isEmpty())
+            kept.append(std::move(narrow));
+    }
+    return kept;
+}
+
 QList<PackageGroup> PackageGroup::build(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
-                                        const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench,
-                                        PackageFilter filter)
+                                        const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench)
 {
     // A snapshot's verdict reads only the analyses of its own name: handing
     // each package those alone keeps a large stack from costing packages
@@ -77,12 +90,12 @@ QList<PackageGroup> PackageGroup::build(const QList<TavrinProjectRef*>& refs, co
     const NameOrder order;
     QList<PackageGroup> groups;
     QList<bool> claimed(snapshots.size(), false);
-    const auto addGroup = [&](PackageGroup group, const QList<PackageSnapshot>& own) {
-        group.packages = filtered(own, filter);
-        if (group.packages.isEmpty())
+    const auto addGroup = [&](PackageGroup group, QList<PackageSnapshot> own) {
+        if (own.isEmpty())
             return;
-        sortPackages(group.packages, order);
         group.behind = behindOf(own);
+        sortPackages(own, order);
+        group.packages = std::move(own);
         groups.append(std::move(group));
     };
     for (const TavrinProjectRef* ref : refs) {

@@ -38,12 +38,16 @@ struct PackageGroup {
     qsizetype behind = 0;
     std::optional<Adoptable> adoptable;
 
-    // Every group with something to show, the furthest behind first, ties by
-    // title in the order a file manager lists names. Objects marked deleted
-    // are left out.
+    // Every group, with all of its packages, the furthest behind first, ties
+    // by title in the order a file manager lists names. Objects marked
+    // deleted are left out.
     static QList<PackageGroup> build(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
-                                     const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench,
-                                     PackageFilter filter);
+                                     const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench);
+    // The groups under a filter: each with what the filter lets through, in
+    // the same order, and those left with nothing dropped. Neither a group's
+    // place nor its count behind depends on the filter, so a screen builds the
+    // groups once and narrows them as its filter moves.
+    static QList<PackageGroup> narrowed(const QList<PackageGroup>& groups, PackageFilter filter);
     // The snapshots the filter lets through, in their order.
     static QList<PackageSnapshot> filtered(const QList<PackageSnapshot>& snapshots, PackageFilter filter);
 };

@@ -73,7 +73,10 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
         refreshBody();
     });
     connect(&state, &AppState::tavrinTabChanged, this, &DashboardView::showTab);
-    connect(&context, &ModelContext::changed, this, [this] { m_rebuild.start(); });
+    connect(&context, &ModelContext::changed, this, [this] {
+        m_allGroups.reset();
+        m_rebuild.start();
+    });
     connect(&state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::packagesNote || field == AppWide::Field::isReadingPackages)
             m_rebuild.start();
@@ -210,11 +213,13 @@ void DashboardView::refreshBody()
     if (!m_packagesColumn)
         return;
     const QList<TavrinPackage*> live = m_dashboard.livePackages();
-    const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
-    QList<PackageGroup> groups = PackageGroup::build(
-        m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}), live,
-        m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}), BenchByRepo(projects),
-        m_dashboard.filter());
+    if (!m_allGroups) {
+        const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
+        m_allGroups = PackageGroup::build(m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}),
+                                          live, m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}),
+                                          BenchByRepo(projects));
+    }
+    QList<PackageGroup> groups = PackageGroup::narrowed(*m_allGroups, m_dashboard.filter());
     const PackageTile::Editing editing = m_dashboard.editing() ? PackageTile::Editing::on : PackageTile::Editing::off;
     if (!groups.isEmpty()) {
         if (!m_groups) {

@@ -2,6 +2,7 @@
 
 #include "screenkit/address_opener.h"
 #include "stackview/add_package_state.h"
+#include "stack/package_group.h"
 #include "stackview/dashboard_state.h"
 #include "ui/kit_widget.h"
 
@@ -68,6 +69,9 @@ private:
     QList<ToolButton*> m_tools;
     DashboardState::Overlay m_shownOverlay = DashboardState::Overlay::none;
     QPointer<QWidget> m_overlay;
+    // Every group with all its packages, made again only when the bench or
+    // the caches change; the filter narrows it.
+    std::optional<QList<PackageGroup>> m_allGroups;
     // The caches change in bursts while the stack is read; the groups are
     // made again once the burst is over.
     QTimer m_rebuild;

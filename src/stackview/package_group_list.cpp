@@ -12,7 +12,7 @@ PackageGroupList::PackageGroupList(AccountEnvironment environment, Actions actio
 {
     setObjectName(QStringLiteral("packageGroups"));
     setThumbWidth(2.4);
-    onNearEnd(1.0, [this] { more(); });
+    onNearEnd(0.5, [this] { more(); });
 }
 
 QString PackageGroupList::countOf(const PackageGroup& group, PackageFilter filter)

@@ -26,7 +26,7 @@ public:
         std::function<void(const QUuid& packageID)> open;
         std::function<void()> removed;
     };
-    static constexpr int tilesPerBatch = 40;
+    static constexpr int tilesPerBatch = 12;
 
     PackageGroupList(AccountEnvironment environment, Actions actions, QWidget* parent = nullptr);
 
