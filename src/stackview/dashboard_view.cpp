@@ -28,9 +28,11 @@ namespace {
 const GSFont dashboardCountStyle = GSFont::bodyCompact;
 const GSFont dashboardNoteStyle = GSFont::small;
 
+// The free icon set has neither of the two filter glyphs the design names: a
+// list stands for everything shown, a funnel for a narrowed list.
 QString dashboardFilterGlyph(PackageFilter filter)
 {
-    return filter == PackageFilter::all ? QStringLiteral("\uE17D") : QStringLiteral("\uE17C");
+    return filter == PackageFilter::all ? QStringLiteral("\uF03A") : QStringLiteral("\uF0B0");
 }
 
 QString dashboardFilterHelp(PackageFilter filter)

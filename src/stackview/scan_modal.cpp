@@ -13,6 +13,7 @@
 #include "ui/accent_button.h"
 #include "ui/colour_dot.h"
 #include "ui/hairline.h"
+#include "ui/look_scope.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
@@ -101,6 +102,14 @@ ScanModal::ScanModal(AccountEnvironment environment, ModelContext& context, AppW
     m_state.load();
 }
 
+bool ScanModal::event(QEvent* event)
+{
+    // The columns' height follows the text scale.
+    if (event->type() == LookScope::changeEventType())
+        m_rebuild.start();
+    return ModalShell::event(event);
+}
+
 void ScanModal::rebuild()
 {
     m_problem->setText(m_state.problem().value_or(QString()));
@@ -111,7 +120,7 @@ void ScanModal::rebuild()
 QWidget* ScanModal::makeColumns()
 {
     auto* columns = new QWidget;
-    columns->setFixedHeight(scanColumnHeight);
+    columns->setFixedHeight(int(scanColumnHeight * look().textScale));
     auto* row = new QHBoxLayout(columns);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

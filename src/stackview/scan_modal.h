@@ -22,6 +22,9 @@ public:
 
     ScanState& state() { return m_state; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuild();
     QWidget* makeColumns();
