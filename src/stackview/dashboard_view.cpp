@@ -155,6 +155,8 @@ QWidget* DashboardView::makeHeader()
     m_note->setElide(Qt::ElideRight);
     m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_note, 1);
+    // Keeps the tool buttons at the trailing end while no note shows.
+    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const auto tool = [&](const QString& name, const QString& glyph, const QString& help, auto action) {
         auto* button = new ToolButton(glyph, help, header);
         button->setObjectName(name);
@@ -270,8 +272,14 @@ QWidget* DashboardView::makeEmptyState(const QList<TavrinPackage*>& live)
         dashboardNoteStyle, StyledLabel::role(&Palette::dim), empty);
     sentence->setWrapping(0);
     sentence->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    sentence->setMaximumWidth(380);
-    column->addWidget(sentence, 0, Qt::AlignHCenter);
+    sentence->setFixedWidth(380);
+    // Centred by the stretches around it, so the column gives it the height
+    // its wrapped lines need.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(sentence);
+    centred->addStretch(1);
+    column->addLayout(centred);
     auto* watch = new AccentButton(QStringLiteral("Watch a package"), GSFont::buttonSmall, 16, 8, 5, empty);
     watch->setObjectName(QStringLiteral("watchPackage"));
     connect(watch, &KitButton::clicked, this, [this] { m_dashboard.setAdding(true); });
