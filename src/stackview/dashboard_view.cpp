@@ -76,7 +76,7 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
     });
     connect(&state, &AppState::tavrinTabChanged, this, &DashboardView::showTab);
     connect(&context, &ModelContext::changed, this, [this] {
-        m_allGroups.reset();
+        m_stack.reset();
         m_rebuild.start();
     });
     connect(&state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
@@ -186,7 +186,7 @@ void DashboardView::refreshHeader()
 {
     if (!m_count)
         return;
-    m_count->setText(DashboardState::countLine(m_dashboard.livePackages()));
+    m_count->setText(readStack().countLine);
     const std::optional<QString> note = m_state.wide().packagesNote();
     m_note->setText(note.value_or(QString()));
     m_note->setToolTip(note.value_or(QString()));
@@ -216,14 +216,8 @@ void DashboardView::refreshBody()
 {
     if (!m_packagesColumn)
         return;
-    const QList<TavrinPackage*> live = m_dashboard.livePackages();
-    if (!m_allGroups) {
-        const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
-        m_allGroups = PackageGroup::build(m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}),
-                                          live, m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}),
-                                          BenchByRepo(projects));
-    }
-    QList<PackageGroup> groups = PackageGroup::narrowed(*m_allGroups, m_dashboard.filter());
+    const Stack& stack = readStack();
+    QList<PackageGroup> groups = PackageGroup::narrowed(stack.groups, m_dashboard.filter());
     const PackageTile::Editing editing = m_dashboard.editing() ? PackageTile::Editing::on : PackageTile::Editing::off;
     if (!groups.isEmpty()) {
         if (!m_groups) {
@@ -248,13 +242,28 @@ void DashboardView::refreshBody()
     m_groups = nullptr;
     const bool signedIn = m_services.account.auth &&
                           m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
-    m_body = !signedIn && live.isEmpty()
+    m_body = !signedIn && stack.watched == 0
                  ? notBuilt(QStringLiteral("Sign in under Settings \u2192 Account to see what Tavrin watches."))
-                 : makeEmptyState(live);
+                 : makeEmptyState(stack.watched);
     m_packagesColumn->addWidget(m_body, 1);
 }
 
-QWidget* DashboardView::makeEmptyState(const QList<TavrinPackage*>& live)
+const DashboardView::Stack& DashboardView::readStack()
+{
+    if (!m_stack) {
+        const QList<TavrinPackage*> live = m_dashboard.livePackages();
+        const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
+        m_stack = Stack{
+            .groups = PackageGroup::build(m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}), live,
+                                          m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}),
+                                          BenchByRepo(projects)),
+            .watched = live.size(),
+            .countLine = DashboardState::countLine(live)};
+    }
+    return *m_stack;
+}
+
+QWidget* DashboardView::makeEmptyState(qsizetype watched)
 {
     auto* empty = new QWidget(m_tab);
     empty->setObjectName(QStringLiteral("dashboardEmpty"));
@@ -262,7 +271,7 @@ QWidget* DashboardView::makeEmptyState(const QList<TavrinPackage*>& live)
     column->setSpacing(8);
     column->addStretch(1);
     const QString title = m_state.wide().isReadingPackages() ? QStringLiteral("Reading Tavrin\u2026")
-                          : !live.isEmpty()                  ? QStringLiteral("Nothing behind.")
+                          : watched > 0                      ? QStringLiteral("Nothing behind.")
                                                              : QStringLiteral("Nothing watched in Tavrin.");
     auto* heading = new StyledLabel(title, dashboardCountStyle, StyledLabel::role(&Palette::ink2), empty);
     heading->setObjectName(QStringLiteral("dashboardEmptyTitle"));

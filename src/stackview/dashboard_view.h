@@ -48,7 +48,7 @@ private:
     void showTab();
     QWidget* makeHeader();
     QWidget* makePackagesBody();
-    QWidget* makeEmptyState(const QList<TavrinPackage*>& live);
+    QWidget* makeEmptyState(qsizetype watched);
     static QWidget* notBuilt(const QString& line);
     void refreshHeader();
     void refreshBody();
@@ -69,9 +69,16 @@ private:
     QList<ToolButton*> m_tools;
     DashboardState::Overlay m_shownOverlay = DashboardState::Overlay::none;
     QPointer<QWidget> m_overlay;
-    // Every group with all its packages, made again only when the bench or
-    // the caches change; the filter narrows it.
-    std::optional<QList<PackageGroup>> m_allGroups;
+    // What the caches hold, read again only when the bench or the caches
+    // change: every group with all its packages, which the filter narrows,
+    // and the count line.
+    struct Stack {
+        QList<PackageGroup> groups;
+        qsizetype watched = 0;
+        QString countLine;
+    };
+    const Stack& readStack();
+    std::optional<Stack> m_stack;
     // The caches change in bursts while the stack is read; the groups are
     // made again once the burst is over.
     QTimer m_rebuild;
