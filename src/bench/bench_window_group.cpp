@@ -2,6 +2,7 @@
 
 #include "account/service_alert_record.h"
 #include "account/supabase_auth.h"
+#include "account/tavrin_client.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
@@ -168,7 +169,36 @@ void BenchWindowGroup::followLead()
             if (root)
                 root->showBadge(count);
     });
+    followAccount();
+    connect(m_account.get(), &SupabaseAuth::phaseChanged, m_background, [this] {
+        followAccount();
+        // Signed in since the start: the stack is read for the new session.
+        if (m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn)
+            m_app.wide().setPackagesToken(m_app.wide().packagesToken() + 1);
+    });
     m_background->start();
+}
+
+void BenchWindowGroup::followAccount()
+{
+    const SupabaseAuth::Phase::Kind phase = m_account->phase().kind;
+    if (phase != SupabaseAuth::Phase::Kind::signedIn) {
+        m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode);
+        return;
+    }
+    // The stack read fills the stack caches every window's stack section shows.
+    m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {
+        TavrinClient(*m_account, *m_accountTransport)
+            .readStack(m_app.context(), m_account.get(),
+                       [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
+                           if (!read)
+                               return done(std::unexpected(BenchBackground::ReadFailure{
+                                   read.error().kind == SupabaseError::Kind::needsCode,
+                                   read.error().errorDescription()}));
+                           done(BenchBackground::StackCounts{read->packages, read->projects, read->services,
+                                                             read->analyses, read->briefings});
+                       });
+    });
 }
 
 BenchWindowRoot* BenchWindowGroup::openNew()

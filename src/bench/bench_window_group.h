@@ -66,6 +66,9 @@ private:
     void closeAfterLoginLaunch(BenchWindowRoot* root);
     // The bench's background work goes with the lead window.
     void followLead();
+    // Hands the lead's background work a stack reader while the account is
+    // signed in, and none otherwise.
+    void followAccount();
     void storeOpen() const;
 
     TavrinApp& m_app;

@@ -8,15 +8,18 @@
 #include "bench/gate_section.h"
 #include "board/board_view.h"
 #include "codeview/code_view.h"
+#include "forge/http_transport.h"
 #include "model/project.h"
 #include "project/changes_view.h"
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
+#include "stackview/dashboard_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/week_view.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -25,7 +28,9 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
       m_listFigures(new ProjectFiguresCache(context, this)),
-      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this))
+      m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this)),
+      m_accountTransport(std::make_unique<HTTPTransport>()),
+      m_registryNetwork(std::make_unique<QNetworkAccessManager>())
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -107,7 +112,13 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
     case SectionChoice::Kind::code:
         break;
     case SectionChoice::Kind::dashboard:
-        return new EmptySection(QStringLiteral("Stack"), QStringLiteral("The stack section is not built yet."));
+        return new DashboardView(
+            m_state, m_context,
+            {.account = {.auth = m_state.wide().account(),
+                         .transport = m_accountTransport.get(),
+                         .actions = StackActions::of(m_state)},
+             .search = {.network = m_registryNetwork.get(), .defaults = &m_state.wide().defaults()},
+             .openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); }});
     case SectionChoice::Kind::board:
         return searched([this] {
             auto* board = new BoardView(m_state, m_context);

@@ -3,6 +3,7 @@
 #include "bench/section_choice.h"
 #include "screenkit/project_links_menu.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 
 class AppState;
 class BenchCodeSection;
+class HTTPTransport;
 class ModelContext;
 class ProjectFiguresCache;
 class QVBoxLayout;
@@ -54,4 +56,9 @@ private:
     QWidget* m_content = nullptr;
     // What had the keyboard in the code view when another section took its place.
     QPointer<QWidget> m_codeFocus;
+    // The stack section's ways out: to the account, and to the package
+    // registries it searches. They outlive one showing of the section, so a
+    // write started there still ends.
+    std::unique_ptr<HTTPTransport> m_accountTransport;
+    std::unique_ptr<QNetworkAccessManager> m_registryNetwork;
 };

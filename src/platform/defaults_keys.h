@@ -146,6 +146,9 @@ inline constexpr QStringView boardCategoryID = u"boardCategoryID";
 inline constexpr QStringView benchSection = u"benchSection";
 // String "projects", "packages" or "services": the stack's tab. Absent: packages.
 inline constexpr QStringView tavrinTab = u"tavrinTab";
+// String, group ids one a line: the dashboard's folded groups, the same for
+// every window. Absent: none folded.
+inline constexpr QStringView tavrinCollapsedGroups = u"tavrinCollapsedGroups";
 // Strings holding UUIDs: the open project page, the project whose changes view
 // is open, and the project that was open when the window last left planning.
 inline constexpr QStringView openProjectID = u"openProjectID";

@@ -1,6 +1,6 @@
 #include "stack/eligibility_pill.h"
 
-#include "stack/icon_font.h"
+#include "ui/icon_font.h"
 #include "stack/stack_color.h"
 #include "ui/kit_painting.h"
 

@@ -2,45 +2,35 @@
 
 #include "model/bench_by_repo.h"
 #include "model/category.h"
-#include "model/category_hue.h"
 #include "model/project.h"
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
 #include "platform/name_order.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-int groupBumpRank(const std::optional<PackageBump>& bump)
+// Behind first, the larger jump first, then by name as a file manager orders.
+void sortPackages(QList<PackageSnapshot>& snapshots, const NameOrder& order)
 {
-    return bump ? int(*bump) : 3;
+    const auto rank = [](const PackageSnapshot& snapshot) { return snapshot.bump ? int(*snapshot.bump) : 3; };
+    QHash<QUuid, QByteArray> keys;
+    for (const PackageSnapshot& snapshot : std::as_const(snapshots))
+        keys.insert(snapshot.id, order.key(snapshot.packageName));
+    std::ranges::stable_sort(snapshots, [&](const PackageSnapshot& a, const PackageSnapshot& b) {
+        if (rank(a) != rank(b))
+            return rank(a) < rank(b);
+        return keys.value(a.id) < keys.value(b.id);
+    });
 }
 
-qsizetype behindCount(const QList<PackageSnapshot>& snapshots)
+qsizetype behindOf(const QList<PackageSnapshot>& snapshots)
 {
-    return std::ranges::count_if(snapshots, [](const PackageSnapshot& s) { return s.bump.has_value(); });
-}
-
-// Behind first, the larger jump first, then by name as a file manager orders
-// names; a key per name is made once.
-QList<PackageSnapshot> inPackageOrder(QList<PackageSnapshot> snapshots, const NameOrder& order)
-{
-    QList<std::pair<std::pair<int, QByteArray>, PackageSnapshot>> keyed;
-    keyed.reserve(snapshots.size());
-    for (PackageSnapshot& snapshot : snapshots)
-        keyed.append({{groupBumpRank(snapshot.bump), order.key(snapshot.packageName)}, std::move(snapshot)});
-    std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<PackageSnapshot> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& [key, snapshot] : keyed)
-        sorted.append(std::move(snapshot));
-    return sorted;
+    return std::ranges::count_if(snapshots, [](const PackageSnapshot& snapshot) { return snapshot.bump.has_value(); });
 }
 
 } // namespace
@@ -49,55 +39,79 @@ QList<PackageSnapshot> PackageGroup::filtered(const QList<PackageSnapshot>& snap
 {
     QList<PackageSnapshot> kept;
     for (const PackageSnapshot& snapshot : snapshots) {
-        switch (filter) {
-        case PackageFilter::all:
+        const bool passes = filter == PackageFilter::all ||
+                            (snapshot.bump && (filter == PackageFilter::outdated ||
+                                               snapshot.verdict == std::optional(UpgradeState::clear)));
+        if (passes)
             kept.append(snapshot);
-            break;
-        case PackageFilter::outdated:
-            if (snapshot.bump)
-                kept.append(snapshot);
-            break;
-        case PackageFilter::ready:
-            if (snapshot.bump && snapshot.verdict == UpgradeState::clear)
-                kept.append(snapshot);
-            break;
-        }
     }
     return kept;
 }
 
-QList<PackageGroup> PackageGroup::groups(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
-                                         const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench,
-                                         PackageFilter filter)
+QList<PackageGroup> PackageGroup::narrowed(const QList<PackageGroup>& groups, PackageFilter filter)
 {
-    const NameOrder order;
-    QList<TavrinAnalysis*> liveAnalyses = analyses;
-    liveAnalyses.removeIf([](const TavrinAnalysis* analysis) { return analysis->isDeleted(); });
-    // Every package's snapshot, made once whatever number of projects claim it.
-    QHash<const TavrinPackage*, PackageSnapshot> snapshots;
-    for (const TavrinPackage* package : packages)
-        snapshots.insert(package, PackageSnapshot(*package, liveAnalyses));
+    if (filter == PackageFilter::all)
+        return groups;
+    QList<PackageGroup> kept;
+    for (const PackageGroup& group : groups) {
+        PackageGroup narrow = group;
+        narrow.packages = filtered(group.packages, filter);
+        if (!narrow.packages.isEmpty())
+            kept.append(std::move(narrow));
+    }
+    return kept;
+}
 
-    QSet<QUuid> claimed;
+QList<PackageGroup> PackageGroup::build(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
+                                        const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench)
+{
+    // A snapshot's verdict reads only the analyses of its own name: handing
+    // each package those alone keeps a large stack from costing packages
+    // times analyses.
+    QHash<QString, QList<TavrinAnalysis*>> analysesByName;
+    for (TavrinAnalysis* analysis : analyses) {
+        if (!analysis->isDeleted())
+            analysesByName[analysis->packageName()].append(analysis);
+    }
+    QList<PackageSnapshot> snapshots;
+    QHash<QString, QList<qsizetype>> byProject;
+    for (const TavrinPackage* package : packages) {
+        if (package->isDeleted())
+            continue;
+        const qsizetype index = snapshots.size();
+        snapshots.append(PackageSnapshot(*package, analysesByName.value(package->packageName())));
+        for (const QString& project : package->projects()) {
+            QList<qsizetype>& claimed = byProject[project];
+            if (claimed.isEmpty() || claimed.last() != index)
+                claimed.append(index);
+        }
+    }
+
+    const NameOrder order;
     QList<PackageGroup> groups;
+    QList<bool> claimed(snapshots.size(), false);
+    const auto addGroup = [&](PackageGroup group, QList<PackageSnapshot> own) {
+        if (own.isEmpty())
+            return;
+        group.behind = behindOf(own);
+        sortPackages(own, order);
+        group.packages = std::move(own);
+        groups.append(std::move(group));
+    };
     for (const TavrinProjectRef* ref : refs) {
         if (ref->isDeleted())
             continue;
+        const QList<qsizetype> indexes = byProject.value(ref->name());
+        if (indexes.isEmpty())
+            continue;
         QList<PackageSnapshot> own;
-        for (const TavrinPackage* package : packages) {
-            if (package->projects().contains(ref->name())) {
-                own.append(*snapshots.constFind(package));
-                claimed.insert(package->id());
-            }
+        for (const qsizetype index : indexes) {
+            own.append(snapshots.at(index));
+            claimed[index] = true;
         }
-        if (own.isEmpty())
-            continue;
-        const Project* project = ref->repo() && !bench.byKey.isEmpty() ? bench.project(*ref->repo()) : nullptr;
-        QList<PackageSnapshot> shown = filtered(own, filter);
-        if (shown.isEmpty())
-            continue;
-        PackageGroup group;
-        group.id = ref->id().toString(QUuid::WithoutBraces).toUpper();
+        const std::optional<QString> repo = ref->repo();
+        const Project* project = repo && !bench.byKey.isEmpty() ? bench.project(*repo) : nullptr;
+        PackageGroup group{.id = ref->id().toString(QUuid::WithoutBraces).toUpper()};
         if (project) {
             group.title = project->name();
             group.subtitle = ref->name();
@@ -105,43 +119,29 @@ QList<PackageGroup> PackageGroup::groups(const QList<TavrinProjectRef*>& refs, c
                 group.hue = category->hue().border;
         } else {
             group.title = ref->name();
-            group.subtitle = ref->repo();
-            if (ref->repo())
-                group.adoptable = Adoptable{ref->name(), *ref->repo()};
+            group.subtitle = repo;
+            if (repo)
+                group.adoptable = Adoptable{ref->name(), *repo};
         }
-        group.packages = inPackageOrder(std::move(shown), order);
-        group.behind = behindCount(own);
-        groups.append(std::move(group));
+        addGroup(std::move(group), own);
     }
-
     QList<PackageSnapshot> unclaimed;
-    for (const TavrinPackage* package : packages)
-        if (!claimed.contains(package->id()))
-            unclaimed.append(*snapshots.constFind(package));
-    if (QList<PackageSnapshot> shown = filtered(unclaimed, filter); !shown.isEmpty()) {
-        PackageGroup group;
-        group.id = unassignedID;
-        group.title = u"Unassigned"_s;
-        group.subtitle = u"Watched, but on no project in Tavrin"_s;
-        group.packages = inPackageOrder(std::move(shown), order);
-        group.behind = behindCount(unclaimed);
-        groups.append(std::move(group));
+    for (qsizetype i = 0; i < snapshots.size(); ++i) {
+        if (!claimed.at(i))
+            unclaimed.append(snapshots.at(i));
     }
+    addGroup(PackageGroup{.id = unassignedID,
+                          .title = QStringLiteral("Unassigned"),
+                          .subtitle = QStringLiteral("Watched, but on no project in Tavrin")},
+             unclaimed);
 
-    QList<QByteArray> titleKeys;
-    QList<qsizetype> indices;
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        titleKeys.append(order.key(groups[i].title));
-        indices.append(i);
-    }
-    std::ranges::stable_sort(indices, [&](qsizetype a, qsizetype b) {
-        if (groups[a].behind != groups[b].behind)
-            return groups[a].behind > groups[b].behind;
-        return titleKeys[a] < titleKeys[b];
+    QHash<QString, QByteArray> titleKeys;
+    for (const PackageGroup& group : std::as_const(groups))
+        titleKeys.insert(group.id, order.key(group.title));
+    std::ranges::stable_sort(groups, [&](const PackageGroup& a, const PackageGroup& b) {
+        if (a.behind != b.behind)
+            return a.behind > b.behind;
+        return titleKeys.value(a.id) < titleKeys.value(b.id);
     });
-    QList<PackageGroup> sorted;
-    sorted.reserve(groups.size());
-    for (qsizetype i : indices)
-        sorted.append(std::move(groups[i]));
-    return sorted;
+    return groups;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stack/package_filter.h"
 #include "stack/package_snapshot.h"
 
 #include <QColor>
@@ -13,39 +14,40 @@ class TavrinPackage;
 class TavrinProjectRef;
 struct BenchByRepo;
 
-// Which watched packages the dashboard shows.
-enum class PackageFilter { all, outdated, ready };
-
-// The watched packages of one account project, as the dashboard heads and
-// lists them, or of none: the group of packages no project claims.
+// One heading of the dashboard and the watched packages under it: an account
+// project, named after the bench project its repository backs when there is
+// one, or the packages no account project claims.
 struct PackageGroup {
-    // An account project with a repository no bench project backs: the
-    // dashboard offers to put it on the bench.
+    // An account project with a repository that no bench project backs.
     struct Adoptable {
         QString name;
         QString repo;
         friend bool operator==(const Adoptable&, const Adoptable&) = default;
     };
 
-    // The unclaimed packages' group's id; no project's id has this form.
     static inline const QString unassignedID = QStringLiteral("unassigned");
 
+    // The account project's id in upper case, or `unassignedID`.
     QString id;
     QString title;
     std::optional<QString> subtitle;
     std::optional<QColor> hue;
+    // What the filter lets through, behind first, the larger jumps first.
     QList<PackageSnapshot> packages;
-    // How many of the group's packages are behind, whatever the filter hides.
+    // How many of the group's packages are behind, whatever the filter.
     qsizetype behind = 0;
     std::optional<Adoptable> adoptable;
 
-    // One group per live account project with packages that pass the filter,
-    // then the packages no project claims; the groups furthest behind first,
-    // then by title as a file manager orders names.
-    static QList<PackageGroup> groups(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
-                                      const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench,
-                                      PackageFilter filter);
+    // Every group, with all of its packages, the furthest behind first, ties
+    // by title in the order a file manager lists names. Objects marked
+    // deleted are left out.
+    static QList<PackageGroup> build(const QList<TavrinProjectRef*>& refs, const QList<TavrinPackage*>& packages,
+                                     const QList<TavrinAnalysis*>& analyses, const BenchByRepo& bench);
+    // The groups under a filter: each with what the filter lets through, in
+    // the same order, and those left with nothing dropped. Neither a group's
+    // place nor its count behind depends on the filter, so a screen builds the
+    // groups once and narrows them as its filter moves.
+    static QList<PackageGroup> narrowed(const QList<PackageGroup>& groups, PackageFilter filter);
+    // The snapshots the filter lets through, in their order.
     static QList<PackageSnapshot> filtered(const QList<PackageSnapshot>& snapshots, PackageFilter filter);
-
-    friend bool operator==(const PackageGroup&, const PackageGroup&) = default;
 };

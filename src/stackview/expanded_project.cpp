@@ -21,38 +21,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QStringList cachedProjectsOf(const ModelContext& context, ProjectListWrites::Table table, const QUuid& row)
-{
-    // The first row with the id, deleted or not: a row on its way out is
-    // still written from what it held.
-    switch (table) {
-    case ProjectListWrites::Table::packages:
-        for (const TavrinPackage* package : context.fetch<TavrinPackage>().value_or(QList<TavrinPackage*>()))
-            if (package->id() == row)
-                return package->projects();
-        break;
-    case ProjectListWrites::Table::services:
-        for (const TavrinService* service : context.fetch<TavrinService>().value_or(QList<TavrinService*>()))
-            if (service->id() == row)
-                return service->projects();
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
 ExpandedProject::ExpandedProject(AccountEnvironment environment, ModelContext& context,
                                  AddressOpener::Launch openLink, Opening opening, std::function<void()> onDismiss,
                                  QWidget* parent)
     : ModalShell(opening.title, 700, onDismiss, parent), m_environment(environment), m_context(context),
       m_openLink(std::move(openLink)), m_opening(std::move(opening)), m_onDismiss(std::move(onDismiss)),
-      m_writes(environment,
-               [&context](ProjectListWrites::Table table, const QUuid& row) {
-                   return cachedProjectsOf(context, table, row);
-               }),
+      m_writes(environment, ProjectListWrites::of(context)),
       m_column(new QWidget, QMargins(20, 20, 20, 20), 18)
 {
     setObjectName(u"expandedProject"_s);

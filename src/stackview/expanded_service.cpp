@@ -73,13 +73,7 @@ ExpandedService::ExpandedService(AccountEnvironment environment, ModelContext& c
     : ModalShell(QString(), 620, onDismiss, parent), m_environment(environment), m_context(context),
       m_openLink(std::move(openLink)), m_serviceID(serviceID), m_state(std::move(state)),
       m_onDismiss(std::move(onDismiss)),
-      m_writes(environment,
-               [&context](ProjectListWrites::Table, const QUuid& row) {
-                   for (const TavrinService* service : context.fetch<TavrinService>().value_or(QList<TavrinService*>()))
-                       if (service->id() == row)
-                           return service->projects();
-                   return QStringList();
-               }),
+      m_writes(environment, ProjectListWrites::of(context)),
       m_column(new QWidget, QMargins(20, 20, 20, 20), 20)
 {
     setObjectName(u"expandedService"_s);

@@ -4,51 +4,46 @@
 #include "stackview/account_environment.h"
 #include "ui/kit_button.h"
 
-#include <QDateTime>
-
 #include <functional>
 #include <optional>
 
-class KitButton;
+class ConfirmBadge;
 class StyledLabel;
 
-// One watched package on the dashboard: a tile tinted by how far the package
-// is behind, with its verdict, registry, versions, summary and the day it was
-// last checked. A click opens the package. In removal mode a button over the
-// corner stops watching it after a second press, and a removal that fails
+// The tile of one watched package on the dashboard, washed in the colour of
+// its jump: verdict, registry, name, installed and latest versions, summary
+// and when it was last checked. A click opens it. In removal mode a corner
+// button stops watching the package on its second press; a failed removal
 // says why on the tile.
 class PackageTile : public KitButton {
     Q_OBJECT
 public:
-    enum class Editing { no, yes };
+    enum class Editing { off, on };
 
-    PackageTile(PackageSnapshot package, Editing editing, AccountEnvironment environment, QDateTime now,
-                std::function<void()> onOpen, std::function<void()> onRemoved, QWidget* parent = nullptr);
+    PackageTile(PackageSnapshot package, Editing editing, AccountEnvironment environment,
+                std::function<void()> onRemoved, std::function<void()> onOpen, QWidget* parent = nullptr);
 
     const PackageSnapshot& package() const { return m_package; }
-    KitButton* removeButton() const { return m_remove; }
     bool confirming() const { return m_confirming; }
     bool working() const { return m_working; }
     const std::optional<QString>& failure() const { return m_failure; }
+    ConfirmBadge* removeButton() const { return m_remove; }
+    void pressRemove();
 
-    // The press of the remove button: the first asks, the second removes.
-    void removePressed();
-
-    QSize sizeHint() const override;
+    // The wash, border and version colours of a jump.
+    static QColor washOf(std::optional<PackageBump> bump);
+    static QColor hueOf(std::optional<PackageBump> bump);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showRemoveState();
 
     PackageSnapshot m_package;
-    Editing m_editing;
     AccountEnvironment m_environment;
-    std::function<void()> m_onOpen;
     std::function<void()> m_onRemoved;
-    KitButton* m_remove = nullptr;
+    ConfirmBadge* m_remove = nullptr;
     StyledLabel* m_failureLine = nullptr;
     bool m_confirming = false;
     bool m_working = false;

@@ -1,11 +1,33 @@
 #include "stackview/project_list_writes.h"
 
 #include "account/tavrin_client.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_service.h"
+#include "platform/store/model_context.h"
 #include "stackview/account_add.h"
 
 ProjectListWrites::ProjectListWrites(AccountEnvironment environment, Cached cached, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_cached(std::move(cached))
 {
+}
+
+ProjectListWrites::Cached ProjectListWrites::of(const ModelContext& caches)
+{
+    return [&caches](Table table, const QUuid& row) {
+        switch (table) {
+        case Table::packages:
+            for (const TavrinPackage* package : caches.fetch<TavrinPackage>().value_or(QList<TavrinPackage*>()))
+                if (package->id() == row)
+                    return package->projects();
+            break;
+        case Table::services:
+            for (const TavrinService* service : caches.fetch<TavrinService>().value_or(QList<TavrinService*>()))
+                if (service->id() == row)
+                    return service->projects();
+            break;
+        }
+        return QStringList();
+    };
 }
 
 void ProjectListWrites::request(Request request)
@@ -17,7 +39,7 @@ void ProjectListWrites::request(Request request)
         Q_EMIT stateChanged();
 }
 
-QStringList ProjectListWrites::base(Table table, const QUuid& row)
+QStringList ProjectListWrites::base(Table table, const QUuid& row) const
 {
     const QStringList cached = m_cached(table, row);
     const auto written = m_written.constFind(Key(int(table), row));

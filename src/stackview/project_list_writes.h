@@ -20,6 +20,8 @@
 // the cache, read again after the write, shows that list. A failed write drops
 // the changes asked for after it, which assumed it, and keeps its message.
 // Use on the interface thread.
+class ModelContext;
+
 class ProjectListWrites : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,11 @@ public:
 
     ProjectListWrites(AccountEnvironment environment, Cached cached, QObject* parent = nullptr);
 
+    // The lists as the stack caches hold them: the first row with the id,
+    // deleted or not, since a row on its way out is still written from what
+    // it held.
+    static Cached of(const ModelContext& caches);
+
     // Queues the change; it starts at once when nothing else is under way.
     void request(Request request);
 
@@ -49,8 +56,9 @@ public:
     // The message of the last failed change, cleared when the next one starts.
     const std::optional<QString>& failure() const { return m_failure; }
 
-    // The list the row's next change starts from.
-    QStringList base(Table table, const QUuid& row);
+    // The list the row's next change starts from. Forgetting a written list
+    // once the cache shows it changes nothing a caller sees, so this is const.
+    QStringList base(Table table, const QUuid& row) const;
 
     // The list a change gives, from the list it starts from: an attach adds
     // the name at the end; a detach takes out every entry equal to it.
@@ -69,5 +77,5 @@ private:
     QList<Request> m_queue;
     bool m_running = false;
     std::optional<QString> m_failure;
-    QHash<Key, QStringList> m_written;
+    mutable QHash<Key, QStringList> m_written;
 };

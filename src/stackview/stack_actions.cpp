@@ -12,11 +12,12 @@ StackActions StackActions::of(AppState& state)
 {
     StackActions actions = of(state.wide());
     actions.focus = [&state](const QString& projectName, const std::optional<QUuid>& package) {
+        if (package) {
+            state.focusProject(projectName, *package);
+            return;
+        }
         state.setTavrinTab(TavrinTab::projects);
-        if (package)
-            state.setProjectFocus(AppState::ProjectFocus{projectName, *package});
-        else
-            state.setProjectCardRequest(projectName);
+        state.setProjectCardRequest(projectName);
     };
     actions.handToAgent = [&state](Project& project, ProjectTask& task) {
         state.startHandover(project, task, true, false);

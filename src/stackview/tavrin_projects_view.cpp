@@ -56,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setFont(iconFontFor(QString(m_glyph), 12));
+        painter.setFont(iconFont(QString(m_glyph), 12));
         painter.setPen(StackColor::faded(StackColor::paper, isHovering() || hasFocus() ? 1.0 : 0.6));
         painter.drawText(rect(), Qt::AlignCenter, QString(m_glyph));
     }

@@ -1,6 +1,6 @@
 #include "stackview/tool_button.h"
 
-#include "stack/icon_font.h"
+#include "ui/icon_font.h"
 #include "stack/stack_color.h"
 
 #include <QPainter>
@@ -20,6 +20,7 @@ ToolButton::ToolButton(QString glyph, QString help, QWidget* parent) : KitButton
 {
     setHelp(help);
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_turn.setInterval(toolFrameMilliseconds);
     connect(&m_turn, &QTimer::timeout, this, [this] {
         m_angle = std::fmod(m_angle + 360.0 * toolFrameMilliseconds / toolTurnMilliseconds, 360.0);

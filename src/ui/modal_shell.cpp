@@ -236,7 +236,11 @@ void ModalShell::followParent()
 void ModalShell::placeCard()
 {
     const double scale = look().textScale;
-    const int width = int(std::round(m_width * scale));
+    // Never wider than the window leaves: a wide modal at a large text scale
+    // keeps its title, close control and footer in view.
+    int width = int(std::round(m_width * scale));
+    if (this->width() > 2 * cardMargin)
+        width = std::min(width, this->width() - cardMargin);
     // A modal whose buttons stand in its body has no footer row, nor its rule.
     const bool hasFooter = m_footer->count() > 0;
     m_footerRow->setVisible(hasFooter);

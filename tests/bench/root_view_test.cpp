@@ -8,6 +8,7 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
+#include "stackview/dashboard_view.h"
 #include "codeview/code_view.h"
 #include "board/project_card.h"
 #include "board/closing_note_form.h"
@@ -126,7 +127,7 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
         {0, 1, SectionChoice::Kind::list, ""},
         {0, 2, SectionChoice::Kind::week, ""},
         {1, -1, SectionChoice::Kind::code, ""},
-        {2, -1, SectionChoice::Kind::dashboard, "Stack | The stack section is not built yet."},
+        {2, -1, SectionChoice::Kind::dashboard, ""},
     };
     for (const Step& step : steps) {
         clickSegment(view->header()->sectionToggle(), step.section);
@@ -148,6 +149,8 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
     settle();
     EXPECT_NE(qobject_cast<WeekView*>(view->sectionArea()->content()), nullptr);
     clickSegment(view->header()->sectionToggle(), 2);
+    settle();
+    EXPECT_NE(qobject_cast<DashboardView*>(view->sectionArea()->content()), nullptr);
     EXPECT_EQ(defaults.stringValue(u"benchSection"), u"dashboard"_s);
 }
 

@@ -146,26 +146,25 @@ TEST_F(ExpandedServiceTest, ATileRemovalThatFailsSaysWhyAndOneThatWorksStopsTheW
     PaletteGround ground(&Palette::bg, 0, &window);
     QVBoxLayout* column = PaletteGround::fillPage(ground, &Palette::bg);
     column->setContentsMargins(16, 16, 16, 16);
-    auto* failingTile = new PackageTile(snapshot, PackageTile::Editing::yes, outside, QDateTime::currentDateTimeUtc(),
-                                        [&] { ++opens; }, [&] { ++removed; });
+    auto* failingTile = new PackageTile(snapshot, PackageTile::Editing::on, outside, [&] { ++removed; }, [&] { ++opens; });
     PackageTile& failing = *failingTile;
     column->addWidget(failingTile);
     ground.resize(292, 260);
     ground.show();
     QTest::mouseClick(&failing, Qt::LeftButton);
     EXPECT_EQ(opens, 0) << "a click in removal mode opens nothing";
-    failing.removePressed();
+    failing.pressRemove();
     EXPECT_TRUE(failing.confirming());
-    failing.removePressed();
+    failing.pressRemove();
     ASSERT_TRUE(waitUntil([&] { return removed == 1 && !failing.working(); }));
     ASSERT_TRUE(failing.failure().has_value());
     EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 1);
     renderScreens(ground, u"stack"_s, u"package-tile-failed"_s, &window);
 
-    PackageTile tile(snapshot, PackageTile::Editing::yes, SheetFixture::environment(), QDateTime::currentDateTimeUtc(),
-                     [&] { ++opens; }, [&] { ++removed; }, &window);
-    tile.removePressed();
-    tile.removePressed();
+    PackageTile tile(snapshot, PackageTile::Editing::on, SheetFixture::environment(), [&] { ++removed; },
+                     [&] { ++opens; }, &window);
+    tile.pressRemove();
+    tile.pressRemove();
     ASSERT_TRUE(waitUntil([&] { return removed == 2 && !tile.working(); }));
     EXPECT_FALSE(tile.failure().has_value());
     EXPECT_TRUE(rowsOf(u"tavrin_packages"_s).isEmpty());

@@ -1,4 +1,4 @@
-#include "stack/icon_font.h"
+#include "ui/icon_font.h"
 
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"

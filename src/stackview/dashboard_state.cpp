@@ -1,0 +1,165 @@
+#include "stackview/dashboard_state.h"
+
+#include "account/tavrin_client.h"
+#include "app/app_wide.h"
+#include "model/tavrin_package.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/store/model_context.h"
+#include "stackview/account_add.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+DashboardState::DashboardState(AccountEnvironment environment, ModelContext& caches, AppWide& wide,
+                               Defaults& defaults, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_caches(caches), m_wide(wide), m_defaults(defaults)
+{}
+
+void DashboardState::cycleFilter()
+{
+    m_filter = m_filter == PackageFilter::all        ? PackageFilter::outdated
+               : m_filter == PackageFilter::outdated ? PackageFilter::ready
+                                                     : PackageFilter::all;
+    Q_EMIT changed();
+}
+
+void DashboardState::toggleEditing()
+{
+    m_editing = !m_editing;
+    Q_EMIT changed();
+}
+
+void DashboardState::setAdding(bool adding)
+{
+    if (m_adding == adding)
+        return;
+    m_adding = adding;
+    Q_EMIT changed();
+}
+
+void DashboardState::setConfiguring(bool configuring)
+{
+    if (m_configuring == configuring)
+        return;
+    m_configuring = configuring;
+    Q_EMIT changed();
+}
+
+void DashboardState::setOpenedID(std::optional<QUuid> id)
+{
+    if (m_openedID == id)
+        return;
+    m_openedID = id;
+    Q_EMIT changed();
+}
+
+DashboardState::Overlay DashboardState::overlay() const
+{
+    if (m_configuring)
+        return Overlay::scan;
+    if (m_openedID)
+        return Overlay::package;
+    return m_adding ? Overlay::adding : Overlay::none;
+}
+
+QSet<QString> DashboardState::collapsed() const
+{
+    QSet<QString> ids;
+    for (const QString& id : m_defaults.stringValue(DefaultsKeys::tavrinCollapsedGroups).value_or(QString()).split(u'\n'))
+        if (!id.isEmpty())
+            ids.insert(id);
+    return ids;
+}
+
+bool DashboardState::toggleFold(const QString& id)
+{
+    QSet<QString> ids = collapsed();
+    const bool folding = !ids.remove(id);
+    if (folding)
+        ids.insert(id);
+    QStringList sorted(ids.begin(), ids.end());
+    std::ranges::sort(sorted);
+    m_defaults.setString(DefaultsKeys::tavrinCollapsedGroups, sorted.join(u'\n'));
+    Q_EMIT changed();
+    return folding;
+}
+
+QList<TavrinPackage*> DashboardState::livePackages() const
+{
+    return livePackages(m_caches);
+}
+
+QList<TavrinPackage*> DashboardState::livePackages(ModelContext& caches)
+{
+    QList<TavrinPackage*> live = caches.fetch<TavrinPackage>().value_or(QList<TavrinPackage*>{});
+    live.removeIf([](const TavrinPackage* package) { return package->isDeleted(); });
+    return live;
+}
+
+QString DashboardState::countLine(const QList<TavrinPackage*>& live)
+{
+    const qsizetype behind =
+        std::ranges::count_if(live, [](const TavrinPackage* package) { return package->bump().has_value(); });
+    if (behind > 0)
+        return QStringLiteral("%1 behind of %2 watched").arg(behind).arg(live.size());
+    return QStringLiteral("%1 watched").arg(live.size());
+}
+
+void DashboardState::refreshStatus()
+{
+    if (m_scanning)
+        return;
+    m_scanning = true;
+    m_wide.setPackagesNote(std::nullopt);
+    Q_EMIT changed();
+    if (!m_environment.auth || !m_environment.transport)
+        return endRefresh(AccountAdd::signInFirst);
+    // The refresh outlives the section: its note and the new read reach the
+    // bench whether or not the section still shows.
+    const TavrinClient client(*m_environment.auth, *m_environment.transport);
+    QPointer<DashboardState> self(this);
+    AppWide* wide = &m_wide;
+    ModelContext* caches = &m_caches;
+    const auto finish = [self, wide](std::optional<QString> note) {
+        if (self)
+            return self->endRefresh(std::move(note));
+        wide->setPackagesNote(std::move(note));
+    };
+    client.profile(wide, [client, self, caches, wide, finish](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+        if (!profile)
+            return finish(profile.error().errorDescription());
+        const QStringList keys = *profile ? (*profile)->scanRepoKeys() : QStringList();
+        if (keys.isEmpty()) {
+            if (self)
+                self->setConfiguring(true);
+            return finish(std::nullopt);
+        }
+        client.scan(keys, wide, [client, caches, wide, finish](std::expected<ScanResult, SupabaseError> result) {
+            if (!result)
+                return finish(result.error().errorDescription());
+            QList<const TavrinPackage*> live;
+            for (const TavrinPackage* package : livePackages(*caches))
+                live.append(package);
+            const qint64 scanned = result->reposScanned;
+            client.updatePackageVersions(
+                result->packages, result->stacks, live, wide,
+                [wide, finish, scanned](std::expected<void, SupabaseError> written) {
+                    if (!written)
+                        return finish(written.error().errorDescription());
+                    finish(QStringLiteral("Scanned %1 repo%2. Analysis continues on the server.")
+                               .arg(scanned)
+                               .arg(scanned == 1 ? QString() : QStringLiteral("s")));
+                    wide->setPackagesToken(wide->packagesToken() + 1);
+                });
+        });
+    });
+}
+
+void DashboardState::endRefresh(std::optional<QString> note)
+{
+    m_wide.setPackagesNote(std::move(note));
+    m_scanning = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,345 @@
+#include "stackview/dashboard_view.h"
+
+#include "account/project_placement.h"
+#include "account/supabase_auth.h"
+#include "app/app_state.h"
+#include "app/app_wide.h"
+#include "model/bench_by_repo.h"
+#include "model/project.h"
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+#include "stackview/add_package_sheet.h"
+#include "stackview/expanded_package.h"
+#include "stackview/package_group_list.h"
+#include "stackview/scan_modal.h"
+#include "stackview/tavrin_tabs.h"
+#include "stackview/tool_button.h"
+#include "ui/accent_button.h"
+#include "ui/hairline.h"
+#include "ui/styled_label.h"
+
+#include <QBoxLayout>
+
+namespace {
+
+const GSFont dashboardCountStyle = GSFont::bodyCompact;
+const GSFont dashboardNoteStyle = GSFont::small;
+
+// The free icon set has neither of the two filter glyphs the design names: a
+// list stands for everything shown, a funnel for a narrowed list.
+QString dashboardFilterGlyph(PackageFilter filter)
+{
+    return filter == PackageFilter::all ? QStringLiteral("\uF03A") : QStringLiteral("\uF0B0");
+}
+
+QString dashboardFilterHelp(PackageFilter filter)
+{
+    switch (filter) {
+    case PackageFilter::all:
+        return QStringLiteral("Showing everything watched");
+    case PackageFilter::outdated:
+        return QStringLiteral("Showing only what is behind");
+    case PackageFilter::ready:
+        return QStringLiteral("Showing only what is behind and clear to take");
+    }
+    return {};
+}
+
+} // namespace
+
+DashboardView::DashboardView(AppState& state, ModelContext& context, Services services, QWidget* parent)
+    : KitWidget(parent), m_state(state), m_context(context), m_services(std::move(services)),
+      m_dashboard(m_services.account, context, state.wide(), state.wide().defaults())
+{
+    setObjectName(QStringLiteral("dashboardView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 14, 0, 0);
+    outer->setSpacing(0);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 14);
+    tabRow->addStretch(1);
+    tabRow->addWidget(new TavrinTabs(state, this));
+    tabRow->addStretch(1);
+    outer->addLayout(tabRow);
+    m_tabArea = new QVBoxLayout;
+    m_tabArea->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_tabArea, 1);
+
+    m_rebuild.setSingleShot(true);
+    m_rebuild.setInterval(0);
+    connect(&m_rebuild, &QTimer::timeout, this, [this] {
+        refreshHeader();
+        refreshBody();
+    });
+    connect(&state, &AppState::tavrinTabChanged, this, &DashboardView::showTab);
+    connect(&context, &ModelContext::changed, this, [this] {
+        m_stack.reset();
+        m_rebuild.start();
+    });
+    connect(&state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
+        if (field == AppWide::Field::packagesNote || field == AppWide::Field::isReadingPackages)
+            m_rebuild.start();
+    });
+    if (m_services.account.auth)
+        connect(m_services.account.auth, &SupabaseAuth::phaseChanged, this, [this] { m_rebuild.start(); });
+    connect(&m_dashboard, &DashboardState::changed, this, [this] {
+        refreshHeader();
+        showOverlay();
+    });
+    showTab();
+}
+
+ToolButton* DashboardView::toolButton(const QString& name) const
+{
+    for (ToolButton* tool : m_tools)
+        if (tool->objectName() == name)
+            return tool;
+    return nullptr;
+}
+
+void DashboardView::showTab()
+{
+    delete m_tab;
+    m_groups = nullptr;
+    m_body = nullptr;
+    m_packagesColumn = nullptr;
+    m_tools.clear();
+    m_count = nullptr;
+    m_note = nullptr;
+    m_tab = new QWidget(this);
+    auto* column = new QVBoxLayout(m_tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    switch (m_state.tavrinTab()) {
+    case TavrinTab::projects:
+        column->addWidget(makeHeader());
+        column->addWidget(new Hairline(true, m_tab));
+        column->addWidget(notBuilt(QStringLiteral("The projects tab is not built yet.")), 1);
+        break;
+    case TavrinTab::packages:
+        column->addWidget(makeHeader());
+        column->addWidget(new Hairline(true, m_tab));
+        m_packagesColumn = column;
+        refreshBody();
+        break;
+    case TavrinTab::services:
+        column->addWidget(notBuilt(QStringLiteral("The services tab is not built yet.")), 1);
+        break;
+    }
+    m_tabArea->addWidget(m_tab);
+    refreshHeader();
+    showOverlay();
+}
+
+QWidget* DashboardView::notBuilt(const QString& line)
+{
+    auto* label = new StyledLabel(line, dashboardNoteStyle, StyledLabel::role(&Palette::dim));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QWidget* DashboardView::makeHeader()
+{
+    auto* header = new QWidget(m_tab);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(30, 0, 30, 14);
+    row->setSpacing(14);
+    m_count = new StyledLabel(QString(), dashboardCountStyle, StyledLabel::role(&Palette::ink2), header);
+    m_count->setObjectName(QStringLiteral("dashboardCount"));
+    row->addWidget(m_count);
+    m_note = new StyledLabel(QString(), dashboardNoteStyle, StyledLabel::role(&Palette::dim), header);
+    m_note->setObjectName(QStringLiteral("dashboardNote"));
+    m_note->setElide(Qt::ElideRight);
+    m_note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_note, 1);
+    // Keeps the tool buttons at the trailing end while no note shows.
+    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    const auto tool = [&](const QString& name, const QString& glyph, const QString& help, auto action) {
+        auto* button = new ToolButton(glyph, help, header);
+        button->setObjectName(name);
+        connect(button, &KitButton::clicked, this, action);
+        row->addWidget(button);
+        m_tools.append(button);
+    };
+    if (m_state.tavrinTab() == TavrinTab::packages) {
+        tool(QStringLiteral("watchTool"), QStringLiteral("\uF067"), QStringLiteral("Watch another package"),
+             [this] { m_dashboard.setAdding(!m_dashboard.adding()); });
+        tool(QStringLiteral("filterTool"), QString(), QString(), [this] {
+            m_dashboard.cycleFilter();
+            refreshBody();
+        });
+        tool(QStringLiteral("removeTool"), QString(), QString(), [this] {
+            m_dashboard.toggleEditing();
+            refreshBody();
+        });
+    }
+    tool(QStringLiteral("refreshTool"), QStringLiteral("\uF01E"), QString(), [this] { m_dashboard.refreshStatus(); });
+    tool(QStringLiteral("configureTool"), QStringLiteral("\uF1DE"), QStringLiteral("Configure repository scan"),
+         [this] { m_dashboard.setConfiguring(true); });
+    return header;
+}
+
+void DashboardView::refreshHeader()
+{
+    if (!m_count)
+        return;
+    m_count->setText(readStack().countLine);
+    const std::optional<QString> note = m_state.wide().packagesNote();
+    m_note->setText(note.value_or(QString()));
+    m_note->setToolTip(note.value_or(QString()));
+    m_note->setVisible(note.has_value());
+    if (ToolButton* watch = toolButton(QStringLiteral("watchTool")))
+        watch->setActive(m_dashboard.adding());
+    if (ToolButton* filter = toolButton(QStringLiteral("filterTool"))) {
+        filter->setGlyph(dashboardFilterGlyph(m_dashboard.filter()));
+        filter->setHelp(dashboardFilterHelp(m_dashboard.filter()));
+        filter->setActive(m_dashboard.filter() != PackageFilter::all);
+    }
+    if (ToolButton* remove = toolButton(QStringLiteral("removeTool"))) {
+        remove->setGlyph(m_dashboard.editing() ? QStringLiteral("\uF00C") : QStringLiteral("\uF304"));
+        remove->setHelp(m_dashboard.editing() ? QStringLiteral("Done removing") : QStringLiteral("Remove packages"));
+        remove->setActive(m_dashboard.editing());
+    }
+    if (ToolButton* refresh = toolButton(QStringLiteral("refreshTool"))) {
+        refresh->setHelp(m_dashboard.scanning() ? QStringLiteral("Scanning\u2026") : QStringLiteral("Refresh status"));
+        refresh->setSpinning(m_dashboard.scanning());
+        refresh->setEnabled(!m_dashboard.scanning());
+    }
+    if (ToolButton* configure = toolButton(QStringLiteral("configureTool")))
+        configure->setActive(m_dashboard.configuring());
+}
+
+void DashboardView::refreshBody()
+{
+    if (!m_packagesColumn)
+        return;
+    const Stack& stack = readStack();
+    QList<PackageGroup> groups = PackageGroup::narrowed(stack.groups, m_dashboard.filter());
+    const PackageTile::Editing editing = m_dashboard.editing() ? PackageTile::Editing::on : PackageTile::Editing::off;
+    if (!groups.isEmpty()) {
+        if (!m_groups) {
+            delete m_body;
+            m_groups = new PackageGroupList(
+                m_services.account,
+                {.toggleFold = [this](const QString& id) { fold(id); },
+                 .putOnBench =
+                     [this](const PackageGroup::Adoptable& adoptable) {
+                         ProjectPlacement::putOnBench(adoptable.name, adoptable.repo, m_context, m_state.wide());
+                     },
+                 .open = [this](const QUuid& id) { m_dashboard.setOpenedID(id); },
+                 .removed = [wide = &m_state.wide()] { wide->setPackagesToken(wide->packagesToken() + 1); }},
+                m_tab);
+            m_body = m_groups;
+            m_packagesColumn->addWidget(m_groups, 1);
+        }
+        m_groups->showGroups(std::move(groups), m_dashboard.filter(), m_dashboard.collapsed(), editing);
+        return;
+    }
+    delete m_body;
+    m_groups = nullptr;
+    const bool signedIn = m_services.account.auth &&
+                          m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+    m_body = !signedIn && stack.watched == 0
+                 ? notBuilt(QStringLiteral("Sign in under Settings \u2192 Account to see what Tavrin watches."))
+                 : makeEmptyState(stack.watched);
+    m_packagesColumn->addWidget(m_body, 1);
+}
+
+const DashboardView::Stack& DashboardView::readStack()
+{
+    if (!m_stack) {
+        const QList<TavrinPackage*> live = m_dashboard.livePackages();
+        const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
+        m_stack = Stack{
+            .groups = PackageGroup::build(m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}), live,
+                                          m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}),
+                                          BenchByRepo(projects)),
+            .watched = live.size(),
+            .countLine = DashboardState::countLine(live)};
+    }
+    return *m_stack;
+}
+
+QWidget* DashboardView::makeEmptyState(qsizetype watched)
+{
+    auto* empty = new QWidget(m_tab);
+    empty->setObjectName(QStringLiteral("dashboardEmpty"));
+    auto* column = new QVBoxLayout(empty);
+    column->setSpacing(8);
+    column->addStretch(1);
+    const QString title = m_state.wide().isReadingPackages() ? QStringLiteral("Reading Tavrin\u2026")
+                          : watched > 0                      ? QStringLiteral("Nothing behind.")
+                                                             : QStringLiteral("Nothing watched in Tavrin.");
+    auto* heading = new StyledLabel(title, dashboardCountStyle, StyledLabel::role(&Palette::ink2), empty);
+    heading->setObjectName(QStringLiteral("dashboardEmptyTitle"));
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* sentence = new StyledLabel(
+        QStringLiteral("Tavrin watches the dependencies; this reads what it found and lines it up against the bench."),
+        dashboardNoteStyle, StyledLabel::role(&Palette::dim), empty);
+    sentence->setWrapping(0);
+    sentence->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    sentence->setFixedWidth(380);
+    // Centred by the stretches around it, so the column gives it the height
+    // its wrapped lines need.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(sentence);
+    centred->addStretch(1);
+    column->addLayout(centred);
+    auto* watch = new AccentButton(QStringLiteral("Watch a package"), GSFont::buttonSmall, 16, 8, 5, empty);
+    watch->setObjectName(QStringLiteral("watchPackage"));
+    connect(watch, &KitButton::clicked, this, [this] { m_dashboard.setAdding(true); });
+    column->addWidget(watch, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return empty;
+}
+
+void DashboardView::fold(const QString& groupID)
+{
+    const bool folded = m_dashboard.toggleFold(groupID);
+    refreshBody();
+    if (folded && m_groups)
+        m_groups->scrollToGroup(groupID);
+}
+
+void DashboardView::showOverlay()
+{
+    const DashboardState::Overlay wanted = m_dashboard.overlay();
+    if (wanted == m_shownOverlay && (m_overlay || wanted == DashboardState::Overlay::none))
+        return;
+    // The overlay may be the one asking to go, from its own click.
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+    }
+    m_shownOverlay = wanted;
+    switch (wanted) {
+    case DashboardState::Overlay::none:
+        return;
+    case DashboardState::Overlay::scan:
+        m_overlay = new ScanModal(m_services.account, m_context, m_state.wide(),
+                                  [this] { m_dashboard.setConfiguring(false); }, this);
+        break;
+    case DashboardState::Overlay::package:
+        m_overlay = new ExpandedPackage(m_services.account, m_context, m_services.openLink, *m_dashboard.openedID(),
+                                        [this] { m_dashboard.setOpenedID(std::nullopt); }, this);
+        break;
+    case DashboardState::Overlay::adding:
+        m_overlay = new AddPackageSheet(m_services.account, m_services.search,
+                                        [this] { m_dashboard.setAdding(false); }, this);
+        break;
+    }
+    m_overlay->setGeometry(rect());
+    m_overlay->show();
+    m_overlay->raise();
+}
+
+void DashboardView::resizeEvent(QResizeEvent* event)
+{
+    KitWidget::resizeEvent(event);
+    if (m_overlay)
+        m_overlay->setGeometry(rect());
+}

@@ -1,0 +1,15 @@
+#include "stackview/tavrin_tabs.h"
+
+#include "app/app_state.h"
+
+TavrinTabs::TavrinTabs(AppState& state, QWidget* parent) : SegmentTrack(parent)
+{
+    setObjectName(QStringLiteral("tavrinTabs"));
+    setAccessibleName(QStringLiteral("Stack tabs"));
+    setSegments({{QStringLiteral("Projects"), {}}, {QStringLiteral("Packages"), {}}, {QStringLiteral("Services"), {}}});
+    const auto follow = [this, &state] { setSelectedIndex(int(state.tavrinTab())); };
+    follow();
+    connect(&state, &AppState::tavrinTabChanged, this, follow);
+    connect(this, &SegmentedControl::segmentClicked, this,
+            [&state](int index) { state.setTavrinTab(TavrinTab(index)); });
+}

@@ -1,0 +1,239 @@
+#include "stack_section_fixture.h"
+
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_package.h"
+#include "platform/defaults_keys.h"
+#include "stackview/dashboard_view.h"
+#include "stackview/expanded_package.h"
+#include "stackview/group_header.h"
+#include "stackview/package_group_list.h"
+#include "stackview/scan_modal.h"
+#include "stackview/tavrin_tabs.h"
+#include "stackview/tool_button.h"
+#include "ui/palette_ground.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Forge = WebApiRoutes::Forge;
+
+class DashboardViewTest : public StackSectionFixture {
+protected:
+    std::unique_ptr<DashboardView> open()
+    {
+        auto view = std::make_unique<DashboardView>(
+            *state, *bench,
+            DashboardView::Services{.account = sectionEnvironment(), .search = {}, .openLink = [](const QUrl&) {}},
+            &window);
+        view->resize(window.size());
+        view->show();
+        window.show();
+        return view;
+    }
+
+    // Two account projects, one backed by a bench project, and packages on
+    // them and on none.
+    void fillStack()
+    {
+        benchProject(u"Harbor"_s, u"acme/harbor"_s);
+        insert("tavrin_projects", {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
+                                   QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}});
+        const auto package = [](const QString& name, const QString& installed, const QString& latest,
+                                const QJsonArray& projects) {
+            return QJsonObject{{u"name"_s, name}, {u"package_name"_s, name}, {u"registry"_s, u"npm"_s},
+                               {u"installed_version"_s, installed}, {u"latest_version"_s, latest},
+                               {u"description"_s, u"A package of the stack"_s}, {u"projects"_s, projects}};
+        };
+        insert("tavrin_packages", {package(u"react"_s, u"18.2.0"_s, u"19.1.0"_s, {u"harbor"_s, u"lighthouse"_s}),
+                                   package(u"zod"_s, u"3.22.0"_s, u"3.23.1"_s, {u"harbor"_s}),
+                                   package(u"vite"_s, u"5.0.0"_s, u"5.0.0"_s, {u"lighthouse"_s}),
+                                   package(u"left-pad"_s, u"1.0.0"_s, u"1.0.1"_s, {})});
+        readStack();
+    }
+
+    static ToolButton* tool(DashboardView& view, const char* name)
+    {
+        return view.toolButton(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter)
+{
+    fillStack();
+    auto view = open();
+    const auto count = [&] { return view->findChild<StyledLabel*>(u"dashboardCount"_s)->text(); };
+    EXPECT_EQ(count(), u"3 behind of 4 watched"_s);
+    ASSERT_NE(view->groupList(), nullptr);
+    const auto titles = [&] {
+        QList<std::pair<QString, qsizetype>> shown;
+        for (const GroupHeader* header : view->groupList()->headers())
+            shown.append({header->accessibleName(), header->groupID() == PackageGroup::unassignedID ? -1 : 0});
+        return shown;
+    };
+    // Outdated at first: Harbor has two behind, the others one each.
+    ASSERT_EQ(titles().size(), 3);
+    EXPECT_EQ(titles()[0].first, u"Harbor"_s);
+    EXPECT_EQ(view->groupList()->tiles().size(), 4);
+
+    QTest::mouseClick(tool(*view, "filterTool"), Qt::LeftButton);
+    EXPECT_EQ(view->state().filter(), PackageFilter::ready);
+    EXPECT_EQ(view->groupList(), nullptr) << "no verdict is clear";
+    EXPECT_EQ(view->findChild<StyledLabel*>(u"dashboardEmptyTitle"_s)->text(), u"Nothing behind."_s);
+    EXPECT_EQ(count(), u"3 behind of 4 watched"_s);
+
+    QTest::mouseClick(tool(*view, "filterTool"), Qt::LeftButton);
+    EXPECT_EQ(view->state().filter(), PackageFilter::all);
+    ASSERT_NE(view->groupList(), nullptr);
+    EXPECT_EQ(view->groupList()->tiles().size(), 5) << "react shows under both of its projects";
+    EXPECT_TRUE(tool(*view, "filterTool")->toolTip() == u"Showing everything watched"_s);
+}
+
+TEST_F(DashboardViewTest, FoldingIsKeptForEveryWindowTidiedAndSorted)
+{
+    fillStack();
+    defaults.setString(DefaultsKeys::tavrinCollapsedGroups, u"\nb\nb\n"_s);
+    auto view = open();
+    ASSERT_NE(view->groupList(), nullptr);
+    const QString first = view->groupList()->headers().first()->groupID();
+    QTest::mouseClick(view->groupList()->headers().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->state().collapsed().contains(first); }));
+    EXPECT_EQ(defaults.stringValue(DefaultsKeys::tavrinCollapsedGroups),
+              QStringList({first, u"b"_s}).join(u'\n') < QStringList({u"b"_s, first}).join(u'\n')
+                  ? std::optional(QStringList({first, u"b"_s}).join(u'\n'))
+                  : std::optional(QStringList({u"b"_s, first}).join(u'\n')));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto headers = view->groupList()->headers();
+        return !headers.isEmpty() && headers.first()->isFolded();
+    }));
+    // A folded group keeps its heading but shows no tiles.
+    EXPECT_EQ(view->groupList()->tiles().size(), 2);
+}
+
+TEST_F(DashboardViewTest, TheRefreshScansTheProfilesRepositoriesAndAFailedReadWritesNothing)
+{
+    fillStack();
+    auto view = open();
+    DashboardState& dashboard = view->state();
+
+    setProfile(std::nullopt);
+    dashboard.refreshStatus();
+    ASSERT_TRUE(waitUntil([&] { return !dashboard.scanning(); }));
+    EXPECT_TRUE(dashboard.configuring()) << "nothing to scan opens the scan dialog";
+    EXPECT_FALSE(wide.packagesNote());
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scan = qobject_cast<ScanModal*>(view->overlay());
+        return scan && !scan->state().loading();
+    }));
+    dashboard.setConfiguring(false);
+
+    standIn->inject("/rest/v1/tavrin_profile", AccountStandIn::Fault::serverError);
+    const qint64 token = wide.packagesToken();
+    const qsizetype before = standIn->requests().size();
+    dashboard.refreshStatus();
+    ASSERT_TRUE(waitUntil([&] { return !dashboard.scanning(); }));
+    ASSERT_TRUE(wide.packagesNote());
+    EXPECT_EQ(wide.packagesToken(), token);
+    EXPECT_EQ(standIn->requests().size(), before + 1) << "after a failed read nothing is scanned or written";
+
+    ASSERT_TRUE(run<void>([&](TavrinClient& client, QObject* context, auto done) {
+        client.setScanRepos({u"acme/harbor"_s}, account, context, done);
+    }));
+    standIn->webApi().setScanPayload(
+        Forge::github, {{u"packages"_s, QJsonArray()}, {u"stacks"_s, QJsonArray()}, {u"reposScanned"_s, 1}});
+    QTest::mouseClick(tool(*view, "refreshTool"), Qt::LeftButton);
+    EXPECT_TRUE(tool(*view, "refreshTool")->isSpinning());
+    ASSERT_TRUE(waitUntil([&] { return !dashboard.scanning(); }));
+    EXPECT_EQ(wide.packagesNote(), u"Scanned 1 repo. Analysis continues on the server."_s);
+    EXPECT_EQ(wide.packagesToken(), token + 1);
+    EXPECT_EQ(requestsTo("/api/github/scan").last().target, "/api/github/scan?repos=acme/harbor");
+}
+
+TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
+{
+    fillStack();
+    auto view = open();
+    auto* tabs = view->findChild<TavrinTabs*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->selectedIndex(), int(TavrinTab::packages));
+    // Keyboard alone: Left moves to projects, Space takes it.
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Left);
+    QTest::keyClick(tabs, Qt::Key_Space);
+    EXPECT_EQ(state->tavrinTab(), TavrinTab::projects);
+    EXPECT_EQ(view->toolButton(u"filterTool"_s), nullptr) << "the filter belongs to the packages tab";
+    EXPECT_NE(view->toolButton(u"refreshTool"_s), nullptr);
+    state->setTavrinTab(TavrinTab::services);
+    EXPECT_EQ(tabs->selectedIndex(), int(TavrinTab::services));
+    EXPECT_EQ(view->toolButton(u"refreshTool"_s), nullptr);
+    state->setTavrinTab(TavrinTab::packages);
+
+    // A tile opens the package; the scan dialog shows over it and gives it
+    // back when it closes.
+    ASSERT_NE(view->groupList(), nullptr);
+    QTest::mouseClick(view->groupList()->tiles().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
+    view->state().setAdding(true);
+    view->state().setConfiguring(true);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ScanModal*>(view->overlay()) != nullptr; }));
+    view->state().setConfiguring(false);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
+}
+
+TEST_F(DashboardViewTest, Screens)
+{
+    const auto shoot = [&](const QString& name) {
+        renderScreens(window, u"stack"_s, name, &window);
+    };
+    window.resize(1240, 820);
+    // The window's ground, as the bench gives every section.
+    PaletteGround ground(&Palette::bg, 0, &window);
+    ground.resize(window.size());
+    ground.lower();
+    auto empty = open();
+    shoot(u"dashboard-empty"_s);
+    empty.reset();
+
+    fillStack();
+    bench->insert(ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), u"github:acme/harbor"_s, u"react"_s))
+        ->setStateRaw(u"blocked_with_path"_s);
+    auto view = open();
+    QTest::mouseClick(view->toolButton(u"filterTool"_s), Qt::LeftButton);
+    QTest::mouseClick(view->toolButton(u"filterTool"_s), Qt::LeftButton);
+    wide.setPackagesNote(u"Scanned 2 repos. Analysis continues on the server."_s);
+    shoot(u"dashboard"_s);
+
+    QTest::mouseClick(view->groupList()->tiles().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
+    auto* detail = qobject_cast<ExpandedPackage*>(view->overlay());
+    detail->state().detachProject(u"lighthouse"_s);
+    QCoreApplication::processEvents();
+    shoot(u"package-detail"_s);
+    view->state().setOpenedID(std::nullopt);
+
+    benchProject(u"Web"_s, u"acme/web"_s);
+    setProfile(std::nullopt);
+    standIn->webApi().setScanPayload(
+        Forge::github,
+        {{u"packages"_s, QJsonArray{QJsonObject{{u"packageName"_s, u"express"_s}, {u"displayName"_s, u"express"_s},
+                                                {u"registry"_s, u"npm"_s}, {u"repos"_s, QJsonArray{u"acme/web"_s}},
+                                                {u"versionsByRepo"_s, QJsonObject()}},
+                                    QJsonObject{{u"packageName"_s, u"requests"_s}, {u"displayName"_s, u"requests"_s},
+                                                {u"registry"_s, u"pypi"_s},
+                                                {u"repos"_s, QJsonArray{u"acme/web"_s, u"acme/harbor"_s}},
+                                                {u"versionsByRepo"_s, QJsonObject()}}}},
+         {u"stacks"_s, QJsonArray()},
+         {u"skipped"_s, QJsonArray{QJsonObject{{u"repo"_s, u"acme/empty"_s}, {u"name"_s, u"empty"_s}}}},
+         {u"reposScanned"_s, 2}});
+    view->state().setConfiguring(true);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ScanModal*>(view->overlay()) != nullptr; }));
+    auto* scan = qobject_cast<ScanModal*>(view->overlay());
+    ASSERT_TRUE(waitUntil([&] { return !scan->state().loading(); }));
+    scan->state().scan();
+    ASSERT_TRUE(waitUntil([&] { return !scan->state().scanning(); }));
+    shoot(u"scan-dialog"_s);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "stack_section_fixture.h"
+
+#include "model/tavrin_package.h"
+#include "stackview/confirm_badge.h"
+#include "stackview/expanded_package.h"
+
+#include <QComboBox>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ExpandedPackageTest : public StackSectionFixture {
+protected:
+    void SetUp() override
+    {
+        StackSectionFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        insert("tavrin_projects", {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
+                                   QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}},
+                                   QJsonObject{{u"name"_s, u"pier"_s}}});
+        insert("tavrin_packages",
+               {QJsonObject{{u"name"_s, u"react"_s}, {u"package_name"_s, u"react"_s}, {u"registry"_s, u"npm"_s},
+                            {u"installed_version"_s, u"18.2.0"_s}, {u"latest_version"_s, u"19.1.0"_s},
+                            {u"homepage"_s, u"https://react.dev"_s}, {u"projects"_s, QJsonArray{u"pier"_s}}}});
+        readStack();
+        const auto packages = bench->fetch<TavrinPackage>();
+        ASSERT_TRUE(packages && packages->size() == 1);
+        packageID = packages->first()->id();
+    }
+
+    std::unique_ptr<ExpandedPackage> open()
+    {
+        auto detail = std::make_unique<ExpandedPackage>(sectionEnvironment(), *bench, [](const QUrl&) {}, packageID,
+                                                        dismisser(), &window);
+        window.show();
+        return detail;
+    }
+
+    // The projects of the package as the account holds them.
+    QStringList accountProjects() { return listOf(u"tavrin_packages"_s, u"projects"_s); }
+
+    QUuid packageID;
+};
+
+TEST_F(ExpandedPackageTest, TwoQuickAttachesKeepBothProjects)
+{
+    // The stack is not read again between the two: the second change must be
+    // made on the list the first one wrote, not on the caches.
+    PackageDetailState state(environment(), *bench, packageID, dismisser());
+    ASSERT_EQ(state.addableProjects(), (QStringList{u"harbor"_s, u"lighthouse"_s}));
+    state.toggleAdding();
+    EXPECT_EQ(state.chosenProject(), u"harbor"_s);
+    state.attachProject();
+    ASSERT_TRUE(waitUntil([&] { return !state.working(); }));
+    EXPECT_EQ(state.projects(), (QStringList{u"pier"_s, u"harbor"_s}));
+    EXPECT_EQ(state.addableProjects(), QStringList{u"lighthouse"_s});
+    state.toggleAdding();
+    state.attachProject();
+    ASSERT_TRUE(waitUntil([&] { return !state.working(); }));
+    EXPECT_FALSE(state.failure());
+    EXPECT_EQ(accountProjects(), (QStringList{u"pier"_s, u"harbor"_s, u"lighthouse"_s}));
+    EXPECT_EQ(refreshes, 2);
+
+    // Once the rows come back, the caches are the list again.
+    readStack();
+    state.reload();
+    EXPECT_EQ(state.projects(), (QStringList{u"pier"_s, u"harbor"_s, u"lighthouse"_s}));
+    EXPECT_TRUE(state.addableProjects().isEmpty());
+}
+
+TEST_F(ExpandedPackageTest, DetachAsksFirstAndAFailedWriteShowsItsErrorAndKeepsAsking)
+{
+    auto detail = open();
+    const auto detach = [&] {
+        const auto badges = detail->findChildren<ConfirmBadge*>(u"packageDetach"_s);
+        return badges.isEmpty() ? nullptr : badges.first();
+    };
+    ASSERT_TRUE(waitUntil([&] { return detach() != nullptr; }));
+    QTest::mouseClick(detach(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detail->state().confirmingRemoval() == u"pier"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return detach() && detach()->isConfirming(); }));
+    EXPECT_EQ(accountProjects(), QStringList{u"pier"_s}) << "the first click writes nothing";
+
+    standIn->inject("/rest/v1/tavrin_packages", AccountStandIn::Fault::serverError);
+    QTest::mouseClick(detach(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detail->state().failure().has_value() && !detail->state().working(); }));
+    ASSERT_TRUE(waitUntil([&] { return detail->findChild<StyledLabel*>(u"packageFailure"_s) != nullptr; }));
+    EXPECT_EQ(detail->state().confirmingRemoval(), u"pier"_s);
+    EXPECT_EQ(refreshes, 0);
+
+    QTest::mouseClick(detach(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return refreshes == 1 && !detail->state().working(); }));
+    EXPECT_TRUE(accountProjects().isEmpty());
+    EXPECT_FALSE(detail->state().confirmingRemoval());
+    EXPECT_FALSE(detail->state().failure());
+}
+
+TEST_F(ExpandedPackageTest, SkippingThenRemovingClosesTheDetailOnceThePackageHasGone)
+{
+    auto detail = open();
+    PackageDetailState& state = detail->state();
+    ASSERT_TRUE(state.offersSkip());
+    state.toggleSkip();
+    ASSERT_TRUE(waitUntil([&] { return refreshes == 1 && !state.working(); }));
+    ASSERT_FALSE(state.failure()) << state.failure()->toStdString();
+    // The caches tell the detail once the read is in.
+    ASSERT_TRUE(waitUntil([&] { return state.latestSkipped(); }));
+    EXPECT_FALSE(state.jump());
+    EXPECT_EQ(rowsOf(u"tavrin_packages"_s).first().toObject().value(u"skipped_version"_s).toString(), u"19.1.0"_s);
+
+    // Keyboard alone: Tab reaches "Remove" and Space presses it.
+    auto* remove = detail->findChild<KitButton*>(u"packageRemove"_s);
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return dismissals >= 1; }));
+    EXPECT_TRUE(rowsOf(u"tavrin_packages"_s).isEmpty());
+    EXPECT_FALSE(state.snapshot());
+}
+
+} // namespace
