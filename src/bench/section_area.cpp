@@ -118,7 +118,12 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
                          .transport = m_accountTransport.get(),
                          .actions = StackActions::of(m_state)},
              .search = {.network = m_registryNetwork.get(), .defaults = &m_state.wide().defaults()},
-             .openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); }});
+             .openLink = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+             .openSettings =
+                 [this] {
+                     if (m_openSettings)
+                         m_openSettings();
+                 }});
     case SectionChoice::Kind::board:
         return searched([this] {
             auto* board = new BoardView(m_state, m_context);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppState;
@@ -38,6 +39,9 @@ public:
     BenchCodeSection& code() const { return *m_code; }
     const SectionChoice& choice() const { return m_choice; }
     QWidget* content() const { return m_content; }
+    // Opens the settings window, where the stack section's account signs in;
+    // until it is set, the section's way there does nothing.
+    void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
 
 private:
     QWidget* build(const SectionChoice& choice) const;
@@ -47,6 +51,7 @@ private:
     ModelContext& m_context;
     TimeKeeper& m_clock;
     ProjectLinksMenu::OpenWindow m_openWindow;
+    std::function<void()> m_openSettings;
     // The project list's figures, kept from one showing of the list to the next.
     ProjectFiguresCache* m_listFigures;
     std::unique_ptr<BenchCodeSection> m_code;

@@ -13,8 +13,12 @@
 #include "platform/store/model_context.h"
 #include "stackview/add_package_sheet.h"
 #include "stackview/expanded_package.h"
+#include "stackview/expanded_service.h"
 #include "stackview/package_group_list.h"
 #include "stackview/scan_modal.h"
+#include "stackview/signed_out_stack.h"
+#include "stackview/tavrin_projects_view.h"
+#include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
 #include "stackview/tool_button.h"
 #include "ui/accent_button.h"
@@ -117,7 +121,9 @@ void DashboardView::showTab()
     case TavrinTab::projects:
         column->addWidget(makeHeader());
         column->addWidget(new Hairline(true, m_tab));
-        column->addWidget(notBuilt(QStringLiteral("The projects tab is not built yet.")), 1);
+        column->addWidget(new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
+                                                 [this] { m_dashboard.setConfiguring(true); }, m_tab),
+                          1);
         break;
     case TavrinTab::packages:
         column->addWidget(makeHeader());
@@ -126,7 +132,7 @@ void DashboardView::showTab()
         refreshBody();
         break;
     case TavrinTab::services:
-        column->addWidget(notBuilt(QStringLiteral("The services tab is not built yet.")), 1);
+        column->addWidget(makeServicesTab(), 1);
         break;
     }
     m_tabArea->addWidget(m_tab);
@@ -134,11 +140,33 @@ void DashboardView::showTab()
     showOverlay();
 }
 
-QWidget* DashboardView::notBuilt(const QString& line)
+QWidget* DashboardView::signedOut()
 {
-    auto* label = new StyledLabel(line, dashboardNoteStyle, StyledLabel::role(&Palette::dim));
+    if (m_services.account.auth)
+        return new SignedOutStack(*m_services.account.auth, m_services.openSettings, m_tab);
+    // A window lent no session has nothing to sign in to.
+    auto* label = new StyledLabel(QStringLiteral("This window has no account session."), dashboardNoteStyle,
+                                  StyledLabel::role(&Palette::dim), m_tab);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QWidget* DashboardView::makeServicesTab()
+{
+    // The services screen writes through the session.
+    if (!m_services.account.auth)
+        return signedOut();
+    const AccountEnvironment account = m_services.account;
+    const AddressOpener::Launch openLink = m_services.openLink;
+    ModelContext& context = m_context;
+    TavrinServicesView::Hooks hooks{
+        .openSettings = m_services.openSettings,
+        .platformOverlay = [account, openLink, &context](const ServiceSnapshot& platform,
+                                                         const std::optional<ServiceState>& state,
+                                                         std::function<void()> onDismiss, QWidget* parent) -> QWidget* {
+            return new ExpandedService(account, context, openLink, platform.id, state, std::move(onDismiss), parent);
+        }};
+    return new TavrinServicesView(m_state, m_context, m_services.account, std::move(hooks), std::nullopt, m_tab);
 }
 
 QWidget* DashboardView::makeHeader()
@@ -243,7 +271,7 @@ void DashboardView::refreshBody()
     const bool signedIn = m_services.account.auth &&
                           m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
     m_body = !signedIn && stack.watched == 0
-                 ? notBuilt(QStringLiteral("Sign in under Settings \u2192 Account to see what Tavrin watches."))
+                 ? signedOut()
                  : makeEmptyState(stack.watched);
     m_packagesColumn->addWidget(m_body, 1);
 }

@@ -30,6 +30,8 @@ public:
         AccountEnvironment account;
         AddPackageState::Search search;
         AddressOpener::Launch openLink;
+        // Opens the settings window, where the account signs in.
+        std::function<void()> openSettings = [] {};
     };
 
     DashboardView(AppState& state, ModelContext& context, Services services, QWidget* parent = nullptr);
@@ -49,7 +51,10 @@ private:
     QWidget* makeHeader();
     QWidget* makePackagesBody();
     QWidget* makeEmptyState(qsizetype watched);
-    static QWidget* notBuilt(const QString& line);
+    QWidget* makeServicesTab();
+    // Why the tab is empty while the account is signed out, with the way to
+    // the settings.
+    QWidget* signedOut();
     void refreshHeader();
     void refreshBody();
     void showOverlay();

@@ -8,8 +8,12 @@
 #include "stackview/group_header.h"
 #include "stackview/package_group_list.h"
 #include "stackview/scan_modal.h"
+#include "stackview/signed_out_stack.h"
+#include "stackview/tavrin_projects_view.h"
+#include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
 #include "stackview/tool_button.h"
+#include "ui/kit_button.h"
 #include "ui/palette_ground.h"
 
 #include <QTest>
@@ -22,12 +26,14 @@ using Forge = WebApiRoutes::Forge;
 
 class DashboardViewTest : public StackSectionFixture {
 protected:
-    std::unique_ptr<DashboardView> open()
+    std::unique_ptr<DashboardView> open(std::optional<AccountEnvironment> account = std::nullopt)
     {
-        auto view = std::make_unique<DashboardView>(
-            *state, *bench,
-            DashboardView::Services{.account = sectionEnvironment(), .search = {}, .openLink = [](const QUrl&) {}},
-            &window);
+        auto view = std::make_unique<DashboardView>(*state, *bench,
+                                                    DashboardView::Services{.account = account.value_or(sectionEnvironment()),
+                                                                            .search = {},
+                                                                            .openLink = [](const QUrl&) {},
+                                                                            .openSettings = [this] { ++settingsOpened; }},
+                                                    &window);
         view->resize(window.size());
         view->show();
         window.show();
@@ -58,6 +64,8 @@ protected:
     {
         return view.toolButton(QString::fromLatin1(name));
     }
+
+    int settingsOpened = 0;
 };
 
 TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter)
@@ -165,9 +173,16 @@ TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
     EXPECT_EQ(state->tavrinTab(), TavrinTab::projects);
     EXPECT_EQ(view->toolButton(u"filterTool"_s), nullptr) << "the filter belongs to the packages tab";
     EXPECT_NE(view->toolButton(u"refreshTool"_s), nullptr);
+    auto* projects = view->findChild<TavrinProjectsView*>();
+    ASSERT_NE(projects, nullptr);
+    ASSERT_EQ(projects->shownCards().size(), 2);
+    projects->open(projects->shownCards().first(), std::nullopt);
+    ASSERT_NE(projects->opened(), nullptr);
     state->setTavrinTab(TavrinTab::services);
     EXPECT_EQ(tabs->selectedIndex(), int(TavrinTab::services));
     EXPECT_EQ(view->toolButton(u"refreshTool"_s), nullptr);
+    EXPECT_EQ(view->findChild<TavrinProjectsView*>(), nullptr);
+    EXPECT_NE(view->findChild<TavrinServicesView*>(), nullptr);
     state->setTavrinTab(TavrinTab::packages);
 
     // A tile opens the package; the scan dialog shows over it and gives it
@@ -180,6 +195,28 @@ TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ScanModal*>(view->overlay()) != nullptr; }));
     view->state().setConfiguring(false);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
+}
+
+TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnThePackagesAndServicesTabs)
+{
+    Keychain empty = freshTestKeychain();
+    SupabaseAuth signedOut(config(), TokenStore(empty), transport, std::nullopt);
+    AccountEnvironment account = sectionEnvironment();
+    account.auth = &signedOut;
+    for (const TavrinTab tab : {TavrinTab::packages, TavrinTab::services}) {
+        state->setTavrinTab(tab);
+        auto view = open(account);
+        QCoreApplication::processEvents();
+        SignedOutStack* shown = nullptr;
+        for (SignedOutStack* candidate : view->findChildren<SignedOutStack*>())
+            if (candidate->isVisible())
+                shown = candidate;
+        ASSERT_NE(shown, nullptr) << int(tab);
+        const int before = settingsOpened;
+        shown->key()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(shown->key(), Qt::Key_Space);
+        EXPECT_EQ(settingsOpened, before + 1) << int(tab);
+    }
 }
 
 TEST_F(DashboardViewTest, Screens)
@@ -204,6 +241,13 @@ TEST_F(DashboardViewTest, Screens)
     QTest::mouseClick(view->toolButton(u"filterTool"_s), Qt::LeftButton);
     wide.setPackagesNote(u"Scanned 2 repos. Analysis continues on the server."_s);
     shoot(u"dashboard"_s);
+    state->setTavrinTab(TavrinTab::projects);
+    QCoreApplication::processEvents();
+    shoot(u"dashboard-projects"_s);
+    state->setTavrinTab(TavrinTab::services);
+    QCoreApplication::processEvents();
+    shoot(u"dashboard-services"_s);
+    state->setTavrinTab(TavrinTab::packages);
 
     QTest::mouseClick(view->groupList()->tiles().first(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
