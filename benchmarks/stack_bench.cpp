@@ -1,7 +1,7 @@
 // The stack section over a large stack: 200 projects on the bench and in the
 // account, 10,000 watched packages in the stack caches. Painting the section,
-// switching its tabs and moving its package filter on, each against the same
-// step over an empty stack in the same run.
+// switching its tabs, moving its package filter on and opening a project's
+// full view, each against the same step over an empty stack in the same run.
 
 #include "app/app_state.h"
 #include "app/app_wide.h"
@@ -15,6 +15,7 @@
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 #include "stackview/dashboard_view.h"
+#include "stackview/expanded_project.h"
 #include "stackview/tool_button.h"
 #include "widget_bench.h"
 
@@ -129,6 +130,21 @@ void stepFilter(benchmark::State& s, StackWorld& world)
     }
 }
 
+// From the click on a project's card to its full view laid out, as the
+// projects tab opens it: about a hundred packages on the large stack.
+void expandProject(benchmark::State& s, StackWorld& world)
+{
+    const QString project = QStringLiteral("project-0");
+    for (auto _ : s) {
+        ExpandedProject view(AccountEnvironment{}, *world.context, [](const QUrl&) {},
+                             ExpandedProject::Opening{project, project,
+                                                      {QStringLiteral("github:acme/") + project, {}, {}, {}}, {}},
+                             [] {}, &world.host);
+        view.show();
+        WidgetBenchApp::settle();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +167,7 @@ int main(int argc, char** argv)
     both("paint_section", paintSection);
     both("switch_tab", switchTabs);
     both("step_filter", stepFilter);
+    both("expand_project", expandProject);
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 
@@ -164,5 +181,6 @@ int main(int argc, char** argv)
     line("painting the section", "paint_section", paintAim);
     line("switching tabs", "switch_tab", tabAim);
     line("moving the package filter on", "step_filter", filterAim);
+    line("expanding a project", "expand_project", tabAim);
     return collector.anyFailed() ? 1 : 0;
 }
