@@ -88,7 +88,13 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
             m_rebuild.start();
     });
     if (m_services.account.auth)
-        connect(m_services.account.auth, &SupabaseAuth::phaseChanged, this, [this] { m_rebuild.start(); });
+        connect(m_services.account.auth, &SupabaseAuth::phaseChanged, this, [this] {
+            // The projects tab is the projects view or the way to sign in.
+            if (m_state.tavrinTab() == TavrinTab::projects)
+                showTab();
+            else
+                m_rebuild.start();
+        });
     connect(&m_dashboard, &DashboardState::changed, this, [this] {
         refreshHeader();
         showOverlay();
@@ -121,9 +127,13 @@ void DashboardView::showTab()
     case TavrinTab::projects:
         column->addWidget(makeHeader());
         column->addWidget(new Hairline(true, m_tab));
-        column->addWidget(new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
-                                                 [this] { m_dashboard.setConfiguring(true); }, m_tab),
-                          1);
+        // Signed out, the tab keeps the cards the caches still hold.
+        if (!signedIn() && TavrinProjectsView::cards(m_context).isEmpty())
+            column->addWidget(signedOut(), 1);
+        else
+            column->addWidget(new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
+                                                     [this] { m_dashboard.setConfiguring(true); }, m_tab),
+                              1);
         break;
     case TavrinTab::packages:
         column->addWidget(makeHeader());
@@ -138,6 +148,12 @@ void DashboardView::showTab()
     m_tabArea->addWidget(m_tab);
     refreshHeader();
     showOverlay();
+}
+
+bool DashboardView::signedIn() const
+{
+    return m_services.account.auth &&
+           m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
 }
 
 QWidget* DashboardView::signedOut()
@@ -268,9 +284,7 @@ void DashboardView::refreshBody()
     }
     delete m_body;
     m_groups = nullptr;
-    const bool signedIn = m_services.account.auth &&
-                          m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
-    m_body = !signedIn && stack.watched == 0
+    m_body = !signedIn() && stack.watched == 0
                  ? signedOut()
                  : makeEmptyState(stack.watched);
     m_packagesColumn->addWidget(m_body, 1);

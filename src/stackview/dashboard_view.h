@@ -55,6 +55,7 @@ private:
     // Why the tab is empty while the account is signed out, with the way to
     // the settings.
     QWidget* signedOut();
+    bool signedIn() const;
     void refreshHeader();
     void refreshBody();
     void showOverlay();

@@ -1,7 +1,6 @@
 #include "stackview/tavrin_projects_view.h"
 
 #include "account/project_placement.h"
-#include "account/supabase_auth.h"
 #include "app/app_state.h"
 #include "model/bench_by_repo.h"
 #include "model/project.h"
@@ -135,16 +134,8 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     column->addStretch(1);
     m_scroll->setContent(content);
 
-    m_signedOut = new StyledLabel(u"Sign in under Settings → Account to see the packages of your projects."_s,
-                                  GSFont::bodyCompact, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), this);
-    m_signedOut->setObjectName(u"projectsSignedOut"_s);
-    m_signedOut->setAlignment(Qt::AlignCenter);
-    m_signedOut->hide();
-
     new CacheFollower(m_context, [this] { rebuild(); }, this);
     m_scroll->onNearEnd(1.0, [this] { makeMoreCards(); });
-    if (m_environment.auth)
-        connect(m_environment.auth, &SupabaseAuth::phaseChanged, this, &TavrinProjectsView::rebuild);
     connect(&m_state, &AppState::projectCardRequestChanged, this, &TavrinProjectsView::takeCardRequest);
     connect(&m_state, &AppState::projectFocusChanged, this, &TavrinProjectsView::takeFocusRequest);
     rebuild();
@@ -263,9 +254,6 @@ void TavrinProjectsView::rebuild()
     }
     m_unscannedText->setText(u"Not scanned: "_s + unscanned.join(u", "_s));
     m_unscanned->setVisible(!unscanned.isEmpty());
-    const bool signedIn =
-        m_environment.auth && m_environment.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
-    m_signedOut->setVisible(m_listed.isEmpty() && !signedIn);
     m_columns = 0;
     makeMoreCards();
 }
@@ -324,7 +312,6 @@ void TavrinProjectsView::paintEvent(QPaintEvent*)
 void TavrinProjectsView::resizeEvent(QResizeEvent* event)
 {
     KitWidget::resizeEvent(event);
-    m_signedOut->setGeometry(rect().adjusted(40, 0, -40, 0));
     layOutGrid();
     if (m_expanded)
         m_expanded->setGeometry(rect());

@@ -78,7 +78,6 @@ private:
     QList<QWidget*> m_cardViews;
     QWidget* m_unscanned = nullptr;
     StyledLabel* m_unscannedText = nullptr;
-    StyledLabel* m_signedOut = nullptr;
     int m_columns = 0;
     QPointer<ExpandedProject> m_expanded;
 };

@@ -197,13 +197,13 @@ TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));
 }
 
-TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnThePackagesAndServicesTabs)
+TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnEveryTab)
 {
     Keychain empty = freshTestKeychain();
     SupabaseAuth signedOut(config(), TokenStore(empty), transport, std::nullopt);
     AccountEnvironment account = sectionEnvironment();
     account.auth = &signedOut;
-    for (const TavrinTab tab : {TavrinTab::packages, TavrinTab::services}) {
+    for (const TavrinTab tab : {TavrinTab::projects, TavrinTab::packages, TavrinTab::services}) {
         state->setTavrinTab(tab);
         auto view = open(account);
         QCoreApplication::processEvents();
