@@ -52,7 +52,7 @@ struct NotesRead {
 };
 
 void readBriefingItems(NotesRead& notes, const CardPackage& card, const TavrinBriefing& briefing,
-                       const std::optional<QList<BriefingItem>>& items, const QString& word)
+               const std::optional<QList<BriefingItem>>& items, const QString& word)
 {
     for (const BriefingItem& item : items.value_or(QList<BriefingItem>{})) {
         ++notes.total;
