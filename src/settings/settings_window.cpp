@@ -1,9 +1,11 @@
 #include "settings/settings_window.h"
 
 #include "app/app_wide.h"
+#include "forge/forge_services.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
 #include "settings/clock_section.h"
+#include "settings/connections_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
 #include "settings/settings_page.h"
@@ -43,7 +45,12 @@ QList<PageMaker> pageMakers()
         {{QStringLiteral("Categories"), u'\uf02b'},
          notBuilt(QStringLiteral("CATEGORIES"), QStringLiteral("The categories section is not built yet."))},
         {{QStringLiteral("Connections"), u'\uf0c1'},
-         notBuilt(QStringLiteral("CONNECTIONS"), QStringLiteral("The connections section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             if (ForgeServices* forges = environment.wide.forges())
+                 page.addSection(new ConnectionsSection(forges->auth(), environment.wide));
+             else
+                 page.addSection(new UnbuiltSection(QStringLiteral("CONNECTIONS"), ForgeServices::absentMessage()));
+         }},
         {{QStringLiteral("Review"), u'\uf06e'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new GateSection(environment.wide));
