@@ -3,6 +3,7 @@
 #include "app/app_wide.h"
 #include "forge/forge_auth.h"
 #include "platform/defaults.h"
+#include "forge/forge_app.h"
 #include "settings/forge_page.h"
 #include "settings/problem_box.h"
 #include "settings/settings_text.h"
@@ -146,7 +147,7 @@ void AccountSection::rebuild()
 QWidget* AccountSection::phaseBlock()
 {
     AuthController& auth = controller();
-    const QString name = ForgePage::displayName(m_provider);
+    const QString name = forgeDisplayName(m_provider);
     const auto note = [](const QString& text, QColor Palette::*colour) {
         return SettingsText::note(text, StyledLabel::role(colour));
     };
@@ -177,7 +178,7 @@ QWidget* AccountSection::phaseBlock()
 QWidget* AccountSection::waitingBlock(const DeviceFlow::Verification& verification)
 {
     AuthController& auth = controller();
-    const QString name = ForgePage::displayName(m_provider);
+    const QString name = forgeDisplayName(m_provider);
     const QUrl web = ForgePage::webAddress(m_wide.defaults(), m_provider);
     auto* code = new CodeBox(verification.userCode);
     auto* typeAt = SettingsText::note(ForgePage::typeItAt(verification.verificationURL, web));
@@ -233,7 +234,7 @@ void AccountSection::copyAndOpen(const DeviceFlow::Verification& verification)
 QWidget* AccountSection::connectedBlock(const std::optional<QString>& login)
 {
     AuthController& auth = controller();
-    const QString name = ForgePage::displayName(m_provider);
+    const QString name = forgeDisplayName(m_provider);
     std::optional<QString> shown = login;
     if (!shown && m_provider == Provider::github)
         shown = m_wide.githubLogin();

@@ -1,6 +1,7 @@
 #include "settings/connections_section.h"
 
 #include "forge/forge_auth.h"
+#include "forge/forge_app.h"
 #include "settings/forge_page.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
@@ -20,7 +21,7 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(14);
-        blockColumn->addWidget(new SectionHeading(ForgePage::displayName(provider).toUpper()));
+        blockColumn->addWidget(new SectionHeading(forgeDisplayName(provider).toUpper()));
         auto* signIn = new AccountSection(auth, provider, wide, [&auth, provider] {
             auth.controller(provider).takeFreshGrant();
         }, open);

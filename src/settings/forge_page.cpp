@@ -1,20 +1,10 @@
 #include "settings/forge_page.h"
 
 #include "forge/configured_address.h"
+#include "forge/forge_app.h"
 #include "platform/defaults_keys.h"
 
 namespace ForgePage {
-
-QString displayName(Provider provider)
-{
-    switch (provider) {
-    case Provider::github:
-        return QStringLiteral("GitHub");
-    case Provider::gitlab:
-        return QStringLiteral("GitLab");
-    }
-    return {};
-}
 
 QUrl webAddress(const Defaults& defaults, Provider provider)
 {
@@ -43,7 +33,7 @@ QString typeItAt(const QUrl& verification, const QUrl& forgeWeb)
 
 QString explanation(Provider provider)
 {
-    const QString start = displayName(provider) +
+    const QString start = forgeDisplayName(provider) +
                           QStringLiteral(" gives you a short code to type into your browser. Tavrin never sees your "
                                          "password \u2014 what comes back is a token, and it goes into the keyring.");
     switch (provider) {

@@ -10,9 +10,6 @@ class Defaults;
 // What the forge sign-in shows and opens, worked out from values alone.
 namespace ForgePage {
 
-// "GitHub" or "GitLab".
-QString displayName(Provider provider);
-
 // The forge's own web address: GitHub's web address or the GitLab service's
 // base address, as configured.
 QUrl webAddress(const Defaults& defaults, Provider provider);
