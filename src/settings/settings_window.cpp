@@ -2,6 +2,7 @@
 
 #include "app/app_wide.h"
 #include "forge/forge_services.h"
+#include "settings/account_sign_in.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
 #include "settings/clock_section.h"
@@ -61,7 +62,17 @@ QList<PageMaker> pageMakers()
                                               QCoreApplication::applicationFilePath()));
          }},
         {{QStringLiteral("Account"), u'\uf2bd'},
-         notBuilt(QStringLiteral("ACCOUNT"), QStringLiteral("The account section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             if (SupabaseAuth* account = environment.wide.account())
+                 page.addSection(new AccountSignIn(*account, environment.wide));
+             page.addSection(new UnbuiltSection(
+                 QStringLiteral("SYNC"), QStringLiteral("Syncing this bench with the account is not built yet.")));
+             page.addRule();
+             page.addSection(new UnbuiltSection(QStringLiteral("PHONE"),
+                                                QStringLiteral("The link to Tavrin on your phone is not built yet.")));
+             page.addSection(
+                 new UnbuiltSection(QStringLiteral("PROFILE"), QStringLiteral("The account's profile is not built yet.")));
+         }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new AgentSection(environment, QCoreApplication::applicationFilePath()));
