@@ -1,9 +1,9 @@
 #include "settings/account_section.h"
 
 #include "app/app_wide.h"
+#include "forge/forge_app.h"
 #include "forge/forge_auth.h"
 #include "platform/defaults.h"
-#include "forge/forge_app.h"
 #include "settings/forge_page.h"
 #include "settings/problem_box.h"
 #include "settings/settings_text.h"
@@ -49,30 +49,11 @@ protected:
     }
 };
 
-AccentButton* accent(const QString& title, const QString& name)
-{
-    auto* button = new AccentButton(title, GSFont::button, 16, 8, 6);
-    button->setObjectName(name);
-    return button;
-}
-
 QuietButton* quiet(const QString& title, const QString& name, std::optional<QColor> hover = std::nullopt)
 {
     auto* button = new QuietButton(title, GSFont::small, hover);
     button->setObjectName(name);
     return button;
-}
-
-QWidget* column(const QList<QWidget*>& parts, int spacing)
-{
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    // Buttons keep their own width; texts and boxes take the column's.
-    for (QWidget* part : parts)
-        layout->addWidget(part, 0, qobject_cast<KitButton*>(part) ? Qt::AlignLeft : Qt::Alignment());
-    return block;
 }
 
 QWidget* statusRow(const QString& text, QWidget* trailing = nullptr)
@@ -155,9 +136,11 @@ QWidget* AccountSection::phaseBlock()
         [&](const auto& phase) -> QWidget* {
             using Phase = std::decay_t<decltype(phase)>;
             if constexpr (std::is_same_v<Phase, AuthController::Disconnected>) {
-                AccentButton* connectButton = accent(QStringLiteral("Connect"), QStringLiteral("connect"));
+                AccentButton* connectButton =
+                    SettingsText::accentButton(QStringLiteral("Connect"), QStringLiteral("connect"));
                 connect(connectButton, &AccentButton::clicked, &auth, &AuthController::beginSignIn);
-                return column({note(ForgePage::explanation(m_provider), &Palette::dim), connectButton}, 12);
+                return SettingsText::column({note(ForgePage::explanation(m_provider), &Palette::dim), connectButton},
+                                            12);
             } else if constexpr (std::is_same_v<Phase, AuthController::RequestingCode>) {
                 return note(QStringLiteral("Asking %1 for a code\u2026").arg(name), &Palette::ink2);
             } else if constexpr (std::is_same_v<Phase, AuthController::AwaitingAuthorization>) {
@@ -167,9 +150,10 @@ QWidget* AccountSection::phaseBlock()
             } else if constexpr (std::is_same_v<Phase, AuthController::Connected>) {
                 return connectedBlock(phase.login);
             } else {
-                AccentButton* again = accent(QStringLiteral("Try again"), QStringLiteral("try-again"));
+                AccentButton* again =
+                    SettingsText::accentButton(QStringLiteral("Try again"), QStringLiteral("try-again"));
                 connect(again, &AccentButton::clicked, &auth, &AuthController::beginSignIn);
-                return column({new ProblemBox(phase.text), again}, 12);
+                return SettingsText::column({new ProblemBox(phase.text), again}, 12);
             }
         },
         auth.phase());
@@ -187,7 +171,8 @@ QWidget* AccountSection::waitingBlock(const DeviceFlow::Verification& verificati
                                                             "then enter this code.")
                                            : QStringLiteral("Waiting for you to approve it in the browser."),
                                        StyledLabel::role(&Palette::ink2));
-    AccentButton* open = accent(QStringLiteral("Copy the code and open %1").arg(name), QStringLiteral("copy-and-open"));
+    AccentButton* open = SettingsText::accentButton(QStringLiteral("Copy the code and open %1").arg(name),
+                                                    QStringLiteral("copy-and-open"));
     connect(open, &AccentButton::clicked, this, [this, verification] { copyAndOpen(verification); });
     QuietButton* cancel = quiet(QStringLiteral("Cancel"), QStringLiteral("cancel"));
     connect(cancel, &QuietButton::clicked, &auth, &AuthController::cancelSignIn);
@@ -238,9 +223,10 @@ QWidget* AccountSection::connectedBlock(const std::optional<QString>& login)
     std::optional<QString> shown = login;
     if (!shown && m_provider == Provider::github)
         shown = m_wide.githubLogin();
-    const QString status = shown && !shown->isEmpty() ? QStringLiteral("Connected as %1.").arg(*shown)
-                                                      : QStringLiteral("Connected.");
-    QuietButton* disconnect = quiet(QStringLiteral("Disconnect"), QStringLiteral("disconnect"), LookScope::of(this).palette.danger);
+    const QString status =
+        shown && !shown->isEmpty() ? QStringLiteral("Connected as %1.").arg(*shown) : QStringLiteral("Connected.");
+    QuietButton* disconnect =
+        quiet(QStringLiteral("Disconnect"), QStringLiteral("disconnect"), LookScope::of(this).palette.danger);
     connect(disconnect, &QuietButton::clicked, this, [this] {
         controller().disconnect();
         if (m_provider == Provider::github && !std::holds_alternative<AuthController::Connected>(controller().phase()))
@@ -271,7 +257,7 @@ QWidget* AccountSection::connectedBlock(const std::optional<QString>& login)
         extras.append(add);
         if (auth.loginProblem())
             extras.append(new ProblemBox(*auth.loginProblem()));
-        parts.append(column(extras, 8));
+        parts.append(SettingsText::column(extras, 8));
     }
-    return column(parts, 10);
+    return SettingsText::column(parts, 10);
 }

@@ -22,24 +22,6 @@ QLineEdit* accountField(const QString& name, QLineEdit::EchoMode echo = QLineEdi
     return field;
 }
 
-AccentButton* accountButton(const QString& title, const QString& name)
-{
-    auto* button = new AccentButton(title, GSFont::button, 16, 8, 6);
-    button->setObjectName(name);
-    return button;
-}
-
-QWidget* accountColumn(const QList<QWidget*>& parts)
-{
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    for (QWidget* part : parts)
-        layout->addWidget(part, 0, qobject_cast<KitButton*>(part) ? Qt::AlignLeft : Qt::Alignment());
-    return block;
-}
-
 } // namespace
 
 AccountSignIn::AccountSignIn(SupabaseAuth& auth, AppWide& wide, QWidget* parent)
@@ -86,10 +68,11 @@ QWidget* AccountSignIn::phaseBlock()
         auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
         signOut->setObjectName(QStringLiteral("sign-out"));
         connect(signOut, &QuietButton::clicked, &m_auth, &SupabaseAuth::signOut);
-        return accountColumn(
+        return SettingsText::column(
             {SettingsText::note(QStringLiteral("Signed in as %1.").arg(phase.email.value_or(QStringLiteral("you"))),
                                 StyledLabel::role(&Palette::ink)),
-             signOut});
+             signOut},
+            10);
     }
     }
     return nullptr;
@@ -100,7 +83,7 @@ QWidget* AccountSignIn::signInBlock(const std::optional<QString>& failure)
     QLineEdit* email = accountField(QStringLiteral("email"));
     email->setText(m_email.isEmpty() ? m_wide.syncEmail().value_or(QString()) : m_email);
     QLineEdit* password = accountField(QStringLiteral("password"), QLineEdit::Password);
-    AccentButton* signIn = accountButton(QStringLiteral("Sign in"), QStringLiteral("sign-in"));
+    AccentButton* signIn = SettingsText::accentButton(QStringLiteral("Sign in"), QStringLiteral("sign-in"));
     const auto start = [this, email, password] {
         if (email->text().trimmed().isEmpty() || password->text().isEmpty())
             return;
@@ -120,13 +103,13 @@ QWidget* AccountSignIn::signInBlock(const std::optional<QString>& failure)
     if (failure)
         parts.append(new ProblemBox(*failure));
     parts.append(signIn);
-    return accountColumn(parts);
+    return SettingsText::column(parts, 10);
 }
 
 QWidget* AccountSignIn::codeBlock()
 {
     QLineEdit* code = accountField(QStringLiteral("code"));
-    AccentButton* verify = accountButton(QStringLiteral("Verify"), QStringLiteral("verify"));
+    AccentButton* verify = SettingsText::accentButton(QStringLiteral("Verify"), QStringLiteral("verify"));
     verify->setEnabled(!m_auth.isVerifying());
     const auto check = [this, code] {
         if (m_auth.isVerifying())
@@ -149,7 +132,7 @@ QWidget* AccountSignIn::codeBlock()
     if (m_codeProblem)
         parts.append(new ProblemBox(*m_codeProblem));
     parts.append(verify);
-    QWidget* block = accountColumn(parts);
+    QWidget* block = SettingsText::column(parts, 10);
     code->setFocus();
     return block;
 }

@@ -1,7 +1,7 @@
 #include "settings/connections_section.h"
 
-#include "forge/forge_auth.h"
 #include "forge/forge_app.h"
+#include "forge/forge_auth.h"
 #include "settings/forge_page.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
@@ -22,9 +22,8 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(14);
         blockColumn->addWidget(new SectionHeading(forgeDisplayName(provider).toUpper()));
-        auto* signIn = new AccountSection(auth, provider, wide, [&auth, provider] {
-            auth.controller(provider).takeFreshGrant();
-        }, open);
+        auto* signIn = new AccountSection(
+            auth, provider, wide, [&auth, provider] { auth.controller(provider).takeFreshGrant(); }, open);
         blockColumn->addWidget(signIn);
         m_signIns.insert(provider, signIn);
         column->addWidget(block);

@@ -20,8 +20,7 @@ QUrl webAddress(const Defaults& defaults, Provider provider)
 bool mayOpen(const QUrl& verification, const QUrl& forgeWeb)
 {
     return verification.isValid() && verification.scheme() == u"https" && verification.userInfo().isEmpty() &&
-           !verification.host().isEmpty() &&
-           verification.host().compare(forgeWeb.host(), Qt::CaseInsensitive) == 0 &&
+           !verification.host().isEmpty() && verification.host().compare(forgeWeb.host(), Qt::CaseInsensitive) == 0 &&
            verification.port(443) == forgeWeb.port(443);
 }
 

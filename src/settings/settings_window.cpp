@@ -70,8 +70,8 @@ QList<PageMaker> pageMakers()
              page.addRule();
              page.addSection(new UnbuiltSection(QStringLiteral("PHONE"),
                                                 QStringLiteral("The link to Tavrin on your phone is not built yet.")));
-             page.addSection(
-                 new UnbuiltSection(QStringLiteral("PROFILE"), QStringLiteral("The account's profile is not built yet.")));
+             page.addSection(new UnbuiltSection(QStringLiteral("PROFILE"),
+                                                QStringLiteral("The account's profile is not built yet.")));
          }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {

@@ -106,7 +106,8 @@ TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
     ASSERT_TRUE(waitUntil([&] {
         const QList<ProblemBox*> boxes = window.findChildren<ProblemBox*>();
         return std::ranges::any_of(boxes, [&](ProblemBox* box) {
-            return box->isVisibleTo(&window) && box->text() == u"That code didn't work. Try the one your app shows now."_qs;
+            return box->isVisibleTo(&window) &&
+                   box->text() == u"That code didn't work. Try the one your app shows now."_qs;
         });
     }));
     EXPECT_EQ(auth->phase().kind, Kind::needsCode);

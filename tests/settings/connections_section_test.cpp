@@ -14,9 +14,9 @@
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 #include "ui/kit_button.h"
+#include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 #include "ui/titled_button.h"
-#include "ui/quiet_button.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,7 +48,8 @@ protected:
         auth = std::make_unique<ForgeAuth>(transport, defaults, tokens, [this](Provider provider) {
             return provider == Provider::github
                        ? std::shared_ptr<const Forge>(std::make_shared<GitHubClient>(
-                             transport, [keys = tokens] { return keys.accessToken(Provider::github).value_or(QString()); },
+                             transport,
+                             [keys = tokens] { return keys.accessToken(Provider::github).value_or(QString()); },
                              github.baseAddress()))
                        : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
                              transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));
@@ -123,13 +124,12 @@ TEST(ForgePageRules, OnlyTheForgesOwnHttpsPageOpens)
         const char* address;
         bool opens;
     };
-    for (const Case& row : {Case{"https://github.com/login/device", true}, Case{"https://GitHub.com/login/device", true},
-                            Case{"http://github.com/login/device", false},
-                            Case{"https://github.com.evil.example/login/device", false},
-                            Case{"https://evil.example/login/device", false},
-                            Case{"https://user@github.com/login/device", false},
-                            Case{"https://github.com:8443/login/device", false}, Case{"/login/device", false},
-                            Case{"javascript:alert(1)", false}}) {
+    for (const Case& row :
+         {Case{"https://github.com/login/device", true}, Case{"https://GitHub.com/login/device", true},
+          Case{"http://github.com/login/device", false}, Case{"https://github.com.evil.example/login/device", false},
+          Case{"https://evil.example/login/device", false}, Case{"https://user@github.com/login/device", false},
+          Case{"https://github.com:8443/login/device", false}, Case{"/login/device", false},
+          Case{"javascript:alert(1)", false}}) {
         SCOPED_TRACE(row.address);
         EXPECT_EQ(ForgePage::mayOpen(QUrl(QString::fromLatin1(row.address)), github), row.opens);
     }
@@ -157,7 +157,8 @@ TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), githubFlow.userCode());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(waitUntil([&] {
-        return std::ranges::any_of(shown(), [](const QString& text) { return text.startsWith(u"The code is copied."_qs); });
+        return std::ranges::any_of(shown(),
+                                   [](const QString& text) { return text.startsWith(u"The code is copied."_qs); });
     }));
 
     githubFlow.approve(u"t-main"_qs);
