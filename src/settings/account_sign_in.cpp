@@ -3,6 +3,7 @@
 #include "account/supabase_auth.h"
 #include "app/app_wide.h"
 #include "screenkit/form_fields.h"
+#include "settings/body_control.h"
 #include "settings/problem_box.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
@@ -16,7 +17,7 @@ namespace {
 
 QLineEdit* accountField(const QString& name, QLineEdit::EchoMode echo = QLineEdit::Normal)
 {
-    auto* field = new QLineEdit;
+    auto* field = new SettingsField;
     field->setObjectName(name);
     field->setEchoMode(echo);
     return field;

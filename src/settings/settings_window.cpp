@@ -5,10 +5,12 @@
 #include "settings/account_sign_in.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
+#include "settings/categories_section.h"
 #include "settings/clock_section.h"
 #include "settings/connections_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
+#include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings/time_import_section.h"
@@ -33,18 +35,17 @@ struct PageMaker {
 
 QList<PageMaker> pageMakers()
 {
-    const auto notBuilt = [](QString heading, QString sentence) {
-        return [heading, sentence](SettingsPage& page, const SettingsEnvironment&) {
-            page.addSection(new UnbuiltSection(heading, sentence));
-        };
-    };
     return {
         {{QStringLiteral("Appearance"), u'\uf042'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new AppearanceSection(environment.wide));
          }},
         {{QStringLiteral("Categories"), u'\uf02b'},
-         notBuilt(QStringLiteral("CATEGORIES"), QStringLiteral("The categories section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new CategoriesSection(environment.context));
+             page.addRule();
+             page.addSection(new SampleProjectsSection(environment.context));
+         }},
         {{QStringLiteral("Connections"), u'\uf0c1'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              if (ForgeServices* forges = environment.wide.forges())
