@@ -23,13 +23,14 @@ std::expected<std::optional<UpgradeReport>, StoreError> UpgradeReport::load(cons
     if (ref == refs->cend())
         return std::nullopt;
     const QString name = (*ref)->name();
-    const auto packages =
-        caches.fetch<TavrinPackage>([&name](const TavrinPackage& package) { return package.projects().contains(name); });
+    const auto packages = TavrinPackage::ofProject(name, caches);
     if (!packages)
         return std::unexpected(packages.error());
     if (packages->isEmpty())
         return std::nullopt;
-    const auto analyses = caches.fetch<TavrinAnalysis>();
+    // The cards take only this repository's analyses.
+    const auto analyses =
+        caches.fetch<TavrinAnalysis>(StoreRequest{.predicate = StorePredicate::equal(u"repo"_s, key)});
     if (!analyses)
         return std::unexpected(analyses.error());
 

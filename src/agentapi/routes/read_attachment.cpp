@@ -35,8 +35,8 @@ HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& ca
 {
     const QHash<QString, QString> query = call.request.query();
     const auto taskText = query.constFind(u"task"_s);
-    const AgentAPI::Found<ProjectTask*> found = AgentAPI::findTask(
-        taskText == query.constEnd() ? std::nullopt : std::optional(*taskText), *api.context);
+    const AgentAPI::Found<ProjectTask*> found =
+        AgentAPI::findTask(taskText == query.constEnd() ? std::nullopt : std::optional(*taskText), *api.context);
     if (!found)
         return found.error();
     const ProjectTask& task = **found;
