@@ -140,16 +140,6 @@ void switchTabs(benchmark::State& state)
     }
 }
 
-// The resident memory of this process in MiB.
-double residentMiB()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,7 +150,7 @@ int main(int argc, char** argv)
         return 1;
     checkoutFolder = folder.path(u"checkout"_s);
     makeCheckout(folder.git());
-    const double before = residentMiB();
+    const double before = WidgetBenchApp::residentMegabytes();
 
     QWidget shown;
     WidgetBenchApp::showHost(shown, QSize(1440, 900));
@@ -187,7 +177,7 @@ int main(int argc, char** argv)
     for (int tab = 0; tab < tabCount; ++tab)
         code.open(filePath(bigFolderCount + 100 + tab), CodeWorkspace::TabKind::kept);
     paint();
-    const double withTabs = residentMiB();
+    const double withTabs = WidgetBenchApp::residentMegabytes();
     RunCollector collector;
     WidgetBenchApp::run(argc, argv, collector);
 

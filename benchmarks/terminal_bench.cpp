@@ -145,20 +145,11 @@ void keyToEcho(benchmark::State& state)
     }
 }
 
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
-}
-
 // Ten terminals with full scrollbacks, shown in views as the panel shows them;
 // what they add to the process, in megabytes.
 double scrollbackMemory()
 {
-    const double before = residentMegabytes();
+    const double before = WidgetBenchApp::residentMegabytes();
     std::vector<std::unique_ptr<Terminal>> terminals;
     std::vector<std::unique_ptr<TerminalView>> views;
     for (int i = 0; i < scrollbackTerminals; ++i) {
@@ -172,7 +163,7 @@ double scrollbackMemory()
         terminals.back()->screen().write(lines);
     }
     QCoreApplication::processEvents();
-    return residentMegabytes() - before;
+    return WidgetBenchApp::residentMegabytes() - before;
 }
 
 } // namespace

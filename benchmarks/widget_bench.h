@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+
+#include <unistd.h>
 
 // A benchmark program over widgets: a widget application with the app's fonts,
 // off screen unless a platform is named, that runs the registered cases.
@@ -56,6 +59,16 @@ public:
     static double millisecondsSince(const std::chrono::steady_clock::time_point& start)
     {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The resident memory of this process in MiB.
+    static double residentMegabytes()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
     }
 
 private:

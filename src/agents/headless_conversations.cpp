@@ -51,6 +51,7 @@ std::expected<QString, HeadlessError> HeadlessSessions::openConversation(const Q
             checkout, title.value_or(ClaudeHistory::readHead(file.fileName()).value_or(u"Claude"_s)), conversation);
         for (const AgentEvent& event : ClaudeTranscript::events(bytes, replayedEvents, checkout))
             session.record(event);
+        Q_EMIT changed(checkout);
         return session.id;
     }
     return std::unexpected(HeadlessError{u"That conversation isn't on the Mac any more."_s});
@@ -66,7 +67,11 @@ std::expected<void, HeadlessError> HeadlessSessions::show(const QString& convers
         }
     // Their agents have ended: the conversation is read afresh.
     std::erase_if(m_sessions, [&](const auto& entry) { return entry.second->stream.claudeID == conversation; });
-    return showConversation(conversation, title, checkout);
+    auto shown = showConversation(conversation, title, checkout);
+    // The dropped sessions are gone even when the conversation could not be read.
+    if (!shown)
+        Q_EMIT changed(checkout);
+    return shown;
 }
 
 std::expected<void, HeadlessError> HeadlessSessions::showConversation(const QString& conversation,

@@ -2,6 +2,7 @@
 
 #include "agents/agent_event.h"
 #include "agents/agent_state_file.h"
+#include "agents/chat_drafts.h"
 #include "agents/claude_stream.h"
 #include "agents/commands_allowed.h"
 #include "agents/headless_session.h"
@@ -140,6 +141,9 @@ public:
     // The text of an unknown session's refusal.
     static QString unknownSession();
 
+    // What each checkout's chat composer holds, and texts handed to it.
+    ChatDrafts& drafts() { return m_drafts; }
+
 Q_SIGNALS:
     // Every event recorded on a live session, in order (the phone's feed).
     void recorded(const AgentEvent& event);
@@ -174,4 +178,5 @@ private:
     std::unordered_map<QString, std::unique_ptr<HeadlessSession>> m_sessions;
     // Checkout path to the id of the session shown for it.
     QHash<QString, QString> m_shown;
+    ChatDrafts m_drafts;
 };
