@@ -87,6 +87,7 @@ ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& rep
     connect(m_allowHere, &QCheckBox::toggled, this, &ApprovalCard::allowHereChanged);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_allow);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     restyle();
 }
 

@@ -94,7 +94,9 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->viewport()->setAutoFillBackground(false);
+    m_chipScroll->hide();
     m_chipRow->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_attach->setToolTip(u"Give Claude files with your message — or drop them here, or paste a picture"_s);
     m_field->setFrameShape(QFrame::NoFrame);

@@ -94,6 +94,13 @@ QuestionCard::QuestionCard(QList<AgentQuestion> questions, QWidget* parent)
     column->addWidget(list, 1);
     column->addLayout(buttons);
 
+    // The keyboard that reaches the card starts on its first choice.
+    if (!m_options.isEmpty() && !m_options.first().isEmpty())
+        setFocusProxy(m_options.first().first());
+    else if (!m_fields.isEmpty())
+        setFocusProxy(m_fields.first());
+    else
+        setFocusProxy(m_answer);
     connect(m_skip, &OutlineButton::clicked, this, [this] { Q_EMIT replied(std::nullopt); });
     connect(m_answer, &AccentButton::clicked, this, &QuestionCard::submit);
     showState();

@@ -131,25 +131,27 @@ TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsT
     chat->setDraft(u"Build it"_s);
     sendAndSettle(*chat);
     ASSERT_TRUE(waitUntil([&] { return chat->session() && chat->session()->pendingAsks().size() == 3; }));
-    EXPECT_EQ(chat->firstAsk()->request, u"req-1"_s);
-    EXPECT_EQ(chat->otherAsks(), 2);
-    EXPECT_EQ(chat->repositoryName(), QFileInfo(checkout()).fileName());
+    const auto firstAsk = [&]() -> std::optional<AgentEvent> {
+        const QList<AgentEvent> asks = chat->session()->pendingAsks();
+        return asks.isEmpty() ? std::nullopt : std::optional(asks.first());
+    };
+    EXPECT_EQ(firstAsk()->request, u"req-1"_s);
+    EXPECT_EQ(ChatDesk::repositoryName(checkout()), QFileInfo(checkout()).fileName());
 
     // A stale card's answer reaches nobody and says so.
-    const AgentEvent first = *chat->firstAsk();
+    const AgentEvent first = *firstAsk();
     chat->answerApproval(first, false);
-    EXPECT_EQ(chat->firstAsk()->request, u"req-2"_s);
+    EXPECT_EQ(firstAsk()->request, u"req-2"_s);
     chat->answerApproval(first, true);
     EXPECT_EQ(chat->problem(), u"Claude isn't waiting on that any more."_s);
 
     chat->setAllowedHere(true);
     EXPECT_TRUE(chat->allowedHere());
-    ASSERT_TRUE(chat->firstAsk());
-    EXPECT_TRUE(chat->firstAsk()->questions) << "questions stay for their card";
-    EXPECT_EQ(chat->otherAsks(), 0);
+    ASSERT_EQ(chat->session()->pendingAsks().size(), 1);
+    EXPECT_TRUE(firstAsk()->questions) << "questions stay for their card";
 
-    chat->answerQuestion(*chat->firstAsk(), std::nullopt);
-    EXPECT_FALSE(chat->firstAsk());
+    chat->answerQuestion(*firstAsk(), std::nullopt);
+    EXPECT_FALSE(firstAsk());
     ASSERT_TRUE(waitUntil([&] { return received().count('\n') == 4; }));
     EXPECT_EQ(
         received().sliced(received().indexOf('\n') + 1),
