@@ -70,6 +70,8 @@ public:
 
     // The agent runs commands in this repository without asking.
     bool allowedHere() const;
+    // Whether the permission can be given here at all.
+    bool canAllow() const { return m_grants.has_value(); }
     // Grants or takes back the repository; granting lets through every
     // permission request already waiting, and leaves the questions.
     void setAllowedHere(bool allowed);

@@ -8,6 +8,7 @@
 #include "chat/chat_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 
 namespace AgentChatBottom {
@@ -40,6 +41,7 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
         auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()), desk.allowedHere());
         QObject::connect(card, &ApprovalCard::answered, &desk,
                          [&desk, ask = *bottom.ask](bool allow) { desk.answerApproval(ask, allow); });
+        card->allowHere().setVisible(desk.canAllow());
         QObject::connect(card, &ApprovalCard::allowHereChanged, &desk,
                          [&desk](bool allowed) { desk.setAllowedHere(allowed); });
         made = card;

@@ -15,6 +15,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
 #include "ui/hairline.h"
+#include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -50,7 +51,7 @@ QString agentPaneModeName(AgentPaneRules::Main main)
 
 AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
-      m_strip(new QWidget), m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
+      m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)), m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
       m_handOff(new QuietButton(u"Hand off"_s, GSFont::buttonSmall)),
       m_empty(new StyledLabel(u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s,
                               GSFont::small, StyledLabel::role(&Palette::dim))),
@@ -83,6 +84,7 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
     layout->addWidget(m_header);
     layout->addWidget(new Hairline(true));
     layout->addWidget(m_strip);
+    layout->addWidget(m_stripRule);
     layout->addLayout(m_mainLayout, 1);
 
     connect(m_header, &AgentPaneHeader::agentMenuAsked, this, [this] {
@@ -165,6 +167,7 @@ void AgentPlace::follow()
     m_header->show(now.currentAgent, prefersChat());
     m_header->chatToggle().setVisible(now.currentAgent == CodingAgent::claude && m_app.chats);
     m_strip->setVisible(now.handOffBranch.has_value() && m_app.state);
+    m_stripRule->setVisible(m_strip->isVisibleTo(this));
     if (now.handOffBranch)
         m_stripText->setText(u"Chat only on "_s + *now.handOffBranch +
                              u". Claude reads, plans and runs releases here; the work goes on a branch of its own."_s);

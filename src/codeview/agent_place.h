@@ -72,6 +72,8 @@ public:
     // The line shown in the session's place while there is none.
     QString emptyText() const;
     const QList<ClaudeHistory::Conversation>& history() const { return m_history; }
+    // The strip's button that opens the hand-off chooser.
+    QuietButton& handOffButton() const { return *m_handOff; }
 
     // The menus as they are offered now.
     std::unique_ptr<QMenu> agentMenu();
@@ -107,6 +109,7 @@ private:
     Project* m_project = nullptr;
     AgentPaneHeader* m_header;
     QWidget* m_strip;
+    QWidget* m_stripRule;
     StyledLabel* m_stripText;
     QuietButton* m_handOff;
     StyledLabel* m_empty;

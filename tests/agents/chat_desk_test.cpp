@@ -200,6 +200,26 @@ TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHear
     EXPECT_EQ(why, u"The folder "_s + m_folder.filePath(u"gone"_s) + u" isn't there any more."_s);
 }
 
+TEST_F(ChatDeskTest, AnAgentThatDiesWhileAskingLeavesTheChatFreeForTheNextMessage)
+{
+    m_stubs.addAgent(u"claude"_s, "IFS= read -r line\n"
+                                  "printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+                                  "cat \"$d/reply1\"\n"
+                                  "echo 'out of memory' >&2\n"
+                                  "exit 3\n");
+    reply(1, initLine + deskAsksTwiceThenQuestions);
+    const auto chat = desk(checkout());
+    chat->setDraft(u"Build it"_s);
+    sendAndSettle(*chat);
+    ASSERT_TRUE(chat->session());
+    ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::ended; }));
+    EXPECT_TRUE(chat->session()->pendingAsks().isEmpty()) << "no card waits on an agent that is gone";
+    EXPECT_EQ(chat->session()->events.at(chat->session()->events.size() - 2).text, u"out of memory"_s);
+    EXPECT_TRUE(std::ranges::any_of(chat->session()->events,
+                                    [](const AgentEvent& event) { return event.kind == AgentEvent::Kind::ask; }))
+        << "the conversation so far is kept";
+}
+
 TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)
 {
     QString folder;

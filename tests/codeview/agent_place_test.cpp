@@ -9,12 +9,15 @@
 #include "code_view_fixture.h"
 #include "codeview/agent_pane_header.h"
 #include "codeview/agent_pane_rules.h"
+#include "app/app_state.h"
+#include "app/app_wide.h"
 #include "codeview/agent_place.h"
 #include "codeview/hand_off_chooser.h"
 #include "codeview/task_choice.h"
 #include "platform/defaults_keys.h"
 #include "support/render_screens.h"
 #include "ui/glyph_button.h"
+#include "ui/quiet_button.h"
 #include "ui/rounded_field.h"
 
 #include <QLineEdit>
@@ -98,7 +101,7 @@ protected:
         m_defaults.setBool(DefaultsKeys::claudePaneChat, chat);
         CodeView& view = makeView({1200, 800});
         linkRepository();
-        view.agentPlace()->setApp({.chats = &m_chats, .defaults = &m_defaults});
+        view.agentPlace()->setApp({.state = &m_state, .chats = &m_chats, .defaults = &m_defaults});
         view.agentPlace()->confirm = [this](const AgentPlace::Confirmation& question) {
             m_asked << question.title;
             return false;
@@ -116,6 +119,8 @@ protected:
 
     StubPrograms m_stubs;
     HeadlessSessions m_chats{stubHost()};
+    AppWide m_wide{m_defaults};
+    AppState m_state{m_wide, std::nullopt, std::nullopt};
     QStringList m_asked;
 };
 
@@ -211,7 +216,6 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
 
     m_workspace.setAgent(CodingAgent::codex, m_git.path(u"repo"_s));
     AgentPlace& place = pane(false);
-    m_view->setProjects(m_projects);
     m_view->agentPlace()->setProject(project);
     QCoreApplication::processEvents();
     ASSERT_TRUE(place.chooser()) << "Codex does not start on the default branch";
@@ -235,6 +239,18 @@ TEST_F(AgentPlaceTest, Screens)
     m_view->resize(1200, 640);
     const auto render = [&](const QString& name) { renderScreens(place, u"agents"_s, name, m_view.get()); };
     render(u"pane-chat-empty"_s);
+    // Claude Code on the default branch offers the hand-over in a popover.
+    ASSERT_TRUE(place.handOffButton().isVisible());
+    QTest::mouseClick(&place.handOffButton(), Qt::LeftButton);
+    HandOffChooser* popover = place.findChild<HandOffChooser*>(u"handOffChooser"_s);
+    ASSERT_TRUE(popover);
+    renderScreens(*popover->window(), u"agents"_s, u"hand-off-popover"_s, popover->window());
+    popover->window()->close();
+    // The History menu with its sections and the commands toggle.
+    const std::unique_ptr<QMenu> history = place.historyMenu();
+    history->popup(m_view->mapToGlobal(QPoint(700, 40)));
+    renderScreens(*history, u"agents"_s, u"history-menu"_s, m_view.get());
+    history->close();
     place.desk()->setDraft(u"Why do the tile tests fail?"_s);
     place.desk()->send();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ApprovalCard*>(place.chatView()->bottomWidget()) != nullptr; }));
