@@ -23,18 +23,11 @@ namespace {
 
 const GSFont emptyTitle = GSFont::body;
 const GSFont emptyText = GSFont::small;
-// Estimates count lines of the reply face; only their sum matters.
-constexpr double estimateLine = 20;
-constexpr double estimateCharacter = 6.6;
-constexpr double workingHeight = 16;
-constexpr double endMarker = 1;
 constexpr double emptyTop = 6;
 constexpr double emptySpacing = 6;
 constexpr double lineStep = 40;
 constexpr double thumbWidth = 3;
 constexpr int spinInterval = 80;
-// Pictures of rows further than this from the view are let go.
-constexpr qsizetype keptPictures = 120;
 
 QColor selectionColour(const Palette& palette)
 {
@@ -69,18 +62,25 @@ QSize ChatTranscript::minimumSizeHint() const
     return {120, 80};
 }
 
+ChatColumn& ChatTranscript::column() const
+{
+    m_column.setFrame({.width = rowWidth(), .viewport = double(height()), .look = look()});
+    return m_column;
+}
+
+const QList<ChatRow>& ChatTranscript::rows() const
+{
+    return m_column.rows();
+}
+
 void ChatTranscript::setRows(QList<ChatRow> rows)
 {
     QSet<QString> kept;
     for (const ChatRow& row : rows)
         kept.insert(row.id);
-    m_open.intersect(kept);
     for (auto offset = m_offsets.begin(); offset != m_offsets.end();)
         offset = kept.contains(offset.key()) ? std::next(offset) : m_offsets.erase(offset);
-    m_rows = std::move(rows);
-    m_measures.assign(std::size_t(m_rows.size()), {});
-    for (qsizetype index = 0; index < m_rows.size(); ++index)
-        m_measures[std::size_t(index)].height = estimate(m_rows[index]);
+    column().setRows(std::move(rows));
     m_anchor.reset();
     m_focus.reset();
     m_target.reset();
@@ -89,31 +89,25 @@ void ChatTranscript::setRows(QList<ChatRow> rows)
 
 void ChatTranscript::apply(const QList<ChatRow>& rows, const ChatRows::Change& change)
 {
-    if (change.changed && *change.changed < m_rows.size()) {
-        const std::size_t index = std::size_t(*change.changed);
-        m_rows[*change.changed] = rows[*change.changed];
-        m_measures[index].picture.reset();
-        m_measures[index].width.reset();
-    }
-    if (change.appendedFrom) {
-        for (qsizetype index = m_rows.size(); index < rows.size(); ++index) {
-            m_rows.append(rows[index]);
-            m_measures.push_back({.height = estimate(rows[index])});
-        }
-    }
+    column().apply(rows, change);
     update();
 }
 
 void ChatTranscript::setWorking(bool working)
 {
-    if (m_working == working)
+    if (m_column.isWorking() == working)
         return;
-    m_working = working;
+    m_column.setWorking(working);
     if (working)
         m_spin.start();
     else
         m_spin.stop();
     update();
+}
+
+bool ChatTranscript::isWorking() const
+{
+    return m_column.isWorking();
 }
 
 void ChatTranscript::setEmptyState(std::optional<EmptyState> empty)
@@ -129,214 +123,77 @@ double ChatTranscript::rowWidth() const
     return std::max(1.0, width() - 2 * sidePadding);
 }
 
-double ChatTranscript::estimate(const ChatRow& row) const
+const ChatPicture& ChatTranscript::picture(qsizetype index) const
 {
-    const double scale = look().textScale;
-    if (row.kind == ChatRow::Kind::tool)
-        return estimateLine * scale;
-    const double perLine = std::max(1.0, rowWidth() / (estimateCharacter * scale));
-    double lines = 0;
-    const QString shown = ChatRowLayout::shownText(row.text);
-    for (const QStringView line : QStringView(shown).split(u'\n'))
-        lines += std::max(1.0, std::ceil(double(line.size()) / perLine));
-    return lines * estimateLine * scale;
-}
-
-const ChatPicture& ChatTranscript::picture(qsizetype index)
-{
-    Measure& measure = m_measures[std::size_t(index)];
-    const double width = rowWidth();
-    if (!measure.picture || measure.width != width) {
-        const ChatRow& row = m_rows[index];
-        const auto output = m_open.contains(row.id) ? ChatRowLayout::Output::open : ChatRowLayout::Output::closed;
-        measure.picture = std::make_shared<const ChatPicture>(ChatRowLayout::layout(row, output, look(), width));
-        measure.width = width;
-        measure.height = measure.picture->height;
-    }
-    return *measure.picture;
-}
-
-void ChatTranscript::forgetPictures()
-{
-    for (Measure& measure : m_measures) {
-        measure.picture.reset();
-        measure.width.reset();
-    }
+    return column().picture(index);
 }
 
 qsizetype ChatTranscript::laidOutCount() const
 {
-    return std::ranges::count_if(m_measures, [](const Measure& measure) { return bool(measure.picture); });
+    return m_column.laidOutCount();
 }
 
-double ChatTranscript::rowTop(qsizetype index) const
+double ChatTranscript::offset() const
 {
-    double y = endPadding;
-    for (qsizetype row = 0; row < index; ++row)
-        y += m_measures[std::size_t(row)].height + rowSpacing;
-    return y;
-}
-
-double ChatTranscript::rowsBottom() const
-{
-    if (m_rows.isEmpty())
-        return endPadding;
-    return rowTop(m_rows.size() - 1) + m_measures.back().height;
-}
-
-double ChatTranscript::trailHeight() const
-{
-    // The progress line, then the end marker, each after the column's spacing.
-    return (m_working ? rowSpacing + workingHeight : 0) + (m_rows.isEmpty() ? 0 : rowSpacing) + endMarker + endPadding;
+    return m_column.offset();
 }
 
 double ChatTranscript::contentHeight() const
 {
-    return rowsBottom() + trailHeight();
-}
-
-qsizetype ChatTranscript::rowAt(double y) const
-{
-    double top = endPadding;
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const double bottom = top + m_measures[std::size_t(row)].height;
-        if (y < bottom + rowSpacing)
-            return row;
-        top = bottom + rowSpacing;
-    }
-    return m_rows.size() - 1;
-}
-
-void ChatTranscript::clampTop()
-{
-    m_top = std::clamp(m_top, 0.0, std::max(0.0, contentHeight() - height()));
-}
-
-void ChatTranscript::settle()
-{
-    if (m_rows.isEmpty()) {
-        m_top = 0;
-        return;
-    }
-    if (m_laidWidth != rowWidth()) {
-        m_laidWidth = rowWidth();
-        forgetPictures();
-    }
-    if (m_pendingScroll) {
-        const auto [id, anchor] = *m_pendingScroll;
-        m_pendingScroll.reset();
-        const auto found = std::ranges::find(m_rows, id, &ChatRow::id);
-        if (found != m_rows.end() && anchor == Anchor::top) {
-            const qsizetype index = found - m_rows.begin();
-            // Measures above the row land first, then the view sits on it.
-            for (qsizetype row = std::max<qsizetype>(0, index - 2); row <= index; ++row)
-                picture(row);
-            m_top = rowTop(index);
-            m_atEnd = false;
-        } else {
-            m_atEnd = true;
-        }
-    }
-    // What the view showed already stays where it was while rows that come
-    // into view turn their estimates into measures: the first row on screen
-    // laid out before is held in place.
-    std::optional<std::pair<qsizetype, double>> held;
-    for (qsizetype index = rowAt(m_top); !m_atEnd && index < m_rows.size() && rowTop(index) < m_top + height();
-         ++index)
-        if (m_measures[std::size_t(index)].picture && m_measures[std::size_t(index)].width == rowWidth()) {
-            held = std::pair{index, rowTop(index) - m_top};
-            break;
-        }
-    // Lays out what is on screen until nothing changes: a measure that
-    // differs from its estimate moves what follows it.
-    for (int pass = 0; pass < 8; ++pass) {
-        if (m_atEnd)
-            m_top = std::max(0.0, contentHeight() - height());
-        const qsizetype first = rowAt(m_top);
-        const double bottom = m_top + height();
-        bool changed = false;
-        double top = rowTop(first);
-        for (qsizetype index = first; index < m_rows.size() && top < bottom; ++index) {
-            const double before = m_measures[std::size_t(index)].height;
-            const bool fresh = !m_measures[std::size_t(index)].picture ||
-                               m_measures[std::size_t(index)].width != rowWidth();
-            picture(index);
-            const double after = m_measures[std::size_t(index)].height;
-            if (fresh && after != before) {
-                changed = true;
-                // Without a held row, a row above the view's top keeps what
-                // is shown in place.
-                if (!m_atEnd && !held && top < m_top)
-                    m_top += after - before;
-            }
-            top += after + rowSpacing;
-        }
-        if (held)
-            m_top = rowTop(held->first) - held->second;
-        if (!changed)
-            break;
-    }
-    clampTop();
-    dropFarPictures(rowAt(m_top), rowAt(m_top + height()));
-}
-
-void ChatTranscript::dropFarPictures(qsizetype first, qsizetype last)
-{
-    for (qsizetype index = 0; index < m_rows.size(); ++index)
-        if (index < first - keptPictures || index > last + keptPictures)
-            m_measures[std::size_t(index)].picture.reset();
+    return column().contentHeight();
 }
 
 QRectF ChatTranscript::rowRect(qsizetype index)
 {
-    settle();
-    picture(index);
-    return QRectF(sidePadding, rowTop(index) - m_top, rowWidth(), m_measures[std::size_t(index)].height);
+    ChatColumn& rows = column();
+    rows.settle();
+    rows.picture(index);
+    return QRectF(sidePadding, rows.rowTop(index) - rows.offset(), rowWidth(), rows.rowHeight(index));
+}
+
+// Where row `index` starts in view coordinates.
+QPointF ChatTranscript::rowOrigin(qsizetype index) const
+{
+    return QPointF(sidePadding, m_column.rowTop(index) - m_column.offset());
 }
 
 void ChatTranscript::scrollTo(const std::optional<QString>& id, Anchor anchor)
 {
-    if (id && anchor == Anchor::top)
-        m_pendingScroll = std::pair{*id, anchor};
-    else
-        m_atEnd = true;
+    column().scrollTo(id, anchor);
     update();
 }
 
 bool ChatTranscript::isAtEnd() const
 {
-    return m_atEnd || m_top >= contentHeight() - height() - 1;
+    return column().isAtEnd();
 }
 
 void ChatTranscript::setOffset(double offset)
 {
-    m_pendingScroll.reset();
-    m_top = offset;
-    clampTop();
-    m_atEnd = m_top >= contentHeight() - height() - 1;
+    column().setOffset(offset);
     update();
+}
+
+bool ChatTranscript::isOpen(const QString& id) const
+{
+    return m_column.isOpen(id);
 }
 
 void ChatTranscript::toggle(const QString& id)
 {
-    const auto found = std::ranges::find(m_rows, id, &ChatRow::id);
-    if (found == m_rows.end() || !ChatRowLayout::opens(*found))
+    if (!column().toggle(id))
         return;
-    if (!m_open.remove(id))
-        m_open.insert(id);
-    const std::size_t index = std::size_t(found - m_rows.begin());
-    m_measures[index].picture.reset();
-    m_measures[index].width.reset();
-    if (m_anchor && m_anchor->row == qsizetype(index)) {
+    const auto found = std::ranges::find(rows(), id, &ChatRow::id);
+    if (m_anchor && m_anchor->row == found - rows().begin()) {
         m_anchor.reset();
         m_focus.reset();
     }
     update();
 }
 
-std::vector<double>& ChatTranscript::offsets(qsizetype index)
+std::vector<double> ChatTranscript::offsets(qsizetype index) const
 {
-    return m_offsets[m_rows[index].id];
+    return m_offsets.value(rows()[index].id);
 }
 
 void ChatTranscript::setOpener(AddressOpener opener)
@@ -356,8 +213,6 @@ void ChatTranscript::follow(const QString& address)
 
 bool ChatTranscript::event(QEvent* event)
 {
-    if (event->type() == LookScope::changeEventType())
-        forgetPictures();
     // Tab walks the rows' targets before it leaves the transcript.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -377,7 +232,7 @@ void ChatTranscript::resizeEvent(QResizeEvent* event)
 
 QRectF ChatTranscript::thumbRect() const
 {
-    const ScrollGeometry geometry{double(height()), contentHeight(), m_top};
+    const ScrollGeometry geometry{double(height()), contentHeight(), offset()};
     if (!geometry.showsThumb())
         return {};
     return QRectF(width() - thumbWidth - 3, geometry.thumbTop(), thumbWidth, geometry.thumbLength());
@@ -385,25 +240,22 @@ QRectF ChatTranscript::thumbRect() const
 
 void ChatTranscript::paintEvent(QPaintEvent*)
 {
-    settle();
+    ChatColumn& shownRows = column();
+    shownRows.settle();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look shown = look();
-    if (m_rows.isEmpty() && m_empty) {
+    if (rows().isEmpty() && m_empty) {
         paintEmpty(painter);
         return;
     }
-    const double bottom = m_top + height();
-    const qsizetype first = std::max<qsizetype>(0, rowAt(m_top));
-    double top = rowTop(first);
-    for (qsizetype index = first; index < m_rows.size() && top < bottom; ++index) {
-        const ChatPicture& row = picture(index);
-        row.paint(painter, QPointF(sidePadding, top - m_top), offsets(index), selectionOf(index),
-                  selectionColour(shown.palette));
-        top += row.height + rowSpacing;
-    }
-    if (m_working)
-        paintWorking(painter, rowsBottom() + (m_rows.isEmpty() ? 0 : rowSpacing) - m_top);
+    const double top = shownRows.offset();
+    for (qsizetype index = std::max<qsizetype>(0, shownRows.rowAt(top));
+         index < rows().size() && shownRows.rowTop(index) < top + height(); ++index)
+        picture(index).paint(painter, rowOrigin(index), offsets(index), selectionOf(index),
+                             selectionColour(shown.palette));
+    if (shownRows.isWorking())
+        paintWorking(painter, shownRows.rowsBottom() + (rows().isEmpty() ? 0 : rowSpacing) - top);
     if (m_target && m_keyboardFocus)
         if (const auto rect = targetRect(*m_target)) {
             painter.setPen(QPen(shown.palette.accent, 2));
@@ -438,7 +290,7 @@ void ChatTranscript::paintEmpty(QPainter& painter)
 void ChatTranscript::paintWorking(QPainter& painter, double top)
 {
     // A small spinner of eight strokes, the brightest turning.
-    const QPointF centre(sidePadding + workingHeight / 2, top + workingHeight / 2);
+    const QPointF centre(sidePadding + ChatColumn::workingHeight / 2, top + ChatColumn::workingHeight / 2);
     QColor ink = look().palette.dim;
     painter.save();
     painter.translate(centre);
@@ -452,25 +304,30 @@ void ChatTranscript::paintWorking(QPainter& painter, double top)
     painter.restore();
 }
 
-std::optional<ChatTranscript::Point> ChatTranscript::pointAt(QPointF position, bool nearest)
+std::optional<ChatTranscript::Hit> ChatTranscript::hitAt(QPointF position) const
 {
-    if (m_rows.isEmpty())
+    if (rows().isEmpty())
         return std::nullopt;
-    const double y = position.y() + m_top;
-    const qsizetype index = rowAt(y);
-    const ChatPicture& row = picture(index);
-    const QPointF local(position.x() - sidePadding, y - rowTop(index));
-    if (const auto place = row.placeAt(local, offsets(index)))
-        return Point{index, place->text, place->position};
-    if (!nearest)
-        return std::nullopt;
-    const ChatPicture::Place place = row.nearestPlace(local, offsets(index));
-    if (place.text < 0)
-        return std::nullopt;
-    return Point{index, place.text, place.position};
+    const qsizetype index = column().rowAt(position.y() + offset());
+    return Hit{index, position - rowOrigin(index), picture(index), offsets(index)};
 }
 
-std::vector<std::optional<ChatPicture::Selected>> ChatTranscript::selectionOf(qsizetype index)
+std::optional<ChatTranscript::Point> ChatTranscript::pointAt(QPointF position, bool nearest)
+{
+    const auto hit = hitAt(position);
+    if (!hit)
+        return std::nullopt;
+    if (const auto place = hit->picture.placeAt(hit->local, hit->offsets))
+        return Point{hit->row, place->text, place->position};
+    if (!nearest)
+        return std::nullopt;
+    const ChatPicture::Place place = hit->picture.nearestPlace(hit->local, hit->offsets);
+    if (place.text < 0)
+        return std::nullopt;
+    return Point{hit->row, place.text, place.position};
+}
+
+std::vector<std::optional<ChatPicture::Selected>> ChatTranscript::selectionOf(qsizetype index) const
 {
     std::vector<std::optional<ChatPicture::Selected>> selected;
     if (!m_anchor || !m_focus || *m_anchor == *m_focus)
@@ -499,13 +356,12 @@ QString ChatTranscript::selectedText() const
 {
     if (!m_anchor || !m_focus || *m_anchor == *m_focus)
         return {};
-    auto self = const_cast<ChatTranscript*>(this);
     const Point from = std::min(*m_anchor, *m_focus);
     const Point to = std::max(*m_anchor, *m_focus);
     QStringList parts;
     for (qsizetype index = from.row; index <= to.row; ++index) {
-        const ChatPicture& row = self->picture(index);
-        const auto selected = self->selectionOf(index);
+        const ChatPicture& row = picture(index);
+        const auto selected = selectionOf(index);
         for (std::size_t text = 0; text < selected.size(); ++text)
             if (selected[text])
                 parts << ChatText::shownText(row.texts[text])
@@ -516,12 +372,12 @@ QString ChatTranscript::selectedText() const
 
 void ChatTranscript::selectAll()
 {
-    if (m_rows.isEmpty())
+    if (rows().isEmpty())
         return;
     m_anchor = Point{0, 0, 0};
-    const ChatPicture& last = picture(m_rows.size() - 1);
+    const ChatPicture& last = picture(rows().size() - 1);
     const int texts = int(last.texts.size());
-    m_focus = Point{m_rows.size() - 1, texts, 0};
+    m_focus = Point{rows().size() - 1, texts, 0};
     update();
 }
 
@@ -533,20 +389,14 @@ void ChatTranscript::wheelEvent(QWheelEvent* event)
     double dy = !pixels.isNull() ? pixels.y() : angle.y() / 120.0 * lineStep;
     if (event->modifiers() & Qt::ShiftModifier)
         std::swap(dx, dy);
-    if (dx != 0 && !m_rows.isEmpty()) {
-        const double y = event->position().y() + m_top;
-        const qsizetype index = rowAt(y);
-        const ChatPicture& row = picture(index);
-        const int box = row.boxAt(QPointF(event->position().x() - sidePadding, y - rowTop(index)));
-        if (box >= 0) {
-            std::vector<double>& shifted = offsets(index);
-            shifted.resize(row.boxes.size(), 0);
-            shifted[std::size_t(box)] = std::clamp(shifted[std::size_t(box)] - dx, 0.0, row.boxes[std::size_t(box)].range());
+    if (const auto hit = dx != 0 ? hitAt(event->position()) : std::nullopt) {
+        if (const int box = hit->picture.boxAt(hit->local); box >= 0) {
+            shiftBoxes(hit->row, -dx, box);
             update();
         }
     }
     if (dy != 0)
-        setOffset(m_top - dy);
+        setOffset(offset() - dy);
     event->accept();
 }
 
@@ -562,17 +412,13 @@ void ChatTranscript::mousePressEvent(QMouseEvent* event)
     }
     m_anchor.reset();
     m_focus.reset();
-    if (!m_rows.isEmpty()) {
-        const double y = position.y() + m_top;
-        const qsizetype index = rowAt(y);
-        const ChatPicture& row = picture(index);
-        const QPointF local(position.x() - sidePadding, y - rowTop(index));
-        if (const auto link = row.linkAt(local, offsets(index))) {
+    if (const auto hit = hitAt(position)) {
+        if (const auto link = hit->picture.linkAt(hit->local, hit->offsets)) {
             m_pressedLink = link;
             return;
         }
-        if (row.toggle && row.toggle->contains(local)) {
-            m_pressedToggle = m_rows[index].id;
+        if (hit->picture.toggle && hit->picture.toggle->contains(hit->local)) {
+            m_pressedToggle = rows()[hit->row].id;
             return;
         }
     }
@@ -586,27 +432,29 @@ void ChatTranscript::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF position = event->position();
     if (m_thumbGrab) {
-        const ScrollGeometry geometry{double(height()), contentHeight(), m_top};
+        const ScrollGeometry geometry{double(height()), contentHeight(), offset()};
         const double travel = std::max(1.0, geometry.travel());
         setOffset((position.y() - *m_thumbGrab - 4) / travel * geometry.range());
         return;
     }
     if (m_selecting) {
-        if (const auto point = pointAt(position, true))
+        // A drag past an edge scrolls on by how far it went past.
+        if (position.y() < 0)
+            setOffset(offset() + position.y());
+        else if (position.y() > height())
+            setOffset(offset() + position.y() - height());
+        if (const auto point = pointAt(QPointF(position.x(), std::clamp(position.y(), 0.0, height() - 1.0)), true))
             m_focus = point;
         update();
         return;
     }
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (!m_rows.isEmpty()) {
-        const double y = position.y() + m_top;
-        const qsizetype index = rowAt(y);
-        const ChatPicture& row = picture(index);
-        const QPointF local(position.x() - sidePadding, y - rowTop(index));
-        if (row.linkAt(local, offsets(index)) ||
-            (row.toggle && row.toggle->contains(local) && ChatRowLayout::opens(m_rows[index])))
+    if (const auto hit = hitAt(position)) {
+        if (hit->picture.linkAt(hit->local, hit->offsets) ||
+            (hit->picture.toggle && hit->picture.toggle->contains(hit->local) &&
+             ChatRowLayout::opens(rows()[hit->row])))
             shape = Qt::PointingHandCursor;
-        else if (row.placeAt(local, offsets(index)))
+        else if (hit->picture.placeAt(hit->local, hit->offsets))
             shape = Qt::IBeamCursor;
     }
     setCursor(shape);
@@ -618,16 +466,13 @@ void ChatTranscript::mouseReleaseEvent(QMouseEvent* event)
     m_selecting = false;
     const auto link = std::exchange(m_pressedLink, std::nullopt);
     const auto pressed = std::exchange(m_pressedToggle, std::nullopt);
-    if (m_rows.isEmpty())
+    const auto hit = hitAt(event->position());
+    if (!hit)
         return;
-    const QPointF position = event->position();
-    const double y = position.y() + m_top;
-    const qsizetype index = rowAt(y);
-    const ChatPicture& row = picture(index);
-    const QPointF local(position.x() - sidePadding, y - rowTop(index));
-    if (link && row.linkAt(local, offsets(index)) == link)
+    if (link && hit->picture.linkAt(hit->local, hit->offsets) == link)
         follow(*link);
-    else if (pressed && m_rows[index].id == *pressed && row.toggle && row.toggle->contains(local))
+    else if (pressed && rows()[hit->row].id == *pressed && hit->picture.toggle &&
+             hit->picture.toggle->contains(hit->local))
         toggle(*pressed);
     update();
 }
@@ -654,7 +499,7 @@ QList<ChatTranscript::Target> ChatTranscript::targets(qsizetype row)
 {
     QList<Target> found;
     const ChatPicture& shown = picture(row);
-    if (shown.toggle && ChatRowLayout::opens(m_rows[row]))
+    if (shown.toggle && ChatRowLayout::opens(rows()[row]))
         found << Target{row, -1, -1};
     for (std::size_t text = 0; text < shown.texts.size(); ++text)
         for (int link = 0; link < shown.texts[text].links.size(); ++link)
@@ -664,14 +509,14 @@ QList<ChatTranscript::Target> ChatTranscript::targets(qsizetype row)
 
 void ChatTranscript::moveTarget(bool forward)
 {
-    if (m_rows.isEmpty()) {
+    if (rows().isEmpty()) {
         focusNextPrevChild(forward);
         return;
     }
     // From the current target, else from the rows on screen; only rows on
     // screen are walked, so a long conversation is never laid out whole.
-    const qsizetype firstShown = rowAt(m_top);
-    const qsizetype lastShown = rowAt(m_top + height());
+    const qsizetype firstShown = m_column.rowAt(offset());
+    const qsizetype lastShown = m_column.rowAt(offset() + height());
     if (m_target && (m_target->row < firstShown || m_target->row > lastShown))
         m_target.reset();
     qsizetype row = m_target ? m_target->row : (forward ? firstShown : lastShown);
@@ -684,7 +529,7 @@ void ChatTranscript::moveTarget(bool forward)
             break;
         }
         row += forward ? 1 : -1;
-        if (row < firstShown || row > lastShown || row >= m_rows.size()) {
+        if (row < firstShown || row > lastShown || row >= rows().size()) {
             m_target.reset();
             focusNextPrevChild(forward);
             return;
@@ -694,19 +539,19 @@ void ChatTranscript::moveTarget(bool forward)
     }
     if (const auto rect = targetRect(*m_target)) {
         if (rect->top() < 0)
-            setOffset(m_top + rect->top() - rowSpacing);
+            setOffset(offset() + rect->top() - rowSpacing);
         else if (rect->bottom() > height())
-            setOffset(m_top + rect->bottom() - height() + rowSpacing);
+            setOffset(offset() + rect->bottom() - height() + rowSpacing);
     }
     update();
 }
 
 std::optional<QRectF> ChatTranscript::targetRect(const Target& target)
 {
-    if (target.row >= m_rows.size())
+    if (target.row >= rows().size())
         return std::nullopt;
     const ChatPicture& row = picture(target.row);
-    const QPointF origin(sidePadding, rowTop(target.row) - m_top);
+    const QPointF origin(sidePadding, m_column.rowTop(target.row) - offset());
     if (target.text < 0)
         return row.toggle ? std::optional(row.toggle->translated(origin)) : std::nullopt;
     if (std::size_t(target.text) >= row.texts.size())
@@ -733,7 +578,7 @@ std::optional<QRectF> ChatTranscript::targetRect(const Target& target)
 void ChatTranscript::activate(const Target& target)
 {
     if (target.text < 0) {
-        toggle(m_rows[target.row].id);
+        toggle(rows()[target.row].id);
         return;
     }
     const ChatPicture& row = picture(target.row);
@@ -763,23 +608,46 @@ void ChatTranscript::keyPressEvent(QKeyEvent* event)
     }
     switch (event->key()) {
     case Qt::Key_Up:
-        return setOffset(m_top - lineStep);
+        return setOffset(offset() - lineStep);
     case Qt::Key_Down:
-        return setOffset(m_top + lineStep);
+        return setOffset(offset() + lineStep);
     case Qt::Key_PageUp:
-        return setOffset(m_top - height() * 0.9);
+        return setOffset(offset() - height() * 0.9);
     case Qt::Key_PageDown:
-        return setOffset(m_top + height() * 0.9);
+        return setOffset(offset() + height() * 0.9);
     case Qt::Key_Home:
         return setOffset(0);
     case Qt::Key_End:
-        m_atEnd = true;
-        update();
-        return;
+        return scrollTo(std::nullopt, Anchor::bottom);
+    case Qt::Key_Left:
+        return shiftBoxes(-lineStep);
+    case Qt::Key_Right:
+        return shiftBoxes(lineStep);
     default:
         break;
     }
     KitWidget::keyPressEvent(event);
+}
+
+void ChatTranscript::shiftBoxes(double dx)
+{
+    // The keyboard's sideways scroll: every code block, table and output on
+    // screen moves together, as far as each one goes.
+    const ChatColumn& shown = column();
+    for (qsizetype index = std::max<qsizetype>(0, shown.rowAt(offset()));
+         index < rows().size() && shown.rowTop(index) < offset() + height(); ++index)
+        shiftBoxes(index, dx, std::nullopt);
+    update();
+}
+
+void ChatTranscript::shiftBoxes(qsizetype index, double dx, std::optional<int> only)
+{
+    const ChatPicture& row = picture(index);
+    std::vector<double>& shifted = m_offsets[rows()[index].id];
+    shifted.resize(row.boxes.size(), 0);
+    for (std::size_t box = 0; box < row.boxes.size(); ++box)
+        if (!only || int(box) == *only)
+            shifted[box] = std::clamp(shifted[box] + dx, 0.0, row.boxes[box].range());
 }
 
 void ChatTranscript::focusInEvent(QFocusEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/chat_column.h"
 #include "chat/chat_picture.h"
 #include "chat/chat_row.h"
 #include "screenkit/address_opener.h"
@@ -21,7 +22,8 @@
 // while estimates turn into measures above it. Text of replies, messages and
 // tool output can be selected across rows and copied; tool rows open onto
 // their output with a click or, once Tab has reached them, Space or Return;
-// links open through the opener.
+// links open through the opener. Code, tables and output wider than the view
+// scroll sideways with the wheel or the Left and Right keys.
 class ChatTranscript : public KitWidget {
     Q_OBJECT
 
@@ -34,18 +36,17 @@ public:
         friend bool operator==(const EmptyState&, const EmptyState&) = default;
     };
 
-    // Where a row lands when scrolled to.
-    enum class Anchor { top, bottom };
+    using Anchor = ChatColumn::Anchor;
 
     // Spacing and padding of the column.
-    static constexpr double rowSpacing = 12;
+    static constexpr double rowSpacing = ChatColumn::rowSpacing;
     static constexpr double sidePadding = 16;
-    static constexpr double endPadding = 14;
+    static constexpr double endPadding = ChatColumn::endPadding;
 
     explicit ChatTranscript(QWidget* parent = nullptr);
     ~ChatTranscript() override;
 
-    const QList<ChatRow>& rows() const { return m_rows; }
+    const QList<ChatRow>& rows() const;
     // Shows other rows: what was open stays open for the rows kept.
     void setRows(QList<ChatRow> rows);
     // Rows appended at the end and rows changed in place, for a session
@@ -53,7 +54,7 @@ public:
     void apply(const QList<ChatRow>& rows, const ChatRows::Change& change);
 
     void setWorking(bool working);
-    bool isWorking() const { return m_working; }
+    bool isWorking() const;
     void setEmptyState(std::optional<EmptyState> empty);
     const std::optional<EmptyState>& emptyState() const { return m_empty; }
 
@@ -63,12 +64,12 @@ public:
     bool isAtEnd() const;
     // How far the view is scrolled from the top of the column, and how long
     // the column is counted now.
-    double offset() const { return m_top; }
+    double offset() const;
     double contentHeight() const;
     void setOffset(double offset);
 
     // Whether a tool row shows its output; pressing its line flips it.
-    bool isOpen(const QString& id) const { return m_open.contains(id); }
+    bool isOpen(const QString& id) const;
     void toggle(const QString& id);
 
     QString selectedText() const;
@@ -98,12 +99,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Measure {
-        double height = 0;
-        // The width it was laid out at; none while it is an estimate.
-        std::optional<double> width;
-        std::shared_ptr<const ChatPicture> picture;
-    };
     // A character of a selectable text of a row.
     struct Point {
         qsizetype row = 0;
@@ -122,20 +117,29 @@ private:
         friend bool operator==(const Target&, const Target&) = default;
     };
 
+    // A place in a row: the row, the place in its coordinates, its picture
+    // and the scroll of its boxes.
+    struct Hit {
+        qsizetype row = 0;
+        QPointF local;
+        const ChatPicture& picture;
+        std::vector<double> offsets;
+    };
+
     double rowWidth() const;
-    double estimate(const ChatRow& row) const;
-    const ChatPicture& picture(qsizetype index);
-    void forgetPictures();
-    void settle();
-    void dropFarPictures(qsizetype first, qsizetype last);
-    double rowTop(qsizetype index) const;
-    double rowsBottom() const;
-    double trailHeight() const;
-    qsizetype rowAt(double y) const;
-    void clampTop();
-    std::vector<double>& offsets(qsizetype index);
+    // The column in this widget's frame.
+    ChatColumn& column() const;
+    const ChatPicture& picture(qsizetype index) const;
+    QPointF rowOrigin(qsizetype index) const;
+    std::optional<Hit> hitAt(QPointF position) const;
+    // Scrolls the boxes of the rows on screen sideways by `dx`; of one row,
+    // `only` that box when given.
+    void shiftBoxes(double dx);
+    void shiftBoxes(qsizetype index, double dx, std::optional<int> only);
+    // How far each of a row's boxes is scrolled sideways.
+    std::vector<double> offsets(qsizetype index) const;
     std::optional<Point> pointAt(QPointF position, bool nearest);
-    std::vector<std::optional<ChatPicture::Selected>> selectionOf(qsizetype index);
+    std::vector<std::optional<ChatPicture::Selected>> selectionOf(qsizetype index) const;
     void follow(const QString& address);
     QList<Target> targets(qsizetype row);
     void moveTarget(bool forward);
@@ -145,16 +149,9 @@ private:
     void paintEmpty(QPainter& painter);
     void paintWorking(QPainter& painter, double top);
 
-    QList<ChatRow> m_rows;
-    std::vector<Measure> m_measures;
-    QSet<QString> m_open;
+    mutable ChatColumn m_column;
     QHash<QString, std::vector<double>> m_offsets;
-    bool m_working = false;
     std::optional<EmptyState> m_empty;
-    double m_top = 0;
-    // The view follows the end as rows come.
-    bool m_atEnd = true;
-    std::optional<std::pair<QString, Anchor>> m_pendingScroll;
     std::optional<Point> m_anchor;
     std::optional<Point> m_focus;
     bool m_selecting = false;
@@ -166,5 +163,4 @@ private:
     AddressOpener m_opener;
     QTimer m_spin;
     int m_spinStep = 0;
-    double m_laidWidth = 0;
 };

@@ -139,6 +139,8 @@ void ChatView::follow()
 void ChatView::recorded(const AgentEvent& event)
 {
     const HeadlessSession* shown = session();
+    if (!shown && !m_shownID)
+        return;
     if (!shown || shown->id != m_shownID) {
         // A session of this checkout that was not shown may be the one to show
         // now (a new one started).

@@ -19,6 +19,9 @@ QString trimSpace(const QString& line)
         ++start;
     while (end > start && isTrimSpace(line.at(end - 1)))
         --end;
+    // Most lines have nothing to trim: they are shared, not copied.
+    if (start == 0 && end == line.size())
+        return line;
     return line.sliced(start, end - start);
 }
 
@@ -258,6 +261,8 @@ Block Block::rule()
 
 std::vector<Block> parse(const QString& text)
 {
+    if (!text.contains(u'\r'))
+        return BlockReader(text.split(u'\n')).read();
     QString unified = text;
     unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return BlockReader(unified.split(u'\n')).read();
@@ -317,6 +322,9 @@ std::optional<Block> headingLine(const QString& trimmedLine)
 
 bool isRule(const QString& trimmedLine)
 {
+    // Most lines are told apart by their first character alone.
+    if (trimmedLine.isEmpty() || !QStringView(u"-*_ ").contains(trimmedLine.front()))
+        return false;
     QString compact = trimmedLine;
     compact.remove(u' ');
     if (compact.size() < 3)
@@ -336,6 +344,7 @@ QStringList cells(const QString& line)
         t.chop(1);
     QStringList result;
     QString cell;
+    cell.reserve(t.size());
     bool inCode = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
@@ -354,7 +363,7 @@ QStringList cells(const QString& line)
             inCode = !inCode;
         } else if (c == u'|' && !inCode) {
             result.append(trimSpace(cell));
-            cell.clear();
+            cell.resize(0);
         } else {
             cell += c;
         }
@@ -384,7 +393,7 @@ std::optional<QList<Table::Alignment>> alignmentRow(const QString& line)
 std::optional<ListLine> listItem(const QString& line)
 {
     const qsizetype lead = leadingSpace(line);
-    const int indent = indentWidth(line.first(lead));
+    const int indent = lead == 0 ? 0 : indentWidth(line.first(lead));
     if (lead < line.size() && QStringLiteral("-*+").contains(line.at(lead))) {
         if (auto text = afterMarker(line, lead + 1)) {
             ListLine result{indent, {.marker = QStringLiteral("•"), .text = *text}};

@@ -2,6 +2,8 @@
 #include "chat_fixture.h"
 #include "support/render_screens.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,6 +44,14 @@ TEST_F(ChatScreensTest, AConversation)
     chat->resize(460, 1100);
     chat->transcript().scrollTo(std::nullopt, ChatTranscript::Anchor::bottom);
     renderScreens(*chat, u"chat"_s, u"conversation"_s);
+
+    // The keyboard's mark on the first row Tab reaches, and a selection.
+    QApplication::setActiveWindow(chat.get());
+    chat->transcript().selectAll();
+    chat->transcript().clearFocus();
+    chat->transcript().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return chat->transcript().hasFocus(); }));
+    renderScreens(*chat, u"chat"_s, u"conversation-keys"_s);
 }
 
 TEST_F(ChatScreensTest, WorkingAndEmpty)

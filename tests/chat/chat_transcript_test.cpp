@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,25 @@ TEST_F(ChatTranscriptTest, LinksOpenOnlyWebPagesAndAskForTheAppsOwn)
     EXPECT_EQ(m_opened, QStringList{u"tavrin://task/1"_s}) << "once asked, Tab and Return follow it";
 }
 
+TEST_F(ChatTranscriptTest, WideCodeScrollsSidewaysByWheelOrKeys)
+{
+    const QString wide = u"x"_s.repeated(400) + u"END"_s;
+    m_transcript.setRows({transcriptRow(u"1"_s, ChatRow::Kind::claude, u"```\n"_s + wide + u"\n```"_s)});
+    m_transcript.repaint();
+    const QImage before = m_transcript.grab().toImage();
+    QTest::keyClick(&m_transcript, Qt::Key_Right);
+    const QImage keyed = m_transcript.grab().toImage();
+    EXPECT_NE(keyed, before) << "Right moved the code";
+    QTest::keyClick(&m_transcript, Qt::Key_Left);
+    EXPECT_EQ(m_transcript.grab().toImage(), before) << "and Left moved it back";
+
+    const QPoint over = m_transcript.rowRect(0).center().toPoint();
+    QWheelEvent wheel(over, m_transcript.mapToGlobal(over), {}, QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m_transcript, &wheel);
+    EXPECT_EQ(m_transcript.grab().toImage(), keyed) << "a wheel turned sideways over the box moves it as far";
+}
+
 TEST_F(ChatTranscriptTest, TextIsSelectedAcrossRowsAndCopied)
 {
     m_transcript.setRows({transcriptRow(u"1"_s, ChatRow::Kind::claude, u"First reply\nsecond line"_s),
@@ -151,4 +171,21 @@ TEST_F(ChatTranscriptTest, TextIsSelectedAcrossRowsAndCopied)
     EXPECT_EQ(m_transcript.selectedText(), u"First reply\nsecond line\nMy question"_s);
     QTest::keySequence(&m_transcript, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), u"First reply\nsecond line\nMy question"_s);
+
+    // A drag past the bottom edge scrolls on and selects what comes.
+    QList<ChatRow> rows;
+    for (int index = 0; index < 40; ++index)
+        rows << transcriptRow(QString::number(index), ChatRow::Kind::claude, u"Reply %1"_s.arg(index));
+    m_transcript.setRows(rows);
+    m_transcript.setOffset(0);
+    m_transcript.repaint();
+    QTest::mousePress(&m_transcript, Qt::LeftButton, {}, firstLine(0, 1));
+    for (int step = 0; step < 10; ++step) {
+        const QPoint below(m_transcript.width() - 20, m_transcript.height() + 200);
+        QMouseEvent drag(QEvent::MouseMove, below, m_transcript.mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&m_transcript, &drag);
+    }
+    QTest::mouseRelease(&m_transcript, Qt::LeftButton, {}, QPoint(m_transcript.width() - 20, m_transcript.height() - 1));
+    EXPECT_TRUE(m_transcript.isAtEnd());
+    EXPECT_TRUE(m_transcript.selectedText().endsWith(u"Reply 39"_s)) << m_transcript.selectedText().right(40).toStdString();
 }

@@ -1,3 +1,4 @@
+#include "agents/claude_history.h"
 #include "chat/chat_transcript.h"
 #include "chat_fixture.h"
 
@@ -112,6 +113,45 @@ TEST_F(ChatViewTest, ANewReplyIsShownFromItsStartAndOtherRowsShowTheEnd)
         return std::abs(chat->transcript().rowRect(42).top()) < 1 &&
                !chat->transcript().isAtEnd();
     })) << "the reply's first line sits at the top";
+}
+
+TEST_F(ChatViewTest, ASessionThatLetsItsOldestEventsGoShowsTheRest)
+{
+    QByteArray replies;
+    for (int index = 0; index < HeadlessSession::eventLimit + 100; ++index)
+        replies += ChatStream::text("\"reply " + QByteArray::number(index) + "\"");
+    reply(1, viewInit + replies + ChatStream::result());
+    const auto chat = view();
+    start(u"Talk"_s);
+    ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::idle; }));
+    EXPECT_EQ(chat->transcript().rows(), ChatRows::of(chat->session()->events));
+    EXPECT_EQ(chat->transcript().rows().last().text, u"reply %1"_s.arg(HeadlessSession::eventLimit + 99));
+}
+
+TEST_F(ChatViewTest, TheViewFollowsWhicheverSessionIsShown)
+{
+    // A saved conversation of the checkout, with a broken line among its own.
+    const QString saved = u"5d0c6a8e-3f7b-4a2c-9e1d-7b6a5c4d3e2f"_s;
+    const QString folder = ClaudeHistory::projectFolder(checkout(), m_folder.path());
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + saved + u".jsonl"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"type":"user","message":{"content":"Earlier question"}})"
+               "\n{\"type\":\"assistant\",\"mess\n"
+               R"({"type":"assistant","message":{"content":[{"type":"text","text":"Earlier answer"}]}})"
+               "\n");
+    file.close();
+
+    reply(1, viewInit + ChatStream::text(R"("Now")") + ChatStream::result());
+    const auto chat = view();
+    start(u"Today"_s);
+    ASSERT_TRUE(waitUntil([&] { return chat->transcript().rows().size() == 2; }));
+
+    ASSERT_TRUE(m_sessions.show(saved, u"Earlier"_s, checkout()));
+    QStringList texts;
+    for (const ChatRow& row : chat->transcript().rows())
+        texts << row.text;
+    EXPECT_EQ(texts, (QStringList{u"Earlier question"_s, u"Earlier answer"_s})) << "the broken line is left out";
 }
 
 TEST_F(ChatViewTest, HandedTextsJoinTheDraftWhichOutlivesTheView)
