@@ -57,8 +57,8 @@ protected:
         painter.setBrush(ground);
         painter.drawEllipse(circle);
         // The icon font's arrow-up and stop glyphs.
-        const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid),
-                                                (stops ? 10 : 11) * shown.textScale);
+        const QFont font =
+            GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), (stops ? 10 : 11) * shown.textScale);
         const QString glyph{QChar(stops ? 0xf04d : 0xf062)};
         const QSizeF size = KitPainting::textSize(glyph, font);
         KitPainting::drawText(painter,

@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 ChatDesk::ChatDesk(HeadlessSessions& chats, ClaudeSessions& terminals, std::optional<CommandsAllowed> grants,
                    QString checkout, QObject* parent)
     : QObject(parent), m_chats(chats), m_terminals(terminals), m_grants(grants), m_checkout(std::move(checkout))
-{
-}
+{}
 
 const HeadlessSession* ChatDesk::session() const
 {
@@ -205,8 +204,8 @@ void ChatDesk::setAllowedHere(bool allowed)
 {
     if (!m_grants)
         return;
-    if (auto stored = m_grants->set(allowed ? CommandsAllowed::Commands::runWithoutAsking : CommandsAllowed::Commands::ask,
-                                    m_checkout);
+    if (auto stored = m_grants->set(
+            allowed ? CommandsAllowed::Commands::runWithoutAsking : CommandsAllowed::Commands::ask, m_checkout);
         !stored) {
         setProblem(stored.error().message());
         return;

@@ -120,8 +120,8 @@ QWidget* QuestionCard::questionBlock(int index)
     column->addWidget(text);
 
     QList<QuestionOption*> rows;
-    const auto mark = QuestionAnswers::allowsSeveral(question) ? QuestionOption::Mark::square
-                                                               : QuestionOption::Mark::round;
+    const auto mark =
+        QuestionAnswers::allowsSeveral(question) ? QuestionOption::Mark::square : QuestionOption::Mark::round;
     for (const AgentOption& option : question.options) {
         auto* row = new QuestionOption(option.label, option.description, mark);
         connect(row, &QuestionOption::clicked, this, [this, index, row] { toggle(index, row); });
@@ -130,8 +130,8 @@ QWidget* QuestionCard::questionBlock(int index)
     }
     m_options << rows;
 
-    auto* own = new RoundedField(u"Something else…"_s,
-                                 {.ground = &Palette::sunk, .radius = 5, .padding = {8, 6, 8, 6}, .font = GSFont::body});
+    auto* own = new RoundedField(
+        u"Something else…"_s, {.ground = &Palette::sunk, .radius = 5, .padding = {8, 6, 8, 6}, .font = GSFont::body});
     own->field()->setAccessibleName(u"Something else"_s);
     connect(own->field(), &QLineEdit::textEdited, this, [this, index](const QString& typed) {
         m_answers.setTyped(m_answers.questions().at(index), typed);

@@ -112,7 +112,8 @@ CodeWorkspace& BenchCodeSection::workspace()
         AppWide& wide = m_state.wide();
         const HandedAgent::Chat chat{
             .sessions = wide.chats(),
-            .preferred = wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
+            .preferred =
+                wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
             .failed = [workspace = QPointer(m_workspace.get())](const QString& why) {
                 if (workspace)
                     workspace->tell(why);

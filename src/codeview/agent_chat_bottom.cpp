@@ -38,7 +38,8 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
         break;
     }
     case ChatBottom::Kind::approval: {
-        auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()), desk.allowedHere());
+        auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()),
+                                      desk.allowedHere());
         QObject::connect(card, &ApprovalCard::answered, &desk,
                          [&desk, ask = *bottom.ask](bool allow) { desk.answerApproval(ask, allow); });
         card->allowHere().setVisible(desk.canAllow());

@@ -51,7 +51,8 @@ QString agentPaneModeName(AgentPaneRules::Main main)
 
 AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
-      m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)), m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
+      m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)),
+      m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
       m_handOff(new QuietButton(u"Hand off"_s, GSFont::buttonSmall)),
       m_empty(new StyledLabel(u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s,
                               GSFont::small, StyledLabel::role(&Palette::dim))),
@@ -206,11 +207,11 @@ void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPan
         m_mainLayout->addWidget(m_chooser, 1);
         return;
     case AgentPaneRules::Main::chat: {
-        m_desk = std::make_unique<ChatDesk>(
-            *m_app.chats, m_sessions,
-            m_app.grants && m_app.defaults ? std::optional(CommandsAllowed(*m_app.defaults, *m_app.grants))
-                                           : std::nullopt,
-            *checkout);
+        m_desk = std::make_unique<ChatDesk>(*m_app.chats, m_sessions,
+                                            m_app.grants && m_app.defaults
+                                                ? std::optional(CommandsAllowed(*m_app.defaults, *m_app.grants))
+                                                : std::nullopt,
+                                            *checkout);
         m_chat = new ChatView(*m_app.chats, *checkout, rules.handOffBranch);
         ChatDesk* desk = m_desk.get();
         ChatView* view = m_chat;
@@ -272,8 +273,9 @@ void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
         this,
         [checkout, roots, agent] {
             const QString home = QDir::homePath();
-            return agent == CodingAgent::codex ? ClaudeHistory::codexSessionsFolder(checkout, home, historyLimit)
-                                               : ClaudeHistory::claudeConversations(checkout, roots, home, historyLimit);
+            return agent == CodingAgent::codex
+                       ? ClaudeHistory::codexSessionsFolder(checkout, home, historyLimit)
+                       : ClaudeHistory::claudeConversations(checkout, roots, home, historyLimit);
         },
         [this, run](QList<ClaudeHistory::Conversation> history) {
             // A read for an earlier checkout or agent never overwrites a newer one.

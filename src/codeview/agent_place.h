@@ -3,8 +3,8 @@
 #include "agents/claude_history.h"
 #include "agents/claude_session_view.h"
 #include "chat/chat_view.h"
-#include "codeview/hand_off_chooser.h"
 #include "codeview/agent_pane_rules.h"
+#include "codeview/hand_off_chooser.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>

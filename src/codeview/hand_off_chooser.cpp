@@ -55,8 +55,8 @@ HandOffChooser::HandOffChooser(CodeWorkspace& workspace, AppState* state, Projec
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    auto* first = new StyledLabel(u"Agents don't work on "_s + m_branch + u'.', GSFont::body,
-                                  StyledLabel::role(&Palette::ink));
+    auto* first =
+        new StyledLabel(u"Agents don't work on "_s + m_branch + u'.', GSFont::body, StyledLabel::role(&Palette::ink));
     first->setWrapping(0);
     auto* second = new StyledLabel(u"Give it a task and it gets a branch of its own. Its work comes back as a pull "
                                    "request for you to read and merge."_s,
@@ -144,11 +144,10 @@ void HandOffChooser::handOffTyped(const QString& title)
                   state->setHandingOver(std::nullopt);
                   return;
               }
-              workspace->handOffTask(AgentHandoff::Brief{.title = title, .branch = name, .base = base},
-                                     [state] {
-                                         if (state)
-                                             state->setHandingOver(std::nullopt);
-                                     });
+              workspace->handOffTask(AgentHandoff::Brief{.title = title, .branch = name, .base = base}, [state] {
+                  if (state)
+                      state->setHandingOver(std::nullopt);
+              });
           });
 }
 

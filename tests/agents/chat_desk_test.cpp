@@ -11,11 +11,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QFileInfo>
-#include <QImage>
 
 using namespace Qt::StringLiterals;
 
@@ -101,12 +101,13 @@ TEST_F(ChatDeskTest, AMessageWithFilesStartsTheShownSessionAndPicturesGoAsPictur
     ASSERT_TRUE(session) << "the new session is the one shown";
     EXPECT_TRUE(m_sessions.hasShown(checkout()));
     ASSERT_TRUE(waitUntil([&] { return session->status == AgentSessionStatus::idle; }));
-    EXPECT_EQ(received(),
-              R"({"message":{"content":[{"source":{"data":")" + pngBytes().toBase64() +
-                  R"(","media_type":"image/png","type":"base64"},"type":"image"},{"text":"What is wrong here?\n\nAttached files:\n- )" +
-                  notes.toUtf8() +
-                  R"(","type":"text"}],"role":"user"},"type":"user"})"
-                  "\n");
+    EXPECT_EQ(
+        received(),
+        R"({"message":{"content":[{"source":{"data":")" + pngBytes().toBase64() +
+            R"(","media_type":"image/png","type":"base64"},"type":"image"},{"text":"What is wrong here?\n\nAttached files:\n- )" +
+            notes.toUtf8() +
+            R"(","type":"text"}],"role":"user"},"type":"user"})"
+            "\n");
     EXPECT_EQ(session->events.first().text, u"What is wrong here?\n\U0001F4CE shot.png\n\U0001F4CE notes.png"_s);
 }
 
@@ -192,10 +193,9 @@ TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHear
     // A chat that cannot start says why and lets the hand-over end.
     QString why;
     bool ended = false;
-    HandedAgent::start(m_terminalAgents,
-                       {.sessions = &m_sessions, .failed = [&why](const QString& message) { why = message; }},
-                       {.folder = m_folder.filePath(u"gone"_s), .prompt = u"Fix it"_s, .inChat = true},
-                       [&ended] { ended = true; });
+    HandedAgent::start(
+        m_terminalAgents, {.sessions = &m_sessions, .failed = [&why](const QString& message) { why = message; }},
+        {.folder = m_folder.filePath(u"gone"_s), .prompt = u"Fix it"_s, .inChat = true}, [&ended] { ended = true; });
     EXPECT_TRUE(ended);
     EXPECT_EQ(why, u"The folder "_s + m_folder.filePath(u"gone"_s) + u" isn't there any more."_s);
 }
@@ -215,9 +215,9 @@ TEST_F(ChatDeskTest, AnAgentThatDiesWhileAskingLeavesTheChatFreeForTheNextMessag
     ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::ended; }));
     EXPECT_TRUE(chat->session()->pendingAsks().isEmpty()) << "no card waits on an agent that is gone";
     EXPECT_EQ(chat->session()->events.at(chat->session()->events.size() - 2).text, u"out of memory"_s);
-    EXPECT_TRUE(std::ranges::any_of(chat->session()->events,
-                                    [](const AgentEvent& event) { return event.kind == AgentEvent::Kind::ask; }))
-        << "the conversation so far is kept";
+    EXPECT_TRUE(std::ranges::any_of(chat->session()->events, [](const AgentEvent& event) {
+        return event.kind == AgentEvent::Kind::ask;
+    })) << "the conversation so far is kept";
 }
 
 TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)

@@ -5,12 +5,12 @@
 #include "agents/headless_sessions.h"
 #include "agents/headless_sessions_fixture.h"
 #include "agents/stub_program.h"
+#include "app/app_state.h"
+#include "app/app_wide.h"
 #include "chat/chat_view.h"
 #include "code_view_fixture.h"
 #include "codeview/agent_pane_header.h"
 #include "codeview/agent_pane_rules.h"
-#include "app/app_state.h"
-#include "app/app_wide.h"
 #include "codeview/agent_place.h"
 #include "codeview/hand_off_chooser.h"
 #include "codeview/task_choice.h"
@@ -40,22 +40,36 @@ TEST(AgentPaneRulesTest, WhatThePaneShows)
     const QList<Case> cases = {
         {"Claude in its terminal", {}, CodingAgent::claude, Main::terminal, std::nullopt},
         {"Claude as a chat", {.prefersChat = true}, CodingAgent::claude, Main::chat, std::nullopt},
-        {"Codex has no chat", {.storedAgent = CodingAgent::codex, .prefersChat = true}, CodingAgent::codex,
-         Main::terminal, std::nullopt},
+        {"Codex has no chat",
+         {.storedAgent = CodingAgent::codex, .prefersChat = true},
+         CodingAgent::codex,
+         Main::terminal,
+         std::nullopt},
         {"a running session's agent wins over the choice",
          {.sessionAgent = CodingAgent::codex, .storedAgent = CodingAgent::claude, .prefersChat = true},
-         CodingAgent::codex, Main::terminal, std::nullopt},
+         CodingAgent::codex,
+         Main::terminal,
+         std::nullopt},
         {"Claude on the default branch only chats and offers the hand-over",
-         {.prefersChat = true, .onDefaultBranch = true, .defaultBranch = main}, CodingAgent::claude, Main::chat,
+         {.prefersChat = true, .onDefaultBranch = true, .defaultBranch = main},
+         CodingAgent::claude,
+         Main::chat,
          main},
         {"Codex on the default branch waits for a task",
-         {.storedAgent = CodingAgent::codex, .onDefaultBranch = true, .defaultBranch = main}, CodingAgent::codex,
-         Main::handOffChooser, std::nullopt},
+         {.storedAgent = CodingAgent::codex, .onDefaultBranch = true, .defaultBranch = main},
+         CodingAgent::codex,
+         Main::handOffChooser,
+         std::nullopt},
         {"a Codex already running there shows its terminal",
          {.sessionAgent = CodingAgent::codex, .onDefaultBranch = true, .defaultBranch = main, .running = true},
-         CodingAgent::codex, Main::terminal, std::nullopt},
+         CodingAgent::codex,
+         Main::terminal,
+         std::nullopt},
         {"a default branch that cannot be told offers no strip",
-         {.onDefaultBranch = true}, CodingAgent::claude, Main::terminal, std::nullopt},
+         {.onDefaultBranch = true},
+         CodingAgent::claude,
+         Main::terminal,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const AgentPaneRules rules = AgentPaneRules::of(c.inputs);
@@ -126,11 +140,13 @@ protected:
 
 TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFromTheCard)
 {
-    reply(1, headless_fixture::initLine +
-                 R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me build."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make"}}]}})"
-                 "\n"
-                 R"({"type":"control_request","request_id":"req-7","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
-                 "\n");
+    reply(
+        1,
+        headless_fixture::initLine +
+            R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me build."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make"}}]}})"
+            "\n"
+            R"({"type":"control_request","request_id":"req-7","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
+            "\n");
     reply(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"Built."}]}})"
              "\n"
              R"({"type":"result","subtype":"success","is_error":false,"result":"Built."})"
@@ -204,9 +220,9 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
                              {u"Second"_s, TaskColumn::doing, 2}, {u"Backlog"_s, TaskColumn::backlog, 1},
                              {u"First"_s, TaskColumn::doing, 1},  {u"Tied"_s, TaskColumn::todo, 5}};
     for (const Row& row : rows) {
-        ProjectTask* task = m_context->insert(ModelObject::make<ProjectTask>(
-            row.title, QString(), row.column, Priority::medium, NextKind::doIt, std::nullopt,
-            QDateTime::currentDateTimeUtc(), row.sortIndex));
+        ProjectTask* task = m_context->insert(
+            ModelObject::make<ProjectTask>(row.title, QString(), row.column, Priority::medium, NextKind::doIt,
+                                           std::nullopt, QDateTime::currentDateTimeUtc(), row.sortIndex));
         task->setProject(project);
     }
     QStringList titles;
@@ -230,11 +246,13 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
 
 TEST_F(AgentPlaceTest, Screens)
 {
-    reply(1, headless_fixture::initLine +
-                 R"({"type":"assistant","message":{"content":[{"type":"text","text":"I'll run the tests first."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"ctest --output-on-failure"}}]}})"
-                 "\n"
-                 R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"ctest --output-on-failure"}}})"
-                 "\n");
+    reply(
+        1,
+        headless_fixture::initLine +
+            R"({"type":"assistant","message":{"content":[{"type":"text","text":"I'll run the tests first."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"ctest --output-on-failure"}}]}})"
+            "\n"
+            R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"ctest --output-on-failure"}}})"
+            "\n");
     AgentPlace& place = pane(true);
     m_view->resize(1200, 640);
     const auto render = [&](const QString& name) { renderScreens(place, u"agents"_s, name, m_view.get()); };
