@@ -220,6 +220,36 @@ TEST_F(ChatDeskTest, AnAgentThatDiesWhileAskingLeavesTheChatFreeForTheNextMessag
     })) << "the conversation so far is kept";
 }
 
+TEST_F(ChatDeskTest, AMessageForTheTerminalsConversationEmptiesTheComposerAndComesBackWhenItCannotGo)
+{
+    // The chat shows a saved conversation that the checkout's terminal agent
+    // has been working on since: the message takes it over from there.
+    const QString conversation = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    saveWorkIn(checkout(), conversation);
+    const auto opened = m_sessions.openConversation(conversation, u"Tiles"_s, checkout());
+    ASSERT_TRUE(opened);
+    m_sessions.setShown(checkout(), *opened);
+    m_terminals.insert(
+        checkout(),
+        {.running = true, .startedAt = QDateTime::currentDateTimeUtc().addSecs(-60), .resuming = conversation});
+    const auto chat = desk(checkout());
+    const QString file = written(u"log.txt"_s, "log");
+    chat->attach({file});
+    chat->setDraft(u"Go on"_s);
+    QStringList drafts;
+    QObject::connect(chat.get(), &ChatDesk::changed, chat.get(), [&] { drafts << chat->draft(); });
+    chat->send();
+    ASSERT_TRUE(waitUntil([&] { return chat->problem().has_value(); }));
+    EXPECT_TRUE(drafts.contains(QString())) << "the composer empties at once";
+    // The terminal here is a stand-in that never ends, so the conversation
+    // cannot be taken over: the message and its file come back.
+    EXPECT_EQ(*chat->problem(), u"That conversation is going on in Claude's terminal on the Mac. End it there first, "
+                                u"or start a new one."_s);
+    EXPECT_EQ(chat->draft(), u"Go on"_s);
+    EXPECT_EQ(chat->attachments(), QStringList{file});
+    EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/stdin"_s)) << "nothing reached an agent";
+}
+
 TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)
 {
     QString folder;
