@@ -277,6 +277,13 @@ void ChatComposer::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
 }
 
+void ChatComposer::mousePressEvent(QMouseEvent* event)
+{
+    // A click anywhere on the composer is meant for the message.
+    m_field->setFocus(Qt::MouseFocusReason);
+    KitWidget::mousePressEvent(event);
+}
+
 void ChatComposer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace AgentChatBottom {
 
 QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
 {
-    // The keyboard goes on to whatever took the place of what had it.
-    const bool hadKeyboard = view.isAncestorOf(QApplication::focusWidget());
+    // The keyboard goes on to whatever takes the place of what had it: the
+    // chat held it, or nothing does since the last bottom went.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = view.isAncestorOf(focused) || (!focused && view.isActiveWindow());
     QWidget* made = nullptr;
     switch (bottom.kind) {
     case ChatBottom::Kind::composer: {
@@ -25,7 +28,7 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
                          [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
         made = composer;
         if (hadKeyboard)
-            composer->field().setFocus(Qt::OtherFocusReason);
+            QTimer::singleShot(0, composer, [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
         return made;
     }
     case ChatBottom::Kind::question: {
@@ -49,8 +52,9 @@ QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
         break;
     }
     }
+    // Once it stands in the chat.
     if (hadKeyboard)
-        made->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, made, [made] { made->setFocus(Qt::OtherFocusReason); });
     return made;
 }
 

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -249,12 +250,18 @@ void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rul
     // Tests drive the pane without agents of their own starting.
     if (TestHost::isRunning() || rules.showsCodexHandOff)
         return;
-    if (rules.showsChat && m_app.chats) {
-        if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
-            showLatestInChat(checkout);
-        return;
-    }
-    m_sessions.ensureSession(checkout, m_workspace.agent(checkout), std::nullopt);
+    // After what made the pane show its checkout has run: a hand-over starts
+    // the agent with its task first, and that one is left alone here.
+    QTimer::singleShot(0, this, [this, checkout, key, chat = rules.showsChat] {
+        if (key != m_startedKey || !isVisible())
+            return;
+        if (chat && m_app.chats) {
+            if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
+                showLatestInChat(checkout);
+            return;
+        }
+        m_sessions.ensureSession(checkout, m_workspace.agent(checkout), std::nullopt);
+    });
 }
 
 void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)

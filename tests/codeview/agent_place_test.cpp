@@ -163,14 +163,16 @@ TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ApprovalCard*>(place.chatView()->bottomWidget()) != nullptr; }));
     auto* card = qobject_cast<ApprovalCard*>(place.chatView()->bottomWidget());
     EXPECT_EQ(card->titleText(), u"Run this command?"_s);
-    // The keyboard alone: Return on the card allows.
-    card->setFocus();
-    QTest::keyClick(card, Qt::Key_Return);
+    // The keyboard went on from the composer to the card: Return allows.
+    ASSERT_TRUE(waitUntil([&] { return card->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] {
         const HeadlessSession* session = m_chats.session(m_workspace.claudeCheckout().value_or(QString()));
         return session && session->status == AgentSessionStatus::idle;
     }));
-    EXPECT_TRUE(qobject_cast<ChatComposer*>(place.chatView()->bottomWidget()));
+    auto* back = qobject_cast<ChatComposer*>(place.chatView()->bottomWidget());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(waitUntil([&] { return back->field().hasFocus(); })) << "and back to the composer";
     EXPECT_TRUE(m_stubs.recorded(u"stdin"_s).contains(u"\"request_id\":\"req-7\""_s));
     EXPECT_TRUE(m_stubs.recorded(u"stdin"_s).contains(u"\"behavior\":\"allow\""_s));
 }
