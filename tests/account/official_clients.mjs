@@ -151,8 +151,11 @@ const db = rows(session.access_token);
             { onConflict: 'id' });
   expect('push of synced rows', first.status === 201 && !first.error, first);
   const again = await db.from('tasks').upsert([task(ids[0], 'Glaze twice')], { onConflict: 'id' });
+  // Without a conflict target the table's primary key is the one.
+  const byKey = await db.from('tasks').upsert([task(ids[1], 'Fire again')]);
   const read = await db.from('tasks').select('*').order('id');
-  expect('a repeated push replaces', again.status === 201 && read.data?.length === 2 && read.data[0].title === 'Glaze twice', read);
+  expect('a repeated push replaces', again.status === 201 && byKey.status === 201 && read.data?.length === 2 &&
+         read.data[0].title === 'Glaze twice' && read.data[1].title === 'Fire again', read);
   expect('receipt and dates', typeof read.data?.[0]?.received_at === 'string' &&
          new Date(read.data[0].created_at).toISOString() === '2026-03-04T05:06:07.089Z' &&
          read.data[1].project_id === null && read.data[0].sort_index === 1.5, read.data);
