@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -290,6 +292,21 @@ TEST(CloudRows, ABatchWritesAllNineListsAndNeedsThemAllToRead)
     notAList.insert("plannedDays"_L1, QJsonObject());
     EXPECT_EQ(CloudRows::Batch::read(notAList).error().message(),
               u"planned_days: a value is not what this build expects"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CloudRows, ARowHoldingANumberThatIsNotFiniteIsNotWritten)
+{
+    auto rows = wireRows<CloudRows::TaskRow>(taskRowWith({}));
+    ASSERT_TRUE(rows);
+    for (const double number : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        CloudRows::TaskRow row = rows->first();
+        row.sort_index = number;
+        EXPECT_FALSE(JsonWriter::write(row.toJson(), {.slashes = JsonWriter::Slashes::Plain})) << number;
+    }
 }
 
 } // namespace
