@@ -1,0 +1,47 @@
+#pragma once
+
+#include "relay/link_error.h"
+#include "relay/op.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace MacLink {
+
+// One broadcast of the phone link: who sends what to whom, and this part's
+// slice of the payload text. A long payload travels as several envelopes
+// with one id.
+struct Envelope {
+    QString id;
+    QString to;
+    QString from;
+    Op op = Op::checkouts;
+    qint64 part = 0;
+    qint64 parts = 1;
+    QString data;
+    std::optional<QString> error;
+    std::optional<qint64> ts;
+    std::optional<QString> sig;
+    std::optional<bool> unpaired;
+    std::optional<bool> sealed;
+
+    bool isSealed() const { return sealed.value_or(false); }
+
+    QJsonObject toJson() const;
+    static std::expected<Envelope, LinkError> fromJson(const QJsonValue& value);
+
+    bool operator==(const Envelope&) const = default;
+};
+
+using Message = QList<Envelope>;
+
+// Orders by `part`, keeping the given order between equal indices.
+void sortParts(Message& parts);
+// The payload text: every part's `data` joined in part order.
+QString joinedData(Message parts);
+
+} // namespace MacLink

@@ -1,0 +1,33 @@
+#include "relay/op.h"
+
+#include <array>
+
+namespace MacLink {
+
+namespace {
+
+constexpr std::array opNames{
+    "checkouts",  "tree",        "read",       "save",          "fileAction",       "startSession",
+    "sessionEvents", "sendMessage", "answer",  "interrupt",     "endSession",       "sessions",
+    "history",    "previews",    "startServer", "stopServer",   "openConversation", "pullRequest",
+    "search",     "handToAgent", "pair",       "pairReveal",    "macKey",
+};
+static_assert(opNames.size() == std::size_t(Op::macKey) + 1);
+
+} // namespace
+
+QString rawValue(Op op)
+{
+    return QString::fromLatin1(opNames[std::size_t(op)]);
+}
+
+std::optional<Op> opFromRawValue(const QString& text)
+{
+    for (std::size_t i = 0; i < opNames.size(); ++i) {
+        if (text == QLatin1String(opNames[i]))
+            return Op(i);
+    }
+    return std::nullopt;
+}
+
+} // namespace MacLink
