@@ -1,3 +1,4 @@
+#include "relay/assembler.h"
 #include "relay/link_context.h"
 #include "relay/payload.h"
 
@@ -73,6 +74,22 @@ TEST_F(Signatures, AnyChangeOrAnyOtherFormFailsTheCheck)
         EXPECT_FALSE(verifySignature(parts, m_key.publicKey())) << name;
     }
     EXPECT_FALSE(verifySignature(signedMessage(), PrivateKey::generate().publicKey()));
+}
+
+// The assembler counts parts against the count of the part just added; a
+// message whose parts disagree on their count completes short, and the
+// signature over the whole text refuses it.
+TEST_F(Signatures, APartCountThatLiesIsRefusedByTheSignature)
+{
+    Message parts = signedMessage();
+    parts[1].parts = 2;
+    Assembler assembler;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_FALSE(assembler.add(parts[0], now));
+    const auto whole = assembler.add(parts[1], now);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 2);
+    EXPECT_FALSE(verifySignature(*whole, m_key.publicKey()));
 }
 
 TEST_F(Signatures, TheDerFormOfAValidSignatureIsRefused)
