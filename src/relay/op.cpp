@@ -1,12 +1,14 @@
 #include "relay/op.h"
 
+#include "relay/case_names.h"
+
 #include <array>
 
 namespace MacLink {
 
 namespace {
 
-constexpr std::array opNames{
+constexpr std::array<const char*, 23> opNames{
     "checkouts",  "tree",        "read",       "save",          "fileAction",       "startSession",
     "sessionEvents", "sendMessage", "answer",  "interrupt",     "endSession",       "sessions",
     "history",    "previews",    "startServer", "stopServer",   "openConversation", "pullRequest",
@@ -23,11 +25,7 @@ QString rawValue(Op op)
 
 std::optional<Op> opFromRawValue(const QString& text)
 {
-    for (std::size_t i = 0; i < opNames.size(); ++i) {
-        if (text == QLatin1String(opNames[i]))
-            return Op(i);
-    }
-    return std::nullopt;
+    return caseNamed<Op>(opNames, text);
 }
 
 } // namespace MacLink

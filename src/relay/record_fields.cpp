@@ -1,5 +1,7 @@
 #include "relay/record_fields.h"
 
+#include "relay/strict_base64.h"
+
 namespace MacLink {
 
 namespace {
@@ -21,10 +23,10 @@ RecordFields::RecordFields(const QJsonValue& value) : m_object(value.toObject())
         m_failure = LinkError(LinkError::Kind::undecodable, QStringLiteral("the record is not a JSON object"));
 }
 
-void RecordFields::fail(const QString& key, const char* why)
+void RecordFields::fail(const QString& key, const QString& why)
 {
     if (!m_failure)
-        m_failure = LinkError(LinkError::Kind::undecodable, QStringLiteral("“%1” %2").arg(key, QLatin1String(why)));
+        m_failure = LinkError(LinkError::Kind::undecodable, QStringLiteral("“%1” %2").arg(key, why));
 }
 
 std::optional<QJsonValue> RecordFields::take(const QString& key, QJsonValue::Type type, bool required)
@@ -34,11 +36,11 @@ std::optional<QJsonValue> RecordFields::take(const QString& key, QJsonValue::Typ
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull()) {
         if (required)
-            fail(key, "is missing");
+            fail(key, QStringLiteral("is missing"));
         return std::nullopt;
     }
     if (value.type() != type) {
-        fail(key, "has the wrong type");
+        fail(key, QStringLiteral("has the wrong type"));
         return std::nullopt;
     }
     return value;
@@ -64,7 +66,7 @@ std::optional<qint64> RecordFields::optionalInteger(const QString& key)
         return std::nullopt;
     const auto number = wholeNumber(*value);
     if (!number)
-        fail(key, "is not a whole number within 64 bits");
+        fail(key, QStringLiteral("is not a whole number within 64 bits"));
     return number;
 }
 
@@ -72,7 +74,7 @@ qint64 RecordFields::integer(const QString& key)
 {
     const bool wasPresent = m_object.contains(key) && !m_object.value(key).isNull();
     if (!wasPresent)
-        fail(key, "is missing");
+        fail(key, QStringLiteral("is missing"));
     return optionalInteger(key).value_or(0);
 }
 
@@ -87,6 +89,34 @@ std::optional<bool> RecordFields::optionalBool(const QString& key)
 bool RecordFields::boolean(const QString& key)
 {
     return take(key, QJsonValue::Bool, true).value_or(QJsonValue(false)).toBool();
+}
+
+QByteArray RecordFields::bytes(const QString& key)
+{
+    const QString encoded = text(key);
+    if (m_failure)
+        return {};
+    auto decoded = decodeBase64(encoded.toLatin1());
+    if (!decoded)
+        fail(key, QStringLiteral("is not base64"));
+    return decoded.value_or(QByteArray());
+}
+
+std::optional<QMap<QString, QString>> RecordFields::optionalTextMap(const QString& key)
+{
+    const auto value = take(key, QJsonValue::Object, false);
+    if (!value)
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = value->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it->isString()) {
+            fail(key, QStringLiteral("holds a value that is not text"));
+            return std::nullopt;
+        }
+        map.insert(it.key(), it->toString());
+    }
+    return map;
 }
 
 } // namespace MacLink
