@@ -1,20 +1,17 @@
 #pragma once
 
-#include "relay/link_error.h"
 #include "relay/op.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include <expected>
 #include <optional>
 
 namespace MacLink {
 
 // One broadcast of the phone link: who sends what to whom, and this part's
 // slice of the payload text. A long payload travels as several envelopes
-// with one id.
+// with one id. Read and written with record_coding.h.
 struct Envelope {
     QString id;
     QString to;
@@ -31,8 +28,21 @@ struct Envelope {
 
     bool isSealed() const { return sealed.value_or(false); }
 
-    QJsonObject toJson() const;
-    static std::expected<Envelope, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("id"), id);
+        coder(QStringLiteral("to"), to);
+        coder(QStringLiteral("from"), from);
+        coder(QStringLiteral("op"), op);
+        coder(QStringLiteral("part"), part);
+        coder(QStringLiteral("parts"), parts);
+        coder(QStringLiteral("data"), data);
+        coder(QStringLiteral("error"), error);
+        coder(QStringLiteral("ts"), ts);
+        coder(QStringLiteral("sig"), sig);
+        coder(QStringLiteral("unpaired"), unpaired);
+        coder(QStringLiteral("sealed"), sealed);
+    }
 
     bool operator==(const Envelope&) const = default;
 };

@@ -12,7 +12,7 @@ static_assert(labelLine.size() == 15);
 
 QByteArray headerLines(const QString& id, Op op, const QString& from, const QString& to)
 {
-    return labelLine.toByteArray() + id.toUtf8() + '\n' + rawValue(op).toUtf8() + '\n' + from.toUtf8() + '\n'
+    return labelLine.toByteArray() + id.toUtf8() + '\n' + enumName(op).toUtf8() + '\n' + from.toUtf8() + '\n'
         + to.toUtf8();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "relay/case_names.h"
+
 #include <QString>
 
-#include <optional>
+#include <array>
 
 namespace MacLink {
 
@@ -35,8 +37,13 @@ enum class Op {
     macKey,
 };
 
-QString rawValue(Op op);
-// None for any text that is not exactly a raw value (letter case counts).
-std::optional<Op> opFromRawValue(const QString& text);
+inline constexpr std::array<const char*, 23> opNames{
+    "checkouts",     "tree",        "read",        "save",       "fileAction",       "startSession",
+    "sessionEvents", "sendMessage", "answer",      "interrupt",  "endSession",       "sessions",
+    "history",       "previews",    "startServer", "stopServer", "openConversation", "pullRequest",
+    "search",        "handToAgent", "pair",        "pairReveal", "macKey",
+};
+static_assert(opNames.size() == std::size_t(Op::macKey) + 1);
+template <> struct EnumNames<Op> : NamesFromTable<Op, opNames> {};
 
 } // namespace MacLink

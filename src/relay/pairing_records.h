@@ -1,13 +1,10 @@
 #pragma once
 
-#include "relay/link_error.h"
-
-#include <QJsonObject>
 #include <QString>
 
-#include <expected>
 #include <optional>
 
+// The records of pairing a device, read and written with record_coding.h.
 namespace MacLink {
 
 // A device's offer to pair: its signing key, its name and kind, and the
@@ -21,28 +18,27 @@ struct PairRequest {
     std::optional<QString> macKey;
     std::optional<QString> commitment;
 
-    QJsonObject toJson() const;
-    static std::expected<PairRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("key"), key);
+        coder(QStringLiteral("name"), name);
+        coder(QStringLiteral("kind"), kind);
+        coder(QStringLiteral("agreementKey"), agreementKey);
+        coder(QStringLiteral("macKey"), macKey);
+        coder(QStringLiteral("commitment"), commitment);
+    }
     bool operator==(const PairRequest&) const = default;
 };
 
-// This computer's 32 random bytes for one pairing, in base64.
-struct PairChallenge {
+// A nonce in base64: this computer's challenge, or the device's reveal.
+struct PairNonce {
     QString nonce;
 
-    QJsonObject toJson() const;
-    static std::expected<PairChallenge, LinkError> fromJson(const QJsonValue& value);
-    bool operator==(const PairChallenge&) const = default;
+    template <typename Coder> void visit(Coder& coder) { coder(QStringLiteral("nonce"), nonce); }
+    bool operator==(const PairNonce&) const = default;
 };
-
-// The device's nonce that its commitment covers, in base64.
-struct PairReveal {
-    QString nonce;
-
-    QJsonObject toJson() const;
-    static std::expected<PairReveal, LinkError> fromJson(const QJsonValue& value);
-    bool operator==(const PairReveal&) const = default;
-};
+using PairChallenge = PairNonce;
+using PairReveal = PairNonce;
 
 // This computer's key-agreement public key and the pairing scheme it speaks.
 struct MacKeyReply {
@@ -51,15 +47,17 @@ struct MacKeyReply {
     QString key;
     std::optional<qint64> pairing;
 
-    QJsonObject toJson() const;
-    static std::expected<MacKeyReply, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("key"), key);
+        coder(QStringLiteral("pairing"), pairing);
+    }
     bool operator==(const MacKeyReply&) const = default;
 };
 
 // The empty acknowledgement; any object reads as one.
 struct Done {
-    QJsonObject toJson() const { return {}; }
-    static std::expected<Done, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder&) {}
 };
 
 // A refusal's payload; the reason is empty when it stands, unsealed, in the
@@ -67,8 +65,7 @@ struct Done {
 struct Refusal {
     QString error;
 
-    QJsonObject toJson() const;
-    static std::expected<Refusal, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder) { coder(QStringLiteral("error"), error); }
 };
 
 } // namespace MacLink

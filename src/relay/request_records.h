@@ -1,19 +1,17 @@
 #pragma once
 
-#include "relay/link_error.h"
+#include "relay/case_names.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <expected>
+#include <array>
 #include <optional>
 
-// The records a phone's requests carry, as this computer reads them. Each
-// reads from a JSON object by the link's rules (record_fields.h) and fails
-// whole when any field does not read.
+// The records a phone's requests carry, read and written with
+// record_coding.h; each fails whole when any field does not read.
 namespace MacLink {
 
 // A request that names only a checkout: a tree, previews, servers, history
@@ -21,8 +19,7 @@ namespace MacLink {
 struct CheckoutRequest {
     QString checkout;
 
-    static std::expected<CheckoutRequest, LinkError> fromJson(const QJsonValue& value);
-    bool operator==(const CheckoutRequest&) const = default;
+    template <typename Coder> void visit(Coder& coder) { coder(QStringLiteral("checkout"), checkout); }
 };
 using TreeRequest = CheckoutRequest;
 using PreviewRequest = CheckoutRequest;
@@ -34,16 +31,18 @@ using PullRequestRequest = CheckoutRequest;
 struct SessionRef {
     QString session;
 
-    QJsonObject toJson() const;
-    static std::expected<SessionRef, LinkError> fromJson(const QJsonValue& value);
-    bool operator==(const SessionRef&) const = default;
+    template <typename Coder> void visit(Coder& coder) { coder(QStringLiteral("session"), session); }
 };
 
 struct ReadRequest {
     QString checkout;
     QString path;
 
-    static std::expected<ReadRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("path"), path);
+    }
 };
 
 // `expected` is the hash of the text the phone read, which guards the save.
@@ -53,7 +52,13 @@ struct SaveRequest {
     QString text;
     QString expected;
 
-    static std::expected<SaveRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("path"), path);
+        coder(QStringLiteral("text"), text);
+        coder(QStringLiteral("expected"), expected);
+    }
 };
 
 struct FileActionRequest {
@@ -64,30 +69,51 @@ struct FileActionRequest {
     QString path;
     std::optional<QString> name;
 
-    static std::optional<Action> actionFromText(const QString& text);
-    static std::expected<FileActionRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("action"), action);
+        coder(QStringLiteral("path"), path);
+        coder(QStringLiteral("name"), name);
+    }
 };
+
+inline constexpr std::array<const char*, 5> fileActionNames{"newFile", "newFolder", "duplicate", "rename", "trash"};
+template <> struct EnumNames<FileActionRequest::Action> : NamesFromTable<FileActionRequest::Action, fileActionNames> {};
 
 struct StartSession {
     QString checkout;
     QString prompt;
     std::optional<QString> resume;
 
-    static std::expected<StartSession, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("prompt"), prompt);
+        coder(QStringLiteral("resume"), resume);
+    }
 };
 
 struct EventsRequest {
     QString session;
     qint64 after = 0;
 
-    static std::expected<EventsRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("session"), session);
+        coder(QStringLiteral("after"), after);
+    }
 };
 
 struct Attachment {
     QString name;
     QByteArray data;
 
-    static std::expected<Attachment, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("name"), name);
+        coder(QStringLiteral("data"), data);
+    }
 };
 
 // An empty list of attachments is kept apart from none at all.
@@ -96,7 +122,12 @@ struct MessageRequest {
     QString text;
     std::optional<QList<Attachment>> attachments;
 
-    static std::expected<MessageRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("session"), session);
+        coder(QStringLiteral("text"), text);
+        coder(QStringLiteral("attachments"), attachments);
+    }
 };
 
 struct AnswerRequest {
@@ -105,7 +136,13 @@ struct AnswerRequest {
     bool allow = false;
     std::optional<QMap<QString, QString>> answers;
 
-    static std::expected<AnswerRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("session"), session);
+        coder(QStringLiteral("request"), request);
+        coder(QStringLiteral("allow"), allow);
+        coder(QStringLiteral("answers"), answers);
+    }
 };
 
 struct OpenConversation {
@@ -113,7 +150,12 @@ struct OpenConversation {
     QString conversation;
     std::optional<QString> title;
 
-    static std::expected<OpenConversation, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("conversation"), conversation);
+        coder(QStringLiteral("title"), title);
+    }
 };
 
 // None of the three switches has a default: each must be sent.
@@ -124,14 +166,25 @@ struct SearchRequest {
     bool wholeWord = false;
     bool regex = false;
 
-    static std::expected<SearchRequest, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("checkout"), checkout);
+        coder(QStringLiteral("query"), query);
+        coder(QStringLiteral("matchCase"), matchCase);
+        coder(QStringLiteral("wholeWord"), wholeWord);
+        coder(QStringLiteral("regex"), regex);
+    }
 };
 
 struct HandToAgent {
     QString task;
     std::optional<QString> title;
 
-    static std::expected<HandToAgent, LinkError> fromJson(const QJsonValue& value);
+    template <typename Coder> void visit(Coder& coder)
+    {
+        coder(QStringLiteral("task"), task);
+        coder(QStringLiteral("title"), title);
+    }
 };
 
 } // namespace MacLink

@@ -1,3 +1,4 @@
+#include "relay/record_coding.h"
 #include "relay/envelope.h"
 #include "relay/pairing_records.h"
 
@@ -30,7 +31,7 @@ class EnvelopeReading : public testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeReading, ReadsOnlyWhatTheLinkAllows)
 {
-    const auto envelope = Envelope::fromJson(objectOf(GetParam().json));
+    const auto envelope = decodeRecord<Envelope>(objectOf(GetParam().json));
     EXPECT_EQ(envelope.has_value(), GetParam().reads) << (envelope ? "" : envelope.error().message().toStdString());
 }
 
@@ -52,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EnvelopeCoding, AbsentOptionalsAreLeftOutAndEveryFieldRoundTrips)
 {
-    const auto plain = Envelope::fromJson(objectOf(plainEnvelope));
+    const auto plain = decodeRecord<Envelope>(objectOf(plainEnvelope));
     ASSERT_TRUE(plain);
     for (const char* key : {"error", "ts", "sig", "unpaired", "sealed"}) {
-        EXPECT_FALSE(plain->toJson().contains(QLatin1String(key))) << key;
+        EXPECT_FALSE(encodeRecord(*plain).contains(QLatin1String(key))) << key;
     }
     Envelope full = *plain;
     full.error = QStringLiteral("no");
@@ -63,25 +64,25 @@ TEST(EnvelopeCoding, AbsentOptionalsAreLeftOutAndEveryFieldRoundTrips)
     full.sig = QStringLiteral("c2ln");
     full.unpaired = true;
     full.sealed = false;
-    EXPECT_EQ(Envelope::fromJson(full.toJson()), full);
+    EXPECT_EQ(decodeRecord<Envelope>(encodeRecord(full)), full);
 }
 
 TEST(PairingRecords, ReadWithTheirOptionalPiecesMissingButNotTheirKind)
 {
-    const auto bare = PairRequest::fromJson(objectOf(R"({"key":"k","name":"Phone","kind":"phone"})"));
+    const auto bare = decodeRecord<PairRequest>(objectOf(R"({"key":"k","name":"Phone","kind":"phone"})"));
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->agreementKey || bare->macKey || bare->commitment);
-    EXPECT_FALSE(PairRequest::fromJson(objectOf(R"({"key":"k","name":"Phone"})")));
-    const auto reply = MacKeyReply::fromJson(objectOf(R"({"key":"k"})"));
+    EXPECT_FALSE(decodeRecord<PairRequest>(objectOf(R"({"key":"k","name":"Phone"})")));
+    const auto reply = decodeRecord<MacKeyReply>(objectOf(R"({"key":"k"})"));
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->pairing);
-    EXPECT_EQ(MacKeyReply::fromJson(MacKeyReply{.key = QStringLiteral("k"), .pairing = MacKeyReply::scheme}.toJson()),
+    EXPECT_EQ(decodeRecord<MacKeyReply>(encodeRecord(MacKeyReply{.key = QStringLiteral("k"), .pairing = MacKeyReply::scheme})),
               (MacKeyReply{.key = QStringLiteral("k"), .pairing = 2}));
 }
 
 TEST(PairingRecords, DoneIsAnEmptyObjectAndAnyObjectReadsAsDone)
 {
-    EXPECT_EQ(QJsonDocument(Done().toJson()).toJson(QJsonDocument::Compact), QByteArray("{}"));
-    EXPECT_TRUE(Done::fromJson(objectOf(R"({"anything":1})")));
-    EXPECT_FALSE(Done::fromJson(QJsonValue(1)));
+    EXPECT_EQ(QJsonDocument(encodeRecord(Done())).toJson(QJsonDocument::Compact), QByteArray("{}"));
+    EXPECT_TRUE(decodeRecord<Done>(objectOf(R"({"anything":1})")));
+    EXPECT_FALSE(decodeRecord<Done>(QJsonValue(1)));
 }

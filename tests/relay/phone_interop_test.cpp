@@ -3,6 +3,7 @@
 
 #include "phone_peer.h"
 
+#include "relay/record_coding.h"
 #include "relay/assembler.h"
 #include "relay/pairing_checks.h"
 #include "relay/pairing_records.h"
@@ -47,7 +48,7 @@ protected:
         const QJsonObject answer = m_phone.ask({
             {QStringLiteral("cmd"), QStringLiteral("send")},
             {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-            {QStringLiteral("op"), rawValue(op)},
+            {QStringLiteral("op"), enumName(op)},
             {QStringLiteral("payload"), QString::fromUtf8(payload)},
             {QStringLiteral("seal"), true},
             {QStringLiteral("sign"), true},
@@ -55,7 +56,7 @@ protected:
         });
         Message parts;
         for (const QJsonValue& value : answer.value(QStringLiteral("envelopes")).toArray()) {
-            auto envelope = Envelope::fromJson(value);
+            auto envelope = decodeRecord<Envelope>(value);
             EXPECT_TRUE(envelope) << envelope.error().message().toStdString();
             if (envelope)
                 parts.append(*envelope);
@@ -68,7 +69,7 @@ protected:
     {
         QJsonArray envelopes;
         for (const Envelope& part : parts)
-            envelopes.append(part.toJson());
+            envelopes.append(encodeRecord(part));
         return m_phone.ask({
             {QStringLiteral("cmd"), QStringLiteral("open")},
             {QStringLiteral("envelopes"), envelopes},
@@ -149,7 +150,7 @@ TEST_F(PhoneInterop, AReplySealedAndSignedHereOpensAndChecksOnThePhone)
 TEST_F(PhoneInterop, ThePhoneRefusesAReplySignedByAnotherKey)
 {
     const PrivateKey signer = PrivateKey::generate();
-    const Message parts = writeMessage(Done().toJson(),
+    const Message parts = writeMessage(encodeRecord(Done()),
                                        {.id = QStringLiteral("r-2"), .to = m_deviceID, .from = computerID, .op = Op::answer},
                                        {.sealKey = m_sealKey, .signer = &signer, .signedAt = 0});
     EXPECT_FALSE(phoneOpens(parts, PrivateKey::generate().publicKey()).value(QStringLiteral("verified")).toBool());

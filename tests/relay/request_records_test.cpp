@@ -1,3 +1,4 @@
+#include "relay/record_coding.h"
 #include "relay/request_records.h"
 
 #include "support/case_name.h"
@@ -19,7 +20,7 @@ struct RequestCase {
 
 template <typename Record> std::function<bool(const QJsonValue&)> readsAs()
 {
-    return [](const QJsonValue& value) { return Record::fromJson(value).has_value(); };
+    return [](const QJsonValue& value) { return decodeRecord<Record>(value).has_value(); };
 }
 
 class RequestReading : public testing::TestWithParam<RequestCase> {};
@@ -52,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageRequests, AnEmptyListOfAttachmentsIsNotNoneAndEmptyDataIsNoBytes)
 {
-    const auto empty = MessageRequest::fromJson(QJsonDocument::fromJson(R"({"session":"s","text":"t","attachments":[]})").object());
+    const auto empty = decodeRecord<MessageRequest>(QJsonDocument::fromJson(R"({"session":"s","text":"t","attachments":[]})").object());
     ASSERT_TRUE(empty && empty->attachments);
     EXPECT_TRUE(empty->attachments->isEmpty());
-    const auto none = MessageRequest::fromJson(QJsonDocument::fromJson(R"({"session":"s","text":"t"})").object());
+    const auto none = decodeRecord<MessageRequest>(QJsonDocument::fromJson(R"({"session":"s","text":"t"})").object());
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->attachments);
-    const auto blank = MessageRequest::fromJson(
+    const auto blank = decodeRecord<MessageRequest>(
         QJsonDocument::fromJson(R"({"session":"s","text":"t","attachments":[{"name":"a","data":""}]})").object());
     ASSERT_TRUE(blank && blank->attachments);
     EXPECT_EQ(blank->attachments->front().data, QByteArray());
@@ -66,7 +67,7 @@ TEST(MessageRequests, AnEmptyListOfAttachmentsIsNotNoneAndEmptyDataIsNoBytes)
 
 TEST(MessageRequests, AFailureInsideNamesItsPath)
 {
-    const auto bad = MessageRequest::fromJson(
+    const auto bad = decodeRecord<MessageRequest>(
         QJsonDocument::fromJson(R"({"session":"s","text":"t","attachments":[{"name":"a"}]})").object());
     ASSERT_FALSE(bad);
     EXPECT_TRUE(bad.error().message().contains(QStringLiteral("attachments"))) << bad.error().message().toStdString();
