@@ -26,8 +26,6 @@ public:
     // signature of `message` under this key. Any other signature form is false.
     bool verifies(const QByteArray& message, const QByteArray& signature) const;
 
-    evp_pkey_st* handle() const { return m_key.get(); }
-
 private:
     friend class PrivateKey;
     PublicKey(std::shared_ptr<evp_pkey_st> key, QByteArray x963) : m_key(std::move(key)), m_x963(std::move(x963)) {}
