@@ -4,6 +4,8 @@
 #include "relay/seal_box.h"
 #include "relay/strict_base64.h"
 
+#include "platform/json_writer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,9 +21,11 @@ constexpr qsizetype inflateStep = 64 * 1024;
 
 QByteArray recordBytes(const QJsonValue& record)
 {
-    if (record.isArray())
-        return QJsonDocument(record.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(record.toObject()).toJson(QJsonDocument::Compact);
+    // Only a number with no JSON text fails, and the link's records hold
+    // none: dates are written from valid instants.
+    const auto bytes = JsonWriter::write(record, {.slashes = JsonWriter::Slashes::Plain});
+    Q_ASSERT(bytes);
+    return bytes.value_or(QByteArray());
 }
 
 QByteArray sealContextOf(const Envelope& envelope)
