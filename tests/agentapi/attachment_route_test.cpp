@@ -180,8 +180,9 @@ TEST_F(AttachmentRouteTest, TextIsCutAtItsCharactersAndOnlyTextCountsAsText)
         EXPECT_EQ(AgentText::characterCount(text), *row.characters) << row.name.toStdString();
         EXPECT_TRUE(QString::fromUtf8(row.bytes).startsWith(text)) << row.name.toStdString();
         EXPECT_EQ(record.contains(u"truncated"_s), row.truncated) << row.name.toStdString();
-        if (row.truncated)
+        if (row.truncated) {
             EXPECT_EQ(record[u"truncated"_s], QJsonValue(true));
+        }
     }
 }
 

@@ -177,8 +177,9 @@ TEST_F(UpgradesRouteTest, EachPackageTakesTheReleaseNotesOfItsOwnJump)
     briefing(u"react"_s, u"18.2.0"_s, notes(u"Not saved yet"_s, std::nullopt));
 
     for (const bool saved : {false, true}) {
-        if (saved)
+        if (saved) {
             ASSERT_TRUE(context->save().has_value());
+        }
         const QJsonArray batch = reply()[u"batch"_s].toArray();
         ASSERT_EQ(field(batch, u"name"_s), QStringList{u"react"_s});
         const QJsonObject react = batch[0][u"briefing"_s].toObject();
