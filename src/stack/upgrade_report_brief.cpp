@@ -51,7 +51,7 @@ struct NotesRead {
     QStringList guides;
 };
 
-void readItems(NotesRead& notes, const CardPackage& card, const TavrinBriefing& briefing,
+void readBriefingItems(NotesRead& notes, const CardPackage& card, const TavrinBriefing& briefing,
                const std::optional<QList<BriefingItem>>& items, const QString& word)
 {
     for (const BriefingItem& item : items.value_or(QList<BriefingItem>{})) {
@@ -81,8 +81,8 @@ NotesRead readNotes(const QList<CardPackage>& cards, const QList<TavrinBriefing*
             const std::optional<ReleaseSummaryBody> summary = briefing->summary();
             if (!summary)
                 continue;
-            readItems(notes, card, *briefing, summary->breaking, u"breaks"_s);
-            readItems(notes, card, *briefing, summary->deprecations, u"deprecates"_s);
+            readBriefingItems(notes, card, *briefing, summary->breaking, u"breaks"_s);
+            readBriefingItems(notes, card, *briefing, summary->deprecations, u"deprecates"_s);
             if (summary->migrationUrl && !summary->migrationUrl->isEmpty()) {
                 if (const auto address = BriefText::address(*summary->migrationUrl))
                     guides.insert(*address);
