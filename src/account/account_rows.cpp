@@ -4,17 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-template <typename Record> std::expected<Record, ReadFailure> judgedRow(const JsonFields& fields, Record record)
-{
-    if (fields.failure())
-        return std::unexpected(*fields.failure());
-    return record;
-}
-
-} // namespace
-
 std::expected<AccountRows::Package, ReadFailure> AccountRows::Package::read(const QJsonValue& value,
                                                                             const QStringList& path)
 {
@@ -31,17 +20,16 @@ std::expected<AccountRows::Package, ReadFailure> AccountRows::Package::read(cons
                 .description = fields.optionalText(u"description"_s),
                 .projects = fields.optionalTextList(u"projects"_s),
                 .last_checked = fields.optionalDate(u"last_checked"_s)};
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Project, ReadFailure> AccountRows::Project::read(const QJsonValue& value,
                                                                             const QStringList& path)
 {
     JsonFields fields(value, path);
-    Project row{.id = fields.identifier(u"id"_s),
-                .name = fields.text(u"name"_s),
-                .repo = fields.optionalText(u"repo"_s)};
-    return judgedRow(fields, std::move(row));
+    Project row{
+        .id = fields.identifier(u"id"_s), .name = fields.text(u"name"_s), .repo = fields.optionalText(u"repo"_s)};
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Service, ReadFailure> AccountRows::Service::read(const QJsonValue& value,
@@ -53,7 +41,7 @@ std::expected<AccountRows::Service, ReadFailure> AccountRows::Service::read(cons
                 .sort_order = fields.optionalInteger(u"sort_order"_s),
                 .projects = fields.optionalTextList(u"projects"_s),
                 .last_alerted_indicator = fields.optionalText(u"last_alerted_indicator"_s)};
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Analysis, ReadFailure> AccountRows::Analysis::read(const QJsonValue& value,
@@ -74,7 +62,7 @@ std::expected<AccountRows::Analysis, ReadFailure> AccountRows::Analysis::read(co
                  .manifest_updates =
                      fields.optionalRecords<UpgradeBlocker>(u"manifest_updates"_s, decodedAt<UpgradeBlocker>),
                  .dependency_kind = fields.optionalText(u"dependency_kind"_s)};
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Briefing, ReadFailure> AccountRows::Briefing::read(const QJsonValue& value,
@@ -93,9 +81,10 @@ std::expected<AccountRows::Briefing, ReadFailure> AccountRows::Briefing::read(co
         if (body)
             row.summary = std::move(*body);
         else
-            fields.adopt(ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = fields.path(u"summary"_s), .detail = {}});
+            fields.adopt(
+                ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = fields.path(u"summary"_s), .detail = {}});
     }
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Lockfile, ReadFailure> AccountRows::Lockfile::read(const QJsonValue& value,
@@ -112,7 +101,7 @@ std::expected<AccountRows::Lockfile, ReadFailure> AccountRows::Lockfile::read(co
             texts.insert(entry.key(), entry.value().value_or(QString()));
         row.runtime = std::move(texts);
     }
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Account, ReadFailure> AccountRows::Account::read(const QJsonValue& value,
@@ -123,7 +112,7 @@ std::expected<AccountRows::Account, ReadFailure> AccountRows::Account::read(cons
                 .username = fields.text(u"username"_s),
                 .account_type = fields.optionalText(u"account_type"_s),
                 .created_at = fields.optionalDate(u"created_at"_s)};
-    return judgedRow(fields, std::move(row));
+    return fields.judged(std::move(row));
 }
 
 std::expected<AccountRows::Profile, ReadFailure> AccountRows::Profile::read(const QJsonValue& value,

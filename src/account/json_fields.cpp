@@ -1,15 +1,18 @@
 #include "account/json_fields.h"
 
+#include "platform/iso_date.h"
+#include "platform/uuid_text.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
 
 std::expected<QJsonValue, ReadFailure> JsonFields::parse(const QByteArray& body)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::other, .path = {}, .detail = error.errorString()});
+        return std::unexpected(
+            ReadFailure{.kind = ReadFailure::Kind::other, .path = {}, .detail = error.errorString()});
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 
@@ -99,10 +102,10 @@ std::optional<QJsonObject> JsonFields::optionalObject(const QString& key)
     return value ? std::optional(value->toObject()) : std::nullopt;
 }
 
-void JsonFields::failWith(const QString& detail)
+void JsonFields::failWith(const QString& key, const QString& detail)
 {
     if (!m_failure)
-        m_failure = ReadFailure{.kind = ReadFailure::Kind::other, .path = m_path, .detail = detail};
+        m_failure = ReadFailure{.kind = ReadFailure::Kind::other, .path = path(key), .detail = detail};
 }
 
 qint64 JsonFields::integer(const QString& key)
@@ -118,38 +121,58 @@ std::optional<bool> JsonFields::optionalBool(const QString& key)
     return value ? std::optional(value->toBool()) : std::nullopt;
 }
 
+bool JsonFields::flag(const QString& key)
+{
+    return present(key, QJsonValue::Bool, true).value_or(QJsonValue(false)).toBool();
+}
+
+std::optional<double> JsonFields::optionalNumber(const QString& key)
+{
+    const auto value = present(key, QJsonValue::Double, false);
+    return value ? std::optional(value->toDouble()) : std::nullopt;
+}
+
+double JsonFields::number(const QString& key)
+{
+    return present(key, QJsonValue::Double, true).value_or(QJsonValue(0)).toDouble();
+}
+
+std::optional<QUuid> JsonFields::identifierIn(const std::optional<QJsonValue>& value, const QString& key)
+{
+    if (!value)
+        return std::nullopt;
+    const std::optional<QUuid> id = parseUuid(value->toString());
+    if (!id)
+        failWith(key, QStringLiteral("Not an identifier: ") + value->toString());
+    return id;
+}
+
 QUuid JsonFields::identifier(const QString& key)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
-    const auto value = present(key, QJsonValue::String, true);
-    if (!value)
-        return {};
-    if (!form.match(value->toString()).hasMatch()) {
-        failWith(QStringLiteral("Not an identifier: ") + value->toString());
-        return {};
-    }
-    return QUuid::fromString(value->toString());
+    return identifierIn(present(key, QJsonValue::String, true), key).value_or(QUuid());
+}
+
+std::optional<QUuid> JsonFields::optionalIdentifier(const QString& key)
+{
+    return identifierIn(present(key, QJsonValue::String, false), key);
 }
 
 std::optional<QDateTime> JsonFields::optionalDate(const QString& key)
 {
-    // RFC 3339: a date, a time and a zone, the fraction of a second optional.
-    static const QRegularExpression form(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[Tt ]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?([Zz]|[+-]\\d{2}:\\d{2})$"));
     const auto value = present(key, QJsonValue::String, false);
     if (!value)
         return std::nullopt;
-    const QString text = value->toString();
-    QString iso = text;
-    if (iso.size() > 10)
-        iso[10] = u'T';
-    const QDateTime date = QDateTime::fromString(iso.toUpper(), Qt::ISODateWithMs);
-    if (!form.match(text).hasMatch() || !date.isValid()) {
-        failWith(QStringLiteral("Not a date: ") + text);
-        return std::nullopt;
-    }
-    return date.toUTC();
+    const std::optional<QDateTime> date = parseInternetDate(value->toString());
+    if (!date)
+        failWith(key, QStringLiteral("Not a date: ") + value->toString());
+    return date;
+}
+
+QDateTime JsonFields::date(const QString& key)
+{
+    if (!present(key, QJsonValue::String, true))
+        return {};
+    return optionalDate(key).value_or(QDateTime());
 }
 
 std::optional<QStringList> JsonFields::optionalTextList(const QString& key)

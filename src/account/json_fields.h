@@ -27,17 +27,30 @@ public:
     static std::expected<QJsonValue, ReadFailure> parse(const QByteArray& body);
 
     const std::optional<ReadFailure>& failure() const { return m_failure; }
+    // The record read field by field, or the first failure on the way.
+    template <typename Record> std::expected<Record, ReadFailure> judged(Record record) const
+    {
+        if (m_failure)
+            return std::unexpected(*m_failure);
+        return record;
+    }
 
     QString text(const QString& key);
     std::optional<QString> optionalText(const QString& key);
     std::optional<qint64> optionalInteger(const QString& key);
     qint64 integer(const QString& key);
     std::optional<bool> optionalBool(const QString& key);
+    bool flag(const QString& key);
+    // Any JSON number, with or without a fraction.
+    std::optional<double> optionalNumber(const QString& key);
+    double number(const QString& key);
     // A UUID in its 8-4-4-4-12 form; any other text fails the record.
     QUuid identifier(const QString& key);
+    std::optional<QUuid> optionalIdentifier(const QString& key);
     // An internet date-time with its zone, with or without fractions of a
     // second; a bare date or any other text fails the record.
     std::optional<QDateTime> optionalDate(const QString& key);
+    QDateTime date(const QString& key);
     std::optional<QStringList> optionalTextList(const QString& key);
     // A list of texts that must be there.
     QStringList textList(const QString& key);
@@ -50,7 +63,8 @@ public:
     {
         return recordsOf<Record>(key, present(key, QJsonValue::Array, true), read);
     }
-    template <typename Record, typename Read> std::optional<QList<Record>> optionalRecords(const QString& key, Read read)
+    template <typename Record, typename Read>
+    std::optional<QList<Record>> optionalRecords(const QString& key, Read read)
     {
         const auto value = present(key, QJsonValue::Array, false);
         if (!value)
@@ -80,7 +94,9 @@ private:
         }
         return records;
     }
-    void failWith(const QString& detail);
+    // A failure told by `detail`, at `key` of this record.
+    void failWith(const QString& key, const QString& detail);
+    std::optional<QUuid> identifierIn(const std::optional<QJsonValue>& value, const QString& key);
     // The value of a present, non-null key of the wanted type, else none.
     std::optional<QJsonValue> present(const QString& key, QJsonValue::Type type, bool required);
     void fail(ReadFailure::Kind kind, const QString& key);

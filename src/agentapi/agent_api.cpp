@@ -1,8 +1,8 @@
 #include "agentapi/agent_api.h"
 
 #include "agentapi/agent_routes.h"
-#include "agentapi/agent_window.h"
 #include "agentapi/agent_text.h"
+#include "agentapi/agent_window.h"
 #include "agentapi/project_list_cache.h"
 #include "agentapi/records/category_dto.h"
 #include "agentapi/records/day_dto.h"
@@ -92,6 +92,7 @@ constexpr auto routes = std::to_array<Route>({
     {"GET"_L1, "categories"_L1, categories},
     {"GET"_L1, "week"_L1, week},
     {"GET"_L1, "projects/{id}/tasks"_L1, projectTasks},
+    {"GET"_L1, "projects/{id}/upgrades"_L1, AgentRoutes::projectUpgrades},
     {"POST"_L1, "projects"_L1, createProject},
     {"POST"_L1, "tasks"_L1, createTask},
     {"PATCH"_L1, "tasks/{id}"_L1, AgentRoutes::updateTaskAtPath},

@@ -48,5 +48,7 @@ HTTPResponse show(AgentAPI& api, const AgentAPI::Call& call);
 // One file attached to a task, read for an agent ("task" and "name" in the query).
 HTTPResponse readAttachment(AgentAPI& api, const AgentAPI::Call& call);
 
+// What the stack knows of the packages of the project's repository ({id} in the path).
+HTTPResponse projectUpgrades(AgentAPI& api, const AgentAPI::Call& call);
 
 } // namespace AgentRoutes

@@ -106,8 +106,7 @@ std::optional<AttachmentReader::FileText> AttachmentReader::fileText(const QStri
         bytes.chop(1);
     // Where the limit split a character, a decoder that keeps state holds its
     // start back; a whole file must end on a whole character.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError())
         return std::nullopt;

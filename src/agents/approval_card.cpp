@@ -87,6 +87,7 @@ ApprovalCard::ApprovalCard(const AgentEvent& ask, int others, const QString& rep
     connect(m_allowHere, &QCheckBox::toggled, this, &ApprovalCard::allowHereChanged);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_allow);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     restyle();
 }
 
@@ -112,8 +113,7 @@ void ApprovalCard::fitCommand()
 void ApprovalCard::restyle()
 {
     const Look shown = look();
-    TextBoxLines::style(*m_command,
-                        GSFont::platformFont(QString::fromLatin1(FontFaces::mono), 11.5 * shown.textScale),
+    TextBoxLines::style(*m_command, GSFont::platformFont(QString::fromLatin1(FontFaces::mono), 11.5 * shown.textScale),
                         shown.palette);
     m_allowHere->setFont(styled(GSFont::small).font());
     QPalette box = m_allowHere->palette();

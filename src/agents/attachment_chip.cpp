@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 AttachmentChip::AttachmentChip(const QString& path, QWidget* parent)
     : KitWidget(parent), m_path(path),
       m_name(new StyledLabel(QFileInfo(path).fileName(), GSFont::small, StyledLabel::role(&Palette::ink))),
-      m_remove(new GlyphButton(QChar(0xf00d), 9, {14, 16}, &Palette::dim,
-                               u"Remove "_s + QFileInfo(path).fileName()))
+      m_remove(new GlyphButton(QChar(0xf00d), 9, {14, 16}, &Palette::dim, u"Remove "_s + QFileInfo(path).fileName()))
 {
     setToolTip(path);
     m_name->setElide(Qt::ElideMiddle);

@@ -57,8 +57,8 @@ protected:
         painter.setBrush(ground);
         painter.drawEllipse(circle);
         // The icon font's arrow-up and stop glyphs.
-        const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid),
-                                                (stops ? 10 : 11) * shown.textScale);
+        const QFont font =
+            GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), (stops ? 10 : 11) * shown.textScale);
         const QString glyph{QChar(stops ? 0xf04d : 0xf062)};
         const QSizeF size = KitPainting::textSize(glyph, font);
         KitPainting::drawText(painter,
@@ -94,7 +94,9 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->viewport()->setAutoFillBackground(false);
+    m_chipScroll->hide();
     m_chipRow->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_attach->setToolTip(u"Give Claude files with your message — or drop them here, or paste a picture"_s);
     m_field->setFrameShape(QFrame::NoFrame);
@@ -273,6 +275,13 @@ void ChatComposer::dropEvent(QDropEvent* event)
     setDropping(false);
     if (m_desk.dropFiles(event->mimeData()->urls()))
         event->acceptProposedAction();
+}
+
+void ChatComposer::mousePressEvent(QMouseEvent* event)
+{
+    // A click anywhere on the composer is meant for the message.
+    m_field->setFocus(Qt::MouseFocusReason);
+    KitWidget::mousePressEvent(event);
 }
 
 void ChatComposer::paintEvent(QPaintEvent*)

@@ -13,25 +13,41 @@ using namespace Qt::StringLiterals;
 ChatDesk::ChatDesk(HeadlessSessions& chats, ClaudeSessions& terminals, std::optional<CommandsAllowed> grants,
                    QString checkout, QObject* parent)
     : QObject(parent), m_chats(chats), m_terminals(terminals), m_grants(grants), m_checkout(std::move(checkout))
-{
-}
+{}
 
 const HeadlessSession* ChatDesk::session() const
 {
     return m_chats.session(m_checkout);
 }
 
+QString ChatDesk::draft() const
+{
+    return m_chats.drafts().draft(m_checkout).text;
+}
+
+QStringList ChatDesk::attachments() const
+{
+    return m_chats.drafts().draft(m_checkout).attachments;
+}
+
+void ChatDesk::store(const QString& text, const QStringList& attachments)
+{
+    const ChatDraft next{text, attachments};
+    if (next == m_chats.drafts().draft(m_checkout))
+        return;
+    m_chats.drafts().setDraft(m_checkout, next);
+    Q_EMIT changed();
+}
+
 void ChatDesk::setDraft(const QString& draft)
 {
-    if (draft == m_draft)
-        return;
-    m_draft = draft;
-    Q_EMIT changed();
+    store(draft, attachments());
 }
 
 bool ChatDesk::canSend() const
 {
-    return !m_draft.trimmed().isEmpty() || !m_attachments.isEmpty();
+    const ChatDraft shown = m_chats.drafts().draft(m_checkout);
+    return !shown.text.trimmed().isEmpty() || !shown.attachments.isEmpty();
 }
 
 bool ChatDesk::offersStop() const
@@ -45,8 +61,8 @@ void ChatDesk::send()
     if (!canSend() || m_sending)
         return;
     m_sending = true;
-    const QString text = m_draft.trimmed();
-    PictureAttachment::readAll(this, m_attachments, [this, text](QList<AgentAttachment> attachments) {
+    const QString text = draft().trimmed();
+    PictureAttachment::readAll(this, attachments(), [this, text](QList<AgentAttachment> attachments) {
         m_sending = false;
         deliver(text, attachments);
     });
@@ -75,23 +91,20 @@ void ChatDesk::deliver(const QString& text, const QList<AgentAttachment>& attach
         setProblem(sent.error().message);
         return;
     }
-    m_draft.clear();
-    m_attachments.clear();
     m_problem.reset();
+    store({}, {});
     Q_EMIT changed();
 }
 
 void ChatDesk::continueFromTerminal(const QString& conversation, const QString& title, const QString& text,
                                     const QList<AgentAttachment>& attachments)
 {
-    const QStringList kept = m_attachments;
-    m_draft.clear();
-    m_attachments.clear();
+    const QStringList kept = this->attachments();
     m_problem.reset();
+    store({}, {});
     Q_EMIT changed();
     const auto failed = [this, text, kept](const QString& message) {
-        m_draft = text;
-        m_attachments = kept;
+        store(text, kept);
         setProblem(message);
     };
     m_terminals.stop(m_checkout, [self = QPointer(this), conversation, title, text, attachments, failed] {
@@ -120,18 +133,18 @@ void ChatDesk::stop()
 
 void ChatDesk::attach(const QStringList& paths)
 {
-    const qsizetype before = m_attachments.size();
+    QStringList files = attachments();
     for (const QString& path : paths)
-        if (!m_attachments.contains(path))
-            m_attachments << path;
-    if (m_attachments.size() != before)
-        Q_EMIT changed();
+        if (!files.contains(path))
+            files << path;
+    store(draft(), files);
 }
 
 void ChatDesk::detach(const QString& path)
 {
-    if (m_attachments.removeAll(path) > 0)
-        Q_EMIT changed();
+    QStringList files = attachments();
+    files.removeAll(path);
+    store(draft(), files);
 }
 
 bool ChatDesk::dropFiles(const QList<QUrl>& urls)
@@ -153,21 +166,6 @@ std::optional<QString> ChatDesk::pastePicture(const QImage& image)
     }
     attach({*saved});
     return *saved;
-}
-
-std::optional<AgentEvent> ChatDesk::firstAsk() const
-{
-    const HeadlessSession* shown = session();
-    if (!shown)
-        return std::nullopt;
-    const QList<AgentEvent> asks = shown->pendingAsks();
-    return asks.isEmpty() ? std::nullopt : std::optional(asks.first());
-}
-
-int ChatDesk::otherAsks() const
-{
-    const HeadlessSession* shown = session();
-    return shown ? std::max(0, int(shown->pendingAsks().size()) - 1) : 0;
 }
 
 void ChatDesk::answerApproval(const AgentEvent& ask, bool allow)
@@ -206,8 +204,8 @@ void ChatDesk::setAllowedHere(bool allowed)
 {
     if (!m_grants)
         return;
-    if (auto stored = m_grants->set(allowed ? CommandsAllowed::Commands::runWithoutAsking : CommandsAllowed::Commands::ask,
-                                    m_checkout);
+    if (auto stored = m_grants->set(
+            allowed ? CommandsAllowed::Commands::runWithoutAsking : CommandsAllowed::Commands::ask, m_checkout);
         !stored) {
         setProblem(stored.error().message());
         return;
@@ -228,18 +226,20 @@ void ChatDesk::setAllowedHere(bool allowed)
     }
 }
 
-QString ChatDesk::repositoryName() const
+QString ChatDesk::repositoryName(const QString& checkout)
 {
-    if (const auto repository = GitRepository::open(m_checkout)) {
+    if (const auto repository = GitRepository::open(checkout)) {
         // The common git folder is the main checkout's ".git".
         const QFileInfo common((*repository)->commonDir());
         return common.fileName() == ".git"_L1 ? QFileInfo(common.path()).fileName() : common.fileName();
     }
-    return QFileInfo(m_checkout).fileName();
+    return QFileInfo(checkout).fileName();
 }
 
 void ChatDesk::setProblem(std::optional<QString> problem)
 {
+    if (problem == m_problem)
+        return;
     m_problem = std::move(problem);
     Q_EMIT changed();
 }

@@ -20,7 +20,8 @@ struct AgentAttachment;
 struct HeadlessSession;
 
 // What the user does at the chat of one checkout, without a widget: the
-// message being written and the files that go with it, sending it to the
+// message being written and the files that go with it (kept in the
+// registry's drafts, so they outlive the chat on screen), sending it to the
 // checkout's headless agent (starting one, or taking the conversation over
 // from the agent in the checkout's terminal), stopping a turn, answering the
 // agent's permission requests and questions by their request ids, and the
@@ -37,11 +38,12 @@ public:
     // The session the chat shows, if any.
     const HeadlessSession* session() const;
 
-    const QString& draft() const { return m_draft; }
+    QString draft() const;
     void setDraft(const QString& draft);
     // The files in the order they were added, each once.
-    const QStringList& attachments() const { return m_attachments; }
+    QStringList attachments() const;
     const std::optional<QString>& problem() const { return m_problem; }
+    void setProblem(std::optional<QString> problem);
 
     // Something to send: text beyond blanks, or a file.
     bool canSend() const;
@@ -61,9 +63,6 @@ public:
     std::optional<QString> pastePicture(const QImage& image);
     const PastedPictures& pictures() const { return m_pictures; }
 
-    // The first request the agent waits on, and how many more wait after it.
-    std::optional<AgentEvent> firstAsk() const;
-    int otherAsks() const;
     // Allows or denies a permission request.
     void answerApproval(const AgentEvent& ask, bool allow);
     // Answers a question request; nothing when the user skipped it.
@@ -71,13 +70,17 @@ public:
 
     // The agent runs commands in this repository without asking.
     bool allowedHere() const;
+    // Whether the permission can be given here at all.
+    bool canAllow() const { return m_grants.has_value(); }
     // Grants or takes back the repository; granting lets through every
     // permission request already waiting, and leaves the questions.
     void setAllowedHere(bool allowed);
-    // The repository's name, as the permission check box says it.
-    QString repositoryName() const;
+    // The name of the repository of `checkout`, as the permission check box
+    // and the History menu say it: its main checkout's folder.
+    static QString repositoryName(const QString& checkout);
 
 Q_SIGNALS:
+    // The message, its files, the problem or the permission changed.
     void changed();
 
 private:
@@ -86,14 +89,12 @@ private:
                               const QList<AgentAttachment>& attachments);
     bool answer(const QString& id, const AgentEvent& ask, bool allow,
                 const std::optional<QMap<QString, QString>>& answers);
-    void setProblem(std::optional<QString> problem);
+    void store(const QString& text, const QStringList& attachments);
 
     HeadlessSessions& m_chats;
     ClaudeSessions& m_terminals;
     std::optional<CommandsAllowed> m_grants;
     QString m_checkout;
-    QString m_draft;
-    QStringList m_attachments;
     std::optional<QString> m_problem;
     // Pictures are being read for a message: another send waits.
     bool m_sending = false;

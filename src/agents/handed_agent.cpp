@@ -54,16 +54,17 @@ void awaitPickUp(ClaudeSessions& sessions, const QString& folder, CodingAgent ag
 
 // Looks every 0.2 seconds until the checkout's chat session was heard from
 // since `started` or the deadline passed, then calls `taken`.
-void awaitChat(HeadlessSessions& chats, const QString& folder, const QDateTime& started,
-               const QDeadlineTimer& deadline, const std::shared_ptr<std::function<void()>>& taken)
+void awaitChat(HeadlessSessions& chats, const QString& folder, const QDateTime& started, const QDeadlineTimer& deadline,
+               const std::shared_ptr<std::function<void()>>& taken)
 {
     const HeadlessSession* session = chats.session(folder);
     if (deadline.hasExpired() || (session && session->lastHeard && *session->lastHeard >= started)) {
         (*taken)();
         return;
     }
-    QTimer::singleShot(200ms, &chats,
-                       [&chats, folder, started, deadline, taken] { awaitChat(chats, folder, started, deadline, taken); });
+    QTimer::singleShot(200ms, &chats, [&chats, folder, started, deadline, taken] {
+        awaitChat(chats, folder, started, deadline, taken);
+    });
 }
 
 void startInChat(ClaudeSessions& sessions, const HandedAgent::Chat& chat, const CodeWorkspace::AgentStart& start,

@@ -71,6 +71,9 @@ void HeadlessSessions::handleExit(const QString& id, int status)
     if (!session || !session->process)
         return;
     session->process.release()->deleteLater();
+    // Nobody is left to take the answer of a request still open: the chat
+    // goes back to the composer, and the next message starts the agent anew.
+    session->stream.asking.clear();
     if (status != 0 && status != 15 && !session->finishedTurn) {
         QString text;
         if (status == 127) {

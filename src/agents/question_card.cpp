@@ -94,6 +94,13 @@ QuestionCard::QuestionCard(QList<AgentQuestion> questions, QWidget* parent)
     column->addWidget(list, 1);
     column->addLayout(buttons);
 
+    // The keyboard that reaches the card starts on its first choice.
+    if (!m_options.isEmpty() && !m_options.first().isEmpty())
+        setFocusProxy(m_options.first().first());
+    else if (!m_fields.isEmpty())
+        setFocusProxy(m_fields.first());
+    else
+        setFocusProxy(m_answer);
     connect(m_skip, &OutlineButton::clicked, this, [this] { Q_EMIT replied(std::nullopt); });
     connect(m_answer, &AccentButton::clicked, this, &QuestionCard::submit);
     showState();
@@ -113,8 +120,8 @@ QWidget* QuestionCard::questionBlock(int index)
     column->addWidget(text);
 
     QList<QuestionOption*> rows;
-    const auto mark = QuestionAnswers::allowsSeveral(question) ? QuestionOption::Mark::square
-                                                               : QuestionOption::Mark::round;
+    const auto mark =
+        QuestionAnswers::allowsSeveral(question) ? QuestionOption::Mark::square : QuestionOption::Mark::round;
     for (const AgentOption& option : question.options) {
         auto* row = new QuestionOption(option.label, option.description, mark);
         connect(row, &QuestionOption::clicked, this, [this, index, row] { toggle(index, row); });
@@ -123,8 +130,8 @@ QWidget* QuestionCard::questionBlock(int index)
     }
     m_options << rows;
 
-    auto* own = new RoundedField(u"Something else…"_s,
-                                 {.ground = &Palette::sunk, .radius = 5, .padding = {8, 6, 8, 6}, .font = GSFont::body});
+    auto* own = new RoundedField(
+        u"Something else…"_s, {.ground = &Palette::sunk, .radius = 5, .padding = {8, 6, 8, 6}, .font = GSFont::body});
     own->field()->setAccessibleName(u"Something else"_s);
     connect(own->field(), &QLineEdit::textEdited, this, [this, index](const QString& typed) {
         m_answers.setTyped(m_answers.questions().at(index), typed);

@@ -100,9 +100,10 @@ void QuestionOption::paintEvent(QPaintEvent*)
             painter.drawRoundedRect(inner, 2, 2);
             painter.setPen(QPen(palette.bg, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPolyline(QPolygonF{{inner.left() + inner.width() * 0.22, inner.center().y()},
-                                           {inner.left() + inner.width() * 0.43, inner.bottom() - inner.height() * 0.25},
-                                           {inner.right() - inner.width() * 0.2, inner.top() + inner.height() * 0.25}});
+            painter.drawPolyline(
+                QPolygonF{{inner.left() + inner.width() * 0.22, inner.center().y()},
+                          {inner.left() + inner.width() * 0.43, inner.bottom() - inner.height() * 0.25},
+                          {inner.right() - inner.width() * 0.2, inner.top() + inner.height() * 0.25}});
         } else {
             painter.drawRoundedRect(inner, 2, 2);
         }

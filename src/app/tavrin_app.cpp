@@ -88,17 +88,14 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     if (!underTestHost_) {
         // Every request the server accepts counts as the agent's contact, whatever the router answers;
         // only a read leaves the settings file alone.
+        AgentAPI services{.context = context_.get(),
+                          .clock = clock_.get(),
+                          .changes = &wide_->agentChanges(),
+                          .rollups = [context = context_.get()] { return projectRollups(*context); },
+                          .appState = agentWindow_.get(),
+                          .window = [this] { return frontAgentWindow(); }};
         apiServer_ = std::make_unique<LocalAPIServer>(
-            [wide = wide_.get(), route = AgentAPI::requestHandler({.context = context_.get(),
-                                                                   .clock = clock_.get(),
-                                                                   .changes = &wide_->agentChanges(),
-                                                                   .rollups = [context = context_.get()] {
-                                                                       return projectRollups(*context);
-                                                                   },
-                                                                   .appState = agentWindow_.get(),
-                                                                   .window = [this] { return frontAgentWindow(); },
-                                                                   .handIn = [this](const AgentAPI::Call& call) { return handIn(call); }})](
-                const HTTPRequest& request) {
+            [wide = wide_.get(), route = AgentAPI::requestHandler(std::move(services))](const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")
                                                                             ? AppWide::AgentRequest::read
                                                                             : AppWide::AgentRequest::change);

@@ -8,6 +8,7 @@
 #include "bench/agent_draft.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
+#include "codeview/agent_place.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
 #include "forge/forge_services.h"
@@ -111,7 +112,8 @@ CodeWorkspace& BenchCodeSection::workspace()
         AppWide& wide = m_state.wide();
         const HandedAgent::Chat chat{
             .sessions = wide.chats(),
-            .preferred = wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
+            .preferred =
+                wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
             .failed = [workspace = QPointer(m_workspace.get())](const QString& why) {
                 if (workspace)
                     workspace->tell(why);
@@ -141,6 +143,9 @@ CodeView& BenchCodeSection::view()
         m_view = new CodeView(workspace());
         m_view->setProjects(m_projects);
         m_view->sidebar()->pullsPanel().setAppState(&m_state);
+        AppWide& wide = m_state.wide();
+        m_view->agentPlace()->setApp(
+            {.state = &m_state, .chats = wide.chats(), .grants = wide.grants(), .defaults = &wide.defaults()});
     }
     return *m_view;
 }

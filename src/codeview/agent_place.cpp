@@ -1,25 +1,106 @@
 #include "codeview/agent_place.h"
 
+#include "agents/chat_desk.h"
 #include "agents/claude_sessions.h"
+#include "agents/commands_allowed.h"
+#include "agents/headless_sessions.h"
+#include "app/alert_question.h"
+#include "chat/chat_view.h"
 #include "code/workspace/code_workspace.h"
+#include "codeview/agent_chat_bottom.h"
+#include "codeview/agent_pane_header.h"
+#include "codeview/hand_off_chooser.h"
+#include "platform/background_work.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/test_host.h"
+#include "ui/hairline.h"
+#include "ui/palette_ground.h"
+#include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
-AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
-    : KitWidget(parent), m_workspace(workspace), m_sessions(sessions),
-      m_empty(new StyledLabel(QStringLiteral("No agent works in this checkout. Hand a task to an agent from its card "
-                                             "or its page."),
-                              GSFont::small, StyledLabel::role(&Palette::dim)))
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How many earlier conversations the history menu offers.
+constexpr int historyLimit = 30;
+
+QString agentPaneModeName(AgentPaneRules::Main main)
 {
-    setObjectName(QStringLiteral("agentPlace"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    switch (main) {
+    case AgentPaneRules::Main::handOffChooser:
+        return u"chooser"_s;
+    case AgentPaneRules::Main::chat:
+        return u"chat"_s;
+    case AgentPaneRules::Main::terminal:
+        break;
+    }
+    return u"terminal"_s;
+}
+
+} // namespace
+
+AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
+    : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
+      m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)),
+      m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
+      m_handOff(new QuietButton(u"Hand off"_s, GSFont::buttonSmall)),
+      m_empty(new StyledLabel(u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s,
+                              GSFont::small, StyledLabel::role(&Palette::dim))),
+      m_mainLayout(new QVBoxLayout)
+{
+    setObjectName(u"agentPlace"_s);
+    confirm = [this](const Confirmation& question) {
+        return AlertQuestion::ask(this, question.title, question.message,
+                                  {{question.confirm, QMessageBox::AcceptRole}, {u"Cancel"_s, QMessageBox::RejectRole}},
+                                  1) == 0;
+    };
+    m_stripText->setWrapping(2);
+    m_handOff->setToolTip(u"Give an agent a task: it gets a branch and worktree of its own, and comes back as a pull "
+                          "request"_s);
+    auto* strip = new QHBoxLayout(m_strip);
+    strip->setContentsMargins(16, 6, 16, 6);
+    strip->setSpacing(8);
+    strip->addWidget(m_stripText, 1);
+    strip->addWidget(m_handOff);
+
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWrapping(4);
     m_empty->setContentsMargins(16, 0, 16, 0);
-    layout->addWidget(m_empty, 1, Qt::AlignVCenter);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->addWidget(m_empty, 1, Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(new Hairline(true));
+    layout->addWidget(m_strip);
+    layout->addWidget(m_stripRule);
+    layout->addLayout(m_mainLayout, 1);
+
+    connect(m_header, &AgentPaneHeader::agentMenuAsked, this, [this] {
+        const std::unique_ptr<QMenu> menu = agentMenu();
+        menu->exec(m_header->agentButton().mapToGlobal(QPoint(0, m_header->agentButton().height())));
+    });
+    connect(m_header, &AgentPaneHeader::historyAsked, this, [this] {
+        const std::unique_ptr<QMenu> menu = historyMenu();
+        menu->exec(m_header->historyButton().mapToGlobal(QPoint(0, m_header->historyButton().height())));
+    });
+    connect(m_header, &AgentPaneHeader::chatToggled, this, &AgentPlace::toggleChat);
+    connect(m_header, &AgentPaneHeader::closeAsked, this,
+            [this] { m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude); });
+    connect(m_handOff, &QuietButton::clicked, this, &AgentPlace::openHandOff);
 
     connect(&m_workspace, &CodeWorkspace::agentsChanged, this, &AgentPlace::follow);
     connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &AgentPlace::follow);
@@ -29,29 +110,420 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
     follow();
 }
 
+AgentPlace::~AgentPlace() = default;
+
+void AgentPlace::setApp(const App& app)
+{
+    m_app = app;
+    m_shownKey.reset();
+    if (m_app.chats)
+        connect(m_app.chats, &HeadlessSessions::changed, this, &AgentPlace::follow, Qt::UniqueConnection);
+    follow();
+}
+
+void AgentPlace::setProject(Project* project)
+{
+    if (project == m_project)
+        return;
+    m_project = project;
+    m_shownKey.reset();
+    follow();
+}
+
+bool AgentPlace::prefersChat() const
+{
+    return m_app.defaults && m_app.chats &&
+           m_app.defaults->boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent);
+}
+
+void AgentPlace::setPrefersChat(bool prefersChat)
+{
+    if (m_app.defaults)
+        m_app.defaults->setBool(DefaultsKeys::claudePaneChat, prefersChat);
+}
+
+AgentPaneRules AgentPlace::rules() const
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout)
+        return AgentPaneRules::of({});
+    const ClaudeSession* session = m_sessions.session(*checkout);
+    auto& workspace = const_cast<CodeWorkspace&>(m_workspace);
+    return AgentPaneRules::of({.sessionAgent = session ? std::optional(session->agent()) : std::nullopt,
+                               .storedAgent = m_workspace.agent(*checkout),
+                               .prefersChat = prefersChat(),
+                               .onDefaultBranch = workspace.isOnDefaultBranch(*checkout),
+                               .defaultBranch = workspace.defaultBranch(),
+                               .running = m_sessions.isRunning(*checkout)});
+}
+
 QString AgentPlace::emptyText() const
 {
-    return m_view ? QString() : m_empty->text();
+    return m_empty->isVisible() ? m_empty->text() : QString();
 }
 
 void AgentPlace::follow()
 {
     const std::optional<QString> checkout = m_workspace.claudeCheckout();
-    const std::optional<QString> shown =
-        checkout && m_sessions.session(*checkout) ? std::optional(ClaudeSessions::key(*checkout)) : std::nullopt;
-    if (shown == m_shown && (m_view || !shown))
+    const AgentPaneRules now = rules();
+    m_header->show(now.currentAgent, prefersChat());
+    m_header->chatToggle().setVisible(now.currentAgent == CodingAgent::claude && m_app.chats);
+    m_strip->setVisible(now.handOffBranch.has_value() && m_app.state);
+    m_stripRule->setVisible(m_strip->isVisibleTo(this));
+    if (now.handOffBranch)
+        m_stripText->setText(u"Chat only on "_s + *now.handOffBranch +
+                             u". Claude reads, plans and runs releases here; the work goes on a branch of its own."_s);
+    showMain(checkout, now);
+    if (!checkout)
         return;
-    m_shown = shown;
+    startSession(*checkout, now);
+    loadHistory(*checkout, now.currentAgent);
+}
+
+void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPaneRules& rules)
+{
+    const bool hasSession = checkout && m_sessions.session(*checkout);
+    const AgentPaneRules::Main main =
+        rules.main == AgentPaneRules::Main::chat && !m_app.chats ? AgentPaneRules::Main::terminal : rules.main;
+    // The terminal is made again once its session comes or goes.
+    const std::optional<QString> key =
+        checkout ? std::optional(ClaudeSessions::key(*checkout) + u'\n' + agentPaneModeName(main) +
+                                 (main == AgentPaneRules::Main::terminal && !hasSession ? u"-none"_s : QString()))
+                 : std::nullopt;
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
     delete m_view.data();
-    if (shown) {
-        m_view = new ClaudeSessionView(m_sessions, *shown, this);
-        layout()->addWidget(m_view);
+    delete m_chat.data();
+    delete m_chooser.data();
+    m_desk.reset();
+    m_empty->setVisible(false);
+    if (!checkout) {
+        m_empty->setVisible(true);
+        return;
     }
-    m_empty->setVisible(!shown);
+    switch (main) {
+    case AgentPaneRules::Main::handOffChooser:
+        m_chooser = new HandOffChooser(m_workspace, m_app.state, m_project, rules.chooserBranch);
+        m_mainLayout->addWidget(m_chooser, 1);
+        return;
+    case AgentPaneRules::Main::chat: {
+        m_desk = std::make_unique<ChatDesk>(*m_app.chats, m_sessions,
+                                            m_app.grants && m_app.defaults
+                                                ? std::optional(CommandsAllowed(*m_app.defaults, *m_app.grants))
+                                                : std::nullopt,
+                                            *checkout);
+        m_chat = new ChatView(*m_app.chats, *checkout, rules.handOffBranch);
+        ChatDesk* desk = m_desk.get();
+        ChatView* view = m_chat;
+        m_chat->setBottomMaker(
+            [desk](const ChatBottom& bottom, ChatView& shown) { return AgentChatBottom::make(bottom, *desk, shown); });
+        // The chat view shows the desk's failures, and closing one there
+        // clears it here.
+        connect(desk, &ChatDesk::changed, view, [desk, view] { view->setProblem(desk->problem()); });
+        connect(view, &ChatView::problemChanged, desk, [desk, view] {
+            if (!view->problem())
+                desk->setProblem(std::nullopt);
+        });
+        connect(view, &ChatView::draftChanged, desk, [desk] { Q_EMIT desk->changed(); });
+        m_mainLayout->addWidget(m_chat, 1);
+        return;
+    }
+    case AgentPaneRules::Main::terminal:
+        if (hasSession) {
+            m_view = new ClaudeSessionView(m_sessions, ClaudeSessions::key(*checkout));
+            m_mainLayout->addWidget(m_view, 1);
+        } else {
+            m_empty->setVisible(true);
+        }
+        return;
+    }
+}
+
+void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rules)
+{
+    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(rules.showsCodexHandOff) +
+                        QString::number(rules.showsChat);
+    if (key == m_startedKey || !isVisible())
+        return;
+    m_startedKey = key;
+    // Tests drive the pane without agents of their own starting.
+    if (TestHost::isRunning() || rules.showsCodexHandOff)
+        return;
+    // After what made the pane show its checkout has run: a hand-over starts
+    // the agent with its task first, and that one is left alone here.
+    QTimer::singleShot(0, this, [this, checkout, key, chat = rules.showsChat] {
+        if (key != m_startedKey || !isVisible())
+            return;
+        if (chat && m_app.chats) {
+            if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
+                showLatestInChat(checkout);
+            return;
+        }
+        m_sessions.ensureSession(checkout, m_workspace.agent(checkout), std::nullopt);
+    });
+}
+
+void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
+{
+    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(int(agent)) + u'\n' +
+                        QString::number(m_sessions.signalCount(checkout)) + u'\n' +
+                        QString::number(m_workspace.checkouts().size());
+    if (key == m_historyKey)
+        return;
+    m_historyKey = key;
+    QStringList roots;
+    for (const GitRepository::Worktree& worktree : m_workspace.checkouts())
+        roots << worktree.path;
+    const quint64 run = ++m_historyRun;
+    runInBackground(
+        this,
+        [checkout, roots, agent] {
+            const QString home = QDir::homePath();
+            return agent == CodingAgent::codex
+                       ? ClaudeHistory::codexSessionsFolder(checkout, home, historyLimit)
+                       : ClaudeHistory::claudeConversations(checkout, roots, home, historyLimit);
+        },
+        [this, run](QList<ClaudeHistory::Conversation> history) {
+            // A read for an earlier checkout or agent never overwrites a newer one.
+            if (run == m_historyRun)
+                m_history = std::move(history);
+        },
+        PoolPriority::userInitiated);
+}
+
+std::unique_ptr<QMenu> AgentPlace::agentMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const CodingAgent current = rules().currentAgent;
+    for (const CodingAgent agent : {CodingAgent::claude, CodingAgent::codex}) {
+        QAction* item = menu->addAction(codingAgentName(agent) + (agent == current ? u"  \u2713"_s : QString()));
+        item->setEnabled(agent != current);
+        connect(item, &QAction::triggered, this, [this, agent] { chooseAgent(agent); });
+    }
+    return menu;
+}
+
+void AgentPlace::chooseAgent(CodingAgent agent)
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    const AgentPaneRules now = rules();
+    if (!checkout || agent == now.currentAgent)
+        return;
+    if (now.showsCodexHandOff || !m_sessions.isRunning(*checkout)) {
+        m_workspace.setAgent(agent, *checkout);
+        if (!now.showsCodexHandOff)
+            startAgent(*checkout, agent, std::nullopt);
+        follow();
+        return;
+    }
+    const bool switches = ask({.title = u"Switch to "_s + codingAgentName(agent) + u'?',
+                               .message = codingAgentName(now.currentAgent) +
+                                          u" stops here, mid-task if it's working. The conversation is saved and stays "
+                                          "in its History."_s,
+                               .confirm = u"Switch"_s});
+    if (!switches)
+        return;
+    m_workspace.setAgent(agent, *checkout);
+    startAgent(*checkout, agent, std::nullopt);
+}
+
+void AgentPlace::startAgent(const QString& checkout, std::optional<CodingAgent> agent,
+                            const std::optional<QString>& conversation)
+{
+    // Tests drive the pane without agents of their own starting.
+    if (!TestHost::isRunning())
+        m_sessions.start(checkout, agent, conversation, std::nullopt);
+}
+
+std::unique_ptr<QMenu> AgentPlace::historyMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout)
+        return menu;
+    const AgentPaneRules now = rules();
+    connect(menu->addAction(u"New Conversation"_s), &QAction::triggered, this,
+            [this] { openConversation(std::nullopt); });
+    const std::optional<GitRepository::Worktree> listed = m_workspace.listed(*checkout);
+    const std::optional<QString> branch = listed ? listed->branch : std::nullopt;
+    const ClaudeHistory::Split split = ClaudeHistory::split(m_history, *checkout, branch);
+    const auto rows = [this, &menu](const QList<ClaudeHistory::Conversation>& conversations, bool otherBranches) {
+        for (const ClaudeHistory::Conversation& conversation : conversations) {
+            QStringList parts{conversation.title};
+            if (otherBranches) {
+                if (conversation.branch)
+                    parts << *conversation.branch;
+                else if (conversation.folder)
+                    parts << QFileInfo(*conversation.folder).fileName();
+            }
+            parts << QLocale().toString(conversation.updated.toLocalTime(), QLocale::ShortFormat);
+            if (const std::optional<QString> summary = conversation.summaryLine())
+                parts << *summary;
+            connect(menu->addAction(parts.join(u"  \u00B7  "_s)), &QAction::triggered, this,
+                    [this, id = conversation.id] { openConversation(id); });
+        }
+    };
+    if (!split.current.isEmpty()) {
+        menu->addSection(u"Earlier on "_s + branch.value_or(QFileInfo(*checkout).fileName()));
+        rows(split.current, false);
+    }
+    if (!split.others.isEmpty()) {
+        menu->addSection(u"Other branches"_s);
+        rows(split.others, true);
+    }
+    if (now.currentAgent == CodingAgent::claude && m_app.grants && m_app.defaults) {
+        menu->addSeparator();
+        const CommandsAllowed allowed(*m_app.defaults, *m_app.grants);
+        const std::optional<QString> key = CommandsAllowed::repositoryKey(*checkout);
+        QAction* toggle = menu->addAction(u"Don't Ask Before Commands in "_s + ChatDesk::repositoryName(*checkout));
+        toggle->setCheckable(true);
+        toggle->setChecked(allowed.commands(*checkout) == CommandsAllowed::Commands::runWithoutAsking);
+        toggle->setEnabled(key.has_value());
+        connect(toggle, &QAction::toggled, this, [this, allowed, checkout = *checkout](bool on) {
+            (void)allowed.set(on ? CommandsAllowed::Commands::runWithoutAsking : CommandsAllowed::Commands::ask,
+                              checkout);
+            if (on && !rules().showsChat && m_sessions.isRunning(checkout))
+                m_workspace.tell(u"Claude's terminal takes this the next time it starts. Start a new conversation, "
+                                 "or bring this one back from History, to have it now."_s);
+        });
+    }
+    return menu;
+}
+
+void AgentPlace::openConversation(const std::optional<QString>& conversation)
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout)
+        return;
+    const AgentPaneRules now = rules();
+    if (now.showsCodexHandOff)
+        return;
+    if (now.showsChat && m_app.chats) {
+        if (!conversation) {
+            m_app.chats->forgetShown(*checkout);
+            return;
+        }
+        std::optional<QString> title;
+        for (const ClaudeHistory::Conversation& saved : m_history)
+            if (saved.id == *conversation) {
+                title = saved.title;
+                break;
+            }
+        if (auto shown = m_app.chats->show(*conversation, title, *checkout); !shown)
+            m_workspace.tell(shown.error().message);
+        return;
+    }
+    if (m_sessions.isRunning(*checkout) &&
+        !ask({.title = u"End this conversation?"_s,
+              .message = codingAgentName(now.currentAgent) +
+                         u" stops here, mid-task if it's working. The conversation is saved and stays in History."_s,
+              .confirm = conversation ? u"Open the Other One"_s : u"Start a New One"_s}))
+        return;
+    startAgent(*checkout, std::nullopt, conversation);
+}
+
+void AgentPlace::toggleChat()
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout || !m_app.chats)
+        return;
+    const bool chat = rules().showsChat;
+    if (chat)
+        resumeChatInTerminal(*checkout);
+    else
+        showLatestInChat(*checkout);
+    setPrefersChat(!prefersChat());
+    follow();
+}
+
+void AgentPlace::showLatestInChat(const QString& checkout)
+{
+    const std::optional<QString> latest = m_app.chats->terminalConversation(checkout);
+    if (!latest)
+        return;
+    std::optional<QString> title;
+    for (const ClaudeHistory::Conversation& saved : m_history)
+        if (saved.id == *latest) {
+            title = saved.title;
+            break;
+        }
+    if (auto shown = m_app.chats->show(*latest, title, checkout); !shown)
+        m_workspace.tell(shown.error().message);
+}
+
+void AgentPlace::resumeChatInTerminal(const QString& checkout)
+{
+    const HeadlessSession* chat = m_app.chats->session(checkout);
+    if (!chat || !chat->stream.claudeID)
+        return;
+    const QString conversation = *chat->stream.claudeID;
+    if (chat->status == AgentSessionStatus::working || chat->status == AgentSessionStatus::waiting) {
+        m_workspace.tell(u"Claude is still working in the chat. It carries on there; switch back to the chat to "
+                         "follow it, and to the terminal again once it's done."_s);
+        return;
+    }
+    if (m_sessions.isRunning(checkout)) {
+        const std::optional<QString> terminal = m_app.chats->terminalConversation(checkout);
+        if (terminal == conversation)
+            return;
+        if (terminal) {
+            QStringList roots;
+            for (const GitRepository::Worktree& worktree : m_workspace.checkouts())
+                roots << worktree.path;
+            const auto chatSaved = ClaudeHistory::modifiedDate(conversation, roots, QDir::homePath());
+            const auto terminalSaved = ClaudeHistory::modifiedDate(*terminal, roots, QDir::homePath());
+            // The terminal's own conversation is newer and stays.
+            if (chatSaved && terminalSaved && terminalSaved->updated > chatSaved->updated)
+                return;
+        }
+    }
+    if (chat->isRunning())
+        (void)m_app.chats->end(chat->id);
+    startAgent(checkout, std::nullopt, conversation);
+}
+
+bool AgentPlace::ask(const Confirmation& confirmation)
+{
+    return confirm && confirm(confirmation);
+}
+
+void AgentPlace::openHandOff()
+{
+    const AgentPaneRules now = rules();
+    if (!now.handOffBranch)
+        return;
+    // A popover hanging from the button; it goes when it loses the pointer's click.
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(popup);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HandOffChooser(m_workspace, m_app.state, m_project, *now.handOffBranch));
+    popup->resize(380, 420);
+    popup->move(m_handOff->mapToGlobal(QPoint(m_handOff->width() - 380, m_handOff->height())));
+    popup->show();
+}
+
+void AgentPlace::showEvent(QShowEvent* event)
+{
+    KitWidget::showEvent(event);
+    if (const std::optional<QString> checkout = m_workspace.claudeCheckout())
+        m_sessions.setWatching(ClaudeSessions::key(*checkout));
+    follow();
+}
+
+void AgentPlace::hideEvent(QHideEvent* event)
+{
+    KitWidget::hideEvent(event);
+    // Another pane may have taken the watch over meanwhile.
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (checkout && m_sessions.watching() == ClaudeSessions::key(*checkout))
+        m_sessions.setWatching(std::nullopt);
+    m_startedKey.reset();
 }
 
 void AgentPlace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), look().palette.col);
+    painter.fillRect(rect(), look().palette.panel);
 }

@@ -130,6 +130,7 @@ void CodeView::setProjects(const QList<Project*>& projects)
     m_welcome->setProjects(projects);
     m_sidebar->setProject(m_workspace.currentProject(projects));
     m_upkeep.setProjects(projects);
+    m_agentPlace->setProject(m_workspace.currentProject(projects));
 }
 
 CodeView::Wishes CodeView::wishes() const

@@ -214,11 +214,7 @@ void AuthController::addLogin(quint64 task, const DeviceFlow::Granted& granted)
                 return;
             stopTask();
             if (main && *main && (*main)->toLower() == login.toLower()) {
-                if (revokeGitHubToken)
-                    QTimer::singleShot(0, this, [token = granted.accessToken] {
-                        if (revokeGitHubToken)
-                            revokeGitHubToken(token);
-                    });
+                revokeLater(granted.accessToken);
                 return fail(
                     u"That's "_qs + login +
                     u", which is already connected. Sign in to GitHub in your browser as the other account, then add it again."_qs);
@@ -246,15 +242,19 @@ void AuthController::cancelSignIn()
     setPhase(tokenSaved() ? Phase(Connected{}) : Phase(Disconnected{}));
 }
 
+void AuthController::revokeLater(const std::optional<QString>& token)
+{
+    if (m_provider == Provider::github && revokeGitHubToken && token)
+        QTimer::singleShot(0, this, [token = *token] {
+            if (revokeGitHubToken)
+                revokeGitHubToken(token);
+        });
+}
+
 void AuthController::disconnect()
 {
     stopTask();
-    if (m_provider == Provider::github && revokeGitHubToken)
-        if (const auto token = m_store.accessToken(m_provider))
-            QTimer::singleShot(0, this, [token = *token] {
-                if (revokeGitHubToken)
-                    revokeGitHubToken(token);
-            });
+    revokeLater(m_store.accessToken(m_provider));
     m_store.remove(m_provider);
     setPhase(Disconnected{});
     promoteNextLogin();
@@ -275,6 +275,12 @@ void AuthController::promoteNextLogin()
     setOtherLogins(m_otherLogins.mid(1));
     m_reach.forget(next);
     setPhase(Connected{next});
+}
+
+void AuthController::disconnectLogin(const QString& login)
+{
+    revokeLater(m_store.loginToken(login));
+    forgetLogin(login);
 }
 
 void AuthController::forgetLogin(const QString& login)

@@ -101,6 +101,9 @@ public:
     void recheckSavedToken(std::function<void()> done = {});
     void recheckOtherLogins(std::function<void()> done = {});
     void forgetLogin(const QString& login);
+    // The user drops a further login: its token is handed to the revocation,
+    // with a copy of its own, and the login forgotten at once.
+    void disconnectLogin(const QString& login);
 
 Q_SIGNALS:
     void changed();
@@ -111,6 +114,8 @@ private:
     // True while the sign-in task `task` is the running one.
     bool running(quint64 task) const { return m_task == task; }
     void stopTask();
+    // Hands a GitHub token to the revocation once this call is over.
+    void revokeLater(const std::optional<QString>& token);
     void setPhase(Phase phase);
     void setOtherLogins(QStringList logins);
     void fail(const QString& message);

@@ -11,6 +11,7 @@ PlannedDay::PlannedDay(const QDateTime& day, const Calendar& calendar, double in
 
 void PlannedDay::setTask(ProjectTask* task)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &PlannedDay::task_, task, &ProjectTask::plannedDays_);
 }
 
@@ -48,7 +49,7 @@ const EntityDescription& PlannedDay::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("PlannedDay"), [] { return ModelObject::make<PlannedDay>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("day", &PlannedDay::day_),
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("day", &PlannedDay::day_),
          attribute("index", &PlannedDay::index_)},
         {toOne("task", &PlannedDay::task_, "ProjectTask", "plannedDays")});
     return description;

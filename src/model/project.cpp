@@ -25,6 +25,7 @@ Project::Project(QString name, Category* category, Stage stage, QString detail, 
 
 void Project::setCategory(Category* category)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &Project::category_, category, &Category::projects_);
 }
 
@@ -203,7 +204,7 @@ const EntityDescription& Project::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("Project"), [] { return ModelObject::make<Project>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("name", &Project::name_),
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("name", &Project::name_),
          attribute("stage", &Project::stageRaw_), attribute("detail", &Project::detail_),
          attribute("createdAt", &Project::createdAt_), attribute("completedAt", &Project::completedAt_),
          attribute("isUnseen", &Project::isUnseen_), attribute("source", &Project::source_),

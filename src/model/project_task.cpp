@@ -46,6 +46,7 @@ void ProjectTask::setNextKind(NextKind kind)
 
 void ProjectTask::setProject(Project* project)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &ProjectTask::project_, project, &Project::tasks_);
 }
 
@@ -132,7 +133,7 @@ const EntityDescription& ProjectTask::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("ProjectTask"), [] { return ModelObject::make<ProjectTask>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("title", &ProjectTask::title_),
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("title", &ProjectTask::title_),
          attribute("note", &ProjectTask::note_), attribute("column", &ProjectTask::columnRaw_),
          attribute("priority", &ProjectTask::priorityRaw_), attribute("nextKindRaw", &ProjectTask::nextKindRaw_),
          attribute("due", &ProjectTask::due_), attribute("createdAt", &ProjectTask::createdAt_),

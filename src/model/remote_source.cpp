@@ -16,6 +16,7 @@ RemoteSource::RemoteSource(QString owner, QString repo, QString nodeID, Provider
 
 void RemoteSource::setProject(Project* project)
 {
+    setAwaitedParentID(std::nullopt);
     relateOne(*this, &RemoteSource::project_, project, &Project::remote_);
 }
 
@@ -62,7 +63,7 @@ const EntityDescription& RemoteSource::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("RemoteSource"), [] { return ModelObject::make<RemoteSource>(LoadingTag{}); },
-        {idAttribute(), updatedAtAttribute(), attribute("owner", &RemoteSource::owner_),
+        {idAttribute(), awaitedParentAttribute(), updatedAtAttribute(), attribute("owner", &RemoteSource::owner_),
          attribute("repo", &RemoteSource::repo_), attribute("nodeID", &RemoteSource::nodeID_),
          attribute("providerRaw", &RemoteSource::providerRaw_), attribute("lastSyncedAt", &RemoteSource::lastSyncedAt_),
          attribute("lastSyncFailed", &RemoteSource::lastSyncFailed_),

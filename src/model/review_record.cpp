@@ -202,6 +202,7 @@ bool ReviewRecord::isComplete(const QString& headRefOid, int changedFileCount) c
 
 void ReviewRecord::setProject(Project* project)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &ReviewRecord::project_, project, &Project::reviews_);
 }
 
@@ -209,7 +210,8 @@ const EntityDescription& ReviewRecord::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("ReviewRecord"), [] { return ModelObject::make<ReviewRecord>(LoadingTag{}); },
-        {idAttribute(), updatedAtAttribute(), attribute("pullRequestNodeID", &ReviewRecord::pullRequestNodeID_),
+        {idAttribute(), awaitedParentAttribute(), updatedAtAttribute(),
+         attribute("pullRequestNodeID", &ReviewRecord::pullRequestNodeID_),
          attribute("headRefOid", &ReviewRecord::headRefOid_), attribute("readFileIDs", &ReviewRecord::readFileIDs_),
          attribute("tickedItems", &ReviewRecord::tickedItems_),
          attribute("carriedFromOid", &ReviewRecord::carriedFromOid_),

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <optional>
+
 // A model type whose objects are synced with the hosted account: each has an
 // `id` (its row's id), an `updatedAt` (the newer copy wins) and a table name
 // that belongs to the type.
@@ -18,6 +20,13 @@ public:
     // The account table that holds rows of this object's type.
     virtual QString syncTableName() const = 0;
 
+    // The id of the parent a synced row named before that parent was known
+    // here. The object keeps its current link meanwhile; linking it (or
+    // unlinking it) here forgets the awaited id. Only the types with a synced
+    // parent store it.
+    std::optional<QUuid> awaitedParentID() const { return awaitedParentID_; }
+    void setAwaitedParentID(std::optional<QUuid> id) { assign(awaitedParentID_, id); }
+
 protected:
     // A new object: a fresh random id, changed now.
     Syncable() : id_(QUuid::createUuid()), updatedAt_(QDateTime::currentDateTimeUtc()) {}
@@ -28,8 +37,13 @@ protected:
     // Ids are indexed: the agent API, undo and the links find objects by them.
     static AttributeDescription idAttribute() { return indexed(attribute("id", &Syncable::id_)); }
     static AttributeDescription updatedAtAttribute() { return attribute("updatedAt", &Syncable::updatedAt_); }
+    static AttributeDescription awaitedParentAttribute()
+    {
+        return attribute("awaitedParentID", &Syncable::awaitedParentID_);
+    }
 
 private:
     QUuid id_;
     QDateTime updatedAt_;
+    std::optional<QUuid> awaitedParentID_;
 };

@@ -2,6 +2,10 @@
 
 #include "model/package_bump.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
 #include <algorithm>
 
 TavrinBriefing::TavrinBriefing(QUuid id, QString registry, QString name, QString version)
@@ -12,6 +16,20 @@ TavrinBriefing::TavrinBriefing(QUuid id, QString registry, QString name, QString
 bool TavrinBriefing::publishedNoNotes() const
 {
     return sourceKind_ == u"not_published";
+}
+
+std::expected<QList<TavrinBriefing*>, StoreError> TavrinBriefing::ofPackages(const QStringList& names,
+                                                                             const ModelContext& context)
+{
+    if (context.hasChanges(entityDescription())) {
+        const QSet<QString> wanted(names.cbegin(), names.cend());
+        return context.fetch<TavrinBriefing>(
+            [&wanted](const TavrinBriefing& briefing) { return wanted.contains(briefing.name()); });
+    }
+    // The names go in as one JSON array, however many there are.
+    return context.fetchStoredRows<TavrinBriefing>(
+        QStringLiteral("SELECT rowid FROM \"TavrinBriefing\" WHERE \"name\" IN (SELECT value FROM json_each(?1))"),
+        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact))});
 }
 
 QList<TavrinBriefing*> TavrinBriefing::inJump(const QList<TavrinBriefing*>& briefings, const QString& name,

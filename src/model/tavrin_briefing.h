@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/release_summary_body.h"
+#include "platform/store/model_context.h"
 #include "platform/store/model_object.h"
 
 #include <QDateTime>
 #include <QUuid>
 
+#include <expected>
 #include <optional>
 
 // The bench's copy of one release briefing: the summarised notes of one version
@@ -40,6 +42,11 @@ public:
     // Whether a summary is present plays no part.
     bool publishedNoNotes() const;
 
+    // The briefings of the packages named, in fetch order. While no briefing
+    // waits to be saved SQLite picks their rows; otherwise every briefing is
+    // judged in memory.
+    static std::expected<QList<TavrinBriefing*>, StoreError> ofPackages(const QStringList& names,
+                                                                        const ModelContext& context);
     // The briefings of one package whose versions lie after `from` (any
     // version without one) and not after `to`, in ascending version order; a
     // version that does not compare with those bounds is left out.

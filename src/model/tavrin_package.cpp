@@ -1,6 +1,26 @@
 #include "model/tavrin_package.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
+
+std::expected<QList<TavrinPackage*>, StoreError> TavrinPackage::ofProject(const QString& project,
+                                                                          const ModelContext& context)
+{
+    if (context.hasChanges(entityDescription()))
+        return context.fetch<TavrinPackage>(
+            [&project](const TavrinPackage& package) { return package.projects().contains(project); });
+    // The list is kept as a JSON array of texts, so the name as one of its
+    // texts narrows the rows fast; memory then judges those few exactly.
+    const QString asText = QString::fromUtf8(QJsonDocument(QJsonArray{project}).toJson(QJsonDocument::Compact));
+    auto candidates = context.fetchStoredRows<TavrinPackage>(
+        QStringLiteral("SELECT rowid FROM \"TavrinPackage\" WHERE instr(\"projects\", ?1) > 0"),
+        {asText.mid(1, asText.size() - 2)});
+    if (candidates)
+        candidates->removeIf(
+            [&project](const TavrinPackage* package) { return !package->projects().contains(project); });
+    return candidates;
+}
 
 TavrinPackage::TavrinPackage(QUuid id, QString packageName)
     : id_(id), packageName_(std::move(packageName)), fetchedAt_(QDateTime::currentDateTimeUtc())

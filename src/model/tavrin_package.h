@@ -2,12 +2,14 @@
 
 #include "model/package_bump.h"
 #include "model/text_map.h"
+#include "platform/store/model_context.h"
 #include "platform/store/model_object.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QUuid>
 
+#include <expected>
 #include <optional>
 
 // One package the user watches, as the hosted account last listed it: the
@@ -16,6 +18,13 @@
 class TavrinPackage : public ModelObject {
 public:
     static const EntityDescription& entityDescription();
+
+    // The packages whose `projects` name `project` exactly, in fetch order.
+    // While no package waits to be saved SQLite picks their rows, so a large
+    // cache is not made into objects whole; otherwise every package is judged
+    // in memory.
+    static std::expected<QList<TavrinPackage*>, StoreError> ofProject(const QString& project,
+                                                                      const ModelContext& context);
     const EntityDescription& entity() const override { return entityDescription(); }
 
     TavrinPackage(QUuid id, QString packageName);

@@ -15,6 +15,7 @@ TimeEntry::TimeEntry(Project* project, QString note, QDateTime createdAt)
 
 void TimeEntry::setProject(Project* project)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &TimeEntry::project_, project, &Project::timeEntries_);
 }
 
@@ -83,7 +84,7 @@ const EntityDescription& TimeEntry::entityDescription()
 {
     static const EntityDescription description(
         QStringLiteral("TimeEntry"), [] { return ModelObject::make<TimeEntry>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), attribute("note", &TimeEntry::note_),
+        {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(), attribute("note", &TimeEntry::note_),
          attribute("createdAt", &TimeEntry::createdAt_), attribute("projectName", &TimeEntry::projectName_),
          attribute("taskID", &TimeEntry::taskID_), attribute("deviceID", &TimeEntry::deviceID_)},
         {toOne("project", &TimeEntry::project_, "Project", "timeEntries")},

@@ -9,6 +9,7 @@ TimeSession::TimeSession(QDateTime start, std::optional<QDateTime> end) : start_
 
 void TimeSession::setEntry(TimeEntry* entry)
 {
+    setAwaitedParentID(std::nullopt);
     relate(*this, &TimeSession::entry_, entry, &TimeEntry::sessions_);
 }
 
@@ -27,11 +28,12 @@ qint64 TimeSession::milliseconds(const QDateTime& now) const
 
 const EntityDescription& TimeSession::entityDescription()
 {
-    static const EntityDescription description(
-        QStringLiteral("TimeSession"), [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
-        {updatedAtAttribute(), idAttribute(), indexed(attribute("start", &TimeSession::start_)),
-         // The clock looks for the open run, the one without an end.
-         indexed(attribute("end", &TimeSession::end_))},
-        {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")});
+    static const EntityDescription description(QStringLiteral("TimeSession"),
+                                               [] { return ModelObject::make<TimeSession>(LoadingTag{}); },
+                                               {updatedAtAttribute(), idAttribute(), awaitedParentAttribute(),
+                                                indexed(attribute("start", &TimeSession::start_)),
+                                                // The clock looks for the open run, the one without an end.
+                                                indexed(attribute("end", &TimeSession::end_))},
+                                               {toOne("entry", &TimeSession::entry_, "TimeEntry", "sessions")});
     return description;
 }

@@ -14,7 +14,8 @@ namespace {
 
 const QString defaultsGroup = QStringLiteral("[Default Applications]");
 
-// The lists in the order the specification reads them.
+// The lists in the order the desktop reads them: the configuration folders,
+// the user's first, then the applications folders.
 QStringList listPaths()
 {
     QStringList paths;

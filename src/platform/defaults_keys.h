@@ -224,4 +224,8 @@ inline constexpr QStringView looseFilesOpen = u"looseFilesOpen";
 // next ones takes it.
 inline constexpr QStringView looseFileFrame = u"TavrinLooseFile";
 
+// String, a lower-case UUID: this computer's device id on the phone link,
+// made on first use and kept; phones address it, so it never changes.
+inline constexpr QStringView relayDeviceID = u"relayDeviceID";
+
 } // namespace DefaultsKeys

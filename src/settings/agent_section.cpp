@@ -28,8 +28,7 @@ QWidget* agentBlock(const QString& label, const QList<QWidget*>& parts)
 
 } // namespace
 
-AgentSection::AgentSection(const SettingsEnvironment& environment, QString executable, QString config,
-                           QWidget* parent)
+AgentSection::AgentSection(const SettingsEnvironment& environment, QString executable, QString config, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_executable(std::move(executable)), m_config(std::move(config)),
       m_command(new CopyableSnippet(AgentContact::claudeCodeCommand(m_executable))),
       m_desktopLine(SettingsText::note({})), m_add(new NewButton(QStringLiteral("ADD"))),
@@ -136,6 +135,7 @@ void AgentSection::showContact()
     const auto colour = last ? &Palette::accent : &Palette::rule;
     m_contactDot->setColour(StyledLabel::role(colour));
     m_contactLine->setColour(StyledLabel::role(last ? &Palette::ink2 : &Palette::dim));
-    m_contactLine->setText(AgentContact::line(m_environment.agentEndpoint ? m_environment.agentEndpoint() : std::nullopt,
-                                              last, QDateTime::currentDateTimeUtc()));
+    m_contactLine->setText(
+        AgentContact::line(m_environment.agentEndpoint ? m_environment.agentEndpoint() : std::nullopt, last,
+                           QDateTime::currentDateTimeUtc()));
 }

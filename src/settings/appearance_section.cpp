@@ -44,8 +44,7 @@ AppearanceSection::AppearanceSection(AppWide& wide, QWidget* parent)
     m_tint->setSegments(choiceSegments<Tint>());
     connect(m_theme, &SegmentTrack::segmentClicked, this,
             [this](int index) { m_wide.setThemePreference(choiceAt<ThemePreference>(index)); });
-    connect(m_tint, &SegmentTrack::segmentClicked, this,
-            [this](int index) { m_wide.setTint(choiceAt<Tint>(index)); });
+    connect(m_tint, &SegmentTrack::segmentClicked, this, [this](int index) { m_wide.setTint(choiceAt<Tint>(index)); });
     connect(&m_wide, &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::themePreference || field == AppWide::Field::systemTheme ||
             field == AppWide::Field::tint)

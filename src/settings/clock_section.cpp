@@ -2,8 +2,8 @@
 
 #include "app/app_wide.h"
 #include "app/login_item.h"
+#include "settings/body_control.h"
 #include "settings/section_heading.h"
-#include "settings/settings_check.h"
 #include "settings/settings_text.h"
 #include "ui/status_colors.h"
 

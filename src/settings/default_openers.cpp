@@ -8,9 +8,7 @@
 #include <QJsonObject>
 #include <QSet>
 
-DefaultOpeners::DefaultOpeners(Defaults& defaults, QString ownId) : m_defaults(defaults), m_ownId(std::move(ownId))
-{
-}
+DefaultOpeners::DefaultOpeners(Defaults& defaults, QString ownId) : m_defaults(defaults), m_ownId(std::move(ownId)) {}
 
 bool DefaultOpeners::isThisApp(const std::optional<QString>& app) const
 {
@@ -49,8 +47,7 @@ std::optional<QString> DefaultOpeners::formerApp(const FileKind& kind) const
 QHash<QString, QString> DefaultOpeners::formerDefaultApps() const
 {
     const QJsonObject object =
-        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::formerDefaultApps).value_or(QByteArray()))
-            .object();
+        QJsonDocument::fromJson(m_defaults.dataValue(DefaultsKeys::formerDefaultApps).value_or(QByteArray())).object();
     QHash<QString, QString> former;
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
         if (!entry.value().isString())

@@ -96,8 +96,8 @@ QWidget* FilesSection::rowFor(const FileKind& kind)
     if (m_openers.opensHere(kind)) {
         line->addWidget(new StyledLabel(QStringLiteral("TAVRIN"), GSFont::label, StyledLabel::role(&Palette::accent)));
         if (const std::optional<QString> former = m_openers.formerApp(kind)) {
-            auto* back = new QuietButton(QStringLiteral("Back to %1").arg(DefaultApps::displayName(*former)),
-                                         GSFont::small);
+            auto* back =
+                new QuietButton(QStringLiteral("Back to %1").arg(DefaultApps::displayName(*former)), GSFont::small);
             connect(back, &QuietButton::clicked, this,
                     [this, kind, app = *former] { finish(m_openers.giveBack(kind, app)); });
             line->addWidget(back);

@@ -15,8 +15,7 @@ constexpr double newButtonRadius = 4;
 
 NewButton::NewButton(QString title, QWidget* parent)
     : TitledButton(std::move(title), newButtonFont, newButtonAcross, newButtonDown, newButtonRadius, parent)
-{
-}
+{}
 
 void NewButton::paintEvent(QPaintEvent*)
 {

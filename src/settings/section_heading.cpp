@@ -2,5 +2,4 @@
 
 SectionHeading::SectionHeading(QString text, QWidget* parent)
     : StyledLabel(std::move(text), GSFont::label, StyledLabel::role(&Palette::dim), parent)
-{
-}
+{}

@@ -1,8 +1,30 @@
 #include "settings/settings_text.h"
 
+#include "ui/accent_button.h"
+
+#include <QVBoxLayout>
+
 StyledLabel* SettingsText::note(const QString& text, StyledLabel::Colour colour, QWidget* parent)
 {
     auto* label = new StyledLabel(text, GSFont::small, std::move(colour), parent);
     label->setWrapping(0);
     return label;
+}
+
+QWidget* SettingsText::column(const QList<QWidget*>& parts, int spacing)
+{
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* part : parts)
+        layout->addWidget(part, 0, qobject_cast<KitButton*>(part) ? Qt::AlignLeft : Qt::Alignment());
+    return block;
+}
+
+AccentButton* SettingsText::accentButton(const QString& title, const QString& name)
+{
+    auto* button = new AccentButton(title, GSFont::button, 16, 8, 6);
+    button->setObjectName(name);
+    return button;
 }

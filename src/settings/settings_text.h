@@ -2,11 +2,23 @@
 
 #include "ui/styled_label.h"
 
-// The texts the settings sections share: a wrapping sentence in the caption
-// face, in the dimmed ink unless the caller names another colour.
+#include <QList>
+
+class AccentButton;
+
+// What the settings sections are built from: a wrapping sentence in the
+// caption face, in the dimmed ink unless the caller names another colour; a
+// column of parts; the filled button.
 namespace SettingsText {
 
 StyledLabel* note(const QString& text, StyledLabel::Colour colour = StyledLabel::role(&Palette::dim),
                   QWidget* parent = nullptr);
+
+// A column of a section's parts: texts and boxes as wide as the column,
+// buttons as wide as their titles, at the leading edge.
+QWidget* column(const QList<QWidget*>& parts, int spacing);
+
+// The section's filled button, named for tests and the keyboard guide.
+AccentButton* accentButton(const QString& title, const QString& name);
 
 } // namespace SettingsText

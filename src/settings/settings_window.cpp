@@ -1,11 +1,16 @@
 #include "settings/settings_window.h"
 
 #include "app/app_wide.h"
+#include "forge/forge_services.h"
+#include "settings/account_sign_in.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
+#include "settings/categories_section.h"
 #include "settings/clock_section.h"
+#include "settings/connections_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
+#include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings/time_import_section.h"
@@ -30,20 +35,24 @@ struct PageMaker {
 
 QList<PageMaker> pageMakers()
 {
-    const auto notBuilt = [](QString heading, QString sentence) {
-        return [heading, sentence](SettingsPage& page, const SettingsEnvironment&) {
-            page.addSection(new UnbuiltSection(heading, sentence));
-        };
-    };
     return {
         {{QStringLiteral("Appearance"), u'\uf042'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new AppearanceSection(environment.wide));
          }},
         {{QStringLiteral("Categories"), u'\uf02b'},
-         notBuilt(QStringLiteral("CATEGORIES"), QStringLiteral("The categories section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             page.addSection(new CategoriesSection(environment.context));
+             page.addRule();
+             page.addSection(new SampleProjectsSection(environment.context));
+         }},
         {{QStringLiteral("Connections"), u'\uf0c1'},
-         notBuilt(QStringLiteral("CONNECTIONS"), QStringLiteral("The connections section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             if (ForgeServices* forges = environment.wide.forges())
+                 page.addSection(new ConnectionsSection(forges->auth(), environment.wide));
+             else
+                 page.addSection(new UnbuiltSection(QStringLiteral("CONNECTIONS"), ForgeServices::absentMessage()));
+         }},
         {{QStringLiteral("Review"), u'\uf06e'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new GateSection(environment.wide));
@@ -54,7 +63,17 @@ QList<PageMaker> pageMakers()
                                               QCoreApplication::applicationFilePath()));
          }},
         {{QStringLiteral("Account"), u'\uf2bd'},
-         notBuilt(QStringLiteral("ACCOUNT"), QStringLiteral("The account section is not built yet."))},
+         [](SettingsPage& page, const SettingsEnvironment& environment) {
+             if (SupabaseAuth* account = environment.wide.account())
+                 page.addSection(new AccountSignIn(*account, environment.wide));
+             page.addSection(new UnbuiltSection(
+                 QStringLiteral("SYNC"), QStringLiteral("Syncing this bench with the account is not built yet.")));
+             page.addRule();
+             page.addSection(new UnbuiltSection(QStringLiteral("PHONE"),
+                                                QStringLiteral("The link to Tavrin on your phone is not built yet.")));
+             page.addSection(new UnbuiltSection(QStringLiteral("PROFILE"),
+                                                QStringLiteral("The account's profile is not built yet.")));
+         }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              page.addSection(new AgentSection(environment, QCoreApplication::applicationFilePath()));

@@ -22,16 +22,14 @@ std::expected<std::optional<UpgradeReport>, StoreError> UpgradeReport::load(cons
     if (ref == refs->cend())
         return std::nullopt;
     const QString name = (*ref)->name();
-    const auto packages = caches.fetch<TavrinPackage>(
-        [&name](const TavrinPackage& package) { return package.projects().contains(name); });
+    const auto packages = TavrinPackage::ofProject(name, caches);
     if (!packages)
         return std::unexpected(packages.error());
     if (packages->isEmpty())
         return std::nullopt;
-    // Only this repository's analyses can judge its cards; keeping those
-    // alone spares each card a walk through every repository's.
+    // The cards take only this repository's analyses.
     const auto analyses =
-        caches.fetch<TavrinAnalysis>([&key](const TavrinAnalysis& analysis) { return analysis.repo() == key; });
+        caches.fetch<TavrinAnalysis>(StoreRequest{.predicate = StorePredicate::equal(u"repo"_s, key)});
     if (!analyses)
         return std::unexpected(analyses.error());
 

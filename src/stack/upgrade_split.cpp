@@ -31,7 +31,7 @@ QList<CardPackage>* groupOf(UpgradeSplit& split, const CardPackage& card, RepoKn
 }
 
 // Majors first, cards without a jump last.
-int bumpRank(const std::optional<PackageBump>& bump)
+int cardBumpRank(const std::optional<PackageBump>& bump)
 {
     return bump ? int(*bump) : 3;
 }
@@ -39,8 +39,8 @@ int bumpRank(const std::optional<PackageBump>& bump)
 void sortGroup(QList<CardPackage>& group, const NameOrder& order)
 {
     std::ranges::stable_sort(group, [&order](const CardPackage& a, const CardPackage& b) {
-        const int rankA = bumpRank(a.bump);
-        const int rankB = bumpRank(b.bump);
+        const int rankA = cardBumpRank(a.bump);
+        const int rankB = cardBumpRank(b.bump);
         if (rankA != rankB)
             return rankA < rankB;
         return order(a.name, b.name);

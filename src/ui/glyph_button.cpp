@@ -29,8 +29,7 @@ void GlyphButton::paintEvent(QPaintEvent*)
     const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), m_size * shown.textScale);
     const QString text{m_glyph};
     const QSizeF size = KitPainting::textSize(text, font);
-    KitPainting::drawText(painter,
-                          QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
-                                 size.height()),
-                          text, font, isHovering() && isEnabled() ? shown.palette.accent : shown.palette.*m_colour);
+    KitPainting::drawText(
+        painter, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
+        text, font, isHovering() && isEnabled() ? shown.palette.accent : shown.palette.*m_colour);
 }

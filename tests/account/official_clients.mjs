@@ -136,6 +136,38 @@ const db = rows(session.access_token);
   expect('profile', made.status === 201 && patched.status === 204 && read.data?.[0]?.scan_repos?.[0] === 'github:acme/app', read);
 }
 
+// The bench's synced tables: a push body fills the keys some rows lack with
+// null, a repeated push replaces the rows it names, the backend stamps each
+// row's receipt, and deletions go by lists of ids.
+{
+  const ids = ['6F1C2D3E-0000-4000-8000-00000000000A', '6F1C2D3E-0000-4000-8000-00000000000B'];
+  const task = (id, title, extra = {}) => ({
+    id, title, note: '', board_column: 'todo', priority: 'medium', sort_index: 1.5, is_unseen: false,
+    created_at: '2026-03-04T05:06:07.089Z', updated_at: '2026-03-04T05:06:07.089Z', ...extra,
+  });
+  const first = await db
+    .from('tasks')
+    .upsert([task(ids[0], 'Glaze', { project_id: ids[1], due: '2026-03-05T00:00:00.000Z' }), task(ids[1], 'Fire')],
+            { onConflict: 'id' });
+  expect('push of synced rows', first.status === 201 && !first.error, first);
+  const again = await db.from('tasks').upsert([task(ids[0], 'Glaze twice')], { onConflict: 'id' });
+  // Without a conflict target the table's primary key is the one.
+  const byKey = await db.from('tasks').upsert([task(ids[1], 'Fire again')]);
+  const read = await db.from('tasks').select('*').order('id');
+  expect('a repeated push replaces', again.status === 201 && byKey.status === 201 && read.data?.length === 2 &&
+         read.data[0].title === 'Glaze twice' && read.data[1].title === 'Fire again', read);
+  expect('receipt and dates', typeof read.data?.[0]?.received_at === 'string' &&
+         new Date(read.data[0].created_at).toISOString() === '2026-03-04T05:06:07.089Z' &&
+         read.data[1].project_id === null && read.data[0].sort_index === 1.5, read.data);
+  const tombstone = { table_name: 'tasks', record_id: ids[1], deleted_at: '2026-03-04T05:06:08.000Z' };
+  const logged = await db.from('tombstones').upsert([tombstone], { onConflict: 'record_id' });
+  const removed = await db.from('tasks').delete().in('id', ids);
+  const left = await db.from('tasks').select('id');
+  const tombstones = await db.from('tombstones').select('*');
+  expect('deletions', logged.status === 201 && removed.status === 204 && left.data?.length === 0 &&
+         tombstones.data?.[0]?.record_id === ids[1].toLowerCase(), { logged, removed, left, tombstones });
+}
+
 // Row security: another user sees and changes none of these rows.
 {
   const other = await auth().signInWithPassword({ email: seed.mfa.email, password: seed.mfa.password });

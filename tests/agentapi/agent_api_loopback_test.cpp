@@ -9,12 +9,12 @@
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -99,14 +99,14 @@ TEST_F(LoopbackTest, BodiesThatAreNotStrictJSONStoreNothing)
 // The file is read on the pool; the server sends that reply when it comes.
 TEST_F(LoopbackTest, AnAttachmentReadLaterStillGoesOutWhole)
 {
-    Project* project = context->insert(ModelObject::make<Project>(QStringLiteral("Kiln"), nullptr, Stage::building,
-                                                                  QString(), QDateTime::currentDateTimeUtc(),
-                                                                  std::nullopt, QString()));
+    Project* project =
+        context->insert(ModelObject::make<Project>(QStringLiteral("Kiln"), nullptr, Stage::building, QString(),
+                                                   QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     auto task = ModelObject::make<ProjectTask>(QStringLiteral("Read me"), QString(), TaskColumn::todo, Priority::medium,
                                                NextKind::doIt, std::nullopt, QDateTime::currentDateTimeUtc(), 1);
     task->setProject(project);
-    auto* file = context->insert(ModelObject::make<TaskFile>(task->id(), QStringLiteral("long.txt"), 600'000,
-                                                             QString(), QDateTime::currentDateTimeUtc()));
+    auto* file = context->insert(ModelObject::make<TaskFile>(task->id(), QStringLiteral("long.txt"), 600'000, QString(),
+                                                             QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(context->save().has_value());
     QDir().mkpath(QFileInfo(TaskAttachments::path(*file)).path());
     QFile copy(TaskAttachments::path(*file));

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-// A bench (in memory unless a test names a file) with the stack caches beside it, behind the router with its kept project list, in Berlin,
-// at a fixed moment that the tests move by hand.
+// A bench (in memory unless a test names a file) with the stack caches beside it, behind the router with its kept
+// project list, in Berlin, at a fixed moment that the tests move by hand.
 class ApiFixture : public testing::Test {
 protected:
     ApiFixture() = default;

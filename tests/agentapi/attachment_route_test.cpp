@@ -93,8 +93,9 @@ TEST_F(AttachmentRouteTest, AFileNotCopiedHereYetIsRefusedUntilItLands)
     TaskFile* file = row(*fire, u"later.txt"_s);
     const HTTPResponse waiting = read(u"Fire"_s);
     EXPECT_EQ(waiting.status, 409);
-    EXPECT_EQ(error(waiting),
-              u"“later.txt” was attached on another computer and is still being downloaded here. Try again in a minute."_s);
+    EXPECT_EQ(
+        error(waiting),
+        u"“later.txt” was attached on another computer and is still being downloaded here. Try again in a minute."_s);
 
     QDir().mkpath(QFileInfo(TaskAttachments::path(*file)).path());
     QFile copy(TaskAttachments::path(*file));
@@ -116,8 +117,8 @@ TEST_F(AttachmentRouteTest, ANameOrLinkThatLeadsOutOfTheAttachmentsIsNeverRead)
     // A text that opens the way up from the file's folder to the secret.
     const QString upward = u"../../"_s + QDir(TaskAttachments::root()).relativeFilePath(secretPath);
 
-    for (const QString& name : {u""_s, u"."_s, u".."_s, u"/"_s, secretPath, upward, u"a/../../secret.txt"_s,
-                                u"nul\0name"_s}) {
+    for (const QString& name :
+         {u""_s, u"."_s, u".."_s, u"/"_s, secretPath, upward, u"a/../../secret.txt"_s, u"nul\0name"_s}) {
         ProjectTask* task = addTask(*kiln, u"Task with “"_s + name + u'”');
         row(*task, name);
         const HTTPResponse reply = read(uuidText(task->id()));
@@ -179,8 +180,9 @@ TEST_F(AttachmentRouteTest, TextIsCutAtItsCharactersAndOnlyTextCountsAsText)
         EXPECT_EQ(AgentText::characterCount(text), *row.characters) << row.name.toStdString();
         EXPECT_TRUE(QString::fromUtf8(row.bytes).startsWith(text)) << row.name.toStdString();
         EXPECT_EQ(record.contains(u"truncated"_s), row.truncated) << row.name.toStdString();
-        if (row.truncated)
+        if (row.truncated) {
             EXPECT_EQ(record[u"truncated"_s], QJsonValue(true));
+        }
     }
 }
 
@@ -278,7 +280,8 @@ TEST_F(AttachmentPdfTest, APdfGivesItsTextOrItsFirstPagesAsPictures)
     attach(*fire, u"spec.pdf"_s, pdf(2, "Glaze at 1240 degrees"));
     const QJsonObject text = object(read(u"Fire"_s));
     EXPECT_EQ(text[u"pages"_s].toInt(), 2);
-    EXPECT_TRUE(text[u"text"_s].toString().startsWith(u"Glaze at 1240 degrees 1"_s)) << text[u"text"_s].toString().toStdString();
+    EXPECT_TRUE(text[u"text"_s].toString().startsWith(u"Glaze at 1240 degrees 1"_s))
+        << text[u"text"_s].toString().toStdString();
     EXPECT_TRUE(text[u"text"_s].toString().contains(u"Glaze at 1240 degrees 2"_s));
     EXPECT_FALSE(text.contains(u"images"_s));
 

@@ -1,5 +1,8 @@
 #include "window_routes.h"
 
+#include "model/tavrin_analysis.h"
+#include "model/tavrin_package.h"
+#include "model/tavrin_project_ref.h"
 #include "support/wait_until.h"
 
 #include <QTimer>
@@ -158,6 +161,36 @@ TEST_F(HandOffRouteTest, ABranchNameGitWouldRefuseIsNeitherKeptNorHandedToGit)
         EXPECT_FALSE(task->branchName()) << name.toStdString();
         EXPECT_FALSE(state->codeRequest()) << name.toStdString();
     }
+}
+
+TEST_F(HandOffRouteTest, TheBatchUpgradeTaskGoesWithTheUpgradeAsTheStackKnowsItNow)
+{
+    const QString key = forge->remote()->key();
+    context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Forge"_s, key));
+    auto react = ModelObject::make<TavrinPackage>(QUuid::createUuid(), u"react"_s);
+    react->setRegistry(u"npm"_s);
+    react->setInstalledVersion(u"17.0.2"_s);
+    react->setLatestVersion(u"18.3.1"_s);
+    react->setProjects({u"Forge"_s});
+    context->insert(react);
+    auto clear = ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), key, u"react"_s);
+    clear->setStateRaw(u"clear"_s);
+    clear->setBatchSafe(true);
+    context->insert(clear);
+    ProjectTask* batch = onForge(u"Upgrade react to 18.0.0"_s, TaskColumn::todo);
+    batch->setUpgradeKey(u"tavrin:batch"_s);
+    onForge(u"Polish the rim"_s, TaskColumn::todo);
+    save();
+
+    ASSERT_EQ(handOff(u"{\"task\": \"Upgrade react to 18.0.0\"}"_s).status, 200);
+    ASSERT_TRUE(state->codeRequest() && state->codeRequest()->handoff);
+    // Built from the caches at this moment, not from the task's older title.
+    const std::optional<QString> work = state->codeRequest()->handoff->work;
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(work->contains(u"npm install react@18.3.1"_s)) << work->toStdString();
+
+    ASSERT_EQ(handOff(u"{\"task\": \"Polish the rim\"}"_s).status, 200);
+    EXPECT_FALSE(state->codeRequest()->handoff->work);
 }
 
 TEST_F(HandOffRouteTest, WithoutAChangeLogTheHandOffStillGoesThrough)

@@ -28,10 +28,10 @@ protected:
           })
     {
         const QString base = feeds.baseAddress().toString();
-        defaults.setData(DefaultsKeys::serviceStatusHosts,
-                         QJsonDocument(QJsonObject{{u"github"_s, base + u"/github"_s},
-                                                   {u"vercel"_s, base + u"/vercel"_s}})
-                             .toJson());
+        defaults.setData(
+            DefaultsKeys::serviceStatusHosts,
+            QJsonDocument(QJsonObject{{u"github"_s, base + u"/github"_s}, {u"vercel"_s, base + u"/vercel"_s}})
+                .toJson());
         // Already told of this outage, so the check posts no notice.
         watch(u"github"_s, 2, {u"Forge"_s, u"Kiln"_s})->setLastAlertedIndicator(u"major"_s);
         watch(u"gone-platform"_s, 0, {});

@@ -63,7 +63,8 @@ TEST(QuestionCardTest, ALoneSingleChoiceGoesAtTheClickAndTheKeyboardReachesEvery
 
 TEST(QuestionCardTest, SeveralQuestionsWaitForEveryAnswer)
 {
-    QuestionCard card({cardQuestion(u"Which?"_s, {u"A"_s, u"B"_s, u"C"_s}, true), cardQuestion(u"Where?"_s, {u"Here"_s})});
+    QuestionCard card(
+        {cardQuestion(u"Which?"_s, {u"A"_s, u"B"_s, u"C"_s}, true), cardQuestion(u"Where?"_s, {u"Here"_s})});
     card.resize(420, 500);
     card.show();
     Replies replies;
@@ -88,9 +89,8 @@ TEST(ApprovalCardTest, TitlesCountsAndKeys)
         std::optional<QString> tool;
         QString title;
     };
-    for (const Case& c : QList<Case>{{u"bash"_s, u"Run this command?"_s},
-                                     {u"edit"_s, u"Use edit?"_s},
-                                     {std::nullopt, u"Use this tool?"_s}})
+    for (const Case& c : QList<Case>{
+             {u"bash"_s, u"Run this command?"_s}, {u"edit"_s, u"Use edit?"_s}, {std::nullopt, u"Use this tool?"_s}})
         EXPECT_EQ(ApprovalCard::title(c.tool), c.title);
 
     const AgentEvent ask{.kind = AgentEvent::Kind::ask, .text = u"make"_s, .name = u"bash"_s, .request = u"r"_s};

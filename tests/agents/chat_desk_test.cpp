@@ -11,11 +11,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QFileInfo>
-#include <QImage>
 
 using namespace Qt::StringLiterals;
 
@@ -101,12 +101,13 @@ TEST_F(ChatDeskTest, AMessageWithFilesStartsTheShownSessionAndPicturesGoAsPictur
     ASSERT_TRUE(session) << "the new session is the one shown";
     EXPECT_TRUE(m_sessions.hasShown(checkout()));
     ASSERT_TRUE(waitUntil([&] { return session->status == AgentSessionStatus::idle; }));
-    EXPECT_EQ(received(),
-              R"({"message":{"content":[{"source":{"data":")" + pngBytes().toBase64() +
-                  R"(","media_type":"image/png","type":"base64"},"type":"image"},{"text":"What is wrong here?\n\nAttached files:\n- )" +
-                  notes.toUtf8() +
-                  R"(","type":"text"}],"role":"user"},"type":"user"})"
-                  "\n");
+    EXPECT_EQ(
+        received(),
+        R"({"message":{"content":[{"source":{"data":")" + pngBytes().toBase64() +
+            R"(","media_type":"image/png","type":"base64"},"type":"image"},{"text":"What is wrong here?\n\nAttached files:\n- )" +
+            notes.toUtf8() +
+            R"(","type":"text"}],"role":"user"},"type":"user"})"
+            "\n");
     EXPECT_EQ(session->events.first().text, u"What is wrong here?\n\U0001F4CE shot.png\n\U0001F4CE notes.png"_s);
 }
 
@@ -131,25 +132,27 @@ TEST_F(ChatDeskTest, ApprovalsAnswerTheirOwnRequestAndAllowingTheRepositoryLetsT
     chat->setDraft(u"Build it"_s);
     sendAndSettle(*chat);
     ASSERT_TRUE(waitUntil([&] { return chat->session() && chat->session()->pendingAsks().size() == 3; }));
-    EXPECT_EQ(chat->firstAsk()->request, u"req-1"_s);
-    EXPECT_EQ(chat->otherAsks(), 2);
-    EXPECT_EQ(chat->repositoryName(), QFileInfo(checkout()).fileName());
+    const auto firstAsk = [&]() -> std::optional<AgentEvent> {
+        const QList<AgentEvent> asks = chat->session()->pendingAsks();
+        return asks.isEmpty() ? std::nullopt : std::optional(asks.first());
+    };
+    EXPECT_EQ(firstAsk()->request, u"req-1"_s);
+    EXPECT_EQ(ChatDesk::repositoryName(checkout()), QFileInfo(checkout()).fileName());
 
     // A stale card's answer reaches nobody and says so.
-    const AgentEvent first = *chat->firstAsk();
+    const AgentEvent first = *firstAsk();
     chat->answerApproval(first, false);
-    EXPECT_EQ(chat->firstAsk()->request, u"req-2"_s);
+    EXPECT_EQ(firstAsk()->request, u"req-2"_s);
     chat->answerApproval(first, true);
     EXPECT_EQ(chat->problem(), u"Claude isn't waiting on that any more."_s);
 
     chat->setAllowedHere(true);
     EXPECT_TRUE(chat->allowedHere());
-    ASSERT_TRUE(chat->firstAsk());
-    EXPECT_TRUE(chat->firstAsk()->questions) << "questions stay for their card";
-    EXPECT_EQ(chat->otherAsks(), 0);
+    ASSERT_EQ(chat->session()->pendingAsks().size(), 1);
+    EXPECT_TRUE(firstAsk()->questions) << "questions stay for their card";
 
-    chat->answerQuestion(*chat->firstAsk(), std::nullopt);
-    EXPECT_FALSE(chat->firstAsk());
+    chat->answerQuestion(*firstAsk(), std::nullopt);
+    EXPECT_FALSE(firstAsk());
     ASSERT_TRUE(waitUntil([&] { return received().count('\n') == 4; }));
     EXPECT_EQ(
         received().sliced(received().indexOf('\n') + 1),
@@ -190,12 +193,61 @@ TEST_F(ChatDeskTest, ATaskHandedToTheChatStartsTheShownSessionAndIsTakenOnceHear
     // A chat that cannot start says why and lets the hand-over end.
     QString why;
     bool ended = false;
-    HandedAgent::start(m_terminalAgents,
-                       {.sessions = &m_sessions, .failed = [&why](const QString& message) { why = message; }},
-                       {.folder = m_folder.filePath(u"gone"_s), .prompt = u"Fix it"_s, .inChat = true},
-                       [&ended] { ended = true; });
+    HandedAgent::start(
+        m_terminalAgents, {.sessions = &m_sessions, .failed = [&why](const QString& message) { why = message; }},
+        {.folder = m_folder.filePath(u"gone"_s), .prompt = u"Fix it"_s, .inChat = true}, [&ended] { ended = true; });
     EXPECT_TRUE(ended);
     EXPECT_EQ(why, u"The folder "_s + m_folder.filePath(u"gone"_s) + u" isn't there any more."_s);
+}
+
+TEST_F(ChatDeskTest, AnAgentThatDiesWhileAskingLeavesTheChatFreeForTheNextMessage)
+{
+    m_stubs.addAgent(u"claude"_s, "IFS= read -r line\n"
+                                  "printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+                                  "cat \"$d/reply1\"\n"
+                                  "echo 'out of memory' >&2\n"
+                                  "exit 3\n");
+    reply(1, initLine + deskAsksTwiceThenQuestions);
+    const auto chat = desk(checkout());
+    chat->setDraft(u"Build it"_s);
+    sendAndSettle(*chat);
+    ASSERT_TRUE(chat->session());
+    ASSERT_TRUE(waitUntil([&] { return chat->session()->status == AgentSessionStatus::ended; }));
+    EXPECT_TRUE(chat->session()->pendingAsks().isEmpty()) << "no card waits on an agent that is gone";
+    EXPECT_EQ(chat->session()->events.at(chat->session()->events.size() - 2).text, u"out of memory"_s);
+    EXPECT_TRUE(std::ranges::any_of(chat->session()->events, [](const AgentEvent& event) {
+        return event.kind == AgentEvent::Kind::ask;
+    })) << "the conversation so far is kept";
+}
+
+TEST_F(ChatDeskTest, AMessageForTheTerminalsConversationEmptiesTheComposerAndComesBackWhenItCannotGo)
+{
+    // The chat shows a saved conversation that the checkout's terminal agent
+    // has been working on since: the message takes it over from there.
+    const QString conversation = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    saveWorkIn(checkout(), conversation);
+    const auto opened = m_sessions.openConversation(conversation, u"Tiles"_s, checkout());
+    ASSERT_TRUE(opened);
+    m_sessions.setShown(checkout(), *opened);
+    m_terminals.insert(
+        checkout(),
+        {.running = true, .startedAt = QDateTime::currentDateTimeUtc().addSecs(-60), .resuming = conversation});
+    const auto chat = desk(checkout());
+    const QString file = written(u"log.txt"_s, "log");
+    chat->attach({file});
+    chat->setDraft(u"Go on"_s);
+    QStringList drafts;
+    QObject::connect(chat.get(), &ChatDesk::changed, chat.get(), [&] { drafts << chat->draft(); });
+    chat->send();
+    ASSERT_TRUE(waitUntil([&] { return chat->problem().has_value(); }));
+    EXPECT_TRUE(drafts.contains(QString())) << "the composer empties at once";
+    // The terminal here is a stand-in that never ends, so the conversation
+    // cannot be taken over: the message and its file come back.
+    EXPECT_EQ(*chat->problem(), u"That conversation is going on in Claude's terminal on this computer. End it there first, "
+                                u"or start a new one."_s);
+    EXPECT_EQ(chat->draft(), u"Go on"_s);
+    EXPECT_EQ(chat->attachments(), QStringList{file});
+    EXPECT_FALSE(QFile::exists(m_stubs.root() + u"/stdin"_s)) << "nothing reached an agent";
 }
 
 TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)

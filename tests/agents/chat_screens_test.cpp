@@ -4,10 +4,10 @@
 #include "agents/claude_sessions.h"
 #include "agents/question_card.h"
 #include "agents/question_option.h"
-#include "ui/rounded_field.h"
 #include "headless_sessions_fixture.h"
 #include "support/render_screens.h"
 #include "ui/palette_ground.h"
+#include "ui/rounded_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,9 +60,8 @@ TEST_F(ChatScreensTest, ComposerApprovalAndQuestionCards)
                          .request = u"req-1"_s};
     render(new ApprovalCard(ask, 2, u"tavrin"_s, false), u"approval-card"_s, 220);
 
-    AgentQuestion scope{.question = u"Which parts should the release notes cover?"_s,
-                        .header = u"Release"_s,
-                        .multiSelect = true};
+    AgentQuestion scope{
+        .question = u"Which parts should the release notes cover?"_s, .header = u"Release"_s, .multiSelect = true};
     scope.options = {{u"Agent pane"_s, u"The chat, approvals and question cards"_s},
                      {u"Stack section"_s, std::nullopt},
                      {u"Bug fixes"_s, u"Everything closed since the last tag"_s}};

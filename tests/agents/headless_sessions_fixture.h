@@ -24,11 +24,11 @@ using Status = AgentSessionStatus;
 // A stand-in for Claude Code that records every line it reads and, after its
 // n-th line, writes the recorded output "replyN" of the test, if any.
 inline const QByteArray replayingAgent = "n=0\n"
-                                  "while IFS= read -r line; do\n"
-                                  "  n=$((n+1))\n"
-                                  "  printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
-                                  "  if [ -f \"$d/reply$n\" ]; then cat \"$d/reply$n\"; fi\n"
-                                  "done\n";
+                                         "while IFS= read -r line; do\n"
+                                         "  n=$((n+1))\n"
+                                         "  printf '%s\\n' \"$line\" >> \"$d/stdin\"\n"
+                                         "  if [ -f \"$d/reply$n\" ]; then cat \"$d/reply$n\"; fi\n"
+                                         "done\n";
 
 class HeadlessSessionsFixture : public testing::Test {
 protected:

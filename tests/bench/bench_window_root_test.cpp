@@ -341,6 +341,7 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
                                     .quit = none,
                                     .showKeys = none,
                                     .reportBug = none,
+                                    .openSettings = none,
                                     .chooseAndOpen = [](QWidget*) {},
                                     .open = [](const QStringList&) {}});
     const QString path = dir.filePath(u"notes.txt"_s);

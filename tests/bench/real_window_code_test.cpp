@@ -25,6 +25,7 @@
 #include "codeview/sidebar_tabs.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
+#include "agents/headless_sessions_fixture.h"
 #include "agents/stub_program.h"
 #include "support/git_fixture.h"
 #include "ui/styled_label.h"
@@ -35,6 +36,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -482,6 +484,55 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
         << arguments.first().toStdString();
     EXPECT_EQ(store(u"select branchName from ProjectTask where title = 'Glaze the tiles'"_s).value_or("").trimmed(),
               "tile-glazing");
+}
+
+TEST_F(RealWindowCode, TheAgentPanesChatSendsAMessageAndTheCommandItAsksForIsAllowedWithReturn)
+{
+    const QString tiles = makeRepository(u"tiles"_s);
+    // A stub claude that the login shell finds first: it replays a recorded
+    // turn that asks to run a command, and after the answer finishes it.
+    StubPrograms stubs;
+    stubs.putFirstInLoginShell(home.root());
+    stubs.addAgent(u"claude"_s, headless_fixture::replayingAgent);
+    const auto replay = [&](int n, const QByteArray& lines) {
+        QFile file(stubs.root() + u"/reply"_s + QString::number(n));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+    };
+    replay(1, headless_fixture::initLine +
+                  R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me build it."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make tiles"}}]}})"
+                  "\n"
+                  R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make tiles"}}})"
+                  "\n");
+    replay(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"The tiles are built."}]}})"
+              "\n"
+              R"({"type":"result","subtype":"success","is_error":false,"result":"The tiles are built."})"
+              "\n");
+    m_launchEnvironment.insert(u"STUB_DIR"_s, stubs.root());
+    // The agent pane shows, as a chat.
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(u"claudePane.chat"_s, true);
+        settings.setValue(u"codeShowsClaude"_s, true);
+    }
+    relaunch({tiles});
+    awaitBenchWindow();
+    ASSERT_TRUE(waitUntil([&] { return !linkID(tiles).isEmpty(); }));
+    stillScreen();
+    // The composer stands at the foot of the pane, above the panel bar.
+    click(QPoint(windowSize.width() - 240, windowSize.height() - 29 - 22));
+    ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"Build the tiles"_s}));
+    key(u"Return"_s);
+    ASSERT_TRUE(waitUntil([&] { return stubs.recorded(u"stdin"_s).contains(u"Build the tiles"_s); }))
+        << "the message never reached the agent";
+    // The card of the command took the composer's place, and the keyboard.
+    const QImage asked = stillScreen();
+    key(u"Return"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return stubs.recorded(u"stdin"_s).contains(u"\"request_id\":\"req-1\",\"response\":{\"behavior\":\"allow\""_s);
+    })) << stubs.recorded(u"stdin"_s).toStdString();
+    // The answer's rows and the composer come back.
+    EXPECT_NE(stillScreen(), asked);
 }
 
 TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAndDeletes)

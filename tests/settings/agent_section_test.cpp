@@ -45,12 +45,12 @@ TEST(AgentContactText, SaysHowLongAgoInWholeUnits)
         QString text;
     };
     for (const Case& row : {Case{89, u"just now"_qs}, Case{90, u"1 minutes ago"_qs}, Case{3599, u"59 minutes ago"_qs},
-                            Case{3600, u"1 hours ago"_qs}, Case{86400, u"1 days ago"_qs},
-                            Case{-30, u"just now"_qs}}) {
+                            Case{3600, u"1 hours ago"_qs}, Case{86400, u"1 days ago"_qs}, Case{-30, u"just now"_qs}}) {
         SCOPED_TRACE(row.secondsAgo);
         EXPECT_EQ(AgentContact::relativeText(now.addSecs(-row.secondsAgo), now), row.text);
     }
-    EXPECT_EQ(AgentContact::line(std::nullopt, now, now), u"Not listening yet \u2014 reopen this window in a moment."_qs);
+    EXPECT_EQ(AgentContact::line(std::nullopt, now, now),
+              u"Not listening yet \u2014 reopen this window in a moment."_qs);
     EXPECT_EQ(AgentContact::line(AgentEndpoint{4242, u"t"_qs}, std::nullopt, now),
               u"Waiting \u2014 nothing has connected yet. Ask Claude to list your projects."_qs);
     EXPECT_EQ(AgentContact::line(AgentEndpoint{4242, u"t"_qs}, now.addSecs(-7200), now), u"Last used 2 hours ago."_qs);
@@ -59,7 +59,8 @@ TEST(AgentContactText, SaysHowLongAgoInWholeUnits)
 TEST(AgentContactText, APathWithBlanksStaysOneWordAndValidJson)
 {
     const QString path = u"/home/sam/My Apps/it's/tavrin"_qs;
-    EXPECT_EQ(AgentContact::claudeCodeCommand(executable), u"claude mcp add -s user tavrin -- /opt/tavrin/bin/tavrin --mcp"_qs);
+    EXPECT_EQ(AgentContact::claudeCodeCommand(executable),
+              u"claude mcp add -s user tavrin -- /opt/tavrin/bin/tavrin --mcp"_qs);
     EXPECT_EQ(AgentContact::claudeCodeCommand(path),
               u"claude mcp add -s user tavrin -- '/home/sam/My Apps/it'\\''s/tavrin' --mcp"_qs);
     const QJsonObject entry = QJsonDocument::fromJson(AgentContact::desktopSnippet(u"/a \"b\"/t"_qs).toUtf8())
@@ -76,7 +77,8 @@ TEST_F(AgentSectionTest, AddsTheBenchToClaudeDesktopOrSaysWhyNot)
 
     // An entry that starts another copy is offered to be updated; other
     // servers and keys stay.
-    writeConfig(R"({"theme":"dark","mcpServers":{"other":{"command":"x"},"tavrin":{"command":"/old/tavrin","args":["--mcp"]}}})");
+    writeConfig(
+        R"({"theme":"dark","mcpServers":{"other":{"command":"x"},"tavrin":{"command":"/old/tavrin","args":["--mcp"]}}})");
     agents->refreshDesktop();
     EXPECT_EQ(agents->desktopLine().text(), u"Claude Desktop has Tavrin at /old/tavrin, not this copy."_qs);
     ASSERT_FALSE(agents->addButton().isHidden());

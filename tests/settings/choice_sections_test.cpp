@@ -33,9 +33,9 @@ TEST_F(ChoiceSectionsTest, AppearanceStoresEachChoiceForEveryWindowAndTheNextSta
         ThemePreference preference;
         bool showsAutoNote;
     };
-    for (const Case& row : {Case{2, u"auto"_qs, ThemePreference::automatic, true},
-                            Case{1, u"light"_qs, ThemePreference::light, false},
-                            Case{0, u"dark"_qs, ThemePreference::dark, false}}) {
+    for (const Case& row :
+         {Case{2, u"auto"_qs, ThemePreference::automatic, true}, Case{1, u"light"_qs, ThemePreference::light, false},
+          Case{0, u"dark"_qs, ThemePreference::dark, false}}) {
         SCOPED_TRACE(row.stored.toStdString());
         click(section->themeChoice(), row.segment);
         EXPECT_EQ(defaults.stringValue(DefaultsKeys::theme), row.stored);
@@ -87,13 +87,15 @@ TEST_F(ChoiceSectionsTest, TheGateStoresItsPolicyAndSaysWhatItMeans)
         int hours;
         QString sentence;
     };
-    for (const Case& row :
-         {Case{0, 0, u"No wait. The gate still asks you to read every file before it will merge."_qs},
-          Case{1, 1,
-               u"A change has to sit for an hour before the gate will merge it. You can read it the moment it opens."_qs},
-          Case{5, 24,
-               u"A change has to sit for 24 hours before the gate will merge it. You can read it the moment it "
-               "opens."_qs}}) {
+    for (
+        const Case& row :
+        {Case{0, 0, u"No wait. The gate still asks you to read every file before it will merge."_qs},
+         Case{
+             1, 1,
+             u"A change has to sit for an hour before the gate will merge it. You can read it the moment it opens."_qs},
+         Case{5, 24,
+              u"A change has to sit for 24 hours before the gate will merge it. You can read it the moment it "
+              "opens."_qs}}) {
         SCOPED_TRACE(row.hours);
         defaults.remove(DefaultsKeys::gatePolicyChosenAt);
         click(section->coolingChoice(), row.segment);

@@ -136,8 +136,9 @@ TEST_F(FilesSectionTest, UseForAllTakesEveryKindAndRemembersEachFormerOpener)
     QTest::mouseClick(files->useForAll(), Qt::LeftButton);
     for (const FileKind& kind : FileKind::all()) {
         SCOPED_TRACE(kind.name.toStdString());
-        if (!kind.contentTypes().isEmpty())
+        if (!kind.contentTypes().isEmpty()) {
             EXPECT_TRUE(DefaultOpeners(defaults).opensHere(kind));
+        }
     }
     const QHash<QString, QString> former = DefaultOpeners(defaults).formerDefaultApps();
     EXPECT_EQ(former.value(typeOf(u"md"_qs)), editorId);

@@ -20,8 +20,8 @@ TEST_F(SettingsWindowTest, ShowsTheEightPagesInOrderAndFollowsTheTextScale)
     QStringList titles;
     for (const SettingsTabs::Tab& tab : settings.tabs().tabs())
         titles.append(tab.title);
-    EXPECT_EQ(titles, (QStringList{u"Appearance"_qs, u"Categories"_qs, u"Connections"_qs, u"Review"_qs,
-                                   u"Files"_qs, u"Account"_qs, u"AI Access"_qs, u"Time"_qs}));
+    EXPECT_EQ(titles, (QStringList{u"Appearance"_qs, u"Categories"_qs, u"Connections"_qs, u"Review"_qs, u"Files"_qs,
+                                   u"Account"_qs, u"AI Access"_qs, u"Time"_qs}));
     ASSERT_EQ(settings.pageCount(), 8);
 
     struct Case {

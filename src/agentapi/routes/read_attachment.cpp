@@ -35,8 +35,8 @@ HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& ca
 {
     const QHash<QString, QString> query = call.request.query();
     const auto taskText = query.constFind(u"task"_s);
-    const AgentAPI::Found<ProjectTask*> found = AgentAPI::findTask(
-        taskText == query.constEnd() ? std::nullopt : std::optional(*taskText), *api.context);
+    const AgentAPI::Found<ProjectTask*> found =
+        AgentAPI::findTask(taskText == query.constEnd() ? std::nullopt : std::optional(*taskText), *api.context);
     if (!found)
         return found.error();
     const ProjectTask& task = **found;
@@ -66,7 +66,7 @@ HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& ca
     AgentAPI::AttachmentReadDTO heading{
         .task = task.title(), .name = QFileInfo(path).fileName(), .path = path, .bytes = file->bytes()};
     if (!TaskAttachments::contained(path))
-        return notHereYet(heading.name);
+        return notHereYet(file->name());
     // The file is read on the pool; the bench is not touched there.
     HTTPResponse reading;
     reading.later = [heading = std::move(heading)]() {

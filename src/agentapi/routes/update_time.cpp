@@ -110,7 +110,9 @@ HTTPResponse AgentRoutes::updateTime(AgentAPI& api, const AgentAPI::Call& call)
     if (target) {
         const std::optional<QUuid> projectID = entry.project() ? std::optional(entry.project()->id()) : std::nullopt;
         const std::optional<QUuid> taskID = target->task ? std::optional(target->task->id()) : std::nullopt;
-        if (projectID != target->project->id() || taskID != entry.taskID()) {
+        const std::optional<QUuid> currentTask = entry.taskID();
+        const bool sameTask = target->task ? currentTask && *currentTask == target->task->id() : !currentTask;
+        if (projectID != target->project->id() || !sameTask) {
             pieces.append(u"charged it to "_s +
                           (target->task ? AgentText::quoted(target->task->title()) : target->project->name()));
             // A project alone clears the task.

@@ -413,6 +413,13 @@ bool ModelContext::hasChanges() const
     return !inserted_.empty() || !changed_.empty() || !deleted_.empty();
 }
 
+bool ModelContext::hasChanges(const EntityDescription& entity) const
+{
+    const auto ofType = [&entity](const ModelObject* object) { return &object->entity() == &entity; };
+    return std::ranges::any_of(inserted_, ofType) || std::ranges::any_of(changed_, ofType) ||
+           std::ranges::any_of(deleted_, ofType);
+}
+
 namespace {
 
 // The row a reference column holds: none when the target is gone or elsewhere.

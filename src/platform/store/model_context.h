@@ -127,6 +127,8 @@ public:
     QList<ModelObject*> changedObjects() const;
     QList<ModelObject*> deletedObjects() const; // stored objects only, cascades included
     bool hasChanges() const;
+    // Whether an object of the type waits to be saved: inserted, changed or deleted.
+    bool hasChanges(const EntityDescription& entity) const;
 
     std::expected<void, StoreError> save();
     // Drops every pending change: inserted objects leave the context (pointers to

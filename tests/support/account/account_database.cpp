@@ -91,12 +91,77 @@ create table tavrbench.tavrin_gitlab_accounts (like tavrbench.tavrin_github_acco
 alter table tavrbench.tavrin_gitlab_accounts
   add foreign key (user_id) references auth.users on delete cascade;
 
+-- The bench's synced tables. References between them are plain ids: a row
+-- may arrive before the row it names. "received_at" is the time the backend
+-- took the row in, set on every write.
+create table tavrbench.categories (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  name text not null, hue_index bigint not null, sort_index bigint not null, links_to_github boolean not null,
+  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
+create table tavrbench.projects (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  category_id uuid, name text not null, stage text not null, detail text not null, closing_note text not null,
+  is_unseen boolean not null, created_at timestamptz not null, completed_at timestamptz,
+  updated_at timestamptz not null, files_upgrades boolean, source text, sort_index double precision,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.tasks (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  project_id uuid, title text not null, note text not null, board_column text not null, priority text not null,
+  next_kind text, sort_index double precision not null, is_unseen boolean not null, issue_ref text,
+  branch_name text, upgrade_key text, source text, repeats_every bigint, due timestamptz, planned_for text,
+  planned_index double precision, created_at timestamptz not null, updated_at timestamptz not null,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.remotes (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  project_id uuid, owner text not null, repo text not null, node_id text not null, provider text not null,
+  imported_issue_ids text[] not null, review_checklist text[] not null, cached_default_branch text not null,
+  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
+create table tavrbench.reviews (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  project_id uuid, pull_request_node_id text not null, head_ref_oid text not null, read_file_ids text[] not null,
+  ticked_items text[] not null, carried_from_oid text, completed_at timestamptz, updated_at timestamptz not null,
+  notes jsonb, received_at timestamptz not null default clock_timestamp());
+create table tavrbench.planned_days (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  task_id uuid, day text not null, position double precision not null, updated_at timestamptz not null,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.time_entries (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  project_id uuid, project_name text not null, note text not null, created_at timestamptz not null,
+  updated_at timestamptz not null, task_id uuid, received_at timestamptz not null default clock_timestamp());
+create table tavrbench.time_sessions (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  entry_id uuid, started_at timestamptz not null, ended_at timestamptz, updated_at timestamptz not null,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.task_files (
+  id uuid primary key, user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  task_id uuid not null, name text not null, bytes bigint not null, sha256 text not null,
+  created_at timestamptz not null, updated_at timestamptz not null,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.tombstones (
+  user_id uuid not null default auth.uid() references auth.users on delete cascade,
+  table_name text not null, record_id uuid primary key, deleted_at timestamptz not null,
+  received_at timestamptz not null default clock_timestamp());
+create table tavrbench.settings (
+  user_id uuid primary key default auth.uid() references auth.users on delete cascade,
+  merge_method text not null, cooling_hours bigint not null, branch_prefix text not null,
+  updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
+create function tavrbench.stamp_received_at() returns trigger language plpgsql
+  as $$ begin new.received_at = clock_timestamp(); return new; end $$;
+
 do $$
 declare t text;
 begin
+  foreach t in array array['categories', 'projects', 'tasks', 'remotes', 'reviews', 'planned_days',
+                           'time_entries', 'time_sessions', 'task_files', 'tombstones', 'settings'] loop
+    execute format('create trigger stamp_received_at before insert or update on tavrbench.%I'
+                   ' for each row execute function tavrbench.stamp_received_at()', t);
+  end loop;
   foreach t in array array['tavrin_packages', 'tavrin_projects', 'tavrin_services', 'tavrin_analyses',
                            'tavrin_briefings', 'tavrin_lockfiles', 'tavrin_github_accounts',
-                           'tavrin_gitlab_accounts'] loop
+                           'tavrin_gitlab_accounts', 'categories', 'projects', 'tasks', 'remotes', 'reviews',
+                           'planned_days', 'time_entries', 'time_sessions', 'task_files', 'tombstones',
+                           'settings'] loop
     execute format('alter table tavrbench.%I enable row level security', t);
     execute format('create policy own_rows on tavrbench.%I using (user_id = auth.uid())'
                    ' with check (user_id = auth.uid())', t);

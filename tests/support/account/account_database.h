@@ -11,8 +11,8 @@
 struct pg_conn;
 
 // The stand-in backend's rows in the tests' PostgreSQL cluster: the auth
-// schema (users, factors, refresh tokens) and the account's nine tables in the
-// schema "tavrbench", each with row-level security so that a request made for
+// schema (users, factors, refresh tokens), the account's stack tables and the
+// bench's synced tables in the schema "tavrbench", each with row-level security so that a request made for
 // one user sees and changes that user's rows only.
 class AccountDatabase {
 public:

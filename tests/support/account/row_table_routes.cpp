@@ -68,12 +68,24 @@ std::expected<RowTableRoutes, QString> RowTableRoutes::create(AccountDatabase& d
                                        "table_schema = 'tavrbench' group by table_name) t");
     if (!listed || !*listed)
         return std::unexpected(QStringLiteral("could not list the account's tables"));
+    const auto keyed = database.value(
+        "select json_object_agg(table_name, names) from (select c.table_name, json_agg(k.column_name order by "
+        "k.ordinal_position) names from information_schema.table_constraints c join "
+        "information_schema.key_column_usage k using (constraint_schema, constraint_name, table_name) where "
+        "c.table_schema = 'tavrbench' and c.constraint_type = 'PRIMARY KEY' group by c.table_name) t");
+    if (!keyed || !*keyed)
+        return std::unexpected(QStringLiteral("could not list the account's primary keys"));
     QHash<QByteArray, QSet<QByteArray>> columns;
     const QJsonObject tables = QJsonDocument::fromJson(**listed).object();
     for (auto table = tables.begin(); table != tables.end(); ++table)
         for (const QJsonValue& name : table.value().toArray())
             columns[table.key().toUtf8()].insert(name.toString().toUtf8());
-    return RowTableRoutes(database, std::move(columns));
+    QHash<QByteArray, QByteArrayList> primaryKeys;
+    const QJsonObject keys = QJsonDocument::fromJson(**keyed).object();
+    for (auto table = keys.begin(); table != keys.end(); ++table)
+        for (const QJsonValue& name : table.value().toArray())
+            primaryKeys[table.key().toUtf8()].append('"' + name.toString().toUtf8() + '"');
+    return RowTableRoutes(database, std::move(columns), std::move(primaryKeys));
 }
 
 LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const QByteArray& table,
@@ -269,8 +281,12 @@ LoopbackHttpServer::Answer RowTableRoutes::insert(const Query& query, const QByt
         QByteArrayList sets;
         for (const QByteArray& name : names)
             sets.append(name + " = excluded." + name);
-        const QByteArray target = query.onConflict.isEmpty() ? QByteArray() : " (" + query.onConflict.join(", ") + ')';
-        sql += query.prefers("resolution=ignore-duplicates") || query.onConflict.isEmpty()
+        // As the row-table service does, a merge without a named target merges
+        // on the table's primary key.
+        const QByteArrayList conflict =
+            query.onConflict.isEmpty() ? m_primaryKeys.value(query.table) : query.onConflict;
+        const QByteArray target = conflict.isEmpty() ? QByteArray() : " (" + conflict.join(", ") + ')';
+        sql += query.prefers("resolution=ignore-duplicates") || conflict.isEmpty()
                    ? " on conflict" + target + " do nothing"
                    : " on conflict" + target + " do update set " + sets.join(", ");
     }

@@ -30,8 +30,9 @@ public:
 private:
     struct Query;
 
-    RowTableRoutes(AccountDatabase& database, QHash<QByteArray, QSet<QByteArray>> columns)
-        : m_database(&database), m_columns(std::move(columns))
+    RowTableRoutes(AccountDatabase& database, QHash<QByteArray, QSet<QByteArray>> columns,
+                   QHash<QByteArray, QByteArrayList> primaryKeys)
+        : m_database(&database), m_columns(std::move(columns)), m_primaryKeys(std::move(primaryKeys))
     {
     }
 
@@ -48,4 +49,7 @@ private:
 
     AccountDatabase* m_database;
     QHash<QByteArray, QSet<QByteArray>> m_columns;
+    // Each table's primary key, quoted: the conflict target of an upsert
+    // that names none.
+    QHash<QByteArray, QByteArrayList> m_primaryKeys;
 };

@@ -1,0 +1,52 @@
+#include "cloud/awaited_parents.h"
+
+#include "model/category.h"
+#include "model/id_lookup.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+
+#include <QHash>
+
+namespace {
+
+template <class Child, class Parent> qsizetype linkWaitingChildren(ModelContext& context, void (Child::*link)(Parent*))
+{
+    const auto waiting =
+        context.fetch<Child>(StoreRequest{.predicate = !StorePredicate::isNull(QStringLiteral("awaitedParentID"))});
+    if (!waiting || waiting->isEmpty())
+        return 0;
+    QList<QUuid> ids;
+    for (const Child* child : *waiting)
+        ids.append(child->awaitedParentID().value_or(QUuid()));
+    const auto parents = fetchWithAnyId<Parent>(QStringLiteral("id"), ids, context);
+    if (!parents)
+        return 0;
+    QHash<QUuid, Parent*> byId;
+    for (Parent* parent : *parents)
+        byId.insert(parent->id(), parent);
+    qsizetype linked = 0;
+    for (Child* child : *waiting) {
+        if (Parent* parent = byId.value(child->awaitedParentID().value_or(QUuid()))) {
+            (child->*link)(parent);
+            ++linked;
+        }
+    }
+    return linked;
+}
+
+} // namespace
+
+qsizetype AwaitedParents::link(ModelContext& context)
+{
+    return linkWaitingChildren(context, &Project::setCategory) +
+           linkWaitingChildren(context, &ProjectTask::setProject) +
+           linkWaitingChildren(context, &RemoteSource::setProject) +
+           linkWaitingChildren(context, &ReviewRecord::setProject) +
+           linkWaitingChildren(context, &PlannedDay::setTask) + linkWaitingChildren(context, &TimeEntry::setProject) +
+           linkWaitingChildren(context, &TimeSession::setEntry);
+}

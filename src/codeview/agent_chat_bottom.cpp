@@ -1,0 +1,61 @@
+#include "codeview/agent_chat_bottom.h"
+
+#include "agents/approval_card.h"
+#include "agents/chat_composer.h"
+#include "agents/chat_desk.h"
+#include "agents/question_card.h"
+#include "chat/chat_bottom.h"
+#include "chat/chat_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace AgentChatBottom {
+
+QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view)
+{
+    // The keyboard goes on to whatever takes the place of what had it: the
+    // chat held it, or nothing does since the last bottom went.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = view.isAncestorOf(focused) || (!focused && view.isActiveWindow());
+    QWidget* made = nullptr;
+    switch (bottom.kind) {
+    case ChatBottom::Kind::composer: {
+        auto* composer = new ChatComposer(desk);
+        QObject::connect(&view, &ChatView::draftHandedOver, composer,
+                         [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
+        made = composer;
+        if (hadKeyboard)
+            QTimer::singleShot(0, composer, [composer] { composer->field().setFocus(Qt::OtherFocusReason); });
+        return made;
+    }
+    case ChatBottom::Kind::question: {
+        auto* card = new QuestionCard(bottom.ask->questions.value_or(QList<AgentQuestion>{}));
+        QObject::connect(card, &QuestionCard::replied, &desk,
+                         [&desk, ask = *bottom.ask](const std::optional<QMap<QString, QString>>& answers) {
+                             desk.answerQuestion(ask, answers);
+                         });
+        made = card;
+        break;
+    }
+    case ChatBottom::Kind::approval: {
+        auto* card = new ApprovalCard(*bottom.ask, bottom.othersWaiting, ChatDesk::repositoryName(desk.checkout()),
+                                      desk.allowedHere());
+        QObject::connect(card, &ApprovalCard::answered, &desk,
+                         [&desk, ask = *bottom.ask](bool allow) { desk.answerApproval(ask, allow); });
+        card->allowHere().setVisible(desk.canAllow());
+        QObject::connect(card, &ApprovalCard::allowHereChanged, &desk,
+                         [&desk](bool allowed) { desk.setAllowedHere(allowed); });
+        made = card;
+        break;
+    }
+    }
+    // Once it stands in the chat.
+    if (hadKeyboard)
+        QTimer::singleShot(0, made, [made] { made->setFocus(Qt::OtherFocusReason); });
+    return made;
+}
+
+} // namespace AgentChatBottom

@@ -1,0 +1,14 @@
+#pragma once
+
+class ChatDesk;
+class ChatView;
+class QWidget;
+struct ChatBottom;
+
+// What stands below the agent pane's chat: the card of the first request
+// the agent waits on, or the composer, each wired to the checkout's desk.
+namespace AgentChatBottom {
+
+QWidget* make(const ChatBottom& bottom, ChatDesk& desk, ChatView& view);
+
+} // namespace AgentChatBottom

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "code/workspace/coding_agent.h"
+#include "ui/kit_widget.h"
+
+class GlyphButton;
+class QuietButton;
+
+// The agent pane's top bar: which agent works in the checkout (a menu to
+// pick the other), the switch between the chat and the terminal for Claude
+// Code, the history of earlier conversations and the button that hides the
+// pane. It shows what the pane tells it and passes the clicks on.
+class AgentPaneHeader : public KitWidget {
+    Q_OBJECT
+
+public:
+    explicit AgentPaneHeader(QWidget* parent = nullptr);
+
+    // The agent shown, and whether its chat or its terminal is on screen.
+    void show(CodingAgent agent, bool prefersChat);
+
+    QuietButton& agentButton() const { return *m_agent; }
+    GlyphButton& chatToggle() const { return *m_chat; }
+    GlyphButton& historyButton() const { return *m_history; }
+    GlyphButton& closeButton() const { return *m_close; }
+
+    QSize sizeHint() const override { return {320, 34}; }
+
+Q_SIGNALS:
+    void agentMenuAsked();
+    void chatToggled();
+    void historyAsked();
+    void closeAsked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QuietButton* m_agent;
+    GlyphButton* m_chat;
+    GlyphButton* m_history;
+    GlyphButton* m_close;
+};

@@ -1,0 +1,134 @@
+#include "settings/account_sign_in.h"
+
+#include "account/account_fixture.h"
+#include "app/app_wide.h"
+#include "app/tavrin_scene_root.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "settings/problem_box.h"
+#include "support/account/signed_tokens.h"
+#include "support/render_screens.h"
+#include "ui/accent_button.h"
+#include "ui/quiet_button.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+using Kind = SupabaseAuth::Phase::Kind;
+
+// The Account page's sign-in against the hosted account's stand-in, whose
+// user has a second factor.
+class AccountSignInTest : public AccountFixture {
+protected:
+    void SetUp() override
+    {
+        AccountFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        factor = standIn->addTotpFactor(userID);
+        auth = makeAuth();
+        (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
+        signIn = new AccountSignIn(*auth, wide);
+        window.layout()->addWidget(signIn);
+        static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
+        window.resize(560, 360);
+        window.show();
+    }
+
+    template <class Widget> Widget* shown(const QString& name)
+    {
+        Widget* found = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            found = nullptr;
+            for (Widget* candidate : window.findChildren<Widget*>(name))
+                if (candidate->isVisibleTo(&window))
+                    found = candidate;
+            return found != nullptr;
+        })) << name.toStdString();
+        return found;
+    }
+
+    void type(const QString& field, const QString& text)
+    {
+        QLineEdit* edit = shown<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    void render(const QString& name)
+    {
+        renderScreens(window, u"settings"_qs, name, [&](Theme theme, double scale) {
+            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+            wide.setTextScale(scale);
+        });
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(u"settings.ini"_qs)};
+    AppWide wide{defaults};
+    AccountStandIn::Factor factor;
+    std::unique_ptr<SupabaseAuth> auth;
+    QWidget window;
+    TavrinSceneRoot root{window, wide};
+    AccountSignIn* signIn = nullptr;
+};
+
+TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
+{
+    type(u"email"_qs, QString::fromLatin1(email));
+    type(u"password"_qs, u"wrong password"_qs);
+    QTest::keyClick(shown<QLineEdit>(u"password"_qs), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == Kind::failed; }));
+    ProblemBox* problem = shown<ProblemBox>({});
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->text(), auth->phase().message);
+    render(u"account-sign-in-failed"_qs);
+
+    // The e-mail stays for the next try; the password does not.
+    EXPECT_EQ(shown<QLineEdit>(u"email"_qs)->text(), QString::fromLatin1(email));
+    EXPECT_TRUE(shown<QLineEdit>(u"password"_qs)->text().isEmpty());
+    type(u"password"_qs, QString::fromLatin1(password));
+    QTest::mouseClick(shown<AccentButton>(u"sign-in"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == Kind::needsCode; }));
+    ASSERT_NE(shown<QLineEdit>(u"code"_qs), nullptr);
+    render(u"account-code"_qs);
+
+    // A wrong code says so and keeps the session waiting for the right one.
+    const QByteArray right = SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch());
+    type(u"code"_qs, right == "000000" ? u"111111"_qs : u"000000"_qs);
+    QTest::keyClick(shown<QLineEdit>(u"code"_qs), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ProblemBox*> boxes = window.findChildren<ProblemBox*>();
+        return std::ranges::any_of(boxes, [&](ProblemBox* box) {
+            return box->isVisibleTo(&window) &&
+                   box->text() == u"That code didn't work. Try the one your app shows now."_qs;
+        });
+    }));
+    EXPECT_EQ(auth->phase().kind, Kind::needsCode);
+
+    type(u"code"_qs, QString::fromLatin1(SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch())));
+    QTest::mouseClick(shown<AccentButton>(u"verify"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == Kind::signedIn; }));
+    ASSERT_NE(shown<QuietButton>(u"sign-out"_qs), nullptr);
+    EXPECT_EQ(wide.syncEmail(), QString::fromLatin1(email));
+    EXPECT_EQ(defaults.stringValue(DefaultsKeys::syncEmail), QString::fromLatin1(email));
+    EXPECT_EQ(SupabaseAuth::assuranceLevel(*auth->accessToken()), u"aal2"_qs);
+    // The password is nowhere on the page.
+    for (QLineEdit* field : window.findChildren<QLineEdit*>())
+        EXPECT_FALSE(field->text().contains(QString::fromLatin1(password)));
+    render(u"account-signed-in"_qs);
+
+    QTest::mouseClick(shown<QuietButton>(u"sign-out"_qs), Qt::LeftButton);
+    EXPECT_EQ(auth->phase().kind, Kind::signedOut);
+    EXPECT_EQ(storedRefreshToken(), std::nullopt);
+    ASSERT_NE(shown<QLineEdit>(u"email"_qs), nullptr);
+    EXPECT_EQ(shown<QLineEdit>(u"email"_qs)->text(), QString::fromLatin1(email));
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include "settings/connections_section.h"
+
+#include "forge/forge_auth.h"
+#include "forge/github_client.h"
+#include "forge/gitlab_client.h"
+#include "forge/http_transport.h"
+#include "platform/defaults_keys.h"
+#include "settings/forge_page.h"
+#include "settings/problem_box.h"
+#include "settings_fixture.h"
+#include "support/device_flow_stand_in.h"
+#include "support/github_stand_in.h"
+#include "support/gitlab_stand_in.h"
+#include "support/secret_service_test.h"
+#include "support/wait_until.h"
+#include "ui/kit_button.h"
+#include "ui/quiet_button.h"
+#include "ui/styled_label.h"
+#include "ui/titled_button.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+const QString githubClient = u"Iv1.settings"_qs;
+const QString gitlabClient = u"gl-settings"_qs;
+
+// Both forges' sign-ins against their device-flow and API stand-ins, with the
+// tokens in a keyring service of the test's own. Waits between polls end at
+// once; what the browser would be handed is recorded.
+class ConnectionsTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        requireSecretService();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        github.addLogin(u"t-main"_qs, u"mona"_qs);
+        github.addLogin(u"t-alice"_qs, u"alice"_qs);
+        gitlab.addToken(u"t-gl"_qs, u"octo"_qs);
+        defaults.setString(DefaultsKeys::githubClientID, githubClient);
+        defaults.setString(DefaultsKeys::githubWebURL, githubFlow.baseAddress().toString());
+        defaults.setString(DefaultsKeys::githubAPIURL, github.baseAddress().toString());
+        defaults.setString(DefaultsKeys::gitlabClientID, gitlabClient);
+        defaults.setString(DefaultsKeys::gitlabBaseURL, gitlabFlow.baseAddress().toString());
+        auth = std::make_unique<ForgeAuth>(transport, defaults, tokens, [this](Provider provider) {
+            return provider == Provider::github
+                       ? std::shared_ptr<const Forge>(std::make_shared<GitHubClient>(
+                             transport,
+                             [keys = tokens] { return keys.accessToken(Provider::github).value_or(QString()); },
+                             github.baseAddress()))
+                       : std::shared_ptr<const Forge>(std::make_shared<GitLabClient>(
+                             transport, GitLabClient::savedToken(tokens), gitlab.baseAddress(), tokens));
+        });
+        for (const Provider provider : {Provider::github, Provider::gitlab})
+            auth->controller(provider).setSleep([](DeviceFlow::Seconds, QObject* context, std::function<void()> then) {
+                QTimer::singleShot(0, context, std::move(then));
+            });
+        AuthController::revokeGitHubToken = [this](const QString& token) { revoked.append(token); };
+    }
+
+    void TearDown() override { AuthController::revokeGitHubToken = nullptr; }
+
+    ConnectionsSection* section()
+    {
+        return place(new ConnectionsSection(*auth, wide, [this](const QUrl& url) { opened.append(url); }));
+    }
+
+    template <class Button> Button* button(const QString& name)
+    {
+        return window.findChild<Button*>(name, Qt::FindChildrenRecursively);
+    }
+
+    // The button of the provider's block, by name, once it is on screen.
+    KitButton* waitFor(Provider provider, const QString& name)
+    {
+        KitButton* found = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (KitButton* candidate : connections->signIn(provider).findChildren<KitButton*>(name))
+                if (candidate->isVisibleTo(connections))
+                    found = candidate;
+            return found != nullptr;
+        })) << name.toStdString();
+        return found;
+    }
+
+    // Every text the page shows.
+    QStringList shown()
+    {
+        QStringList texts;
+        for (StyledLabel* label : window.findChildren<StyledLabel*>())
+            if (label->isVisibleTo(&window))
+                texts.append(label->text());
+        for (TitledButton* titled : window.findChildren<TitledButton*>())
+            if (titled->isVisibleTo(&window))
+                texts.append(titled->title());
+        return texts;
+    }
+
+    // Whether the page shows the text, once the layout has placed it.
+    bool shows(const QString& text)
+    {
+        return waitUntil([&] { return shown().contains(text); });
+    }
+
+    HTTPTransport transport;
+    TokenStore tokens{freshTestKeychain()};
+    GitHubStandIn github;
+    GitLabStandIn gitlab;
+    DeviceFlowStandIn githubFlow{DeviceFlowStandIn::Forge::github, githubClient};
+    DeviceFlowStandIn gitlabFlow{DeviceFlowStandIn::Forge::gitlab, gitlabClient};
+    std::unique_ptr<ForgeAuth> auth;
+    ConnectionsSection* connections = nullptr;
+    QList<QUrl> opened;
+    QStringList revoked;
+};
+
+TEST(ForgePageRules, OnlyTheForgesOwnHttpsPageOpens)
+{
+    const QUrl github(u"https://github.com/"_qs);
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    for (const Case& row :
+         {Case{"https://github.com/login/device", true}, Case{"https://GitHub.com/login/device", true},
+          Case{"http://github.com/login/device", false}, Case{"https://github.com.evil.example/login/device", false},
+          Case{"https://evil.example/login/device", false}, Case{"https://user@github.com/login/device", false},
+          Case{"https://github.com:8443/login/device", false}, Case{"/login/device", false},
+          Case{"javascript:alert(1)", false}}) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(ForgePage::mayOpen(QUrl(QString::fromLatin1(row.address)), github), row.opens);
+    }
+    EXPECT_EQ(ForgePage::typeItAt(QUrl(u"/login/device"_qs), github), u"Type it at github.com/login/device"_qs);
+}
+
+TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
+{
+    connections = section();
+    EXPECT_TRUE(shows(ForgePage::explanation(Provider::github)));
+
+    // Keyboard alone: Connect takes Space.
+    KitButton* connectButton = waitFor(Provider::github, u"connect"_qs);
+    connectButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(connectButton, Qt::Key_Space);
+    KitButton* copyAndOpen = waitFor(Provider::github, u"copy-and-open"_qs);
+    ASSERT_NE(copyAndOpen, nullptr);
+    EXPECT_TRUE(shows(githubFlow.userCode()));
+    EXPECT_TRUE(shows(u"Waiting for you to approve it in the browser."_qs));
+    render(u"connections-code"_qs);
+
+    // The stand-in's page is no https page of the forge: the code is copied
+    // and the page left closed.
+    QTest::mouseClick(copyAndOpen, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), githubFlow.userCode());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(shown(),
+                                   [](const QString& text) { return text.startsWith(u"The code is copied."_qs); });
+    }));
+
+    githubFlow.approve(u"t-main"_qs);
+    ASSERT_NE(waitFor(Provider::github, u"add-login"_qs), nullptr);
+    EXPECT_TRUE(shows(u"Connected as mona."_qs));
+    EXPECT_EQ(wide.githubLogin(), u"mona"_qs);
+    EXPECT_EQ(defaults.stringValue(DefaultsKeys::githubLogin), u"mona"_qs);
+    EXPECT_EQ(tokens.accessToken(Provider::github), u"t-main"_qs);
+    // The grant was taken off the controller; no token shows anywhere.
+    EXPECT_EQ(auth->controller(Provider::github).freshGrant(), std::nullopt);
+    for (const QString& text : shown())
+        EXPECT_FALSE(text.contains(u"t-main"_qs)) << text.toStdString();
+
+    // Another login, with the user's say-so in the window.
+    githubFlow.approve(u"t-alice"_qs);
+    QTest::mouseClick(waitFor(Provider::github, u"add-login"_qs), Qt::LeftButton);
+    ASSERT_NE(waitFor(Provider::github, u"disconnect-alice"_qs), nullptr) << shown().join(u'|').toStdString();
+    EXPECT_TRUE(shows(u"Also connected as alice."_qs));
+    EXPECT_EQ(tokens.loginToken(u"alice"_qs), u"t-alice"_qs);
+    render(u"connections-connected"_qs);
+
+    QTest::mouseClick(waitFor(Provider::github, u"disconnect-alice"_qs), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return revoked == QStringList{u"t-alice"_qs}; }));
+    EXPECT_EQ(tokens.loginToken(u"alice"_qs), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return !shown().contains(u"Also connected as alice."_qs); }));
+
+    QTest::mouseClick(waitFor(Provider::github, u"disconnect"_qs), Qt::LeftButton);
+    ASSERT_NE(waitFor(Provider::github, u"connect"_qs), nullptr);
+    EXPECT_EQ(tokens.accessToken(Provider::github), std::nullopt);
+    EXPECT_EQ(wide.githubLogin(), std::nullopt);
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::githubLogin));
+}
+
+TEST_F(ConnectionsTest, SignsInToGitLabAndShowsARefusalPlainly)
+{
+    connections = section();
+    gitlabFlow.deny();
+    QTest::mouseClick(waitFor(Provider::gitlab, u"connect"_qs), Qt::LeftButton);
+    ASSERT_NE(waitFor(Provider::gitlab, u"try-again"_qs), nullptr);
+    const QList<ProblemBox*> problems = connections->signIn(Provider::gitlab).findChildren<ProblemBox*>();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_EQ(problems.front()->text(), u"Cancelled in the browser. Nothing was saved."_qs);
+    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::nullopt);
+    render(u"connections-refused"_qs);
+
+    gitlabFlow.approve(u"t-gl"_qs);
+    QTest::mouseClick(waitFor(Provider::gitlab, u"try-again"_qs), Qt::LeftButton);
+    ASSERT_NE(waitFor(Provider::gitlab, u"disconnect"_qs), nullptr);
+    EXPECT_TRUE(shows(u"Connected as octo."_qs));
+    EXPECT_EQ(tokens.accessToken(Provider::gitlab), u"t-gl"_qs);
+    EXPECT_EQ(connections->signIn(Provider::gitlab).findChild<KitButton*>(u"add-login"_qs), nullptr);
+    // GitLab's sign-in is no GitHub login.
+    EXPECT_EQ(wide.githubLogin(), std::nullopt);
+
+    QTest::mouseClick(waitFor(Provider::gitlab, u"disconnect"_qs), Qt::LeftButton);
+    ASSERT_NE(waitFor(Provider::gitlab, u"connect"_qs), nullptr);
+    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::nullopt);
+    EXPECT_TRUE(revoked.isEmpty());
+}
+
+} // namespace
