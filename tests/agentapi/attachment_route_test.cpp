@@ -55,7 +55,7 @@ protected:
 
 TEST_F(AttachmentRouteTest, TheFileIsPickedByNameOrIdOrAsTheOnlyOne)
 {
-    attach(*glaze, u"spec.txt"_s, "the spec");
+    attach(*glaze, u"sketch.txt"_s, "the sketch");
     TaskFile* notes = attach(*glaze, u"Notes.md"_s, "the notes");
     attach(*fire, u"only.txt"_s, "alone");
     const struct {
@@ -66,10 +66,10 @@ TEST_F(AttachmentRouteTest, TheFileIsPickedByNameOrIdOrAsTheOnlyOne)
     } cases[] = {
         {u"Fire"_s, std::nullopt, 200, u"alone"_s},
         {u"Fire"_s, u""_s, 200, u"alone"_s},
-        {u"glaze"_s, u"SPEC.TXT"_s, 200, u"the spec"_s},
+        {u"glaze"_s, u"SKETCH.TXT"_s, 200, u"the sketch"_s},
         {u"Glaze"_s, uuidText(notes->id()), 200, u"the notes"_s},
-        {u"Glaze"_s, std::nullopt, 400, u"Which one? “Glaze” has 2: Notes.md, spec.txt."_s},
-        {u"Glaze"_s, u"plan.pdf"_s, 404, u"“Glaze” has no attachment called 'plan.pdf'. It has: Notes.md, spec.txt."_s},
+        {u"Glaze"_s, std::nullopt, 400, u"Which one? “Glaze” has 2: Notes.md, sketch.txt."_s},
+        {u"Glaze"_s, u"plan.pdf"_s, 404, u"“Glaze” has no attachment called 'plan.pdf'. It has: Notes.md, sketch.txt."_s},
         {u"Glaze"_s, uuidText(QUuid::createUuid()), 404, u"“Glaze” has no attachment called '"_s},
         {u"Warp"_s, std::nullopt, 404, u"“Warp” has no attachments."_s},
         {u"  "_s, std::nullopt, 400, u"A task is needed: its id from list_tasks, or its title."_s},
@@ -277,7 +277,7 @@ protected:
 
 TEST_F(AttachmentPdfTest, APdfGivesItsTextOrItsFirstPagesAsPictures)
 {
-    attach(*fire, u"spec.pdf"_s, pdf(2, "Glaze at 1240 degrees"));
+    attach(*fire, u"sketch.pdf"_s, pdf(2, "Glaze at 1240 degrees"));
     const QJsonObject text = object(read(u"Fire"_s));
     EXPECT_EQ(text[u"pages"_s].toInt(), 2);
     EXPECT_TRUE(text[u"text"_s].toString().startsWith(u"Glaze at 1240 degrees 1"_s))

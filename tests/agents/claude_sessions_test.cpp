@@ -61,7 +61,7 @@ TEST_F(ClaudeSessionsTest, TheAgentStartsInItsCheckoutWithItsPromptAndFiles)
     file.write("finished");
     file.close();
     qputenv("CLAUDE_CODE_ENTRYPOINT", "cli");
-    agent("exec sleep 600\n");
+    agent("exec tail -f /dev/null\n");
     // Quotes, a line break and a backslash reach the program byte for byte.
     const QString prompt = u"Fix “it” in Bob's file:\n  cat 'a b' \\ $HOME"_s;
     m_sessions.ensureSession(m_checkout, CodingAgent::claude, prompt);
@@ -200,7 +200,7 @@ TEST_F(ClaudeSessionsTest, OneTurnIsOneEventAndOneNotificationUntilTheUserLooks)
 
 TEST_F(ClaudeSessionsTest, ADraftWaitsOnTheAgentsInputLineUntilTheUserSubmitsIt)
 {
-    agent("IFS= read -r line\nprintf '%s' \"$line\" > \"$d/typed\"\nexec sleep 600\n");
+    agent("IFS= read -r line\nprintf '%s' \"$line\" > \"$d/typed\"\nexec tail -f /dev/null\n");
     // The agent is started for the draft, which it gets once it is up.
     m_sessions.giveDraft(m_checkout, CodingAgent::claude, u"Look at\nthe \x1b]0;gears"_s);
     ClaudeSession* session = m_sessions.session(m_checkout);
@@ -267,7 +267,7 @@ TEST_F(ClaudeSessionsTest, SignalsAreToldAsThePlaceAndTheAgentSay)
 
 TEST_F(ClaudeSessionsTest, AReplacedSessionsEndTellsNobodyAndTheNewOneResumes)
 {
-    agent("exec sleep 600\n");
+    agent("exec tail -f /dev/null\n");
     QSignalSpy ended(&m_sessions, &ClaudeSessions::turnEnded);
     ClaudeSession* first = m_sessions.ensureSession(m_checkout, CodingAgent::claude, u"the task"_s);
     ASSERT_TRUE(waitUntil([&] { return !recorded("folder").isEmpty(); }));

@@ -46,7 +46,7 @@ protected:
         m_originHead = m_git.commit(u"other"_s, u"news"_s);
         m_git.git(u"other"_s, {u"push"_s, u"--quiet"_s, u"origin"_s, u"HEAD:main"_s});
 
-        m_agent.claude("exec sleep 600\n");
+        m_agent.claude("exec tail -f /dev/null\n");
 
         // As the app does when it starts.
         AgentHandoff::setBranchNamer(&BranchNaming::name);

@@ -54,7 +54,7 @@ protected:
                                       "git add gear.c && git -c user.name=Agent -c user.email=agent@example.com "
                                       "commit --quiet -m gear\n"
                                       "printf finished > \"$TAVRIN_AGENT_STATE\"\n"
-                                      "exec sleep 600\n");
+                                      "exec tail -f /dev/null\n");
 
         Project* project = addProject(u"Widgets"_s);
         addRemote(project, Provider::github);

@@ -419,7 +419,7 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
     StubPrograms stubs;
     stubs.putFirstInLoginShell(home.root());
     stubs.addAgent(u"claude"_s, "if [ \"$1\" = -p ]; then echo Sure:; echo '`tile-glazing`'; exit 0; fi\n"
-                                "exec sleep 600\n");
+                                "exec tail -f /dev/null\n");
     m_launchEnvironment.insert(u"STUB_DIR"_s, stubs.root());
 
     // The store gets a project on acme/widgets with a task while the app is
