@@ -227,5 +227,18 @@ inline constexpr QStringView looseFileFrame = u"TavrinLooseFile";
 // String, a lower-case UUID: this computer's device id on the phone link,
 // made on first use and kept; phones address it, so it never changes.
 inline constexpr QStringView relayDeviceID = u"relayDeviceID";
+// JSON data, an object of request id to its `ts` in milliseconds: the phone
+// requests admitted in about the last five minutes, so a replay is refused
+// after a restart too.
+inline constexpr QStringView relayAnswered = u"relayAnswered";
+// JSON data: the list of paired devices as an older build kept it, before
+// the list moved to the keychain; read once, moved there and removed.
+inline constexpr QStringView relayDevicesFormer = u"relayDevices";
+// Boolean: the user lets paired phones reach this computer.
+inline constexpr QStringView relayEnabled = u"relayEnabled";
+inline constexpr bool relayEnabledAbsent = false;
+// Boolean: the computer stays awake for the phone while plugged in.
+inline constexpr QStringView relayKeepAwake = u"relayKeepAwake";
+inline constexpr bool relayKeepAwakeAbsent = false;
 
 } // namespace DefaultsKeys

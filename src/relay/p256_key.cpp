@@ -2,6 +2,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
@@ -105,6 +106,57 @@ bool PublicKey::verifies(const QByteArray& message, const QByteArray& signature)
 PrivateKey PrivateKey::generate()
 {
     return PrivateKey(shared(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")));
+}
+
+std::optional<PrivateKey> PrivateKey::fromScalar(const QByteArray& scalar)
+{
+    if (scalar.size() != coordinateSize)
+        return std::nullopt;
+    using GroupHandle = std::unique_ptr<EC_GROUP, decltype(&EC_GROUP_free)>;
+    using PointHandle = std::unique_ptr<EC_POINT, decltype(&EC_POINT_free)>;
+    using NumberHandle = std::unique_ptr<BIGNUM, decltype(&BN_clear_free)>;
+    GroupHandle group(EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1), EC_GROUP_free);
+    NumberHandle number(BN_bin2bn(reinterpret_cast<const unsigned char*>(scalar.constData()), coordinateSize, nullptr),
+                        BN_clear_free);
+    if (!group || !number || BN_is_zero(number.get()) || BN_cmp(number.get(), EC_GROUP_get0_order(group.get())) >= 0)
+        return std::nullopt;
+    // OpenSSL keeps no public half for a key made from its scalar alone, so
+    // the point is computed here for the key to carry.
+    PointHandle point(EC_POINT_new(group.get()), EC_POINT_free);
+    QByteArray x963(pointSize, '\0');
+    if (!point || EC_POINT_mul(group.get(), point.get(), number.get(), nullptr, nullptr, nullptr) != 1
+        || EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED,
+                              reinterpret_cast<unsigned char*>(x963.data()), size_t(pointSize), nullptr)
+            != size_t(pointSize))
+        return std::nullopt;
+    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM* params = nullptr;
+    if (build) {
+        OSSL_PARAM_BLD_push_utf8_string(build, OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0);
+        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_PRIV_KEY, number.get());
+        OSSL_PARAM_BLD_push_octet_string(build, OSSL_PKEY_PARAM_PUB_KEY, x963.constData(), size_t(x963.size()));
+        params = OSSL_PARAM_BLD_to_param(build);
+    }
+    CtxHandle ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+    EVP_PKEY* key = nullptr;
+    const bool made = params && ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1
+        && EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params) == 1;
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(build);
+    if (!made)
+        return std::nullopt;
+    return PrivateKey(shared(key));
+}
+
+QByteArray PrivateKey::scalar() const
+{
+    BIGNUM* number = nullptr;
+    if (EVP_PKEY_get_bn_param(m_key.get(), OSSL_PKEY_PARAM_PRIV_KEY, &number) != 1)
+        return {};
+    QByteArray bytes(coordinateSize, '\0');
+    BN_bn2binpad(number, reinterpret_cast<unsigned char*>(bytes.data()), coordinateSize);
+    BN_clear_free(number);
+    return bytes;
 }
 
 PublicKey PrivateKey::publicKey() const

@@ -34,12 +34,17 @@ private:
     QByteArray m_x963;
 };
 
-// A P-256 key pair made here. Its private half never leaves the object: it
-// signs and agrees, and nothing reads it out, so it cannot reach a log line
-// or an error text.
+// A P-256 key pair made here. Its private half leaves the object only as the
+// 32-byte scalar that the keychain keeps; nothing else reads it out, so it
+// cannot reach a log line or an error text.
 class PrivateKey {
 public:
     static PrivateKey generate();
+    // None unless `scalar` is 32 bytes of a valid private key (1 to n-1).
+    static std::optional<PrivateKey> fromScalar(const QByteArray& scalar);
+
+    // The 32-byte big-endian private scalar, for the keychain alone.
+    QByteArray scalar() const;
 
     PublicKey publicKey() const;
     // The raw 64-byte ECDSA SHA-256 signature of `message`.

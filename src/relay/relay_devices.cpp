@@ -1,0 +1,134 @@
+#include "relay/relay_devices.h"
+
+#include "relay/device_id.h"
+#include "relay/pairing_checks.h"
+#include "relay/record_coding.h"
+#include "relay/strict_base64.h"
+
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/keychain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace MacLink {
+
+namespace {
+
+std::optional<QList<Device>> devicesFromJson(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QList<Device> devices;
+    if (error.error != QJsonParseError::NoError || !document.isArray()
+        || RecordReader::read(document.array(), devices))
+        return std::nullopt;
+    return devices;
+}
+
+// The answered requests kept in the defaults; a map holding anything but
+// whole numbers is dropped whole.
+QHash<QString, qint64> answeredFrom(Defaults& defaults)
+{
+    QHash<QString, qint64> answered;
+    const QJsonObject kept = QJsonDocument::fromJson(defaults.dataValue(DefaultsKeys::relayAnswered).value_or(QByteArray())).object();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        qint64 ts = 0;
+        if (RecordReader::read(it.value(), ts))
+            return {};
+        answered.insert(it.key(), ts);
+    }
+    return answered;
+}
+
+} // namespace
+
+RelayDevices::RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement,
+                           QString macID, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_vault(std::move(vault)), m_confirm(std::move(confirm)),
+      m_agreement(std::move(agreement)), m_macID(std::move(macID))
+{
+    if (const auto kept = m_vault.load()) {
+        // A list that does not read stays where it is until the next change
+        // writes over it.
+        m_devices = devicesFromJson(*kept).value_or(QList<Device>());
+    } else {
+        m_devices = devicesFromJson(m_defaults.dataValue(DefaultsKeys::relayDevicesFormer).value_or(QByteArray()))
+                        .value_or(QList<Device>());
+        saveDevices();
+    }
+    m_defaults.remove(DefaultsKeys::relayDevicesFormer);
+    m_answered = answeredFrom(m_defaults);
+}
+
+RelayDevices& RelayDevices::shared()
+{
+    static RelayDevices* registry = [] {
+        const Keychain keychain;
+        return new RelayDevices(
+            Defaults::standard(), DeviceVault::inKeychain(keychain),
+            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, agreementKeyIn(keychain),
+            deviceID(Defaults::standard()));
+    }();
+    return *registry;
+}
+
+void RelayDevices::setDevices(QList<Device> devices)
+{
+    if (devices == m_devices)
+        return;
+    m_devices = std::move(devices);
+    Q_EMIT devicesChanged();
+}
+
+void RelayDevices::saveDevices()
+{
+    m_vault.save(QJsonDocument(RecordWriter::write(m_devices).toArray()).toJson(QJsonDocument::Compact));
+}
+
+const Device* RelayDevices::deviceWithID(const QString& id) const
+{
+    for (const Device& device : m_devices) {
+        if (device.id == id)
+            return &device;
+    }
+    return nullptr;
+}
+
+void RelayDevices::forget(const QString& deviceID)
+{
+    QList<Device> kept = m_devices;
+    kept.removeIf([&](const Device& device) { return device.id == deviceID; });
+    m_keys.remove(deviceID);
+    setDevices(std::move(kept));
+    saveDevices();
+}
+
+std::optional<QByteArray> RelayDevices::sealKey(const QString& deviceID)
+{
+    if (const auto cached = m_keys.constFind(deviceID); cached != m_keys.constEnd())
+        return *cached;
+    const Device* device = deviceWithID(deviceID);
+    if (!device || !device->agreementKey)
+        return std::nullopt;
+    const auto bytes = decodeBase64(device->agreementKey->toLatin1());
+    const auto peer = bytes ? PublicKey::fromX963(*bytes) : std::nullopt;
+    const auto secret = peer ? m_agreement.sharedSecret(*peer) : std::nullopt;
+    if (!secret)
+        return std::nullopt;
+    const QByteArray key = deriveSealKey(*secret, deviceID, m_macID);
+    m_keys.insert(deviceID, key);
+    return key;
+}
+
+void RelayDevices::saveAnswered()
+{
+    QJsonObject kept;
+    for (auto it = m_answered.constBegin(); it != m_answered.constEnd(); ++it)
+        kept.insert(it.key(), it.value());
+    m_defaults.setData(DefaultsKeys::relayAnswered, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+} // namespace MacLink

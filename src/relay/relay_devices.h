@@ -1,0 +1,138 @@
+#pragma once
+
+#include "relay/admission.h"
+#include "relay/device_vault.h"
+#include "relay/envelope.h"
+#include "relay/link_error.h"
+#include "relay/pairing_records.h"
+#include "relay/relay_device.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class Defaults;
+
+namespace MacLink {
+
+// What the user is asked before a device is allowed: its cleaned name and
+// kind, the six digits both sides computed, and a warning when it replaces
+// or doubles a device allowed before.
+struct ApprovalAsk {
+    QString name;
+    QString kind;
+    QString code;
+    std::optional<QString> note;
+};
+
+// A request that passed admission, opened, with the key its reply is
+// sealed under.
+struct OpenedRequest {
+    Message message;
+    QByteArray sealKey;
+};
+
+// Why a request is not acted on: the sentence the refusal carries, whether
+// the device must pair again, and the key to seal the refusal under when
+// one is held for the sender.
+struct RequestRefusal {
+    QString message;
+    bool unpaired = false;
+    std::optional<QByteArray> sealKey;
+};
+
+// The registry of the devices that may drive this computer over the phone
+// link: the allowed devices with their keys, this computer's key-agreement
+// key, the seal key of each device, pairings in progress and the requests
+// already answered. Lives on the interface thread.
+class RelayDevices : public QObject {
+    Q_OBJECT
+
+public:
+    // Shows `ask` and calls `answer` once with whether the user allowed it.
+    using Confirm = std::function<void(const ApprovalAsk& ask, std::function<void(bool)> answer)>;
+    using SealKeyResult = std::expected<QByteArray, LinkError>;
+
+    // Reads the device list through `vault` (moving a list an older build
+    // kept in `defaults` there) and the answered requests from `defaults`.
+    RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement, QString macID,
+                 QObject* parent = nullptr);
+
+    // The app's registry: the standard defaults, the app's keychain and
+    // this computer's relay id. Until the app installs its prompt, every
+    // pairing is declined.
+    static RelayDevices& shared();
+
+    const QList<Device>& devices() const { return m_devices; }
+    // Replaces the list without saving it.
+    void setDevices(QList<Device> devices);
+    const PrivateKey& agreement() const { return m_agreement; }
+    const QString& macID() const { return m_macID; }
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+
+    // Removes the device and its seal key, and saves the list.
+    void forget(const QString& deviceID);
+    // The key that seals for the device and opens what it seals; none when
+    // it is not allowed or its agreement key does not agree. Derived once.
+    std::optional<QByteArray> sealKey(const QString& deviceID);
+
+    // Whether a complete request may be acted on: an allowed device's,
+    // signed with its key, sealed, and fresh.
+    Admission verifyRequest(const Message& parts, const QDateTime& now);
+    // Within five minutes of this computer's clock and not answered before;
+    // an admitted request is recorded as answered, also in the defaults.
+    Admission checkFresh(const Envelope& envelope, const QDateTime& now);
+    // Admits and opens an ordinary request, or says how to refuse it; every
+    // refusal is logged by op and reason alone.
+    std::expected<OpenedRequest, RequestRefusal> openRequest(const Message& parts, const QDateTime& now);
+
+    // Answers a device's offer to pair with this computer's nonce in base64.
+    std::expected<QString, LinkError> handlePair(const Message& parts, const QDateTime& now);
+    // Checks the revealed nonce against the commitment, asks the user, and
+    // calls `done` with the device's seal key or the refusal.
+    void handlePairReveal(const Message& parts, const QDateTime& now, std::function<void(SealKeyResult)> done);
+    // The warning shown when the device replaces or doubles an allowed one.
+    std::optional<QString> approvalNote(const QString& deviceID, const QString& name) const;
+    // The name a device is shown and kept under: no control characters, no
+    // spaces around, at most 60 characters, "A device" when nothing is left.
+    static QString displayName(const QString& offered);
+
+Q_SIGNALS:
+    void devicesChanged();
+
+private:
+    struct Challenge {
+        PairRequest request;
+        QByteArray commitment;
+        QByteArray nonce;
+        QDateTime at;
+    };
+
+    void saveDevices();
+    void saveAnswered();
+    const Device* deviceWithID(const QString& id) const;
+    // The user's answer about `allowed`, made at the reveal's time.
+    void finishReveal(const Device& allowed, bool allowedByUser, const std::function<void(SealKeyResult)>& done);
+
+    Defaults& m_defaults;
+    DeviceVault m_vault;
+    Confirm m_confirm;
+    PrivateKey m_agreement;
+    QString m_macID;
+    QList<Device> m_devices;
+    QHash<QString, Challenge> m_challenges;
+    QList<QDateTime> m_begun;
+    QHash<QString, QByteArray> m_keys;
+    QHash<QString, qint64> m_answered;
+    QHash<QString, QDateTime> m_declined;
+    bool m_asking = false;
+};
+
+} // namespace MacLink

@@ -1,0 +1,118 @@
+#include "relay_fixture.h"
+
+#include "relay/device_vault.h"
+
+#include "platform/defaults_keys.h"
+
+#include "support/secret_service_test.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace MacLink;
+
+namespace {
+
+QByteArray devicesJson(const QList<Device>& devices)
+{
+    return QJsonDocument(RecordWriter::write(devices).toArray()).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST_F(RelayRegistryTest, AFirstStartKeepsAnEmptyListAndNothingAnswered)
+{
+    const auto registry = makeRegistry();
+    EXPECT_TRUE(registry->devices().isEmpty());
+    ASSERT_TRUE(memory.kept);
+    EXPECT_EQ(*memory.kept, QByteArray("[]"));
+}
+
+TEST_F(RelayRegistryTest, AListAnOlderBuildKeptInTheSettingsMovesToTheVault)
+{
+    const Device phone = RelayTestDevice().record();
+    defaults.setData(DefaultsKeys::relayDevicesFormer, devicesJson({phone}));
+    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{phone});
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::relayDevicesFormer));
+    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{phone});
+}
+
+TEST_F(RelayRegistryTest, AnUnreadableListGivesNoDevicesAndIsLeftAsItIs)
+{
+    const RelayTestDevice phone;
+    QJsonObject noKey = encodeRecord(phone.record());
+    noKey.remove(QStringLiteral("key"));
+    for (const QByteArray& kept : {QByteArray("{\"not\":\"a list\"}"),
+                                   QJsonDocument(QJsonArray{encodeRecord(phone.record()), noKey}).toJson()}) {
+        memory.kept = kept;
+        memory.saves = 0;
+        EXPECT_TRUE(makeRegistry()->devices().isEmpty());
+        EXPECT_EQ(memory.kept, kept);
+        EXPECT_EQ(memory.saves, 0);
+    }
+}
+
+TEST_F(RelayRegistryTest, AnsweredRequestsHoldingAnythingButWholeNumbersAreDroppedWhole)
+{
+    defaults.setData(DefaultsKeys::relayAnswered, R"({"a":1766000000000,"b":"soon"})");
+    const RelayTestDevice phone;
+    memory.kept = devicesJson({phone.record()});
+    const auto registry = makeRegistry();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // "a" was not kept, so a fresh request of that id is admitted.
+    Envelope request{.id = QStringLiteral("a"), .ts = nowMs(now)};
+    EXPECT_EQ(registry->checkFresh(request, now).verdict, Admission::Verdict::admitted);
+}
+
+TEST_F(RelayRegistryTest, SealKeysAgreeWithTheDeviceAndEndWhenItIsForgotten)
+{
+    const RelayTestDevice phone;
+    const RelayTestDevice other;
+    Device withoutAgreement = other.record(QStringLiteral("Old tablet"));
+    withoutAgreement.agreementKey.reset();
+    memory.kept = devicesJson({phone.record(), withoutAgreement});
+    const auto registry = makeRegistry();
+    ASSERT_EQ(registry->devices().size(), 2);
+    EXPECT_EQ(registry->sealKey(phone.id), phone.sealKeyWith(agreement));
+    EXPECT_EQ(registry->sealKey(other.id), std::nullopt);
+    EXPECT_EQ(registry->sealKey(QStringLiteral("stranger")), std::nullopt);
+
+    QSignalSpy changed(registry.get(), &RelayDevices::devicesChanged);
+    registry->forget(phone.id);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(registry->sealKey(phone.id), std::nullopt);
+    EXPECT_EQ(makeRegistry()->devices(), QList<Device>{withoutAgreement});
+}
+
+TEST_F(RelayRegistryTest, ReplaysAreRefusedAfterARestartToo)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Envelope request{.id = QStringLiteral("r-1"), .ts = nowMs(now)};
+    EXPECT_EQ(makeRegistry()->checkFresh(request, now).verdict, Admission::Verdict::admitted);
+    EXPECT_EQ(makeRegistry()->checkFresh(request, now.addSecs(60)),
+              (Admission{Admission::Verdict::refused, QStringLiteral("That request was already answered.")}));
+}
+
+class RelayKeychain : public SecretServiceTest {};
+
+TEST_F(RelayKeychain, TheAgreementKeyIsMadeOnceAndTheDeviceListKeptAsBase64)
+{
+    const PrivateKey first = agreementKeyIn(keychain);
+    EXPECT_EQ(agreementKeyIn(keychain).publicKey().x963(), first.publicKey().x963());
+    const auto stored = keychain.read(QStringLiteral("relay-agreement-key"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QByteArray::fromBase64(*stored).size(), 32);
+
+    const DeviceVault vault = DeviceVault::inKeychain(keychain);
+    EXPECT_EQ(vault.load(), std::nullopt);
+    vault.save("[]");
+    EXPECT_EQ(keychain.read(QStringLiteral("relay-devices")), QByteArray("W10="));
+    EXPECT_EQ(vault.load(), QByteArray("[]"));
+    ASSERT_TRUE(keychain.write(QStringLiteral("relay-devices"), "not base64!"));
+    EXPECT_EQ(vault.load(), std::nullopt);
+
+    // A key that is not one is replaced.
+    ASSERT_TRUE(keychain.write(QStringLiteral("relay-agreement-key"), QByteArray(32, '\xff').toBase64()));
+    EXPECT_NE(agreementKeyIn(keychain).publicKey().x963(), first.publicKey().x963());
+}
