@@ -45,7 +45,7 @@ protected:
     // The phone's envelopes for `payload`, sealed and signed at `ts`.
     Message phoneSends(Op op, const QByteArray& payload, qint64 ts = 1'766'000'000'000)
     {
-        const QJsonObject answer = m_phone.ask({
+        return m_phone.sends({
             {QStringLiteral("cmd"), QStringLiteral("send")},
             {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
             {QStringLiteral("op"), enumName(op)},
@@ -54,14 +54,6 @@ protected:
             {QStringLiteral("sign"), true},
             {QStringLiteral("ts"), ts},
         });
-        Message parts;
-        for (const QJsonValue& value : answer.value(QStringLiteral("envelopes")).toArray()) {
-            auto envelope = decodeRecord<Envelope>(value);
-            EXPECT_TRUE(envelope) << envelope.error().message().toStdString();
-            if (envelope)
-                parts.append(*envelope);
-        }
-        return parts;
     }
 
     // What the phone reads from the computer's envelopes, checked under `signer`.

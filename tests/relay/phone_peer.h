@@ -3,8 +3,12 @@
 // The phone of the phone link as a Node program with WebCrypto
 // (phone_peer.mjs): one JSON command a line in, one JSON answer a line out.
 
+#include "relay/envelope.h"
+#include "relay/record_coding.h"
+
 #include "support/wait_until.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -45,6 +49,19 @@ public:
         const QJsonObject answer = QJsonDocument::fromJson(m_process.readLine()).object();
         EXPECT_FALSE(answer.contains(QStringLiteral("error"))) << answer.value(QStringLiteral("error")).toString().toStdString();
         return answer;
+    }
+
+    // The envelopes the phone answers a "send" command with.
+    MacLink::Message sends(const QJsonObject& command)
+    {
+        MacLink::Message parts;
+        for (const QJsonValue& value : ask(command).value(QStringLiteral("envelopes")).toArray()) {
+            auto envelope = MacLink::decodeRecord<MacLink::Envelope>(value);
+            EXPECT_TRUE(envelope) << envelope.error().message().toStdString();
+            if (envelope)
+                parts.append(*envelope);
+        }
+        return parts;
     }
 
 private:

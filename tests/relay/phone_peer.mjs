@@ -85,16 +85,26 @@ async function open({ envelopes, verifyKey }) {
   return { payload: inflateRawSync(bytes).toString('utf8'), verified };
 }
 
-async function pairing({ macNonce }) {
-  const nonce = globalThis.crypto.getRandomValues(new Uint8Array(32));
-  const pieces = [phone.signingKey, phone.agreementKey, phone.macKey, nonce];
-  const commitment = await sha256(join(utf8(commitmentLabel), ...pieces));
-  const digest = await sha256(join(utf8(codeLabel), ...pieces, unb64(macNonce)));
-  const digits = String(Buffer.from(digest).readUInt32BE(0) % 1000000).padStart(6, '0');
-  return { nonce: b64(nonce), commitment: b64(commitment), code: `${digits.slice(0, 3)} ${digits.slice(3)}` };
+// The device's nonce and its commitment, made before the computer's nonce is known.
+async function commit() {
+  phone.nonce = globalThis.crypto.getRandomValues(new Uint8Array(32));
+  const pieces = [phone.signingKey, phone.agreementKey, phone.macKey, phone.nonce];
+  return { nonce: b64(phone.nonce), commitment: b64(await sha256(join(utf8(commitmentLabel), ...pieces))) };
 }
 
-const commands = { init, send, open, pairing };
+// The six digits over both sides' keys and nonces, as the phone shows them.
+async function code({ macNonce }) {
+  const pieces = [phone.signingKey, phone.agreementKey, phone.macKey, phone.nonce];
+  const digest = await sha256(join(utf8(codeLabel), ...pieces, unb64(macNonce)));
+  const digits = String(Buffer.from(digest).readUInt32BE(0) % 1000000).padStart(6, '0');
+  return { code: `${digits.slice(0, 3)} ${digits.slice(3)}` };
+}
+
+async function pairing({ macNonce }) {
+  return { ...(await commit()), ...(await code({ macNonce })) };
+}
+
+const commands = { init, send, open, commit, code, pairing };
 for await (const line of createInterface({ input: process.stdin })) {
   const command = JSON.parse(line);
   let answer;
