@@ -57,6 +57,11 @@ void ClaudeSession::typePrompt(const QString& text)
     QTimer::singleShot(submitDelay, this, [this] { m_terminal.process().write("\r"); });
 }
 
+void ClaudeSession::redraw()
+{
+    m_terminal.process().sendWindowChange();
+}
+
 void ClaudeSession::stop(std::chrono::milliseconds patience, std::function<void()> done)
 {
     const int processId = m_terminal.process().processId();

@@ -58,6 +58,9 @@ public:
     // Pastes `text` as the user would (line breaks kept, controls dropped)
     // and presses Return a moment later, while the session still exists.
     void typePrompt(const QString& text);
+    // Makes a full-screen agent draw itself again: its terminal is told the
+    // window changed.
+    void redraw();
     // Ends the program: its terminal closes and it gets SIGTERM. `done` runs
     // once it is gone, or after `patience` when it ignores the signal.
     void stop(std::chrono::milliseconds patience, std::function<void()> done);

@@ -4,12 +4,16 @@
 #include "agents/claude_sessions.h"
 #include "agents/commands_allowed.h"
 #include "agents/headless_sessions.h"
+#include "agents/transcript_lines.h"
 #include "app/alert_question.h"
 #include "chat/chat_view.h"
 #include "code/workspace/code_workspace.h"
+#include "code/workspace/open_file.h"
 #include "codeview/agent_chat_bottom.h"
 #include "codeview/agent_pane_header.h"
+#include "codeview/agent_share_strip.h"
 #include "codeview/hand_off_chooser.h"
+#include "model/age_text.h"
 #include "platform/background_work.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
@@ -52,7 +56,7 @@ QString agentPaneModeName(AgentPaneRules::Main main)
 
 AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidget* parent)
     : KitWidget(parent), m_workspace(workspace), m_sessions(sessions), m_header(new AgentPaneHeader),
-      m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)),
+      m_share(new AgentShareStrip), m_strip(new PaletteGround(&Palette::col)), m_stripRule(new Hairline(true)),
       m_stripText(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))),
       m_handOff(new QuietButton(u"Hand off"_s, GSFont::buttonSmall)),
       m_empty(new StyledLabel(u"No agent works in this checkout. Hand a task to an agent from its card or its page."_s,
@@ -85,6 +89,8 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
     layout->setSpacing(0);
     layout->addWidget(m_header);
     layout->addWidget(new Hairline(true));
+    layout->addWidget(m_share);
+    layout->addWidget(new Hairline(true));
     layout->addWidget(m_strip);
     layout->addWidget(m_stripRule);
     layout->addLayout(m_mainLayout, 1);
@@ -101,6 +107,13 @@ AgentPlace::AgentPlace(CodeWorkspace& workspace, ClaudeSessions& sessions, QWidg
     connect(m_header, &AgentPaneHeader::closeAsked, this,
             [this] { m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude); });
     connect(m_handOff, &QuietButton::clicked, this, &AgentPlace::openHandOff);
+    connect(m_share, &AgentShareStrip::sharingToggled, this, [this] {
+        m_workspace.setSharesActiveFile(!m_workspace.layout().flag(CodeLayout::Flag::sharesActiveFile));
+    });
+    connect(m_share, &AgentShareStrip::mentionAsked, this, &AgentPlace::typeMention);
+    connect(&m_workspace.layout(), &CodeLayout::changed, this, &AgentPlace::follow);
+    connect(&m_workspace.openTabs(), &OpenTabs::selectedPathChanged, this, &AgentPlace::followSelectedTab);
+    connect(&m_workspace.openTabs(), &OpenTabs::changed, this, &AgentPlace::followSelectedTab);
 
     connect(&m_workspace, &CodeWorkspace::agentsChanged, this, &AgentPlace::follow);
     connect(&m_workspace, &CodeWorkspace::repositoryChanged, this, &AgentPlace::follow);
@@ -168,6 +181,11 @@ void AgentPlace::follow()
     const AgentPaneRules now = rules();
     m_header->show(now.currentAgent, prefersChat());
     m_header->chatToggle().setVisible(now.currentAgent == CodingAgent::claude && m_app.chats);
+    m_header->showPlace(now.currentAgent, checkout && showsOtherCheckout(*checkout)
+                                              ? std::optional(AgentPaneHeader::Place{branchOf(*checkout),
+                                                                                     QFileInfo(*checkout).fileName()})
+                                              : std::nullopt);
+    showShareStrip(checkout, now);
     m_strip->setVisible(now.handOffBranch.has_value() && m_app.state);
     m_stripRule->setVisible(m_strip->isVisibleTo(this));
     if (now.handOffBranch)
@@ -178,6 +196,114 @@ void AgentPlace::follow()
         return;
     startSession(*checkout, now);
     loadHistory(*checkout, now.currentAgent);
+    followTurns(*checkout, now);
+}
+
+CodingAgent AgentPlace::agentOf(const QString& checkout) const
+{
+    const ClaudeSession* session = m_sessions.session(checkout);
+    return session ? session->agent() : m_workspace.agent(checkout);
+}
+
+QString AgentPlace::branchOf(const QString& checkout) const
+{
+    const std::optional<GitRepository::Worktree> listed = m_workspace.listed(checkout);
+    return listed && listed->branch ? *listed->branch : QFileInfo(checkout).fileName();
+}
+
+std::optional<QString> AgentPlace::otherBranch(const ClaudeHistory::Conversation& conversation,
+                                               const QString& checkout) const
+{
+    const std::optional<GitRepository::Worktree> listed = m_workspace.listed(checkout);
+    if (ClaudeHistory::split({conversation}, checkout, listed ? listed->branch : std::nullopt).others.isEmpty())
+        return std::nullopt;
+    if (conversation.branch)
+        return conversation.branch;
+    if (conversation.folder)
+        return QFileInfo(*conversation.folder).fileName();
+    return std::nullopt;
+}
+
+bool AgentPlace::showsOtherCheckout(const QString& checkout) const
+{
+    return m_workspace.checkout() && ClaudeSessions::key(*m_workspace.checkout()) != ClaudeSessions::key(checkout);
+}
+
+void AgentPlace::followSelectedTab()
+{
+    OpenFile* selected = m_workspace.openTabs().selectedTab();
+    if (selected != m_selectedTab) {
+        disconnect(m_selectedTabChanges);
+        m_selectedTab = selected;
+        // A new selection in the editor changes the lines the strip tells.
+        if (selected)
+            m_selectedTabChanges = connect(selected, &OpenFile::changed, this, [this] {
+                const std::optional<QString> checkout = m_workspace.claudeCheckout();
+                showShareStrip(checkout, rules());
+            });
+    }
+    showShareStrip(m_workspace.claudeCheckout(), rules());
+}
+
+void AgentPlace::showShareStrip(const std::optional<QString>& checkout, const AgentPaneRules& rules)
+{
+    const OpenFile* selected = m_workspace.openTabs().selectedTab();
+    const bool readable = selected && !selected->document().unreadable;
+    const bool other = checkout && showsOtherCheckout(*checkout);
+    m_share->setShown({.agent = rules.currentAgent,
+                       .sharing = m_workspace.layout().flag(CodeLayout::Flag::sharesActiveFile),
+                       .otherCheckout = other,
+                       .file = readable ? std::optional(selected->path()) : std::nullopt,
+                       .selection = readable ? selected->selection() : std::nullopt,
+                       .mention = checkout && !other && m_sessions.session(*checkout)
+                                      ? m_workspace.fileMention(rules.currentAgent)
+                                      : std::nullopt});
+}
+
+void AgentPlace::typeMention()
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout || showsOtherCheckout(*checkout))
+        return;
+    ClaudeSession* session = m_sessions.session(*checkout);
+    const std::optional<QString> mention = m_workspace.fileMention(rules().currentAgent);
+    if (!session || !mention)
+        return;
+    // No Return follows: the user finishes the prompt, also when the pane
+    // shows the chat.
+    session->terminal().type(*mention, Terminal::Lines::asSpaces);
+    if (m_view && m_view->terminalView() && m_view->window()->isVisible())
+        m_view->terminalView()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void AgentPlace::followTurns(const QString& checkout, const AgentPaneRules& rules)
+{
+    const QString key = ClaudeSessions::key(checkout);
+    const int count = m_sessions.signalCount(checkout);
+    const bool first = !m_turnsSeen || m_turnsSeen->first != key;
+    if (!first && m_turnsSeen->second == count)
+        return;
+    m_turnsSeen = std::pair(key, count);
+    if (first || !isVisible() || !prefersChat() || rules.currentAgent != CodingAgent::claude || !m_app.chats)
+        return;
+    const HeadlessSession* chat = m_app.chats->session(checkout);
+    if (!chat) {
+        ensureChat(checkout);
+        return;
+    }
+    if (chat->isRunning() || !chat->stream.claudeID)
+        return;
+    // The terminal agent took a turn on the conversation the chat shows:
+    // it is read again from what the agent saved.
+    if (m_app.chats->terminalConversation(checkout) == chat->stream.claudeID)
+        (void)m_app.chats->show(*chat->stream.claudeID, chat->title, checkout);
+}
+
+void AgentPlace::ensureChat(const QString& checkout)
+{
+    // An empty chat the user asked for stays empty.
+    if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
+        showLatestInChat(checkout);
 }
 
 void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPaneRules& rules)
@@ -256,8 +382,7 @@ void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rul
         if (key != m_startedKey || !isVisible())
             return;
         if (chat && m_app.chats) {
-            if (!m_app.chats->session(checkout) && !m_app.chats->hasShown(checkout))
-                showLatestInChat(checkout);
+            ensureChat(checkout);
             return;
         }
         m_sessions.ensureSession(checkout, m_workspace.agent(checkout), std::nullopt);
@@ -300,6 +425,23 @@ std::unique_ptr<QMenu> AgentPlace::agentMenu()
         QAction* item = menu->addAction(codingAgentName(agent) + (agent == current ? u"  \u2713"_s : QString()));
         item->setEnabled(agent != current);
         connect(item, &QAction::triggered, this, [this, agent] { chooseAgent(agent); });
+    }
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout)
+        return menu;
+    // The checkout the code section shows, and those whose agents run.
+    bool section = false;
+    for (const GitRepository::Worktree& worktree : m_workspace.checkouts()) {
+        const QString key = ClaudeSessions::key(worktree.path);
+        const bool shown = m_workspace.checkout() && ClaudeSessions::key(*m_workspace.checkout()) == key;
+        const bool running = m_sessions.isRunning(worktree.path);
+        if (key == ClaudeSessions::key(*checkout) || (!shown && !running))
+            continue;
+        if (!std::exchange(section, true))
+            menu->addSection(u"Show instead"_s);
+        QAction* item = menu->addAction(codingAgentName(agentOf(worktree.path)) + u" on "_s + branchOf(worktree.path) +
+                                        (running ? u"  \u2733\uFE0E"_s : QString()));
+        connect(item, &QAction::triggered, this, [this, path = worktree.path] { m_workspace.setClaudeCheckout(path); });
     }
     return menu;
 }
@@ -348,20 +490,19 @@ std::unique_ptr<QMenu> AgentPlace::historyMenu()
     const std::optional<GitRepository::Worktree> listed = m_workspace.listed(*checkout);
     const std::optional<QString> branch = listed ? listed->branch : std::nullopt;
     const ClaudeHistory::Split split = ClaudeHistory::split(m_history, *checkout, branch);
-    const auto rows = [this, &menu](const QList<ClaudeHistory::Conversation>& conversations, bool otherBranches) {
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const auto rows = [this, &menu, &at, &checkout](const QList<ClaudeHistory::Conversation>& conversations,
+                                                    bool otherBranches) {
         for (const ClaudeHistory::Conversation& conversation : conversations) {
             QStringList parts{conversation.title};
-            if (otherBranches) {
-                if (conversation.branch)
-                    parts << *conversation.branch;
-                else if (conversation.folder)
-                    parts << QFileInfo(*conversation.folder).fileName();
-            }
-            parts << QLocale().toString(conversation.updated.toLocalTime(), QLocale::ShortFormat);
+            if (otherBranches)
+                if (const std::optional<QString> other = otherBranch(conversation, *checkout))
+                    parts << *other;
+            parts << ageText(conversation.updated, at) + u" ago"_s;
             if (const std::optional<QString> summary = conversation.summaryLine())
                 parts << *summary;
             connect(menu->addAction(parts.join(u"  \u00B7  "_s)), &QAction::triggered, this,
-                    [this, id = conversation.id] { openConversation(id); });
+                    [this, conversation] { bringBack(conversation); });
         }
     };
     if (!split.current.isEmpty()) {
@@ -388,7 +529,40 @@ std::unique_ptr<QMenu> AgentPlace::historyMenu()
                                  "or bring this one back from History, to have it now."_s);
         });
     }
+    if (ClaudeSession* session = m_sessions.session(*checkout); session && m_sessions.isRunning(*checkout)) {
+        menu->addSeparator();
+        connect(menu->addAction(u"Redraw Panel"_s), &QAction::triggered, this, [this, session = QPointer(session)] {
+            if (!session)
+                return;
+            session->redraw();
+            if (m_view && m_view->terminalView()) {
+                m_view->terminalView()->update();
+                m_view->terminalView()->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
     return menu;
+}
+
+void AgentPlace::bringBack(const ClaudeHistory::Conversation& conversation)
+{
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    if (!checkout)
+        return;
+    for (const GitRepository::Worktree& worktree : m_workspace.checkouts()) {
+        const ClaudeSession* session = m_sessions.session(worktree.path);
+        if (!m_sessions.isRunning(worktree.path) || !session || !session->startedAt() ||
+            conversation.folder != TranscriptLines::standardized(worktree.path) ||
+            conversation.updated < *session->startedAt())
+            continue;
+        // Saved there since that agent started: it is going on there.
+        if (ClaudeSessions::key(worktree.path) == ClaudeSessions::key(*checkout))
+            openConversation(conversation.id);
+        else
+            m_workspace.openCheckout(worktree.path);
+        return;
+    }
+    openConversation(conversation.id);
 }
 
 void AgentPlace::openConversation(const std::optional<QString>& conversation)
@@ -414,10 +588,20 @@ void AgentPlace::openConversation(const std::optional<QString>& conversation)
             m_workspace.tell(shown.error().message);
         return;
     }
+    QString message = codingAgentName(now.currentAgent) +
+                      u" stops here, mid-task if it's working. The conversation is saved and stays in History."_s;
+    if (conversation)
+        for (const ClaudeHistory::Conversation& saved : m_history)
+            if (saved.id == *conversation) {
+                const std::optional<QString> other = otherBranch(saved, *checkout);
+                if (other)
+                    message += u" The other one was on "_s + *other + u"; it carries on here, on "_s +
+                               branchOf(*checkout) + u'.';
+                break;
+            }
     if (m_sessions.isRunning(*checkout) &&
         !ask({.title = u"End this conversation?"_s,
-              .message = codingAgentName(now.currentAgent) +
-                         u" stops here, mid-task if it's working. The conversation is saved and stays in History."_s,
+              .message = message,
               .confirm = conversation ? u"Open the Other One"_s : u"Start a New One"_s}))
         return;
     startAgent(*checkout, std::nullopt, conversation);

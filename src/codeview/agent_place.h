@@ -13,14 +13,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AgentPaneHeader;
+class AgentShareStrip;
 class AppState;
 class ChatDesk;
 class ClaudeSessions;
 class CodeWorkspace;
 class Defaults;
 class HeadlessSessions;
+class OpenFile;
 class Project;
 class QMenu;
 class QuietButton;
@@ -30,10 +33,12 @@ class QVBoxLayout;
 
 // The code view's agent pane: the agent of the checkout it follows, in its
 // terminal or, for Claude Code, as a chat of a headless session, with the
-// bar that picks the agent, switches between chat and terminal, brings back
-// earlier conversations and hides the pane. On the default branch Claude
-// Code only chats and offers to hand a task over; Codex is not started there
-// and the chooser of a task stands in its place.
+// bar that picks the agent (or another checkout's to show instead), switches
+// between chat and terminal, brings back earlier conversations and hides the
+// pane, and the strip that shares the open file with the agent. On the
+// default branch Claude Code only chats and offers to hand a task over;
+// Codex is not started there and the chooser of a task stands in its place.
+// The chat follows the terminal agent's turns on the conversation it shows.
 class AgentPlace : public KitWidget {
     Q_OBJECT
 
@@ -63,6 +68,7 @@ public:
 
     AgentPaneRules rules() const;
     AgentPaneHeader& header() const { return *m_header; }
+    AgentShareStrip& shareStrip() const { return *m_share; }
     // The session shown in the terminal; none in the other modes or while no
     // agent works in the checkout.
     ClaudeSessionView* sessionView() const { return m_view; }
@@ -83,6 +89,11 @@ public:
     void toggleChat();
     // Opens a saved conversation, or a new one with none.
     void openConversation(const std::optional<QString>& conversation);
+    // A row of the history: the conversation going on live in a checkout's
+    // running agent shows that checkout instead of starting it twice.
+    void bringBack(const ClaudeHistory::Conversation& conversation);
+    // Types the mention of the open file into the agent's terminal prompt.
+    void typeMention();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,6 +102,18 @@ protected:
 
 private:
     void follow();
+    void showShareStrip(const std::optional<QString>& checkout, const AgentPaneRules& rules);
+    void followSelectedTab();
+    void followTurns(const QString& checkout, const AgentPaneRules& rules);
+    void ensureChat(const QString& checkout);
+    // A checkout's agent: its session's, else the one chosen for it.
+    CodingAgent agentOf(const QString& checkout) const;
+    // A checkout's branch, else its folder's name.
+    QString branchOf(const QString& checkout) const;
+    // The branch of a conversation of another branch than the checkout's.
+    std::optional<QString> otherBranch(const ClaudeHistory::Conversation& conversation, const QString& checkout) const;
+    // The code section shows another checkout than the pane.
+    bool showsOtherCheckout(const QString& checkout) const;
     void showMain(const std::optional<QString>& checkout, const AgentPaneRules& rules);
     void startSession(const QString& checkout, const AgentPaneRules& rules);
     void startAgent(const QString& checkout, std::optional<CodingAgent> agent,
@@ -108,6 +131,7 @@ private:
     App m_app;
     Project* m_project = nullptr;
     AgentPaneHeader* m_header;
+    AgentShareStrip* m_share;
     QWidget* m_strip;
     QWidget* m_stripRule;
     StyledLabel* m_stripText;
@@ -125,4 +149,9 @@ private:
     std::optional<QString> m_historyKey;
     QList<ClaudeHistory::Conversation> m_history;
     quint64 m_historyRun = 0;
+    // The tab whose selection the strip shows.
+    QPointer<OpenFile> m_selectedTab;
+    QMetaObject::Connection m_selectedTabChanges;
+    // The turn signals counted for a checkout when last looked.
+    std::optional<std::pair<QString, int>> m_turnsSeen;
 };

@@ -192,6 +192,17 @@ void PtyProcess::resize(int rows, int columns)
     ::ioctl(m_master, TIOCSWINSZ, &size);
 }
 
+void PtyProcess::sendWindowChange()
+{
+    // The agent runs behind the user's login shell: the group in front is
+    // the program drawing the screen, as the kernel would signal on a resize.
+    const pid_t front = m_master >= 0 ? ::tcgetpgrp(m_master) : -1;
+    if (front > 0)
+        ::kill(-front, SIGWINCH);
+    else if (m_running && m_processId > 0)
+        ::kill(m_processId, SIGWINCH);
+}
+
 void PtyProcess::closeTerminal()
 {
     m_reader.reset();

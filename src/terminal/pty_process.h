@@ -48,6 +48,10 @@ public:
     void write(QByteArrayView bytes);
     // Tells the program the terminal's new size (it gets SIGWINCH).
     void resize(int rows, int columns);
+    // Tells the program in front on the terminal that its window changed,
+    // as a resize would (SIGWINCH), so a full-screen program draws itself
+    // again; the child itself when no group is in front.
+    void sendWindowChange();
     // Closes the pseudo-terminal and sends SIGTERM.
     void terminate();
 

@@ -80,6 +80,8 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::Key_QuoteLeft;
     case Command::showAgent:
         return Qt::CTRL | Qt::Key_J;
+    case Command::mentionOpenFile:
+        return Qt::CTRL | Qt::ALT | Qt::Key_K;
     case Command::settings:
         return Qt::CTRL | Qt::Key_Comma;
     }

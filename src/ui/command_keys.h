@@ -49,6 +49,8 @@ enum class Command {
     showFiles,
     showTerminal,
     showAgent,
+    // Types a mention of the open file into the agent's prompt.
+    mentionOpenFile,
     settings,
 };
 

@@ -21,6 +21,12 @@ void GlyphButton::setGlyph(QChar glyph, const QString& name)
     update();
 }
 
+void GlyphButton::setColour(QColor Palette::*colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void GlyphButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -17,6 +17,8 @@ public:
 
     QChar glyph() const { return m_glyph; }
     void setGlyph(QChar glyph, const QString& name);
+    // The palette colour the glyph is drawn in while the pointer is away.
+    void setColour(QColor Palette::*colour);
 
     QSize sizeHint() const override { return m_frame; }
     QSize minimumSizeHint() const override { return m_frame; }

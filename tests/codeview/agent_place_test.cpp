@@ -5,6 +5,7 @@
 #include "agents/headless_sessions.h"
 #include "agents/headless_sessions_fixture.h"
 #include "agents/stub_program.h"
+#include "agents/transcript_lines.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "chat/chat_view.h"
@@ -12,17 +13,23 @@
 #include "codeview/agent_pane_header.h"
 #include "codeview/agent_pane_rules.h"
 #include "codeview/agent_place.h"
+#include "codeview/agent_share_strip.h"
 #include "codeview/hand_off_chooser.h"
+#include "codeview/mention_chip.h"
 #include "codeview/task_choice.h"
 #include "platform/defaults_keys.h"
 #include "support/render_screens.h"
+#include "support/scoped_home.h"
 #include "ui/glyph_button.h"
 #include "ui/quiet_button.h"
 #include "ui/rounded_field.h"
+#include "ui/styled_label.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +88,59 @@ TEST(AgentPaneRulesTest, WhatThePaneShows)
               u"main"_s);
 }
 
+TEST(AgentShareStripTest, WhatTheStripSaysOfTheOpenFile)
+{
+    struct Case {
+        const char* name;
+        AgentShareStrip::Shown shown;
+        QString text;
+        bool eye;
+        std::optional<QString> mentionTip;
+    };
+    const QString file = u"src/tiles/grid.c"_s;
+    const LineSelection lines{3, 9, u"x"_s};
+    const QList<Case> cases = {
+        {"Claude is told of the file and its lines",
+         {.sharing = true, .file = file, .selection = lines, .mention = u"@src/tiles/grid.c#3-9 "_s},
+         u"src/tiles/grid.c lines 3\u20139"_s,
+         true,
+         u"Type @src/tiles/grid.c#3-9 into Claude Code's prompt  Ctrl+Alt+K"_s},
+        {"Claude not told: the key is still offered",
+         {.sharing = false, .file = file, .selection = lines, .mention = u"@src/tiles/grid.c#3-9 "_s},
+         u"Not sharing the open file"_s,
+         true,
+         u"Type @src/tiles/grid.c#3-9 into Claude Code's prompt  Ctrl+Alt+K"_s},
+        {"Claude told, with nothing open", {.sharing = true}, u"No file open"_s, true, std::nullopt},
+        {"Codex sees the file only through the key, never its lines in the strip",
+         {.agent = CodingAgent::codex,
+          .file = file,
+          .selection = lines,
+          .mention = u"@src/tiles/grid.c (lines 3-9) "_s},
+         file,
+         false,
+         u"Type @src/tiles/grid.c (lines 3-9) into Codex's prompt  Ctrl+Alt+K"_s},
+        {"Codex with nothing open",
+         {.agent = CodingAgent::codex, .sharing = true},
+         u"No file open"_s,
+         false,
+         std::nullopt},
+        {"the code section shows another checkout",
+         {.sharing = true, .otherCheckout = true, .file = file, .selection = lines},
+         u"The open file is on another branch"_s,
+         true,
+         std::nullopt},
+    };
+    AgentShareStrip strip;
+    for (const Case& c : cases) {
+        strip.setShown(c.shown);
+        EXPECT_EQ(strip.text(), c.text) << c.name;
+        EXPECT_EQ(strip.sharingButton().isVisibleTo(&strip), c.eye) << c.name;
+        EXPECT_EQ(strip.mentionButton().isVisibleTo(&strip), c.mentionTip.has_value()) << c.name;
+        if (c.mentionTip)
+            EXPECT_EQ(strip.mentionButton().toolTip(), *c.mentionTip) << c.name;
+    }
+}
+
 // The pane in a code view over a real repository, with headless sessions
 // whose agent is a stand-in that replays recorded stream-json.
 class AgentPlaceTest : public CodeViewTest {
@@ -107,7 +167,7 @@ protected:
                 .home = [this] { return m_stubs.root(); },
                 .signal = [](AgentSignal::Kind, const QString&) {},
                 .turnEnded = [](const QString&) {},
-                .terminal = [](const QString&) { return std::nullopt; }};
+                .terminal = [this](const QString&) { return m_terminal; }};
     }
 
     AgentPlace& pane(bool chat)
@@ -132,6 +192,8 @@ protected:
     }
 
     StubPrograms m_stubs;
+    // The checkout's agent in its terminal, as the chat sessions see it.
+    std::optional<HeadlessSessions::TerminalAgent> m_terminal;
     HeadlessSessions m_chats{stubHost()};
     AppWide m_wide{m_defaults};
     AppState m_state{m_wide, std::nullopt, std::nullopt};
@@ -244,6 +306,199 @@ TEST_F(AgentPlaceTest, CodexOnTheDefaultBranchOffersTheProjectsOpenTasks)
     QTest::keyClicks(place.chooser()->field().field(), u"   "_s);
     QTest::keyClick(place.chooser()->field().field(), Qt::Key_Return);
     EXPECT_EQ(project->liveTasks().size(), 6);
+}
+
+TEST_F(AgentPlaceTest, TheChatReadsTheConversationAgainAfterTheTerminalAgentsTurn)
+{
+    const QString checkout = repository();
+    const QString id = u"5b0e3a41-8c2d-4f6e-9a17-3d5c2b1e0f48"_s;
+    const QString folder = ClaudeHistory::projectFolder(checkout, m_stubs.root());
+    QDir().mkpath(folder);
+    QFile transcript(folder + u'/' + id + u".jsonl"_s);
+    ASSERT_TRUE(transcript.open(QIODevice::WriteOnly));
+    transcript.write(R"({"type":"user","message":{"content":"Tidy the tiles"}})"
+                     "\n"
+                     R"({"type":"assistant","message":{"content":[{"type":"text","text":"Tidied."}]}})"
+                     "\n");
+    transcript.flush();
+    // The terminal agent works on the conversation the chat shows.
+    m_terminal = HeadlessSessions::TerminalAgent{.agent = CodingAgent::claude,
+                                                 .running = true,
+                                                 .startedAt = QDateTime::currentDateTimeUtc().addSecs(-600),
+                                                 .resuming = id};
+    AgentPlace& place = pane(true);
+    ASSERT_TRUE(place.chatView());
+    ASSERT_TRUE(m_chats.show(id, u"Tidy the tiles"_s, checkout));
+    const auto says = [&](const QString& text) {
+        const HeadlessSession* chat = m_chats.session(checkout);
+        return chat && std::ranges::any_of(chat->events, [&](const AgentEvent& event) { return event.text == text; });
+    };
+    ASSERT_TRUE(says(u"Tidied."_s));
+
+    transcript.write(R"({"type":"user","message":{"content":"And the grid"}})"
+                     "\n"
+                     R"({"type":"assistant","message":{"content":[{"type":"text","text":"Sorted the grid too."}]}})"
+                     "\n");
+    transcript.close();
+    EXPECT_FALSE(says(u"Sorted the grid too."_s));
+    ClaudeSessions::shared().handleSignal(AgentSignal::Kind::finished, checkout, CodingAgent::claude,
+                                          ClaudeSessions::Activity::active);
+    EXPECT_TRUE(waitUntil([&] { return says(u"Sorted the grid too."_s); }));
+    EXPECT_EQ(m_chats.session(checkout)->title, u"Tidy the tiles"_s);
+}
+
+// Real agents in terminals of the app's registry: a stand-in that waits for
+// its end and notes each time it is told its window changed.
+class AgentPlaceTerminalTest : public AgentPlaceTest {
+protected:
+    void SetUp() override
+    {
+        AgentPlaceTest::SetUp();
+        m_home.set("STUB_DIR", m_stubs.root());
+        m_stubs.putFirstInLoginShell(m_home.root());
+        m_stubs.addAgent(u"claude"_s, "tail -f /dev/null & t=$!\n"
+                                      "trap 'echo redrawn >> \"$d/redrawn\"' WINCH\n"
+                                      "trap 'kill $t; exit 0' HUP TERM\n"
+                                      "while kill -0 $t 2>/dev/null; do wait $t; done\n");
+        m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"--quiet"_s, u"-b"_s, u"fix"_s, fixTree()});
+    }
+
+    void TearDown() override
+    {
+        for (const QString& checkout : m_started) {
+            ClaudeSessions::shared().stop(checkout);
+            EXPECT_TRUE(waitUntil([&] { return !ClaudeSessions::shared().session(checkout); }));
+        }
+        AgentPlaceTest::TearDown();
+    }
+
+    QString fixTree() const { return m_git.path(u"fix-tree"_s); }
+
+    ClaudeSession& startAgent(const QString& checkout)
+    {
+        m_started << checkout;
+        ClaudeSession* session =
+            ClaudeSessions::shared().start(checkout, CodingAgent::claude, std::nullopt, std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return session->terminal().process().processId() > 0; }));
+        return *session;
+    }
+
+    static QString screenText(ClaudeSession& session)
+    {
+        QString screen;
+        for (int line = 0; line < session.terminal().screen().rows(); ++line)
+            screen += session.terminal().screen().lineText(line);
+        return screen;
+    }
+
+    static QStringList texts(QMenu& menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu.actions())
+            texts << (action->isSeparator() && action->text().isEmpty() ? u"--"_s : action->text());
+        return texts;
+    }
+
+    ScopedHome m_home;
+    QStringList m_started;
+};
+
+TEST_F(AgentPlaceTerminalTest, AnotherCheckoutsAgentIsShownInsteadAndAConversationGoingOnThereLeadsThere)
+{
+    AgentPlace& place = pane(false);
+    ASSERT_EQ(m_workspace.checkouts().size(), 2);
+    EXPECT_EQ(texts(*place.agentMenu()), (QStringList{u"Claude Code  \u2713"_s, u"Codex"_s}))
+        << "no other checkout is shown or has an agent at work";
+    const QDateTime beforeStart = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    ClaudeSession& fixAgent = startAgent(fixTree());
+
+    std::unique_ptr<QMenu> agents = place.agentMenu();
+    ASSERT_EQ(texts(*agents), (QStringList{u"Claude Code  \u2713"_s, u"Codex"_s, u"Show instead"_s,
+                                           u"Claude Code on fix  \u2733\uFE0E"_s}));
+    agents->actions().last()->trigger();
+    EXPECT_EQ(ClaudeSessions::key(*m_workspace.claudeCheckout()), ClaudeSessions::key(fixTree()));
+    EXPECT_TRUE(place.header().branchLabel().isVisible());
+    EXPECT_EQ(place.header().branchLabel().text(), u"on fix"_s);
+    EXPECT_EQ(place.header().branchLabel().toolTip(),
+              u"Claude Code is working on fix, in fix-tree. Switching branches leaves it there."_s);
+    EXPECT_EQ(place.shareStrip().text(), u"The open file is on another branch"_s);
+    EXPECT_FALSE(place.shareStrip().mentionButton().isVisible()) << "its agent runs, but the file is elsewhere";
+    // Back: the code section's own checkout is offered, its agent not at work.
+    agents = place.agentMenu();
+    ASSERT_EQ(texts(*agents).mid(2), (QStringList{u"Show instead"_s, u"Claude Code on main"_s}));
+    agents->actions().last()->trigger();
+    EXPECT_FALSE(place.header().branchLabel().isVisible());
+
+    // A conversation saved in the other checkout before its agent started is
+    // not going on there; one saved since is, and the code section goes there.
+    ClaudeHistory::Conversation saved{.id = u"5b0e3a41-8c2d-4f6e-9a17-3d5c2b1e0f48"_s,
+                                      .title = u"Fix the login"_s,
+                                      .updated = beforeStart,
+                                      .branch = u"fix"_s,
+                                      .folder = TranscriptLines::standardized(fixTree())};
+    place.bringBack(saved);
+    EXPECT_EQ(ClaudeSessions::key(*m_workspace.checkout()), ClaudeSessions::key(repository()));
+    saved.updated = fixAgent.startedAt()->addSecs(1);
+    place.bringBack(saved);
+    EXPECT_EQ(ClaudeSessions::key(*m_workspace.checkout()), ClaudeSessions::key(fixTree()));
+    EXPECT_EQ(ClaudeSessions::key(*m_workspace.claudeCheckout()), ClaudeSessions::key(fixTree()));
+}
+
+TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptAndRedrawTellsTheAgent)
+{
+    AgentPlace& place = pane(false);
+    m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
+    ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
+    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
+    EXPECT_EQ(place.shareStrip().text(), u"src/main.c lines 2\u20133"_s);
+    EXPECT_FALSE(place.shareStrip().mentionButton().isVisible()) << "no agent to type into yet";
+    EXPECT_FALSE(texts(*place.historyMenu()).contains(u"Redraw Panel"_s));
+
+    ClaudeSession& agent = startAgent(repository());
+    ASSERT_TRUE(waitUntil([&] { return place.sessionView() != nullptr; }));
+    ASSERT_TRUE(place.shareStrip().mentionButton().isVisible());
+    QTest::mouseClick(&place.shareStrip().mentionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screenText(agent).contains(u"@src/main.c#2-3"_s); }))
+        << screenText(agent).toStdString();
+    EXPECT_TRUE(place.sessionView()->terminalView()->hasFocus()) << "the user finishes the prompt there";
+
+    // Sharing off: the strip says so, and the key still types the mention.
+    QTest::mouseClick(&place.shareStrip().sharingButton(), Qt::LeftButton);
+    EXPECT_EQ(m_defaults.boolValue(DefaultsKeys::codeSharesActiveFile), false);
+    EXPECT_EQ(place.shareStrip().text(), u"Not sharing the open file"_s);
+    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{4, 4, u"}"_s});
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    QTest::keyClick(m_view.get(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return screenText(agent).contains(u"@src/main.c#4"_s); }))
+        << screenText(agent).toStdString();
+
+    const std::unique_ptr<QMenu> history = place.historyMenu();
+    ASSERT_EQ(texts(*history).last(), u"Redraw Panel"_s);
+    history->actions().last()->trigger();
+    EXPECT_TRUE(waitUntil([&] { return m_stubs.recorded(u"redrawn"_s) == u"redrawn\n"_s; }));
+}
+
+TEST_F(AgentPlaceTerminalTest, HeaderScreens)
+{
+    AgentPlace& place = pane(false);
+    m_view->resize(1200, 640);
+    m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
+    ASSERT_TRUE(waitUntil([&] { return m_workspace.openTabs().selectedTab() != nullptr; }));
+    m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{2, 3, u"{"_s});
+    startAgent(repository());
+    startAgent(fixTree());
+    ASSERT_TRUE(waitUntil([&] { return place.shareStrip().mentionButton().isVisible(); }));
+    // The keyboard on the "@" key, as Tab reaches it.
+    place.shareStrip().mentionButton().setFocus(Qt::TabFocusReason);
+    renderScreens(place, u"agents"_s, u"pane-header-file-shared"_s, m_view.get());
+    const std::unique_ptr<QMenu> agents = place.agentMenu();
+    agents->popup(m_view->mapToGlobal(QPoint(740, 40)));
+    renderScreens(*agents, u"agents"_s, u"agent-menu-show-instead"_s, m_view.get());
+    agents->actions().last()->trigger();
+    agents->close();
+    place.header().agentButton().setFocus(Qt::TabFocusReason);
+    renderScreens(place, u"agents"_s, u"pane-header-other-branch"_s, m_view.get());
 }
 
 TEST_F(AgentPlaceTest, Screens)
