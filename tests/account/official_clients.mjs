@@ -3,22 +3,10 @@
 // that each gets the answer those clients expect from the real service.
 // node official_clients.mjs <node_modules folder> <JSON of the seeded accounts>
 // Prints each broken expectation and exits 1 when there is any.
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { expect, finish, require, seed } from './official_setup.mjs';
 
-const [peers, seedText] = process.argv.slice(2);
-const seed = JSON.parse(seedText);
-const require = createRequire(join(peers, 'resolve-from-here.js'));
 const { AuthClient } = require('@supabase/auth-js');
 const { PostgrestClient } = require('@supabase/postgrest-js');
-
-let problems = 0;
-function expect(what, condition, detail) {
-  if (!condition) {
-    console.error(`${what}: ${JSON.stringify(detail)}`);
-    problems += 1;
-  }
-}
 
 const auth = () =>
   new AuthClient({
@@ -191,4 +179,4 @@ for (const [what, token] of [
   expect('unknown schema', wrongSchema.status === 406 && wrongSchema.error?.code === 'PGRST106', wrongSchema);
 }
 
-process.exit(problems === 0 ? 0 : 1);
+finish();

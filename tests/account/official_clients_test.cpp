@@ -67,3 +67,35 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
     EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
 }
+
+// The official realtime client joins, hears row changes written through the
+// row tables, broadcasts between two clients and sees presence, over the
+// stand-in's realtime socket, and is let into its own private channel only.
+TEST(AccountStandInFaithfulness, TheOfficialRealtimeClientGetsWhatItExpects)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    if (!QFile::exists(QStringLiteral(TAVRIN_TEST_PEERS) + QStringLiteral("/@supabase/realtime-js/package.json")))
+        GTEST_SKIP() << "@supabase/realtime-js is not installed in " << TAVRIN_TEST_PEERS;
+    auto standIn = AccountStandIn::create();
+    ASSERT_TRUE(standIn) << standIn.error().toStdString();
+    AccountStandIn& account = **standIn;
+    const QByteArray userID = account.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
+    const QByteArray otherID = account.addUser(QStringLiteral("grace@example.com"), QStringLiteral("correct horse"));
+    const QJsonObject seed{
+        {QStringLiteral("url"), account.baseAddress().toString()},
+        {QStringLiteral("anonKey"), QString::fromLatin1(account.anonKey())},
+        {QStringLiteral("userID"), QString::fromLatin1(userID)},
+        {QStringLiteral("token"), QString::fromLatin1(account.accessToken(userID, "aal1", 3600))},
+        {QStringLiteral("otherID"), QString::fromLatin1(otherID)},
+        {QStringLiteral("otherToken"), QString::fromLatin1(account.accessToken(otherID, "aal1", 3600))},
+    };
+
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
+               {QStringLiteral("--experimental-websocket"), QStringLiteral(OFFICIAL_REALTIME_SCRIPT),
+                QStringLiteral(TAVRIN_TEST_PEERS), QString::fromUtf8(QJsonDocument(seed).toJson(QJsonDocument::Compact))});
+    ASSERT_TRUE(waitUntil([&] { return node.state() == QProcess::NotRunning; }, std::chrono::minutes(2)));
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+}

@@ -85,6 +85,12 @@ QUrl LoopbackHttpServer::baseAddress() const
         QStringLiteral("%1://127.0.0.1:%2/").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
+void LoopbackHttpServer::takeOver(QByteArray path, std::function<void(QTcpSocket*)> take)
+{
+    m_takeOverPath = std::move(path);
+    m_takeOver = std::move(take);
+}
+
 void LoopbackHttpServer::serve(QTcpSocket* socket)
 {
     ++m_connections;
@@ -92,6 +98,17 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
     auto received = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+        if (m_takeOver && received->isEmpty()) {
+            const QByteArray head = socket->peek(socket->bytesAvailable());
+            if (!head.contains("\r\n\r\n"))
+                return;
+            const QByteArray target = head.first(head.indexOf('\n')).split(' ').value(1);
+            if (target.startsWith(m_takeOverPath)) {
+                disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+                m_takeOver(socket);
+                return;
+            }
+        }
         *received += socket->readAll();
         const std::optional<Request> request = completeRequest(*received);
         if (!request)

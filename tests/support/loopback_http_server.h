@@ -67,6 +67,10 @@ public:
     // "http://127.0.0.1:<port>/", or "https://..." with TLS; the same after
     // `close`.
     QUrl baseAddress() const;
+    // Hands every connection whose first request's path starts with `path`
+    // to `take` before anything of it is read, as a websocket server wants
+    // its upgrade request.
+    void takeOver(QByteArray path, std::function<void(QTcpSocket*)> take);
     // Stops listening, so the next request finds nothing at the address.
     void close() { m_server->close(); }
     const QList<Request>& requests() const { return m_requests; }
@@ -77,6 +81,8 @@ private:
     void serve(QTcpSocket* socket);
 
     Handler m_handler;
+    QByteArray m_takeOverPath;
+    std::function<void(QTcpSocket*)> m_takeOver;
     bool m_tls = false;
     std::unique_ptr<QTcpServer> m_server;
     quint16 m_port = 0;

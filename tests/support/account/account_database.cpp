@@ -4,6 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <vector>
 
 namespace {
@@ -170,6 +173,43 @@ end $$;
 alter table tavrbench.tavrin_profile enable row level security;
 create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid()) with check (id = auth.uid());
 grant select, insert, update, delete on all tables in schema tavrbench to authenticated;
+
+-- Every row change is announced on the channel "realtime" once its
+-- transaction commits, however the row was written; the realtime service
+-- passes it to the clients subscribed to its table. A notice holds at most
+-- 8000 bytes, so a larger row goes without its contents, as the real service
+-- leaves out records too large to send.
+create function tavrbench.announce_change() returns trigger language plpgsql as $$
+declare
+  row_new jsonb := case when tg_op = 'DELETE' then null else to_jsonb(new) end;
+  row_old jsonb := case when tg_op = 'INSERT' then null else to_jsonb(old) end;
+  owned jsonb := coalesce(row_new, row_old);
+  message jsonb;
+begin
+  message := jsonb_build_object(
+    'schema', tg_table_schema, 'table', tg_table_name, 'type', tg_op,
+    'commit_timestamp', to_char(clock_timestamp() at time zone 'utc', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+    'user_id', coalesce(owned ->> 'user_id', owned ->> 'id'),
+    'record', coalesce(row_new, '{}'::jsonb), 'old_record', coalesce(row_old, '{}'::jsonb),
+    'columns', (select jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
+                from pg_attribute a join pg_type t on t.oid = a.atttypid
+                where a.attrelid = tg_relid and a.attnum > 0 and not a.attisdropped),
+    'errors', null);
+  if octet_length(message::text) > 7900 then
+    message := message || jsonb_build_object('record', '{}'::jsonb, 'old_record', '{}'::jsonb,
+                                             'errors', jsonb_build_array('Error 413: Payload Too Large'));
+  end if;
+  perform pg_notify('realtime', message::text);
+  return null;
+end $$;
+do $$
+declare t text;
+begin
+  for t in select table_name from information_schema.tables where table_schema = 'tavrbench' loop
+    execute format('create trigger announce_change after insert or update or delete on tavrbench.%I'
+                   ' for each row execute function tavrbench.announce_change()', t);
+  end loop;
+end $$;
 )sql";
 
 AccountDatabase::Failure failureOf(const PGresult* result, pg_conn* connection)
@@ -207,7 +247,41 @@ std::expected<std::unique_ptr<AccountDatabase>, QString> AccountDatabase::open()
 
 AccountDatabase::~AccountDatabase()
 {
+    m_notifier.reset();
     PQfinish(m_connection);
+}
+
+std::expected<void, AccountDatabase::Failure> AccountDatabase::listen(std::function<void(const QByteArray&)> heard)
+{
+    if (const auto listening = value("listen realtime"); !listening)
+        return std::unexpected(listening.error());
+    m_heard = std::move(heard);
+    // Notices of other connections wake the socket; those of this one's own
+    // statements arrive with their results and are passed on after them.
+    m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_connection), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+        PQconsumeInput(m_connection);
+        passNotices();
+    });
+    return {};
+}
+
+void AccountDatabase::passNotices()
+{
+    if (!m_notifier)
+        return;
+    QList<QByteArray> notices;
+    while (PGnotify* notice = PQnotifies(m_connection)) {
+        notices.append(QByteArray(notice->extra));
+        PQfreemem(notice);
+    }
+    if (notices.isEmpty())
+        return;
+    // Passed on after the statement's caller is done, never in its middle.
+    QTimer::singleShot(0, m_notifier.get(), [this, notices] {
+        for (const QByteArray& notice : notices)
+            m_heard(notice);
+    });
 }
 
 std::expected<std::optional<QByteArray>, AccountDatabase::Failure> AccountDatabase::value(const QByteArray& sql,
@@ -225,6 +299,7 @@ std::expected<std::optional<QByteArray>, AccountDatabase::Failure> AccountDataba
     else if (PQntuples(result) > 0 && PQnfields(result) > 0 && !PQgetisnull(result, 0, 0))
         answer = QByteArray(PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0));
     PQclear(result);
+    passNotices();
     return answer;
 }
 

@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
+
 
 struct pg_conn;
 
@@ -37,8 +40,15 @@ public:
     std::expected<std::optional<QByteArray>, Failure> valueAsUser(const QByteArray& userID, const QByteArray& sql,
                                                                   const Params& params = {});
 
+    // Calls `heard` on this thread with the JSON text of every row change
+    // of the account's tables, once its transaction has committed.
+    std::expected<void, Failure> listen(std::function<void(const QByteArray&)> heard);
+
 private:
     explicit AccountDatabase(pg_conn* connection) : m_connection(connection) {}
+    void passNotices();
 
     pg_conn* m_connection;
+    std::function<void(const QByteArray&)> m_heard;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };

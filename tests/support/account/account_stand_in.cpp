@@ -67,7 +67,14 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
     auto rows = RowTableRoutes::create(**database);
     if (!rows)
         return std::unexpected(rows.error());
-    return std::unique_ptr<AccountStandIn>(new AccountStandIn(std::move(*database), std::move(*rows)));
+    std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(*database), std::move(*rows)));
+    AccountStandIn* service = standIn.get();
+    const auto listening = standIn->m_database->listen([service](const QByteArray& notice) {
+        service->m_realtime->announce(QJsonDocument::fromJson(notice).object());
+    });
+    if (!listening)
+        return std::unexpected(listening.error().message);
+    return standIn;
 }
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
@@ -79,6 +86,20 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
                                     {QStringLiteral("exp"), now() + 10 * 365 * 86400}},
                                    m_secret);
     m_server = std::make_unique<LoopbackHttpServer>([this](const auto& request) { return answer(request); });
+    m_realtime = std::make_unique<RealtimeService>(m_anonKey, [this](const QByteArray& token) {
+        return tokenClaims(token);
+    });
+    m_server->takeOver("/realtime/v1/websocket", [this](QTcpSocket* socket) { m_realtime->take(socket); });
+}
+
+std::expected<QJsonObject, QString> AccountStandIn::tokenClaims(const QByteArray& token) const
+{
+    const auto claims = SignedTokens::verified(token, m_secret);
+    if (!claims || claims->value(QStringLiteral("role")) != QStringLiteral("authenticated"))
+        return std::unexpected(QStringLiteral("JWSError JWSInvalidSignature"));
+    if (claims->value(QStringLiteral("exp")).toInteger() <= now())
+        return std::unexpected(QStringLiteral("JWT expired"));
+    return *claims;
 }
 
 qint64 AccountStandIn::now() const
@@ -217,11 +238,9 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
     };
     if (!header.startsWith("Bearer "))
         return refuse(QStringLiteral("No authorization header"));
-    const auto claims = SignedTokens::verified(header.sliced(7), m_secret);
-    if (!claims || claims->value(QStringLiteral("role")) != QStringLiteral("authenticated"))
-        return refuse(QStringLiteral("JWSError JWSInvalidSignature"));
-    if (claims->value(QStringLiteral("exp")).toInteger() <= now())
-        return refuse(QStringLiteral("JWT expired"));
+    const auto claims = tokenClaims(header.sliced(7));
+    if (!claims)
+        return refuse(claims.error());
     return *claims;
 }
 

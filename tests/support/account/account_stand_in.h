@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/account/account_database.h"
+#include "support/account/realtime_service.h"
 #include "support/account/row_table_routes.h"
 #include "support/account/web_api_routes.h"
 #include "support/loopback_http_server.h"
@@ -16,7 +17,8 @@
 // PostgreSQL cluster: the auth service under "auth/v1" (password and
 // refresh-token grants with rotating refresh tokens, the user, TOTP factors
 // checked with the real algorithm, access tokens signed with a secret of its
-// own) and the row tables under "rest/v1" (see RowTableRoutes). Tests seed
+// own), the row tables under "rest/v1" (see RowTableRoutes) and the realtime
+// socket under "realtime/v1" (see RealtimeService). Tests seed
 // users, factors and rows directly, move its clock, and make chosen requests
 // fail the ways a real server does. Use on the test's thread.
 class AccountStandIn {
@@ -70,6 +72,10 @@ public:
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
 
+    // The realtime service at "realtime/v1/websocket", to watch its clients
+    // and make it misbehave.
+    RealtimeService& realtime() { return *m_realtime; }
+
     // The account web API, to set its answers and read what it was given.
     WebApiRoutes& webApi() { return m_web; }
 
@@ -108,6 +114,8 @@ private:
     std::expected<QJsonObject, LoopbackHttpServer::Answer> bearer(const LoopbackHttpServer::Request& request,
                                                                   Service service) const;
     qint64 now() const;
+    // The claims of a valid access token, or the refusal's words.
+    std::expected<QJsonObject, QString> tokenClaims(const QByteArray& token) const;
 
     std::unique_ptr<AccountDatabase> m_database;
     RowTableRoutes m_rows;
@@ -119,4 +127,6 @@ private:
     QList<Injection> m_injections;
     QList<PhoneAlert> m_phoneAlerts;
     std::unique_ptr<LoopbackHttpServer> m_server;
+    // After the server: its sockets go before the connections they took over.
+    std::unique_ptr<RealtimeService> m_realtime;
 };
