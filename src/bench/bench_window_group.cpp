@@ -19,6 +19,8 @@
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
 #include "forge/forge_services.h"
+#include "relay/relay_devices.h"
+#include "settings/phone_approval.h"
 #include "settings/settings_window.h"
 
 #include <QJsonArray>
@@ -47,6 +49,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     app.wide().setAccount(m_account.get());
     app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, *m_accountTransport));
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
+    MacLink::RelayDevices::setSharedConfirm(
+        [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
 

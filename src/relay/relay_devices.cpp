@@ -43,6 +43,12 @@ QHash<QString, qint64> answeredFrom(Defaults& defaults)
     return answered;
 }
 
+RelayDevices::Confirm& sharedConfirm()
+{
+    static RelayDevices::Confirm confirm;
+    return confirm;
+}
+
 } // namespace
 
 RelayDevices::RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement,
@@ -69,10 +75,21 @@ RelayDevices& RelayDevices::shared()
         const Keychain keychain;
         return new RelayDevices(
             Defaults::standard(), DeviceVault::inKeychain(keychain),
-            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, agreementKeyIn(keychain),
+            [](const ApprovalAsk& ask, std::function<void(bool)> answer) {
+                if (sharedConfirm())
+                    sharedConfirm()(ask, std::move(answer));
+                else
+                    answer(false);
+            },
+            agreementKeyIn(keychain),
             deviceID(Defaults::standard()));
     }();
     return *registry;
+}
+
+void RelayDevices::setSharedConfirm(Confirm confirm)
+{
+    sharedConfirm() = std::move(confirm);
 }
 
 void RelayDevices::setDevices(QList<Device> devices)

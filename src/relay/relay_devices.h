@@ -65,10 +65,12 @@ public:
     RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement, QString macID,
                  QObject* parent = nullptr);
 
-    // The app's registry: the standard defaults, the app's keychain and
-    // this computer's relay id. Until the app installs its prompt, every
-    // pairing is declined.
+    // The app's registry, made on first use: the standard defaults, the
+    // app's keychain and this computer's relay id. It asks through the
+    // prompt installed with `setSharedConfirm`; without one it declines.
     static RelayDevices& shared();
+    // Installs the app's prompt without making the registry.
+    static void setSharedConfirm(Confirm confirm);
 
     const QList<Device>& devices() const { return m_devices; }
     // Replaces the list without saving it.

@@ -24,6 +24,8 @@ protected:
             this->setFont(GSFontModifier{GSFont::body, look.textScale}.font());
             QPalette colours = this->palette();
             colours.setColor(QPalette::WindowText, look.palette.ink2);
+            // A control the user cannot change reads dimmed.
+            colours.setColor(QPalette::Disabled, QPalette::WindowText, look.palette.dim);
             this->setPalette(colours);
         }
         return Control::event(event);

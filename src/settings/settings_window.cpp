@@ -2,6 +2,7 @@
 
 #include "app/app_wide.h"
 #include "forge/forge_services.h"
+#include "relay/relay_devices.h"
 #include "settings/account_sign_in.h"
 #include "settings/agent_section.h"
 #include "settings/appearance_section.h"
@@ -10,6 +11,7 @@
 #include "settings/connections_section.h"
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
+#include "settings/phone_section.h"
 #include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
@@ -69,8 +71,8 @@ QList<PageMaker> pageMakers()
              page.addSection(new UnbuiltSection(
                  QStringLiteral("SYNC"), QStringLiteral("Syncing this bench with the account is not built yet.")));
              page.addRule();
-             page.addSection(new UnbuiltSection(QStringLiteral("PHONE"),
-                                                QStringLiteral("The link to Tavrin on your phone is not built yet.")));
+             page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
+                                              MacLink::RelayDevices::shared()));
              page.addSection(new UnbuiltSection(QStringLiteral("PROFILE"),
                                                 QStringLiteral("The account's profile is not built yet.")));
          }},

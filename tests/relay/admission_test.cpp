@@ -157,9 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return phone.request(Op::read, readRecord, now - 300'001, key);
                     },
                     Admission::Verdict::refused, clockText, false},
-        HostileCase{"stampedAtTheEndOfTime",
-                    [](const RelayTestDevice& phone, const QByteArray& key, qint64) {
-                        return phone.request(Op::read, readRecord, std::numeric_limits<qint64>::min(), key);
+        // Half the range of stamps away: the distance itself does not fit.
+        HostileCase{"stampedHalfTheRangeAway",
+                    [](const RelayTestDevice& phone, const QByteArray& key, qint64 now) {
+                        return phone.request(Op::read, readRecord, now + std::numeric_limits<qint64>::min(), key);
                     },
                     Admission::Verdict::refused, clockText, false},
         HostileCase{"sealedForAnotherDevice",

@@ -83,3 +83,43 @@ TEST(ReplyRecords, AnAbsentOptionalDiffersFromAPresentOne)
     EXPECT_NE(with, without);
     EXPECT_EQ(decodeRecord<Checkout>(encodeRecord(with)), with);
 }
+
+TEST(ReplyRecords, AreWrittenWithExactlyTheKeysTheyHold)
+{
+    const auto event = [](Event::Kind kind) { return Event{.session = QStringLiteral("s"), .seq = 3, .kind = kind}; };
+    Event waiting = event(Event::Kind::status);
+    waiting.status = SessionStatus::waiting;
+    Event denied = event(Event::Kind::answered);
+    denied.request = QStringLiteral("r");
+    denied.allow = false;
+    Event asking = event(Event::Kind::ask);
+    asking.questions = QList<Question>{};
+    const SessionSummary summary{.id = QStringLiteral("i"), .checkout = QStringLiteral("/c"), .title = QStringLiteral("t"),
+                                 .status = SessionStatus::working,
+                                 .started = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC),
+                                 .updated = QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)};
+    const Checkout detached{.id = QStringLiteral("/c"), .name = QStringLiteral("c"), .place = QStringLiteral("~/c"),
+                            .isMain = true, .onDefault = false};
+    const File picture{.path = QStringLiteral("logo.png"), .unreadable = QStringLiteral("It isn't text."),
+                       .hash = QString(64, u'a')};
+    const std::vector<std::pair<QJsonObject, const char*>> cases{
+        {encodeRecord(waiting), R"({"session":"s","seq":3,"kind":"status","status":"waiting"})"},
+        {encodeRecord(denied), R"({"session":"s","seq":3,"kind":"answered","request":"r","allow":false})"},
+        {encodeRecord(asking), R"({"session":"s","seq":3,"kind":"ask","questions":[]})"},
+        {encodeRecord(summary), R"({"id":"i","checkout":"/c","title":"t","status":"working","started":0.5,"updated":1})"},
+        {encodeRecord(detached), R"({"id":"/c","name":"c","place":"~/c","isMain":true,"onDefault":false})"},
+        {encodeRecord(picture), R"({"path":"logo.png","unreadable":"It isn't text.","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","macUnsaved":false})"},
+        {encodeRecord(Previews{}), R"({"servers":[],"hosts":[]})"},
+    };
+    for (const auto& [written, expected] : cases)
+        EXPECT_EQ(written, replyObject(expected)) << expected;
+}
+
+TEST(ReplyRecords, AQuestionWithoutMultiSelectReadsWithNone)
+{
+    const auto question = decodeRecord<Question>(replyObject(R"({"question":"Which?","options":[{"label":"A"}]})"));
+    ASSERT_TRUE(question);
+    EXPECT_FALSE(question->multiSelect);
+    EXPECT_FALSE(encodeRecord(*question).contains(QStringLiteral("multiSelect")));
+    EXPECT_FALSE(decodeRecord<Question>(replyObject(R"({"question":"Which?"})")));
+}

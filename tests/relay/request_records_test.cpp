@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"eventsAfterText", readsAs<EventsRequest>(), R"({"session":"s","after":"3"})", false},
         RequestCase{"saveWithoutExpected", readsAs<SaveRequest>(), R"({"checkout":"/c","path":"a","text":""})", false},
         RequestCase{"handToAgentUntitled", readsAs<HandToAgent>(), R"({"task":"t","title":null})", true},
-        RequestCase{"treeOfNumber", readsAs<TreeRequest>(), R"({"checkout":7})", false}),
+        RequestCase{"treeOfNumber", readsAs<TreeRequest>(), R"({"checkout":7})", false},
+        RequestCase{"answerWithoutAnswers", readsAs<AnswerRequest>(), R"({"session":"s","request":"r","allow":false})", true},
+        RequestCase{"answerWithoutAllow", readsAs<AnswerRequest>(), R"({"session":"s","request":"r"})", false},
+        RequestCase{"actionOfCapital", readsAs<FileActionRequest>(), R"({"checkout":"/c","action":"Trash","path":"a"})", false},
+        RequestCase{"trashWithoutName", readsAs<FileActionRequest>(), R"({"checkout":"/c","action":"trash","path":"a"})", true},
+        RequestCase{"startWithoutPrompt", readsAs<StartSession>(), R"({"checkout":"/c","resume":"x"})", false}),
     CaseName());
 
 TEST(MessageRequests, AnEmptyListOfAttachmentsIsNotNoneAndEmptyDataIsNoBytes)

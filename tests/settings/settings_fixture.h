@@ -61,10 +61,10 @@ protected:
     }
 
     // Renders the placed section in every look by changing the app-wide
-    // settings, as a person would.
-    void render(const QString& name)
+    // settings, as a person would, into screens/<area>/.
+    void render(const QString& name, const QString& area = QStringLiteral("settings"))
     {
-        renderScreens(window, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
+        renderScreens(window, area, name, [&](Theme theme, double scale) {
             wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
             wide.setTextScale(scale);
             fitWindow();

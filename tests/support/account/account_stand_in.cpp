@@ -204,6 +204,15 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
     if (path.startsWith("/auth/v1/"))
         return auth(request, path.sliced(9));
+    if (path == "/functions/v1/phone-push") {
+        const auto claims = bearer(request, Service::rowTables);
+        if (!claims)
+            return claims.error();
+        if (request.method != "POST" || !QJsonDocument::fromJson(request.body).isObject())
+            return Answer::json(400, R"({"error":"an alert is a JSON object"})");
+        m_phoneAlerts.append({claims->value(QStringLiteral("sub")).toString().toLatin1(), request.body});
+        return Answer::json(200, R"({"sent":0})");
+    }
     if (path.startsWith("/rest/v1/")) {
         const auto claims = bearer(request, Service::rowTables);
         if (!claims)

@@ -87,6 +87,15 @@ public:
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
 
+    // One alert posted to the push function "functions/v1/phone-push".
+    struct PhoneAlert {
+        QByteArray userID;
+        QByteArray body;
+    };
+    // What the push function was given, oldest first; it has no phones to
+    // deliver to, and answers as the real one does when it accepted an alert.
+    const QList<PhoneAlert>& phoneAlerts() const { return m_phoneAlerts; }
+
 private:
     // The two services word their refusals of a bad token differently.
     enum class Service { auth, rowTables, webApi, storage };
@@ -121,6 +130,7 @@ private:
     qint64 m_tokenLifetime = 3600;
     qint64 m_clockSkew = 0;
     QList<Injection> m_injections;
+    QList<PhoneAlert> m_phoneAlerts;
     std::unique_ptr<LoopbackHttpServer> m_server;
     // After the server: its sockets go before the connections they took over.
     std::unique_ptr<RealtimeService> m_realtime;

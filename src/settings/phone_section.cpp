@@ -1,0 +1,120 @@
+#include "settings/phone_section.h"
+
+#include "account/supabase_auth.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "relay/relay_devices.h"
+#include "settings/body_control.h"
+#include "settings/section_heading.h"
+#include "settings/settings_text.h"
+#include "ui/outline_button.h"
+#include "ui/styled_label.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString signedInWords = QStringLiteral(
+    "Tavrin on your phone, signed in to this account, can browse the repositories in Code and save changes to their "
+    "files. The first time a phone or browser connects, this computer asks you to allow it. It works while Tavrin is "
+    "running here and the computer is awake. A closed lid still sleeps.");
+const QString signedOutWords =
+    QStringLiteral("Sign in above first: the phone finds this computer through your Tavrin account.");
+
+} // namespace
+
+PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::RelayDevices& devices, QWidget* parent)
+    : QWidget(parent), m_defaults(defaults), m_account(account), m_devices(devices),
+      m_relay(new SettingsCheck(QStringLiteral("Let my phone open and edit files on this computer"))),
+      m_keepAwake(new SettingsCheck(QStringLiteral("Keep this computer awake while it's plugged in"))),
+      m_explanation(SettingsText::note({})), m_allowed(new QWidget)
+{
+    setObjectName(QStringLiteral("phone-section"));
+    m_relay->setObjectName(QStringLiteral("phone-relay"));
+    m_keepAwake->setObjectName(QStringLiteral("phone-keep-awake"));
+    m_allowed->setObjectName(QStringLiteral("phone-allowed"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new SectionHeading(QStringLiteral("PHONE")));
+    column->addWidget(m_relay);
+    column->addWidget(m_keepAwake);
+    column->addWidget(m_explanation);
+    column->addWidget(m_allowed);
+    auto* allowedColumn = new QVBoxLayout(m_allowed);
+    allowedColumn->setContentsMargins(0, 0, 0, 0);
+    allowedColumn->setSpacing(6);
+
+    connect(m_relay, &QCheckBox::toggled, this,
+            [this](bool on) { m_defaults.setBool(DefaultsKeys::relayEnabled, on); });
+    connect(m_keepAwake, &QCheckBox::toggled, this,
+            [this](bool on) { m_defaults.setBool(DefaultsKeys::relayKeepAwake, on); });
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == DefaultsKeys::relayEnabled || key == DefaultsKeys::relayKeepAwake)
+            refresh();
+    });
+    if (m_account)
+        connect(m_account, &SupabaseAuth::phaseChanged, this, &PhoneSection::refresh);
+    connect(&m_devices, &MacLink::RelayDevices::devicesChanged, this, &PhoneSection::fillDevices);
+    refresh();
+    fillDevices();
+}
+
+bool PhoneSection::signedIn() const
+{
+    return m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+}
+
+void PhoneSection::refresh()
+{
+    const bool enabled = m_defaults.boolValue(DefaultsKeys::relayEnabled).value_or(DefaultsKeys::relayEnabledAbsent);
+    {
+        // A disabled box keeps showing what is stored.
+        const QSignalBlocker quietRelay(m_relay);
+        const QSignalBlocker quietAwake(m_keepAwake);
+        m_relay->setChecked(enabled);
+        m_keepAwake->setChecked(
+            m_defaults.boolValue(DefaultsKeys::relayKeepAwake).value_or(DefaultsKeys::relayKeepAwakeAbsent));
+    }
+    m_relay->setEnabled(signedIn());
+    m_keepAwake->setEnabled(signedIn() && enabled);
+    m_explanation->setText(signedIn() ? signedInWords : signedOutWords);
+}
+
+void PhoneSection::fillDevices()
+{
+    QLayout* column = m_allowed->layout();
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<MacLink::Device>& devices = m_devices.devices();
+    m_allowed->setVisible(!devices.isEmpty());
+    if (devices.isEmpty())
+        return;
+    column->addWidget(SettingsText::note(QStringLiteral("Allowed on this computer")));
+    for (const MacLink::Device& device : devices) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        line->addWidget(new StyledLabel(device.name, GSFont::body, StyledLabel::role(&Palette::ink2)));
+        line->addWidget(new StyledLabel(QLocale().toString(device.added.toLocalTime().date(), QStringLiteral("MMM d, yyyy")),
+                                        GSFont::small, StyledLabel::role(&Palette::dim)));
+        line->addStretch(1);
+        auto* remove = new OutlineButton(QStringLiteral("Remove"), GSFont::buttonSmall, 10, 4, 5);
+        remove->setObjectName(QStringLiteral("remove-device"));
+        remove->setAccessibleName(QStringLiteral("Remove %1").arg(device.name));
+        const QString id = device.id;
+        // Removing rebuilds the rows, this button's among them, so the
+        // forgetting waits until the click has been handled.
+        connect(remove, &OutlineButton::clicked, this, [this, id] {
+            QMetaObject::invokeMethod(this, [this, id] { m_devices.forget(id); }, Qt::QueuedConnection);
+        });
+        line->addWidget(remove);
+        column->addWidget(row);
+    }
+}

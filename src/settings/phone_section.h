@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class Defaults;
+class QCheckBox;
+class StyledLabel;
+class SupabaseAuth;
+
+namespace MacLink {
+class RelayDevices;
+}
+
+// The phone link's place in the Account page: whether paired phones may
+// reach this computer and keep it awake, what that means, and the devices
+// allowed here, each with its Remove. The relay reads the two settings from
+// the defaults; the section only stores them. The controls follow the
+// account's sign-in and the device list as they change.
+class PhoneSection : public QWidget {
+    Q_OBJECT
+public:
+    // `account` may be none: the app has no hosted account, so nobody is
+    // signed in.
+    PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::RelayDevices& devices, QWidget* parent = nullptr);
+
+    QCheckBox& relayCheck() const { return *m_relay; }
+    QCheckBox& keepAwakeCheck() const { return *m_keepAwake; }
+    StyledLabel& explanation() const { return *m_explanation; }
+    // The heading and rows of the allowed devices; hidden when there are none.
+    QWidget& allowedGroup() const { return *m_allowed; }
+
+private:
+    bool signedIn() const;
+    void refresh();
+    void fillDevices();
+
+    Defaults& m_defaults;
+    SupabaseAuth* m_account;
+    MacLink::RelayDevices& m_devices;
+    QCheckBox* m_relay;
+    QCheckBox* m_keepAwake;
+    StyledLabel* m_explanation;
+    QWidget* m_allowed;
+};
