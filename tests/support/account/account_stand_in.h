@@ -73,6 +73,10 @@ public:
     // The account web API, to set its answers and read what it was given.
     WebApiRoutes& webApi() { return m_web; }
 
+    // The database underneath, for tests that change the account's schema
+    // the way its owner would.
+    AccountDatabase& database() { return *m_database; }
+
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;
