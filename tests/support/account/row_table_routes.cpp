@@ -24,6 +24,9 @@ int statusOf(const QByteArray& sqlState)
         return 409;
     if (sqlState == "42501")
         return 403;
+    // A table dropped after the service read the schema.
+    if (sqlState == "42P01")
+        return 404;
     if (sqlState.startsWith("22") || sqlState.startsWith("23") || sqlState == "42703")
         return 400;
     return 500;
