@@ -17,6 +17,14 @@ void authorize(HTTPTransport::Request& request, const Handle& store, const QStri
     set("Content-Type", "application/json");
 }
 
+HTTPTransport::Request readRequest(const Handle& store, const QUrl& url, const QString& token)
+{
+    HTTPTransport::Request request{.url = url, .method = "GET", .headers = {}, .body = {}, .timeout = requestTimeout};
+    authorize(request, store, token);
+    request.headers.append(HTTPTransport::Header("Accept-Profile", schema));
+    return request;
+}
+
 std::optional<QUrl> tableAddress(const Handle& store, const QString& table,
                                  const QList<std::pair<QString, QString>>& query)
 {

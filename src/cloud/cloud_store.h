@@ -31,6 +31,8 @@ inline constexpr std::chrono::seconds requestTimeout{60};
 // Sets the three headers every backend request carries, replacing any earlier
 // value: the anonymous key, the bearer token and the JSON content type.
 void authorize(HTTPTransport::Request& request, const Handle& store, const QString& token);
+// A GET of `url` in the account's schema, authorized with `token`.
+HTTPTransport::Request readRequest(const Handle& store, const QUrl& url, const QString& token);
 // The row table's address with these query items; none without a backend.
 std::optional<QUrl> tableAddress(const Handle& store, const QString& table,
                                  const QList<std::pair<QString, QString>>& query);

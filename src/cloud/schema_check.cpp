@@ -43,9 +43,7 @@ void checkSchema(const Handle& store, const QObject* context, Done<std::optional
             return done(std::nullopt);
         if (!guard)
             return;
-        HTTPTransport::Request request{.url = *url, .method = "GET", .headers = {}, .body = {}, .timeout = requestTimeout};
-        authorize(request, store, *token);
-        request.headers.append(HTTPTransport::Header("Accept-Profile", schema));
+        const HTTPTransport::Request request = readRequest(store, *url, *token);
         send(store, request, guard, [done](std::expected<HTTPTransport::Response, SyncError> reply) {
             if (!reply) {
                 const SupabaseError* refusal = reply.error().backend();
