@@ -107,6 +107,15 @@ private:
             qCWarning(lcCloud, "%s isn't in the account yet (%d)", qPrintable(file->name()), reply->status);
             return next();
         }
+        // A connection that closed early can still hand over what came:
+        // fewer bytes than announced are a part, never the file. (An encoded
+        // body announces its encoded length, so only a plain one is counted.)
+        bool counted = false;
+        const qint64 announced = reply->header("Content-Length").toLongLong(&counted);
+        if (counted && reply->header("Content-Encoding").isEmpty() && announced != reply->body.size()) {
+            qCCritical(lcCloud, "%s came down incomplete; left out", qPrintable(file->name()));
+            return next();
+        }
         const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(reply->body, QCryptographicHash::Sha256).toHex());
         if (!file->sha256().isEmpty() && file->sha256() != digest) {

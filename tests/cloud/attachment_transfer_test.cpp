@@ -1,4 +1,4 @@
-#include "account/account_fixture.h"
+#include "cloud_account.h"
 
 #include "cloud/attachment_transfer.h"
 #include "model/bench_fixture.h"
@@ -18,17 +18,17 @@ namespace {
 
 // Attachments carried between a real store on this computer and the stand-in
 // backend's bucket, as the signed-in user.
-class AttachmentTransfer : public SignedInAccount {
+class AttachmentTransfer : public CloudAccount {
 protected:
     void SetUp() override
     {
-        SignedInAccount::SetUp();
+        CloudAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(TestHost::isRunning()) << "attachments must go to a folder of the test's own";
         task = context->insert(ModelObject::make<ProjectTask>(u"Glaze"_s, QString(), TaskColumn::todo, Priority::medium,
                                                               NextKind::doIt, std::nullopt, at(1), 1.0));
-        token = bearer(*auth).value_or(QString());
+        bearerToken = token();
     }
 
     TaskFile* attach(const QString& name, const QByteArray& bytes, const QString& digest)
@@ -51,22 +51,12 @@ protected:
     {
         bool done = false;
         QObject owner;
-        CloudStore::fetchMissingFiles(store(), *context, account, token, &owner, [&done] { done = true; });
+        CloudStore::fetchMissingFiles(handle(), *context, account, bearerToken, &owner, [&done] { done = true; });
         ASSERT_TRUE(waitUntil([&done] { return done; }));
     }
-    CloudStore::Handle store() { return CloudStore::Handle{.auth = auth.get(), .transport = &transport}; }
-    template <typename T, typename Start> std::expected<T, CloudStore::SyncError> awaitSync(Start start)
-    {
-        std::optional<std::expected<T, CloudStore::SyncError>> result;
-        QObject owner;
-        start(&owner, [&result](std::expected<T, CloudStore::SyncError> answer) { result = std::move(answer); });
-        EXPECT_TRUE(waitUntil([&result] { return result.has_value(); }));
-        return result.value_or(std::unexpected(CloudStore::SyncError{CloudStore::Problem::anotherAccount()}));
-    }
-
     std::unique_ptr<ModelContext> context = openBench();
     ProjectTask* task = nullptr;
-    QString token;
+    QString bearerToken;
 };
 
 TEST_F(AttachmentTransfer, AFileGoesUpUnderItsLowerCaseKeyAndComesBackWhereItWasMissing)
@@ -74,8 +64,8 @@ TEST_F(AttachmentTransfer, AFileGoesUpUnderItsLowerCaseKeyAndComesBackWhereItWas
     const QByteArray bytes = "a glaze recipe";
     TaskFile* file = attach(u"recipe.txt"_s, bytes, digestOf(bytes));
 
-    const auto uploaded = awaitSync<bool>(
-        [&](QObject* owner, auto done) { CloudStore::upload(store(), *file, account, token, owner, done); });
+    const auto uploaded = sync<bool>(
+        [&](QObject* owner, auto done) { CloudStore::upload(handle(), *file, account, bearerToken, owner, done); });
     ASSERT_TRUE(uploaded && *uploaded);
     EXPECT_EQ(keyOf(*file), keyOf(*file).toLower());
     EXPECT_EQ(standIn->storage().objects().value(keyOf(*file)), bytes);
@@ -140,8 +130,9 @@ TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOw
     const QByteArray othersKey = CloudStore::objectKey(QUuid::createUuid(), ids.first()).toLatin1();
     standIn->storage().objects().insert(othersKey, "theirs");
 
-    const auto deleted = awaitSync<void>(
-        [&](QObject* owner, auto done) { CloudStore::deleteStoredFiles(store(), ids, account, token, owner, done); });
+    const auto deleted = sync<void>([&](QObject* owner, auto done) {
+        CloudStore::deleteStoredFiles(handle(), ids, account, bearerToken, owner, done);
+    });
 
     ASSERT_TRUE(deleted);
     const QList<QJsonValue> bodies = bodiesTo("/storage/v1/object/task-files");
