@@ -7,6 +7,7 @@
 #include "app/app_wide.h"
 #include "app/shell_log.h"
 #include "bench/bench_background.h"
+#include "bench/bench_file_commands.h"
 #include "bench/bench_window_record.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
@@ -40,7 +41,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
       // Signed in from the start when the keychain holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
                                  *m_accountTransport, app.wide().syncEmail())),
-      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
+      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this)),
+      m_benchFile(new BenchFileCommands(app.context(), this))
 {
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
@@ -114,6 +116,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
     actions.openSettings = [this] { openSettings(); };
+    actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,

@@ -189,6 +189,12 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
             return claims.error();
         return m_rows.answer(request, path.sliced(9), claims->value(QStringLiteral("sub")).toString().toLatin1());
     }
+    if (path.startsWith("/storage/v1/")) {
+        const auto claims = bearer(request, Service::storage);
+        if (!claims)
+            return claims.error();
+        return m_storage.answer(request, path.sliced(12), claims->value(QStringLiteral("sub")).toString().toLatin1());
+    }
     return Answer::json(404, R"({"message":"no Route matched with those values"})");
 }
 
@@ -199,6 +205,10 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
     const auto refuse = [service](const QString& why) {
         if (service == Service::webApi)
             return std::unexpected(Answer::json(401, compact({{QStringLiteral("error"), why}})));
+        if (service == Service::storage)
+            return std::unexpected(Answer::json(400, compact({{QStringLiteral("statusCode"), QStringLiteral("403")},
+                                                               {QStringLiteral("error"), QStringLiteral("Unauthorized")},
+                                                               {QStringLiteral("message"), why}})));
         return std::unexpected(service == Service::rowTables
                                    ? Answer::json(401, compact({{QStringLiteral("code"), QStringLiteral("PGRST301")},
                                                                 {QStringLiteral("details"), QJsonValue()},

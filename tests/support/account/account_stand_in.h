@@ -2,6 +2,7 @@
 
 #include "support/account/account_database.h"
 #include "support/account/row_table_routes.h"
+#include "support/account/storage_routes.h"
 #include "support/account/web_api_routes.h"
 #include "support/loopback_http_server.h"
 
@@ -16,7 +17,8 @@
 // PostgreSQL cluster: the auth service under "auth/v1" (password and
 // refresh-token grants with rotating refresh tokens, the user, TOTP factors
 // checked with the real algorithm, access tokens signed with a secret of its
-// own) and the row tables under "rest/v1" (see RowTableRoutes). Tests seed
+// own), the row tables under "rest/v1" (see RowTableRoutes) and the storage
+// bucket under "storage/v1" (see StorageRoutes). Tests seed
 // users, factors and rows directly, move its clock, and make chosen requests
 // fail the ways a real server does. Use on the test's thread.
 class AccountStandIn {
@@ -72,6 +74,8 @@ public:
 
     // The account web API, to set its answers and read what it was given.
     WebApiRoutes& webApi() { return m_web; }
+    // The storage bucket, to seed and read its objects.
+    StorageRoutes& storage() { return m_storage; }
 
     // The database underneath, for tests that change the account's schema
     // the way its owner would.
@@ -83,7 +87,7 @@ public:
 
 private:
     // The two services word their refusals of a bad token differently.
-    enum class Service { auth, rowTables, webApi };
+    enum class Service { auth, rowTables, webApi, storage };
     struct Injection {
         QByteArray path;
         Fault fault;
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<AccountDatabase> m_database;
     RowTableRoutes m_rows;
     WebApiRoutes m_web;
+    StorageRoutes m_storage;
     QByteArray m_secret;
     QByteArray m_anonKey;
     qint64 m_tokenLifetime = 3600;

@@ -1,0 +1,56 @@
+#include "cloud/pulled_files.h"
+
+#include "cloud/pulled_apply.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
+#include "platform/store/model_context.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+std::pair<qint64, qint64> CloudStore::applyPulledFiles(const QList<CloudRows::TaskFileRow>& rows,
+                                                       const QList<CloudRows::TombstoneRow>& tombstones,
+                                                       ModelContext& context)
+{
+    if (!TaskAttachments::storeHasFiles(context))
+        return {0, 0};
+    QHash<QUuid, TaskFile*> byId;
+    for (TaskFile* file : TaskAttachments::allFiles(context))
+        if (!byId.contains(file->id()))
+            byId.insert(file->id(), file);
+
+    qint64 applied = 0;
+    for (const CloudRows::TaskFileRow& row : rows) {
+        if (TaskFile* file = byId.value(row.id)) {
+            if (!isNewer(row.updated_at, file->updatedAt()))
+                continue;
+            const auto before = TaskAttachments::location(*file);
+            row.apply(*file);
+            const auto after = TaskAttachments::location(*file);
+            // Both places lie in the record's own folder; a move that fails
+            // leaves the copy under its old name.
+            if (before && after && *before != *after && QFileInfo::exists(*before))
+                QFile::rename(*before, *after);
+        } else {
+            auto made = ModelObject::make<TaskFile>(row.task_id, row.name, row.bytes, row.sha256, row.created_at);
+            made->setId(row.id);
+            row.apply(*made);
+            byId.insert(row.id, context.insert(made));
+        }
+        ++applied;
+    }
+
+    qint64 removed = 0;
+    for (const CloudRows::TombstoneRow& tombstone : tombstones) {
+        if (tombstone.table_name != QLatin1StringView(CloudRows::TaskFileRow::table))
+            continue;
+        TaskFile* file = byId.take(tombstone.record_id);
+        if (!file || file->isDeleted())
+            continue;
+        (void)TaskAttachments::discard(QFileInfo(TaskAttachments::path(*file)).absolutePath());
+        context.remove(file);
+        ++removed;
+    }
+    return {applied, removed};
+}

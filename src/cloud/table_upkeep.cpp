@@ -1,0 +1,86 @@
+#include "cloud/table_upkeep.h"
+
+#include "cloud/pulled_apply.h"
+#include "model/category.h"
+#include "model/id_lookup.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "platform/log.h"
+#include "platform/store/sqlite_database.h"
+#include "platform/store/store_value.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// The ids that may be shared: repeated among the saved rows, or carried by an
+// object of the type that waits to be saved.
+template <class T> std::expected<QSet<QUuid>, StoreError> idsThatMayRepeat(const ModelContext& context)
+{
+    const QString entity = T::entityDescription().name();
+    QSet<QUuid> ids;
+    auto stored = context.readStored(
+        entity, QStringLiteral("SELECT \"id\" FROM \"%1\" GROUP BY \"id\" HAVING count(*) > 1").arg(entity), {},
+        [&ids](const SqliteStatement& row) { ids.insert(StoreValue<QUuid>::readColumn(row, 0)); });
+    if (!stored)
+        return std::unexpected(stored.error());
+    for (const QList<ModelObject*>& pending : {context.insertedObjects(), context.changedObjects()})
+        for (ModelObject* object : pending)
+            if (&object->entity() == &T::entityDescription())
+                ids.insert(static_cast<T*>(object)->id());
+    return ids;
+}
+
+} // namespace
+
+template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now)
+{
+    const auto candidates = idsThatMayRepeat<T>(context);
+    if (!candidates || candidates->isEmpty())
+        return 0;
+    const auto objects = fetchWithAnyId<T>(QStringLiteral("id"), candidates->values(), context);
+    if (!objects)
+        return 0;
+    QHash<QUuid, QList<T*>> byId;
+    for (T* object : *objects)
+        byId[object->id()].append(object);
+    qsizetype count = 0;
+    for (QList<T*>& copies : byId) {
+        if (copies.size() < 2)
+            continue;
+        std::ranges::stable_sort(copies, [](const T* a, const T* b) { return a->updatedAt() > b->updatedAt(); });
+        for (T* copy : copies.mid(1)) {
+            copy->setId(QUuid::createUuid());
+            copy->setUpdatedAt(bumped(copy->updatedAt(), now));
+            ++count;
+        }
+    }
+    if (count > 0)
+        qCWarning(lcCloud, "Gave %lld %s rows that shared an id their own", qlonglong(count), T::tableName);
+    return count;
+}
+
+template qsizetype CloudStore::reassignSharedIDs<Category>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<Project>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<ProjectTask>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<RemoteSource>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<ReviewRecord>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<PlannedDay>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<TimeEntry>(ModelContext&, const QDateTime&);
+template qsizetype CloudStore::reassignSharedIDs<TimeSession>(ModelContext&, const QDateTime&);
+
+qsizetype CloudStore::repairDuplicateIDs(ModelContext& context, const QDateTime& now)
+{
+    return reassignSharedIDs<Category>(context, now) + reassignSharedIDs<Project>(context, now) +
+           reassignSharedIDs<ProjectTask>(context, now) + reassignSharedIDs<RemoteSource>(context, now) +
+           reassignSharedIDs<ReviewRecord>(context, now) + reassignSharedIDs<PlannedDay>(context, now) +
+           reassignSharedIDs<TimeEntry>(context, now) + reassignSharedIDs<TimeSession>(context, now);
+}

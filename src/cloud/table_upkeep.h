@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/store/model_context.h"
+
+#include <QDateTime>
+
+// Whole-table upkeep of the synced models, one member per model type. Neither
+// saves: the caller saves after the whole run.
+namespace CloudStore {
+
+// Gives every object of `T` but the newest that shares an id with another an
+// id of its own, changed at the sync's moment so it is pushed as a new row.
+// Only ids that can repeat are looked at: those repeated among the saved rows
+// and those of objects inserted or changed since the last save, so a round
+// with nothing new reads no table whole. Returns how many got a new id; a
+// store that cannot be read counts none.
+template <class T> qsizetype reassignSharedIDs(ModelContext& context, const QDateTime& now);
+
+// `reassignSharedIDs` over the eight synced tables, parents first; the sum.
+qsizetype repairDuplicateIDs(ModelContext& context, const QDateTime& now);
+
+// Deletes every object of `T`, with what its delete rules take along. A table
+// that cannot be read is left as it is.
+template <class T> void emptyTable(ModelContext& context)
+{
+    const auto objects = context.fetch<T>();
+    if (!objects)
+        return;
+    for (T* object : *objects)
+        context.remove(object);
+}
+
+} // namespace CloudStore

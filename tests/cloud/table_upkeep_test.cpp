@@ -1,0 +1,99 @@
+#include "model/bench_fixture.h"
+
+#include "cloud/table_upkeep.h"
+#include "model/bench_save.h"
+#include "model/category.h"
+#include "model/project.h"
+#include "model/project_task.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime second(int s)
+{
+    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
+}
+
+Category* categoryChangedAt(ModelContext& context, const QUuid& id, int s)
+{
+    auto* category = context.insert(ModelObject::make<Category>(u"Work"_s, 0, 0, false));
+    category->setId(id);
+    category->setUpdatedAt(second(s));
+    return category;
+}
+
+TEST(SharedIds, TheNewestCopyKeepsTheIdAndTheOthersAreChangedAtTheRoundsMoment)
+{
+    auto context = openBench();
+    const QUuid shared = QUuid::createUuid();
+    Category* at10 = categoryChangedAt(*context, shared, 10);
+    Category* at30 = categoryChangedAt(*context, shared, 30);
+    Category* at20 = categoryChangedAt(*context, shared, 20);
+    Category* late = categoryChangedAt(*context, QUuid::createUuid(), 500);
+    Category* lateTwin = categoryChangedAt(*context, late->id(), 400);
+    const QUuid lateId = late->id();
+
+    EXPECT_EQ(CloudStore::repairDuplicateIDs(*context, second(100)), 3);
+
+    EXPECT_EQ(at30->id(), shared);
+    EXPECT_EQ(at30->updatedAt(), second(30));
+    EXPECT_EQ(QSet<QUuid>({shared, at10->id(), at20->id(), lateId, lateTwin->id()}).size(), 5);
+    EXPECT_EQ(at10->updatedAt(), second(100));
+    EXPECT_EQ(at20->updatedAt(), second(100));
+    EXPECT_EQ(late->id(), lateId);
+    EXPECT_EQ(lateTwin->updatedAt(), second(400).addMSecs(1)) << "later than the round: its own time, a ms on";
+
+    EXPECT_EQ(CloudStore::repairDuplicateIDs(*context, second(100)), 0) << "nothing shares an id any more";
+}
+
+// Copies saved earlier (a pull that could not read the table inserted them)
+// are found from the store alone, with nothing waiting to be saved.
+TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bench.store"_s);
+    const QUuid shared = QUuid::createUuid();
+    {
+        auto context = openBench(path);
+        categoryChangedAt(*context, shared, 10);
+        categoryChangedAt(*context, shared, 30);
+        categoryChangedAt(*context, QUuid::createUuid(), 5);
+        ASSERT_TRUE(context->save());
+    }
+    auto context = openBench(path);
+    ASSERT_FALSE(context->hasChanges());
+
+    EXPECT_EQ(CloudStore::reassignSharedIDs<Category>(*context, second(100)), 1);
+
+    QSet<QUuid> ids;
+    for (const Category* category : all<Category>(*context))
+        ids.insert(category->id());
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_TRUE(ids.contains(shared));
+}
+
+TEST(EmptyTable, EmptyingProjectsAfterTasksLeavesNothingAndAnEmptyTableIsFine)
+{
+    auto context = openBench();
+    auto* project = context->insert(
+        ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::idea, QString(), second(1), std::nullopt, QString()));
+    auto* task = context->insert(ModelObject::make<ProjectTask>(
+        u"Glaze"_s, QString(), TaskColumn::todo, Priority::medium, NextKind::doIt, std::nullopt, second(1), 1.0));
+    task->setProject(project);
+    ASSERT_TRUE(context->save());
+
+    CloudStore::emptyTable<ProjectTask>(*context);
+    CloudStore::emptyTable<Project>(*context);
+    CloudStore::emptyTable<Category>(*context);
+
+    EXPECT_TRUE(all<ProjectTask>(*context).isEmpty());
+    EXPECT_TRUE(all<Project>(*context).isEmpty());
+}
+
+} // namespace
