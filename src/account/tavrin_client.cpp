@@ -1,5 +1,6 @@
 #include "account/tavrin_client.h"
 
+#include "account/content_range_total.h"
 #include "account/json_fields.h"
 
 #include <QJsonDocument>
@@ -14,18 +15,6 @@ SupabaseError refusal(const QString& table, const HTTPTransport::Response& respo
     SupabaseError error = TavrinClient::bodyRefusal({response.body, response.status});
     error.view = table;
     return error;
-}
-
-// The total after the last "/" of "Content-Range", none for "*" or nothing.
-std::optional<qint64> contentRangeTotal(const HTTPTransport::Response& response)
-{
-    const QByteArray range = response.header("Content-Range");
-    const qsizetype slash = range.lastIndexOf('/');
-    if (slash < 0)
-        return std::nullopt;
-    bool number = false;
-    const qint64 total = range.sliced(slash + 1).trimmed().toLongLong(&number);
-    return number ? std::optional(total) : std::nullopt;
 }
 
 } // namespace
@@ -135,7 +124,7 @@ void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
             if (!page)
                 return read->done(std::unexpected(readFailure(read->table, page.error())));
             if (!read->total)
-                read->total = contentRangeTotal(*reply);
+                read->total = contentRangeTotal(reply->header("Content-Range"));
             for (const QJsonValue& row : *page)
                 read->rows.append(row);
             ++read->pages;

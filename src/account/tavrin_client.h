@@ -106,6 +106,9 @@ public:
     static SupabaseError bodyRefusal(const WebReply& reply);
     // The site address with `path` appended.
     std::optional<QUrl> siteAddress(const QString& path) const;
+    // The row table's address under "rest/v1" with these query items, each
+    // value percent-encoded whole ("+" included, so it never reads as a blank).
+    std::optional<QUrl> tableAddress(const QString& table, const QList<std::pair<QString, QString>>& query) const;
 
     // The stack read: every row of the six stack tables and the profile, made
     // the stack caches' contents with one save. Rows read of packages,
@@ -226,7 +229,6 @@ private:
     // One GET of the table with these query items.
     void get(const QString& table, const QList<std::pair<QString, QString>>& query, const QString& token,
              Count count, const QObject* context, Done<HTTPTransport::Response> done) const;
-    std::optional<QUrl> tableAddress(const QString& table, const QList<std::pair<QString, QString>>& query) const;
     // A 401 of the web API: the second factor when its body says so (a
     // signed-in session then owes the code), else the refused token.
     SupabaseError refusedSignIn(const QByteArray& body) const;

@@ -57,9 +57,7 @@ QAction* addSave(QMenu* menu, QWidget& window)
         if (EditorCommandTarget* target = commands.current(); target && target->canSave())
             target->save();
     });
-    const auto refresh = [save, &commands] {
-        save->setEnabled(commands.current() && commands.current()->canSave());
-    };
+    const auto refresh = [save, &commands] { save->setEnabled(commands.current() && commands.current()->canSave()); };
     QObject::connect(&commands, &EditorCommands::changed, save, refresh);
     QObject::connect(menu, &QMenu::aboutToShow, save, refresh);
     refresh();
@@ -135,6 +133,23 @@ void addOpening(QMenu* file, QWidget& window, const Actions& actions)
     file->addSeparator();
 }
 
+// Export Bench… and Import Bench…, without keys of their own.
+void addBenchFile(QMenu* file, QWidget& window, const Actions& actions)
+{
+    const std::pair<QString, std::function<void(QWidget*)>> items[] = {
+        {QStringLiteral("Export Bench\u2026"), actions.exportBench},
+        {QStringLiteral("Import Bench\u2026"), actions.importBench}};
+    bool added = false;
+    for (const auto& [title, run] : items) {
+        if (!run)
+            continue;
+        addItem(file, title, {}, &window, [&window, run] { run(&window); });
+        added = true;
+    }
+    if (added)
+        file->addSeparator();
+}
+
 // Close and Save, then Quit, which every window's File menu ends with.
 void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& quit)
 {
@@ -180,6 +195,7 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
             [&state] { state.newProject(); });
     file->addSeparator();
     addOpening(file, window, actions);
+    addBenchFile(file, window, actions);
     addClosing(file, window, actions.quit);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));

@@ -8,8 +8,8 @@ class AppState;
 class QMainWindow;
 class QWidget;
 
-// The window's menu bar: a new window, a new task, opening files, closing and
-// quitting, the bench search, the settings, Back, reading the forges again,
+// The window's menu bar: a new window, a new task, opening files, exporting
+// and importing the bench, closing and quitting, the bench search, the settings, Back, reading the forges again,
 // the text scale, the time log and the tray clock, and the diagnostics. Items
 // are disabled while they could do nothing, and follow the window state and
 // the text scale as they change.
@@ -35,6 +35,10 @@ struct Actions {
     // as from outside; present where they can be opened.
     std::function<void(QWidget* window)> chooseAndOpen;
     std::function<void(const QStringList& locations)> open;
+    // Export Bench… and Import Bench… over the window; present where the
+    // bench file can be written and read.
+    std::function<void(QWidget* window)> exportBench;
+    std::function<void(QWidget* window)> importBench;
 };
 
 void install(QMainWindow& window, AppState& state, const Actions& actions);

@@ -7,6 +7,7 @@
 #include "app/app_wide.h"
 #include "app/shell_log.h"
 #include "bench/bench_background.h"
+#include "bench/bench_file_commands.h"
 #include "bench/bench_window_record.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
@@ -17,8 +18,8 @@
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
 #include "code/workspace/code_workspace.h"
-#include "platform/defaults.h"
 #include "forge/forge_services.h"
+#include "platform/defaults.h"
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
 #include "settings/settings_window.h"
@@ -42,7 +43,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
       // Signed in from the start when the keychain holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
                                  *m_accountTransport, app.wide().syncEmail())),
-      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this))
+      m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this)),
+      m_benchFile(new BenchFileCommands(app.context(), app.wide(), *m_account, *m_accountTransport, this))
 {
     m_windows.setWide(&app.wide());
     app.wide().setForges(m_forges.get());
@@ -102,10 +104,9 @@ SettingsWindow* BenchWindowGroup::openSettings()
     return SingleWindow::open(
         m_settings,
         [this] {
-            return new SettingsWindow(SettingsEnvironment{
-                .wide = m_app.wide(), .context = m_app.context(), .agentEndpoint = [this] {
-                    return m_app.agentEndpoint();
-                }});
+            return new SettingsWindow(SettingsEnvironment{.wide = m_app.wide(),
+                                                          .context = m_app.context(),
+                                                          .agentEndpoint = [this] { return m_app.agentEndpoint(); }});
         },
         QStringLiteral("Settings"), QSize(int(SettingsWindow::pageWidth), int(SettingsWindow::pageHeight)),
         m_app.wide());
@@ -118,6 +119,8 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
     actions.openSettings = [this] { openSettings(); };
+    actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
+    actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);
     root->banners().showAgentProblem(m_app.agentProblem());
     connect(&m_app, &TavrinApp::agentProblemChanged, root,
@@ -193,15 +196,15 @@ void BenchWindowGroup::followAccount()
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {
         TavrinClient(*m_account, *m_accountTransport)
-            .readStack(m_app.context(), m_account.get(),
-                       [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
-                           if (!read)
-                               return done(std::unexpected(BenchBackground::ReadFailure{
-                                   read.error().kind == SupabaseError::Kind::needsCode,
-                                   read.error().errorDescription()}));
-                           done(BenchBackground::StackCounts{read->packages, read->projects, read->services,
-                                                             read->analyses, read->briefings});
-                       });
+            .readStack(
+                m_app.context(), m_account.get(),
+                [done = std::move(done)](std::expected<TavrinClient::StackCounts, SupabaseError> read) {
+                    if (!read)
+                        return done(std::unexpected(BenchBackground::ReadFailure{
+                            read.error().kind == SupabaseError::Kind::needsCode, read.error().errorDescription()}));
+                    done(BenchBackground::StackCounts{read->packages, read->projects, read->services, read->analyses,
+                                                      read->briefings});
+                });
     });
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class BenchBackground;
+class BenchFileCommands;
 class BenchWindowRoot;
 class BenchWindows;
 class ContactClient;
@@ -87,5 +88,6 @@ private:
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<SupabaseAuth> m_account;
     ContactClient* m_contact;
+    BenchFileCommands* m_benchFile;
     QPointer<SettingsWindow> m_settings;
 };

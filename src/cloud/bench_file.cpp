@@ -1,5 +1,6 @@
 #include "cloud/bench_file.h"
 
+#include "cloud/pulled_apply.h"
 #include "model/tombstone.h"
 #include "platform/iso_date.h"
 #include "platform/json_writer.h"
@@ -159,6 +160,18 @@ CloudRows::Batch BenchFile::rowsToApply(const Document& document, ModelContext& 
     CloudRows::Batch rows = document.bench.reassigningIDs(deleted);
     rows.tombstones.clear();
     return rows;
+}
+
+std::expected<qint64, BenchFile::Problem> BenchFile::bringIn(const Document& document, ModelContext& context,
+                                                             const QSet<QUuid>& deletedInAccount, const QDateTime& now)
+{
+    const CloudStore::Applied applied =
+        CloudStore::apply(rowsToApply(document, context, deletedInAccount), context, now);
+    if (auto saved = context.save(); !saved) {
+        (void)context.rollback();
+        return refused(Problem::Kind::notSaved, saved.error().message());
+    }
+    return applied.applied;
 }
 
 QString BenchFile::proposedName(const QDate& today)

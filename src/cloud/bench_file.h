@@ -69,6 +69,13 @@ std::expected<Document, Problem> decode(const QByteArray& bytes);
 // deletion rows.
 CloudRows::Batch rowsToApply(const Document& document, ModelContext& context, const QSet<QUuid>& deletedInAccount);
 
+// Applies the document's rows to apply (rowsToApply) at `now` and saves
+// without stamping, so every record keeps the file's time and nothing counts
+// as a deletion. Gives how many records were added or replaced. A save that
+// fails takes every change back, so the store is as it was.
+std::expected<qint64, Problem> bringIn(const Document& document, ModelContext& context,
+                                       const QSet<QUuid>& deletedInAccount, const QDateTime& now);
+
 // "Tavrin Bench 2025-03-01.json".
 QString proposedName(const QDate& today);
 

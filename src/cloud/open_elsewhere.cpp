@@ -22,12 +22,12 @@ bool isThisComputers(const TimeSession& session, const QUuid& thisComputer)
 
 } // namespace
 
-QHash<QUuid, std::optional<CloudStore::OpenClock>> CloudStore::openElsewhere(const CloudRows::Batch& batch,
-                                                                             ModelContext& context,
-                                                                             const QDateTime& now,
-                                                                             const QUuid& thisComputer)
+QHash<QUuid, std::optional<CloudStore::ElsewhereClock>> CloudStore::openElsewhere(const CloudRows::Batch& batch,
+                                                                                  ModelContext& context,
+                                                                                  const QDateTime& now,
+                                                                                  const QUuid& thisComputer)
 {
-    QHash<QUuid, std::optional<OpenClock>> answer;
+    QHash<QUuid, std::optional<ElsewhereClock>> answer;
     auto isOpen = [&now](const CloudRows::TimeSessionRow& row) {
         return !row.ended_at && row.started_at.msecsTo(now) < openClockSeconds * 1000;
     };
@@ -60,7 +60,7 @@ QHash<QUuid, std::optional<CloudStore::OpenClock>> CloudStore::openElsewhere(con
             continue;
         const TimeEntry* entry = entries.value(*row.entry_id);
         if (entry && entry->project())
-            answer.insert(row.id, OpenClock{entry->project()->id(), row.started_at});
+            answer.insert(row.id, ElsewhereClock{entry->project()->id(), row.started_at});
     }
     return answer;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/sync_records.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>
@@ -8,18 +10,7 @@
 
 class ModelContext;
 
-namespace CloudRows {
-struct Batch;
-}
-
 namespace CloudStore {
-
-// A clock running on another computer of the account: its project and since when.
-struct OpenClock {
-    QUuid project;
-    QDateTime since;
-    friend bool operator==(const OpenClock&, const OpenClock&) = default;
-};
 
 // A clock counts as running elsewhere only this long after its start.
 inline constexpr qint64 openClockSeconds = 43200;
@@ -31,7 +22,7 @@ inline constexpr qint64 openClockSeconds = 43200;
 // as this computer's own only while its entry carries this computer's tag or
 // none: a run tagged with another computer is that computer's clock, shown as
 // running there, and this computer's clock never takes it up. Changes nothing.
-QHash<QUuid, std::optional<OpenClock>> openElsewhere(const CloudRows::Batch& batch, ModelContext& context,
-                                                     const QDateTime& now, const QUuid& thisComputer);
+QHash<QUuid, std::optional<ElsewhereClock>> openElsewhere(const CloudRows::Batch& batch, ModelContext& context,
+                                                          const QDateTime& now, const QUuid& thisComputer);
 
 } // namespace CloudStore

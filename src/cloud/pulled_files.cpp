@@ -1,5 +1,6 @@
 #include "cloud/pulled_files.h"
 
+#include "cloud/pulled_apply.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
 #include "platform/store/model_context.h"
@@ -22,7 +23,7 @@ std::pair<qint64, qint64> CloudStore::applyPulledFiles(const QList<CloudRows::Ta
     qint64 applied = 0;
     for (const CloudRows::TaskFileRow& row : rows) {
         if (TaskFile* file = byId.value(row.id)) {
-            if (row.updated_at <= file->updatedAt())
+            if (!isNewer(row.updated_at, file->updatedAt()))
                 continue;
             const auto before = TaskAttachments::location(*file);
             row.apply(*file);

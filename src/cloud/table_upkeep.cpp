@@ -1,6 +1,6 @@
 #include "cloud/table_upkeep.h"
 
-#include "cloud/sync_moment.h"
+#include "cloud/pulled_apply.h"
 #include "model/category.h"
 #include "model/id_lookup.h"
 #include "model/planned_day.h"
@@ -59,7 +59,7 @@ template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context
         std::ranges::stable_sort(copies, [](const T* a, const T* b) { return a->updatedAt() > b->updatedAt(); });
         for (T* copy : copies.mid(1)) {
             copy->setId(QUuid::createUuid());
-            copy->setUpdatedAt(pushedAgainAt(now, copy->updatedAt()));
+            copy->setUpdatedAt(bumped(copy->updatedAt(), now));
             ++count;
         }
     }

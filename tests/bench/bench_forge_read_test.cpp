@@ -8,6 +8,7 @@
 #include "forge/forge_auth.h"
 #include "project/changes_view.h"
 #include "project/changes_view_state.h"
+#include "support/log_lines.h"
 #include "support/stand_in_forges.h"
 
 #include <QAction>
@@ -17,31 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Everything the app logs while it lives, at every level.
-class EveryLogLine {
-public:
-    EveryLogLine()
-    {
-        lines().clear();
-        QLoggingCategory::setFilterRules(u"com.brindlecove.Tavrin.*=true"_s);
-        m_previous = qInstallMessageHandler(&EveryLogLine::keep);
-    }
-    ~EveryLogLine()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static QStringList& lines()
-    {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
-    QtMessageHandler m_previous;
-};
 
 // The lead window's background work with the app's forge services against
 // the GitHub stand-in, and a bench window whose menu asks for the reads.
@@ -95,7 +71,7 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
     background->start();
     EXPECT_TRUE(forges->github.requests().isEmpty()) << "nothing is read before it is asked for";
 
-    EveryLogLine log;
+    LogLines log;
     QAction* item = readGitHub();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -116,8 +92,8 @@ TEST_F(BenchForgeReadTest, ReadGitHubReadsEveryLinkedRepositoryIntoTheStoreAndSa
         EXPECT_FALSE(request.target.contains("t-gh"));
         EXPECT_EQ(request.headers.value("authorization"), "Bearer t-gh");
     }
-    EXPECT_FALSE(EveryLogLine::lines().isEmpty());
-    EXPECT_FALSE(EveryLogLine::lines().join(u'\n').contains(u"t-gh"_s));
+    EXPECT_FALSE(LogLines::lines().isEmpty());
+    EXPECT_FALSE(LogLines::lines().join(u'\n').contains(u"t-gh"_s));
 }
 
 TEST_F(BenchForgeReadTest, WithoutAConnectedForgeAReadOnlyAsksToConnectOne)
@@ -137,14 +113,14 @@ TEST_F(BenchForgeReadTest, ATokenTheForgeRefusesIsDroppedAfterTheRead)
     (void)forges->tokens.save(u"revoked"_s, TokenStore::accessTokenAccount(Provider::github));
     linkedProject(u"site"_s);
     ASSERT_TRUE(forges->services->auth().isConnected(Provider::github));
-    EveryLogLine log;
+    LogLines log;
     wide.setRefreshToken(1);
     ASSERT_TRUE(waitUntil([this] { return !wide.isReading(); }));
     EXPECT_FALSE(forges->services->auth().isConnected(Provider::github));
     EXPECT_FALSE(forges->tokens.accessToken(Provider::github).has_value());
     ASSERT_TRUE(wide.readStatus().has_value());
     EXPECT_FALSE(wide.readStatus()->contains(u"revoked"_s));
-    EXPECT_FALSE(EveryLogLine::lines().join(u'\n').contains(u"revoked"_s));
+    EXPECT_FALSE(LogLines::lines().join(u'\n').contains(u"revoked"_s));
 }
 
 TEST_F(BenchForgeReadTest, AReadThatGetsNothingBackShowsWhyAndRecordsNoRead)

@@ -224,6 +224,22 @@ TEST_F(BenchWindowRootTest, NewWindowAndUpdatesAreOfferedOnlyWhereTheyCanRun)
     EXPECT_EQ(opened, 1);
 }
 
+// The bench file's commands show only where they can run, and act on the
+// window whose menu they were chosen from.
+TEST_F(BenchWindowRootTest, BenchFileItemsAreOfferedOnlyWhereTheyCanRun)
+{
+    const auto without = makeWindow();
+    EXPECT_EQ(item(*without, u"Export Bench\u2026"_s), nullptr);
+
+    QWidget* over = nullptr;
+    const auto with = makeWindow({.quit = [] {}, .exportBench = [&over](QWidget* window) { over = window; }});
+    QAction* exportItem = item(*with, u"Export Bench\u2026"_s);
+    ASSERT_NE(exportItem, nullptr);
+    EXPECT_TRUE(exportItem->shortcut().isEmpty());
+    exportItem->trigger();
+    EXPECT_EQ(over, with.get());
+}
+
 // Ctrl+N starts a task where a task has a place (a project in focus, the
 // week) and a project elsewhere, and its item is named after what it starts;
 // Ctrl+Shift+N always starts a project.

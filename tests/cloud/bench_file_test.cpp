@@ -168,4 +168,35 @@ TEST_F(BenchFileTest, RowsDeletedHereOrInTheAccountComeBackUnderNewIds)
     EXPECT_EQ(rows.categories, document->bench.categories) << "nothing else changes";
 }
 
+TEST_F(BenchFileTest, ABenchExportedAndBroughtIntoAnEmptyStoreHasTheSameRows)
+{
+    const auto document = BenchFile::decode(BenchFile::encode(CloudStore::allRows(*context), exportedAt));
+    ASSERT_TRUE(document);
+    auto empty = openBench();
+
+    const auto brought = BenchFile::bringIn(*document, *empty, {}, at(20));
+
+    ASSERT_TRUE(brought) << qPrintable(brought.error().message());
+    EXPECT_EQ(*brought, 6);
+    EXPECT_EQ(CloudStore::allRows(*empty), CloudStore::allRows(*context));
+    EXPECT_FALSE(empty->hasChanges());
+    EXPECT_TRUE(all<Tombstone>(*empty).isEmpty());
+    EXPECT_EQ(BenchFile::bringIn(*document, *empty, {}, at(21)), 0) << "every row ties with its copy";
+}
+
+// A file that names deletions deletes nothing: what it lists is brought in,
+// and what it deletes stays.
+TEST_F(BenchFileTest, DeletionRowsInAFileDeleteNothing)
+{
+    auto document = BenchFile::decode(BenchFile::encode(CloudStore::allRows(*context), exportedAt));
+    ASSERT_TRUE(document);
+    document->bench.tombstones.append(
+        CloudRows::TombstoneRow{.table_name = u"projects"_s, .record_id = project->id(), .deleted_at = at(30)});
+
+    ASSERT_TRUE(BenchFile::bringIn(*document, *context, {}, at(20)));
+
+    EXPECT_FALSE(project->isDeleted());
+    EXPECT_FALSE(task->isDeleted());
+}
+
 } // namespace

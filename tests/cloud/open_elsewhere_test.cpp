@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Answer = std::optional<std::optional<CloudStore::OpenClock>>;
+using Answer = std::optional<std::optional<CloudStore::ElsewhereClock>>;
 // The answer that tells the caller to forget the session's clock.
 const Answer forgotten(std::in_place, std::nullopt);
 
@@ -45,7 +45,7 @@ TEST_F(OpenElsewhere, EachPulledSessionIsShownForgottenOrLeftAlone)
 {
     const QDateTime recent = now.addSecs(-(12 * 3600 - 60));
     const QDateTime tooOld = now.addSecs(-12 * 3600);
-    const CloudStore::OpenClock shown{project->id(), recent};
+    const CloudStore::ElsewhereClock shown{project->id(), recent};
     struct Case {
         const char* name;
         CloudRows::TimeSessionRow row;
@@ -56,7 +56,7 @@ TEST_F(OpenElsewhere, EachPulledSessionIsShownForgottenOrLeftAlone)
         {"started twelve hours ago: forgotten", row(tooOld, entry->id()), forgotten},
         {"ended: forgotten", row(recent, entry->id(), now), forgotten},
         {"starts after now: shown", row(now.addSecs(5), entry->id()),
-         Answer(CloudStore::OpenClock{project->id(), now.addSecs(5)})},
+         Answer(CloudStore::ElsewhereClock{project->id(), now.addSecs(5)})},
         {"no entry id", row(recent, std::nullopt), std::nullopt},
         {"entry unknown here", row(recent, QUuid::createUuid()), std::nullopt},
         {"entry without project", row(recent, loose->id()), std::nullopt},
@@ -80,7 +80,7 @@ TEST_F(OpenElsewhere, ARunHeldHereCountsAsOwnOnlyUnderThisComputersTag)
         EXPECT_EQ(decided(pulled), std::nullopt) << "own clock: nothing decided";
     }
     entry->setDeviceID(QUuid::createUuid());
-    EXPECT_EQ(decided(pulled), Answer(CloudStore::OpenClock{project->id(), start}));
+    EXPECT_EQ(decided(pulled), Answer(CloudStore::ElsewhereClock{project->id(), start}));
 }
 
 TEST_F(OpenElsewhere, ALaterRowThatDecidesNothingKeepsTheEarlierAnswer)
@@ -92,7 +92,7 @@ TEST_F(OpenElsewhere, ALaterRowThatDecidesNothingKeepsTheEarlierAnswer)
 
     const auto answer = CloudStore::openElsewhere(batch, *context, now, thisComputer);
 
-    EXPECT_EQ(answer.value(open.id), CloudStore::OpenClock(project->id(), open.started_at));
+    EXPECT_EQ(answer.value(open.id), CloudStore::ElsewhereClock(project->id(), open.started_at));
     EXPECT_TRUE(CloudStore::openElsewhere({}, *context, now, thisComputer).isEmpty());
 }
 

@@ -173,6 +173,11 @@ end $$;
 alter table tavrbench.tavrin_profile enable row level security;
 create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid()) with check (id = auth.uid());
 grant select, insert, update, delete on all tables in schema tavrbench to authenticated;
+-- The ledger of the migrations applied, which the account's owner keeps;
+-- signed-in users only read it.
+create table tavrbench.schema_migrations (version bigint primary key);
+insert into tavrbench.schema_migrations values (32), (33);
+grant select on tavrbench.schema_migrations to authenticated;
 
 -- Every row change is announced on the channel "realtime" once its
 -- transaction commits, however the row was written; the realtime service

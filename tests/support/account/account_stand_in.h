@@ -83,6 +83,10 @@ public:
     // The storage bucket, to seed and read its objects.
     StorageRoutes& storage() { return m_storage; }
 
+    // The database underneath, for tests that change the account's schema
+    // the way its owner would.
+    AccountDatabase& database() { return *m_database; }
+
     const QList<LoopbackHttpServer::Request>& requests() const { return m_server->requests(); }
     // How many refresh-token grants it has answered or refused.
     int renewals() const;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 namespace {
 
 using Answer = LoopbackHttpServer::Answer;
@@ -24,6 +26,9 @@ int statusOf(const QByteArray& sqlState)
         return 409;
     if (sqlState == "42501")
         return 403;
+    // A table dropped after the service read the schema.
+    if (sqlState == "42P01")
+        return 404;
     if (sqlState.startsWith("22") || sqlState.startsWith("23") || sqlState == "42703")
         return 400;
     return 500;
@@ -42,6 +47,31 @@ QByteArray decoded(QByteArray text)
 
 const QHash<QByteArray, QByteArray> comparisons{{"eq", "="},   {"neq", "<>"}, {"gt", ">"},       {"gte", ">="},
                                                  {"lt", "<"},   {"lte", "<="}, {"like", "like"}, {"ilike", "ilike"}};
+
+// The items of a logic filter's list, split at the commas outside brackets
+// and double quotes.
+QByteArrayList topLevelItems(QByteArrayView text)
+{
+    QByteArrayList items;
+    int depth = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '(')
+            ++depth;
+        else if (!quoted && c == ')')
+            --depth;
+        else if (!quoted && depth == 0 && c == ',') {
+            items.append(text.sliced(start, i - start).toByteArray());
+            start = i + 1;
+        }
+    }
+    items.append(text.sliced(start).toByteArray());
+    return items;
+}
 
 } // namespace
 
@@ -164,6 +194,42 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                     return unknown(name);
                 query.onConflict.append(*quoted);
             }
+        } else if (key == "or" || key == "and") {
+            // A logic filter, "(a.gt.1,and(b.eq.\"x\",c.gt.2))", as the
+            // keyset reads of the sync send it.
+            std::function<std::optional<QByteArray>(const QByteArray&, QByteArrayView)> logic =
+                [&](const QByteArray& joiner, QByteArrayView list) -> std::optional<QByteArray> {
+                if (!list.startsWith('(') || !list.endsWith(')'))
+                    return std::nullopt;
+                QByteArrayList parts;
+                for (const QByteArray& item : topLevelItems(list.sliced(1, list.size() - 2))) {
+                    if (item.startsWith("and(") || item.startsWith("or(")) {
+                        const qsizetype open = item.indexOf('(');
+                        const auto inner = logic(item.first(open), QByteArrayView(item).sliced(open));
+                        if (!inner)
+                            return std::nullopt;
+                        parts.append(*inner);
+                        continue;
+                    }
+                    const QByteArrayList pieces = item.split('.');
+                    if (pieces.size() < 3 || !comparisons.contains(pieces[1]))
+                        return std::nullopt;
+                    const auto quoted = column(pieces[0]);
+                    if (!quoted)
+                        return std::nullopt;
+                    QByteArray operand = item.sliced(pieces[0].size() + pieces[1].size() + 2);
+                    if (operand.size() >= 2 && operand.startsWith('"') && operand.endsWith('"'))
+                        operand = operand.sliced(1, operand.size() - 2);
+                    query.params.append(operand);
+                    parts.append(*quoted + ' ' + comparisons[pieces[1]] + " $" + QByteArray::number(query.params.size()));
+                }
+                return '(' + parts.join(' ' + joiner + ' ') + ')';
+            };
+            const auto condition = logic(key, value);
+            if (!condition)
+                return refusal(400, "PGRST100",
+                               QStringLiteral("failed to parse logic tree (%1)").arg(QString::fromUtf8(value)));
+            conditions.append(*condition);
         } else if (key != "columns") {
             const auto quoted = column(key);
             if (!quoted)

@@ -1,4 +1,4 @@
-#include "relay/content_range_total.h"
+#include "account/content_range_total.h"
 
 #include <algorithm>
 #include <charconv>

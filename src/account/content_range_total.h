@@ -9,3 +9,8 @@
 // without a "/", for "*", or for anything but a decimal number that fits in
 // 64 bits with an optional sign.
 std::optional<qint64> contentRangeTotal(const std::optional<QByteArray>& header);
+// The same of a header whose absence reads as empty.
+inline std::optional<qint64> contentRangeTotal(const QByteArray& header)
+{
+    return header.isEmpty() ? std::nullopt : contentRangeTotal(std::optional(header));
+}

@@ -1,4 +1,4 @@
-#include "relay/content_range_total.h"
+#include "account/content_range_total.h"
 
 #include "support/case_name.h"
 

@@ -1,0 +1,26 @@
+// The cloud sync's hot paths on the large bench, each against a reference run
+// in the same process. Prints every figure and the ratios at the end.
+
+#include "bench_builder.h"
+#include "run_collector.h"
+#include "sync_bench_bench_file.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::fprintf(stderr, "Building the large bench...\n");
+    const QString largeStore = buildBench(dir.filePath(QStringLiteral("large.store")), largeBench);
+    registerBenchFileCases(largeStore);
+    benchmark::Initialize(&argc, argv);
+    RunCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    printBenchFileFigures(collector);
+    return collector.anyFailed() ? 1 : 0;
+}

@@ -1,0 +1,171 @@
+#include "bench/bench_file_commands.h"
+
+#include "account/supabase_auth.h"
+#include "account/tavrin_client.h"
+#include "app/app_wide.h"
+#include "cloud/whole_bench.h"
+#include "platform/background_work.h"
+#include "platform/user_file_reader.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSaveFile>
+
+#include <expected>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString jsonFiles = u"JSON files (*.json)"_s;
+const QString importFailed = u"Could not import the bench."_s;
+
+// Writes the whole file or nothing: an earlier file at `path` stays as it was
+// when the write fails.
+std::expected<void, QString> writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+std::expected<BenchFile::Document, QString> readDocument(const QString& path)
+{
+    const auto bytes = UserFileReader::read(path, BenchFile::largestFile);
+    if (!bytes)
+        return std::unexpected(bytes.error().message());
+    auto document = BenchFile::decode(*bytes);
+    if (!document)
+        return std::unexpected(document.error().message());
+    return std::move(*document);
+}
+
+} // namespace
+
+BenchFileCommands::BenchFileCommands(ModelContext& context, AppWide& wide, SupabaseAuth& account,
+                                     HTTPTransport& transport, QObject* parent)
+    : QObject(parent), m_context(context), m_wide(wide), m_account(account), m_transport(transport)
+{}
+
+void BenchFileCommands::exportBench(QWidget* window)
+{
+    QFileDialog dialog(window, u"Export Bench"_s, QDir::home().filePath(BenchFile::proposedName(QDate::currentDate())),
+                       jsonFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(u"json"_s);
+    dialog.setLabelText(QFileDialog::Accept, u"Export"_s);
+    dialog.setToolTip(u"Every project, task, read and hour on this computer, as one file."_s);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    showWhileWorking(window, u"Exporting the bench\u2026"_s);
+    exportTo(dialog.selectedFiles().first(),
+             [this, window = QPointer(window)](const Outcome& outcome) { showOutcome(window, outcome); });
+}
+
+void BenchFileCommands::importBench(QWidget* window)
+{
+    QFileDialog dialog(window, u"Import Bench"_s, QDir::homePath(), jsonFiles);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, u"Import"_s);
+    dialog.setToolTip(u"Projects and tasks this computer does not have come back; for the rest, the newer copy is "
+                      u"kept."_s);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    showWhileWorking(window, u"Importing the bench\u2026"_s);
+    importFrom(dialog.selectedFiles().first(),
+               [this, window = QPointer(window)](const Outcome& outcome) { showOutcome(window, outcome); });
+}
+
+void BenchFileCommands::exportTo(const QString& path, Done done)
+{
+    runInBackground(
+        this,
+        [rows = CloudStore::allRows(m_context), path, now = QDateTime::currentDateTimeUtc()] {
+            return writeWhole(path, BenchFile::encode(rows, now));
+        },
+        [done = std::move(done)](const std::expected<void, QString>& written) {
+            done(written ? Outcome{} : Outcome{u"Could not export the bench."_s, written.error()});
+        },
+        PoolPriority::userInitiated);
+}
+
+void BenchFileCommands::importFrom(const QString& path, Done done)
+{
+    accountDeletions([this, path, done = std::move(done)](std::expected<QSet<QUuid>, QString> deleted) {
+        if (!deleted)
+            return done({importFailed, deleted.error()});
+        runInBackground(
+            this, [path] { return readDocument(path); },
+            [this, deleted = *deleted, done](const std::expected<BenchFile::Document, QString>& document) {
+                finishImport(document, deleted, done);
+            },
+            PoolPriority::userInitiated);
+    });
+}
+
+void BenchFileCommands::accountDeletions(Deletions done)
+{
+    if (m_account.phase().kind != SupabaseAuth::Phase::Kind::signedIn)
+        return done(QSet<QUuid>{});
+    m_account.bearerToken(this, [this, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(token.error().errorDescription()));
+        TavrinClient(m_account, m_transport)
+            .fetchAll<CloudRows::TombstoneRow>(
+                u"tombstones"_s, u"record_id"_s, *token, this,
+                [done](std::expected<QList<CloudRows::TombstoneRow>, SupabaseError> rows) {
+                    if (!rows)
+                        return done(std::unexpected(rows.error().errorDescription()));
+                    QSet<QUuid> ids;
+                    for (const CloudRows::TombstoneRow& row : *rows)
+                        ids.insert(row.record_id);
+                    done(ids);
+                });
+    });
+}
+
+void BenchFileCommands::finishImport(const std::expected<BenchFile::Document, QString>& document,
+                                     const QSet<QUuid>& deleted, const Done& done)
+{
+    if (!document)
+        return done({importFailed, document.error()});
+    const auto brought = BenchFile::bringIn(*document, m_context, deleted, QDateTime::currentDateTimeUtc());
+    if (!brought)
+        return done({importFailed, brought.error().message()});
+    // Every local row goes up again with the next push, and a signed-in
+    // bench syncs at once.
+    CloudStore::Marks marks = m_wide.cloudMarks();
+    marks.pushedFrom = std::nullopt;
+    m_wide.setCloudMarks(marks);
+    if (m_account.phase().kind == SupabaseAuth::Phase::Kind::signedIn)
+        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+    if (*brought == 0)
+        return done(
+            {u"Nothing to bring in."_s, u"Everything in the file is already here, or here in a newer version."_s});
+    done({u"Brought %1 %2."_s.arg(*brought).arg(*brought == 1 ? u"row"_s : u"rows"_s), QString()});
+}
+
+void BenchFileCommands::showWhileWorking(QWidget* window, const QString& label)
+{
+    // Busy rather than counting: the work is one step that cannot be measured.
+    m_progress = new QProgressDialog(label, QString(), 0, 0, window);
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAttribute(Qt::WA_DeleteOnClose);
+    m_progress->show();
+}
+
+void BenchFileCommands::showOutcome(QWidget* window, const Outcome& outcome)
+{
+    if (m_progress)
+        m_progress->close();
+    if (outcome.message.isEmpty())
+        return;
+    QMessageBox alert(window);
+    alert.setText(outcome.message);
+    alert.setInformativeText(outcome.detail);
+    alert.exec();
+}

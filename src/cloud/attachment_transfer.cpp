@@ -1,0 +1,236 @@
+#include "cloud/attachment_transfer.h"
+
+#include "account/backend_config.h"
+#include "account/supabase_auth.h"
+#include "model/id_lookup.h"
+#include "model/project_task.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
+#include "platform/log.h"
+#include "platform/store/model_context.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace CloudStore {
+namespace {
+
+constexpr qsizetype keysPerDeletion = 100;
+
+std::optional<QUrl> storageAddress(const Handle& store, const QString& path)
+{
+    return BackendConfig::address(store.auth->config().baseURL, u"storage/v1/"_s + path);
+}
+
+HTTPTransport::Request storageRequest(const Handle& store, const QUrl& url, const QByteArray& method,
+                                      const QString& token)
+{
+    HTTPTransport::Request request{.url = url, .method = method, .headers = {}, .body = {}, .timeout = requestTimeout};
+    authorize(request, store, token);
+    return request;
+}
+
+SyncError unconfigured()
+{
+    return SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)};
+}
+
+// The file of an attachment on this computer, when its name allows one.
+std::optional<QString> fileOf(const TaskFile& file)
+{
+    const auto location = TaskAttachments::location(file);
+    return location ? std::optional(*location) : std::nullopt;
+}
+
+// Writes the bytes beside the place and renames them into it: the place holds
+// the whole file or what it held before.
+std::expected<void, QString> keep(const QString& place, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(place).absolutePath()))
+        return std::unexpected(u"The folder could not be made."_s);
+    QSaveFile file(place);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+// One download run: the attachments in order, one request at a time.
+class Downloads : public std::enable_shared_from_this<Downloads> {
+public:
+    Downloads(const Handle& store, ModelContext& model, QList<QUuid> attachments, QUuid user, QString token,
+              const QObject* context, std::function<void()> done)
+        : m_store(store), m_model(model), m_attachments(std::move(attachments)), m_user(user),
+          m_token(std::move(token)), m_context(context), m_done(std::move(done))
+    {}
+
+    void next()
+    {
+        if (m_attachments.isEmpty() || !m_context)
+            return finish();
+        const QUuid id = m_attachments.takeFirst();
+        const auto url = storageAddress(m_store, u"object/authenticated/task-files/"_s + objectKey(m_user, id));
+        if (!url)
+            return finish();
+        m_store.transport->send(
+            storageRequest(m_store, *url, "GET", m_token), m_context,
+            [self = shared_from_this(), id](std::expected<HTTPTransport::Response, TransportError> reply) {
+                self->landed(id, std::move(reply));
+            });
+    }
+
+private:
+    void landed(const QUuid& id, std::expected<HTTPTransport::Response, TransportError> reply)
+    {
+        if (!reply) {
+            const SupabaseError lost{.kind = SupabaseError::Kind::transport, .transport = reply.error()};
+            qCCritical(lcCloud, "Stopped downloading attachments: %s", qPrintable(lost.errorDescription()));
+            return finish();
+        }
+        // The store may have changed while the request was out.
+        TaskFile* file = fetchWithId<TaskFile>(id, m_model);
+        if (!file) {
+            return next();
+        }
+        if (reply->status < 200 || reply->status > 299) {
+            qCWarning(lcCloud, "%s isn't in the account yet (%d)", qPrintable(file->name()), reply->status);
+            return next();
+        }
+        // A connection that closed early can still hand over what came:
+        // fewer bytes than announced are a part, never the file. (An encoded
+        // body announces its encoded length, so only a plain one is counted.)
+        bool counted = false;
+        const qint64 announced = reply->header("Content-Length").toLongLong(&counted);
+        if (counted && reply->header("Content-Encoding").isEmpty() && announced != reply->body.size()) {
+            qCCritical(lcCloud, "%s came down incomplete; left out", qPrintable(file->name()));
+            return next();
+        }
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(reply->body, QCryptographicHash::Sha256).toHex());
+        if (!file->sha256().isEmpty() && file->sha256() != digest) {
+            qCCritical(lcCloud, "%s came down different from what was attached; left out", qPrintable(file->name()));
+            return next();
+        }
+        const std::optional<QString> place = fileOf(*file);
+        if (!place)
+            return next();
+        if (auto kept = keep(*place, reply->body); !kept)
+            qCCritical(lcCloud, "Couldn't keep %s: %s", qPrintable(file->name()), qPrintable(kept.error()));
+        else
+            ++m_written;
+        next();
+    }
+
+    void finish()
+    {
+        if (m_written > 0)
+            qCDebug(lcCloud, "Downloaded %lld attachments", qlonglong(m_written));
+        if (m_done)
+            std::exchange(m_done, nullptr)();
+    }
+
+    Handle m_store;
+    ModelContext& m_model;
+    QList<QUuid> m_attachments;
+    QUuid m_user;
+    QString m_token;
+    QPointer<const QObject> m_context;
+    std::function<void()> m_done;
+    qint64 m_written = 0;
+};
+
+} // namespace
+
+QString objectKey(const QUuid& user, const QUuid& attachment)
+{
+    return user.toString(QUuid::WithoutBraces).toLower() + u'/' + attachment.toString(QUuid::WithoutBraces).toLower();
+}
+
+void upload(const Handle& store, const TaskFile& file, const QUuid& user, const QString& token, const QObject* context,
+            Done<bool> done)
+{
+    const std::optional<QString> place = fileOf(file);
+    QFile source(place.value_or(QString()));
+    if (!place || !source.open(QIODevice::ReadOnly))
+        return done(std::unexpected(
+            SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .message = source.errorString()}}));
+    const auto url = storageAddress(store, u"object/task-files/"_s + objectKey(user, file.id()));
+    if (!url)
+        return done(std::unexpected(unconfigured()));
+    HTTPTransport::Request request = storageRequest(store, *url, "POST", token);
+    request.headers.removeIf([](const HTTPTransport::Header& header) {
+        return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    });
+    request.headers.append(HTTPTransport::Header("Content-Type", "application/octet-stream"));
+    request.headers.append(HTTPTransport::Header("x-upsert", "true"));
+    request.body = source.readAll();
+    store.transport->send(
+        request, context,
+        [name = file.name(), done = std::move(done)](std::expected<HTTPTransport::Response, TransportError> reply) {
+            if (!reply)
+                return done(std::unexpected(
+                    SyncError{SupabaseError{.kind = SupabaseError::Kind::transport, .transport = reply.error()}}));
+            if (reply->status == 413) {
+                qCWarning(lcCloud, "The account refused %s as too large; it stays on this computer", qPrintable(name));
+                return done(false);
+            }
+            if (reply->status >= 200 && reply->status <= 299)
+                return done(true);
+            const QString text = QString::fromUtf8(reply->body);
+            if (text.contains(u"bucket not found"_s, Qt::CaseInsensitive))
+                return done(std::unexpected(SyncError{Problem::needsMigration(u"the task-files bucket"_s)}));
+            done(std::unexpected(SyncError{SupabaseError::rejection(reply->status, text)}));
+        });
+}
+
+void deleteStoredFiles(const Handle& store, const QList<QUuid>& attachments, const QUuid& user, const QString& token,
+                       const QObject* context, Done<void> done)
+{
+    if (attachments.isEmpty())
+        return done({});
+    const auto url = storageAddress(store, u"object/task-files"_s);
+    if (!url)
+        return done(std::unexpected(unconfigured()));
+    QJsonArray keys;
+    for (const QUuid& id : attachments.first(std::min(keysPerDeletion, attachments.size())))
+        keys.append(objectKey(user, id));
+    HTTPTransport::Request request = storageRequest(store, *url, "DELETE", token);
+    request.body = QJsonDocument(QJsonObject{{u"prefixes"_s, keys}}).toJson(QJsonDocument::Compact);
+    send(store, request, context,
+         [store, rest = attachments.mid(keysPerDeletion), user, token, context = QPointer<const QObject>(context),
+          done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) mutable {
+             if (!reply)
+                 return done(std::unexpected(reply.error()));
+             if (rest.isEmpty() || !context)
+                 return done({});
+             deleteStoredFiles(store, rest, user, token, context, std::move(done));
+         });
+}
+
+void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& user, const QString& token,
+                       const QObject* context, std::function<void()> done)
+{
+    QSet<QUuid> tasks;
+    for (const ProjectTask* task : model.fetch<ProjectTask>().value_or(QList<ProjectTask*>{}))
+        tasks.insert(task->id());
+    QList<QUuid> missing;
+    for (const TaskFile* file : TaskAttachments::allFiles(model)) {
+        const std::optional<QString> place = fileOf(*file);
+        if (tasks.contains(file->taskID()) && file->bytes() <= largestAttachment && place && !QFileInfo::exists(*place))
+            missing.append(file->id());
+    }
+    std::make_shared<Downloads>(store, model, std::move(missing), user, token, context, std::move(done))->next();
+}
+
+} // namespace CloudStore

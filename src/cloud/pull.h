@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cloud/cloud_store.h"
+#include "cloud/sync_records.h"
+
+namespace CloudStore {
+
+// The account's settings rows, read whole in the backend's order.
+void fetchSettings(const Handle& store, const QString& table, const QString& token, const QObject* context,
+                   Done<QList<CloudRows::SettingsRow>> done);
+
+// Reads, one table after another, every row the backend received after each
+// table's mark, then the settings row. Changes nothing; the first failure
+// ends it and nothing read before it comes back.
+void pull(const Handle& store, const Marks& marks, const QString& token, const QObject* context, Done<Pulled> done);
+
+} // namespace CloudStore

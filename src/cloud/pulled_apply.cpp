@@ -1,0 +1,197 @@
+#include "cloud/pulled_apply.h"
+
+#include "cloud/awaited_parents.h"
+#include "cloud/local_by_id.h"
+#include "model/category.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+
+#include <QSet>
+
+namespace CloudStore {
+namespace {
+
+qint64 millis(const QDateTime& date)
+{
+    return date.toMSecsSinceEpoch();
+}
+
+// Finds the row's object, makes it when missing, writes the row when it is
+// newer; the object when it existed before, none when it was made now.
+template <class Model, class Row, class Make, class Write>
+Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write,
+            qint64& applied)
+{
+    if (Model* existing = byID.value(row.id)) {
+        if (isNewer(row.updated_at, existing->updatedAt())) {
+            write(*existing);
+            ++applied;
+        }
+        return existing;
+    }
+    std::shared_ptr<Model> made = make();
+    made->setId(row.id);
+    write(*made);
+    Model* inserted = context.insert(made);
+    byID.insert(row.id, inserted);
+    ++applied;
+    return nullptr;
+}
+
+bool missesAny(const QStringList& merged, const QStringList& row)
+{
+    const QSet<QString> rowItems(row.begin(), row.end());
+    return std::ranges::any_of(merged, [&rowItems](const QString& item) { return !rowItems.contains(item); });
+}
+
+} // namespace
+
+bool isNewer(const QDateTime& row, const QDateTime& local)
+{
+    return millis(row) > millis(local);
+}
+
+QDateTime bumped(const QDateTime& updatedAt, const QDateTime& now)
+{
+    return std::max(now, updatedAt.addMSecs(1));
+}
+
+Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now)
+{
+    Applied result;
+    qint64& applied = result.applied;
+
+    auto categories = localByID<Category>(context);
+    for (const CloudRows::CategoryRow& row : batch.categories)
+        land(context, categories, row,
+             [&] { return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index), row.links_to_github); },
+             [&](Category& category) { row.apply(category); }, applied);
+
+    auto projects = localByID<Project>(context);
+    for (const CloudRows::ProjectRow& row : batch.projects)
+        land(context, projects, row,
+             [&] {
+                 return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
+                                                   QString());
+             },
+             [&](Project& project) { row.apply(project, categories); }, applied);
+
+    auto tasks = localByID<ProjectTask>(context);
+    for (const CloudRows::TaskRow& row : batch.tasks)
+        land(context, tasks, row,
+             [&] {
+                 return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
+                                                       std::nullopt, row.created_at, row.sort_index);
+             },
+             [&](ProjectTask& task) { row.apply(task, projects); }, applied);
+
+    auto remotes = localByID<RemoteSource>(context);
+    for (const CloudRows::RemoteRow& row : batch.remotes) {
+        RemoteSource* existing = remotes.value(row.id);
+        const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
+        land(context, remotes, row,
+             [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
+             [&](RemoteSource& remote) { row.apply(remote, projects); }, applied);
+        if (!existing)
+            continue;
+        const QStringList merged = CloudRows::mergeLists(
+            CloudRows::mergeLists(existing->importedIssueIDs(), before), row.imported_issue_ids);
+        existing->setImportedIssueIDs(merged);
+        if (missesAny(merged, row.imported_issue_ids))
+            existing->setUpdatedAt(bumped(existing->updatedAt(), now));
+    }
+
+    auto reviews = localByID<ReviewRecord>(context);
+    for (const CloudRows::ReviewRow& row : batch.reviews) {
+        ReviewRecord* existing = reviews.value(row.id);
+        const QString head = existing ? existing->headRefOid() : QString();
+        const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
+        const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
+        land(context, reviews, row,
+             [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
+             [&](ReviewRecord& review) { row.apply(review, projects); }, applied);
+        if (!existing || head != row.head_ref_oid)
+            continue;
+        const QStringList merged =
+            CloudRows::mergeLists(CloudRows::mergeLists(existing->readFileIDs(), readBefore), row.read_file_ids);
+        existing->setReadFileIDs(merged);
+        const std::optional<QDateTime> completed = existing->completedAt()  ? existing->completedAt()
+                                                   : completedBefore        ? completedBefore
+                                                                            : row.completed_at;
+        existing->setCompletedAt(completed);
+        if (missesAny(merged, row.read_file_ids) || (!row.completed_at && completed))
+            existing->setUpdatedAt(bumped(existing->updatedAt(), now));
+    }
+
+    auto plannedDays = localByID<PlannedDay>(context);
+    for (const CloudRows::PlannedDayRow& row : batch.plannedDays) {
+        if (PlannedDay* existing = plannedDays.value(row.id)) {
+            if (isNewer(row.updated_at, existing->updatedAt())) {
+                row.apply(*existing, tasks);
+                ++applied;
+            }
+            continue;
+        }
+        plannedDays.insert(row.id, context.insert(row.makeModel(tasks)));
+        ++applied;
+    }
+
+    auto entries = localByID<TimeEntry>(context);
+    for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
+        land(context, entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+             [&](TimeEntry& entry) { row.apply(entry, projects); }, applied);
+
+    auto sessions = localByID<TimeSession>(context);
+    for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
+        // A clock still running somewhere is shown as such, never written here.
+        if (!row.ended_at)
+            continue;
+        land(context, sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+             [&](TimeSession& session) { row.apply(session, entries); }, applied);
+    }
+
+    // Children that named a parent this batch or an earlier one brought.
+    AwaitedParents::link(context);
+
+    const auto bury = [&](auto& byID, const CloudRows::TombstoneRow& row) {
+        Syncable* object = byID.take(row.record_id);
+        if (!object || object->isDeleted())
+            return;
+        // A deletion older than the object's last change lost to that change:
+        // an undo, or an edit made meanwhile.
+        if (!isNewer(row.deleted_at, object->updatedAt())) {
+            object->setUpdatedAt(bumped(object->updatedAt(), now));
+            result.revived.append(row.record_id);
+            return;
+        }
+        context.remove(object);
+        ++result.removed;
+    };
+    for (const CloudRows::TombstoneRow& row : batch.tombstones) {
+        const QString& table = row.table_name;
+        if (table == QLatin1String(CloudRows::CategoryRow::table))
+            bury(categories, row);
+        else if (table == QLatin1String(CloudRows::ProjectRow::table))
+            bury(projects, row);
+        else if (table == QLatin1String(CloudRows::TaskRow::table))
+            bury(tasks, row);
+        else if (table == QLatin1String(CloudRows::RemoteRow::table))
+            bury(remotes, row);
+        else if (table == QLatin1String(CloudRows::ReviewRow::table))
+            bury(reviews, row);
+        else if (table == QLatin1String(CloudRows::PlannedDayRow::table))
+            bury(plannedDays, row);
+        else if (table == QLatin1String(CloudRows::TimeEntryRow::table))
+            bury(entries, row);
+        else if (table == QLatin1String(CloudRows::TimeSessionRow::table))
+            bury(sessions, row);
+    }
+    return result;
+}
+
+} // namespace CloudStore

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cloud/cloud_batch.h"
+
+#include <QDateTime>
+
+class ModelContext;
+
+namespace CloudStore {
+
+struct Applied {
+    // Objects inserted or overwritten from a row.
+    qint64 applied = 0;
+    // Objects deleted because a tombstone row named them.
+    qint64 removed = 0;
+    // Ids that tombstone rows named while the local object had changed after
+    // the deletion (restored by an undo, or edited): the object stays, is
+    // pushed again, and the account's tombstones for it are to go.
+    QList<QUuid> revived;
+};
+
+// Writes a pulled batch (or a bench file's) into the context, parents before
+// children: a missing object is made from its row, an existing one is
+// overwritten only by a row newer to the millisecond; remotes and reviews
+// keep the union of their imported issues and read files. Children whose
+// parent is still unknown keep its id and are linked once it is here. Then each
+// tombstone deletes the object it names when the deletion is later than the
+// object's last change. `now` is the sync's start, for the objects this step
+// changes by itself. Saves nothing and never fails.
+Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now);
+
+// Whether a row's time wins over an object's: strictly later to the millisecond.
+bool isNewer(const QDateTime& row, const QDateTime& local);
+// When an object the sync changed by itself counts as changed: after `now`
+// and after its own time.
+QDateTime bumped(const QDateTime& updatedAt, const QDateTime& now);
+
+} // namespace CloudStore

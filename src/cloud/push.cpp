@@ -1,0 +1,136 @@
+#include "cloud/push.h"
+
+#include "cloud/row_push.h"
+#include "cloud/steps_in_turn.h"
+#include "model/category.h"
+#include "model/planned_day.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/remote_source.h"
+#include "model/review_record.h"
+#include "model/time_entry.h"
+#include "model/time_session.h"
+#include "model/tombstone.h"
+#include "platform/store/model_context.h"
+
+#include <QPointer>
+
+namespace CloudStore {
+namespace {
+
+struct PushState {
+    qint64 pushed = 0;
+    QList<Tombstone*> log;
+};
+
+// Adds a step's sent rows to the count, or ends the push with its failure.
+Done<qint64> counted(const std::shared_ptr<PushState>& state, StepEnd end)
+{
+    return [state, end = std::move(end)](std::expected<qint64, SyncError> sent) {
+        if (!sent)
+            return end(sent.error());
+        state->pushed += *sent;
+        end(std::nullopt);
+    };
+}
+
+// Ends a step when a request that returns nothing has.
+Done<void> finished(StepEnd end)
+{
+    return [end = std::move(end)](std::expected<void, SyncError> result) {
+        end(result ? std::nullopt : std::optional(result.error()));
+    };
+}
+
+template <class Model, class Row>
+Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
+                 const std::shared_ptr<PushState>& state)
+{
+    return [&bench, store, from, guard, state](StepEnd end) {
+        const auto objects = bench.fetch<Model>(StoreRequest{});
+        if (!objects)
+            return end(SyncError{objects.error()});
+        QList<Row> rows;
+        for (const Model* object : *objects)
+            if (!from.since || object->updatedAt() > *from.since)
+                rows.append(Row::of(*object, from.user));
+        upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, counted(state, std::move(end)));
+    };
+}
+
+bool sendsSettings(const PushFrom& from)
+{
+    if (!from.policy || !from.policy->chosenAt)
+        return false;
+    const QDateTime& chosen = *from.policy->chosenAt;
+    return (!from.since || chosen > *from.since) && (!from.pulledSettings || chosen > from.pulledSettings->updated_at);
+}
+
+} // namespace
+
+void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<qint64> done)
+{
+    using namespace CloudRows;
+    auto state = std::make_shared<PushState>();
+    const QPointer<const QObject> guard(context);
+    QList<Step> steps{changedRows<Category, CategoryRow>(store, bench, from, guard, state),
+                      changedRows<Project, ProjectRow>(store, bench, from, guard, state),
+                      changedRows<ProjectTask, TaskRow>(store, bench, from, guard, state),
+                      changedRows<RemoteSource, RemoteRow>(store, bench, from, guard, state),
+                      changedRows<PlannedDay, PlannedDayRow>(store, bench, from, guard, state),
+                      changedRows<ReviewRecord, ReviewRow>(store, bench, from, guard, state),
+                      changedRows<TimeEntry, TimeEntryRow>(store, bench, from, guard, state),
+                      changedRows<TimeSession, TimeSessionRow>(store, bench, from, guard, state)};
+    if (sendsSettings(from)) {
+        const SettingsRow row{.user_id = from.user,
+                              .merge_method = from.policy->mergeMethod,
+                              .cooling_hours = from.policy->coolingHours,
+                              .branch_prefix = from.policy->branchPrefix,
+                              .updated_at = *from.policy->chosenAt};
+        steps.append([=](StepEnd end) {
+            upsertRows(store, QList{row}, QString::fromLatin1(SettingsRow::table), from.token, guard,
+                       counted(state, std::move(end)));
+        });
+    }
+    // The deletion log goes whole, then the rows it names, table by table.
+    steps.append([=, &bench](StepEnd end) {
+        const auto log = bench.fetch<Tombstone>(StoreRequest{});
+        if (!log)
+            return end(SyncError{log.error()});
+        state->log = *log;
+        QList<TombstoneRow> rows;
+        QMap<QString, QList<QUuid>> byTable;
+        for (const Tombstone* tombstone : *log) {
+            rows.append(TombstoneRow{.user_id = from.user,
+                                     .table_name = tombstone->table(),
+                                     .record_id = tombstone->recordID(),
+                                     .deleted_at = tombstone->deletedAt()});
+            byTable[tombstone->table()].append(tombstone->recordID());
+        }
+        QList<Step> deletions{[=](StepEnd sent) {
+            upsertRows(store, rows, QString::fromLatin1(TombstoneRow::table), from.token, guard,
+                       counted(state, std::move(sent)));
+        }};
+        for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
+            deletions.append([=, table = it.key(), ids = it.value()](StepEnd deleted) {
+                deleteRemote(store, ids, table, QStringLiteral("id"), from.token, guard, finished(std::move(deleted)));
+            });
+        if (!from.revived.isEmpty())
+            deletions.append([=](StepEnd deleted) {
+                deleteRemote(store, from.revived, QString::fromLatin1(TombstoneRow::table), QStringLiteral("record_id"),
+                             from.token, guard, finished(std::move(deleted)));
+            });
+        runInTurn(std::move(deletions), guard, std::move(end));
+    });
+    runInTurn(std::move(steps), context, [state, &bench, done = std::move(done)](std::optional<SyncError> failure) {
+        if (failure)
+            return done(std::unexpected(std::move(*failure)));
+        // A restore while the push waited may have taken a record back already.
+        for (Tombstone* tombstone : state->log)
+            if (!tombstone->isDeleted())
+                bench.remove(tombstone);
+        done(state->pushed);
+    });
+}
+
+} // namespace CloudStore

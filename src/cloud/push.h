@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cloud/cloud_store.h"
+#include "cloud/sync_records.h"
+
+class ModelContext;
+
+namespace CloudStore {
+
+struct PushFrom {
+    QUuid user;
+    // Objects changed after it are sent; all of them without one.
+    std::optional<QDateTime> since;
+    std::optional<Policy> policy;
+    // The account's settings row as this round's pull found it.
+    std::optional<CloudRows::SettingsRow> pulledSettings;
+    // Objects kept against an older deletion, whose tombstones leave the account.
+    QList<QUuid> revived;
+    QString token;
+};
+
+// Sends, one request at a time, the changed rows of the eight model tables,
+// the settings row when this computer's choice is newer than the account's,
+// and the whole deletion log; then deletes the rows the log names and the
+// account's tombstones of revived objects, and takes the sent log out of the
+// store (unsaved: the round saves). The number of rows sent; the first
+// failure ends it, and what was sent before stays sent.
+void push(const Handle& store, ModelContext& bench, const PushFrom& from, const QObject* context, Done<qint64> done);
+
+} // namespace CloudStore

@@ -1,0 +1,77 @@
+#include "cloud/row_push.h"
+
+#include "cloud/migration_refusal.h"
+#include "cloud/steps_in_turn.h"
+#include "platform/log.h"
+
+#include <QPointer>
+
+namespace CloudStore {
+namespace {
+
+HTTPTransport::Request writeRequest(const Handle& store, const QUrl& url, const QByteArray& method,
+                                    const QString& token, const QByteArray& prefer)
+{
+    HTTPTransport::Request request{.url = url, .method = method, .headers = {}, .body = {}, .timeout = requestTimeout};
+    authorize(request, store, token);
+    request.headers.append(HTTPTransport::Header("Content-Profile", schema));
+    request.headers.append(HTTPTransport::Header("Prefer", prefer));
+    return request;
+}
+
+} // namespace
+
+void sendUpsert(const Handle& store, const QByteArray& body, qsizetype rows, const QString& table,
+                const QString& token, const QObject* context, Done<qint64> done)
+{
+    const std::optional<QUrl> url = tableAddress(store, table, {});
+    if (!url)
+        return done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notConfigured)}));
+    HTTPTransport::Request request =
+        writeRequest(store, *url, "POST", token, "resolution=merge-duplicates,return=minimal");
+    request.body = body;
+    send(store, request, context, [table, rows, done = std::move(done)](std::expected<HTTPTransport::Response, SyncError> reply) {
+        if (reply)
+            return done(rows);
+        const SupabaseError* refusal = reply.error().backend();
+        if (refusal && refusal->kind == SupabaseError::Kind::rejected && refusal->message
+            && namesTriggerFault(*refusal->message)) {
+            qCCritical(lcCloud).noquote() << QStringLiteral("A trigger refused %1 (%2): %3")
+                                                 .arg(table)
+                                                 .arg(refusal->status)
+                                                 .arg(refusalForLog(refusal->message));
+            return done(std::unexpected(SyncError{Problem::brokenTrigger(table)}));
+        }
+        done(std::unexpected(reply.error()));
+    });
+}
+
+void deleteRemote(const Handle& store, const QList<QUuid>& ids, const QString& table, const QString& keyColumn,
+                  const QString& token, const QObject* context, Done<void> done)
+{
+    constexpr qsizetype chunk = 100;
+    QList<Step> steps;
+    const QPointer<const QObject> guard(context);
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        QStringList texts;
+        for (const QUuid& id : ids.mid(start, chunk))
+            texts.append(id.toString(QUuid::WithoutBraces).toLower());
+        const std::optional<QUrl> url =
+            tableAddress(store, table, {{keyColumn, QStringLiteral("in.(") + texts.join(QLatin1Char(',')) + u')'}});
+        if (!url)
+            continue;
+        const HTTPTransport::Request request = writeRequest(store, *url, "DELETE", token, "return=minimal");
+        steps.append([store, request, guard](StepEnd end) {
+            send(store, request, guard, [end](std::expected<HTTPTransport::Response, SyncError> reply) {
+                end(reply ? std::nullopt : std::optional(reply.error()));
+            });
+        });
+    }
+    runInTurn(std::move(steps), context, [done = std::move(done)](std::optional<SyncError> failure) {
+        if (failure)
+            return done(std::unexpected(std::move(*failure)));
+        done({});
+    });
+}
+
+} // namespace CloudStore

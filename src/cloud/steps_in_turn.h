@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cloud/sync_error.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace CloudStore {
+
+// What a step reports when it ends: nothing, or the failure that stops the rest.
+using StepEnd = std::function<void(std::optional<SyncError>)>;
+using Step = std::function<void(StepEnd)>;
+
+// Runs the steps one after another, each once the one before ended well; the
+// first failure ends the run. `done` is called once, while `context` lives.
+void runInTurn(QList<Step> steps, const QObject* context, StepEnd done);
+
+} // namespace CloudStore

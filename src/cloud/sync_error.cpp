@@ -1,0 +1,14 @@
+#include "cloud/sync_error.h"
+
+namespace CloudStore {
+
+QString SyncError::errorDescription() const
+{
+    if (const SupabaseError* error = backend())
+        return error->errorDescription();
+    if (const Problem* found = problem())
+        return found->errorDescription();
+    return std::get<StoreError>(failure).message();
+}
+
+} // namespace CloudStore

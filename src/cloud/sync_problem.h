@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace CloudStore {
+
+// A sync failure the user has to act on before syncing works again; its text
+// says what to do.
+struct Problem {
+    enum class Kind {
+        // The account's database lacks a table or column this build needs;
+        // `missing` names it when the refusal did.
+        needsMigration,
+        // A sync trigger of the database refuses every write to `table`.
+        brokenTrigger,
+        // The bench was synced as another account than the signed-in one.
+        anotherAccount,
+    };
+
+    Kind kind = Kind::needsMigration;
+    std::optional<QString> missing;
+    QString table;
+
+    static Problem needsMigration(std::optional<QString> missing = std::nullopt)
+    {
+        return Problem{.kind = Kind::needsMigration, .missing = std::move(missing), .table = {}};
+    }
+    static Problem brokenTrigger(QString table)
+    {
+        return Problem{.kind = Kind::brokenTrigger, .missing = std::nullopt, .table = std::move(table)};
+    }
+    static Problem anotherAccount() { return Problem{.kind = Kind::anotherAccount, .missing = std::nullopt, .table = {}}; }
+
+    QString errorDescription() const;
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+} // namespace CloudStore

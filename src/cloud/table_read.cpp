@@ -1,0 +1,151 @@
+#include "cloud/table_read.h"
+
+#include "account/content_range_total.h"
+#include "account/json_fields.h"
+#include "cloud/cloud_rows.h"
+#include "platform/iso_date.h"
+#include "platform/uuid_text.h"
+
+#include <QPointer>
+
+namespace CloudStore {
+namespace {
+
+struct PagedRead {
+    Handle store;
+    QString table;
+    std::optional<QDateTime> mark;
+    QString keyColumn;
+    QString token;
+    QPointer<const QObject> context;
+    PageRows take;
+    Done<std::optional<QDateTime>> done;
+    qsizetype gathered = 0;
+    std::optional<QDateTime> newest;
+    std::optional<CloudRows::Receipt> cursor;
+    int pages = 0;
+    std::optional<qint64> total;
+};
+
+SyncError unreadable(const QString& table, const ReadFailure& failure)
+{
+    return SyncError{SupabaseError{.kind = SupabaseError::Kind::unreadable, .read = failure, .view = table}};
+}
+
+void nextPage(const std::shared_ptr<PagedRead>& read);
+
+// Takes one reply in; whether another page follows.
+std::expected<bool, SyncError> takePage(PagedRead& read, const HTTPTransport::Response& reply)
+{
+    const auto value = JsonFields::parse(reply.body);
+    if (!value)
+        return std::unexpected(unreadable(read.table, value.error()));
+    if (!value->isArray())
+        return std::unexpected(
+            unreadable(read.table, ReadFailure{.kind = ReadFailure::Kind::wrongType, .path = {}, .detail = {}}));
+    const QJsonArray page = value->toArray();
+    if (auto taken = read.take(page); !taken)
+        return std::unexpected(unreadable(read.table, taken.error()));
+    // Receipts the page's rows do not give leave the read without a cursor,
+    // and so end it after this page.
+    QList<CloudRows::Receipt> receipts;
+    for (const QJsonValue& row : page) {
+        auto receipt = CloudRows::Receipt::read(row, {});
+        if (!receipt) {
+            receipts.clear();
+            break;
+        }
+        receipts.append(*receipt);
+    }
+    if (read.pages == 0)
+        read.total = contentRangeTotal(reply.header("Content-Range"));
+    read.gathered += page.size();
+    ++read.pages;
+    for (const CloudRows::Receipt& receipt : receipts)
+        if (const auto date = receipt.text ? parseInternetDate(*receipt.text) : std::nullopt)
+            if (!read.newest || *date > *read.newest)
+                read.newest = date;
+
+    if (page.isEmpty())
+        return false;
+    if (read.total ? read.gathered >= *read.total : page.size() < rowsPerPage)
+        return false;
+    if (receipts.isEmpty())
+        return false;
+    const CloudRows::Receipt& last = receipts.last();
+    if (!last.text || !last.key)
+        return false;
+    if (read.cursor && *read.cursor == last)
+        return false;
+    if (read.pages >= pagesPerRead)
+        return false;
+    read.cursor = last;
+    return true;
+}
+
+void nextPage(const std::shared_ptr<PagedRead>& read)
+{
+    if (!read->context)
+        return;
+    QList<std::pair<QString, QString>> query{
+        {QStringLiteral("select"), QStringLiteral("*")},
+        {QStringLiteral("order"), QStringLiteral("received_at.asc,") + read->keyColumn + QStringLiteral(".asc")},
+        {QStringLiteral("limit"), QString::number(rowsPerPage)}};
+    if (read->cursor) {
+        const std::optional<QString> condition =
+            keysetCondition(read->keyColumn, read->cursor->text.value_or(QString()), read->cursor->key.value_or(QString()));
+        // A cursor the backend's own texts cannot make safe ends the read.
+        if (!condition)
+            return read->done(read->newest);
+        query.append({QStringLiteral("or"), *condition});
+    } else if (read->mark) {
+        query.append({QStringLiteral("received_at"),
+                      QStringLiteral("gt.") + isoMillis(read->mark->addSecs(-markOverlapSeconds))});
+    }
+    const std::optional<QUrl> url = tableAddress(read->store, read->table, query);
+    if (!url)
+        return read->done(read->newest);
+    HTTPTransport::Request request = readRequest(read->store, *url, read->token);
+    if (read->pages == 0)
+        request.headers.append(HTTPTransport::Header("Prefer", "count=exact"));
+    send(read->store, request, read->context, [read](std::expected<HTTPTransport::Response, SyncError> reply) {
+        if (!reply) {
+            if (SupabaseError* refusal = std::get_if<SupabaseError>(&reply.error().failure))
+                refusal->view = read->table;
+            return read->done(std::unexpected(reply.error()));
+        }
+        const auto more = takePage(*read, *reply);
+        if (!more)
+            return read->done(std::unexpected(more.error()));
+        if (!*more)
+            return read->done(read->newest);
+        nextPage(read);
+    });
+}
+
+} // namespace
+
+std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key)
+{
+    if (!parseInternetDate(receivedText) || !parseUuid(key) || receivedText.contains(QLatin1Char('"')))
+        return std::nullopt;
+    const QString quoted = QLatin1Char('"') + receivedText + QLatin1Char('"');
+    return QStringLiteral("(received_at.gt.") + quoted + QStringLiteral(",and(received_at.eq.") + quoted
+           + QLatin1Char(',') + keyColumn + QStringLiteral(".gt.\"") + key + QStringLiteral("\"))");
+}
+
+void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
+               const QString& keyColumn, const QString& token, const QObject* context, PageRows take,
+               Done<std::optional<QDateTime>> done)
+{
+    nextPage(std::make_shared<PagedRead>(PagedRead{.store = store,
+                                                   .table = table,
+                                                   .mark = mark,
+                                                   .keyColumn = keyColumn,
+                                                   .token = token,
+                                                   .context = context,
+                                                   .take = std::move(take),
+                                                   .done = std::move(done)}));
+}
+
+} // namespace CloudStore

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cloud/cloud_store.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+// Reading the rows of one synced table that the backend received after a
+// mark, page by page in the order of receipt.
+namespace CloudStore {
+
+inline constexpr qsizetype rowsPerPage = 1000;
+inline constexpr int pagesPerRead = 1000;
+// How far before the mark a read starts again, for rows the backend stamped
+// while an earlier read was under way.
+inline constexpr int markOverlapSeconds = 10;
+
+template <typename Row> struct TableRead {
+    QList<Row> rows;
+    // The latest receipt time among the rows read; none when none came.
+    std::optional<QDateTime> newest;
+};
+
+// Takes one page's rows in; a row that breaks its record fails the read.
+using PageRows = std::function<std::expected<void, ReadFailure>(const QJsonArray&)>;
+
+// The filter that starts the next page after the row whose receipt text and
+// key the backend sent last: received later, or at the same time with a
+// greater key. The texts come from the backend, so they are checked (a date,
+// a UUID) and quoted; none when either is not what it should be.
+std::optional<QString> keysetCondition(const QString& keyColumn, const QString& receivedText, const QString& key);
+
+// The read without decoding: every page goes to `take`; `done` gets the newest
+// receipt time. No backend address ends the read with what it has.
+void readPages(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
+               const QString& keyColumn, const QString& token, const QObject* context, PageRows take,
+               Done<std::optional<QDateTime>> done);
+
+// Every row of `table` received after `mark` (all of them without one), in
+// pages of 1000 cut by receipt time and `keyColumn`, up to 1000 pages. A
+// refusal, a broken reply or a lost connection on any page fails the whole
+// read: it never gives part of a table.
+template <typename Row>
+void readTable(const Handle& store, const QString& table, const std::optional<QDateTime>& mark,
+               const QString& keyColumn, const QString& token, const QObject* context, Done<TableRead<Row>> done)
+{
+    auto rows = std::make_shared<QList<Row>>();
+    const PageRows take = [rows](const QJsonArray& page) -> std::expected<void, ReadFailure> {
+        for (qsizetype i = 0; i < page.size(); ++i) {
+            auto row = Row::read(page.at(i), {QString::number(rows->size())});
+            if (!row)
+                return std::unexpected(row.error());
+            rows->append(std::move(*row));
+        }
+        return {};
+    };
+    readPages(store, table, mark, keyColumn, token, context, take,
+              [rows, done = std::move(done)](std::expected<std::optional<QDateTime>, SyncError> newest) {
+                  if (!newest)
+                      return done(std::unexpected(newest.error()));
+                  done(TableRead<Row>{std::move(*rows), *newest});
+              });
+}
+
+} // namespace CloudStore

@@ -1,0 +1,146 @@
+#include "cloud_account.h"
+
+#include "cloud/attachment_transfer.h"
+#include "model/bench_fixture.h"
+#include "model/project_task.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
+#include "platform/test_host.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Attachments carried between a real store on this computer and the stand-in
+// backend's bucket, as the signed-in user.
+class AttachmentTransfer : public CloudAccount {
+protected:
+    void SetUp() override
+    {
+        CloudAccount::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(TestHost::isRunning()) << "attachments must go to a folder of the test's own";
+        task = context->insert(ModelObject::make<ProjectTask>(u"Glaze"_s, QString(), TaskColumn::todo, Priority::medium,
+                                                              NextKind::doIt, std::nullopt, at(1), 1.0));
+        bearerToken = token();
+    }
+
+    TaskFile* attach(const QString& name, const QByteArray& bytes, const QString& digest)
+    {
+        auto* file = context->insert(ModelObject::make<TaskFile>(task->id(), name, bytes.size(), digest, at(1)));
+        if (const auto place = TaskAttachments::location(*file)) {
+            QDir().mkpath(QFileInfo(*place).absolutePath());
+            QFile copy(*place);
+            EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write(bytes);
+        }
+        return file;
+    }
+    static QString digestOf(const QByteArray& bytes)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+    QByteArray keyOf(const TaskFile& file) const { return CloudStore::objectKey(account, file.id()).toLatin1(); }
+    void fetchMissing()
+    {
+        bool done = false;
+        QObject owner;
+        CloudStore::fetchMissingFiles(handle(), *context, account, bearerToken, &owner, [&done] { done = true; });
+        ASSERT_TRUE(waitUntil([&done] { return done; }));
+    }
+    std::unique_ptr<ModelContext> context = openBench();
+    ProjectTask* task = nullptr;
+    QString bearerToken;
+};
+
+TEST_F(AttachmentTransfer, AFileGoesUpUnderItsLowerCaseKeyAndComesBackWhereItWasMissing)
+{
+    const QByteArray bytes = "a glaze recipe";
+    TaskFile* file = attach(u"recipe.txt"_s, bytes, digestOf(bytes));
+
+    const auto uploaded = sync<bool>(
+        [&](QObject* owner, auto done) { CloudStore::upload(handle(), *file, account, bearerToken, owner, done); });
+    ASSERT_TRUE(uploaded && *uploaded);
+    EXPECT_EQ(keyOf(*file), keyOf(*file).toLower());
+    EXPECT_EQ(standIn->storage().objects().value(keyOf(*file)), bytes);
+
+    const QString place = TaskAttachments::location(*file).value();
+    ASSERT_TRUE(QFile::remove(place));
+    fetchMissing();
+    EXPECT_EQ(readAll(place), bytes);
+}
+
+// What comes down is kept only whole, matching its digest, for a task here,
+// within the limit and at a name that is one path component.
+TEST_F(AttachmentTransfer, OnlyAWholeMatchingFileIsWrittenAndOnlyAtItsOwnPlace)
+{
+    const QByteArray bytes = "fired at cone six";
+    TaskFile* altered = attach(u"altered.txt"_s, {}, digestOf(bytes));
+    TaskFile* huge = attach(u"huge.bin"_s, {}, QString());
+    huge->setBytes(CloudStore::largestAttachment + 1);
+    TaskFile* climbing = attach(u"../escaped.txt"_s, {}, QString());
+    TaskFile* orphan =
+        context->insert(ModelObject::make<TaskFile>(QUuid::createUuid(), u"orphan.txt"_s, 3, QString(), at(1)));
+    for (TaskFile* file : {altered, huge, climbing, orphan}) {
+        if (const auto place = TaskAttachments::location(*file))
+            QFile::remove(*place);
+        standIn->storage().objects().insert(keyOf(*file), "something else");
+    }
+
+    fetchMissing();
+
+    EXPECT_FALSE(QFileInfo::exists(TaskAttachments::location(*altered).value())) << "digest differs";
+    EXPECT_FALSE(QFileInfo::exists(TaskAttachments::location(*huge).value())) << "past the limit";
+    EXPECT_FALSE(QFileInfo::exists(TaskAttachments::location(*orphan).value())) << "no such task here";
+    EXPECT_FALSE(QFileInfo::exists(TaskAttachments::root() + u"/escaped.txt"_s));
+    EXPECT_EQ(requestsTo("/storage/v1/object/authenticated/").size(), 1)
+        << "only the one within every rule is asked for";
+}
+
+// A transfer cut short leaves no file, not even a part of one, at the place.
+TEST_F(AttachmentTransfer, ADownloadCutShortWritesNothing)
+{
+    TaskFile* file = attach(u"notes.txt"_s, {}, QString());
+    const QString place = TaskAttachments::location(*file).value();
+    QFile::remove(place);
+    standIn->storage().objects().insert(keyOf(*file), QByteArray(4096, 'n'));
+    standIn->inject("/storage/v1/object/authenticated/", AccountStandIn::Fault::closeMidBody);
+
+    fetchMissing();
+
+    EXPECT_FALSE(QFileInfo::exists(place));
+    EXPECT_TRUE(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    fetchMissing();
+    EXPECT_EQ(readAll(place), QByteArray(4096, 'n')) << "the next run tries again";
+}
+
+TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOwn)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 250; ++i) {
+        ids.append(QUuid::createUuid());
+        standIn->storage().objects().insert(CloudStore::objectKey(account, ids.last()).toLatin1(), "x");
+    }
+    const QByteArray othersKey = CloudStore::objectKey(QUuid::createUuid(), ids.first()).toLatin1();
+    standIn->storage().objects().insert(othersKey, "theirs");
+
+    const auto deleted = sync<void>([&](QObject* owner, auto done) {
+        CloudStore::deleteStoredFiles(handle(), ids, account, bearerToken, owner, done);
+    });
+
+    ASSERT_TRUE(deleted);
+    const QList<QJsonValue> bodies = bodiesTo("/storage/v1/object/task-files");
+    ASSERT_EQ(bodies.size(), 3);
+    EXPECT_EQ(bodies.at(0)[u"prefixes"_s].toArray().size(), 100);
+    EXPECT_EQ(bodies.at(2)[u"prefixes"_s].toArray().size(), 50);
+    EXPECT_EQ(bodies.at(0)[u"prefixes"_s].toArray().first().toString(), CloudStore::objectKey(account, ids.first()));
+    EXPECT_EQ(standIn->storage().objects().keys(), QList<QByteArray>{othersKey});
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "account/account_fixture.h"
+
+#include "cloud/cloud_store.h"
+
+#include <QUrlQuery>
+
+// A signed-in session against the stand-in account, with the sync engine's
+// handle over it and a way to run its operations to their answer.
+class CloudAccount : public SignedInAccount {
+protected:
+    CloudStore::Handle handle() { return CloudStore::Handle{.auth = auth.get(), .transport = &transport}; }
+
+    template <typename T, typename Start> std::expected<T, CloudStore::SyncError> sync(Start start)
+    {
+        std::optional<std::expected<T, CloudStore::SyncError>> answer;
+        QObject context;
+        start(&context, [&](std::expected<T, CloudStore::SyncError> result) { answer = std::move(result); });
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(
+            std::unexpected(CloudStore::SyncError{SupabaseError::of(SupabaseError::Kind::noSession)}));
+    }
+
+    QString token()
+    {
+        const auto bearerToken = bearer(*auth);
+        EXPECT_TRUE(bearerToken);
+        return bearerToken.value_or(QString());
+    }
+
+    // The query items of a request as the backend reads them.
+    static QUrlQuery queryOf(const LoopbackHttpServer::Request& request)
+    {
+        const qsizetype question = request.target.indexOf('?');
+        return QUrlQuery(question < 0 ? QString() : QString::fromLatin1(request.target.sliced(question + 1)));
+    }
+    static QString item(const LoopbackHttpServer::Request& request, const QString& name)
+    {
+        return queryOf(request).queryItemValue(name, QUrl::FullyDecoded);
+    }
+
+    void sql(const QByteArray& statement) { ASSERT_TRUE(standIn->database().value(statement)) << statement.toStdString(); }
+};

@@ -1,0 +1,154 @@
+#include "cloud_account.h"
+
+#include "cloud/pull.h"
+#include "cloud/table_read.h"
+#include "platform/iso_date.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+using CloudStore::TableRead;
+using CloudRows::TombstoneRow;
+
+namespace {
+
+class PullFromAccount : public CloudAccount {
+protected:
+    // `count` deletions in one insert, each received at its own moment.
+    void addTombstones(int count)
+    {
+        sql("insert into tavrbench.tombstones (user_id, table_name, record_id, deleted_at) select '" + userID
+            + "', 'tasks', gen_random_uuid(), now() from generate_series(1, " + QByteArray::number(count) + ")");
+    }
+    std::expected<TableRead<TombstoneRow>, CloudStore::SyncError> readTombstones(std::optional<QDateTime> mark)
+    {
+        const QString bearerToken = token();
+        return sync<TableRead<TombstoneRow>>([&](QObject* context, auto done) {
+            CloudStore::readTable<TombstoneRow>(handle(), u"tombstones"_s, mark, u"record_id"_s, bearerToken, context,
+                                                done);
+        });
+    }
+    std::expected<CloudStore::Pulled, CloudStore::SyncError> pull(const CloudStore::Marks& marks = {})
+    {
+        const QString bearerToken = token();
+        return sync<CloudStore::Pulled>(
+            [&](QObject* context, auto done) { CloudStore::pull(handle(), marks, bearerToken, context, done); });
+    }
+};
+
+TEST_F(PullFromAccount, PagesFollowTheReceiptOrderUntilTheCountedTotal)
+{
+    addTombstones(2500);
+    const auto read = readTombstones(std::nullopt);
+    ASSERT_TRUE(read) << read.error().errorDescription().toStdString();
+    EXPECT_EQ(read->rows.size(), 2500);
+    QSet<QUuid> distinct;
+    for (const TombstoneRow& row : read->rows)
+        distinct.insert(row.record_id);
+    EXPECT_EQ(distinct.size(), 2500);
+    ASSERT_TRUE(read->newest);
+
+    const auto pages = requestsTo("/rest/v1/tombstones");
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(item(pages[0], u"order"_s), u"received_at.asc,record_id.asc"_s);
+    EXPECT_EQ(pages[0].headers.value("prefer"), "count=exact");
+    EXPECT_FALSE(queryOf(pages[0]).hasQueryItem(u"received_at"_s));
+    for (const auto& later : {pages[1], pages[2]}) {
+        EXPECT_TRUE(item(later, u"or"_s).startsWith(u"(received_at.gt.\""_s)) << later.target.toStdString();
+        EXPECT_FALSE(queryOf(later).hasQueryItem(u"received_at"_s));
+        EXPECT_FALSE(later.headers.contains("prefer"));
+    }
+}
+
+TEST_F(PullFromAccount, AMarkRereadsTheTenSecondsBeforeIt)
+{
+    addTombstones(3);
+    const QDateTime mark = QDateTime::currentDateTimeUtc().addSecs(5);
+    const auto read = readTombstones(mark);
+    ASSERT_TRUE(read);
+    // Written just now, within the overlap.
+    EXPECT_EQ(read->rows.size(), 3);
+    const auto pages = requestsTo("/rest/v1/tombstones");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(item(pages[0], u"received_at"_s), u"gt."_s + isoMillis(mark.addSecs(-10)));
+}
+
+TEST_F(PullFromAccount, AConnectionDroppedMidPageFailsTheWholeRead)
+{
+    addTombstones(1500);
+    standIn->inject("/rest/v1/tombstones", AccountStandIn::Fault::closeMidBody, 1);
+    const auto read = readTombstones(std::nullopt);
+    ASSERT_FALSE(read);
+    ASSERT_TRUE(read.error().backend());
+    EXPECT_EQ(read.error().backend()->kind, SupabaseError::Kind::transport);
+    // The next read, with nothing in the way, has every row.
+    const auto again = readTombstones(std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rows.size(), 1500);
+}
+
+TEST(KeysetCondition, BackendTextsAreCheckedAndQuoted)
+{
+    const QString id = u"0b6f3a52-9d44-4f1e-9a43-36c1f1d2a001"_s;
+    EXPECT_EQ(CloudStore::keysetCondition(u"id"_s, u"2024-05-01T09:30:00.123456+00:00"_s, id),
+              u"(received_at.gt.\"2024-05-01T09:30:00.123456+00:00\",and(received_at.eq.\"2024-05-01T09:30:00.123456+00:00\",id.gt.\""_s
+                  + id + u"\"))"_s);
+    EXPECT_EQ(CloudStore::keysetCondition(u"id"_s, u"2024-05-01T09:30:00Z\",id.gt.0),or(id.gt.0"_s, id), std::nullopt);
+    EXPECT_EQ(CloudStore::keysetCondition(u"id"_s, u"2024-05-01T09:30:00Z"_s, u"1),or(id.gt.0"_s), std::nullopt);
+}
+
+TEST_F(PullFromAccount, EveryTableGoesWhereItBelongs)
+{
+    const QByteArray user = "'" + userID + "'";
+    sql("insert into tavrbench.categories values (gen_random_uuid(), " + user
+        + ", 'Work', 1, 2, false, now(), default)");
+    sql("insert into tavrbench.tasks (id, user_id, title, note, board_column, priority, sort_index, is_unseen, "
+        "created_at, updated_at) values (gen_random_uuid(), "
+        + user + ", 'Glaze', '', 'todo', 'low', 1, false, now(), now())");
+    sql("insert into tavrbench.task_files values (gen_random_uuid(), " + user
+        + ", gen_random_uuid(), 'a.png', 3, 'abc', now(), now(), default)");
+    sql("insert into tavrbench.settings values (" + user + ", 'squash', 24, 'feature', now(), default)");
+    addTombstones(1);
+
+    const auto pulled = pull();
+    ASSERT_TRUE(pulled) << pulled.error().errorDescription().toStdString();
+    EXPECT_EQ(pulled->batch.categories.size(), 1);
+    EXPECT_EQ(pulled->batch.tasks.size(), 1);
+    EXPECT_EQ(pulled->batch.tombstones.size(), 1);
+    EXPECT_EQ(pulled->files.size(), 1);
+    ASSERT_TRUE(pulled->settings);
+    EXPECT_EQ(pulled->settings->merge_method, u"squash"_s);
+    EXPECT_EQ(QStringList(pulled->newest.keys()),
+              (QStringList{u"categories"_s, u"task_files"_s, u"tasks"_s, u"tombstones"_s}));
+    // The marks' tables are read after them, the others whole.
+    CloudStore::Marks marks;
+    marks.received.insert(u"tasks"_s, pulled->newest.value(u"tasks"_s).addSecs(60));
+    const auto later = pull(marks);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->batch.tasks.isEmpty());
+    EXPECT_EQ(later->batch.categories.size(), 1);
+}
+
+TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaired)
+{
+    sql("insert into tavrbench.categories values (gen_random_uuid(), '" + userID
+        + "', 'Work', 1, 2, false, now(), default)");
+    // A column this build does not know is no harm.
+    sql("alter table tavrbench.categories add column shade text default 'teal'");
+    ASSERT_TRUE(pull());
+
+    sql("alter table tavrbench.categories alter column hue_index type text using 'bright'");
+    const auto pulled = pull();
+    ASSERT_FALSE(pulled);
+    ASSERT_TRUE(pulled.error().backend());
+    EXPECT_EQ(pulled.error().backend()->kind, SupabaseError::Kind::unreadable);
+    EXPECT_TRUE(pulled.error().errorDescription().startsWith(u"categories"_s))
+        << pulled.error().errorDescription().toStdString();
+
+    sql("alter table tavrbench.categories alter column hue_index type bigint using 3");
+    const auto repaired = pull();
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(repaired->batch.categories.first().hue_index, 3);
+}
+
+} // namespace

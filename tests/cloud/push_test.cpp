@@ -1,0 +1,96 @@
+#include "cloud_account.h"
+
+#include "model/bench_fixture.h"
+
+#include "cloud/push.h"
+#include "model/bench_save.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/tombstone.h"
+#include "support/log_lines.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PushToAccount : public CloudAccount {
+protected:
+    void SetUp() override
+    {
+        CloudAccount::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bench = openBench();
+        ASSERT_TRUE(bench);
+        auto* project = bench->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage{}, QString(), at(1),
+                                                                 std::nullopt, QString()));
+        auto* task = bench->insert(ModelObject::make<ProjectTask>(u"Secret glaze"_s, QString(), TaskColumn::todo,
+                                                                  Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+        task->setProject(project);
+        ASSERT_TRUE(saveBench(*bench, at(2)));
+    }
+
+    std::expected<qint64, CloudStore::SyncError> push(std::optional<QDateTime> since)
+    {
+        const CloudStore::PushFrom from{.user = account, .since = since, .token = token()};
+        return sync<qint64>([&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
+    }
+    qsizetype accountRows(const QByteArray& table)
+    {
+        return standIn->database().value("select count(*) from tavrbench." + table)->value_or("0").toLongLong();
+    }
+
+    std::unique_ptr<ModelContext> bench;
+};
+
+TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
+{
+    QList<QUuid> gone;
+    for (int i = 0; i < 250; ++i) {
+        gone.append(QUuid::createUuid());
+        bench->insert(ModelObject::make<Tombstone>(gone.last(), u"tasks"_s, at(3)));
+    }
+    const auto pushed = push(std::nullopt);
+    ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+    EXPECT_EQ(*pushed, 2 + 250);
+    EXPECT_EQ(accountRows("projects"), 1);
+    EXPECT_EQ(accountRows("tombstones"), 250);
+    // The log leaves the store with the round's save.
+    EXPECT_TRUE(bench->fetch<Tombstone>()->isEmpty());
+
+    QList<int> chunks;
+    for (const auto& request : requestsTo("/rest/v1/tasks"))
+        if (request.method == "DELETE")
+            chunks.append(int(item(request, u"id"_s).count(u',') + 1));
+    EXPECT_EQ(chunks, (QList<int>{100, 100, 50}));
+    EXPECT_EQ(requestsTo("/rest/v1/tombstones").size(), 1);
+    EXPECT_TRUE(item(requestsTo("/rest/v1/tasks").last(), u"id"_s).startsWith(u"in.("_s + gone.at(200).toString(QUuid::WithoutBraces).toLower()));
+
+    // Nothing changed after the bound: no request at all.
+    const qsizetype before = standIn->requests().size();
+    const auto again = push(at(2));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, 0);
+    EXPECT_EQ(standIn->requests().size(), before);
+}
+
+TEST_F(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
+{
+    bench->insert(ModelObject::make<Tombstone>(QUuid::createUuid(), u"tasks"_s, at(3)));
+    sql("create function tavrbench.broken() returns trigger language plpgsql as $$ begin "
+        "if new.nothing is null then return new; end if; return new; end $$");
+    sql("create trigger broken before insert or update on tavrbench.tasks for each row execute function tavrbench.broken()");
+    const LogLines log;
+    const auto pushed = push(std::nullopt);
+    ASSERT_FALSE(pushed);
+    ASSERT_TRUE(pushed.error().problem());
+    EXPECT_EQ(*pushed.error().problem(), CloudStore::Problem::brokenTrigger(u"tasks"_s));
+    EXPECT_EQ(accountRows("projects"), 1);
+    EXPECT_EQ(accountRows("tombstones"), 0);
+    EXPECT_EQ(bench->fetch<Tombstone>()->size(), 1);
+    const QString logged = LogLines::lines().join(u'\n');
+    EXPECT_TRUE(logged.contains(u"A trigger refused tasks (400)"_s)) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(u"Secret glaze"_s)) << logged.toStdString();
+}
+
+} // namespace
