@@ -1,9 +1,9 @@
 #include "sync_bench_change_feed.h"
 
-#include "account/supabase_auth.h"
+#include "seeded_account.h"
+
 #include "account/tavrin_client.h"
 #include "cloud/change_stream.h"
-#include "support/account/account_stand_in.h"
 #include "support/wait_until.h"
 
 #include <QJsonArray>
@@ -17,41 +17,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Two sessions of one account on the stand-in: the editor writes, the
-// watcher's feed listens. Both share the refresh token's keychain service.
-struct TwoClients {
-    std::unique_ptr<AccountStandIn> standIn;
-    Keychain keychain{Keychain::standardService() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    HTTPTransport transport;
-    std::unique_ptr<SupabaseAuth> auth;
+// One account on the stand-in with a task, and two clients of it: the
+// editor writes through the row tables, the watcher's change feed listens.
+struct TwoClients : SeededAccount {
+    QUuid task;
     std::unique_ptr<ChangeStream> feed;
-    QUuid task = QUuid::createUuid();
     int rings = 0;
-    QString failure;
 
-    TwoClients()
+    TwoClients() : TwoClients(QUuid::createUuid()) {}
+    explicit TwoClients(QUuid taskID)
+        : SeededAccount([taskID](AccountStandIn& standIn, const QByteArray& user) {
+              const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+              return standIn.insertRows(
+                  user, "tasks",
+                  {QJsonObject{{u"id"_s, taskID.toString(QUuid::WithoutBraces)}, {u"title"_s, u"Edit me"_s},
+                               {u"note"_s, u""_s}, {u"board_column"_s, u"todo"_s}, {u"priority"_s, u"none"_s},
+                               {u"sort_index"_s, 1}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
+                               {u"updated_at"_s, stamp}}});
+          }),
+          task(taskID)
     {
-        auto made = AccountStandIn::create();
-        if (!made) {
-            failure = made.error();
+        if (!auth)
             return;
-        }
-        standIn = std::move(*made);
-        const QByteArray user = standIn->addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        const QJsonObject row{{u"id"_s, task.toString(QUuid::WithoutBraces)}, {u"title"_s, u"Edit me"_s},
-                              {u"note"_s, u""_s}, {u"board_column"_s, u"todo"_s}, {u"priority"_s, u"none"_s},
-                              {u"sort_index"_s, 1}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
-                              {u"updated_at"_s, stamp}};
-        if (!standIn->insertRows(user, "tasks", {row}) ||
-            !TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(user)),
-                                       SupabaseAuth::refreshTokenItem.toString())) {
-            failure = u"the account could not be seeded"_s;
-            return;
-        }
-        auth = std::make_unique<SupabaseAuth>(
-            BackendConfig{.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = std::nullopt},
-            TokenStore(keychain), transport, std::nullopt);
         feed = std::make_unique<ChangeStream>(*auth, [this](ChangeStream::Half) { ++rings; }, ChangeStream::Timing{});
         feed->start();
         if (!waitUntil([&] { return feed->isConnected(); }, std::chrono::seconds(60)))
@@ -61,7 +48,6 @@ struct TwoClients {
     {
         if (feed)
             feed->stop();
-        (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
     }
 
     // Renames the task through the row tables; false when the write failed.
