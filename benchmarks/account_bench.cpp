@@ -13,6 +13,7 @@
 #include "model/cache_schema.h"
 #include "platform/store/model_context.h"
 #include "run_collector.h"
+#include "seeded_account.h"
 #include "support/account/account_stand_in.h"
 #include "support/wait_until.h"
 
@@ -35,24 +36,12 @@ int fewestRenewals = callers;
 constexpr int stackPackages = 10000;
 constexpr int stackProjects = 200;
 
-// A signed-in account on the stand-in, its refresh token in a keychain service
-// of its own, whose stack tables hold the large stack.
-struct StackAccount {
-    std::unique_ptr<AccountStandIn> standIn;
-    Keychain keychain{Keychain::standardService() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    HTTPTransport transport;
-    std::unique_ptr<SupabaseAuth> auth;
-    QString failure;
+// A signed-in account on the stand-in whose stack tables hold the large stack.
+struct StackAccount : SeededAccount {
+    StackAccount() : SeededAccount(seedStack) {}
 
-    StackAccount()
+    static bool seedStack(AccountStandIn& standIn, const QByteArray& user)
     {
-        auto made = AccountStandIn::create();
-        if (!made) {
-            failure = made.error();
-            return;
-        }
-        standIn = std::move(*made);
-        const QByteArray user = standIn->addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
         QJsonArray packages;
         for (int i = 0; i < stackPackages; ++i)
             packages.append(QJsonObject{{u"package_name"_s, u"package-%1"_s.arg(i, 5, 10, QChar(u'0'))},
@@ -63,16 +52,8 @@ struct StackAccount {
         QJsonArray projects;
         for (int i = 0; i < stackProjects; ++i)
             projects.append(QJsonObject{{u"name"_s, u"app-%1"_s.arg(i)}, {u"repo"_s, u"github:acme/app-%1"_s.arg(i)}});
-        if (!standIn->insertRows(user, "tavrin_packages", packages) || !standIn->insertRows(user, "tavrin_projects", projects) ||
-            !TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(user)), SupabaseAuth::refreshTokenItem.toString())) {
-            failure = u"the stack could not be seeded"_s;
-            return;
-        }
-        auth = std::make_unique<SupabaseAuth>(BackendConfig{.baseURL = standIn->baseAddress(), .anonKey = standIn->anonKey(), .siteURL = std::nullopt},
-                                              TokenStore(keychain), transport, std::nullopt,
-                                              SupabaseAuth::Options{.timeout = std::chrono::seconds(60)});
+        return standIn.insertRows(user, "tavrin_packages", packages) && standIn.insertRows(user, "tavrin_projects", projects);
     }
-    ~StackAccount() { (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString()); }
 
     // Made on first use, and let go by main while the application still runs
     // its events, which the keychain needs.

@@ -48,6 +48,7 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
 
 BenchBackground::~BenchBackground()
 {
+    stopChangeFeed();
     // A forge read ends with the instance that started it.
     if (m_forgeRead)
         m_wide.setIsReading(false);
@@ -85,6 +86,59 @@ void BenchBackground::scheduleCheck(quint64 generation)
         return;
     m_platformCheck();
     m_after(platformCheckInterval, [this, generation] { scheduleCheck(generation); });
+}
+
+void BenchBackground::setChangeFeed(std::optional<ChangeFeedMaker> signedIn)
+{
+    // Only a change of the sign-in restarts the feed.
+    if (signedIn.has_value() == (m_feed != nullptr))
+        return;
+    stopChangeFeed();
+    if (!signedIn)
+        return;
+    m_feed = (*signedIn)([this](ChangeStream::Half half) { changeArrived(half); });
+    m_feed->start();
+    const quint64 generation = m_feedGeneration;
+    m_after(changeFeedTick, [this, generation] { tickChangeFeed(generation, 0); });
+}
+
+void BenchBackground::tickChangeFeed(quint64 generation, int ticks)
+{
+    if (generation != m_feedGeneration || !m_feed)
+        return;
+    const bool connected = m_feed->isConnected();
+    m_wide.setIsStreamConnected(connected);
+    ++ticks;
+    // The changes themselves arrive by ring; the fifth tick catches what a
+    // ring may have missed, and every tick stands in while the feed is down.
+    if (ticks % 5 == 0 || !connected)
+        m_wide.setCloudToken(m_wide.cloudToken() + 1);
+    m_after(changeFeedTick, [this, generation, ticks] { tickChangeFeed(generation, ticks); });
+}
+
+void BenchBackground::stopChangeFeed()
+{
+    ++m_feedGeneration;
+    if (!m_feed)
+        return;
+    m_feed->stop();
+    m_feed.reset();
+}
+
+void BenchBackground::changeArrived(ChangeStream::Half half)
+{
+    switch (half) {
+    case ChangeStream::Half::bench: {
+        // A sync that just ended most likely brought in this very change.
+        const std::optional<QDateTime> finished = m_wide.lastCloudSyncFinishedAt();
+        if (!finished || QDateTime::currentDateTimeUtc() >= finished->addSecs(2))
+            m_wide.setCloudToken(m_wide.cloudToken() + 1);
+        break;
+    }
+    case ChangeStream::Half::tavrin:
+        m_wide.setPackagesToken(m_wide.packagesToken() + 1);
+        break;
+    }
 }
 
 int BenchBackground::badgeCount() const

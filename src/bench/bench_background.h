@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/change_stream.h"
 #include "forge/sync_service.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppWide;
@@ -17,8 +19,9 @@ class ModelContext;
 
 // The bench's background work, carried by the lead window only, so one
 // instance runs however many windows are open: the periodic platform check,
-// the reads of the account's stack data and of the forges on each request,
-// the reactions to the app becoming active or inactive, and the badge count.
+// the change feed of the hosted account while signed in, the reads of the
+// account's stack data and of the forges on each request, the reactions to
+// the app becoming active or inactive, and the badge count.
 //
 // The stack read runs as a task of its own: a new request never cancels the
 // read in flight; requests made during a read are folded into exactly one more
@@ -49,7 +52,11 @@ public:
     // gone. The default waits on a precise timer; tests step it themselves.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> then)>;
 
+    // Makes the change feed of the signed-in session, ringing `ring`.
+    using ChangeFeedMaker = std::function<std::unique_ptr<ChangeStream>(ChangeStream::Ring ring)>;
+
     static constexpr std::chrono::milliseconds platformCheckInterval = std::chrono::seconds(300);
+    static constexpr std::chrono::milliseconds changeFeedTick = std::chrono::seconds(60);
 
     BenchBackground(AppWide& wide, ModelContext& context, QObject* parent = nullptr);
     ~BenchBackground() override;
@@ -61,6 +68,15 @@ public:
     // The hosted account: a stack reader while signed in, none while not, and
     // whether a signed-out session only waits for its authenticator code.
     void setAccount(std::optional<StackReader> signedIn, bool waitsForCode = false);
+    // The change feed: a maker while signed in, none while not. Each change
+    // of the sign-in stops the feed; a sign-in starts a new one, whose state
+    // is copied every minute into the app-wide flag, asking for a sync on
+    // every fifth tick and on every tick while the feed is down.
+    void setChangeFeed(std::optional<ChangeFeedMaker> signedIn);
+    const ChangeStream* changeFeed() const { return m_feed.get(); }
+    // What a ring of the feed asks for: a sync for the bench's rows (unless
+    // one ended less than 2 seconds ago), a stack read for the account's own.
+    void changeArrived(ChangeStream::Half half);
     // Whether a forge is connected, for the read on becoming active.
     void setForgeConnected(std::function<bool()> connected) { m_forgeConnected = std::move(connected); }
 
@@ -94,6 +110,8 @@ Q_SIGNALS:
 
 private:
     void scheduleCheck(quint64 generation);
+    void tickChangeFeed(quint64 generation, int ticks);
+    void stopChangeFeed();
     void runRead();
     static void noteRead(AppWide& wide, const ReadResult& result);
     void showBadge();
@@ -106,6 +124,9 @@ private:
     std::function<void()> m_platformCheck;
     // Bumped whenever the check loop restarts, so a wait of an older loop ends it.
     quint64 m_checkGeneration = 0;
+    std::unique_ptr<ChangeStream> m_feed;
+    // Bumped whenever the feed is dropped, so a tick of an older feed ends.
+    quint64 m_feedGeneration = 0;
     std::optional<StackReader> m_reader;
     bool m_waitsForCode = false;
     std::function<bool()> m_forgeConnected;

@@ -190,9 +190,13 @@ void BenchWindowGroup::followAccount()
 {
     const SupabaseAuth::Phase::Kind phase = m_account->phase().kind;
     if (phase != SupabaseAuth::Phase::Kind::signedIn) {
+        m_background->setChangeFeed(std::nullopt);
         m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode);
         return;
     }
+    m_background->setChangeFeed([this](ChangeStream::Ring ring) {
+        return std::make_unique<ChangeStream>(*m_account, std::move(ring), ChangeStream::Timing{});
+    });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {
         TavrinClient(*m_account, *m_accountTransport)

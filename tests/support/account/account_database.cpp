@@ -181,7 +181,9 @@ grant select on tavrbench.schema_migrations to authenticated;
 
 -- Every row change is announced on the channel "realtime" once its
 -- transaction commits, however the row was written; the realtime service
--- passes it to the clients subscribed to its table. A notice holds at most
+-- passes it to the clients subscribed to its table. The trigger stays small,
+-- as it runs for every row a large sync writes: the column types are added
+-- by the stand-in. A notice holds at most
 -- 8000 bytes, so a larger row goes without its contents, as the real service
 -- leaves out records too large to send.
 create function tavrbench.announce_change() returns trigger language plpgsql as $$
@@ -196,9 +198,6 @@ begin
     'commit_timestamp', to_char(clock_timestamp() at time zone 'utc', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
     'user_id', coalesce(owned ->> 'user_id', owned ->> 'id'),
     'record', coalesce(row_new, '{}'::jsonb), 'old_record', coalesce(row_old, '{}'::jsonb),
-    'columns', (select jsonb_agg(jsonb_build_object('name', a.attname, 'type', t.typname) order by a.attnum)
-                from pg_attribute a join pg_type t on t.oid = a.atttypid
-                where a.attrelid = tg_relid and a.attnum > 0 and not a.attisdropped),
     'errors', null);
   if octet_length(message::text) > 7900 then
     message := message || jsonb_build_object('record', '{}'::jsonb, 'old_record', '{}'::jsonb,

@@ -70,7 +70,9 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
     std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(*database), std::move(*rows)));
     AccountStandIn* service = standIn.get();
     const auto listening = standIn->m_database->listen([service](const QByteArray& notice) {
-        service->m_realtime->announce(QJsonDocument::fromJson(notice).object());
+        QJsonObject change = QJsonDocument::fromJson(notice).object();
+        change.insert(QStringLiteral("columns"), service->columnTypes(change.value(QStringLiteral("table")).toString()));
+        service->m_realtime->announce(change);
     });
     if (!listening)
         return std::unexpected(listening.error().message);
@@ -90,6 +92,21 @@ AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTab
         return tokenClaims(token);
     });
     m_server->takeOver("/realtime/v1/websocket", [this](QTcpSocket* socket) { m_realtime->take(socket); });
+}
+
+QJsonArray AccountStandIn::columnTypes(const QString& table)
+{
+    const auto known = m_columnTypes.constFind(table);
+    if (known != m_columnTypes.cend())
+        return *known;
+    const auto listed = m_database->value(
+        "select json_agg(json_build_object('name', a.attname, 'type', t.typname) order by a.attnum) from "
+        "pg_attribute a join pg_type t on t.oid = a.atttypid where a.attrelid = ('tavrbench.' || quote_ident($1))::regclass "
+        "and a.attnum > 0 and not a.attisdropped",
+        {table.toUtf8()});
+    const QJsonArray columns = listed && *listed ? QJsonDocument::fromJson(**listed).array() : QJsonArray();
+    m_columnTypes.insert(table, columns);
+    return columns;
 }
 
 std::expected<QJsonObject, QString> AccountStandIn::tokenClaims(const QByteArray& token) const

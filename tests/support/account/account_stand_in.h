@@ -122,6 +122,9 @@ private:
     std::expected<QJsonObject, LoopbackHttpServer::Answer> bearer(const LoopbackHttpServer::Request& request,
                                                                   Service service) const;
     qint64 now() const;
+    // Each column of a table with its type's name, as the realtime service
+    // lists them beside a row change; read once per table.
+    QJsonArray columnTypes(const QString& table);
     // The claims of a valid access token, or the refusal's words.
     std::expected<QJsonObject, QString> tokenClaims(const QByteArray& token) const;
 
@@ -135,6 +138,7 @@ private:
     qint64 m_clockSkew = 0;
     QList<Injection> m_injections;
     QList<PhoneAlert> m_phoneAlerts;
+    QHash<QString, QJsonArray> m_columnTypes;
     std::unique_ptr<LoopbackHttpServer> m_server;
     // After the server: its sockets go before the connections they took over.
     std::unique_ptr<RealtimeService> m_realtime;

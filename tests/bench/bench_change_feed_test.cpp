@@ -1,0 +1,135 @@
+#include "account/account_fixture.h"
+
+#include "app/app_wide.h"
+#include "bench/bench_background.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The bench's background work with the change feed of a session against the
+// stand-in backend; the minute's ticks wait for the test to fire them.
+class BenchChangeFeed : public SignedInAccount {
+protected:
+    void SetUp() override
+    {
+        SignedInAccount::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        context = std::move(
+            *ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
+        background = std::make_unique<BenchBackground>(wide, *context);
+        background->setAfter([this](std::chrono::milliseconds delay, std::function<void()> then) {
+            ticks.append({delay, std::move(then)});
+        });
+    }
+
+    BenchBackground::ChangeFeedMaker feedOf(SupabaseAuth& session)
+    {
+        return [&session](ChangeStream::Ring ring) {
+            return std::make_unique<ChangeStream>(
+                session, std::move(ring),
+                ChangeStream::Timing{.channel = {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 10s},
+                                     .ringWait = 50ms});
+        };
+    }
+
+    // Fires the next minute's tick and gives the sync requests it made.
+    qint64 tick()
+    {
+        const qint64 before = wide.cloudToken();
+        EXPECT_EQ(ticks.first().first, BenchBackground::changeFeedTick);
+        ticks.takeFirst().second();
+        return wide.cloudToken() - before;
+    }
+
+    QJsonArray taskRow() const
+    {
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        return {QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"title"_s, u"Edit"_s},
+                            {u"note"_s, u""_s}, {u"board_column"_s, u"todo"_s}, {u"priority"_s, u"none"_s},
+                            {u"sort_index"_s, 1}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
+                            {u"updated_at"_s, stamp}}};
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(u"settings.ini"_s)};
+    AppWide wide{defaults};
+    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<BenchBackground> background;
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> ticks;
+};
+
+// Signed in, the feed joins; its ticks copy the feed's state and ask for a
+// sync on every fifth; a change of the bench's rows asks for a sync at once
+// and one of the account's stack rows for a stack read. Signing out stops
+// the feed, and its pending tick asks for nothing.
+TEST_F(BenchChangeFeed, FollowsTheSignInAndTurnsRingsAndTicksIntoRequests)
+{
+    background->setChangeFeed(feedOf(*auth));
+    ASSERT_TRUE(background->changeFeed());
+    ASSERT_TRUE(waitUntil([&] { return background->changeFeed()->isConnected(); }));
+    wide.setIsStreamConnected(false);
+    QList<qint64> asked;
+    for (int minute = 1; minute <= 10; ++minute)
+        asked.append(tick());
+    EXPECT_EQ(asked, (QList<qint64>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_TRUE(wide.isStreamConnected());
+
+    const qint64 syncs = wide.cloudToken();
+    ASSERT_TRUE(standIn->insertRows(userID, "tasks", taskRow()));
+    ASSERT_TRUE(waitUntil([&] { return wide.cloudToken() == syncs + 1; }));
+    const qint64 reads = wide.packagesToken();
+    ASSERT_TRUE(standIn->insertRows(userID, "tavrin_packages",
+                                    {QJsonObject{{u"name"_s, u"left-pad"_s}, {u"package_name"_s, u"left-pad"_s}}}));
+    ASSERT_TRUE(waitUntil([&] { return wide.packagesToken() == reads + 1; }));
+    EXPECT_EQ(wide.cloudToken(), syncs + 1);
+
+    background->setChangeFeed(std::nullopt);
+    EXPECT_FALSE(background->changeFeed());
+    ASSERT_TRUE(waitUntil([&] { return standIn->realtime().joined(u"realtime:tavrin"_s) == 0; }));
+    const qint64 afterSignOut = wide.cloudToken();
+    ticks.takeFirst().second();
+    EXPECT_EQ(wide.cloudToken(), afterSignOut);
+    EXPECT_TRUE(ticks.isEmpty());
+}
+
+// While the feed cannot connect, every tick asks for a sync and says so.
+TEST_F(BenchChangeFeed, EveryTickAsksForASyncWhileTheFeedIsDown)
+{
+    SupabaseAuth unreachable(BackendConfig{}, TokenStore(keychain), transport, std::nullopt);
+    background->setChangeFeed(feedOf(unreachable));
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(tick(), 1);
+    EXPECT_FALSE(wide.isStreamConnected());
+    background->setChangeFeed(std::nullopt);
+}
+
+// A change of the bench's rows right after a sync ended is what that sync
+// brought in; two seconds on it asks for another.
+TEST_F(BenchChangeFeed, ARingRightAfterASyncEndedAsksForNothing)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* name;
+        std::optional<QDateTime> finished;
+        qint64 asked;
+    };
+    for (const Case& row : {Case{"no sync yet", std::nullopt, 1}, Case{"just ended", now, 0},
+                            Case{"ended a while ago", now.addSecs(-10), 1}}) {
+        wide.setLastCloudSyncFinishedAt(row.finished);
+        const qint64 before = wide.cloudToken();
+        background->changeArrived(ChangeStream::Half::bench);
+        EXPECT_EQ(wide.cloudToken() - before, row.asked) << row.name;
+    }
+}
+
+} // namespace
