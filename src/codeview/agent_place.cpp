@@ -391,8 +391,15 @@ void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rul
 
 void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
 {
-    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(int(agent)) + u'\n' +
-                        QString::number(m_sessions.signalCount(checkout)) + u'\n' +
+    // Read again when the agent or its session's state changes, after any
+    // agent anywhere took a turn, and when worktrees come or go.
+    const std::optional<ClaudeSession::State> state = m_sessions.state(checkout);
+    const QString stateText = !state ? u"none"_s
+                              : state->isRunning()
+                                  ? u"running"_s
+                                  : u"exited "_s + (state->code ? QString::number(*state->code) : QString());
+    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(int(agent)) + u'\n' + stateText +
+                        u'\n' + QString::number(m_sessions.signalTotal()) + u'\n' +
                         QString::number(m_workspace.checkouts().size());
     if (key == m_historyKey)
         return;
