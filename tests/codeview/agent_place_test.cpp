@@ -501,7 +501,12 @@ TEST_F(AgentPlaceTerminalTest, EndingTheConversationForOneOfAnotherBranchNamesBo
     startAgent(repository());
     ASSERT_TRUE(waitUntil([&] { return !place.history().isEmpty(); }));
     const std::unique_ptr<QMenu> history = place.historyMenu();
-    EXPECT_TRUE(texts(*history).contains(u"Other branches"_s));
+    const QStringList rows = texts(*history);
+    const qsizetype others = rows.indexOf(u"Other branches"_s);
+    ASSERT_GE(others, 0);
+    // Its title, its branch and how long ago it was saved.
+    EXPECT_TRUE(rows.value(others + 1).startsWith(u"Fix the login  \u00B7  fix  \u00B7  1 minute ago"_s))
+        << rows.join(u'|').toStdString();
 
     place.openConversation(id);
     EXPECT_EQ(m_asked, QStringList{u"End this conversation?"_s});
