@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <numeric>
+
 ClaudeSessions::ClaudeSessions(Timing timing, QObject* parent) : QObject(parent), m_timing(timing)
 {
     m_signalWatch.setInterval(m_timing.poll);
@@ -154,6 +156,11 @@ std::optional<AgentSignal::Kind> ClaudeSessions::needsYou(const QString& checkou
 int ClaudeSessions::signalCount(const QString& checkout) const
 {
     return m_signals.value(key(checkout));
+}
+
+int ClaudeSessions::signalTotal() const
+{
+    return std::accumulate(m_signals.cbegin(), m_signals.cend(), 0);
 }
 
 void ClaudeSessions::setWatching(const std::optional<QString>& checkout)

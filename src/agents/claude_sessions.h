@@ -69,6 +69,8 @@ public:
     std::optional<AgentSignal::Kind> needsYou(const QString& checkout) const;
     // How many turn signals the checkout's agent gave.
     int signalCount(const QString& checkout) const;
+    // How many turn signals every agent gave, together.
+    int signalTotal() const;
 
     // The checkout whose agent is on screen; its mark goes whenever it is set.
     const std::optional<QString>& watching() const { return m_watching; }

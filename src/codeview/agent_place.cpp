@@ -185,7 +185,7 @@ void AgentPlace::follow()
                                               ? std::optional(AgentPaneHeader::Place{branchOf(*checkout),
                                                                                      QFileInfo(*checkout).fileName()})
                                               : std::nullopt);
-    showShareStrip(checkout, now);
+    showShareStrip();
     m_strip->setVisible(now.handOffBranch.has_value() && m_app.state);
     m_stripRule->setVisible(m_strip->isVisibleTo(this));
     if (now.handOffBranch)
@@ -237,27 +237,25 @@ void AgentPlace::followSelectedTab()
         m_selectedTab = selected;
         // A new selection in the editor changes the lines the strip tells.
         if (selected)
-            m_selectedTabChanges = connect(selected, &OpenFile::changed, this, [this] {
-                const std::optional<QString> checkout = m_workspace.claudeCheckout();
-                showShareStrip(checkout, rules());
-            });
+            m_selectedTabChanges = connect(selected, &OpenFile::changed, this, &AgentPlace::showShareStrip);
     }
-    showShareStrip(m_workspace.claudeCheckout(), rules());
+    showShareStrip();
 }
 
-void AgentPlace::showShareStrip(const std::optional<QString>& checkout, const AgentPaneRules& rules)
+void AgentPlace::showShareStrip()
 {
+    const std::optional<QString> checkout = m_workspace.claudeCheckout();
+    const CodingAgent agent = checkout ? agentOf(*checkout) : CodingAgent::claude;
     const OpenFile* selected = m_workspace.openTabs().selectedTab();
     const bool readable = selected && !selected->document().unreadable;
     const bool other = checkout && showsOtherCheckout(*checkout);
-    m_share->setShown({.agent = rules.currentAgent,
+    m_share->setShown({.agent = agent,
                        .sharing = m_workspace.layout().flag(CodeLayout::Flag::sharesActiveFile),
                        .otherCheckout = other,
                        .file = readable ? std::optional(selected->path()) : std::nullopt,
                        .selection = readable ? selected->selection() : std::nullopt,
-                       .mention = checkout && !other && m_sessions.session(*checkout)
-                                      ? m_workspace.fileMention(rules.currentAgent)
-                                      : std::nullopt});
+                       .mention = checkout && !other && m_sessions.session(*checkout) ? m_workspace.fileMention(agent)
+                                                                                      : std::nullopt});
 }
 
 void AgentPlace::typeMention()
@@ -391,8 +389,15 @@ void AgentPlace::startSession(const QString& checkout, const AgentPaneRules& rul
 
 void AgentPlace::loadHistory(const QString& checkout, CodingAgent agent)
 {
-    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(int(agent)) + u'\n' +
-                        QString::number(m_sessions.signalCount(checkout)) + u'\n' +
+    // Read again when the agent or its session's state changes, after any
+    // agent anywhere took a turn, and when worktrees come or go.
+    const std::optional<ClaudeSession::State> state = m_sessions.state(checkout);
+    const QString stateText = !state ? u"none"_s
+                              : state->isRunning()
+                                  ? u"running"_s
+                                  : u"exited "_s + (state->code ? QString::number(*state->code) : QString());
+    const QString key = ClaudeSessions::key(checkout) + u'\n' + QString::number(int(agent)) + u'\n' + stateText +
+                        u'\n' + QString::number(m_sessions.signalTotal()) + u'\n' +
                         QString::number(m_workspace.checkouts().size());
     if (key == m_historyKey)
         return;

@@ -102,7 +102,7 @@ protected:
 
 private:
     void follow();
-    void showShareStrip(const std::optional<QString>& checkout, const AgentPaneRules& rules);
+    void showShareStrip();
     void followSelectedTab();
     void followTurns(const QString& checkout, const AgentPaneRules& rules);
     void ensureChat(const QString& checkout);

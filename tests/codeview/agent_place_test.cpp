@@ -178,6 +178,7 @@ protected:
         view.agentPlace()->setApp({.state = &m_state, .chats = &m_chats, .defaults = &m_defaults});
         view.agentPlace()->confirm = [this](const AgentPlace::Confirmation& question) {
             m_asked << question.title;
+            m_askedMessages << question.message;
             return false;
         };
         QCoreApplication::processEvents();
@@ -198,6 +199,7 @@ protected:
     AppWide m_wide{m_defaults};
     AppState m_state{m_wide, std::nullopt, std::nullopt};
     QStringList m_asked;
+    QStringList m_askedMessages;
 };
 
 TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFromTheCard)
@@ -463,7 +465,8 @@ TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptA
     EXPECT_TRUE(place.sessionView()->terminalView()->hasFocus()) << "the user finishes the prompt there";
 
     // Sharing off: the strip says so, and the key still types the mention.
-    QTest::mouseClick(&place.shareStrip().sharingButton(), Qt::LeftButton);
+    place.shareStrip().sharingButton().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&place.shareStrip().sharingButton(), Qt::Key_Space);
     EXPECT_EQ(m_defaults.boolValue(DefaultsKeys::codeSharesActiveFile), false);
     EXPECT_EQ(place.shareStrip().text(), u"Not sharing the open file"_s);
     m_workspace.selectionChanged(m_workspace.openTabs().selectedTab(), LineSelection{4, 4, u"}"_s});
@@ -473,10 +476,43 @@ TEST_F(AgentPlaceTerminalTest, TheMentionKeyTypesTheOpenFileIntoTheAgentsPromptA
     EXPECT_TRUE(waitUntil([&] { return screenText(agent).contains(u"@src/main.c#4"_s); }))
         << screenText(agent).toStdString();
 
+    // The view's own resizes tell the agent too; the redraw tells it once more.
+    const auto redrawn = [&] { return m_stubs.recorded(u"redrawn"_s).count(u'\n'); };
+    const qsizetype before = redrawn();
     const std::unique_ptr<QMenu> history = place.historyMenu();
     ASSERT_EQ(texts(*history).last(), u"Redraw Panel"_s);
     history->actions().last()->trigger();
-    EXPECT_TRUE(waitUntil([&] { return m_stubs.recorded(u"redrawn"_s) == u"redrawn\n"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return redrawn() > before; }));
+}
+
+TEST_F(AgentPlaceTerminalTest, EndingTheConversationForOneOfAnotherBranchNamesBothBranches)
+{
+    AgentPlace& place = pane(false);
+    const QString id = u"5b0e3a41-8c2d-4f6e-9a17-3d5c2b1e0f48"_s;
+    const QString folder = ClaudeHistory::projectFolder(fixTree(), m_home.root());
+    QDir().mkpath(folder);
+    QFile transcript(folder + u'/' + id + u".jsonl"_s);
+    ASSERT_TRUE(transcript.open(QIODevice::WriteOnly));
+    transcript.write(R"({"type":"user","message":{"content":"Fix the login"},"cwd":")" + fixTree().toUtf8() +
+                     R"(","gitBranch":"fix"})"
+                     "\n");
+    transcript.close();
+    // The history is read again once the checkout's agent starts.
+    startAgent(repository());
+    ASSERT_TRUE(waitUntil([&] { return !place.history().isEmpty(); }));
+    const std::unique_ptr<QMenu> history = place.historyMenu();
+    const QStringList rows = texts(*history);
+    const qsizetype others = rows.indexOf(u"Other branches"_s);
+    ASSERT_GE(others, 0);
+    // Its title, its branch and how long ago it was saved.
+    EXPECT_TRUE(rows.value(others + 1).startsWith(u"Fix the login  \u00B7  fix  \u00B7  1 minute ago"_s))
+        << rows.join(u'|').toStdString();
+
+    place.openConversation(id);
+    EXPECT_EQ(m_asked, QStringList{u"End this conversation?"_s});
+    EXPECT_EQ(m_askedMessages, QStringList{u"Claude Code stops here, mid-task if it's working. The conversation is "
+                                           "saved and stays in History. The other one was on fix; it carries on here, "
+                                           "on main."_s});
 }
 
 TEST_F(AgentPlaceTerminalTest, HeaderScreens)
