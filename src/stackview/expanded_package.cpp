@@ -11,6 +11,7 @@
 #include "stackview/package_tile.h"
 #include "stackview/stack_chip.h"
 #include "stackview/stack_frame.h"
+#include "stackview/upgrade_plan_view.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
 #include "ui/quiet_button.h"
@@ -254,17 +255,33 @@ QWidget* ExpandedPackage::makeProjectRow(const PackageDetailState::ProjectRow& r
     connect(detach, &KitButton::clicked, this, [this, name = row.name] { m_state.detachProject(name); });
     line->addWidget(detach);
     column->addLayout(line);
-    if (row.analysis) {
-        const TavrinAnalysis& analysis = *row.analysis;
-        if (!analysis.blockers().isEmpty()) {
-            column->addWidget(new BlockerLines(analysis.blockers(), packageName, frame));
-        } else if (analysis.stateRaw() != rawText(UpgradeState::clear) && analysis.unknownReason() &&
-                   !analysis.unknownReason()->isEmpty()) {
-            auto* reason = new StyledLabel(*analysis.unknownReason() + u'.', detailLabelStyle,
-                                           StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.72)), frame);
-            reason->setWrapping(0);
-            column->addWidget(reason);
-        }
-    }
+    if (row.analysis)
+        column->addLayout(analysisLines(*row.analysis, packageName, frame));
     return frame;
+}
+
+QVBoxLayout* ExpandedPackage::analysisLines(const TavrinAnalysis& analysis, const QString& packageName,
+                                            QWidget* parent)
+{
+    // What stands in the way (or why no verdict was reached), then the steps
+    // that lead past it, set in under the row's line.
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(12, 0, 0, 0);
+    lines->setSpacing(8);
+    if (!analysis.blockers().isEmpty()) {
+        auto* blockers = new BlockerLines(analysis.blockers(), packageName, parent);
+        blockers->setObjectName(QStringLiteral("packageBlockers"));
+        lines->addWidget(blockers);
+    } else if (analysis.stateRaw() != rawText(UpgradeState::clear) && analysis.unknownReason() &&
+               !analysis.unknownReason()->isEmpty()) {
+        auto* reason = new StyledLabel(*analysis.unknownReason() + u'.', detailLabelStyle,
+                                       StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.72)), parent);
+        reason->setObjectName(QStringLiteral("packageUnknownReason"));
+        reason->setWrapping(0);
+        lines->addWidget(reason);
+    }
+    if (!analysis.upgradePlan().isEmpty())
+        lines->addWidget(
+            new UpgradePlanView(analysis.upgradePlan(), analysis.registry(), UpgradePlanView::Commands::shown, parent));
+    return lines;
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 class OutlineButton;
+class QVBoxLayout;
+class TavrinAnalysis;
 
 // The package detail over the dashboard: the installed and latest versions in
 // the colour of the jump, the registry, the skip button, the summary, the
@@ -26,6 +28,7 @@ private:
     void rebuild();
     QWidget* makeContent();
     QWidget* makeProjectRow(const PackageDetailState::ProjectRow& row, QWidget* parent);
+    static QVBoxLayout* analysisLines(const TavrinAnalysis& analysis, const QString& packageName, QWidget* parent);
     void fillFooter();
 
     ModelContext& m_caches;

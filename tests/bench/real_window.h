@@ -94,6 +94,7 @@ public:
     }
 
     AppState& state() { return m_root->state(); }
+    AppWide& wide() { return m_wide; }
     BenchWindowRoot& root() { return *m_root; }
     ModelContext& context() { return *m_context; }
     // Opens a project page, as the real window shows one.
@@ -202,6 +203,20 @@ protected:
     {
         const auto found = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + title + u"$"_s});
         return found ? QString::fromLatin1(found->trimmed().split('\n').first()) : QString();
+    }
+
+    // The size of the shown window `window`; invalid when it cannot be read.
+    QSize windowGeometry(const QString& window) const
+    {
+        QSize size;
+        const auto shape = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
+        for (const QByteArray& line : shape.value_or(QByteArray()).split('\n')) {
+            if (line.startsWith("WIDTH="))
+                size.setWidth(line.mid(6).toInt());
+            if (line.startsWith("HEIGHT="))
+                size.setHeight(line.mid(7).toInt());
+        }
+        return size;
     }
 
     // A file of `bytes` in the home's "notes" folder, which lies in no

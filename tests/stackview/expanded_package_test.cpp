@@ -3,6 +3,10 @@
 #include "model/tavrin_package.h"
 #include "stackview/confirm_badge.h"
 #include "stackview/expanded_package.h"
+#include "stackview/upgrade_plan_view.h"
+#include "stack/blocker_lines.h"
+#include "stack/verdict_pill.h"
+#include "stackview/stack_frame.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -119,6 +123,67 @@ TEST_F(ExpandedPackageTest, SkippingThenRemovingClosesTheDetailOnceThePackageHas
     ASSERT_TRUE(waitUntil([&] { return dismissals >= 1; }));
     EXPECT_TRUE(rowsOf(u"tavrin_packages"_s).isEmpty());
     EXPECT_FALSE(state.snapshot());
+}
+
+TEST_F(ExpandedPackageTest, EachProjectRowShowsItsVerdictWhatBlocksItAndItsPlan)
+{
+    insert("tavrin_projects", {QJsonObject{{u"name"_s, u"quay"_s}, {u"repo"_s, u"github:acme/quay"_s}}});
+    insert("tavrin_packages",
+           {QJsonObject{{u"name"_s, u"vite"_s}, {u"package_name"_s, u"vite"_s}, {u"registry"_s, u"npm"_s},
+                        {u"installed_version"_s, u"5.0.0"_s}, {u"latest_version"_s, u"6.0.0"_s},
+                        {u"projects"_s, QJsonArray{u"harbor"_s, u"lighthouse"_s, u"pier"_s, u"quay"_s}}}});
+    const auto analysis = [](const QString& repo, const QString& state, const QJsonArray& blockers,
+                             const QJsonArray& plan) {
+        return QJsonObject{{u"repo"_s, repo},          {u"package_name"_s, u"vite"_s}, {u"registry"_s, u"npm"_s},
+                           {u"state"_s, state},        {u"blockers"_s, blockers},     {u"upgrade_plan"_s, plan},
+                           {u"unknown_reason"_s, u"No lockfile"_s}};
+    };
+    const QJsonArray twoSteps{QJsonObject{{u"name"_s, u"rollup"_s}, {u"from"_s, u"3.0.0"_s}, {u"to"_s, u"4.0.0"_s}},
+                              QJsonObject{{u"name"_s, u"vite"_s}, {u"from"_s, u"5.0.0"_s}, {u"to"_s, u"6.0.0"_s}}};
+    insert("tavrin_analyses",
+           {analysis(u"github:acme/harbor"_s, u"blocked_with_path"_s,
+                     {QJsonObject{{u"name"_s, u"rollup"_s}, {u"installedVersion"_s, u"3.0.0"_s}}}, twoSteps),
+            analysis(u"github:acme/lighthouse"_s, u"sideways"_s, {}, {}),
+            analysis(u"github:acme/quay"_s, u"clear"_s, {}, twoSteps)});
+    readStack();
+    for (const TavrinPackage* package : bench->fetch<TavrinPackage>().value_or(QList<TavrinPackage*>()))
+        if (package->packageName() == u"vite"_s)
+            packageID = package->id();
+    auto detail = open();
+
+    struct Case {
+        const char* project;
+        std::optional<VerdictPill::Content> pill;
+        bool blockers;
+        std::optional<QString> reason;
+        bool plan;
+    };
+    const Case cases[] = {
+        // Blockers are shown rather than the reason, then the steps past them.
+        {"harbor", VerdictPill::content(UpgradeState::blockedWithPath, 2), true, std::nullopt, true},
+        // A state the build does not know reads as unknown, with its reason.
+        {"lighthouse", VerdictPill::content(UpgradeState::unknown, 0), false, u"No lockfile."_s, false},
+        // A clear verdict never gives a reason; its plan still shows.
+        {"quay", VerdictPill::content(UpgradeState::clear, 2), false, std::nullopt, true},
+        // No repository: no analysis to look up.
+        {"pier", std::nullopt, false, std::nullopt, false},
+    };
+    ASSERT_TRUE(waitUntil([&] { return detail->findChildren<StackFrame*>(u"packageProjectRow"_s).size() == 4; }));
+    for (const Case& test : cases) {
+        StackFrame* row = nullptr;
+        for (StackFrame* frame : detail->findChildren<StackFrame*>(u"packageProjectRow"_s))
+            if (frame->accessibleName() == QLatin1StringView(test.project))
+                row = frame;
+        ASSERT_NE(row, nullptr) << test.project;
+        auto* pill = row->findChild<VerdictPill*>();
+        EXPECT_EQ(pill ? std::optional(pill->EligibilityPill::content()) : std::nullopt, test.pill) << test.project;
+        EXPECT_EQ(row->findChild<BlockerLines*>() != nullptr, test.blockers) << test.project;
+        auto* reason = row->findChild<StyledLabel*>(u"packageUnknownReason"_s);
+        EXPECT_EQ(reason ? std::optional(reason->text()) : std::nullopt, test.reason) << test.project;
+        auto* plan = row->findChild<UpgradePlanView*>();
+        EXPECT_EQ(plan && plan->isVisibleTo(row), test.plan) << test.project;
+    }
+    renderScreens(*detail, u"stack"_s, u"package-detail-verdicts"_s, &window);
 }
 
 } // namespace
