@@ -3,6 +3,8 @@
 
 #include <QStringDecoder>
 
+#include <simdjson.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -110,6 +112,46 @@ std::optional<QString> onStatusHost(const ServiceDef& entry, const QString& path
     return ServiceStatus::webAddress(url.toString());
 }
 
+// Google Cloud's feed is its whole incident history, megabytes long, of which
+// a few members of the open incidents count. simdjson checks the whole
+// document as strictly as QJsonDocument does, in a fraction of the time, and
+// only the members read become strings.
+std::optional<simdjson::dom::element> gcpMember(simdjson::dom::object object, std::string_view key)
+{
+    simdjson::dom::element value;
+    if (object.at_key(key).get(value) || value.is_null())
+        return std::nullopt;
+    return value;
+}
+
+FeedError gcpWrongType(std::string_view key)
+{
+    return {u"\"%1\" is not of the expected type"_s.arg(QLatin1StringView(key.data(), qsizetype(key.size())))};
+}
+
+std::expected<std::optional<QString>, FeedError> gcpText(simdjson::dom::object object, std::string_view key)
+{
+    const std::optional<simdjson::dom::element> value = gcpMember(object, key);
+    if (!value)
+        return std::nullopt;
+    std::string_view text;
+    if (value->get(text))
+        return std::unexpected(gcpWrongType(key));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::expected<std::optional<simdjson::dom::object>, FeedError> gcpObject(simdjson::dom::object object,
+                                                                         std::string_view key)
+{
+    const std::optional<simdjson::dom::element> value = gcpMember(object, key);
+    if (!value)
+        return std::nullopt;
+    simdjson::dom::object inner;
+    if (value->get(inner))
+        return std::unexpected(gcpWrongType(key));
+    return inner;
+}
+
 } // namespace
 
 namespace ServiceStatus {
@@ -148,18 +190,26 @@ Reading readAws(const QByteArray& body, const ServiceDef& entry)
 
 Reading readGcp(const QByteArray& body, const ServiceDef& entry)
 {
-    FEED_TRY(listed, FeedFields::array(body));
-    FEED_TRY(incidents, FeedFields::objects(listed));
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (const auto error = parser.parse(body.constData(), size_t(body.size())).get(document))
+        return std::unexpected(FeedError{u"not JSON: "_s + QString::fromLatin1(simdjson::error_message(error))});
+    simdjson::dom::array listed;
+    if (document.get(listed))
+        return std::unexpected(FeedError{u"the document is not an array"_s});
     ServiceState state{.id = entry.id, .indicator = ServiceIndicator::ok, .detail = {}, .incidents = {}};
     QList<ServiceIndicator> impacts;
-    for (const QJsonObject& incident : incidents) {
-        FEED_TRY(id, FeedFields::optionalString(incident, "id"_L1));
-        FEED_TRY(begin, FeedFields::optionalString(incident, "begin"_L1));
-        FEED_TRY(end, FeedFields::optionalString(incident, "end"_L1));
-        FEED_TRY(impactWord, FeedFields::optionalString(incident, "status_impact"_L1));
-        FEED_TRY(description, FeedFields::optionalString(incident, "external_desc"_L1));
-        FEED_TRY(update, FeedFields::optionalObject(incident, "most_recent_update"_L1));
-        FEED_TRY(updateText, FeedFields::optionalString(update.value_or(QJsonObject()), "text"_L1));
+    for (const simdjson::dom::element element : listed) {
+        simdjson::dom::object incident;
+        if (element.get(incident))
+            return std::unexpected(FeedError{u"an element is not an object"_s});
+        FEED_TRY(id, gcpText(incident, "id"));
+        FEED_TRY(begin, gcpText(incident, "begin"));
+        FEED_TRY(end, gcpText(incident, "end"));
+        FEED_TRY(impactWord, gcpText(incident, "status_impact"));
+        FEED_TRY(description, gcpText(incident, "external_desc"));
+        FEED_TRY(update, gcpObject(incident, "most_recent_update"));
+        FEED_TRY(updateText, update ? gcpText(*update, "text") : std::optional<QString>());
         if (end)
             continue;
         const ServiceIndicator impact =
