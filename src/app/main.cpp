@@ -33,6 +33,10 @@ int main(int argc, char** argv)
 
     LogRing::install();
     raiseOpenFileLimit();
+    // The web engine, loaded only when the first web page shows, shares its
+    // drawing contexts with the window's; that must be settled before the
+    // application exists. It costs nothing while no page shows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setDesktopFileName(QStringLiteral("com.brindlecove.Tavrin"));

@@ -17,16 +17,18 @@ bool askBeforeOpening(const QUrl& url)
 
 } // namespace
 
-AddressOpener::AddressOpener()
-    : AddressOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }, askBeforeOpening)
-{}
+AddressOpener::AddressOpener() : AddressOpener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+AddressOpener::AddressOpener(Launch launch) : AddressOpener(std::move(launch), askBeforeOpening) {}
 
 AddressOpener::AddressOpener(Launch launch, Ask ask) : m_launch(std::move(launch)), m_ask(std::move(ask)) {}
 
 AddressOpener::Decision AddressOpener::decide(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || scheme.isEmpty() || scheme == QLatin1String("file") || url.isLocalFile())
+    // A script address runs in whatever page takes it: never anyone's to open.
+    if (!url.isValid() || scheme.isEmpty() || scheme == QLatin1String("file") || scheme == QLatin1String("javascript") ||
+        url.isLocalFile())
         return Decision::refuse;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return url.host().isEmpty() ? Decision::refuse : Decision::open;

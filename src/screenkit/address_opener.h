@@ -7,8 +7,8 @@
 // How the bench opens an address that came from outside text (a project's
 // description, the forge, the account): a web address goes straight to the
 // browser; any other scheme is shown to the user first and opens only when
-// they say so; a local file, or an address with no scheme (which would name a
-// file or a program on this computer), is never opened.
+// they say so; a local file, a script, or an address with no scheme (which
+// would name a file or a program on this computer), is never opened.
 class AddressOpener {
 public:
     enum class Decision { open, ask, refuse };
@@ -20,6 +20,8 @@ public:
 
     // The desktop's handler, after a question in a message box where needed.
     AddressOpener();
+    // `launch` after the message box's question where needed.
+    explicit AddressOpener(Launch launch);
     AddressOpener(Launch launch, Ask ask);
 
     static Decision decide(const QUrl& url);

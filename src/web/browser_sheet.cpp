@@ -1,0 +1,247 @@
+#include "web/browser_sheet.h"
+
+#include "ui/accent_button.h"
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
+#include "ui/kit_button.h"
+#include "ui/kit_painting.h"
+#include "ui/look_scope.h"
+#include "ui/palette_ground.h"
+#include "ui/quiet_button.h"
+#include "ui/styled_label.h"
+#include "web/page_escape.h"
+#include "web/web_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+// A toolbar button: one glyph in the secondary ink, the main ink over a
+// hovered fill, the rule colour while it cannot be used.
+class NavButton : public KitButton {
+public:
+    NavButton(QChar glyph, const QString& help, QWidget* parent) : KitButton(parent), m_glyph(glyph)
+    {
+        setAccessibleName(help);
+        setToolTip(help);
+        setFixedSize(26, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Look shown = look();
+        const bool lit = isEnabled() && isHovering();
+        if (lit) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 6, 6);
+            painter.fillPath(shape, shown.palette.cardh);
+        }
+        const QColor ink = !isEnabled() ? shown.palette.rule : lit ? shown.palette.ink : shown.palette.ink2;
+        const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 11 * shown.textScale);
+        const QString text{m_glyph};
+        const QSizeF size = KitPainting::textSize(text, font);
+        KitPainting::drawText(
+            painter, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
+            text, font, ink);
+    }
+
+private:
+    QChar m_glyph;
+};
+
+constexpr QChar backGlyph(0xF053);
+constexpr QChar forwardGlyph(0xF054);
+constexpr QChar reloadGlyph(0xF01E);
+
+} // namespace
+
+BrowserSheet::BrowserSheet(const QUrl& url, OutsideLinks& outside, AddressOpener::Launch toDesktop,
+                           std::function<void()> close, QWidget* parent)
+    : ModalShell(QString(), narrowest, [this] { m_close(); }, parent), m_outside(outside),
+      m_toDesktop(std::move(toDesktop)), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("browserSheet"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    m_area = new QWidget;
+    m_area->setObjectName(QStringLiteral("browserArea"));
+    auto* area = new QGridLayout(m_area);
+    area->setContentsMargins(0, 0, 0, 0);
+    m_failure = makeFailurePanel();
+    area->addWidget(m_failure, 0, 0);
+    column->addWidget(m_area);
+    setContent(content);
+
+    m_loading = new StyledLabel(QStringLiteral("Loading…"), GSFont::small, StyledLabel::role(&Palette::dim));
+    footer()->addWidget(m_loading);
+    footer()->addStretch(1);
+    auto* openOutside = new QuietButton(QStringLiteral("Open in Browser"), GSFont::small);
+    openOutside->setObjectName(QStringLiteral("openInBrowser"));
+    connect(openOutside, &KitButton::clicked, this, &BrowserSheet::openInBrowser);
+    footer()->addWidget(openOutside);
+    auto* done = new AccentButton(QStringLiteral("Done"), GSFont::button, 14, 6, 6);
+    done->setObjectName(QStringLiteral("browserDone"));
+    connect(done, &KitButton::clicked, this, [this] { m_close(); });
+    footer()->addWidget(done);
+
+    auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { m_page->back(); });
+    auto* forward = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), this);
+    forward->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(forward, &QShortcut::activated, this, [this] { m_page->forward(); });
+
+    dismissOnEscapeFromPage(*this);
+    makePage(url);
+}
+
+BrowserSheet::~BrowserSheet() = default;
+
+double BrowserSheet::cardWidthFor(double available, double scale)
+{
+    return std::max((available - 2 * sideRoom) / scale, narrowest);
+}
+
+double BrowserSheet::pageHeightFor(double available, double scale)
+{
+    return std::max(available - chromeHeight * scale, lowestPage);
+}
+
+QWidget* BrowserSheet::makeToolbar()
+{
+    auto* bar = new PaletteGround(&Palette::col);
+    bar->setObjectName(QStringLiteral("browserToolbar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(4);
+    auto* back = new NavButton(backGlyph, QStringLiteral("Back"), bar);
+    connect(back, &KitButton::clicked, this, [this] { m_page->back(); });
+    auto* forward = new NavButton(forwardGlyph, QStringLiteral("Forward"), bar);
+    connect(forward, &KitButton::clicked, this, [this] { m_page->forward(); });
+    auto* reload = new NavButton(reloadGlyph, QStringLiteral("Reload"), bar);
+    connect(reload, &KitButton::clicked, this, [this] { m_page->retry(); });
+    m_back = back;
+    m_forward = forward;
+    row->addWidget(back);
+    row->addWidget(forward);
+    row->addWidget(reload);
+    row->addSpacing(8);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    m_title = new StyledLabel(QString(), GSFont::strong, StyledLabel::role(&Palette::ink));
+    m_title->setElide(Qt::ElideRight);
+    m_address = new StyledLabel(QString(), GSFont::monoSmall, StyledLabel::role(&Palette::dim));
+    m_address->setElide(Qt::ElideMiddle);
+    lines->addWidget(m_title);
+    lines->addWidget(m_address);
+    row->addLayout(lines, 1);
+    return bar;
+}
+
+QWidget* BrowserSheet::makeFailurePanel()
+{
+    auto* panel = new PaletteGround(&Palette::sunk);
+    panel->setObjectName(QStringLiteral("browserFailure"));
+    auto* column = new QVBoxLayout(panel);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(8);
+    auto* heading = new StyledLabel(QStringLiteral("This page didn't load"), GSFont::strong,
+                                    StyledLabel::role(&Palette::ink));
+    heading->setAlignment(Qt::AlignCenter);
+    m_problem = new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::dim));
+    m_problem->setAlignment(Qt::AlignCenter);
+    m_problem->setWrapping(0);
+    m_problem->setMaximumWidth(520);
+    auto* again = new AccentButton(QStringLiteral("Try again"), GSFont::button, 14, 6, 6);
+    connect(again, &KitButton::clicked, this, [this] { m_page->retry(); });
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addWidget(m_problem, 0, Qt::AlignHCenter);
+    column->addWidget(again, 0, Qt::AlignHCenter);
+    panel->hide();
+    return panel;
+}
+
+void BrowserSheet::makePage(const QUrl& url)
+{
+    // The page that gives way is still in its own call when it does.
+    if (m_page) {
+        m_page->disconnect(this);
+        m_page.release()->deleteLater();
+    }
+    m_page = std::make_unique<WebPage>(url, m_outside);
+    // A signed-in page sent elsewhere gives way to a fresh page, whose
+    // history starts with the other site.
+    m_page->setLeave([this](const QUrl& elsewhere) { makePage(elsewhere); });
+    connect(m_page.get(), &WebPage::changed, this, &BrowserSheet::follow);
+    if (QWidget* view = m_page->view()) {
+        static_cast<QGridLayout*>(m_area->layout())->addWidget(view, 0, 0);
+        m_failure->raise();
+    }
+    follow();
+}
+
+void BrowserSheet::follow()
+{
+    const WebPage& page = *m_page;
+    setTitle(page.url().host(QUrl::FullyEncoded));
+    m_back->setEnabled(page.canGoBack());
+    m_forward->setEnabled(page.canGoForward());
+    m_title->setText(page.title());
+    m_title->setVisible(!page.title().isEmpty());
+    m_address->setText(page.url().toString(QUrl::FullyEncoded));
+    m_loading->setVisible(page.isLoading());
+    m_problem->setText(page.problem().value_or(QString()));
+    m_failure->setVisible(page.problem().has_value());
+}
+
+bool BrowserSheet::event(QEvent* event)
+{
+    // The width and the page's height follow the text scale.
+    if (event->type() == LookScope::changeEventType())
+        fit();
+    return ModalShell::event(event);
+}
+
+void BrowserSheet::resizeEvent(QResizeEvent* event)
+{
+    ModalShell::resizeEvent(event);
+    fit();
+}
+
+void BrowserSheet::fit()
+{
+    const double scale = look().textScale;
+    setCardWidth(cardWidthFor(width(), scale));
+    m_area->setFixedHeight(int(pageHeightFor(height(), scale)));
+}
+
+void BrowserSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Return is Done wherever the page did not take it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        m_close();
+        return;
+    }
+    ModalShell::keyPressEvent(event);
+}
+
+void BrowserSheet::openInBrowser()
+{
+    const QUrl url = m_page->url();
+    if (!url.isEmpty() && m_toDesktop)
+        m_toDesktop(url);
+    m_close();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// One web view of the web engine, as the browser and the web sheet use it.
+// The engine lives in a module of its own that is loaded only when the first
+// view is made (see WebEngine), so this interface holds nothing of the engine:
+// plain values in, callbacks out, every one on the interface thread.
+class WebEngineView {
+public:
+    // Where a view keeps cookies and site data: in the app's one store that
+    // outlives the process, or in a store of its own that ends with the view.
+    enum class Store { shared, own };
+    // What started a navigation: the user clicking a link, or anything else
+    // (a typed load, a redirect, a script, a form).
+    enum class Trigger { click, other };
+    enum class Frame { main, inner };
+
+    struct Navigation {
+        QUrl url;
+        Trigger trigger = Trigger::other;
+        Frame frame = Frame::main;
+    };
+
+    enum class Verdict { allow, cancel };
+
+    struct State {
+        QUrl url;
+        QString title;
+        bool canGoBack = false;
+        bool canGoForward = false;
+        bool isLoading = false;
+
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    struct Hooks {
+        // Asked before every navigation of any frame, the first load too. A
+        // page's request for a new window never opens one: its address loads
+        // in this view as a main-frame navigation and is asked about here.
+        std::function<Verdict(const Navigation&)> decide;
+        // Any field of state() may have changed.
+        std::function<void()> changed;
+        // A navigation of the main frame started.
+        std::function<void()> started;
+        // A load failed, for another reason than being cancelled; the reason
+        // in words.
+        std::function<void(const QString& reason)> failed;
+    };
+
+    virtual ~WebEngineView() = default;
+
+    // The view to place in a layout; it lives as long as this object.
+    virtual QWidget* widget() = 0;
+    virtual State state() const = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+};
+
+// The module's one entry point, looked up by this name.
+using MakeWebEngineView = WebEngineView* (*)(WebEngineView::Store store, WebEngineView::Hooks hooks);
+inline constexpr auto makeWebEngineViewSymbol = "tavrinMakeWebEngineView";

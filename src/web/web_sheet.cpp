@@ -1,0 +1,72 @@
+#include "web/web_sheet.h"
+
+#include "ui/gs_font.h"
+#include "ui/quiet_button.h"
+#include "ui/styled_label.h"
+#include "web/page_escape.h"
+#include "web/web_engine.h"
+
+#include <QVBoxLayout>
+
+WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
+                   QWidget* parent)
+    : ModalShell(title, sheetWidth, [this] { finish(); }, parent), m_isDone(std::move(isDone)),
+      m_onFinish(std::move(onFinish))
+{
+    setObjectName(QStringLiteral("webSheet"));
+    auto* done = new QuietButton(QStringLiteral("Done"), GSFont::small);
+    done->setObjectName(QStringLiteral("webSheetDone"));
+    connect(done, &KitButton::clicked, this, &WebSheet::finish);
+    setHeader(done);
+    dismissOnEscapeFromPage(*this);
+
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("webSheetArea"));
+    area->setFixedHeight(int(sheetHeight - 60));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    setContent(area);
+
+    WebEngineView::Hooks hooks{
+        .decide =
+            [this](const WebEngineView::Navigation& navigation) {
+                if (!m_isDone(navigation.url))
+                    return WebEngineView::Verdict::allow;
+                // The engine is still asking: the sheet may go only after.
+                QMetaObject::invokeMethod(this, &WebSheet::finish, Qt::QueuedConnection);
+                return WebEngineView::Verdict::cancel;
+            },
+        .changed =
+            [this] {
+                if (m_view && !m_view->state().url.isEmpty() && m_isDone(m_view->state().url))
+                    QMetaObject::invokeMethod(this, &WebSheet::finish, Qt::QueuedConnection);
+            },
+        .started = {},
+        .failed = {}};
+    auto made = WebEngine::make(WebEngineView::Store::own, std::move(hooks));
+    if (!made) {
+        auto* problem = new StyledLabel(made.error(), GSFont::body, StyledLabel::role(&Palette::dim));
+        problem->setWrapping(0);
+        problem->setAlignment(Qt::AlignCenter);
+        column->addWidget(problem);
+        return;
+    }
+    m_view = std::move(*made);
+    column->addWidget(m_view->widget());
+    m_view->load(start);
+}
+
+WebSheet::~WebSheet() = default;
+
+QWidget* WebSheet::view() const
+{
+    return m_view ? m_view->widget() : nullptr;
+}
+
+void WebSheet::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_onFinish();
+}

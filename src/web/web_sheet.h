@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/modal_shell.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class WebEngineView;
+
+// A sheet that shows one page of another site, such as a forge's page for
+// installing the app, until its caller's test accepts an address the page
+// reaches: that navigation is refused, never shown, and the sheet's job is
+// done. Its store is its own and ends with it: nothing a page sets survives
+// the sheet, and no sign-in is shared with the in-app browser. A page that
+// fails to load shows what the engine shows; Done leaves.
+class WebSheet : public ModalShell {
+    Q_OBJECT
+public:
+    using IsDone = std::function<bool(const QUrl&)>;
+
+    static constexpr double sheetWidth = 760;
+    static constexpr double sheetHeight = 700;
+
+    // `onFinish` closes the sheet: after Done, Escape, the backdrop, or an
+    // address that `isDone` accepts; it runs once.
+    WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
+             QWidget* parent = nullptr);
+    ~WebSheet() override;
+
+    // The page's view; none when the engine could not be loaded.
+    QWidget* view() const;
+
+private:
+    void finish();
+
+    IsDone m_isDone;
+    std::function<void()> m_onFinish;
+    bool m_finished = false;
+    std::unique_ptr<WebEngineView> m_view;
+};

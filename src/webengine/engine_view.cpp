@@ -1,0 +1,183 @@
+#include "web/web_engine_view.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace {
+
+// The store of the pages that keep their sign-ins, one for the process.
+QWebEngineProfile* sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(QStringLiteral("tavrin"), qApp);
+    return profile;
+}
+
+// A page asks its view's hooks before every navigation and loads the address
+// of a new-window request itself.
+class HookedPage : public QWebEnginePage {
+public:
+    HookedPage(QWebEngineProfile* profile, const WebEngineView::Hooks& hooks, QObject* parent)
+        : QWebEnginePage(profile, parent), m_hooks(hooks)
+    {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        const WebEngineView::Navigation navigation{
+            .url = url,
+            .trigger = type == NavigationTypeLinkClicked ? WebEngineView::Trigger::click
+                                                         : WebEngineView::Trigger::other,
+            .frame = isMainFrame ? WebEngineView::Frame::main : WebEngineView::Frame::inner};
+        return !m_hooks.decide || m_hooks.decide(navigation) == WebEngineView::Verdict::allow;
+    }
+
+    // The engine names the new window's address only to the page it is given,
+    // so a page that catches the first navigation, refuses it and hands it
+    // back stands in for the window.
+    QWebEnginePage* createWindow(WebWindowType) override;
+
+private:
+    const WebEngineView::Hooks& m_hooks;
+};
+
+class WindowCatcher : public QWebEnginePage {
+public:
+    WindowCatcher(QWebEngineProfile* profile, HookedPage* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && m_owner) {
+            m_owner->load(url);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<HookedPage> m_owner;
+};
+
+QWebEnginePage* HookedPage::createWindow(WebWindowType)
+{
+    return new WindowCatcher(profile(), this);
+}
+
+// The widget holds the page, its view and, for a page of its own store, the
+// store, and lets them go in the order the engine needs: the page before its
+// store.
+class EngineWidget : public QWidget {
+public:
+    EngineWidget(WebEngineView::Store store, const WebEngineView::Hooks& hooks)
+    {
+        if (store == WebEngineView::Store::own)
+            m_ownProfile = new QWebEngineProfile(this);
+        m_view = new QWebEngineView(this);
+        m_page = new HookedPage(m_ownProfile ? m_ownProfile.data() : sharedProfile(), hooks, m_view);
+        m_view->setPage(m_page);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_view);
+        setFocusProxy(m_view);
+    }
+
+    ~EngineWidget() override
+    {
+        delete m_view;
+        delete m_ownProfile;
+    }
+
+    QWebEngineView* view() const { return m_view; }
+
+private:
+    QPointer<QWebEngineProfile> m_ownProfile;
+    QWebEngineView* m_view = nullptr;
+    HookedPage* m_page = nullptr;
+};
+
+class EngineView : public WebEngineView {
+public:
+    // The engine's code for a load that was cancelled.
+    static constexpr int abortedCode = -3;
+
+    EngineView(Store store, Hooks hooks) : m_hooks(std::move(hooks)), m_widget(new EngineWidget(store, m_hooks))
+    {
+        QWebEngineView* view = m_widget->view();
+        QWebEnginePage* page = view->page();
+        const auto changed = [this] {
+            if (m_hooks.changed)
+                m_hooks.changed();
+        };
+        QObject::connect(page, &QWebEnginePage::urlChanged, m_widget, changed);
+        QObject::connect(page, &QWebEnginePage::titleChanged, m_widget, changed);
+        QObject::connect(page, &QWebEnginePage::loadingChanged, m_widget, [this](const QWebEngineLoadingInfo& info) {
+            m_loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && m_hooks.started)
+                m_hooks.started();
+            // A load the policy or the user cancelled is no failure.
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != abortedCode &&
+                m_hooks.failed)
+                m_hooks.failed(reason(info));
+            if (m_hooks.changed)
+                m_hooks.changed();
+        });
+    }
+
+    ~EngineView() override { delete m_widget; }
+
+    QWidget* widget() override { return m_widget; }
+
+    State state() const override
+    {
+        QWebEngineView* view = m_widget->view();
+        return {.url = view->url(),
+                .title = title(*view),
+                .canGoBack = view->history()->canGoBack(),
+                .canGoForward = view->history()->canGoForward(),
+                .isLoading = m_loading};
+    }
+
+    void load(const QUrl& url) override { m_widget->view()->load(url); }
+    void reload() override { m_widget->view()->reload(); }
+    void stop() override { m_widget->view()->stop(); }
+    void back() override { m_widget->view()->back(); }
+    void forward() override { m_widget->view()->forward(); }
+
+private:
+    // The engine names a page without a title by its address.
+    static QString title(const QWebEngineView& view)
+    {
+        const QString title = view.title();
+        const QUrl url = view.url();
+        if (title == url.toString() || QStringLiteral("//") + title == url.toString(QUrl::RemoveScheme))
+            return QString();
+        return title;
+    }
+
+    static QString reason(const QWebEngineLoadingInfo& info)
+    {
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            return QStringLiteral("The server answered with status %1.").arg(info.errorCode());
+        return info.errorString();
+    }
+
+    Hooks m_hooks;
+    QPointer<EngineWidget> m_widget;
+    bool m_loading = false;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT WebEngineView* tavrinMakeWebEngineView(WebEngineView::Store store, WebEngineView::Hooks hooks)
+{
+    return new EngineView(store, std::move(hooks));
+}

@@ -1,0 +1,103 @@
+#include "support/render_screens.h"
+#include "support/wait_until.h"
+#include "ui/look_scope.h"
+#include "web/web_sheet.h"
+#include "web_sites.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WebSheetTest : public testing::Test {
+protected:
+    std::unique_ptr<WebSheet> open(const QString& path, WebSheet::IsDone isDone)
+    {
+        window.resize(900, 800);
+        LookScope::set(&window, galleryLook(Theme::light, 1.0));
+        auto sheet = std::make_unique<WebSheet>(u"Install Tavrin on GitHub"_s, WebSites::local(path), std::move(isDone),
+                                                [this] { ++finished; }, &window);
+        window.show();
+        sheet->show();
+        return sheet;
+    }
+
+    static bool isDonePage(const QUrl& url) { return url.path() == u"/done"; }
+
+    QList<QByteArray> served;
+    int finished = 0;
+    QWidget window;
+};
+
+TEST_F(WebSheetTest, AnAcceptedAddressEndsTheSheetWithoutEverBeingLoaded)
+{
+    WebSites::serve([this](const LoopbackHttpServer::Request& request) {
+        served.append(request.target);
+        if (request.path() == "/install")
+            return std::optional(LoopbackHttpServer::Answer{.status = 302, .headers = {{"Location", "/done?id=7"}}});
+        return std::optional(WebSites::html("<p>" + request.path() + "</p>"));
+    });
+    const auto redirected = open(u"/install"_s, &isDonePage);
+    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
+
+    // A start the test accepts at once ends before anything is asked of the site.
+    const auto atOnce = open(u"/done"_s, &isDonePage);
+    ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+    EXPECT_EQ(served, QList<QByteArray>{"/install"});
+
+    // Done, Escape and the backdrop all finish a sheet once.
+    const auto closing = open(u"/install-page"_s, &isDonePage);
+    QTest::mouseClick(closing->findChild<QWidget*>(u"webSheetDone"_s), Qt::LeftButton);
+    QTest::keyClick(closing.get(), Qt::Key_Escape);
+    EXPECT_EQ(finished, 3);
+}
+
+TEST_F(WebSheetTest, EachSheetStartsWithoutTheCookiesOfTheOneBefore)
+{
+    QList<QByteArray> cookies;
+    WebSites::serve([&cookies](const LoopbackHttpServer::Request& request) {
+        cookies.append(request.headers.value("cookie"));
+        if (request.path() == "/sign-in")
+            return std::optional(LoopbackHttpServer::Answer{
+                .status = 302, .headers = {{"Location", "/home"}, {"Set-Cookie", "session=kiln; Path=/"}}});
+        return std::optional(WebSites::html("<p>Home</p>", "Home"));
+    });
+    const auto never = [](const QUrl&) { return false; };
+    {
+        const auto first = open(u"/sign-in"_s, never);
+        ASSERT_TRUE(waitUntil([&] { return cookies.size() == 2; }));
+        EXPECT_EQ(cookies.last(), "session=kiln"); // the sheet keeps what a page sets while it lives
+    }
+    const auto second = open(u"/home"_s, never);
+    ASSERT_TRUE(waitUntil([&] { return cookies.size() == 3; }));
+    EXPECT_EQ(cookies.last(), QByteArray());
+    EXPECT_EQ(finished, 0);
+}
+
+TEST_F(WebSheetTest, Screens)
+{
+    WebSites::serve([](const LoopbackHttpServer::Request&) {
+        return std::optional(WebSites::html("<h2 style='background:#e8e0d0;margin:0;padding:8px'>Install Tavrin</h2>"
+                                            "<p>Choose the repositories the app may read.</p>"
+                                            "<button>Install</button>",
+                                            "Install"));
+    });
+    const auto sheet = open(u"/install"_s, [](const QUrl&) { return false; });
+    QWidget* view = sheet->view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    // The engine paints in a process of its own: the page is there once a
+    // grab of it holds more than one colour.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage image = view->grab().toImage();
+        return image.pixelColor(image.width() / 2, 12) != image.pixelColor(image.width() - 4, image.height() - 4);
+    }));
+    renderScreens(*sheet, u"web"_s, u"web-sheet"_s, &window);
+}
+
+} // namespace
