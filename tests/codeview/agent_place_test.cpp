@@ -361,6 +361,7 @@ protected:
         m_stubs.addAgent(u"claude"_s, "tail -f /dev/null & t=$!\n"
                                       "trap 'echo redrawn >> \"$d/redrawn\"' WINCH\n"
                                       "trap 'kill $t; exit 0' HUP TERM\n"
+                                      "echo up > \"$d/up\"\n"
                                       "while kill -0 $t 2>/dev/null; do wait $t; done\n");
         m_git.git(u"repo"_s, {u"worktree"_s, u"add"_s, u"--quiet"_s, u"-b"_s, u"fix"_s, fixTree()});
     }
@@ -379,9 +380,12 @@ protected:
     ClaudeSession& startAgent(const QString& checkout)
     {
         m_started << checkout;
+        QFile::remove(m_stubs.root() + u"/up"_s);
         ClaudeSession* session =
             ClaudeSessions::shared().start(checkout, CodingAgent::claude, std::nullopt, std::nullopt);
-        EXPECT_TRUE(waitUntil([&] { return session->terminal().process().processId() > 0; }));
+        // Behind the login shell, which takes its time: the agent is up once
+        // it listens for the window's changes.
+        EXPECT_TRUE(waitUntil([&] { return !m_stubs.recorded(u"up"_s).isEmpty(); }));
         return *session;
     }
 
