@@ -70,6 +70,10 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
     std::unique_ptr<AccountStandIn> standIn(new AccountStandIn(std::move(*database), std::move(*rows)));
     AccountStandIn* service = standIn.get();
     const auto listening = standIn->m_database->listen([service](const QByteArray& notice) {
+        // A large seed writes many rows; with nobody connected there is
+        // nobody to tell.
+        if (!service->m_realtime->hasClients())
+            return;
         QJsonObject change = QJsonDocument::fromJson(notice).object();
         change.insert(QStringLiteral("columns"), service->columnTypes(change.value(QStringLiteral("table")).toString()));
         service->m_realtime->announce(change);

@@ -48,6 +48,7 @@ public:
     // Closes every connection, as a restart of the service does.
     void dropAll();
 
+    bool hasClients() const { return !m_clients.isEmpty(); }
     // Clients joined to `topic` now.
     int joined(const QString& topic) const;
     // Connections opened since the start, and heartbeats answered.
