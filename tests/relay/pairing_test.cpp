@@ -79,12 +79,9 @@ struct OfferCase {
     std::string name;
     std::function<Message(const PairingDevice& device, QJsonObject offer, qint64 now)> make;
     QString refusal;
-};
 
-void PrintTo(const OfferCase& offer, std::ostream* out)
-{
-    *out << offer.name;
-}
+    friend void PrintTo(const OfferCase& offer, std::ostream* out) { *out << offer.name; }
+};
 
 Message sent(const PairingDevice& device, const QJsonObject& offer, qint64 now)
 {
