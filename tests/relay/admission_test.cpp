@@ -28,6 +28,8 @@ struct HostileCase {
     Admission::Verdict verdict;
     QString message;
     bool opens;
+
+    friend void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
 };
 
 const QString notAllowedText = QStringLiteral(
@@ -42,11 +44,6 @@ Message resigned(Message parts, const RelayTestDevice& phone, qint64 ts)
     parts.front().sig = QString::fromLatin1(
         phone.signing.sign(signatureBase(first.id, first.op, first.from, first.to, ts, joinedData(parts))).toBase64());
     return parts;
-}
-
-void PrintTo(const HostileCase& hostile, std::ostream* out)
-{
-    *out << hostile.name;
 }
 
 class HostileRequests : public RelayRegistryTest, public testing::WithParamInterface<HostileCase> {};

@@ -3,25 +3,17 @@
 // phone written with WebCrypto.
 
 #include "phone_peer.h"
+#include "random_bytes.h"
 #include "relay_fixture.h"
 
 #include "support/case_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 using namespace MacLink;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 
 QString base64(const QByteArray& bytes)
 {
@@ -87,12 +79,9 @@ struct OfferCase {
     std::string name;
     std::function<Message(const PairingDevice& device, QJsonObject offer, qint64 now)> make;
     QString refusal;
-};
 
-void PrintTo(const OfferCase& offer, std::ostream* out)
-{
-    *out << offer.name;
-}
+    friend void PrintTo(const OfferCase& offer, std::ostream* out) { *out << offer.name; }
+};
 
 Message sent(const PairingDevice& device, const QJsonObject& offer, qint64 now)
 {

@@ -4,7 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
+
+#include "random_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace {
 const QByteArray payloadKey(32, '\x11');
 const Addressing payloadAddress{.id = QStringLiteral("m1"), .to = QStringLiteral("phone"),
                                 .from = QStringLiteral("computer"), .op = Op::read};
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 
 // An unsealed one-part message whose payload text is `text`.
 Message plainMessage(const QString& text)

@@ -2,6 +2,7 @@
 // every envelope each side makes must check and open on the other.
 
 #include "phone_peer.h"
+#include "random_bytes.h"
 
 #include "relay/record_coding.h"
 #include "relay/assembler.h"
@@ -10,7 +11,6 @@
 #include "relay/payload.h"
 
 #include <QJsonArray>
-#include <QRandomGenerator>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -80,10 +80,7 @@ protected:
 // A payload that deflate cannot shrink much, so it spans several parts.
 QByteArray noisyPayload(qsizetype characters)
 {
-    QByteArray noise(characters * 3 / 4, Qt::Uninitialized);
-    for (char& byte : noise)
-        byte = char(QRandomGenerator::global()->bounded(256));
-    return QJsonDocument(QJsonObject{{QStringLiteral("text"), QString::fromLatin1(noise.toBase64())}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("text"), QString::fromLatin1(randomBytes(characters * 3 / 4).toBase64())}})
         .toJson(QJsonDocument::Compact);
 }
 
