@@ -61,6 +61,27 @@ void readBench(benchmark::State& state)
     }
 }
 
+void importIntoEmptyStore(benchmark::State& state)
+{
+    const auto document = BenchFile::decode(exportedBytes);
+    if (!document) {
+        state.SkipWithError(qPrintable(document.error().message()));
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto context = openStore(state, QString());
+        state.ResumeTiming();
+        if (!context)
+            break;
+        const auto brought = BenchFile::bringIn(*document, *context, {}, QDateTime::currentDateTimeUtc());
+        if (!brought) {
+            state.SkipWithError(qPrintable(brought.error().message()));
+            break;
+        }
+    }
+}
+
 void readJsonAlone(benchmark::State& state)
 {
     for (auto _ : state)
@@ -78,6 +99,7 @@ void registerBenchFileCases(const QString& largeStore)
         {"bench_file/write_json_alone", writeJsonAlone},
         {"bench_file/read", readBench},
         {"bench_file/read_json_alone", readJsonAlone},
+        {"bench_file/import", importIntoEmptyStore},
     };
     for (const auto& [name, run] : cases)
         benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
@@ -94,4 +116,7 @@ void printBenchFileFigures(const RunCollector& collector)
         "  reading and checking: %s ms, / parsing the same JSON alone = %s (medians; aim: under 5000 ms)\n",
         RunCollector::figure(collector.time("bench_file/read", "median"), "%.0f").c_str(),
         RunCollector::figure(collector.ratio("bench_file/read", "bench_file/read_json_alone", "median")).c_str());
+    std::printf("  bringing the read file into an empty store and saving: %s ms (median; aim: under 5000 ms with the "
+                "reading)\n",
+                RunCollector::figure(collector.time("bench_file/import", "median"), "%.0f").c_str());
 }

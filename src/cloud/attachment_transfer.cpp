@@ -2,6 +2,8 @@
 
 #include "account/backend_config.h"
 #include "account/supabase_auth.h"
+#include "cloud/cloud_rows.h"
+#include "cloud/row_push.h"
 #include "model/id_lookup.h"
 #include "model/project_task.h"
 #include "model/task_attachments.h"
@@ -66,25 +68,32 @@ std::expected<void, QString> keep(const QString& place, const QByteArray& bytes)
     return {};
 }
 
-// One download run: the attachments in order, one request at a time.
-class Downloads : public std::enable_shared_from_this<Downloads> {
+// What a run of transfers carries from one attachment to the next: the
+// attachments still to go, in order, and what every request needs.
+struct TransferRun {
+    Handle store;
+    ModelContext& model;
+    QList<QUuid> attachments;
+    QUuid user;
+    QString token;
+    QPointer<const QObject> context;
+};
+
+// One download run, one request at a time.
+class Downloads : public std::enable_shared_from_this<Downloads>, private TransferRun {
 public:
-    Downloads(const Handle& store, ModelContext& model, QList<QUuid> attachments, QUuid user, QString token,
-              const QObject* context, std::function<void()> done)
-        : m_store(store), m_model(model), m_attachments(std::move(attachments)), m_user(user),
-          m_token(std::move(token)), m_context(context), m_done(std::move(done))
-    {}
+    Downloads(TransferRun run, std::function<void()> done) : TransferRun(std::move(run)), m_done(std::move(done)) {}
 
     void next()
     {
-        if (m_attachments.isEmpty() || !m_context)
+        if (attachments.isEmpty() || !context)
             return finish();
-        const QUuid id = m_attachments.takeFirst();
-        const auto url = storageAddress(m_store, u"object/authenticated/task-files/"_s + objectKey(m_user, id));
+        const QUuid id = attachments.takeFirst();
+        const auto url = storageAddress(store, u"object/authenticated/task-files/"_s + objectKey(user, id));
         if (!url)
             return finish();
-        m_store.transport->send(
-            storageRequest(m_store, *url, "GET", m_token), m_context,
+        store.transport->send(
+            storageRequest(store, *url, "GET", token), context,
             [self = shared_from_this(), id](std::expected<HTTPTransport::Response, TransportError> reply) {
                 self->landed(id, std::move(reply));
             });
@@ -99,7 +108,7 @@ private:
             return finish();
         }
         // The store may have changed while the request was out.
-        TaskFile* file = fetchWithId<TaskFile>(id, m_model);
+        TaskFile* file = fetchWithId<TaskFile>(id, model);
         if (!file) {
             return next();
         }
@@ -140,14 +149,45 @@ private:
             std::exchange(m_done, nullptr)();
     }
 
-    Handle m_store;
-    ModelContext& m_model;
-    QList<QUuid> m_attachments;
-    QUuid m_user;
-    QString m_token;
-    QPointer<const QObject> m_context;
     std::function<void()> m_done;
     qint64 m_written = 0;
+};
+
+// One push of attachment records, one upload at a time, then one upsert.
+class Uploads : public std::enable_shared_from_this<Uploads>, private TransferRun {
+public:
+    Uploads(TransferRun run, Done<qint64> done) : TransferRun(std::move(run)), m_done(std::move(done)) {}
+
+    void next()
+    {
+        if (!context)
+            return;
+        if (attachments.isEmpty())
+            return upsertRows(store, m_rows, QString::fromLatin1(CloudRows::TaskFileRow::table), token, context,
+                              std::move(m_done));
+        TaskFile* file = fetchWithId<TaskFile>(attachments.takeFirst(), model);
+        if (!file)
+            return next();
+        const std::optional<QString> place = fileOf(*file);
+        if (!place || !QFileInfo::exists(*place)) {
+            // The record travels without its file, which lives elsewhere.
+            m_rows.append(CloudRows::TaskFileRow::of(*file, user));
+            return next();
+        }
+        upload(store, *file, user, token, context,
+               [self = shared_from_this(),
+                row = CloudRows::TaskFileRow::of(*file, user)](std::expected<bool, SyncError> stored) {
+                   if (!stored)
+                       return self->m_done(std::unexpected(stored.error()));
+                   if (*stored)
+                       self->m_rows.append(row);
+                   self->next();
+               });
+    }
+
+private:
+    Done<qint64> m_done;
+    QList<CloudRows::TaskFileRow> m_rows;
 };
 
 } // namespace
@@ -194,6 +234,17 @@ void upload(const Handle& store, const TaskFile& file, const QUuid& user, const 
         });
 }
 
+void pushFiles(const Handle& store, ModelContext& model, const QUuid& user, const std::optional<QDateTime>& since,
+               const QString& token, const QObject* context, Done<qint64> done)
+{
+    QList<QUuid> changed;
+    for (const TaskFile* file : TaskAttachments::allFiles(model))
+        if ((!since || file->updatedAt() > *since) && file->bytes() <= largestAttachment)
+            changed.append(file->id());
+    std::make_shared<Uploads>(TransferRun{store, model, std::move(changed), user, token, context}, std::move(done))
+        ->next();
+}
+
 void deleteStoredFiles(const Handle& store, const QList<QUuid>& attachments, const QUuid& user, const QString& token,
                        const QObject* context, Done<void> done)
 {
@@ -230,7 +281,8 @@ void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& us
         if (tasks.contains(file->taskID()) && file->bytes() <= largestAttachment && place && !QFileInfo::exists(*place))
             missing.append(file->id());
     }
-    std::make_shared<Downloads>(store, model, std::move(missing), user, token, context, std::move(done))->next();
+    std::make_shared<Downloads>(TransferRun{store, model, std::move(missing), user, token, context}, std::move(done))
+        ->next();
 }
 
 } // namespace CloudStore

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_store.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QUuid>
 
@@ -31,6 +32,14 @@ QString objectKey(const QUuid& user, const QUuid& attachment);
 // large; a bucket that is not there fails as a missing migration.
 void upload(const Handle& store, const TaskFile& file, const QUuid& user, const QString& token, const QObject* context,
             Done<bool> done);
+
+// Sends the attachment records changed after `since` (all without it) as rows
+// of "task_files", with their files: a file here goes up first and its record
+// only once it is stored; a record whose file is not here goes alone; one past
+// the limit, or refused as too large, stays here. The number of rows sent;
+// the first failure ends it and no record of this push is sent.
+void pushFiles(const Handle& store, ModelContext& model, const QUuid& user, const std::optional<QDateTime>& since,
+               const QString& token, const QObject* context, Done<qint64> done);
 
 // Deletes the objects of these attachments, a hundred to a request, in order;
 // the first refusal stops it, and what earlier requests deleted stays deleted.

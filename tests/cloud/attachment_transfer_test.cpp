@@ -1,6 +1,7 @@
 #include "cloud_account.h"
 
 #include "cloud/attachment_transfer.h"
+#include "cloud/cloud_rows.h"
 #include "model/bench_fixture.h"
 #include "model/project_task.h"
 #include "model/task_attachments.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +143,35 @@ TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOw
     EXPECT_EQ(bodies.at(2)[u"prefixes"_s].toArray().size(), 50);
     EXPECT_EQ(bodies.at(0)[u"prefixes"_s].toArray().first().toString(), CloudStore::objectKey(account, ids.first()));
     EXPECT_EQ(standIn->storage().objects().keys(), QList<QByteArray>{othersKey});
+}
+
+TEST_F(AttachmentTransfer, RecordsGoUpWithTheirFilesOrAloneAndNeverPastTheLimit)
+{
+    const QByteArray bytes = "a kiln log";
+    TaskFile* here = attach(u"log.txt"_s, bytes, digestOf(bytes));
+    TaskFile* elsewhere = attach(u"../elsewhere.txt"_s, {}, QString());
+    TaskFile* huge = attach(u"huge.bin"_s, {}, QString());
+    huge->setBytes(CloudStore::largestAttachment + 1);
+    TaskFile* older = attach(u"older.txt"_s, "old", QString());
+    older->setUpdatedAt(at(1));
+    for (TaskFile* file : {here, elsewhere, huge})
+        file->setUpdatedAt(at(3));
+
+    const auto pushed = sync<qint64>([&](QObject* owner, auto done) {
+        CloudStore::pushFiles(handle(), *context, account, at(2), bearerToken, owner, done);
+    });
+
+    ASSERT_TRUE(pushed) << qPrintable(pushed.error().errorDescription());
+    EXPECT_EQ(*pushed, 2);
+    EXPECT_EQ(standIn->storage().objects().keys(), QList<QByteArray>{keyOf(*here)});
+    const auto rows = run<QList<CloudRows::TaskFileRow>>([&](TavrinClient& client, QObject* owner, auto done) {
+        client.fetchAll<CloudRows::TaskFileRow>(u"task_files"_s, u"id"_s, bearerToken, owner, done);
+    });
+    ASSERT_TRUE(rows);
+    QSet<QUuid> ids;
+    for (const auto& row : *rows)
+        ids.insert(row.id);
+    EXPECT_EQ(ids, (QSet<QUuid>{here->id(), elsewhere->id()}));
 }
 
 } // namespace
