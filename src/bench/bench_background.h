@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/sync_error.h"
+#include "cloud/sync_records.h"
 #include "forge/sync_service.h"
 
 #include <QObject>
@@ -22,7 +24,8 @@ class ModelContext;
 //
 // The stack read runs as a task of its own: a new request never cancels the
 // read in flight; requests made during a read are folded into exactly one more
-// read after it, and reads never overlap.
+// read after it, and reads never overlap. Cloud syncs, asked for by raising
+// the app-wide cloud counter, are serialized the same way.
 class BenchBackground : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,12 @@ public:
     // Reads the account's stack data and calls back once with the outcome.
     using StackReader = std::function<void(std::function<void(ReadResult)>)>;
 
+    // One cloud sync round from these marks and this computer's policy,
+    // calling back once with its outcome.
+    using SyncDone = std::function<void(std::expected<CloudStore::Result, CloudStore::SyncError>)>;
+    using CloudRound = std::function<void(const CloudStore::Marks& marks, const CloudStore::Policy& policy,
+                                          const QDateTime& now, SyncDone done)>;
+
     // How the work waits: runs `then` once after `delay` unless this object is
     // gone. The default waits on a precise timer; tests step it themselves.
     using After = std::function<void(std::chrono::milliseconds delay, std::function<void()> then)>;
@@ -61,6 +70,9 @@ public:
     // The hosted account: a stack reader while signed in, none while not, and
     // whether a signed-out session only waits for its authenticator code.
     void setAccount(std::optional<StackReader> signedIn, bool waitsForCode = false);
+    // The sync round while signed in; none while signed out, and then a
+    // request for a sync does nothing.
+    void setCloudSync(std::optional<CloudRound> round) { m_cloudRound = std::move(round); }
     // Whether a forge is connected, for the read on becoming active.
     void setForgeConnected(std::function<bool()> connected) { m_forgeConnected = std::move(connected); }
 
@@ -80,6 +92,12 @@ public:
     // flight.
     void readPackages();
 
+    // One cloud sync, or a note that there will be one more after the run in
+    // flight; runs never overlap.
+    void runCloudSync();
+    // The status line of a successful sync: what it brought in.
+    static QString syncSummary(qint64 pulled, qint64 removed);
+
     // One read of the forges into the projects' repositories, through the
     // app's forge services. A new read replaces one in flight: what the older
     // one brought in stays in the store, but only the newer reports.
@@ -97,6 +115,8 @@ private:
     void runRead();
     static void noteRead(AppWide& wide, const ReadResult& result);
     void showBadge();
+    void syncOnce();
+    void noteSync(const std::expected<CloudStore::Result, CloudStore::SyncError>& result);
     void finishForgeRead(QObject* run, std::expected<SyncService::Outcome, ClientError> result);
     void recheckSavedTokens(QList<Provider> providers, QObject* run, std::function<void()> then);
 
@@ -107,6 +127,7 @@ private:
     // Bumped whenever the check loop restarts, so a wait of an older loop ends it.
     quint64 m_checkGeneration = 0;
     std::optional<StackReader> m_reader;
+    std::optional<CloudRound> m_cloudRound;
     bool m_waitsForCode = false;
     std::function<bool()> m_forgeConnected;
     int m_badge = -1;

@@ -15,10 +15,12 @@
 #include "bench/contact_client.h"
 #include "bench/key_guide_view.h"
 #include "bench/root_view.h"
+#include "cloud/sync_round.h"
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
 #include "code/workspace/code_workspace.h"
 #include "platform/defaults.h"
+#include "platform/device_id.h"
 #include "forge/forge_services.h"
 #include "settings/settings_window.h"
 
@@ -187,8 +189,15 @@ void BenchWindowGroup::followAccount()
     const SupabaseAuth::Phase::Kind phase = m_account->phase().kind;
     if (phase != SupabaseAuth::Phase::Kind::signedIn) {
         m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode);
+        m_background->setCloudSync(std::nullopt);
         return;
     }
+    m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
+                                      const QDateTime& now, BenchBackground::SyncDone done) {
+        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = m_accountTransport.get()},
+                         m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
+                         std::move(done));
+    });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {
         TavrinClient(*m_account, *m_accountTransport)
