@@ -73,6 +73,19 @@ TEST_F(PullFromAccount, AMarkRereadsTheTenSecondsBeforeIt)
     EXPECT_EQ(item(pages[0], u"received_at"_s), u"gt."_s + isoMillis(mark.addSecs(-10)));
 }
 
+TEST_F(PullFromAccount, TheDeletionLogGivesTheIdsOfEveryDeletedRecord)
+{
+    const auto none = sync<QSet<QUuid>>(
+        [&](QObject* context, auto done) { CloudStore::deletedRecordIDs(handle(), context, done); });
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+    addTombstones(1200);
+    const auto ids = sync<QSet<QUuid>>(
+        [&](QObject* context, auto done) { CloudStore::deletedRecordIDs(handle(), context, done); });
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(ids->size(), 1200);
+}
+
 TEST_F(PullFromAccount, AConnectionDroppedMidPageFailsTheWholeRead)
 {
     addTombstones(1500);
