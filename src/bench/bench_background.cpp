@@ -4,7 +4,10 @@
 #include "bench/launcher_badge.h"
 #include "forge/forge_auth.h"
 #include "forge/forge_services.h"
+#include "model/branch_prefix.h"
+#include "model/merge_method.h"
 #include "model/project.h"
+#include "platform/log.h"
 #include "platform/store/model_context.h"
 #include "stack/upgrade_report.h"
 
@@ -34,6 +37,8 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
             readPackages();
         else if (field == AppWide::Field::refreshToken && m_wide.refreshToken() > 0)
             readForges();
+        else if (field == AppWide::Field::cloudToken && m_wide.cloudToken() > 0)
+            runCloudSync();
     });
     connect(&m_context, &ModelContext::changed, this, &BenchBackground::showBadge);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -175,6 +180,96 @@ void BenchBackground::resignedActive()
 {
     if (m_reader)
         m_wide.setCloudToken(m_wide.cloudToken() + 1);
+}
+
+void BenchBackground::runCloudSync()
+{
+    if (!m_cloudRound)
+        return;
+    if (m_wide.isCloudSyncing()) {
+        m_wide.setCloudSyncPending(true);
+        return;
+    }
+    m_wide.setIsCloudSyncing(true);
+    m_wide.setCloudSyncPending(false);
+    syncOnce();
+}
+
+void BenchBackground::syncOnce()
+{
+    const CloudStore::Policy policy{.mergeMethod = rawText(m_wide.mergeMethod()),
+                                    .coolingHours = m_wide.coolingHours(),
+                                    .branchPrefix = rawText(m_wide.branchPrefix()),
+                                    .chosenAt = m_wide.policyChosenAt()};
+    const QPointer<BenchBackground> self(this);
+    (*m_cloudRound)(m_wide.cloudMarks(), policy, QDateTime::currentDateTimeUtc(),
+                    [self](std::expected<CloudStore::Result, CloudStore::SyncError> result) {
+                        if (!self)
+                            return;
+                        self->noteSync(result);
+                        // Requests made during the run are folded into one more.
+                        if (self->m_wide.cloudSyncPending() && self->m_cloudRound) {
+                            self->m_wide.setCloudSyncPending(false);
+                            return self->syncOnce();
+                        }
+                        self->m_wide.setCloudSyncPending(false);
+                        self->m_wide.setIsCloudSyncing(false);
+                    });
+}
+
+void BenchBackground::noteSync(const std::expected<CloudStore::Result, CloudStore::SyncError>& result)
+{
+    if (!result) {
+        const SupabaseError* backend = result.error().backend();
+        if (backend && backend->kind == SupabaseError::Kind::needsCode) {
+            qCWarning(lcSync, "Sync waits for the authenticator code");
+            return;
+        }
+        const QString text = result.error().errorDescription();
+        qCCritical(lcSync).noquote() << QStringLiteral("Sync failed: %1").arg(text);
+        m_wide.setLastCloudSyncFinishedAt(QDateTime::currentDateTimeUtc());
+        const CloudStore::Problem* problem = result.error().problem();
+        m_wide.setBenchBelongsToAnotherAccount(problem && problem->kind == CloudStore::Problem::Kind::anotherAccount);
+        m_wide.setSyncTrouble(text);
+        m_wide.setCloudStatus(text, true);
+        return;
+    }
+    m_wide.setCloudMarks(result->marks);
+    if (const auto& row = result->policy) {
+        // Taken from the account, so chosen when the account's row was.
+        if (const auto method = fromRawText<MergeMethod>(row->merge_method))
+            m_wide.setMergeMethod(*method);
+        m_wide.setCoolingHours(int(row->cooling_hours));
+        if (const auto prefix = fromRawText<BranchPrefix>(row->branch_prefix))
+            m_wide.setBranchPrefix(*prefix);
+        m_wide.setPolicyChosenAt(row->updated_at);
+    }
+    QHash<QUuid, AppWide::ClockElsewhere> elsewhere = m_wide.runningElsewhere();
+    for (auto it = result->openElsewhere.cbegin(); it != result->openElsewhere.cend(); ++it) {
+        if (it.value())
+            elsewhere.insert(it.key(), AppWide::ClockElsewhere{it.value()->project, it.value()->since});
+        else
+            elsewhere.remove(it.key());
+    }
+    m_wide.setRunningElsewhere(elsewhere);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_wide.setLastCloudSyncAt(now);
+    m_wide.setLastCloudSyncFinishedAt(now);
+    m_wide.setBenchBelongsToAnotherAccount(false);
+    m_wide.setSyncTrouble(std::nullopt);
+    m_wide.setCloudStatus(syncSummary(result->outcome.pulled, result->outcome.removed), false);
+}
+
+QString BenchBackground::syncSummary(qint64 pulled, qint64 removed)
+{
+    if (pulled < 1 && removed < 1)
+        return QStringLiteral("Up to date.");
+    QStringList parts;
+    if (pulled >= 1)
+        parts.append(pulled == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(pulled));
+    if (removed >= 1)
+        parts.append(removed == 1 ? QStringLiteral("1 removal") : QStringLiteral("%1 removals").arg(removed));
+    return QStringLiteral("Brought in ") + parts.join(QStringLiteral(" and ")) + QLatin1Char('.');
 }
 
 void BenchBackground::readPackages()

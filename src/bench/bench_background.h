@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cloud/change_stream.h"
+#include "cloud/sync_error.h"
+#include "cloud/sync_records.h"
 #include "forge/sync_service.h"
 
 #include <QObject>
@@ -25,7 +27,8 @@ class ModelContext;
 //
 // The stack read runs as a task of its own: a new request never cancels the
 // read in flight; requests made during a read are folded into exactly one more
-// read after it, and reads never overlap.
+// read after it, and reads never overlap. Cloud syncs, asked for by raising
+// the app-wide cloud counter, are serialized the same way.
 class BenchBackground : public QObject {
     Q_OBJECT
 
@@ -47,6 +50,12 @@ public:
     using ReadResult = std::expected<StackCounts, ReadFailure>;
     // Reads the account's stack data and calls back once with the outcome.
     using StackReader = std::function<void(std::function<void(ReadResult)>)>;
+
+    // One cloud sync round from these marks and this computer's policy,
+    // calling back once with its outcome.
+    using SyncDone = std::function<void(std::expected<CloudStore::Result, CloudStore::SyncError>)>;
+    using CloudRound = std::function<void(const CloudStore::Marks& marks, const CloudStore::Policy& policy,
+                                          const QDateTime& now, SyncDone done)>;
 
     // How the work waits: runs `then` once after `delay` unless this object is
     // gone. The default waits on a precise timer; tests step it themselves.
@@ -77,6 +86,9 @@ public:
     // What a ring of the feed asks for: a sync for the bench's rows (unless
     // one ended less than 2 seconds ago), a stack read for the account's own.
     void changeArrived(ChangeStream::Half half);
+    // The sync round while signed in; none while signed out, and then a
+    // request for a sync does nothing.
+    void setCloudSync(std::optional<CloudRound> round) { m_cloudRound = std::move(round); }
     // Whether a forge is connected, for the read on becoming active.
     void setForgeConnected(std::function<bool()> connected) { m_forgeConnected = std::move(connected); }
 
@@ -95,6 +107,12 @@ public:
     // One stack read, or a note that there will be one more after the read in
     // flight.
     void readPackages();
+
+    // One cloud sync, or a note that there will be one more after the run in
+    // flight; runs never overlap.
+    void runCloudSync();
+    // The status line of a successful sync: what it brought in.
+    static QString syncSummary(qint64 pulled, qint64 removed);
 
     // One read of the forges into the projects' repositories, through the
     // app's forge services. A new read replaces one in flight: what the older
@@ -115,6 +133,8 @@ private:
     void runRead();
     static void noteRead(AppWide& wide, const ReadResult& result);
     void showBadge();
+    void syncOnce();
+    void noteSync(const std::expected<CloudStore::Result, CloudStore::SyncError>& result);
     void finishForgeRead(QObject* run, std::expected<SyncService::Outcome, ClientError> result);
     void recheckSavedTokens(QList<Provider> providers, QObject* run, std::function<void()> then);
 
@@ -128,6 +148,7 @@ private:
     // Bumped whenever the feed is dropped, so a tick of an older feed ends.
     quint64 m_feedGeneration = 0;
     std::optional<StackReader> m_reader;
+    std::optional<CloudRound> m_cloudRound;
     bool m_waitsForCode = false;
     std::function<bool()> m_forgeConnected;
     int m_badge = -1;

@@ -17,9 +17,11 @@
 #include "bench/root_view.h"
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
+#include "cloud/sync_round.h"
 #include "code/workspace/code_workspace.h"
 #include "forge/forge_services.h"
 #include "platform/defaults.h"
+#include "platform/device_id.h"
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
 #include "settings/settings_window.h"
@@ -192,10 +194,17 @@ void BenchWindowGroup::followAccount()
     if (phase != SupabaseAuth::Phase::Kind::signedIn) {
         m_background->setChangeFeed(std::nullopt);
         m_background->setAccount(std::nullopt, phase == SupabaseAuth::Phase::Kind::needsCode);
+        m_background->setCloudSync(std::nullopt);
         return;
     }
     m_background->setChangeFeed([this](ChangeStream::Ring ring) {
         return std::make_unique<ChangeStream>(*m_account, std::move(ring), ChangeStream::Timing{});
+    });
+    m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
+                                      const QDateTime& now, BenchBackground::SyncDone done) {
+        CloudStore::sync(CloudStore::Handle{.auth = m_account.get(), .transport = m_accountTransport.get()},
+                         m_app.context(), marks, policy, now, deviceID(m_app.wide().defaults()), m_background,
+                         std::move(done));
     });
     // The stack read fills the stack caches every window's stack section shows.
     m_background->setAccount([this](std::function<void(BenchBackground::ReadResult)> done) {

@@ -92,4 +92,25 @@ void pull(const Handle& store, const Marks& marks, const QString& token, const Q
     });
 }
 
+void deletedRecordIDs(const Handle& store, const QObject* context, Done<QSet<QUuid>> done)
+{
+    const QPointer<const QObject> guard(context);
+    store.auth->bearerToken(context, [store, guard, done = std::move(done)](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return done(std::unexpected(SyncError{token.error()}));
+        if (!guard)
+            return;
+        readTable<CloudRows::TombstoneRow>(
+            store, QString::fromLatin1(CloudRows::TombstoneRow::table), std::nullopt, QStringLiteral("record_id"), *token,
+            guard, [done](std::expected<TableRead<CloudRows::TombstoneRow>, SyncError> read) {
+                if (!read)
+                    return done(std::unexpected(read.error()));
+                QSet<QUuid> ids;
+                for (const CloudRows::TombstoneRow& row : read->rows)
+                    ids.insert(row.record_id);
+                done(ids);
+            });
+    });
+}
+
 } // namespace CloudStore

@@ -3,6 +3,8 @@
 #include "cloud/cloud_store.h"
 #include "cloud/sync_records.h"
 
+#include <QSet>
+
 namespace CloudStore {
 
 // The account's settings rows, read whole in the backend's order.
@@ -13,5 +15,9 @@ void fetchSettings(const Handle& store, const QString& table, const QString& tok
 // table's mark, then the settings row. Changes nothing; the first failure
 // ends it and nothing read before it comes back.
 void pull(const Handle& store, const Marks& marks, const QString& token, const QObject* context, Done<Pulled> done);
+
+// The ids of every record the account's deletion log names, read whole with
+// the session's token.
+void deletedRecordIDs(const Handle& store, const QObject* context, Done<QSet<QUuid>> done);
 
 } // namespace CloudStore

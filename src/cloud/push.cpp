@@ -1,5 +1,6 @@
 #include "cloud/push.h"
 
+#include "cloud/attachment_transfer.h"
 #include "cloud/row_push.h"
 #include "cloud/steps_in_turn.h"
 #include "model/category.h"
@@ -8,11 +9,14 @@
 #include "model/project_task.h"
 #include "model/remote_source.h"
 #include "model/review_record.h"
+#include "model/task_attachments.h"
+#include "model/task_file.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "model/tombstone.h"
 #include "platform/store/model_context.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace CloudStore {
@@ -58,6 +62,45 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
     };
 }
 
+// The changed attachments within the bucket's limit: a file this computer
+// has goes up first and its row only once it is stored; a row whose file is
+// elsewhere goes alone.
+Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
+                  const std::shared_ptr<PushState>& state)
+{
+    return [&bench, store, from, guard, state](StepEnd end) {
+        const auto files = bench.fetch<TaskFile>(StoreRequest{});
+        if (!files)
+            return end(SyncError{files.error()});
+        auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
+        QList<Step> uploads;
+        for (TaskFile* file : *files) {
+            if ((from.since && file->updatedAt() <= *from.since) || file->bytes() > largestAttachment)
+                continue;
+            const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
+            const auto place = TaskAttachments::location(*file);
+            if (!place || !QFileInfo::exists(*place)) {
+                rows->append(row);
+                continue;
+            }
+            uploads.append([=](StepEnd uploaded) {
+                upload(store, *file, from.user, from.token, guard, [=](std::expected<bool, SyncError> stored) {
+                    if (!stored)
+                        return uploaded(stored.error());
+                    if (*stored)
+                        rows->append(row);
+                    uploaded(std::nullopt);
+                });
+            });
+        }
+        uploads.append([=](StepEnd sent) {
+            upsertRows(store, *rows, QString::fromLatin1(CloudRows::TaskFileRow::table), from.token, guard,
+                       counted(state, std::move(sent)));
+        });
+        runInTurn(std::move(uploads), guard, std::move(end));
+    };
+}
+
 bool sendsSettings(const PushFrom& from)
 {
     if (!from.policy || !from.policy->chosenAt)
@@ -80,7 +123,8 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
                       changedRows<PlannedDay, PlannedDayRow>(store, bench, from, guard, state),
                       changedRows<ReviewRecord, ReviewRow>(store, bench, from, guard, state),
                       changedRows<TimeEntry, TimeEntryRow>(store, bench, from, guard, state),
-                      changedRows<TimeSession, TimeSessionRow>(store, bench, from, guard, state)};
+                      changedRows<TimeSession, TimeSessionRow>(store, bench, from, guard, state),
+                      changedFiles(store, bench, from, guard, state)};
     if (sendsSettings(from)) {
         const SettingsRow row{.user_id = from.user,
                               .merge_method = from.policy->mergeMethod,
@@ -112,9 +156,16 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
                        counted(state, std::move(sent)));
         }};
         for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
+        {
+            // An attachment's file leaves the bucket before its row.
+            if (it.key() == QLatin1String(TaskFileRow::table))
+                deletions.append([=, ids = it.value()](StepEnd deleted) {
+                    deleteStoredFiles(store, ids, from.user, from.token, guard, finished(std::move(deleted)));
+                });
             deletions.append([=, table = it.key(), ids = it.value()](StepEnd deleted) {
                 deleteRemote(store, ids, table, QStringLiteral("id"), from.token, guard, finished(std::move(deleted)));
             });
+        }
         if (!from.revived.isEmpty())
             deletions.append([=](StepEnd deleted) {
                 deleteRemote(store, from.revived, QString::fromLatin1(TombstoneRow::table), QStringLiteral("record_id"),

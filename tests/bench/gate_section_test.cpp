@@ -17,6 +17,7 @@
 #include "support/git_fixture.h"
 #include "support/origin_clone.h"
 #include "support/stand_in_forges.h"
+#include "ui/accent_button.h"
 
 #include <QTest>
 

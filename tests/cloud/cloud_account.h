@@ -41,4 +41,27 @@ protected:
     }
 
     void sql(const QByteArray& statement) { ASSERT_TRUE(standIn->database().value(statement)) << statement.toStdString(); }
+    // A change to the account's schema, and the statement that takes it back
+    // when the test ends: the database outlives the test.
+    void changeSchema(const QByteArray& statement, const QByteArray& undo)
+    {
+        sql(statement);
+        m_undo.prepend(undo);
+    }
+    // Takes back every schema change made so far, as applying the missing
+    // migrations would.
+    void repairSchema()
+    {
+        for (const QByteArray& statement : std::exchange(m_undo, {}))
+            sql(statement);
+    }
+    void TearDown() override
+    {
+        repairSchema();
+        Base::TearDown();
+    }
+
+private:
+    using Base = SignedInAccount;
+    QList<QByteArray> m_undo;
 };

@@ -73,6 +73,19 @@ TEST_F(PullFromAccount, AMarkRereadsTheTenSecondsBeforeIt)
     EXPECT_EQ(item(pages[0], u"received_at"_s), u"gt."_s + isoMillis(mark.addSecs(-10)));
 }
 
+TEST_F(PullFromAccount, TheDeletionLogGivesTheIdsOfEveryDeletedRecord)
+{
+    const auto none = sync<QSet<QUuid>>(
+        [&](QObject* context, auto done) { CloudStore::deletedRecordIDs(handle(), context, done); });
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+    addTombstones(1200);
+    const auto ids = sync<QSet<QUuid>>(
+        [&](QObject* context, auto done) { CloudStore::deletedRecordIDs(handle(), context, done); });
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(ids->size(), 1200);
+}
+
 TEST_F(PullFromAccount, AConnectionDroppedMidPageFailsTheWholeRead)
 {
     addTombstones(1500);
@@ -134,10 +147,12 @@ TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaire
     sql("insert into tavrbench.categories values (gen_random_uuid(), '" + userID
         + "', 'Work', 1, 2, false, now(), default)");
     // A column this build does not know is no harm.
-    sql("alter table tavrbench.categories add column shade text default 'teal'");
+    changeSchema("alter table tavrbench.categories add column shade text default 'teal'",
+                 "alter table tavrbench.categories drop column shade");
     ASSERT_TRUE(pull());
 
-    sql("alter table tavrbench.categories alter column hue_index type text using 'bright'");
+    changeSchema("alter table tavrbench.categories alter column hue_index type text using 'bright'",
+                 "alter table tavrbench.categories alter column hue_index type bigint using 3");
     const auto pulled = pull();
     ASSERT_FALSE(pulled);
     ASSERT_TRUE(pulled.error().backend());
@@ -145,7 +160,7 @@ TEST_F(PullFromAccount, AChangedSchemaFailsThePullNamingTheTableUntilItIsRepaire
     EXPECT_TRUE(pulled.error().errorDescription().startsWith(u"categories"_s))
         << pulled.error().errorDescription().toStdString();
 
-    sql("alter table tavrbench.categories alter column hue_index type bigint using 3");
+    repairSchema();
     const auto repaired = pull();
     ASSERT_TRUE(repaired);
     EXPECT_EQ(repaired->batch.categories.first().hue_index, 3);

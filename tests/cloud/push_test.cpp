@@ -77,9 +77,12 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
 TEST_F(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)
 {
     bench->insert(ModelObject::make<Tombstone>(QUuid::createUuid(), u"tasks"_s, at(3)));
-    sql("create function tavrbench.broken() returns trigger language plpgsql as $$ begin "
-        "if new.nothing is null then return new; end if; return new; end $$");
-    sql("create trigger broken before insert or update on tavrbench.tasks for each row execute function tavrbench.broken()");
+    changeSchema("create function tavrbench.broken() returns trigger language plpgsql as $$ begin "
+                 "if new.nothing is null then return new; end if; return new; end $$",
+                 "drop function tavrbench.broken()");
+    changeSchema("create trigger broken before insert or update on tavrbench.tasks for each row execute function "
+                 "tavrbench.broken()",
+                 "drop trigger broken on tavrbench.tasks");
     const LogLines log;
     const auto pushed = push(std::nullopt);
     ASSERT_FALSE(pushed);

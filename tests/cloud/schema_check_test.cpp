@@ -1,4 +1,4 @@
-#include "account/account_fixture.h"
+#include "cloud_account.h"
 
 #include "cloud/schema_check.h"
 
@@ -6,18 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SchemaCheck : public SignedInAccount {
+class SchemaCheck : public CloudAccount {
 protected:
     std::expected<std::optional<qint64>, CloudStore::SyncError> check()
     {
         std::optional<std::expected<std::optional<qint64>, CloudStore::SyncError>> answer;
         QObject context;
-        CloudStore::checkSchema(CloudStore::Handle{.auth = auth.get(), .transport = &transport}, &context,
+        CloudStore::checkSchema(handle(), &context,
                                 [&](auto result) { answer = std::move(result); });
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return answer.value_or(std::unexpected(CloudStore::SyncError{SupabaseError::of(SupabaseError::Kind::noSession)}));
     }
-    void sql(const QByteArray& statement) { ASSERT_TRUE(standIn->database().value(statement)); }
 };
 
 TEST_F(SchemaCheck, ReadsTheNewestAppliedMigration)
@@ -32,11 +31,12 @@ TEST_F(SchemaCheck, ReadsTheNewestAppliedMigration)
 
 TEST_F(SchemaCheck, AnEmptyLedgerOrNoneGivesNoVersion)
 {
-    sql("delete from tavrbench.schema_migrations");
+    changeSchema("delete from tavrbench.schema_migrations", "insert into tavrbench.schema_migrations values (32), (33)");
     auto version = check();
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, std::nullopt);
-    sql("drop table tavrbench.schema_migrations");
+    changeSchema("alter table tavrbench.schema_migrations rename to gone_migrations",
+                 "alter table tavrbench.gone_migrations rename to schema_migrations");
     version = check();
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, std::nullopt);

@@ -33,6 +33,11 @@ struct RefusalCase {
     std::optional<Problem> problem;
 };
 
+void PrintTo(const RefusalCase& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
 class ClassifyingRefusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ClassifyingRefusals, MissingMigrationsBecomeProblemsAndTheRestPassUnchanged)

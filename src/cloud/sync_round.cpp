@@ -1,0 +1,148 @@
+#include "cloud/sync_round.h"
+
+#include "cloud/attachment_transfer.h"
+#include "cloud/first_sync_reconcile.h"
+#include "cloud/migration_refusal.h"
+#include "cloud/open_elsewhere.h"
+#include "cloud/pull.h"
+#include "cloud/pulled_apply.h"
+#include "cloud/pulled_files.h"
+#include "cloud/push.h"
+#include "cloud/table_upkeep.h"
+#include "platform/log.h"
+#include "platform/store/model_context.h"
+#include "platform/store/store_health.h"
+#include "platform/uuid_text.h"
+
+#include <QPointer>
+
+namespace CloudStore {
+namespace {
+
+// The sync's own saves skip the pre-save stamp: rows from the account keep
+// their times, and what a tombstone deleted leaves no tombstone of its own.
+std::optional<SyncError> saveUnstamped(ModelContext& bench, const QString& label)
+{
+    auto saved = bench.save();
+    if (saved)
+        return std::nullopt;
+    StoreHealth::shared().record(saved.error(), label);
+    return SyncError{saved.error()};
+}
+
+Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, const QMap<QString, QDateTime>& newest)
+{
+    marks.user = user;
+    marks.pushedFrom = pushStart;
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+        if (!marks.received.contains(it.key()) || it.value() >= marks.received.value(it.key()))
+            marks.received.insert(it.key(), it.value());
+    return marks;
+}
+
+struct Round {
+    Handle store;
+    ModelContext* bench;
+    Marks marks;
+    std::optional<Policy> policy;
+    QDateTime now;
+    QUuid thisComputer;
+    QPointer<const QObject> context;
+    Done<Result> done;
+    QUuid user;
+    QString token;
+    Pulled pulled;
+    Outcome outcome;
+    QList<QUuid> revived;
+};
+
+void finish(const std::shared_ptr<Round>& round, const QDateTime& pushStart)
+{
+    Result result{.outcome = round->outcome,
+                  .marks = movedMarks(round->marks, round->user, pushStart, round->pulled.newest),
+                  .openElsewhere = openElsewhere(round->pulled.batch, *round->bench, round->now, round->thisComputer),
+                  .policy = round->pulled.settings};
+    const std::optional<Policy>& policy = round->policy;
+    if (result.policy && policy && policy->chosenAt && result.policy->updated_at <= *policy->chosenAt)
+        result.policy.reset();
+    qCDebug(lcCloud, "Pushed %lld, pulled %lld, removed %lld", round->outcome.pushed, round->outcome.pulled,
+            round->outcome.removed);
+    round->done(std::move(result));
+}
+
+void pushAndFinish(const std::shared_ptr<Round>& round)
+{
+    const std::optional<QDateTime> since =
+        round->marks.pushedFrom && *round->marks.pushedFrom <= round->now ? round->marks.pushedFrom : std::nullopt;
+    const QDateTime pushStart = QDateTime::currentDateTimeUtc();
+    const PushFrom from{.user = round->user,
+                        .since = since,
+                        .policy = round->policy,
+                        .pulledSettings = round->pulled.settings,
+                        .revived = round->revived,
+                        .token = round->token};
+    push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<qint64, SyncError> pushed) {
+        if (!pushed)
+            return round->done(std::unexpected(classify(pushed.error())));
+        round->outcome.pushed = *pushed;
+        if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's push")))
+            return round->done(std::unexpected(*failed));
+        if (round->store.downloadsFiles == DownloadsFiles::no)
+            return finish(round, pushStart);
+        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context,
+                          [round, pushStart] { finish(round, pushStart); });
+    });
+}
+
+void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
+{
+    round->pulled = std::move(pulled);
+    ModelContext& bench = *round->bench;
+    const Applied applied = apply(round->pulled.batch, bench, round->now);
+    const auto [filesWritten, filesDeleted] = applyPulledFiles(round->pulled.files, round->pulled.batch.tombstones, bench);
+    round->outcome.pulled = applied.applied + filesWritten;
+    round->outcome.removed = applied.removed + filesDeleted;
+    round->revived = applied.revived;
+    if (round->marks.received.isEmpty())
+        firstSyncReconcile(bench, round->pulled.batch, round->now);
+    repairDuplicateIDs(bench, round->now);
+    if (auto failed = saveUnstamped(bench, QStringLiteral("a sync's pull")))
+        return round->done(std::unexpected(*failed));
+    pushAndFinish(round);
+}
+
+} // namespace
+
+void sync(const Handle& store, ModelContext& bench, const Marks& marks, const std::optional<Policy>& policy,
+          const QDateTime& now, const QUuid& thisComputer, const QObject* context, Done<Result> done)
+{
+    auto round = std::make_shared<Round>(Round{.store = store,
+                                               .bench = &bench,
+                                               .marks = marks,
+                                               .policy = policy,
+                                               .now = now,
+                                               .thisComputer = thisComputer,
+                                               .context = context,
+                                               .done = std::move(done)});
+    store.auth->bearerToken(context, [round](std::expected<QString, SupabaseError> token) {
+        if (!token)
+            return round->done(std::unexpected(SyncError{token.error()}));
+        round->token = *token;
+        const std::optional<QUuid> user =
+            round->store.auth->userID() ? parseUuid(*round->store.auth->userID()) : std::nullopt;
+        if (!user)
+            return round->done(std::unexpected(SyncError{SupabaseError::of(SupabaseError::Kind::notSignedIn)}));
+        if (round->marks.user && *round->marks.user != *user)
+            return round->done(std::unexpected(SyncError{Problem::anotherAccount()}));
+        round->user = *user;
+        if (!round->context)
+            return;
+        pull(round->store, round->marks, round->token, round->context, [round](std::expected<Pulled, SyncError> pulled) {
+            if (!pulled)
+                return round->done(std::unexpected(classify(pulled.error())));
+            applyPulled(round, std::move(*pulled));
+        });
+    });
+}
+
+} // namespace CloudStore

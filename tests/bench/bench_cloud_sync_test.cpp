@@ -1,0 +1,125 @@
+#include "app/app_wide.h"
+#include "bench/bench_background.h"
+#include "model/bench_schema.h"
+#include "platform/defaults.h"
+#include "platform/store/model_context.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sync rounds the test answers by hand, counting how many ran at once.
+struct HeldRounds {
+    int started = 0;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    CloudStore::Marks lastMarks;
+    BenchBackground::SyncDone pending;
+
+    BenchBackground::CloudRound round()
+    {
+        return [this](const CloudStore::Marks& marks, const CloudStore::Policy&, const QDateTime&,
+                      BenchBackground::SyncDone done) {
+            ++started;
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            lastMarks = marks;
+            pending = std::move(done);
+        };
+    }
+    void finish(std::expected<CloudStore::Result, CloudStore::SyncError> result)
+    {
+        --inFlight;
+        std::exchange(pending, {})(std::move(result));
+    }
+};
+
+class BenchCloudSync : public testing::Test {
+protected:
+    BenchCloudSync()
+    {
+        context = std::move(*ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema()}}));
+        background = std::make_unique<BenchBackground>(wide, *context);
+        background->setCloudSync(rounds.round());
+    }
+    void askForSync() { wide.setCloudToken(wide.cloudToken() + 1); }
+
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(u"settings.ini"_s)};
+    AppWide wide{defaults};
+    std::unique_ptr<ModelContext> context;
+    HeldRounds rounds;
+    std::unique_ptr<BenchBackground> background;
+};
+
+TEST_F(BenchCloudSync, RequestsDuringARoundGiveExactlyOneMoreRoundAfterIt)
+{
+    askForSync();
+    ASSERT_EQ(rounds.started, 1);
+    EXPECT_TRUE(wide.isCloudSyncing());
+    for (int i = 0; i < 3; ++i)
+        askForSync();
+    EXPECT_EQ(rounds.started, 1);
+
+    CloudStore::Marks moved;
+    moved.user = QUuid::createUuid();
+    rounds.finish(CloudStore::Result{.outcome = {.pushed = 4, .pulled = 1, .removed = 2}, .marks = moved});
+    // The next round starts from the marks the first one handed back.
+    EXPECT_EQ(rounds.started, 2);
+    EXPECT_EQ(rounds.lastMarks, moved);
+    EXPECT_EQ(wide.cloudStatus(), u"Brought in 1 change and 2 removals."_s);
+
+    rounds.finish(CloudStore::Result{.marks = moved});
+    EXPECT_EQ(rounds.started, 2);
+    EXPECT_EQ(rounds.mostInFlight, 1);
+    EXPECT_FALSE(wide.isCloudSyncing());
+    EXPECT_EQ(wide.cloudStatus(), u"Up to date."_s);
+    EXPECT_EQ(wide.syncTrouble(), std::nullopt);
+}
+
+TEST_F(BenchCloudSync, FailuresAreShownAndKeepTheMarks)
+{
+    CloudStore::Marks before;
+    before.received.insert(u"tasks"_s, QDateTime::currentDateTimeUtc());
+    wide.setCloudMarks(before);
+
+    askForSync();
+    rounds.finish(std::unexpected(CloudStore::SyncError{CloudStore::Problem::anotherAccount()}));
+    EXPECT_TRUE(wide.benchBelongsToAnotherAccount());
+    EXPECT_EQ(wide.syncTrouble(), CloudStore::Problem::anotherAccount().errorDescription());
+    EXPECT_EQ(wide.cloudStatus(), CloudStore::Problem::anotherAccount().errorDescription());
+    EXPECT_EQ(wide.cloudMarks(), before);
+    EXPECT_FALSE(wide.isCloudSyncing());
+
+    // A session waiting for its code changes nothing.
+    const auto finishedAt = wide.lastCloudSyncFinishedAt();
+    askForSync();
+    rounds.finish(std::unexpected(CloudStore::SyncError{SupabaseError::of(SupabaseError::Kind::needsCode)}));
+    EXPECT_EQ(wide.lastCloudSyncFinishedAt(), finishedAt);
+    EXPECT_TRUE(wide.benchBelongsToAnotherAccount());
+
+    // Signed out, a request runs nothing.
+    background->setCloudSync(std::nullopt);
+    askForSync();
+    EXPECT_EQ(rounds.started, 2);
+}
+
+TEST_F(BenchCloudSync, TheAccountsNewerSettingsAreAdoptedWithTheirTime)
+{
+    const QDateTime chosen = QDateTime(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC);
+    askForSync();
+    rounds.finish(CloudStore::Result{.policy = CloudRows::SettingsRow{.user_id = {},
+                                                                      .merge_method = u"rebase"_s,
+                                                                      .cooling_hours = 6,
+                                                                      .branch_prefix = u"fix"_s,
+                                                                      .updated_at = chosen}});
+    EXPECT_EQ(wide.mergeMethod(), MergeMethod::rebase);
+    EXPECT_EQ(wide.coolingHours(), 6);
+    EXPECT_EQ(wide.branchPrefix(), BranchPrefix::fix);
+    EXPECT_EQ(wide.policyChosenAt(), chosen);
+}
+
+} // namespace

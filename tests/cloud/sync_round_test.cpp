@@ -1,0 +1,153 @@
+#include "cloud_account.h"
+
+#include "model/bench_fixture.h"
+
+#include "cloud/sync_round.h"
+#include "model/bench_save.h"
+#include "model/project.h"
+#include "model/project_task.h"
+#include "model/task_deletion.h"
+#include "model/tombstone.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One computer's bench with its marks, synced through the stand-in account.
+struct Computer {
+    std::unique_ptr<ModelContext> bench = openBench();
+    CloudStore::Marks marks;
+    QUuid device = QUuid::createUuid();
+
+    QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
+};
+
+class SyncRound : public CloudAccount {
+protected:
+    std::expected<CloudStore::Result, CloudStore::SyncError> round(Computer& computer)
+    {
+        auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
+            CloudStore::sync(handle(), *computer.bench, computer.marks, CloudStore::Policy{},
+                             QDateTime::currentDateTimeUtc(), computer.device, context, done);
+        });
+        if (result)
+            computer.marks = result->marks;
+        return result;
+    }
+    static ProjectTask* addTask(Computer& computer, const QString& title)
+    {
+        auto* project = computer.bench->insert(ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage{}, QString(),
+                                                                          at(1), std::nullopt, QString()));
+        auto* task = computer.bench->insert(ModelObject::make<ProjectTask>(title, QString(), TaskColumn::todo,
+                                                                           Priority{}, NextKind{}, std::nullopt, at(1), 1.0));
+        task->setProject(project);
+        EXPECT_TRUE(saveBench(*computer.bench));
+        return task;
+    }
+    qsizetype accountRows(const QByteArray& table)
+    {
+        return standIn->database().value("select count(*) from tavrbench." + table)->value_or("0").toLongLong();
+    }
+};
+
+TEST_F(SyncRound, TwoComputersConvergeOnEditsAndDeletions)
+{
+    Computer here;
+    Computer there;
+    addTask(here, u"Glaze"_s);
+    const auto first = round(here);
+    ASSERT_TRUE(first) << first.error().errorDescription().toStdString();
+    EXPECT_EQ(first->outcome.pushed, 2);
+    EXPECT_EQ(first->marks.user, account);
+    ASSERT_TRUE(first->marks.pushedFrom);
+
+    const auto joined = round(there);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->outcome.pulled, 2);
+    ASSERT_EQ(there.tasks().size(), 1);
+    ASSERT_TRUE(there.tasks().first()->project());
+
+    there.tasks().first()->setTitle(u"Glaze twice"_s);
+    ASSERT_TRUE(saveBench(*there.bench));
+    ASSERT_TRUE(round(there));
+    const auto edited = round(here);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+
+    TaskDeletion::remove(*here.tasks().first(), *here.bench, nullptr);
+    ASSERT_TRUE(round(here));
+    EXPECT_TRUE(here.bench->fetch<Tombstone>()->isEmpty());
+    EXPECT_EQ(accountRows("tasks"), 0);
+    const auto removed = round(there);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->outcome.removed, 1);
+    EXPECT_TRUE(there.tasks().isEmpty());
+
+    // Nothing changed anywhere: nothing moves but the push's start.
+    const auto quiet = round(there);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->outcome, CloudStore::Outcome{});
+}
+
+TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
+{
+    Computer here;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    const QUuid id = task->id();
+    const TaskDeletion::Snapshot snapshot(*task);
+    TaskDeletion::remove(*task, *here.bench, nullptr);
+    // The deletion reached the account (from a push cut short here) before
+    // the user took it back.
+    ASSERT_TRUE(standIn->insertRows(userID, "tombstones",
+                                    QJsonArray{QJsonObject{{u"table_name"_s, u"tasks"_s},
+                                                           {u"record_id"_s, id.toString(QUuid::WithoutBraces)},
+                                                           {u"deleted_at"_s, QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs)}}}));
+    ASSERT_TRUE(TaskDeletion::restore(snapshot, *here.bench));
+    ASSERT_EQ(here.tasks().first()->id(), id);
+
+    ASSERT_TRUE(round(here));
+    ASSERT_EQ(here.tasks().size(), 1);
+    EXPECT_EQ(accountRows("tombstones"), 0);
+
+    Computer there;
+    ASSERT_TRUE(round(there));
+    ASSERT_EQ(there.tasks().size(), 1);
+    EXPECT_EQ(there.tasks().first()->id(), id);
+}
+
+TEST_F(SyncRound, ABenchOfAnotherAccountCopiesNothing)
+{
+    Computer here;
+    addTask(here, u"Glaze"_s);
+    here.marks.user = QUuid::createUuid();
+    const auto refused = round(here);
+    ASSERT_FALSE(refused);
+    ASSERT_TRUE(refused.error().problem());
+    EXPECT_EQ(*refused.error().problem(), CloudStore::Problem::anotherAccount());
+    EXPECT_TRUE(requestsTo("/rest/v1/").isEmpty());
+}
+
+TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
+{
+    Computer here;
+    addTask(here, u"Glaze"_s);
+    changeSchema("alter table tavrbench.tasks rename column note to old_note",
+                 "alter table tavrbench.tasks rename column old_note to note");
+    const auto refused = round(here);
+    ASSERT_FALSE(refused);
+    ASSERT_TRUE(refused.error().problem()) << refused.error().errorDescription().toStdString();
+    EXPECT_EQ(refused.error().problem()->kind, CloudStore::Problem::Kind::needsMigration);
+    // The rows that went before stay sent, the marks stay where they were.
+    EXPECT_EQ(accountRows("projects"), 1);
+    EXPECT_EQ(here.marks, CloudStore::Marks{});
+
+    repairSchema();
+    const auto recovered = round(here);
+    ASSERT_TRUE(recovered) << recovered.error().errorDescription().toStdString();
+    EXPECT_EQ(accountRows("tasks"), 1);
+}
+
+} // namespace
