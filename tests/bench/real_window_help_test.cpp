@@ -78,16 +78,8 @@ TEST_F(RealWindow, HelpOpensTheKeyGuideAndSendsABugReport)
     // The description has the focus as the window opens.
     ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, u"The week plan lost a task."_s}));
 
-    const auto shape = xdotool({u"getwindowgeometry"_s, u"--shell"_s, report});
-    ASSERT_TRUE(shape);
-    QSize size;
-    for (const QByteArray& line : shape->split('\n')) {
-        if (line.startsWith("WIDTH="))
-            size.setWidth(line.mid(6).toInt());
-        if (line.startsWith("HEIGHT="))
-            size.setHeight(line.mid(7).toInt());
-    }
-    ASSERT_TRUE(size.isValid()) << shape->constData();
+    const QSize size = windowSizeOf(report);
+    ASSERT_TRUE(size.isValid());
     const ReportFields fields = measureReportFields(size);
     ASSERT_FALSE(fields.name.isNull());
     click(fields.name, report);
