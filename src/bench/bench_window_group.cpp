@@ -52,6 +52,13 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     app.wide().setForges(m_forges.get());
     app.wide().setAccount(m_account.get());
     app.wide().serviceWatch().setRecord(serviceAlertRecord(*m_account, *m_accountTransport));
+    // A dropped GitHub sign-in is revoked at GitHub through the account, as
+    // far as that goes: a token the account could not revoke is gone from
+    // this computer all the same, so no failure is shown.
+    AuthController::revokeGitHubToken = [this](const QString& token) {
+        TavrinClient(*m_account, *m_accountTransport)
+            .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
+    };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
@@ -66,6 +73,7 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().setForges(nullptr);
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
+    AuthController::revokeGitHubToken = nullptr;
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()

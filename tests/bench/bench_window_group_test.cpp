@@ -7,6 +7,7 @@
 #include "bench/bench_windows.h"
 #include "account/supabase_auth.h"
 #include "bench/modal_layer.h"
+#include "forge/forge_services.h"
 #include "forge/token_store.h"
 #include "bench/root_view.h"
 #include "model/project.h"
@@ -16,12 +17,14 @@
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
 #include "status/status_fetch.h"
+#include "support/account/account_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -235,6 +238,39 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
     }
     EXPECT_TRUE(TokenStore::standard().removeAccount(item));
     app.wide().setSyncEmail(std::nullopt);
+}
+
+// Dropping the GitHub sign-in hands its token to the account, which revokes it
+// at GitHub.
+TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto made = AccountStandIn::create();
+    ASSERT_TRUE(made) << made.error().toStdString();
+    AccountStandIn& account = **made;
+    const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    const TokenStore tokens = TokenStore::standard();
+    const QString refreshItem = SupabaseAuth::refreshTokenItem.toString();
+    ASSERT_TRUE(tokens.save(QString::fromLatin1(account.refreshToken(user)), refreshItem));
+    ASSERT_TRUE(tokens.save(u"gho_dropped"_s, TokenStore::accessTokenAccount(Provider::github)));
+    Defaults& defaults = app.wide().defaults();
+    defaults.setString(DefaultsKeys::supabaseURL, account.baseAddress().toString());
+    defaults.setString(DefaultsKeys::supabaseAnonKey, QString::fromLatin1(account.anonKey()));
+    defaults.setString(DefaultsKeys::tavrinSiteURL, account.baseAddress().toString());
+    const auto restore = qScopeGuard([&] {
+        for (QStringView key : {DefaultsKeys::supabaseURL, DefaultsKeys::supabaseAnonKey, DefaultsKeys::tavrinSiteURL})
+            defaults.remove(key);
+        tokens.removeAccount(refreshItem);
+        tokens.remove(Provider::github);
+    });
+    {
+        Windows windows(app);
+        app.wide().forges()->auth().controller(Provider::github).disconnect();
+        EXPECT_TRUE(waitUntil([&] { return account.webApi().receivedTokens() == QStringList{u"gho_dropped"_s}; }));
+        EXPECT_FALSE(tokens.accessToken(Provider::github));
+    }
 }
 
 } // namespace

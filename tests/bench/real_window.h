@@ -7,12 +7,14 @@
 
 #include "app/tavrin_process.h"
 
+#include "account/supabase_auth.h"
 #include "app/app_wide.h"
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "forge/deploy_watch.h"
+#include "forge/token_store.h"
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
 #include "model/project.h"
@@ -78,8 +80,14 @@ inline QImage readWindowDump(const QByteArray& dump)
 // off screen from the same code and fonts, is measured in their place.
 class TwinWindow {
 public:
-    TwinWindow()
+    // The screens of the account show only in a window lent a session, which
+    // `account` is, when given. `recall` sets what the window recalls from the
+    // settings as it opens (where the real one starts from its settings file).
+    explicit TwinWindow(SupabaseAuth* account = nullptr, const std::function<void(Defaults&)>& recall = {})
     {
+        m_wide.setAccount(account);
+        if (recall)
+            recall(m_defaults);
         auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}});
         m_context = std::move(*opened);
         m_clock = std::make_unique<TimeKeeper>(*m_context, m_defaults);
@@ -182,7 +190,24 @@ protected:
             m_xvfb.terminate();
             m_xvfb.waitForFinished(10'000);
         }
+        if (m_launchEnvironment.contains(u"DBUS_SESSION_BUS_ADDRESS"_s)) {
+            const TokenStore tokens = appTokens();
+            tokens.removeAccount(SupabaseAuth::refreshTokenItem.toString());
+            tokens.remove(Provider::github);
+            tokens.remove(Provider::gitlab);
+        }
     }
+
+    // Lets the next launches reach the test's own D-Bus session, with its
+    // Secret Service and whatever test servers hold names there. The app's
+    // keychain items in it are removed after the test, so none reaches the
+    // next one.
+    void shareSessionBus()
+    {
+        m_launchEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    }
+    // The keychain items of the app a user runs.
+    static TokenStore appTokens() { return TokenStore(Keychain(u"com.brindlecove.Tavrin"_s)); }
 
     QProcessEnvironment xEnvironment() const
     {
@@ -206,7 +231,7 @@ protected:
     }
 
     // The size of the shown window `window`; invalid when it cannot be read.
-    QSize windowGeometry(const QString& window) const
+    QSize windowSizeOf(const QString& window) const
     {
         QSize size;
         const auto shape = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});

@@ -78,7 +78,7 @@ TEST_F(RealWindow, HelpOpensTheKeyGuideAndSendsABugReport)
     // The description has the focus as the window opens.
     ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, u"The week plan lost a task."_s}));
 
-    const QSize size = windowGeometry(report);
+    const QSize size = windowSizeOf(report);
     ASSERT_TRUE(size.isValid()) << "the report window's size cannot be read";
     const ReportFields fields = measureReportFields(size);
     ASSERT_FALSE(fields.name.isNull());

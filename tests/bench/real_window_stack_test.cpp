@@ -224,7 +224,7 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     const QString settingsWindow = awaitWindow(u"Settings"_s);
     ASSERT_FALSE(settingsWindow.isEmpty()) << "Ctrl+, showed no settings window";
     ASSERT_TRUE(xdotool({u"windowfocus"_s, settingsWindow}));
-    const QSize settingsSize = windowGeometry(settingsWindow);
+    const QSize settingsSize = windowSizeOf(settingsWindow);
     ASSERT_TRUE(settingsSize.isValid());
     const SignInPlaces signIn = measureSignIn(settingsSize, twinSession);
     ASSERT_FALSE(signIn.email.isNull()) << "the twin's account page has no sign-in";
