@@ -26,6 +26,10 @@
 #include "tasks/task_branch_start.h"
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
+#include "web/browser_sheet.h"
+#include "web/link_routing.h"
+
+#include <QDesktopServices>
 
 namespace {
 
@@ -93,7 +97,8 @@ QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise
 
 ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
                        QWidget* parent)
-    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code)
+    : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code),
+      m_outside(LinkRouting::outsideLinks(state))
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();
@@ -221,11 +226,13 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         shell->show();
         return shell;
     }
-    case Slot::browser:
-        pending = {QStringLiteral("Browser"), QStringLiteral("The in-app browser is not built yet; it would open %1.")
-                                                  .arg(m_state.webPage().value_or(QUrl()).toDisplayString())};
-        dismiss = [this] { m_state.setWebPage(std::nullopt); };
-        break;
+    case Slot::browser: {
+        auto* sheet = new BrowserSheet(
+            m_state.webPage().value_or(QUrl()), m_outside, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [this] { m_state.setWebPage(std::nullopt); }, this);
+        sheet->show();
+        return sheet;
+    }
     }
     auto* shell = new ModalShell(pending.title, pendingModalWidth, dismiss, this);
     shell->setContent(new EmptySection(QString(), pending.missing));

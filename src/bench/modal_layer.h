@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "bench/modal_slots.h"
+#include "web/outside_links.h"
 
 #include <QList>
 #include <QUrl>
@@ -62,5 +63,7 @@ private:
     ModelContext& m_context;
     TimeKeeper& m_clock;
     BenchCodeSection& m_code;
+    // The window's links that are no web page, asked about one at a time.
+    OutsideLinks m_outside;
     QList<Held> m_held;
 };

@@ -2,6 +2,7 @@
 
 #include "bench/section_choice.h"
 #include "screenkit/project_links_menu.h"
+#include "web/outside_links.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -66,4 +67,6 @@ private:
     // write started there still ends.
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<QNetworkAccessManager> m_registryNetwork;
+    // Where the section's links that are no web page go.
+    OutsideLinks m_outside;
 };

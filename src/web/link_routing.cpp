@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcLinks, "tavrin.links")
 
 namespace LinkRouting {
 
-void open(AppState& state, OutsideLinks& outside, const QUrl& url)
+void open(AppState& state, const OutsideLinks& outside, const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
@@ -36,4 +36,9 @@ AddressOpener::Launch LinkRouting::launcher(AppState& state)
         }
         state.openLink(*link);
     };
+}
+
+OutsideLinks LinkRouting::outsideLinks(AppState& state)
+{
+    return OutsideLinks(AddressOpener(launcher(state)));
 }

@@ -73,4 +73,25 @@ TEST_F(TavrinProcess, ASecondStartHandsItsLinksToTheFirstAndEnds)
     EXPECT_TRUE(output.contains("first window shown"));
 }
 
+// The web engine is loaded when a page first shows, never at start: a start
+// that opened its window and took a link maps nothing of it.
+TEST_F(TavrinProcess, AStartThatShowsNoWebPageLoadsNoWebEngine)
+{
+    const QString project = QStringLiteral("tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    const auto app = start(Host::testHost, {project});
+    ASSERT_TRUE(app->waitForStarted());
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] {
+        log += app->readAllStandardError();
+        return log.contains("Opening " + project.toUtf8());
+    })) << log.constData();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets"));
+    EXPECT_FALSE(mapped.contains("libQt6WebEngine"));
+    app->kill();
+    app->waitForFinished(10'000);
+}
+
 } // namespace

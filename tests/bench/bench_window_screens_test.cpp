@@ -93,7 +93,7 @@ TEST_F(BenchWindowScreensTest, EveryModalSlot)
         {"modal-repository", [&] { state().setRepoPickerProjectID(project->id()); }},
         {"modal-new-change", [&] { state().setOpeningChangeProjectID(project->id()); }},
         {"modal-closing-note", [&] { state().setFinishingProjectID(project->id()); }},
-        {"modal-browser", [&] { state().setWebPage(QUrl(u"https://example.com/notes"_s)); }},
+        {"modal-browser", [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/notes"_s)); }},
     };
     for (const auto& [name, raise] : modals) {
         state().closeModals();

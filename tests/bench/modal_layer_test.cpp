@@ -130,7 +130,7 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
          [](ModalShell& shell) { return shell.findChild<ProjectForm*>()->nameField(); }},
         {"closing note", ModalSlots::Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); },
          [](ModalShell& shell) { return shell.findChild<ClosingNoteForm*>()->noteField(); }},
-        {"pending", ModalSlots::Slot::browser, [&] { state().setWebPage(QUrl(u"https://example.com/"_s)); },
+        {"browser", ModalSlots::Slot::browser, [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); },
          [](ModalShell&) { return nullptr; }},
     };
     for (const auto& c : cases) {

@@ -319,7 +319,7 @@ TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
         {Slot::repoPicker, [&] { state().setRepoPickerProjectID(shed->id()); }},
         {Slot::newChange, [&] { state().setOpeningChangeProjectID(shed->id()); }},
         {Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); }},
-        {Slot::browser, [&] { state().setWebPage(QUrl(u"https://example.com/"_s)); }},
+        {Slot::browser, [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); }},
     };
     for (const Raise& raise : raises) {
         raise.set();
@@ -368,7 +368,7 @@ TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTarget
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     state().setEditingProjectID(shed->id());
-    state().setWebPage(QUrl(u"https://example.com/a"_s));
+    state().setWebPage(QUrl(u"http://127.0.0.1:9/a"_s));
     settle();
     QWidget* editor = view->modalLayer()->modal(ModalSlots::Slot::projectEditor);
     QWidget* browser = view->modalLayer()->modal(ModalSlots::Slot::browser);
@@ -376,7 +376,7 @@ TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTarget
     const QObjectList order = view->modalLayer()->children();
     EXPECT_GT(order.indexOf(browser), order.indexOf(editor)); // the browser on top
 
-    state().setWebPage(QUrl(u"https://example.com/b"_s));
+    state().setWebPage(QUrl(u"http://127.0.0.1:9/b"_s));
     settle();
     EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::projectEditor), editor);
     EXPECT_NE(view->modalLayer()->modal(ModalSlots::Slot::browser), browser);

@@ -62,7 +62,9 @@ QUrl local(const QString& path)
 LoopbackHttpServer::Answer html(const QByteArray& body, const QByteArray& title)
 {
     return {.status = 200,
-            .headers = {{"Content-Type", "text/html; charset=utf-8"}},
+            // Signed-in pages share one store that outlives a test: no test
+            // may be served another's page from its cache.
+            .headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}},
             .body = "<!doctype html><html><head><title>" + title + "</title></head><body>" + body +
                     "</body></html>"};
 }

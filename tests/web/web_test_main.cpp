@@ -1,4 +1,5 @@
 #include "support/run_tests.h"
+#include "support/scoped_home.h"
 #include "support/web_engine_tests.h"
 #include "ui/font_faces.h"
 #include "web_sites.h"
@@ -12,6 +13,9 @@
 int main(int argc, char** argv)
 {
     prepareWebEngineForTests();
+    // Signed-in pages keep their site data in the engine's store under the
+    // home folder: a home of the tests' own keeps the user's untouched.
+    ScopedHome home;
     // The engine reads its switches from the application's arguments when
     // the first page is made; the sites' port is known only once they listen.
     std::vector<char*> arguments(argv, argv + argc);
