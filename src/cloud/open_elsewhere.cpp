@@ -53,7 +53,7 @@ QHash<QUuid, std::optional<CloudStore::ElsewhereClock>> CloudStore::openElsewher
 
     for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
         if (!isOpen(row)) {
-            answer.insert(row.id, std::nullopt);
+            answer[row.id].reset();
             continue;
         }
         if (ownSessions.contains(row.id) || !row.entry_id)

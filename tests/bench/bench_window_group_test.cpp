@@ -7,6 +7,7 @@
 #include "bench/bench_windows.h"
 #include "account/supabase_auth.h"
 #include "bench/modal_layer.h"
+#include "forge/forge_auth.h"
 #include "forge/forge_services.h"
 #include "forge/token_store.h"
 #include "bench/root_view.h"
