@@ -30,8 +30,19 @@ void PackageGroupList::showGroups(QList<PackageGroup> groups, PackageFilter filt
     m_filter = filter;
     m_collapsed = collapsed;
     m_editing = editing;
+    qDeleteAll(m_spare);
+    m_spare.clear();
+    for (qsizetype i = 0; i < m_grids.size(); ++i) {
+        for (QWidget* tile : m_grids.at(i)->tiles()) {
+            auto* kept = static_cast<PackageTile*>(tile);
+            kept->hide();
+            kept->setParent(this);
+            m_spare.insert({m_gridGroups.at(i), kept->package().id}, kept);
+        }
+    }
     m_headers.clear();
     m_grids.clear();
+    m_gridGroups.clear();
     m_nextGroup = 0;
     m_nextPackage = 0;
     m_content = new QWidget;
@@ -81,6 +92,7 @@ void PackageGroupList::more()
                 framing->addWidget(grid);
                 m_column->insertWidget(at + 1, frame);
                 m_grids.append(grid);
+                m_gridGroups.append(group.id);
             }
         }
         if (folded) {
@@ -92,8 +104,15 @@ void PackageGroupList::more()
         for (; m_nextPackage < group.packages.size() && budget > 0; ++m_nextPackage, --budget) {
             const PackageSnapshot& package = group.packages.at(m_nextPackage);
             const QUuid id = package.id;
-            grid->addTile(new PackageTile(package, m_editing, m_environment, m_actions.removed,
-                                          [this, id] { m_actions.open(id); }));
+            PackageTile* tile = m_spare.take({group.id, id});
+            if (tile && tile->package() == package) {
+                tile->setEditing(m_editing);
+            } else {
+                delete tile;
+                tile = new PackageTile(package, m_editing, m_environment, m_actions.removed,
+                                       [this, id] { m_actions.open(id); });
+            }
+            grid->addTile(tile);
         }
         if (m_nextPackage == group.packages.size()) {
             ++m_nextGroup;

@@ -5,6 +5,7 @@
 #include "stackview/package_tile.h"
 #include "ui/quiet_scroll.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUuid>
 
@@ -16,7 +17,8 @@ class TileGrid;
 
 // The dashboard's groups, one heading each and their tiles beneath unless the
 // group is folded. Tiles are made in batches as the list nears its end, so a
-// stack of thousands of packages shows at once.
+// stack of thousands of packages shows at once, and kept from one showing to
+// the next.
 class PackageGroupList : public QuietScroll {
     Q_OBJECT
 public:
@@ -53,6 +55,12 @@ private:
     PackageTile::Editing m_editing = PackageTile::Editing::off;
     QList<GroupHeader*> m_headers;
     QList<TileGrid*> m_grids;
+    // The group of each grid, in the same order.
+    QList<QString> m_gridGroups;
+    // The tiles of the last showing, by group and package: a package shown
+    // again in its group takes its tile back rather than a new one, so a
+    // step of the filter makes only the tiles it had not shown.
+    QHash<std::pair<QString, QUuid>, PackageTile*> m_spare;
     // The next package to make a tile for: its group and its place there.
     qsizetype m_nextGroup = 0;
     qsizetype m_nextPackage = 0;

@@ -117,13 +117,18 @@ PackageTile::PackageTile(PackageSnapshot package, Editing editing, AccountEnviro
     m_remove = new ConfirmBadge(ConfirmBadge::Idle::washed,
                                 QStringLiteral("Stop watching %1").arg(m_package.packageName), this);
     m_remove->setObjectName(QStringLiteral("packageTileRemove"));
-    m_remove->setVisible(editing == Editing::on);
+    setEditing(editing);
     connect(m_remove, &KitButton::clicked, this, &PackageTile::pressRemove);
     // In removal mode a click opens nothing, whether or not the tile shows yet.
     connect(this, &KitButton::clicked, this, [this, onOpen = std::move(onOpen)] {
         if (m_remove->isHidden())
             onOpen();
     });
+}
+
+void PackageTile::setEditing(Editing editing)
+{
+    m_remove->setVisible(editing == Editing::on);
 }
 
 QColor PackageTile::hueOf(std::optional<PackageBump> bump)

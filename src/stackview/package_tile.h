@@ -24,6 +24,8 @@ public:
                 std::function<void()> onRemoved, std::function<void()> onOpen, QWidget* parent = nullptr);
 
     const PackageSnapshot& package() const { return m_package; }
+    // Whether the tile shows its removal control instead of opening.
+    void setEditing(Editing editing);
     bool confirming() const { return m_confirming; }
     bool working() const { return m_working; }
     const std::optional<QString>& failure() const { return m_failure; }

@@ -13,6 +13,7 @@ void TileGrid::addTile(QWidget* tile)
 {
     tile->setParent(this);
     m_tiles.append(tile);
+    m_measuredWidth = -1;
     tile->show();
     updateGeometry();
 }
@@ -30,6 +31,8 @@ int TileGrid::columnWidth(int width) const
 
 QList<int> TileGrid::rowHeights(int width) const
 {
+    if (width == m_measuredWidth)
+        return m_measuredRows;
     const int columns = columnsFor(width);
     const int column = columnWidth(width);
     QList<int> rows;
@@ -42,6 +45,8 @@ QList<int> TileGrid::rowHeights(int width) const
         else
             rows.last() = std::max(rows.last(), tall);
     }
+    m_measuredWidth = width;
+    m_measuredRows = rows;
     return rows;
 }
 
@@ -65,6 +70,7 @@ bool TileGrid::event(QEvent* event)
     // A tile's text grew or shrank, as with a new text scale: the rows are
     // measured again.
     if (event->type() == QEvent::LayoutRequest) {
+        m_measuredWidth = -1;
         updateGeometry();
         place();
     }

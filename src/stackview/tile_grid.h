@@ -34,4 +34,9 @@ private:
     int columnWidth(int width) const;
 
     QList<QWidget*> m_tiles;
+    // The rows last measured and the width they were measured at: the layout
+    // asks for the same width many times a pass, and each measure lays out
+    // every tile's text.
+    mutable int m_measuredWidth = -1;
+    mutable QList<int> m_measuredRows;
 };

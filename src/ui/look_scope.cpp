@@ -14,10 +14,13 @@ namespace LookScope {
 
 Look of(const QWidget* widget)
 {
+    // Every measure of a kit widget reads its look, up through a deep tree;
+    // asking each widget for the property by name would search its class's
+    // declared properties first, so only those that hold dynamic ones are asked.
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(lookProperty);
-        if (value.isValid())
-            return value.value<Look>();
+        if (!w->dynamicPropertyNames().contains(lookProperty))
+            continue;
+        return w->property(lookProperty).value<Look>();
     }
     return Look{};
 }

@@ -69,9 +69,19 @@ int StyledLabel::lineHeight() const
     return int(std::ceil(QFontMetricsF(modifier.font()).height() + modifier.lineSpacing()));
 }
 
+StyledLabel::Measures& StyledLabel::measures(const QFont& font) const
+{
+    if (!m_measures || m_measures->font != font || m_measures->text != m_text)
+        m_measures = Measures{.text = m_text, .font = font};
+    return *m_measures;
+}
+
 QSize StyledLabel::sizeHint() const
 {
-    const double width = QFontMetricsF(font()).horizontalAdvance(m_text);
+    Measures& measured = measures(font());
+    if (!measured.advance)
+        measured.advance = QFontMetricsF(measured.font).horizontalAdvance(m_text);
+    const double width = *measured.advance;
     if (m_wraps) {
         const int preferred = std::min(int(std::ceil(width)), 420);
         return {preferred, heightForWidth(preferred)};
@@ -88,8 +98,12 @@ QSize StyledLabel::minimumSizeHint() const
 
 QStringList StyledLabel::wrappedLines(int width) const
 {
+    const QFont font = this->font();
+    Measures& measured = measures(font);
+    if (measured.wrappedAt == std::pair(width, m_maxLines))
+        return measured.lines;
     QStringList lines;
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -103,8 +117,10 @@ QStringList StyledLabel::wrappedLines(int width) const
         // The last line shown carries the rest, cut with an ellipsis.
         QString rest = QStringList(lines.mid(m_maxLines - 1)).join(QString());
         lines = lines.mid(0, m_maxLines - 1);
-        lines.append(QFontMetricsF(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
+        lines.append(QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width));
     }
+    measured.wrappedAt = std::pair(width, m_maxLines);
+    measured.lines = lines;
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include <functional>
+#include <optional>
 
 // One text of a screen in a kit text style and a colour taken from the look,
 // on one line cut where the caller says, or wrapped onto at most a number of
@@ -52,4 +53,17 @@ private:
     bool m_wraps = false;
     int m_maxLines = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // What the text measured in the font it was last measured in: a layout
+    // pass asks for the same sizes many times, and each measure shapes the
+    // whole text.
+    struct Measures {
+        QString text;
+        QFont font;
+        std::optional<double> advance;
+        // The width and line limit the lines were wrapped at.
+        std::optional<std::pair<int, int>> wrappedAt;
+        QStringList lines;
+    };
+    Measures& measures(const QFont& font) const;
+    mutable std::optional<Measures> m_measures;
 };

@@ -7,6 +7,7 @@
 #include "stackview/expanded_package.h"
 #include "stackview/group_header.h"
 #include "stackview/package_group_list.h"
+#include "stackview/package_tile.h"
 #include "stackview/scan_modal.h"
 #include "stackview/signed_out_stack.h"
 #include "stackview/tavrin_projects_view.h"
@@ -16,6 +17,7 @@
 #include "ui/kit_button.h"
 #include "ui/palette_ground.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,35 @@ TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter
     ASSERT_NE(view->groupList(), nullptr);
     EXPECT_EQ(view->groupList()->tiles().size(), 5) << "react shows under both of its projects";
     EXPECT_TRUE(tool(*view, "filterTool")->toolTip() == u"Showing everything watched"_s);
+}
+
+TEST_F(DashboardViewTest, AFilterStepKeepsTheTilesItShowsAgainAndRemakesAChangedPackagesTile)
+{
+    fillStack();
+    bench->insert(ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), u"github:acme/harbor"_s, u"react"_s))
+        ->setStateRaw(u"clear"_s);
+    auto view = open();
+    const auto shown = [&] { return view->groupList() ? view->groupList()->tiles() : QList<PackageTile*>(); };
+    ASSERT_TRUE(waitUntil([&] { return !shown().isEmpty(); }));
+    // Harbor's group comes first, with its react.
+    const QPointer<PackageTile> react = shown().first();
+    ASSERT_EQ(react->package().packageName, u"react"_s);
+
+    QTest::mouseClick(tool(*view, "filterTool"), Qt::LeftButton);
+    ASSERT_EQ(view->state().filter(), PackageFilter::ready);
+    // react alone is ready, under both of its projects.
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+    EXPECT_EQ(shown().first(), react.data()) << "a package shown again in its group keeps its tile";
+    EXPECT_TRUE(react && react->isVisible());
+
+    // The package changes: its tile is made again and shows the new version.
+    for (TavrinPackage* package : bench->fetch<TavrinPackage>().value_or(QList<TavrinPackage*>()))
+        if (package->packageName() == u"react"_s)
+            package->setLatestVersion(u"19.2.0"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return shown().size() == 2 && shown().first()->package().latestVersion == std::optional(u"19.2.0"_s);
+    }));
+    EXPECT_TRUE(react.isNull()) << "the tile of the old version is gone";
 }
 
 TEST_F(DashboardViewTest, FoldingIsKeptForEveryWindowTidiedAndSorted)
