@@ -13,6 +13,7 @@
 #include "model/cache_schema.h"
 #include "platform/store/model_context.h"
 #include "run_collector.h"
+#include "secret_service_session.h"
 #include "seeded_account.h"
 #include "support/account/account_stand_in.h"
 #include "support/wait_until.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -182,15 +182,7 @@ BENCHMARK(StackPagesOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("TAVRIN_SECRET_SERVICE_SESSION")) {
-        std::vector<char*> arguments{const_cast<char*>(WITH_SECRET_SERVICE)};
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execv(WITH_SECRET_SERVICE, arguments.data());
-        std::perror("with-secret-service");
-        return 1;
-    }
+    enterSecretServiceSession(argc, argv);
     qputenv("TAVRIN_TEST_HOST", "1");
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"com.brindlecove.Tavrin.*.debug=false"_s);

@@ -4,6 +4,11 @@
 #include "bench_builder.h"
 #include "run_collector.h"
 #include "sync_bench_bench_file.h"
+#include "sync_bench_change_feed.h"
+
+#ifdef WITH_SECRET_SERVICE
+#include "secret_service_session.h"
+#endif
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -12,15 +17,26 @@
 
 int main(int argc, char** argv)
 {
+#ifdef WITH_SECRET_SERVICE
+    enterSecretServiceSession(argc, argv);
+    qputenv("TAVRIN_TEST_HOST", "1");
+#endif
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::fprintf(stderr, "Building the large bench...\n");
     const QString largeStore = buildBench(dir.filePath(QStringLiteral("large.store")), largeBench);
     registerBenchFileCases(largeStore);
+#ifdef WITH_SECRET_SERVICE
+    registerChangeFeedCases();
+#endif
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     printBenchFileFigures(collector);
+#ifdef WITH_SECRET_SERVICE
+    printChangeFeedFigures(collector);
+    endChangeFeedCases();
+#endif
     return collector.anyFailed() ? 1 : 0;
 }

@@ -53,32 +53,32 @@ const task = (title) => {
   };
 };
 
-const mac = await client(seed.token);
+const computer = await client(seed.token);
 const phone = await client(seed.token);
 const changes = [];
 const heard = [];
-const onMac = mac
-  .channel('tavrin', { config: { presence: { key: 'mac' }, broadcast: { self: false } } })
+const onComputer = computer
+  .channel('tavrin', { config: { presence: { key: 'computer' }, broadcast: { self: false } } })
   .on('postgres_changes', { event: '*', schema: 'tavrbench', table: 'tasks' }, (change) => changes.push(change))
   .on('broadcast', { event: 'hello' }, (message) => heard.push(message))
   .on('presence', { event: 'sync' }, () => {});
 const onPhone = phone.channel('tavrin', { config: { presence: { key: 'phone' } } });
 {
-  const joined = await subscribed(onMac);
+  const joined = await subscribed(onComputer);
   expect('join with row changes, broadcast and presence', joined.status === 'SUBSCRIBED', joined);
   const phoneJoined = await subscribed(onPhone);
   expect('a second client joins the same channel', phoneJoined.status === 'SUBSCRIBED', phoneJoined);
 }
 
-// Presence: what the phone tracks shows in the mac's state.
+// Presence: what the phone tracks shows in the computer's state.
 {
   const tracked = await onPhone.track({ device: 'phone' });
   expect('track is acknowledged', tracked === 'ok', tracked);
-  const state = await eventually('the phone appears in presence', () => onMac.presenceState().phone);
+  const state = await eventually('the phone appears in presence', () => onComputer.presenceState().phone);
   expect('presence carries the tracked state', state?.[0]?.device === 'phone', state);
 }
 
-// Broadcast: from the phone to the mac, with its own event and payload.
+// Broadcast: from the phone to the computer, with its own event and payload.
 {
   const sent = await onPhone.send({ type: 'broadcast', event: 'hello', payload: { n: 1 } });
   expect('broadcast is sent', sent === 'ok', sent);
@@ -106,14 +106,14 @@ const onPhone = phone.channel('tavrin', { config: { presence: { key: 'phone' } }
 
 // Private channels: a user's own relay channel, and nobody else's.
 {
-  const own = await subscribed(mac.channel(`relay:${seed.userID}`, { config: { private: true } }));
+  const own = await subscribed(computer.channel(`relay:${seed.userID}`, { config: { private: true } }));
   expect('own private channel', own.status === 'SUBSCRIBED', own);
-  const foreign = await subscribed(mac.channel(`relay:${seed.otherID}`, { config: { private: true } }));
+  const foreign = await subscribed(computer.channel(`relay:${seed.otherID}`, { config: { private: true } }));
   expect("another user's private channel is refused", foreign.status === 'CHANNEL_ERROR', foreign);
 }
 
-await mac.removeAllChannels();
+await computer.removeAllChannels();
 await phone.removeAllChannels();
-mac.disconnect();
+computer.disconnect();
 phone.disconnect();
 finish();

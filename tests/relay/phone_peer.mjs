@@ -33,8 +33,8 @@ async function init({ macKey, macId }) {
   phone.macKey = unb64(macKey);
   phone.signingKey = new Uint8Array(await subtle.exportKey('raw', phone.signing.publicKey));
   phone.agreementKey = new Uint8Array(await subtle.exportKey('raw', phone.agreement.publicKey));
-  const mac = await subtle.importKey('raw', phone.macKey, { name: 'ECDH', namedCurve: 'P-256' }, false, []);
-  const secret = await subtle.deriveBits({ name: 'ECDH', public: mac }, phone.agreement.privateKey, 256);
+  const computer = await subtle.importKey('raw', phone.macKey, { name: 'ECDH', namedCurve: 'P-256' }, false, []);
+  const secret = await subtle.deriveBits({ name: 'ECDH', public: computer }, phone.agreement.privateKey, 256);
   const material = await subtle.importKey('raw', secret, 'HKDF', false, ['deriveBits']);
   const seal = await subtle.deriveBits(
     { name: 'HKDF', hash: 'SHA-256', salt: utf8(sealLabel), info: utf8(`${phone.id}|${macId}`) }, material, 256);

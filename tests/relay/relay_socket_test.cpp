@@ -56,15 +56,15 @@ protected:
 TEST_F(RelayChannel, CountsAsJoinedOnlyOnTheAnswerToItsOwnJoin)
 {
     standIn->realtime().holdJoins(true);
-    auto mac = makeEnd(u"mac"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 20ms});
-    mac->socket->start();
+    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 20ms});
+    computer->socket->start();
     ASSERT_TRUE(waitUntil([&] { return standIn->realtime().heartbeatsAnswered() >= 2; }));
-    EXPECT_FALSE(mac->socket->isConnected());
-    EXPECT_TRUE(mac->connections.isEmpty());
+    EXPECT_FALSE(computer->socket->isConnected());
+    EXPECT_TRUE(computer->connections.isEmpty());
 
     standIn->realtime().holdJoins(false);
-    ASSERT_TRUE(waitUntil([&] { return mac->socket->isConnected(); }));
-    EXPECT_EQ(mac->connections, QList<bool>{true});
+    ASSERT_TRUE(waitUntil([&] { return computer->socket->isConnected(); }));
+    EXPECT_EQ(computer->connections, QList<bool>{true});
 }
 
 // The computer and a phone on the user's private channel: each is listed in
@@ -72,24 +72,24 @@ TEST_F(RelayChannel, CountsAsJoinedOnlyOnTheAnswerToItsOwnJoin)
 // other by its own name, and a phone that leaves drops out of the list.
 TEST_F(RelayChannel, CarriesBroadcastsAndPresenceBetweenTheUsersDevices)
 {
-    auto mac = makeEnd(u"mac"_s);
+    auto computer = makeEnd(u"computer"_s);
     auto phone = makeEnd(u"phone"_s);
-    mac->socket->start();
-    ASSERT_TRUE(waitUntil([&] { return mac->devicesPresent() == QStringList{u"mac"_s}; }));
+    computer->socket->start();
+    ASSERT_TRUE(waitUntil([&] { return computer->devicesPresent() == QStringList{u"computer"_s}; }));
     phone->socket->start();
-    ASSERT_TRUE(waitUntil([&] { return mac->devicesPresent() == QStringList({u"mac"_s, u"phone"_s}); }));
-    EXPECT_EQ(phone->devicesPresent(), QStringList({u"mac"_s, u"phone"_s}));
+    ASSERT_TRUE(waitUntil([&] { return computer->devicesPresent() == QStringList({u"computer"_s, u"phone"_s}); }));
+    EXPECT_EQ(phone->devicesPresent(), QStringList({u"computer"_s, u"phone"_s}));
 
     ASSERT_TRUE(phone->socket->broadcast(u"request"_s, {{u"data"_s, u"abc"_s}}));
-    ASSERT_TRUE(waitUntil([&] { return !mac->broadcasts.isEmpty(); }));
-    EXPECT_EQ(mac->broadcasts.first().first, u"request"_s);
-    EXPECT_EQ(mac->broadcasts.first().second.value(u"data"_s).toString(), u"abc"_s);
+    ASSERT_TRUE(waitUntil([&] { return !computer->broadcasts.isEmpty(); }));
+    EXPECT_EQ(computer->broadcasts.first().first, u"request"_s);
+    EXPECT_EQ(computer->broadcasts.first().second.value(u"data"_s).toString(), u"abc"_s);
     EXPECT_TRUE(phone->broadcasts.isEmpty());
 
     phone->socket->stop();
     EXPECT_EQ(phone->connections, (QList<bool>{true, false}));
     EXPECT_TRUE(phone->presence.last().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return mac->devicesPresent() == QStringList{u"mac"_s}; }));
+    ASSERT_TRUE(waitUntil([&] { return computer->devicesPresent() == QStringList{u"computer"_s}; }));
 }
 
 // An error on the channel ends the connection; the socket joins again and
@@ -98,14 +98,14 @@ TEST_F(RelayChannel, CarriesBroadcastsAndPresenceBetweenTheUsersDevices)
 // object.
 TEST_F(RelayChannel, JoinsAgainAfterAChannelErrorAndReadsBroadcastsStrictly)
 {
-    auto mac = makeEnd(u"mac"_s);
-    mac->socket->start();
-    ASSERT_TRUE(waitUntil([&] { return mac->socket->isConnected() && !mac->devicesPresent().isEmpty(); }));
+    auto computer = makeEnd(u"computer"_s);
+    computer->socket->start();
+    ASSERT_TRUE(waitUntil([&] { return computer->socket->isConnected() && !computer->devicesPresent().isEmpty(); }));
 
     standIn->realtime().sendRaw(topic(), "{\"topic\":\"" + topic().toUtf8() + "\",\"event\":\"phx_error\",\"payload\":{}}");
-    ASSERT_TRUE(waitUntil([&] { return standIn->realtime().connectionsOpened() == 2 && mac->socket->isConnected(); }));
-    EXPECT_EQ(mac->connections, (QList<bool>{true, false, true}));
-    ASSERT_TRUE(waitUntil([&] { return mac->devicesPresent() == QStringList{u"mac"_s}; }));
+    ASSERT_TRUE(waitUntil([&] { return standIn->realtime().connectionsOpened() == 2 && computer->socket->isConnected(); }));
+    EXPECT_EQ(computer->connections, (QList<bool>{true, false, true}));
+    ASSERT_TRUE(waitUntil([&] { return computer->devicesPresent() == QStringList{u"computer"_s}; }));
 
     const auto broadcastOn = [](const QString& on, const QByteArray& payload) {
         return "{\"topic\":\"" + on.toUtf8() + "\",\"event\":\"broadcast\",\"payload\":" + payload + "}";
@@ -115,10 +115,10 @@ TEST_F(RelayChannel, JoinsAgainAfterAChannelErrorAndReadsBroadcastsStrictly)
           broadcastOn(topic(), "{\"type\":\"broadcast\",\"event\":5}"),
           broadcastOn(topic(), "{\"type\":\"broadcast\",\"event\":\"bare\"}")})
         standIn->realtime().sendRaw(topic(), frame);
-    ASSERT_TRUE(waitUntil([&] { return !mac->broadcasts.isEmpty(); }));
-    EXPECT_EQ(mac->broadcasts.size(), 1);
-    EXPECT_EQ(mac->broadcasts.first().first, u"bare"_s);
-    EXPECT_TRUE(mac->broadcasts.first().second.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !computer->broadcasts.isEmpty(); }));
+    EXPECT_EQ(computer->broadcasts.size(), 1);
+    EXPECT_EQ(computer->broadcasts.first().first, u"bare"_s);
+    EXPECT_TRUE(computer->broadcasts.first().second.isEmpty());
 }
 
 } // namespace
