@@ -37,5 +37,6 @@ void GlyphButton::paintEvent(QPaintEvent*)
     const QSizeF size = KitPainting::textSize(text, font);
     KitPainting::drawText(
         painter, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
-        text, font, isHovering() && isEnabled() ? shown.palette.accent : shown.palette.*m_colour);
+        text, font,
+        !isEnabled() ? shown.palette.rule : isHovering() ? shown.palette.accent : shown.palette.*m_colour);
 }

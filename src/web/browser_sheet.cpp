@@ -1,10 +1,9 @@
 #include "web/browser_sheet.h"
 
 #include "ui/accent_button.h"
-#include "ui/font_faces.h"
+#include "ui/glyph_button.h"
 #include "ui/gs_font.h"
 #include "ui/kit_button.h"
-#include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
@@ -15,48 +14,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
-
-// A toolbar button: one glyph in the secondary ink, the main ink over a
-// hovered fill, the rule colour while it cannot be used.
-class NavButton : public KitButton {
-public:
-    NavButton(QChar glyph, const QString& help, QWidget* parent) : KitButton(parent), m_glyph(glyph)
-    {
-        setAccessibleName(help);
-        setToolTip(help);
-        setFixedSize(26, 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Look shown = look();
-        const bool lit = isEnabled() && isHovering();
-        if (lit) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 6, 6);
-            painter.fillPath(shape, shown.palette.cardh);
-        }
-        const QColor ink = !isEnabled() ? shown.palette.rule : lit ? shown.palette.ink : shown.palette.ink2;
-        const QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 11 * shown.textScale);
-        const QString text{m_glyph};
-        const QSizeF size = KitPainting::textSize(text, font);
-        KitPainting::drawText(
-            painter, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
-            text, font, ink);
-    }
-
-private:
-    QChar m_glyph;
-};
 
 constexpr QChar backGlyph(0xF053);
 constexpr QChar forwardGlyph(0xF054);
@@ -126,11 +87,14 @@ QWidget* BrowserSheet::makeToolbar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(4);
-    auto* back = new NavButton(backGlyph, QStringLiteral("Back"), bar);
+    auto* back = new GlyphButton(backGlyph, 11, QSize(26, 24), &Palette::ink2, QStringLiteral("Back"), bar);
+    back->setToolTip(back->accessibleName());
     connect(back, &KitButton::clicked, this, [this] { m_page->back(); });
-    auto* forward = new NavButton(forwardGlyph, QStringLiteral("Forward"), bar);
+    auto* forward = new GlyphButton(forwardGlyph, 11, QSize(26, 24), &Palette::ink2, QStringLiteral("Forward"), bar);
+    forward->setToolTip(forward->accessibleName());
     connect(forward, &KitButton::clicked, this, [this] { m_page->forward(); });
-    auto* reload = new NavButton(reloadGlyph, QStringLiteral("Reload"), bar);
+    auto* reload = new GlyphButton(reloadGlyph, 11, QSize(26, 24), &Palette::ink2, QStringLiteral("Reload"), bar);
+    reload->setToolTip(reload->accessibleName());
     connect(reload, &KitButton::clicked, this, [this] { m_page->retry(); });
     m_back = back;
     m_forward = forward;

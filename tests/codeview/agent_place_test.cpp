@@ -136,8 +136,9 @@ TEST(AgentShareStripTest, WhatTheStripSaysOfTheOpenFile)
         EXPECT_EQ(strip.text(), c.text) << c.name;
         EXPECT_EQ(strip.sharingButton().isVisibleTo(&strip), c.eye) << c.name;
         EXPECT_EQ(strip.mentionButton().isVisibleTo(&strip), c.mentionTip.has_value()) << c.name;
-        if (c.mentionTip)
+        if (c.mentionTip) {
             EXPECT_EQ(strip.mentionButton().toolTip(), *c.mentionTip) << c.name;
+        }
     }
 }
 

@@ -42,12 +42,14 @@ TEST_P(LinkPolicyInAPage, GoesWhereThePolicySays)
     if (c.clicked) {
         ASSERT_TRUE(driver.click(PageDriver::Half::top));
     }
+    // What the first link hands on arrives before the second link is
+    // clicked, so the engine never has both in flight.
+    ASSERT_TRUE(waitUntil([&] { return driver.asked.size() >= c.asked.size() && driver.left.size() >= c.left.size(); }));
     if (c.endsAt == u"/start") {
         ASSERT_TRUE(driver.click(PageDriver::Half::bottom));
     }
     ASSERT_TRUE(driver.waitForPath(c.endsAt == u"/start" ? u"/after"_s : c.endsAt))
         << driver.page().url().toString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return driver.asked.size() >= c.asked.size() && driver.left.size() >= c.left.size(); }));
     EXPECT_EQ(driver.asked, c.asked);
     EXPECT_EQ(driver.launched, c.asked); // the stand-in says Open to every question
     EXPECT_EQ(driver.left, c.left);
