@@ -2,7 +2,6 @@
 
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
-#include "forge/http_transport.h"
 #include "settings/body_control.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
@@ -59,7 +58,7 @@ QWidget* profileRow(QWidget* lead, const QList<QWidget*>& trailing)
 } // namespace
 
 ProfileSection::ProfileSection(SupabaseAuth* account, QWidget* parent)
-    : QWidget(parent), m_account(account), m_transport(new HTTPTransport(this)),
+    : QWidget(parent), m_account(account),
       m_line(new StyledLabel(QString(), GSFont::small, StyledLabel::role(&Palette::dim))), m_groups(new QWidget),
       m_prerelease(new SettingsCheck), m_confirm(new ConfirmDeletionButton),
       m_delete(new QuietButton(QStringLiteral("Delete account"), GSFont::small, LookScope::of(this).palette.danger)),
@@ -130,7 +129,7 @@ bool ProfileSection::signedIn() const
 
 TavrinClient ProfileSection::client() const
 {
-    return TavrinClient(*m_account, *m_transport);
+    return TavrinClient(*m_account, m_account->transport());
 }
 
 void ProfileSection::followSignIn()
@@ -164,17 +163,18 @@ void ProfileSection::load()
     });
 }
 
-void ProfileSection::perform(
-    std::function<void(const TavrinClient&, std::function<void(std::optional<QString>)>)> write)
+void ProfileSection::perform(std::function<void(const TavrinClient&, const QObject* context,
+                                                std::function<void(std::optional<QString>)>)>
+                                 write)
 {
     if (m_working)
         return;
     m_working = true;
     m_problem.reset();
     refresh();
-    // The write runs to its end even if the page closes meanwhile; its answer
-    // is only shown while the section lives.
-    write(client(), [section = QPointer(this)](std::optional<QString> failure) {
+    // The write belongs to the sign-in, so it runs to its end even when the
+    // settings window closes meanwhile; its answer shows while the section lives.
+    write(client(), m_account, [section = QPointer(this)](std::optional<QString> failure) {
         if (!section)
             return;
         section->m_working = false;
@@ -189,14 +189,15 @@ void ProfileSection::savePrerelease(bool include)
     if (!m_profile)
         return;
     const QUuid id = m_profile->id;
-    perform([this, include, id](const TavrinClient& client, auto finish) {
-        client.setIncludePrerelease(include, id, m_transport, [this, include, finish](std::expected<void, SupabaseError> written) {
-            if (!written)
-                return finish(written.error().errorDescription());
-            if (m_profile)
-                m_profile->include_prerelease = include;
-            finish(std::nullopt);
-        });
+    perform([section = QPointer(this), include, id](const TavrinClient& client, const QObject* context, auto finish) {
+        client.setIncludePrerelease(include, id, context,
+                                    [section, include, finish](std::expected<void, SupabaseError> written) {
+                                        if (!written)
+                                            return finish(written.error().errorDescription());
+                                        if (section && section->m_profile)
+                                            section->m_profile->include_prerelease = include;
+                                        finish(std::nullopt);
+                                    });
     });
     // The switch shows the stored value until the backend accepts the new one.
     refresh();
@@ -204,11 +205,11 @@ void ProfileSection::savePrerelease(bool include)
 
 void ProfileSection::confirmDeletion()
 {
-    perform([this](const TavrinClient& client, auto finish) {
-        client.deleteAccount(m_transport, [this, finish](std::expected<void, SupabaseError> deleted) {
+    perform([account = m_account](const TavrinClient& client, const QObject* context, auto finish) {
+        client.deleteAccount(context, [account, finish](std::expected<void, SupabaseError> deleted) {
             if (!deleted)
                 return finish(deleted.error().errorDescription());
-            m_account->signOut();
+            account->signOut();
             finish(std::nullopt);
         });
     });
@@ -230,7 +231,7 @@ void ProfileSection::openSupport()
     if (m_sheet)
         return;
     QWidget* host = window();
-    m_sheet = new SupportSheet(m_profile ? m_profile->email : QString(), *m_account, *m_transport, host);
+    m_sheet = new SupportSheet(m_profile ? m_profile->email : QString(), *m_account, host);
     connect(m_sheet, &SupportSheet::finished, this, [this] { m_sheet = nullptr; });
     m_sheet->show();
 }

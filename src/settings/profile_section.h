@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class HTTPTransport;
 class QCheckBox;
 class QuietButton;
 class StyledLabel;
@@ -44,7 +43,8 @@ private:
     void load();
     // Runs one write with the working flag and the problem line; dropped
     // while another write runs.
-    void perform(std::function<void(const TavrinClient&, std::function<void(std::optional<QString>)>)> write);
+    void perform(std::function<void(const TavrinClient&, const QObject* context,
+                                    std::function<void(std::optional<QString>)>)> write);
     void savePrerelease(bool include);
     void confirmDeletion();
     void setConfirming(bool confirming);
@@ -52,8 +52,6 @@ private:
     void refresh();
 
     SupabaseAuth* m_account;
-    // Also the context of the writes: they outlive a closed page.
-    HTTPTransport* m_transport;
     std::optional<TavrinProfile> m_profile;
     bool m_loading = false;
     bool m_working = false;

@@ -35,9 +35,9 @@ const QList<SupportSheet::Topic>& SupportSheet::topics()
     return list;
 }
 
-SupportSheet::SupportSheet(QString email, SupabaseAuth& account, HTTPTransport& transport, QWidget* parent)
+SupportSheet::SupportSheet(QString email, SupabaseAuth& account, QWidget* parent)
     : ModalShell(QStringLiteral("Support"), sheetWidth, [this] { finish(); }, parent), m_email(std::move(email)),
-      m_account(account), m_transport(transport), m_leave(new QuietButton(QStringLiteral("Cancel"), GSFont::small)),
+      m_account(account), m_leave(new QuietButton(QStringLiteral("Cancel"), GSFont::small)),
       m_form(new QWidget), m_topic(new BodyControl<QComboBox>), m_message(new SunkTextEdit),
       m_problemLine(SettingsText::note({}, StyledLabel::role(&Palette::danger))),
       m_sentLine(new StyledLabel(QString(), GSFont::body, StyledLabel::role(&Palette::ink))),
@@ -99,8 +99,8 @@ void SupportSheet::send()
     // What goes is what the form held when Send was pressed, the text as typed.
     const QString topic = m_topic->currentData().toString();
     const QString message = m_message->toPlainText();
-    TavrinClient(m_account, m_transport)
-        .contact(topic, message, supportPath, std::nullopt, &m_transport,
+    TavrinClient(m_account, m_account.transport())
+        .contact(topic, message, supportPath, std::nullopt, &m_account,
                  [sheet = QPointer(this)](std::expected<void, SupabaseError> taken) {
                      if (!sheet)
                          return;

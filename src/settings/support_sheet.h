@@ -5,7 +5,6 @@
 #include <optional>
 
 class AccentButton;
-class HTTPTransport;
 class QComboBox;
 class QuietButton;
 class StyledLabel;
@@ -17,7 +16,7 @@ class SupabaseAuth;
 // which the sheet names once the message is taken. Sending is final for the
 // sheet; a failure leaves the form as it was for another try. The sheet closes
 // itself (Cancel, Done, Escape, the backdrop); a message on its way still
-// arrives, since the request belongs to `transport`, not to the sheet.
+// arrives, since the request belongs to the sign-in, not to the sheet.
 class SupportSheet : public ModalShell {
     Q_OBJECT
 public:
@@ -28,7 +27,7 @@ public:
     static const QList<Topic>& topics();
     static constexpr double sheetWidth = 480;
 
-    SupportSheet(QString email, SupabaseAuth& account, HTTPTransport& transport, QWidget* parent);
+    SupportSheet(QString email, SupabaseAuth& account, QWidget* parent);
 
     bool sent() const { return m_sent; }
 
@@ -43,7 +42,6 @@ private:
 
     QString m_email;
     SupabaseAuth& m_account;
-    HTTPTransport& m_transport;
     bool m_sending = false;
     bool m_sent = false;
     std::optional<QString> m_problem;

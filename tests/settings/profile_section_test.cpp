@@ -122,6 +122,11 @@ struct ProfileReadCase {
     std::optional<QByteArray> stored;
 };
 
+void PrintTo(const ProfileReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ProfileReadTest : public ProfileSectionTest, public testing::WithParamInterface<ProfileReadCase> {};
 
 TEST_P(ProfileReadTest, AReadThatGivesNoProfileSaysSoPlainlyAndWritesNothing)
@@ -276,14 +281,19 @@ TEST_F(ProfileSectionTest, ARefusedMessageKeepsTheFormAndCancelDoesNotStopOneOnI
         QTest::keyClick(find<OutlineButton>(u"support"_s), Qt::Key_Space);
         return section->supportSheet();
     };
-    // Cancel while sending closes the sheet at once; the message arrives.
+    // Cancel while sending closes the sheet at once, and the settings window
+    // may close too: the message still arrives.
     SupportSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::keyClicks(sheet->findChild<SunkTextEdit*>(u"message"_s), u"first"_s);
     QTest::keyClick(sheet->findChild<AccentButton*>(u"send"_s), Qt::Key_Space);
     QTest::keyClick(sheet->findChild<QuietButton*>(u"leave"_s), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return section->supportSheet() == nullptr; }));
+    EXPECT_EQ(section->supportSheet(), nullptr);
+    delete sheet;
+    delete section;
     ASSERT_TRUE(waitUntil([&] { return standIn->webApi().messages().size() == 1; }));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return shown(u"support"_s); }));
 
     // The backend takes three; the fourth is refused in the service's words.
     for (int i = 0; i < 2; ++i) {
