@@ -11,6 +11,7 @@
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
+#include "ui/sunk_text_edit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -93,14 +94,11 @@ QWidget* BugReportView::buildForm()
     intro->setWrapping(0);
     layout->addWidget(intro);
 
-    m_description = new QPlainTextEdit;
-    // Tab goes on to the next control, as in every field of a form.
-    m_description->setTabChangesFocus(true);
+    m_description = new SunkTextEdit;
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setAccessibleName(QStringLiteral("What went wrong"));
     m_description->setPlaceholderText(QStringLiteral("I dragged a task onto Friday and it went back to Monday\u2026"));
     m_description->setMinimumHeight(160);
-    m_description->setFrameShape(QFrame::NoFrame);
     connect(m_description, &QPlainTextEdit::textChanged, this,
             [this] { m_report.setDescription(m_description->toPlainText()); });
     layout->addWidget(m_description, 1);
@@ -263,10 +261,6 @@ void BugReportView::restyle()
     const Look look = LookScope::of(this);
     const Palette& palette = look.palette;
     const QFont body = GSFontModifier{GSFont::body, look.textScale}.font();
-    m_description->setFont(body);
-    m_description->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 6px; "
-                                                "padding: 8px; }")
-                                     .arg(palette.sunk.name(), palette.ink.name()));
     for (QLineEdit* field : {m_name, m_email}) {
         field->setFont(body);
         field->setStyleSheet(

@@ -12,6 +12,7 @@
 #include "settings/files_section.h"
 #include "settings/gate_section.h"
 #include "settings/phone_section.h"
+#include "settings/profile_section.h"
 #include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
@@ -73,8 +74,7 @@ QList<PageMaker> pageMakers()
              page.addRule();
              page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
                                               MacLink::RelayDevices::shared()));
-             page.addSection(new UnbuiltSection(QStringLiteral("PROFILE"),
-                                                QStringLiteral("The account's profile is not built yet.")));
+             page.addSection(new ProfileSection(environment.wide.account()));
          }},
         {{QStringLiteral("AI Access"), u'\ue2ca'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
