@@ -152,7 +152,14 @@ QWidget* AccountSignIn::codeBlock()
     };
     if (m_codeProblem)
         parts.append(new ProblemBox(*m_codeProblem));
-    parts.append(verify);
+    auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
+    signOut->setObjectName(QStringLiteral("sign-out"));
+    connect(signOut, &QuietButton::clicked, this, [this] {
+        m_codeProblem.reset();
+        m_auth.signOut();
+    });
+    parts.append(SettingsText::row({verify, signOut}, 12, Qt::AlignVCenter));
+    parts.append(SettingsText::note(QStringLiteral("Nothing syncs until the code is in.")));
     QWidget* block = SettingsText::column(parts, 10);
     code->setFocus();
     return block;

@@ -14,7 +14,6 @@
 #include "ui/glyph_button.h"
 #include "ui/quiet_button.h"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,21 +32,6 @@ bool askToReplace(QWidget* parent)
     box.setDefaultButton(box.addButton(QStringLiteral("Keep it"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == replace;
-}
-
-// A row of parts at the leading edge; `growing`, when one of them, takes the
-// spare width (a text that wraps), else the row ends in space.
-QWidget* syncRow(const QList<QWidget*>& parts, int spacing, Qt::Alignment alignment, QWidget* growing = nullptr)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* part : parts)
-        layout->addWidget(part, part == growing ? 1 : 0, alignment);
-    if (!growing)
-        layout->addStretch(1);
-    return row;
 }
 
 } // namespace
@@ -73,7 +57,7 @@ SyncSection::SyncSection(SupabaseAuth& auth, AppWide& wide, ModelContext& contex
     dismiss->setObjectName(QStringLiteral("dismiss-set-aside"));
     dismiss->setToolTip(QStringLiteral("Dismiss"));
     connect(dismiss, &GlyphButton::clicked, this, [this] { m_wide.setStoreSetAsideAt(std::nullopt); });
-    m_setAside = syncRow({m_setAsideText, dismiss}, 8, Qt::AlignTop, m_setAsideText);
+    m_setAside = SettingsText::row({m_setAsideText, dismiss}, 8, Qt::AlignTop, m_setAsideText);
 
     auto* useThis = new QuietButton(QStringLiteral("Use this account's bench"), GSFont::smallPlus, std::nullopt);
     useThis->setObjectName(QStringLiteral("use-this-bench"));
@@ -93,12 +77,13 @@ SyncSection::SyncSection(SupabaseAuth& auth, AppWide& wide, ModelContext& contex
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(syncRow({new ColourDot(6, [](const Look& look) { return look.palette.accent; }), signedInAs}, 8,
-                              Qt::AlignVCenter, signedInAs));
+    column->addWidget(
+        SettingsText::row({new ColourDot(6, [](const Look& look) { return look.palette.accent; }), signedInAs}, 8,
+                          Qt::AlignVCenter, signedInAs));
     for (QWidget* part : {static_cast<QWidget*>(m_synced), static_cast<QWidget*>(m_status), m_setAside,
                           static_cast<QWidget*>(m_schema), m_switch})
         column->addWidget(part);
-    column->addWidget(syncRow({m_syncNow, signOut}, 12, Qt::AlignVCenter));
+    column->addWidget(SettingsText::row({m_syncNow, signOut}, 12, Qt::AlignVCenter));
     column->addWidget(SettingsText::note(
         QStringLiteral("Signing out leaves everything on this computer exactly as it is. It only stops the copying.")));
 

@@ -213,6 +213,10 @@ TEST_F(SyncSectionTest, ShowsTheSignInOnItsWayAndTheSecondFactor)
     EXPECT_TRUE(verify->isEnabled());
     code->clear();
     render(u"second-factor"_s);
+    // With no whole code, Tab goes past Continue to Sign out.
+    QTest::keyClick(code, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), shown<QuietButton>(u"sign-out"_s));
+    code->setFocus();
 
     code->setText(QString::fromLatin1(SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch())));
     QTest::keyClick(code, Qt::Key_Return);
