@@ -122,8 +122,10 @@ QWidget* AccountSignIn::codeBlock()
     AccentButton* verify = SettingsText::accentButton(
         m_auth.isVerifying() ? QStringLiteral("Checking\u2026") : QStringLiteral("Continue"), QStringLiteral("verify"));
     verify->setEnabled(false);
-    // Only the code's six digits stay, whatever is typed or pasted around them.
-    connect(code, &QLineEdit::textChanged, verify, [this, code, verify](const QString& typed) {
+    ProblemBox* problem = m_codeProblem ? new ProblemBox(*m_codeProblem) : nullptr;
+    // Only the code's six digits stay, whatever is typed or pasted around them;
+    // the last code's problem stays until a digit of the next one.
+    connect(code, &QLineEdit::textChanged, verify, [this, code, verify, problem](const QString& typed) {
         QString digits;
         for (const QChar c : typed)
             if (c.digitValue() >= 0 && digits.size() < codeLength)
@@ -131,6 +133,10 @@ QWidget* AccountSignIn::codeBlock()
         if (digits != typed)
             code->setText(digits);
         verify->setEnabled(digits.size() == codeLength && !m_auth.isVerifying());
+        if (problem && !digits.isEmpty()) {
+            m_codeProblem.reset();
+            problem->hide();
+        }
     });
     const auto check = [this, code] {
         if (m_auth.isVerifying() || code->text().size() != codeLength)
@@ -150,8 +156,8 @@ QWidget* AccountSignIn::codeBlock()
                                .arg(m_auth.phase().email.value_or(QStringLiteral("The account")))),
         FormFields::labelled(QStringLiteral("CODE"), code),
     };
-    if (m_codeProblem)
-        parts.append(new ProblemBox(*m_codeProblem));
+    if (problem)
+        parts.append(problem);
     auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
     signOut->setObjectName(QStringLiteral("sign-out"));
     connect(signOut, &QuietButton::clicked, this, [this] {

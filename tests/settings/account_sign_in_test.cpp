@@ -104,6 +104,13 @@ TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
         });
     }));
     EXPECT_EQ(auth->phase().kind, Kind::needsCode);
+    // Blanks and letters keep the problem up; a digit of the next code takes
+    // it away.
+    ProblemBox* codeProblem = shown<ProblemBox>({});
+    QTest::keyClicks(shown<QLineEdit>(u"code"_qs), u" x"_qs);
+    EXPECT_TRUE(codeProblem->isVisibleTo(&window));
+    QTest::keyClicks(shown<QLineEdit>(u"code"_qs), u"4"_qs);
+    EXPECT_FALSE(codeProblem->isVisibleTo(&window));
 
     type(u"code"_qs, QString::fromLatin1(SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch())));
     QTest::mouseClick(shown<AccentButton>(u"verify"_qs), Qt::LeftButton);
