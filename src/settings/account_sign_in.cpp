@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr qsizetype codeLength = 6;
+
 QLineEdit* accountField(const QString& name, QLineEdit::EchoMode echo = QLineEdit::Normal)
 {
     auto* field = new SettingsField;
@@ -25,16 +27,26 @@ QLineEdit* accountField(const QString& name, QLineEdit::EchoMode echo = QLineEdi
 
 } // namespace
 
-AccountSignIn::AccountSignIn(SupabaseAuth& auth, AppWide& wide, QWidget* parent)
-    : QWidget(parent), m_auth(auth), m_wide(wide), m_column(new QVBoxLayout(this))
+AccountSignIn::AccountSignIn(SupabaseAuth& auth, AppWide& wide, SignedInView signedInView, QWidget* parent)
+    : QWidget(parent), m_auth(auth), m_wide(wide), m_signedInView(std::move(signedInView)),
+      m_shownKind(auth.phase().kind), m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("account-sign-in"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(10);
     m_column->addWidget(new SectionHeading(QStringLiteral("TAVRIN ACCOUNT")));
     connect(&m_auth, &SupabaseAuth::phaseChanged, this, [this] {
-        if (m_auth.phase().kind == SupabaseAuth::Phase::Kind::signedIn)
-            m_wide.setSyncEmail(m_auth.phase().email);
+        using Kind = SupabaseAuth::Phase::Kind;
+        const Kind kind = m_auth.phase().kind;
+        const Kind before = std::exchange(m_shownKind, kind);
+        if (kind == Kind::signedIn || kind == Kind::needsCode)
+            m_wide.setSyncEmail(m_email.isEmpty() ? m_auth.phase().email : m_email);
+        if (kind == Kind::signedIn && (before == Kind::signingIn || before == Kind::needsCode))
+            m_wide.setCloudToken(m_wide.cloudToken() + 1);
+        // After the second factor the account's packages may read what they
+        // could not before.
+        if (kind == Kind::signedIn && before == Kind::needsCode)
+            m_wide.setPackagesToken(m_wide.packagesToken() + 1);
         rebuild();
     });
     connect(&m_auth, &SupabaseAuth::isVerifyingChanged, this, &AccountSignIn::rebuild);
@@ -65,16 +77,8 @@ QWidget* AccountSignIn::phaseBlock()
         return SettingsText::note(QStringLiteral("Signing in\u2026"), StyledLabel::role(&Palette::ink2));
     case Kind::needsCode:
         return codeBlock();
-    case Kind::signedIn: {
-        auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
-        signOut->setObjectName(QStringLiteral("sign-out"));
-        connect(signOut, &QuietButton::clicked, &m_auth, &SupabaseAuth::signOut);
-        return SettingsText::column(
-            {SettingsText::note(QStringLiteral("Signed in as %1.").arg(phase.email.value_or(QStringLiteral("you"))),
-                                StyledLabel::role(&Palette::ink)),
-             signOut},
-            10);
-    }
+    case Kind::signedIn:
+        return m_signedInView();
     }
     return nullptr;
 }
@@ -96,24 +100,46 @@ QWidget* AccountSignIn::signInBlock(const std::optional<QString>& failure)
     connect(signIn, &AccentButton::clicked, this, start);
     connect(password, &QLineEdit::returnPressed, this, start);
     QList<QWidget*> parts{
-        SettingsText::note(QStringLiteral("Signs this computer in to your Tavrin account, which keeps the stack's "
-                                          "packages and the accounts its scanner reads with.")),
+        SettingsText::note(QStringLiteral("Your projects, tasks and everything you have read live on this computer. "
+                                          "Signing in copies them to your Tavrin account so another computer can "
+                                          "pick them up \u2014 and so a dead disk is an inconvenience rather than a "
+                                          "loss.")),
         FormFields::labelled(QStringLiteral("E-MAIL"), email),
         FormFields::labelled(QStringLiteral("PASSWORD"), password),
     };
     if (failure)
         parts.append(new ProblemBox(*failure));
     parts.append(signIn);
+    parts.append(SettingsText::note(QStringLiteral("The password is used once to get a session and is never stored. "
+                                                   "What is kept is a refresh token, in the keychain, the same place "
+                                                   "your GitHub token lives.")));
     return SettingsText::column(parts, 10);
 }
 
 QWidget* AccountSignIn::codeBlock()
 {
     QLineEdit* code = accountField(QStringLiteral("code"));
-    AccentButton* verify = SettingsText::accentButton(QStringLiteral("Verify"), QStringLiteral("verify"));
-    verify->setEnabled(!m_auth.isVerifying());
+    AccentButton* verify = SettingsText::accentButton(
+        m_auth.isVerifying() ? QStringLiteral("Checking\u2026") : QStringLiteral("Continue"), QStringLiteral("verify"));
+    verify->setEnabled(false);
+    ProblemBox* problem = m_codeProblem ? new ProblemBox(*m_codeProblem) : nullptr;
+    // Only the code's six digits stay, whatever is typed or pasted around them;
+    // the last code's problem stays until a digit of the next one.
+    connect(code, &QLineEdit::textChanged, verify, [this, code, verify, problem](const QString& typed) {
+        QString digits;
+        for (const QChar c : typed)
+            if (c.digitValue() >= 0 && digits.size() < codeLength)
+                digits.append(c);
+        if (digits != typed)
+            code->setText(digits);
+        verify->setEnabled(digits.size() == codeLength && !m_auth.isVerifying());
+        if (problem && !digits.isEmpty()) {
+            m_codeProblem.reset();
+            problem->hide();
+        }
+    });
     const auto check = [this, code] {
-        if (m_auth.isVerifying())
+        if (m_auth.isVerifying() || code->text().size() != codeLength)
             return;
         m_codeProblem.reset();
         m_auth.verifyCode(code->text(), this, [this](std::expected<void, SupabaseError> verified) {
@@ -130,9 +156,16 @@ QWidget* AccountSignIn::codeBlock()
                                .arg(m_auth.phase().email.value_or(QStringLiteral("The account")))),
         FormFields::labelled(QStringLiteral("CODE"), code),
     };
-    if (m_codeProblem)
-        parts.append(new ProblemBox(*m_codeProblem));
-    parts.append(verify);
+    if (problem)
+        parts.append(problem);
+    auto* signOut = new QuietButton(QStringLiteral("Sign out"), GSFont::small, std::nullopt);
+    signOut->setObjectName(QStringLiteral("sign-out"));
+    connect(signOut, &QuietButton::clicked, this, [this] {
+        m_codeProblem.reset();
+        m_auth.signOut();
+    });
+    parts.append(SettingsText::row({verify, signOut}, 12, Qt::AlignVCenter));
+    parts.append(SettingsText::note(QStringLiteral("Nothing syncs until the code is in.")));
     QWidget* block = SettingsText::column(parts, 10);
     code->setFocus();
     return block;

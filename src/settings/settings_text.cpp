@@ -2,6 +2,7 @@
 
 #include "ui/accent_button.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 StyledLabel* SettingsText::note(const QString& text, StyledLabel::Colour colour, QWidget* parent)
@@ -20,6 +21,19 @@ QWidget* SettingsText::column(const QList<QWidget*>& parts, int spacing)
     for (QWidget* part : parts)
         layout->addWidget(part, 0, qobject_cast<KitButton*>(part) ? Qt::AlignLeft : Qt::Alignment());
     return block;
+}
+
+QWidget* SettingsText::row(const QList<QWidget*>& parts, int spacing, Qt::Alignment alignment, QWidget* growing)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* part : parts)
+        layout->addWidget(part, part == growing ? 1 : 0, alignment);
+    if (!growing)
+        layout->addStretch(1);
+    return row;
 }
 
 AccentButton* SettingsText::accentButton(const QString& title, const QString& name)

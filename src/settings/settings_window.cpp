@@ -16,6 +16,7 @@
 #include "settings/sample_projects_section.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
+#include "settings/sync_section.h"
 #include "settings/time_import_section.h"
 #include "settings/unbuilt_section.h"
 #include "ui/hairline.h"
@@ -68,9 +69,10 @@ QList<PageMaker> pageMakers()
         {{QStringLiteral("Account"), u'\uf2bd'},
          [](SettingsPage& page, const SettingsEnvironment& environment) {
              if (SupabaseAuth* account = environment.wide.account())
-                 page.addSection(new AccountSignIn(*account, environment.wide));
-             page.addSection(new UnbuiltSection(
-                 QStringLiteral("SYNC"), QStringLiteral("Syncing this bench with the account is not built yet.")));
+                 page.addSection(new AccountSignIn(*account, environment.wide,
+                                                   [account, &wide = environment.wide, &context = environment.context] {
+                                                       return new SyncSection(*account, wide, context);
+                                                   }));
              page.addRule();
              page.addSection(new PhoneSection(environment.wide.defaults(), environment.wide.account(),
                                               MacLink::RelayDevices::shared()));

@@ -3,9 +3,12 @@
 #include "account/account_fixture.h"
 #include "app/app_wide.h"
 #include "app/tavrin_scene_root.h"
+#include "model/bench_fixture.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "settings/problem_box.h"
+#include "settings/shown_widget.h"
+#include "settings/sync_section.h"
 #include "support/account/signed_tokens.h"
 #include "support/render_screens.h"
 #include "ui/accent_button.h"
@@ -32,25 +35,14 @@ protected:
         factor = standIn->addTotpFactor(userID);
         auth = makeAuth();
         (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
-        signIn = new AccountSignIn(*auth, wide);
+        signIn = new AccountSignIn(*auth, wide, [this] { return new SyncSection(*auth, wide, *bench); });
         window.layout()->addWidget(signIn);
         static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
         window.resize(560, 360);
         window.show();
     }
 
-    template <class Widget> Widget* shown(const QString& name)
-    {
-        Widget* found = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            found = nullptr;
-            for (Widget* candidate : window.findChildren<Widget*>(name))
-                if (candidate->isVisibleTo(&window))
-                    found = candidate;
-            return found != nullptr;
-        })) << name.toStdString();
-        return found;
-    }
+    template <class Widget> Widget* shown(const QString& name) { return shownWidget<Widget>(window, name); }
 
     void type(const QString& field, const QString& text)
     {
@@ -72,6 +64,7 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_qs)};
     AppWide wide{defaults};
+    std::unique_ptr<ModelContext> bench = openBench();
     AccountStandIn::Factor factor;
     std::unique_ptr<SupabaseAuth> auth;
     QWidget window;
@@ -111,6 +104,13 @@ TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
         });
     }));
     EXPECT_EQ(auth->phase().kind, Kind::needsCode);
+    // Blanks and letters keep the problem up; a digit of the next code takes
+    // it away.
+    ProblemBox* codeProblem = shown<ProblemBox>({});
+    QTest::keyClicks(shown<QLineEdit>(u"code"_qs), u" x"_qs);
+    EXPECT_TRUE(codeProblem->isVisibleTo(&window));
+    QTest::keyClicks(shown<QLineEdit>(u"code"_qs), u"4"_qs);
+    EXPECT_FALSE(codeProblem->isVisibleTo(&window));
 
     type(u"code"_qs, QString::fromLatin1(SignedTokens::totpCode(factor.secret, QDateTime::currentSecsSinceEpoch())));
     QTest::mouseClick(shown<AccentButton>(u"verify"_qs), Qt::LeftButton);
