@@ -37,7 +37,7 @@ protected:
         window.activateWindow();
         if (prepare)
             prepare();
-        renderScreens(window, u"agents"_s, name);
+        renderScreens(window, u"chat"_s, name);
     }
 
     ClaudeSessions m_terminalAgents;

@@ -532,14 +532,14 @@ TEST_F(AgentPlaceTerminalTest, HeaderScreens)
     ASSERT_TRUE(waitUntil([&] { return place.shareStrip().mentionButton().isVisible(); }));
     // The keyboard on the "@" key, as Tab reaches it.
     place.shareStrip().mentionButton().setFocus(Qt::TabFocusReason);
-    renderScreens(place, u"agents"_s, u"pane-header-file-shared"_s, m_view.get());
+    renderScreens(place, u"chat"_s, u"pane-header-file-shared"_s, m_view.get());
     const std::unique_ptr<QMenu> agents = place.agentMenu();
     agents->popup(m_view->mapToGlobal(QPoint(740, 40)));
-    renderScreens(*agents, u"agents"_s, u"agent-menu-show-instead"_s, m_view.get());
+    renderScreens(*agents, u"chat"_s, u"agent-menu-show-instead"_s, m_view.get());
     agents->actions().last()->trigger();
     agents->close();
     place.header().agentButton().setFocus(Qt::TabFocusReason);
-    renderScreens(place, u"agents"_s, u"pane-header-other-branch"_s, m_view.get());
+    renderScreens(place, u"chat"_s, u"pane-header-other-branch"_s, m_view.get());
 }
 
 TEST_F(AgentPlaceTest, Screens)
@@ -553,19 +553,19 @@ TEST_F(AgentPlaceTest, Screens)
             "\n");
     AgentPlace& place = pane(true);
     m_view->resize(1200, 640);
-    const auto render = [&](const QString& name) { renderScreens(place, u"agents"_s, name, m_view.get()); };
+    const auto render = [&](const QString& name) { renderScreens(place, u"chat"_s, name, m_view.get()); };
     render(u"pane-chat-empty"_s);
     // Claude Code on the default branch offers the hand-over in a popover.
     ASSERT_TRUE(place.handOffButton().isVisible());
     QTest::mouseClick(&place.handOffButton(), Qt::LeftButton);
     HandOffChooser* popover = place.findChild<HandOffChooser*>(u"handOffChooser"_s);
     ASSERT_TRUE(popover);
-    renderScreens(*popover->window(), u"agents"_s, u"hand-off-popover"_s, popover->window());
+    renderScreens(*popover->window(), u"chat"_s, u"hand-off-popover"_s, popover->window());
     popover->window()->close();
     // The History menu with its sections and the commands toggle.
     const std::unique_ptr<QMenu> history = place.historyMenu();
     history->popup(m_view->mapToGlobal(QPoint(700, 40)));
-    renderScreens(*history, u"agents"_s, u"history-menu"_s, m_view.get());
+    renderScreens(*history, u"chat"_s, u"history-menu"_s, m_view.get());
     history->close();
     place.desk()->setDraft(u"Why do the tile tests fail?"_s);
     place.desk()->send();
