@@ -83,7 +83,8 @@ TEST_F(PhoneRelayHost, RefusesHostileRequestsCleanlyAndLogsNoSecrets)
     struct Case {
         const char* name;
         std::function<Message(const QString& id)> request;
-        // The text the phone reads: inside the seal when `sealed`, else in `error`.
+        // The text the phone reads: inside the seal when `sealed`, else in
+        // `error`; any text when empty.
         QString reason;
         bool sealed = false;
         bool unpaired = false;
@@ -120,6 +121,8 @@ TEST_F(PhoneRelayHost, RefusesHostileRequestsCleanlyAndLogsNoSecrets)
          }, notAllowedText, false, true},
         {"sealed under another key", [&](const QString& id) { return phone.request(Op::checkouts, {}, now(), wrongKey, id); },
          cannotOpenText, false, true},
+        {"an offer to pair that does not read", [&](const QString& id) { return phone.request(Op::pair, {}, now(), std::nullopt, id); },
+         {}, false, false},
         {"six minutes old", [&](const QString& id) { return phone.request(Op::checkouts, {}, now() - 360'000, key, id); },
          u"This device's clock and the computer's are more than five minutes apart."_s, true},
         {"record missing a field", [&](const QString& id) { return phone.request(Op::read, {{u"checkout"_s, offered.id}}, now(), key, id); },
@@ -149,7 +152,10 @@ TEST_F(PhoneRelayHost, RefusesHostileRequestsCleanlyAndLogsNoSecrets)
             else
                 EXPECT_FALSE(refusal->error.isEmpty());
         } else {
-            EXPECT_EQ(first.error, c.reason);
+            if (!c.reason.isEmpty())
+                EXPECT_EQ(first.error, c.reason);
+            else
+                EXPECT_FALSE(first.error.value_or(QString()).isEmpty());
             EXPECT_EQ(refusal->error, QString());
         }
     }
