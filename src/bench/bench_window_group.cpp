@@ -22,6 +22,9 @@
 #include "forge/forge_services.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
+#include "platform/test_host.h"
+#include "relay/offered_checkouts.h"
+#include "relay/phone_relay.h"
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
 #include "settings/settings_window.h"
@@ -29,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTimer>
 
 namespace {
@@ -62,6 +66,16 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
+    if (!TestHost::isRunning()) {
+        Defaults& defaults = app.wide().defaults();
+        m_phoneRelay = std::make_unique<MacLink::PhoneRelay>(MacLink::PhoneRelay::Setup{
+            .defaults = defaults,
+            .devices = MacLink::RelayDevices::shared(),
+            .checkouts = [&defaults] { return MacLink::offeredCheckouts(defaults); },
+            .name = QSysInfo::machineHostName(),
+        });
+        m_phoneRelay->watch(*m_account);
+    }
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }
 

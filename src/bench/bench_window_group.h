@@ -21,6 +21,9 @@ class ForgeServices;
 class HTTPTransport;
 class SettingsWindow;
 class SupabaseAuth;
+namespace MacLink {
+class PhoneRelay;
+}
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
 // as the last run left them), keeps their values and places when the app
@@ -87,6 +90,8 @@ private:
     std::unique_ptr<ForgeServices> m_forges;
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<SupabaseAuth> m_account;
+    // The phone's way in, on the account's channel; none under the test host.
+    std::unique_ptr<MacLink::PhoneRelay> m_phoneRelay;
     ContactClient* m_contact;
     BenchFileCommands* m_benchFile;
     QPointer<SettingsWindow> m_settings;

@@ -77,8 +77,16 @@ std::expected<OpenedRequest, RequestRefusal> RelayDevices::openRequest(const Mes
     if (admission.verdict == Admission::Verdict::refused)
         return refuse(admission.message);
     const auto opened = key ? open(parts, *key) : std::unexpected(LinkError(LinkError::Kind::noKey));
-    if (!opened)
-        return refuse(QStringLiteral("This computer couldn't open that. Allow this device on it again."));
+    if (!opened) {
+        // A key that does not open what the device sealed is not a key to
+        // seal the refusal under: the device reads it in the clear and is
+        // told to pair again.
+        qCInfo(lcRelay, "Relay refused %s: it does not open", qUtf8Printable(op));
+        return std::unexpected(RequestRefusal{
+            .message = QStringLiteral("This computer couldn't open that. Allow this device on it again."),
+            .unpaired = true,
+        });
+    }
     return OpenedRequest{.message = *opened, .sealKey = *key};
 }
 

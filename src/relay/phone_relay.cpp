@@ -1,0 +1,159 @@
+// The relay host: its socket's life, and the road of one request from the
+// channel to the reply broadcasts. Log lines name the op and the reason only;
+// payloads, keys and signatures never reach the log.
+
+#include "relay/phone_relay.h"
+
+#include "relay/pairing_records.h"
+#include "relay/payload.h"
+#include "relay/record_coding.h"
+#include "relay/relay_devices.h"
+
+#include "account/supabase_auth.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
+#include "platform/log.h"
+
+namespace MacLink {
+
+namespace {
+
+// What a sealed refusal says in the clear: the reason is inside the box.
+const QString sealedRefusalHint = QStringLiteral("Your computer refused that. Update Tavrin on this device to see why.");
+
+} // namespace
+
+PhoneRelay::PhoneRelay(Setup setup, QObject* parent)
+    : QObject(parent),
+      m_defaults(setup.defaults),
+      m_devices(setup.devices),
+      m_dispatcher(std::move(setup.checkouts)),
+      m_timing(setup.timing),
+      m_name(setup.name.isEmpty() ? QStringLiteral("Computer") : std::move(setup.name))
+{
+}
+
+PhoneRelay::~PhoneRelay() = default;
+
+void PhoneRelay::watch(SupabaseAuth& account)
+{
+    m_account = &account;
+    connect(&account, &SupabaseAuth::phaseChanged, this, &PhoneRelay::setRelay);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == DefaultsKeys::relayEnabled)
+            setRelay();
+    });
+    setRelay();
+}
+
+void PhoneRelay::setRelay()
+{
+    const bool wanted = m_defaults.boolValue(DefaultsKeys::relayEnabled).value_or(DefaultsKeys::relayEnabledAbsent) &&
+                        m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+    if (wanted && !m_socket) {
+        m_socket = std::make_unique<RelaySocket>(
+            *m_account, m_devices.macID(),
+            RelaySocket::Callbacks{.track = [this] { return hello(); },
+                                   .received = [this](const QString& event,
+                                                      const QJsonObject& payload) { receive(event, payload); }},
+            m_timing);
+        m_socket->start();
+        qCInfo(lcRelay, "Relay on");
+    } else if (!wanted && m_socket) {
+        m_socket->stop();
+        m_socket.reset();
+        qCInfo(lcRelay, "Relay off");
+    }
+}
+
+QJsonObject PhoneRelay::hello() const
+{
+    return {{QStringLiteral("device"), m_devices.macID()},
+            {QStringLiteral("kind"), QStringLiteral("mac")},
+            {QStringLiteral("name"), m_name},
+            {QStringLiteral("checkouts"), m_dispatcher.checkouts().size()}};
+}
+
+void PhoneRelay::receive(const QString& event, const QJsonObject& payload)
+{
+    if (event != u"request")
+        return;
+    const auto envelope = decodeRecord<Envelope>(payload);
+    if (!envelope || envelope->to != m_devices.macID())
+        return;
+    if (const auto whole = m_assembler.add(*envelope, QDateTime::currentDateTimeUtc()))
+        handle(*whole);
+}
+
+Addressing PhoneRelay::replyTo(const Envelope& first) const
+{
+    return {.id = first.id, .to = first.from, .from = m_devices.macID(), .op = first.op};
+}
+
+void PhoneRelay::handle(const Message& parts)
+{
+    if (parts.isEmpty())
+        return;
+    const Envelope& first = parts.front();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    switch (first.op) {
+    case Op::pair: {
+        const auto nonce = m_devices.handlePair(parts, now);
+        if (!nonce)
+            return refuse(first, nonce.error().message(), std::nullopt);
+        return sendReplies(writeMessage(encodeRecord(PairChallenge{*nonce}), replyTo(first), {}));
+    }
+    case Op::pairReveal:
+        // The user's answer may come much later; the relay may be gone by then.
+        return m_devices.handlePairReveal(
+            parts, now, [relay = QPointer(this), first](RelayDevices::SealKeyResult key) {
+                if (!relay)
+                    return;
+                if (!key)
+                    return relay->refuse(first, key.error().message(), std::nullopt);
+                relay->sendReplies(writeMessage(encodeRecord(Done()), relay->replyTo(first), {.sealKey = *key}));
+            });
+    case Op::macKey: {
+        const MacKeyReply reply{.key = QString::fromLatin1(m_devices.agreement().publicKey().x963().toBase64()),
+                                .pairing = MacKeyReply::scheme};
+        return sendReplies(writeMessage(encodeRecord(reply), replyTo(first), {}));
+    }
+    default:
+        break;
+    }
+    const auto opened = m_devices.openRequest(parts, now);
+    if (!opened)
+        return sendReplies(refusal(opened.error(), first));
+    const auto answer = m_dispatcher.answer(first.op, opened->message);
+    if (!answer)
+        return refuse(first, answer.error().message(), opened->sealKey);
+    sendReplies(writeMessage(*answer, replyTo(first), {.sealKey = opened->sealKey}));
+}
+
+void PhoneRelay::refuse(const Envelope& first, const QString& why, std::optional<QByteArray> sealKey)
+{
+    qCInfo(lcRelay, "Relay refused %s: %s", qUtf8Printable(enumName(first.op)), qUtf8Printable(why));
+    sendReplies(refusal({.message = why, .sealKey = std::move(sealKey)}, first));
+}
+
+Message PhoneRelay::refusal(const RequestRefusal& refusal, const Envelope& first) const
+{
+    const bool sealed = refusal.sealKey.has_value();
+    Message envelopes = writeMessage(encodeRecord(Refusal{sealed ? refusal.message : QString()}), replyTo(first),
+                                     {.sealKey = refusal.sealKey,
+                                      .refusal = sealed ? sealedRefusalHint : refusal.message});
+    if (refusal.unpaired)
+        for (Envelope& envelope : envelopes)
+            envelope.unpaired = true;
+    return envelopes;
+}
+
+void PhoneRelay::sendReplies(const Message& envelopes)
+{
+    // Read for every envelope: a relay turned off meanwhile sends nothing.
+    for (const Envelope& envelope : envelopes)
+        if (m_socket)
+            (void)m_socket->broadcast(QStringLiteral("reply"), encodeRecord(envelope));
+}
+
+} // namespace MacLink

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "relay/envelope.h"
+#include "relay/link_error.h"
+#include "relay/reply_records.h"
+
+#include <QJsonValue>
+
+#include <expected>
+#include <functional>
+
+namespace MacLink {
+
+// The one switch between an admitted, opened request and the record that
+// answers it. Every request record is read before anything runs, and a
+// request naming a checkout this computer does not offer is refused before
+// its work; operations this computer does not serve yet are refused with a
+// sentence of their own.
+class RequestDispatcher {
+public:
+    // The checkouts offered to the phone, read afresh at every request so a
+    // repository removed from the Code tab stops being reachable at once.
+    using Checkouts = std::function<QList<Checkout>()>;
+
+    explicit RequestDispatcher(Checkouts checkouts) : m_checkouts(std::move(checkouts)) {}
+
+    // The reply record for `op`, whose payload `opened` carries unsealed.
+    std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened) const;
+    QList<Checkout> checkouts() const { return m_checkouts(); }
+    // The offered checkout whose id is `checkout` letter for letter.
+    std::expected<Checkout, LinkError> checkout(const QString& checkout) const;
+
+    static QString notServed();
+    static QString notOffered();
+
+private:
+    Checkouts m_checkouts;
+};
+
+} // namespace MacLink
