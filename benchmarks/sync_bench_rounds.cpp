@@ -282,19 +282,26 @@ void registerSyncRoundCases(const QString& largeStore)
 
 void printSyncRoundFigures(const RunCollector& collector)
 {
-    const std::pair<const char*, const char*> figures[][2] = {
-        {{"sync/first_into_empty_account", "first sync of the large bench into an empty account"},
-         {"sync/post_alone", "the same rows posted alone; aim: under 30000 ms"}},
-        {{"sync/first_into_empty_store", "first sync from that account into an empty store"},
-         {"sync/fetch_alone", "the same rows fetched alone; aim: under 30000 ms"}},
-        {{"sync/nothing_changed", "a round with nothing changed"},
-         {"sync/one_read", "one read of a row table; aim: under 200 ms"}},
+    struct Figure {
+        const char* measured;
+        const char* what;
+        const char* reference;
+        const char* against;
+        const char* aim;
     };
-    for (const auto& [measured, reference] : figures)
-        std::printf("%s: %s ms, / %s (%s ms) = %s\n", measured.second,
-                    RunCollector::figure(collector.time(measured.first), "%.1f").c_str(), reference.second,
-                    RunCollector::figure(collector.time(reference.first), "%.1f").c_str(),
-                    RunCollector::figure(collector.ratio(measured.first, reference.first)).c_str());
+    const Figure figures[] = {
+        {"sync/first_into_empty_account", "first sync of the large bench into an empty account", "sync/post_alone",
+         "the same rows posted alone", "under 30000 ms"},
+        {"sync/first_into_empty_store", "first sync from that account into an empty store", "sync/fetch_alone",
+         "the same rows fetched alone", "under 30000 ms"},
+        {"sync/nothing_changed", "a round with nothing changed", "sync/one_read", "one read of a row table",
+         "under 200 ms"},
+    };
+    for (const Figure& figure : figures)
+        std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
+                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
+                    figure.against, RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
 }
 
 void endSyncRoundCases()
