@@ -5,6 +5,7 @@
 #include "run_collector.h"
 #include "sync_bench_bench_file.h"
 #include "sync_bench_change_feed.h"
+#include "sync_bench_rounds.h"
 
 #ifdef WITH_SECRET_SERVICE
 #include "secret_service_session.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     registerBenchFileCases(largeStore);
 #ifdef WITH_SECRET_SERVICE
     registerChangeFeedCases();
+    registerSyncRoundCases(largeStore);
 #endif
     benchmark::Initialize(&argc, argv);
     RunCollector collector;
@@ -36,7 +38,9 @@ int main(int argc, char** argv)
     printBenchFileFigures(collector);
 #ifdef WITH_SECRET_SERVICE
     printChangeFeedFigures(collector);
+    printSyncRoundFigures(collector);
     endChangeFeedCases();
+    endSyncRoundCases();
 #endif
     return collector.anyFailed() ? 1 : 0;
 }

@@ -46,6 +46,15 @@ Done<void> finished(StepEnd end)
     };
 }
 
+// Whether a record changed at `updatedAt` is still to be sent. The stamp and
+// the push's start are taken to the millisecond, so a change saved in the
+// millisecond the last push started, after that push had read its table,
+// carries that very time: it goes out again rather than never.
+bool stillToPush(const QDateTime& updatedAt, const PushFrom& from)
+{
+    return !from.since || updatedAt >= *from.since;
+}
+
 template <class Model, class Row>
 Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
                  const std::shared_ptr<PushState>& state)
@@ -56,7 +65,7 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
             return end(SyncError{objects.error()});
         QList<Row> rows;
         for (const Model* object : *objects)
-            if (!from.since || object->updatedAt() > *from.since)
+            if (stillToPush(object->updatedAt(), from))
                 rows.append(Row::of(*object, from.user));
         upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, counted(state, std::move(end)));
     };
@@ -75,7 +84,7 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
         auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
         QList<Step> uploads;
         for (TaskFile* file : *files) {
-            if ((from.since && file->updatedAt() <= *from.since) || file->bytes() > largestAttachment)
+            if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
                 continue;
             const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
             const auto place = TaskAttachments::location(*file);

@@ -9,7 +9,7 @@ namespace CloudStore {
 
 struct PushFrom {
     QUuid user;
-    // Objects changed after it are sent; all of them without one.
+    // Objects changed at or after it are sent; all of them without one.
     std::optional<QDateTime> since;
     std::optional<Policy> policy;
     // The account's settings row as this round's pull found it.

@@ -39,6 +39,24 @@ template <class T> std::expected<QSet<QUuid>, StoreError> idsThatMayRepeat(const
     return ids;
 }
 
+// The objects of `T` whose id is one of `ids`. A lookup by ids checks every
+// unsaved object against every id, so past a few hundred ids (a first pull
+// inserts the whole account) one read of the whole table costs far less.
+template <class T> std::expected<QList<T*>, StoreError> objectsWithIds(const QSet<QUuid>& ids, ModelContext& context)
+{
+    constexpr qsizetype fewIds = 500;
+    if (ids.size() <= fewIds)
+        return fetchWithAnyId<T>(QStringLiteral("id"), ids.values(), context);
+    auto objects = context.fetch<T>();
+    if (!objects)
+        return std::unexpected(objects.error());
+    QList<T*> found;
+    for (T* object : *objects)
+        if (ids.contains(object->id()))
+            found.append(object);
+    return found;
+}
+
 } // namespace
 
 template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context, const QDateTime& now)
@@ -46,7 +64,7 @@ template <class T> qsizetype CloudStore::reassignSharedIDs(ModelContext& context
     const auto candidates = idsThatMayRepeat<T>(context);
     if (!candidates || candidates->isEmpty())
         return 0;
-    const auto objects = fetchWithAnyId<T>(QStringLiteral("id"), candidates->values(), context);
+    const auto objects = objectsWithIds<T>(*candidates, context);
     if (!objects)
         return 0;
     QHash<QUuid, QList<T*>> byId;

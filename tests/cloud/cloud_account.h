@@ -2,7 +2,7 @@
 
 #include "account/account_fixture.h"
 
-#include "cloud/cloud_store.h"
+#include "cloud/sync_round.h"
 
 #include <QUrlQuery>
 
@@ -20,6 +20,19 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return answer.value_or(
             std::unexpected(CloudStore::SyncError{SupabaseError::of(SupabaseError::Kind::noSession)}));
+    }
+
+    // One sync round of a bench from its marks, which a successful round moves.
+    std::expected<CloudStore::Result, CloudStore::SyncError> syncRound(ModelContext& bench, CloudStore::Marks& marks,
+                                                                       const QUuid& device)
+    {
+        auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
+            CloudStore::sync(handle(), bench, marks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), device,
+                             context, done);
+        });
+        if (result)
+            marks = result->marks;
+        return result;
     }
 
     QString token()

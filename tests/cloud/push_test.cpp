@@ -66,9 +66,9 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
     EXPECT_EQ(requestsTo("/rest/v1/tombstones").size(), 1);
     EXPECT_TRUE(item(requestsTo("/rest/v1/tasks").last(), u"id"_s).startsWith(u"in.("_s + gone.at(200).toString(QUuid::WithoutBraces).toLower()));
 
-    // Nothing changed after the bound: no request at all.
+    // Nothing changed since the bound: no request at all.
     const qsizetype before = standIn->requests().size();
-    const auto again = push(at(2));
+    const auto again = push(at(2).addMSecs(1));
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(standIn->requests().size(), before);

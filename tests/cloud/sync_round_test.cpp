@@ -28,13 +28,7 @@ class SyncRound : public CloudAccount {
 protected:
     std::expected<CloudStore::Result, CloudStore::SyncError> round(Computer& computer)
     {
-        auto result = sync<CloudStore::Result>([&](QObject* context, auto done) {
-            CloudStore::sync(handle(), *computer.bench, computer.marks, CloudStore::Policy{},
-                             QDateTime::currentDateTimeUtc(), computer.device, context, done);
-        });
-        if (result)
-            computer.marks = result->marks;
-        return result;
+        return syncRound(*computer.bench, computer.marks, computer.device);
     }
     static ProjectTask* addTask(Computer& computer, const QString& title)
     {
@@ -116,6 +110,25 @@ TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
     ASSERT_TRUE(round(there));
     ASSERT_EQ(there.tasks().size(), 1);
     EXPECT_EQ(there.tasks().first()->id(), id);
+}
+
+TEST_F(SyncRound, AChangeSavedInTheMillisecondThePushStartedGoesOutNextRound)
+{
+    Computer here;
+    Computer there;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    // Saved after the push had read the tasks, within the millisecond it started.
+    task->setTitle(u"Glaze twice"_s);
+    task->setUpdatedAt(*here.marks.pushedFrom);
+    ASSERT_TRUE(here.bench->save());
+
+    const auto next = round(here);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->outcome.pushed, 1);
+    ASSERT_TRUE(round(there));
+    ASSERT_EQ(there.tasks().size(), 1);
+    EXPECT_EQ(there.tasks().first()->title(), u"Glaze twice"_s);
 }
 
 TEST_F(SyncRound, ABenchOfAnotherAccountCopiesNothing)

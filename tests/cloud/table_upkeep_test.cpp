@@ -52,6 +52,24 @@ TEST(SharedIds, TheNewestCopyKeepsTheIdAndTheOthersAreChangedAtTheRoundsMoment)
     EXPECT_EQ(CloudStore::repairDuplicateIDs(*context, second(100)), 0) << "nothing shares an id any more";
 }
 
+// A first pull inserts the whole account at once: among many new objects the
+// copies are still found, and only they change.
+TEST(SharedIds, AmongAFirstPullsManyNewObjectsOnlyTheCopiesChange)
+{
+    auto context = openBench();
+    QList<Category*> unique;
+    for (int i = 0; i < 700; ++i)
+        unique.append(categoryChangedAt(*context, QUuid::createUuid(), 10));
+    const QUuid shared = QUuid::createUuid();
+    Category* newer = categoryChangedAt(*context, shared, 30);
+    Category* older = categoryChangedAt(*context, shared, 20);
+
+    EXPECT_EQ(CloudStore::repairDuplicateIDs(*context, second(100)), 1);
+    EXPECT_EQ(newer->id(), shared);
+    EXPECT_NE(older->id(), shared);
+    EXPECT_TRUE(std::ranges::all_of(unique, [](const Category* category) { return category->updatedAt() == second(10); }));
+}
+
 // Copies saved earlier (a pull that could not read the table inserted them)
 // are found from the store alone, with nothing waiting to be saved.
 TEST(SharedIds, CopiesAlreadySavedAreFoundWithNothingPending)

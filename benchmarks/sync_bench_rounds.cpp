@@ -1,0 +1,310 @@
+#include "sync_bench_rounds.h"
+
+#include "bench_builder.h"
+#include "seeded_account.h"
+
+#include "account/tavrin_client.h"
+#include "cloud/cloud_batch.h"
+#include "cloud/row_push.h"
+#include "cloud/sync_round.h"
+#include "cloud/whole_bench.h"
+#include "model/bench_schema.h"
+#include "platform/store/model_context.h"
+#include "platform/uuid_text.h"
+#include "support/wait_until.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The synced tables in the order a pull reads them, each with the order of
+// its reading.
+const std::pair<QString, QString> syncedTables[] = {
+    {u"categories"_s, u"received_at,id"_s},      {u"projects"_s, u"received_at,id"_s},
+    {u"tasks"_s, u"received_at,id"_s},           {u"remotes"_s, u"received_at,id"_s},
+    {u"reviews"_s, u"received_at,id"_s},         {u"planned_days"_s, u"received_at,id"_s},
+    {u"time_entries"_s, u"received_at,id"_s},    {u"time_sessions"_s, u"received_at,id"_s},
+    {u"task_files"_s, u"received_at,id"_s},      {u"tombstones"_s, u"received_at,record_id"_s},
+    {u"settings"_s, u"user_id"_s},
+};
+
+constexpr std::chrono::minutes longestWait{10};
+
+// Runs one asynchronous operation to its answer; none when it never came.
+template <typename T> std::optional<T> answerOf(const std::function<void(const QObject*, std::function<void(T)>)>& start)
+{
+    std::optional<T> answer;
+    QObject context;
+    start(&context, [&](T result) { answer = std::move(result); });
+    if (!waitUntil([&] { return answer.has_value(); }, longestWait))
+        return std::nullopt;
+    return answer;
+}
+
+// One empty account on the stand-in, the sync engine's handle over its
+// session, and the bench that the cases pass along: the large bench after its
+// first sync, with its marks.
+struct SyncAccount : SeededAccount {
+    QTemporaryDir dir;
+    CloudStore::Handle handle;
+    QUuid user;
+    QUuid device = QUuid::createUuid();
+    std::unique_ptr<ModelContext> synced;
+    CloudStore::Marks marks;
+    QString token;
+
+    SyncAccount() : SeededAccount([](AccountStandIn&, const QByteArray&) { return true; })
+    {
+        if (!auth)
+            return;
+        handle = CloudStore::Handle{.auth = auth.get(), .transport = &transport,
+                                    .downloadsFiles = CloudStore::DownloadsFiles::no};
+        using Token = std::expected<QString, SupabaseError>;
+        const auto bearer = answerOf<Token>([this](const QObject* context, std::function<void(Token)> done) {
+            auth->bearerToken(context, std::move(done));
+        });
+        const std::optional<QUuid> id = auth->userID() ? parseUuid(*auth->userID()) : std::nullopt;
+        if (!bearer || !*bearer || !id) {
+            failure = u"the account never signed in"_s;
+            return;
+        }
+        token = **bearer;
+        user = *id;
+    }
+
+    // Removes every synced row of the account, straight in its database.
+    bool emptyAccount()
+    {
+        for (const auto& [table, order] : syncedTables)
+            if (!standIn->database().value("delete from tavrbench." + table.toLatin1()))
+                return false;
+        return true;
+    }
+
+    std::optional<QString> round(ModelContext& bench, CloudStore::Marks& roundMarks)
+    {
+        using Answer = std::expected<CloudStore::Result, CloudStore::SyncError>;
+        const auto answer = answerOf<Answer>([&](const QObject* context, std::function<void(Answer)> done) {
+            CloudStore::sync(handle, bench, roundMarks, CloudStore::Policy{}, QDateTime::currentDateTimeUtc(), device,
+                             context, std::move(done));
+        });
+        if (!answer)
+            return u"the round never ended"_s;
+        if (!*answer)
+            return answer->error().errorDescription();
+        roundMarks = (*answer)->marks;
+        return std::nullopt;
+    }
+
+    static std::unique_ptr<SyncAccount>& shared()
+    {
+        static std::unique_ptr<SyncAccount> account;
+        if (!account)
+            account = std::make_unique<SyncAccount>();
+        return account;
+    }
+};
+
+SyncAccount* syncAccount(benchmark::State& state)
+{
+    SyncAccount& account = *SyncAccount::shared();
+    if (account.failure.isEmpty())
+        return &account;
+    state.SkipWithError(account.failure.toStdString().c_str());
+    return nullptr;
+}
+
+// The large bench's first sync into the emptied account, from a fresh copy
+// of its file. The last copy stays as the synced bench.
+void FirstSyncIntoEmptyAccount(benchmark::State& state, const QString& largeStore)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account)
+        return;
+    int copy = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = account->dir.filePath(u"pushed-%1.store"_s.arg(++copy));
+        account->synced.reset();
+        account->marks = {};
+        if (!account->emptyAccount() || !QFile::copy(largeStore, path))
+            return state.SkipWithError("the account or the store could not be made ready");
+        account->synced = openBuiltBench(path);
+        state.ResumeTiming();
+        if (const auto failed = account->round(*account->synced, account->marks))
+            return state.SkipWithError(failed->toStdString().c_str());
+    }
+}
+
+template <typename Row> void setUser(QList<Row>& rows, const QUuid& user)
+{
+    for (Row& row : rows)
+        row.user_id = user;
+}
+
+// The reference: the same rows, one upsert body a table, posted one after
+// another into the emptied account.
+void PostAlone(benchmark::State& state, const QString& largeStore)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account)
+        return;
+    CloudRows::Batch rows = CloudStore::allRows(*openBuiltBench(largeStore));
+    setUser(rows.categories, account->user);
+    setUser(rows.projects, account->user);
+    setUser(rows.tasks, account->user);
+    setUser(rows.plannedDays, account->user);
+    setUser(rows.timeEntries, account->user);
+    setUser(rows.timeSessions, account->user);
+    const QList<std::tuple<QString, QByteArray, qsizetype>> bodies{
+        {u"categories"_s, CloudStore::upsertBody(rows.categories), rows.categories.size()},
+        {u"projects"_s, CloudStore::upsertBody(rows.projects), rows.projects.size()},
+        {u"tasks"_s, CloudStore::upsertBody(rows.tasks), rows.tasks.size()},
+        {u"planned_days"_s, CloudStore::upsertBody(rows.plannedDays), rows.plannedDays.size()},
+        {u"time_entries"_s, CloudStore::upsertBody(rows.timeEntries), rows.timeEntries.size()},
+        {u"time_sessions"_s, CloudStore::upsertBody(rows.timeSessions), rows.timeSessions.size()},
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!account->emptyAccount())
+            return state.SkipWithError("the account could not be emptied");
+        state.ResumeTiming();
+        for (const auto& [table, body, count] : bodies) {
+            using Sent = std::expected<qint64, CloudStore::SyncError>;
+            const auto sent = answerOf<Sent>([&](const QObject* context, std::function<void(Sent)> done) {
+                CloudStore::sendUpsert(account->handle, body, count, table, account->token, context, std::move(done));
+            });
+            if (!sent || !*sent)
+                return state.SkipWithError("a post failed");
+        }
+    }
+}
+
+// The first sync from the account, which holds the large bench, into an
+// empty store.
+void FirstSyncIntoEmptyStore(benchmark::State& state)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = openBuiltBench(QString());
+        CloudStore::Marks marks;
+        state.ResumeTiming();
+        if (const auto failed = account->round(*bench, marks))
+            return state.SkipWithError(failed->toStdString().c_str());
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The reference: the same tables read page by page by the account client,
+// undecoded.
+void FetchAlone(benchmark::State& state)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
+    for (auto _ : state) {
+        for (const auto& [table, order] : syncedTables) {
+            using Read = std::expected<QJsonArray, SupabaseError>;
+            const auto read = answerOf<Read>([&](const QObject* context, std::function<void(Read)> done) {
+                client.fetchAllRows(table, order, account->token, context, std::move(done));
+            });
+            if (!read || !*read)
+                return state.SkipWithError("a read failed");
+        }
+    }
+}
+
+// A round of the synced bench when nothing changed on either side.
+void NothingChanged(benchmark::State& state)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account || !account->synced)
+        return state.SkipWithError("no synced bench");
+    // The round after the first takes in what the first pushed.
+    if (const auto failed = account->round(*account->synced, account->marks))
+        return state.SkipWithError(failed->toStdString().c_str());
+    for (auto _ : state)
+        if (const auto failed = account->round(*account->synced, account->marks))
+            return state.SkipWithError(failed->toStdString().c_str());
+}
+
+// The reference: one read of the account's settings row.
+void OneRead(benchmark::State& state)
+{
+    SyncAccount* account = syncAccount(state);
+    if (!account)
+        return;
+    const TavrinClient client(*account->auth, account->transport);
+    for (auto _ : state) {
+        using Read = std::expected<QJsonArray, SupabaseError>;
+        const auto read = answerOf<Read>([&](const QObject* context, std::function<void(Read)> done) {
+            client.fetchRowsOnce(u"settings"_s, account->token, context, std::move(done));
+        });
+        if (!read || !*read)
+            return state.SkipWithError("the read failed");
+    }
+}
+
+} // namespace
+
+void registerSyncRoundCases(const QString& largeStore)
+{
+    // The large cases run once each: one run takes many seconds.
+    const std::pair<const char*, std::function<void(benchmark::State&)>> large[] = {
+        {"sync/post_alone", [largeStore](benchmark::State& s) { PostAlone(s, largeStore); }},
+        {"sync/first_into_empty_account", [largeStore](benchmark::State& s) { FirstSyncIntoEmptyAccount(s, largeStore); }},
+        {"sync/fetch_alone", FetchAlone},
+        {"sync/first_into_empty_store", FirstSyncIntoEmptyStore},
+    };
+    for (const auto& [name, run] : large)
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("sync/nothing_changed", NothingChanged)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(20);
+    benchmark::RegisterBenchmark("sync/one_read", OneRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+}
+
+void printSyncRoundFigures(const RunCollector& collector)
+{
+    struct Figure {
+        const char* measured;
+        const char* what;
+        const char* reference;
+        const char* against;
+        const char* aim;
+    };
+    const Figure figures[] = {
+        {"sync/first_into_empty_account", "first sync of the large bench into an empty account", "sync/post_alone",
+         "the same rows posted alone", "under 30000 ms"},
+        {"sync/first_into_empty_store", "first sync from that account into an empty store", "sync/fetch_alone",
+         "the same rows fetched alone", "under 30000 ms"},
+        {"sync/nothing_changed", "a round with nothing changed", "sync/one_read", "one read of a row table",
+         "under 200 ms"},
+    };
+    for (const Figure& figure : figures)
+        std::printf("%s: %s ms (aim: %s), / %s (%s ms) = %s\n", figure.what,
+                    RunCollector::figure(collector.time(figure.measured), "%.1f").c_str(), figure.aim,
+                    figure.against, RunCollector::figure(collector.time(figure.reference), "%.1f").c_str(),
+                    RunCollector::figure(collector.ratio(figure.measured, figure.reference)).c_str());
+}
+
+void endSyncRoundCases()
+{
+    SyncAccount::shared().reset();
+}
