@@ -75,8 +75,9 @@ TEST_P(HostileRequests, AreRefusedBeforeAnythingIsOpenedAndLoggedWithoutSecrets)
     // What does not open is refused in the clear and asks for pairing again.
     const bool unopened = GetParam().message == unopenedText;
     EXPECT_EQ(opened.error().unpaired, GetParam().verdict == Admission::Verdict::notAllowed || unopened);
-    if (unopened)
+    if (unopened) {
         EXPECT_FALSE(opened.error().sealKey);
+    }
     const QList<LogRing::Line> lines = LogRing::lines().mid(logged);
     ASSERT_FALSE(lines.isEmpty());
     for (const LogRing::Line& line : lines) {

@@ -201,7 +201,7 @@ TEST_F(PhoneRelayHost, DropsWhatItCannotAnswerWithoutAWord)
     ASSERT_TRUE(phoneEnd->broadcast(u"reply"_s, encodeRecord(phone.request(Op::checkouts, {}, now(), key, u"a-reply"_s).front())));
     send(phone.request(Op::checkouts, {}, now(), key, u"good"_s));
     awaitReply(u"good"_s);
-    for (const QString id : {u"elsewhere"_s, u"too-many"_s, u"unknown-op"_s, u"a-reply"_s})
+    for (const QString& id : {u"elsewhere"_s, u"too-many"_s, u"unknown-op"_s, u"a-reply"_s})
         EXPECT_TRUE(repliesTo(id).isEmpty()) << id.toStdString();
 }
 

@@ -53,9 +53,19 @@ protected:
         return waitUntil([&] { return page().title() == title && !page().isLoading(); });
     }
 
-    // A click on the page as the user's own.
+    // A click on the page as the user's own. The engine takes clicks only on
+    // what it has painted, so the click waits for the page's ink.
     void clickPage(QPoint at)
     {
+        ASSERT_TRUE(waitUntil([this] {
+            const QImage image = page().view()->grab().toImage();
+            const QColor ground = image.pixelColor(image.width() - 1, image.height() - 1);
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    if (image.pixelColor(x, y) != ground)
+                        return true;
+            return false;
+        }));
         QWidget* target = page().view();
         while (target->focusProxy())
             target = target->focusProxy();
