@@ -2,6 +2,7 @@
 // way the link says, before anything in it is opened, and the log names
 // only the op and the reason.
 
+#include "refusal_texts.h"
 #include "relay_fixture.h"
 
 #include "relay/link_context.h"
@@ -32,10 +33,7 @@ struct HostileCase {
     friend void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
 };
 
-const QString notAllowedText = QStringLiteral(
-    "This computer answers only devices you've allowed on it. Update Tavrin on this device, then allow it on the computer.");
 const QString clockText = QStringLiteral("This device's clock and the computer's are more than five minutes apart.");
-const QString unopenedText = QStringLiteral("This computer couldn't open that. Allow this device on it again.");
 
 Message resigned(Message parts, const RelayTestDevice& phone, qint64 ts)
 {

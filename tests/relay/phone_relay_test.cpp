@@ -2,6 +2,7 @@
 // on and the account signed in, refuses every hostile request the way the
 // link says without opening what it must not, and logs op and reason alone.
 
+#include "refusal_texts.h"
 #include "relay_channel_fixture.h"
 
 #include "relay/request_dispatcher.h"
@@ -14,9 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString notAllowedText =
-    u"This computer answers only devices you've allowed on it. Update Tavrin on this device, then allow it on the computer."_s;
-const QString cannotOpenText = u"This computer couldn't open that. Allow this device on it again."_s;
 const QString sealedHint = u"Your computer refused that. Update Tavrin on this device to see why."_s;
 
 class PhoneRelayHost : public RelayOverTheChannel {
@@ -120,7 +118,7 @@ TEST_F(PhoneRelayHost, RefusesHostileRequestsCleanlyAndLogsNoSecrets)
              return Message{parts.front(), second};
          }, notAllowedText, false, true},
         {"sealed under another key", [&](const QString& id) { return phone.request(Op::checkouts, {}, now(), wrongKey, id); },
-         cannotOpenText, false, true},
+         unopenedText, false, true},
         {"an offer to pair that does not read", [&](const QString& id) { return phone.request(Op::pair, {}, now(), std::nullopt, id); },
          {}, false, false},
         {"six minutes old", [&](const QString& id) { return phone.request(Op::checkouts, {}, now() - 360'000, key, id); },
