@@ -23,7 +23,9 @@
 #include "platform/defaults.h"
 #include "platform/device_id.h"
 #include "platform/test_host.h"
+#include "platform/data_folder.h"
 #include "relay/offered_checkouts.h"
+#include "relay/phone_files.h"
 #include "relay/phone_relay.h"
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
@@ -74,6 +76,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
             .checkouts = [&defaults] { return MacLink::offeredCheckouts(defaults); },
             .name = QSysInfo::machineHostName(),
         });
+        m_phoneFiles = std::make_unique<MacLink::PhoneFiles>(Drafts(dataFolder() + QStringLiteral("/drafts")));
+        m_phoneRelay->dispatcher().serveFiles(m_phoneFiles.get());
         m_phoneRelay->watch(*m_account);
     }
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);

@@ -22,6 +22,7 @@ class HTTPTransport;
 class SettingsWindow;
 class SupabaseAuth;
 namespace MacLink {
+class PhoneFiles;
 class PhoneRelay;
 }
 
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<SupabaseAuth> m_account;
     // The phone's way in, on the account's channel; none under the test host.
+    // The relay serves the checkouts' files through `m_phoneFiles`.
+    std::unique_ptr<MacLink::PhoneFiles> m_phoneFiles;
     std::unique_ptr<MacLink::PhoneRelay> m_phoneRelay;
     ContactClient* m_contact;
     BenchFileCommands* m_benchFile;

@@ -47,6 +47,8 @@ public:
     void setRelay();
 
     const RelaySocket* socket() const { return m_socket.get(); }
+    // The operations' switch, to give it the services it serves them with.
+    RequestDispatcher& dispatcher() { return m_dispatcher; }
     // What the socket announces after each join.
     QJsonObject hello() const;
 

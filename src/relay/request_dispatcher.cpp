@@ -5,6 +5,7 @@
 
 #include "relay/pairing_records.h"
 #include "relay/payload.h"
+#include "relay/phone_files.h"
 #include "relay/record_coding.h"
 #include "relay/request_records.h"
 
@@ -76,6 +77,23 @@ std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& ch
     return std::unexpected(LinkError(LinkError::Kind::refused, notOffered()));
 }
 
+template <typename Record, typename Serve>
+std::expected<QJsonValue, LinkError> RequestDispatcher::answerFiles(const Message& opened, Serve serve) const
+{
+    const auto record = requestRecord<Record>(opened);
+    if (!record)
+        return std::unexpected(record.error());
+    const auto found = checkout(record->checkout);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!m_files)
+        return notServedYet();
+    const auto answer = serve(*m_files, *found, *record);
+    if (!answer)
+        return std::unexpected(answer.error());
+    return encodeRecord(*answer);
+}
+
 std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Message& opened) const
 {
     switch (op) {
@@ -90,13 +108,21 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         // Answered before admission; one handed here changes nothing.
         return encodeRecord(Done());
     case Op::tree:
-        return readThenRefuse<TreeRequest>(opened);
+        return answerFiles<TreeRequest>(
+            opened, [](PhoneFiles& files, const Checkout& checkout, const TreeRequest&) { return files.tree(checkout); });
     case Op::read:
-        return readThenRefuse<ReadRequest>(opened);
+        return answerFiles<ReadRequest>(opened, [](PhoneFiles& files, const Checkout& checkout, const ReadRequest& request) {
+            return files.read(checkout, request.path);
+        });
     case Op::save:
-        return readThenRefuse<SaveRequest>(opened);
+        return answerFiles<SaveRequest>(opened, [](PhoneFiles& files, const Checkout& checkout, const SaveRequest& request) {
+            return files.save(checkout, request);
+        });
     case Op::fileAction:
-        return readThenRefuse<FileActionRequest>(opened);
+        return answerFiles<FileActionRequest>(
+            opened, [](PhoneFiles& files, const Checkout& checkout, const FileActionRequest& request) {
+                return files.fileAction(checkout, request);
+            });
     case Op::sessionEvents:
         return readThenRefuse<EventsRequest>(opened);
     case Op::sendMessage:
@@ -107,7 +133,10 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
     case Op::endSession:
         return readThenRefuse<SessionRef>(opened);
     case Op::search:
-        return readThenRefuse<SearchRequest>(opened);
+        return answerFiles<SearchRequest>(opened,
+                                          [](PhoneFiles& files, const Checkout& checkout, const SearchRequest& request) {
+                                              return files.search(checkout, request);
+                                          });
     case Op::handToAgent:
         return readThenRefuse<HandToAgent>(opened);
     case Op::startSession:

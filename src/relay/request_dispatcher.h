@@ -11,6 +11,8 @@
 
 namespace MacLink {
 
+class PhoneFiles;
+
 // The one switch between an admitted, opened request and the record that
 // answers it. Every request record is read before anything runs, and a
 // request naming a checkout this computer does not offer is refused before
@@ -33,8 +35,17 @@ public:
     static QString notServed();
     static QString notOffered();
 
+    // The files of the offered checkouts are served through `files`, which
+    // outlives the dispatcher; without it they are not served.
+    void serveFiles(PhoneFiles* files) { m_files = files; }
+
 private:
+    // Reads the record, looks its checkout up and has `serve` answer it.
+    template <typename Record, typename Serve>
+    std::expected<QJsonValue, LinkError> answerFiles(const Message& opened, Serve serve) const;
+
     Checkouts m_checkouts;
+    PhoneFiles* m_files = nullptr;
 };
 
 } // namespace MacLink

@@ -1,6 +1,7 @@
 #include "code/workspace/file_actions.h"
 
 #include "code/workspace/file_path.h"
+#include "platform/file_descriptor.h"
 
 #include <QRegularExpression>
 
@@ -27,28 +28,6 @@ QString actionFailure(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A descriptor that closes when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 QString quoted(const QString& name)
 {
@@ -93,20 +72,24 @@ bool existsAt(int folder, const QByteArray& name)
     return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Whether a missing folder on the way is made or counts as the item missing.
-enum class Missing { make, refuse };
+using FileActions::Missing;
+using FileActions::Place;
+using FileActions::Unreached;
 
-// An item of the checkout: the folder that holds it, opened without
-// following a link on the way, and its own name there.
-struct Place {
-    Descriptor folder;
-    QByteArray name;
-};
+Unreached leadsOut(const QString& path)
+{
+    return {Unreached::Why::leadsOut, outsideText(path)};
+}
+
+Unreached systemFailure(int error)
+{
+    return {Unreached::Why::system, actionFailure(error)};
+}
 
 // The pieces of a relative path, refused when it is absolute or holds NUL,
 // an empty piece, "." or ".." or a ".git" of any case: such a path reaches
 // out of the checkout or into git's own files.
-std::expected<QStringList, QString> relativePieces(const QString& path)
+std::expected<QStringList, Unreached> relativePieces(const QString& path)
 {
     if (path.isEmpty())
         return QStringList();
@@ -116,37 +99,38 @@ std::expected<QStringList, QString> relativePieces(const QString& path)
                                     piece.compare(u".git", Qt::CaseInsensitive) == 0;
                          });
     if (refused)
-        return std::unexpected(outsideText(path));
+        return std::unexpected(leadsOut(path));
     return pieces;
 }
 
 // Opens the folder `pieces` name below `root` one piece at a time, never
 // through a link; `shownPath` names the whole path in a refusal.
-std::expected<Descriptor, QString> openFolder(int root, const QStringList& pieces, const QString& shownPath,
-                                              Missing missing)
+std::expected<FileDescriptor, Unreached> openFolder(int root, const QStringList& pieces, const QString& shownPath,
+                                                  Missing missing)
 {
-    Descriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    FileDescriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
     if (!current.isOpen())
-        return std::unexpected(actionFailure(errno));
+        return std::unexpected(systemFailure(errno));
     for (const QString& piece : pieces) {
         const QByteArray name = FilePath::bytes(piece);
         const auto step = [&] {
-            return Descriptor(
+            return FileDescriptor(
                 ::openat(current.get(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         };
-        Descriptor next = step();
+        FileDescriptor next = step();
         if (!next.isOpen() && errno == ENOENT && missing == Missing::make) {
             if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST)
-                return std::unexpected(actionFailure(errno));
+                return std::unexpected(systemFailure(errno));
             next = step();
         }
         if (!next.isOpen()) {
             const int error = errno;
             if (isLink(current.get(), name))
-                return std::unexpected(outsideText(shownPath));
+                return std::unexpected(leadsOut(shownPath));
             if (error == ENOENT)
-                return std::unexpected(FileActions::missingText(FilePath::shown(lastComponent(shownPath))));
-            return std::unexpected(actionFailure(error));
+                return std::unexpected(Unreached{Unreached::Why::missing,
+                                                 FileActions::missingText(FilePath::shown(lastComponent(shownPath)))});
+            return std::unexpected(systemFailure(error));
         }
         current = std::move(next);
     }
@@ -154,33 +138,26 @@ std::expected<Descriptor, QString> openFolder(int root, const QStringList& piece
 }
 
 // The checkout's folder itself; it may be reached through a link.
-std::expected<Descriptor, QString> openCheckout(const QString& checkout)
+std::expected<FileDescriptor, Unreached> openCheckout(const QString& checkout)
 {
-    Descriptor root(::open(FilePath::bytes(checkout).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor root(::open(FilePath::bytes(checkout).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!root.isOpen())
-        return std::unexpected(actionFailure(errno));
+        return std::unexpected(systemFailure(errno));
     return root;
 }
 
-std::expected<Place, QString> reach(const QString& checkout, const QString& path, Missing missing)
+// `FileActions::reach` for the steps here, whose failures are sentences.
+std::expected<Place, QString> reachForStep(const QString& checkout, const QString& path, Missing missing)
 {
-    const auto pieces = relativePieces(path);
-    if (!pieces)
-        return std::unexpected(pieces.error());
-    if (pieces->isEmpty())
-        return std::unexpected(outsideText(path));
-    const auto root = openCheckout(checkout);
-    if (!root)
-        return std::unexpected(root.error());
-    auto folder = openFolder(root->get(), pieces->first(pieces->size() - 1), path, missing);
-    if (!folder)
-        return std::unexpected(folder.error());
-    return Place{std::move(*folder), FilePath::bytes(pieces->last())};
+    auto place = FileActions::reach(checkout, path, missing);
+    if (!place)
+        return std::unexpected(place.error().message);
+    return std::move(*place);
 }
 
 std::expected<void, QString> copyFile(int from, int toFolder, const QByteArray& name, mode_t mode)
 {
-    Descriptor to(::openat(toFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    FileDescriptor to(::openat(toFolder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!to.isOpen())
         return std::unexpected(actionFailure(errno));
     char buffer[65536];
@@ -241,7 +218,7 @@ std::expected<void, QString> copyItem(int fromFolder, const QByteArray& name, in
         std::expected<void, QString> result;
         if (::mkdirat(toFolder, copy.constData(), info.st_mode & 07777) != 0)
             result = std::unexpected(actionFailure(errno));
-        Descriptor target(result ? ::openat(toFolder, copy.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+        FileDescriptor target(result ? ::openat(toFolder, copy.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                  : -1);
         if (result && !target.isOpen())
             result = std::unexpected(actionFailure(errno));
@@ -258,7 +235,7 @@ std::expected<void, QString> copyItem(int fromFolder, const QByteArray& name, in
     }
     if (!S_ISREG(info.st_mode))
         return std::unexpected(actionFailure(EINVAL));
-    const Descriptor from(::openat(fromFolder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor from(::openat(fromFolder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.isOpen())
         return std::unexpected(actionFailure(errno));
     return copyFile(from.get(), toFolder, copy, info.st_mode & 07777);
@@ -283,9 +260,9 @@ std::expected<std::pair<QString, Place>, QString> prepareNewItem(const QString& 
     const QString path = joinedPath(folder, *checked);
     // Folders that are not there yet are made only once the item itself is
     // known to be free.
-    if (auto existing = reach(checkout, path, Missing::refuse); existing && existsAt(existing->folder.get(), existing->name))
+    if (auto existing = reachForStep(checkout, path, Missing::refuse); existing && existsAt(existing->folder.get(), existing->name))
         return std::unexpected(takenText(lastComponent(path)));
-    auto place = reach(checkout, path, Missing::make);
+    auto place = reachForStep(checkout, path, Missing::make);
     if (!place)
         return std::unexpected(place.error());
     return std::pair{path, std::move(*place)};
@@ -332,7 +309,7 @@ std::expected<QString, QString> FileActions::newFile(const QString& name, const 
     if (!prepared)
         return std::unexpected(prepared.error());
     const auto& [path, place] = *prepared;
-    const Descriptor made(
+    const FileDescriptor made(
         ::openat(place.folder.get(), place.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!made.isOpen()) {
         if (errno == EEXIST)
@@ -358,7 +335,7 @@ std::expected<QString, QString> FileActions::rename(const QString& path, const Q
                                                     const QString& checkout)
 {
     const QString old = lastComponent(path);
-    const auto place = reach(checkout, path, Missing::refuse);
+    const auto place = reachForStep(checkout, path, Missing::refuse);
     if (!place)
         return std::unexpected(place.error());
     const int folder = place->folder.get();
@@ -394,6 +371,22 @@ std::expected<QString, QString> FileActions::rename(const QString& path, const Q
     return renamed;
 }
 
+std::expected<Place, Unreached> FileActions::reach(const QString& checkout, const QString& path, Missing missing)
+{
+    const auto pieces = relativePieces(path);
+    if (!pieces)
+        return std::unexpected(pieces.error());
+    if (pieces->isEmpty())
+        return std::unexpected(leadsOut(path));
+    const auto root = openCheckout(checkout);
+    if (!root)
+        return std::unexpected(root.error());
+    auto folder = openFolder(root->get(), pieces->first(pieces->size() - 1), path, missing);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return Place{std::move(*folder), FilePath::bytes(pieces->last())};
+}
+
 QString FileActions::missingText(const QString& name)
 {
     return u'“' + name + QStringLiteral("” isn't there any more.");
@@ -407,7 +400,7 @@ bool FileActions::exists(const QString& file)
 
 std::expected<void, QString> FileActions::checkPath(const QString& path, const QString& checkout)
 {
-    const auto place = reach(checkout, path, Missing::refuse);
+    const auto place = reachForStep(checkout, path, Missing::refuse);
     if (!place)
         return std::unexpected(place.error());
     if (!existsAt(place->folder.get(), place->name))
@@ -420,7 +413,7 @@ std::expected<QString, QString> FileActions::duplicate(const QString& path, cons
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : path.first(slash + 1);
     const QString name = path.sliced(slash + 1);
-    const auto place = reach(checkout, path, Missing::refuse);
+    const auto place = reachForStep(checkout, path, Missing::refuse);
     if (!place)
         return std::unexpected(place.error());
     const int parent = place->folder.get();

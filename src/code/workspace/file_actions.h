@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,34 @@
 // through a link on its way (even one that leads back into the checkout) is
 // refused as leading out of the checkout: the steps never follow a link.
 namespace FileActions {
+
+// An item of a checkout: the folder that holds it, opened without following
+// a link on the way, and its own name there, for steps relative to it.
+struct Place {
+    FileDescriptor folder;
+    QByteArray name;
+};
+
+// Whether a folder missing on the way is made or counts as the item missing.
+enum class Missing { make, refuse };
+
+// Why an item could not be reached, with the sentence that says so.
+struct Unreached {
+    enum class Why {
+        // The path is refused above, or a link stands on its way.
+        leadsOut,
+        // A folder on the way is not there.
+        missing,
+        // The system refused a step.
+        system,
+    };
+    Why why;
+    QString message;
+};
+
+// The item at `path`, relative to `checkout`, reached by the rules above.
+// The item itself need not exist, nor be a folder or a file.
+std::expected<Place, Unreached> reach(const QString& checkout, const QString& path, Missing missing);
 
 // "“name” isn't there any more."
 QString missingText(const QString& name);
