@@ -114,6 +114,12 @@ TEST_F(PhoneFilesTest, PathsThatLeaveTheCheckoutOrPassALinkAreRefusedAndChangeNo
         {"a dot piece", u"src/./main.cpp"_s, refusedText(u"src/./main.cpp"_s)},
         {"a trailing slash", u"src/"_s, refusedText(u"src/"_s)},
     };
+    // The search reads no file through a link.
+    const auto found = files.search(checkout, {.checkout = checkout.id, .query = u"needle"_s});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->files.size(), 1);
+    EXPECT_EQ(found->files.front().path, u"src/main.cpp"_s);
+
     const QStringList before = filesSnapshot(git.root());
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -134,11 +140,6 @@ TEST_F(PhoneFilesTest, PathsThatLeaveTheCheckoutOrPassALinkAreRefusedAndChangeNo
                                                   .path = u"src"_s, .name = u"../../outside/planted"_s})),
               refusedText(u"src/../../outside/planted"_s));
     EXPECT_EQ(filesSnapshot(git.root()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
-    // The search reads no file through a link either.
-    const auto found = files.search(checkout, {.checkout = checkout.id, .query = u"needle"_s});
-    ASSERT_TRUE(found);
-    ASSERT_EQ(found->files.size(), 1);
-    EXPECT_EQ(found->files.front().path, u"src/main.cpp"_s);
 }
 
 TEST_F(PhoneFilesTest, ReadsGiveTheTextItsCommittedBaseAndTheHashOfTheBytesOnDisk)
@@ -150,6 +151,11 @@ TEST_F(PhoneFilesTest, ReadsGiveTheTextItsCommittedBaseAndTheHashOfTheBytesOnDis
     EXPECT_EQ(notes->base, u"one\ntwo\n"_s);
     EXPECT_EQ(notes->hash, sha256("one\r\ntwo\r\nthree\r\n"));
     EXPECT_FALSE(notes->unreadable);
+    EXPECT_FALSE(notes->macUnsaved);
+    // Unsaved text the Code tab keeps for the file.
+    Drafts(home.path(u"drafts"_s))
+        .save({.path = u"notes.txt"_s, .text = u"unsaved"_s, .savedAt = QDateTime::currentDateTimeUtc()}, checkout.id);
+    EXPECT_TRUE(files.read(checkout, u"notes.txt"_s)->macUnsaved);
 
     // A file the last listing did not hold is listed first, and has no base.
     git.write(git.path(u"app/fresh.txt"_s), "new\n");
