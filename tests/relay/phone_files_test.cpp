@@ -6,8 +6,13 @@
 #include "relay/phone_files.h"
 #include "relay/phone_path.h"
 
+#include "code/workspace/code_workspace.h"
+#include "code/workspace/open_file.h"
+#include "platform/defaults.h"
+
 #include "support/git_fixture.h"
 #include "support/scoped_home.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -350,4 +355,32 @@ TEST_F(PhoneFilesTest, SearchSkipsWhatIsNoUtf8TextAndStopsAtItsLimits)
     EXPECT_EQ(capped->files.first().path, u"full/00.txt"_s);
     EXPECT_EQ(capped->files.last().path, u"full/13.txt"_s);
     EXPECT_EQ(capped->files.last().hits.size(), 10);
+}
+
+TEST_F(PhoneFilesTest, OnlyTheCodeTabsOnTheSameCheckoutAreToldOrCountAsUnsaved)
+{
+    git.git(git.path(u"app"_s), {u"worktree"_s, u"add"_s, u"-b"_s, u"other"_s, git.path(u"app-other"_s)});
+    const Checkout other{.id = git.path(u"app-other"_s), .name = u"app"_s};
+    Defaults defaults(home.path(u"settings.ini"_s));
+    const auto showing = [&](const Checkout& shown) {
+        auto workspace = std::make_unique<CodeWorkspace>(defaults, Drafts(home.path(u"tab-drafts"_s)));
+        workspace->openCheckout(shown.id);
+        EXPECT_TRUE(waitUntil([&] { return workspace->checkoutScan().scan() && !workspace->checkoutScan().isScanning(); }));
+        return workspace;
+    };
+    const auto onCheckout = showing(checkout);
+    const auto onOther = showing(other);
+    onOther->open(u"notes.txt"_s, CodeWorkspace::TabKind::kept);
+    OpenFile* tab = onOther->openTabs().tab(u"notes.txt"_s);
+    ASSERT_NE(tab, nullptr);
+    tab->editor().edit(u"edited on the computer\n"_s);
+    ASSERT_TRUE(tab->document().isDirty);
+
+    EXPECT_TRUE(files.read(other, u"notes.txt"_s)->macUnsaved);
+    EXPECT_FALSE(files.read(checkout, u"notes.txt"_s)->macUnsaved);
+
+    ASSERT_TRUE(files.fileAction(checkout, {.checkout = checkout.id, .action = FileActionRequest::Action::newFolder,
+                                            .path = QString(), .name = u"made"_s}));
+    EXPECT_TRUE(onCheckout->madeFolders().contains(u"made"_s));
+    EXPECT_FALSE(onOther->madeFolders().contains(u"made"_s));
 }
