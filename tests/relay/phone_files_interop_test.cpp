@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         RelayOverTheChannel::SetUp();
+        if (IsSkipped())
+            return;
         if (!phone.start())
             GTEST_SKIP() << "node is not on PATH";
         git.init(git.path(u"app"_s));
