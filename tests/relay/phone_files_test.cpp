@@ -3,8 +3,10 @@
 // nothing, saves write only over the version the phone read and keep the
 // file as it was, and the search reads the files on disk.
 
+#include "relay/payload.h"
 #include "relay/phone_files.h"
 #include "relay/phone_path.h"
+#include "relay/request_dispatcher.h"
 
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/open_file.h"
@@ -383,4 +385,45 @@ TEST_F(PhoneFilesTest, OnlyTheCodeTabsOnTheSameCheckoutAreToldOrCountAsUnsaved)
                                             .path = QString(), .name = u"made"_s}));
     EXPECT_TRUE(onCheckout->madeFolders().contains(u"made"_s));
     EXPECT_FALSE(onOther->madeFolders().contains(u"made"_s));
+}
+
+TEST_F(PhoneFilesTest, RequestsWithWrongFieldsOrCheckoutsAreRefusedBeforeAnyFileWork)
+{
+    RequestDispatcher dispatcher([this] { return QList<Checkout>{checkout}; });
+    dispatcher.serveFiles(&files);
+    const QString unreadable = u"The message couldn't be read: "_s;
+    struct Case {
+        const char* name;
+        Op op;
+        QJsonObject record;
+        QString refusal;
+    };
+    const QList<Case> cases{
+        {"an action with no name", Op::fileAction,
+         {{u"checkout"_s, checkout.id}, {u"action"_s, u"explode"_s}, {u"path"_s, u"notes.txt"_s}},
+         unreadable + u"“action” names no case"_s},
+        {"a file action without a path", Op::fileAction, {{u"checkout"_s, checkout.id}, {u"action"_s, u"trash"_s}},
+         unreadable + u"“path” is missing"_s},
+        {"a hash that is a number", Op::save,
+         {{u"checkout"_s, checkout.id}, {u"path"_s, u"notes.txt"_s}, {u"text"_s, u"x"_s}, {u"expected"_s, 7}},
+         unreadable + u"“expected” has the wrong type"_s},
+        {"a search without a switch", Op::search,
+         {{u"checkout"_s, checkout.id}, {u"query"_s, u"x"_s}, {u"matchCase"_s, false}, {u"wholeWord"_s, false}},
+         unreadable + u"“regex” is missing"_s},
+        {"a checkout not offered", Op::save,
+         {{u"checkout"_s, checkout.id + u"/"_s}, {u"path"_s, u"notes.txt"_s}, {u"text"_s, u"x"_s}, {u"expected"_s, u""_s}},
+         RequestDispatcher::notOffered()},
+        {"a checkout outside the offered ones", Op::tree, {{u"checkout"_s, git.path(u"outside"_s)}},
+         RequestDispatcher::notOffered()},
+        {"a path out of the checkout", Op::fileAction,
+         {{u"checkout"_s, checkout.id}, {u"action"_s, u"newFile"_s}, {u"path"_s, u"../outside"_s}, {u"name"_s, u"x"_s}},
+         PhonePath::refusal(u"../outside"_s).message()},
+    };
+    const QStringList before = filesSnapshot(git.root());
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Message opened = writeMessage(each.record, {.id = u"r"_s, .to = u"computer"_s, .from = u"phone"_s, .op = each.op}, {});
+        EXPECT_EQ(errorOf(dispatcher.answer(each.op, opened)), each.refusal);
+    }
+    EXPECT_EQ(filesSnapshot(git.root()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
