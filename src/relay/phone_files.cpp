@@ -37,7 +37,9 @@ std::expected<Tree, LinkError> PhoneFiles::tree(const Checkout& checkout)
     QHash<QString, CodeFile> files;
     Tree tree{.branch = scan->branch, .truncated = scan->truncated};
     for (const CodeFile& file : scan->files) {
-        files.insert(file.path, file);
+        // A path listed twice keeps its first entry.
+        if (!files.contains(file.path))
+            files.insert(file.path, file);
         tree.files.append({.path = file.path, .status = file.status});
     }
     m_scanned.insert(checkout.id, std::move(files));
