@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -33,14 +34,25 @@ QString printedField(const QString& block, const QString& name)
     return field.match(block).captured(1);
 }
 
+// The process that holds the notification service's name on the test's
+// bus; zero while none does.
+qint64 serviceHolder()
+{
+    const QDBusReply<uint> holder =
+        QDBusConnection::sessionBus().interface()->servicePid(u"org.freedesktop.Notifications"_s);
+    return holder.isValid() ? holder.value() : 0;
+}
+
 } // namespace
 
 NotificationDaemon::~NotificationDaemon()
 {
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(10'000);
-    }
+    if (m_daemon.state() == QProcess::NotRunning)
+        return;
+    m_daemon.terminate();
+    m_daemon.waitForFinished(10'000);
+    // The next test on this bus finds the name free.
+    waitUntil([] { return serviceHolder() == 0; });
 }
 
 std::expected<void, QString> NotificationDaemon::start(const XvfbDisplay& display)
@@ -56,12 +68,7 @@ std::expected<void, QString> NotificationDaemon::start(const XvfbDisplay& displa
     m_environment = display.environment();
     m_daemon.setProcessEnvironment(m_environment);
     m_daemon.start(u"dunst"_s, {u"-print"_s, u"-config"_s, settings});
-    const auto held = [] {
-        return QDBusConnection::sessionBus()
-            .interface()
-            ->isServiceRegistered(u"org.freedesktop.Notifications"_s)
-            .value();
-    };
+    const auto held = [this] { return serviceHolder() == m_daemon.processId(); };
     waitUntil([&] { return held() || m_daemon.state() == QProcess::NotRunning; });
     if (!held())
         return std::unexpected(u"dunst did not take the notification service: "_s +
