@@ -84,12 +84,10 @@ QList<NotificationDaemon::Shown> NotificationDaemon::shown()
     const QString printed = QString::fromUtf8(m_printed);
     static const QRegularExpression block(u"^\\{\\n(.*?)^\\}$"_s, QRegularExpression::MultilineOption |
                                                                       QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression id(u"^\\tid: (\\d+)$"_s, QRegularExpression::MultilineOption);
     static const QRegularExpression action(u"^\\t\\t\"([^\"]*)\": "_s, QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& match : block.globalMatch(printed)) {
         const QString text = match.captured(1);
-        Shown one{.id = id.match(text).captured(1).toUInt(),
-                  .appName = printedField(text, u"appname"_s),
+        Shown one{.appName = printedField(text, u"appname"_s),
                   .summary = printedField(text, u"summary"_s),
                   .body = printedField(text, u"body"_s),
                   .actions = {}};

@@ -17,7 +17,6 @@ class XvfbDisplay;
 class NotificationDaemon {
 public:
     struct Shown {
-        uint id = 0;
         QString appName;
         QString summary;
         QString body;
