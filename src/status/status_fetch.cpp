@@ -9,6 +9,9 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,12 +34,34 @@ ServiceState stateOf(QNetworkReply& reply, const ServiceDef& entry, bool tooLarg
     return read ? *read : failedState(entry.id, StatusFetch::unreachable);
 }
 
+// The network layer opens at most this many connections to one host for
+// HTTP and queues the rest (QNetworkAccessManager says so). Its queue is no
+// place for a feed: the time limit runs there before the request leaves, and
+// when one connection to the host breaks, every request still queued for it
+// fails with that connection.
+constexpr int connectionsPerHost = 6;
+
+// Requests share connections only within one scheme, host and port.
+QString hostOf(const QUrl& address)
+{
+    return address.scheme() + u"://"_s + address.host() + u':' +
+           QString::number(address.port(address.scheme() == u"https"_s ? 443 : 80));
+}
+
 // What one batch collects while its requests run; the requests are its
-// children, so ending the batch stops them.
+// children, so ending the batch stops them. Each host gets as many requests
+// at a time as it has connections; the others wait their turn here.
 struct Batch {
     QPointer<QObject> owner;
+    QPointer<QNetworkAccessManager> network;
+    StatusFetch::Options options;
     QHash<QString, ServiceState> states;
     qsizetype pending = 0;
+    struct Waiting {
+        ServiceDef entry;
+        QUrl address;
+    };
+    QHash<QString, QList<Waiting>> waiting;
     StatusFetch::Done done;
 
     void finish()
@@ -51,6 +76,33 @@ struct Batch {
     }
 };
 
+// Starts the next request waiting for `host`, if any.
+void startNext(const std::shared_ptr<Batch>& batch, const QString& host)
+{
+    QList<Batch::Waiting>& line = batch->waiting[host];
+    if (line.isEmpty() || !batch->owner || !batch->network)
+        return;
+    const Batch::Waiting next = line.takeFirst();
+    QNetworkRequest request(next.address);
+    request.setTransferTimeout(int(batch->options.timeout.count()));
+    QNetworkReply* reply = batch->network->get(request);
+    reply->setParent(batch->owner);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge, limit = batch->options.bodyLimit](qint64 received, qint64) {
+                         if (received > limit && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, batch->owner, [batch, reply, entry = next.entry, host, tooLarge] {
+        batch->states.insert(entry.id, stateOf(*reply, entry, *tooLarge));
+        reply->deleteLater();
+        startNext(batch, host);
+        batch->finish();
+    });
+}
+
 } // namespace
 
 void StatusFetch::fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context,
@@ -58,6 +110,8 @@ void StatusFetch::fetchAll(QNetworkAccessManager& network, const QList<ServiceDe
 {
     auto batch = std::make_shared<Batch>();
     batch->done = std::move(done);
+    batch->network = &network;
+    batch->options = options;
     // One for the set-up itself, so a batch whose every entry has no feed
     // ends here, at once.
     batch->pending = 1;
@@ -69,24 +123,11 @@ void StatusFetch::fetchAll(QNetworkAccessManager& network, const QList<ServiceDe
             batch->states.insert(entry.id, failedState(entry.id, noFeed));
             continue;
         }
-        QNetworkRequest request(*address);
-        request.setTransferTimeout(int(options.timeout.count()));
-        QNetworkReply* reply = network.get(request);
-        reply->setParent(owner);
         ++batch->pending;
-        auto tooLarge = std::make_shared<bool>(false);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, tooLarge, limit = options.bodyLimit](qint64 received, qint64) {
-                             if (received > limit && !*tooLarge) {
-                                 *tooLarge = true;
-                                 reply->abort();
-                             }
-                         });
-        QObject::connect(reply, &QNetworkReply::finished, owner, [batch, reply, entry, tooLarge] {
-            batch->states.insert(entry.id, stateOf(*reply, entry, *tooLarge));
-            reply->deleteLater();
-            batch->finish();
-        });
+        batch->waiting[hostOf(*address)].append({entry, *address});
     }
+    for (const QString& host : batch->waiting.keys())
+        for (int turn = 0; turn < connectionsPerHost; ++turn)
+            startNext(batch, host);
     batch->finish();
 }

@@ -20,7 +20,8 @@ class QObject;
 class StatusFetch {
 public:
     struct Options {
-        // How long a feed may stay silent before it is given up.
+        // How long a feed may stay silent before it is given up, counted
+        // from when its request leaves.
         std::chrono::milliseconds timeout{10000};
         // A body larger than this is given up as unreadable: no real feed
         // comes near it, and a hostile one must not fill the memory.
@@ -33,7 +34,8 @@ public:
     static inline const QString unreachable = QStringLiteral("Could not reach the status page.");
     static inline const QString noAnswer = QStringLiteral("Status page did not answer.");
 
-    // One GET per entry, all at once; `done` gets the states by catalog id
+    // One GET per entry, all at once but for the turns that one host's
+    // feeds take on its few connections; `done` gets the states by catalog id
     // once the last has ended (an id listed twice keeps the later finisher),
     // unless `context` is gone first, which stops every request.
     static void fetchAll(QNetworkAccessManager& network, const QList<ServiceDef>& entries, QObject* context, Done done,

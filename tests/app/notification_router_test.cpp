@@ -4,8 +4,9 @@
 #include "platform/defaults.h"
 #include "platform/notifier.h"
 
-#include "support/notification_server_stand_in.h"
+#include "support/notification_daemon.h"
 #include "support/wait_until.h"
+#include "support/xvfb_display.h"
 
 #include <QTemporaryDir>
 
@@ -65,18 +66,44 @@ TEST_F(NotificationRouterTest, EachDestinationOpensItsPlaceInTheRightWindow)
     }
 }
 
-TEST_F(NotificationRouterTest, AClickOnTheDesktopLandsInTheWindow)
+// The desktop's own notification daemon shows the posts and the pointer
+// clicks them there: each click reaches the window its notification was
+// posted for, found by the id the daemon gave it.
+TEST_F(NotificationRouterTest, AClickOnTheDesktopsNotificationLandsInTheRightWindow)
 {
-    NotificationServerStandIn server;
-    ASSERT_TRUE(server.isRunning());
+    XvfbDisplay display;
+    NotificationDaemon daemon;
+    auto started = display.start(QSize(800, 600));
+    if (started)
+        started = daemon.start(display);
+    if (!started)
+        GTEST_SKIP() << "no notification daemon to click: " << started.error().toStdString();
     Notifier notifier(QDBusConnection::sessionBus());
     const NotificationRouter router(notifier, hooks());
-    notifier.post(u"Needs you"_s, u"The agent asks"_s, NotificationDestination::toCheckout(u"/src/side"_s));
-    ASSERT_TRUE(waitUntil([&] { return server.shown().size() == 1; }));
-    server.click(server.shown()[0].id);
-    ASSERT_TRUE(waitUntil([this] { return m_side.codeCheckoutRequest().has_value(); }));
-    EXPECT_EQ(m_side.codeCheckoutRequest(), u"/src/side"_s);
+    const QUuid project = QUuid::createUuid();
+    const struct {
+        NotificationDestination destination;
+        std::function<bool()> landed;
+    } posts[] = {
+        {NotificationDestination::toCheckout(u"/src/side"_s),
+         [this] { return m_side.codeCheckoutRequest() == u"/src/side"_s; }},
+        {NotificationDestination::toProject(project), [&] { return m_front.openProjectID() == project; }},
+    };
+    for (const auto& post : posts) {
+        const qsizetype before = daemon.shown().size();
+        notifier.post(u"Needs you"_s, u"The agent asks"_s, post.destination);
+        ASSERT_TRUE(waitUntil([&] { return daemon.shown().size() == before + 1; })) << "the daemon was never asked";
+        const NotificationDaemon::Shown shown = daemon.shown().back();
+        EXPECT_EQ(shown.appName, u"Tavrin"_s);
+        EXPECT_EQ(shown.summary, u"Needs you"_s);
+        EXPECT_EQ(shown.body, u"The agent asks"_s);
+        EXPECT_EQ(shown.actions, QStringList{u"default"_s});
+        ASSERT_TRUE(daemon.clickTheOneOnScreen());
+        EXPECT_TRUE(waitUntil(post.landed)) << "the click did not land";
+    }
+    // Each window got its own destination alone.
     EXPECT_EQ(m_front.codeCheckoutRequest(), std::nullopt);
+    EXPECT_EQ(m_side.openProjectID(), std::nullopt);
 }
 
 } // namespace

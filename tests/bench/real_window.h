@@ -25,6 +25,9 @@
 #include "ui/section_toggle.h"
 #include "ui/segment_track.h"
 
+#include "support/program_output.h"
+#include "support/xvfb_display.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -36,18 +39,6 @@
 using namespace Qt::StringLiterals;
 
 inline constexpr QSize windowSize(1280, 860);
-
-// A program's standard output, or none when it failed or is missing.
-inline std::optional<QByteArray> output(const QString& program, const QStringList& arguments,
-                                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
 
 // An X window dump of a true-colour screen, as xwd writes it, as an image; a
 // null image for any other form.
@@ -160,24 +151,9 @@ protected:
         if (!qEnvironmentVariableIsSet("TAVRIN_REAL_WINDOWS"))
             GTEST_SKIP() << "runs as a bench_real_windows test";
         TavrinProcess::SetUp();
-        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-            ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty()) << tool << " is missing";
-        // Xvfb picks a free display and names it on the descriptor given. It
-        // must not reset when its last client leaves: a client connecting
-        // during a reset is turned away, and the tests' short xdotool calls
-        // and relaunches of the app leave it without clients again and again.
-        m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1600x1000x24"_s, u"-nolisten"_s,
-                                 u"tcp"_s, u"-noreset"_s});
-        ASSERT_TRUE(waitUntil([&] {
-            m_display += m_xvfb.readAllStandardOutput();
-            return m_display.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
-        }));
-        ASSERT_TRUE(m_display.contains('\n')) << "Xvfb did not start";
-        m_display = ":" + m_display.trimmed();
-        // A display named free can still refuse its first clients while the
-        // last test's server goes away; the app starts once one is served.
-        ASSERT_TRUE(waitUntil([&] { return xdotool({u"getdisplaygeometry"_s}).has_value(); }))
-            << "nothing could connect to display " << m_display.constData();
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xwd"_s).isEmpty()) << "xwd is missing";
+        const auto started = m_xvfb.start(QSize(1600, 1000));
+        ASSERT_TRUE(started) << started.error().toStdString();
     }
 
     void TearDown() override
@@ -185,10 +161,6 @@ protected:
         if (m_app) {
             m_app->kill();
             m_app->waitForFinished(10'000);
-        }
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(10'000);
         }
         if (m_launchEnvironment.contains(u"DBUS_SESSION_BUS_ADDRESS"_s)) {
             const TokenStore tokens = appTokens();
@@ -213,7 +185,7 @@ protected:
     {
         QProcessEnvironment env = environment(Host::user);
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env.insert(u"DISPLAY"_s, QString::fromLatin1(m_display));
+        env.insert(u"DISPLAY"_s, QString::fromLatin1(m_xvfb.name()));
         return env;
     }
 
@@ -417,8 +389,7 @@ protected:
         return output(u"sqlite3"_s, {u"-readonly"_s, dataFolder() + u"/default.store"_s, query});
     }
 
-    QProcess m_xvfb;
-    QByteArray m_display;
+    XvfbDisplay m_xvfb;
     std::unique_ptr<QProcess> m_app;
     QString m_window;
 };

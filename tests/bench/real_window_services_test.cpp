@@ -1,14 +1,14 @@
 // The services tab in the real window, signed in to the account's stand-in: a
 // platform is added with the tab's own controls, its status feed then reports
-// an outage, the tab shows it and the desktop's notification server is asked
-// to show one notification. Clicking that notification brings the window back
-// from a project page to the services tab.
+// an outage, the tab shows it and the desktop's own notification daemon shows
+// one notification. Clicking that notification on the screen brings the window
+// back from a project page to the services tab.
 
 #include "real_window.h"
 
 #include "platform/defaults_keys.h"
 #include "support/account/account_stand_in.h"
-#include "support/notification_server_stand_in.h"
+#include "support/notification_daemon.h"
 #include "support/secret_service_test.h"
 #include "support/status_feed_stand_in.h"
 
@@ -27,8 +27,9 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     ASSERT_TRUE(appTokens().save(QString::fromLatin1(account.refreshToken(user)),
                                  SupabaseAuth::refreshTokenItem.toString()));
     StatusFeedStandIn feeds({u"npm"_s});
-    NotificationServerStandIn notifications;
-    ASSERT_TRUE(notifications.isRunning());
+    NotificationDaemon notifications;
+    const auto daemonStarted = notifications.start(m_xvfb);
+    ASSERT_TRUE(daemonStarted) << daemonStarted.error().toStdString();
     // The window opens on the services tab.
     const auto onServices = [](Defaults& defaults) {
         defaults.setString(DefaultsKeys::benchSection, u"dashboard"_s);
@@ -41,7 +42,7 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
         onServices(defaults);
         feeds.pointAt(defaults);
     }
-    // The session's keychain and notification server are the test's own.
+    // The session's keychain and notification daemon are the test's own.
     shareSessionBus();
     ASSERT_NO_FATAL_FAILURE(launch());
 
@@ -89,7 +90,7 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     openFirstProjectPage();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(settles(u"benchSection"_s, u"planning"_s));
-    notifications.click(notifications.shown().front().id);
+    ASSERT_TRUE(notifications.clickTheOneOnScreen());
     EXPECT_TRUE(settles(u"benchSection"_s, u"dashboard"_s)) << "the click did not lead to the stack";
     EXPECT_EQ(setting(u"tavrinTab"_s), u"services"_s);
 }

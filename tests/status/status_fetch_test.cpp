@@ -3,12 +3,14 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "status/service_hosts.h"
+#include "status/service_status.h"
 #include "status/status_fetch.h"
 
 #include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,11 @@ protected:
         : server([this](const LoopbackHttpServer::Request& request) -> std::optional<Answer> {
               return routes.value(request.path(), Answer::json(404, "{}"));
           })
-    {}
+    {
+        QObject::connect(&network, &QNetworkAccessManager::finished, &network, [this](QNetworkReply* reply) {
+            endings.insert(reply->url().path(), u"%1 (%2)"_s.arg(reply->errorString()).arg(reply->error()));
+        });
+    }
 
     // The catalog entry of `id`, read from this server: a standard page under
     // "/<id>", a feed of its own at its own path.
@@ -50,6 +56,9 @@ protected:
         return result.value_or(QHash<QString, ServiceState>());
     }
 
+    // How the client saw each request end, by the feed's path: the reason a
+    // feed read as unreachable, for the message of a failed expectation.
+    QHash<QString, QString> endings;
     QHash<QByteArray, std::optional<Answer>> routes;
     LoopbackHttpServer server;
     QNetworkAccessManager network;
@@ -107,7 +116,9 @@ TEST_F(StatusFetchTest, EachFeedReadsOnItsOwnWhateverTheOthersDo)
         const ServiceState state = states.value(id);
         EXPECT_EQ(state.id, id);
         EXPECT_EQ(state.indicator, indicator) << qPrintable(id);
-        EXPECT_EQ(state.detail, detail) << qPrintable(id);
+        EXPECT_EQ(state.detail, detail) << qPrintable(id) << ": "
+                                        << qPrintable(endings.value(
+                                               ServiceStatus::feedURL(entry(id)).value_or(QUrl()).path()));
         if (indicator == ServiceIndicator::unknown) {
             EXPECT_TRUE(state.incidents.isEmpty()) << qPrintable(id);
         }
@@ -128,6 +139,40 @@ TEST_F(StatusFetchTest, AFeedThatHangsIsGivenUpAtItsTimeLimit)
     const auto states = fetch({entry(u"openai"_s), entry(u"github"_s)}, {.timeout = std::chrono::seconds(2)});
     EXPECT_EQ(states.value(u"openai"_s).detail, StatusFetch::unreachable);
     EXPECT_EQ(states.value(u"github"_s).indicator, ServiceIndicator::major);
+}
+
+TEST_F(StatusFetchTest, AFeedWaitingForItsTurnAtABusyHostReadsAsIfAlone)
+{
+    // The client opens six connections to one host at most. Six feeds of this
+    // one host go first and hold them, so the seventh waits for its turn:
+    // longer than its time limit, and while another connection breaks off.
+    const QByteArray cut = FeedDocuments::summaryOutage;
+    Answer breaksOff = Answer::json(200, cut.left(cut.size() / 2));
+    breaksOff.declaredLength = cut.size();
+    const struct {
+        const char* what;
+        std::optional<Answer> sixth;
+    } cases[] = {{"six that hang", std::nullopt}, {"five that hang and one that breaks off", breaksOff}};
+    const QStringList first{u"openai"_s, u"github"_s, u"npm"_s, u"vercel"_s, u"netlify"_s, u"anthropic"_s};
+    QList<ServiceDef> entries;
+    for (const QString& id : first)
+        entries.append(entry(id));
+    entries.append(entry(u"supabase"_s));
+    routes.insert("/supabase/api/v2/summary.json", Answer::json(200, FeedDocuments::summaryOutage));
+    for (const auto& [what, sixth] : cases) {
+        SCOPED_TRACE(what);
+        for (const QString& id : first)
+            routes.insert("/" + id.toLatin1() + "/api/v2/summary.json", id == first.back() ? sixth : std::nullopt);
+        const qsizetype before = server.requests().size();
+
+        const auto states = fetch(entries, {.timeout = std::chrono::seconds(2)});
+
+        for (const QString& id : first)
+            EXPECT_EQ(states.value(id).detail, StatusFetch::unreachable) << qPrintable(id);
+        EXPECT_EQ(states.value(u"supabase"_s).indicator, ServiceIndicator::major)
+            << qPrintable(endings.value(u"/supabase/api/v2/summary.json"_s));
+        EXPECT_EQ(server.requests().size() - before, 7);
+    }
 }
 
 TEST_F(StatusFetchTest, AnEmptyBatchAnswersAtOnce)
