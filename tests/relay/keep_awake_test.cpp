@@ -2,6 +2,8 @@
 // a stand-in of logind's Inhibit on the test's own bus, held only while the
 // relay runs with the setting on and mains power, and let go otherwise.
 
+#include "relay_channel_fixture.h"
+
 #include "relay/keep_awake.h"
 
 #include "support/log_lines.h"
@@ -69,16 +71,16 @@ private:
     QList<int> m_kept;
 };
 
-class KeepAwakeTest : public testing::Test {
-protected:
-    void SetUp() override
+// logind's stand-in on a bus connection of its own.
+struct Login1OnTheBus {
+    Login1OnTheBus()
     {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no D-Bus session";
-        ASSERT_TRUE(bus.registerService(service));
-        ASSERT_TRUE(bus.registerObject(u"/org/freedesktop/login1"_s, &login1, QDBusConnection::ExportAllSlots));
+        if (!bus.isConnected())
+            return;
+        registered = bus.registerService(service) &&
+                     bus.registerObject(u"/org/freedesktop/login1"_s, &login1, QDBusConnection::ExportAllSlots);
     }
-    void TearDown() override { QDBusConnection::disconnectFromBus(bus.name()); }
+    ~Login1OnTheBus() { QDBusConnection::disconnectFromBus(bus.name()); }
 
     KeepAwake::Setup setup()
     {
@@ -88,7 +90,35 @@ protected:
     const QString service = u"org.freedesktop.login1.standin"_s + QString::number(::getpid());
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"login1-stand-in"_s);
     Login1StandIn login1;
+    bool registered = false;
     bool onMains = true;
+};
+
+class KeepAwakeTest : public testing::Test, protected Login1OnTheBus {
+protected:
+    void SetUp() override
+    {
+        if (!bus.isConnected())
+            GTEST_SKIP() << "no D-Bus session";
+        ASSERT_TRUE(registered);
+    }
+};
+
+class KeepAwakeRelay : public RelayOverTheChannel, protected Login1OnTheBus {
+protected:
+    void SetUp() override
+    {
+        RelayOverTheChannel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!bus.isConnected())
+            GTEST_SKIP() << "no D-Bus session";
+        ASSERT_TRUE(registered);
+        startRelay({}, {}, setup());
+    }
+
+    bool heldOnce() const { return relay->keepAwake().isHeld() && login1.held() == 1; }
+    bool released() const { return !relay->keepAwake().isHeld() && login1.held() == 0; }
 };
 
 } // namespace
@@ -122,6 +152,26 @@ TEST_F(KeepAwakeTest, ALockThatArrivesWhenNoLongerWantedGoesAtOnce)
     awake.setWanted(false);
     ASSERT_TRUE(waitUntil([&] { return login1.asked.size() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return login1.held() == 0 && !awake.isHeld(); }));
+}
+
+TEST_F(KeepAwakeRelay, HoldsTheLockOnlyWhileTheRelayRunsWithTheSettingOn)
+{
+    EXPECT_TRUE(released());
+    defaults.setBool(DefaultsKeys::relayKeepAwake, true);
+    ASSERT_TRUE(waitUntil([&] { return heldOnce(); }));
+
+    defaults.setBool(DefaultsKeys::relayEnabled, false);
+    EXPECT_TRUE(waitUntil([&] { return released(); }));
+    defaults.setBool(DefaultsKeys::relayEnabled, true);
+    ASSERT_TRUE(waitUntil([&] { return heldOnce(); }));
+
+    auth->setPhase({.kind = SupabaseAuth::Phase::Kind::signedOut});
+    EXPECT_TRUE(waitUntil([&] { return released(); }));
+    auth->setPhase({.kind = SupabaseAuth::Phase::Kind::signedIn, .email = u"ann@example.com"_s});
+    ASSERT_TRUE(waitUntil([&] { return heldOnce(); }));
+
+    defaults.setBool(DefaultsKeys::relayKeepAwake, false);
+    EXPECT_TRUE(waitUntil([&] { return released(); }));
 }
 
 TEST(KeepAwake, WithoutLogindNothingIsHeldAndThatIsLoggedOnce)
