@@ -89,6 +89,10 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
             .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
             .environment = [] { return TerminalEnvironment::build(); },
             .shell = Tools::loginShell(),
+        }, MacLink::PhonePullRequest::Setup{
+            .context = &app.context(),
+            .forge = m_forges->forgeFactory(),
+            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
         });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);

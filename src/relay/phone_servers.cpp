@@ -9,8 +9,8 @@
 
 namespace MacLink {
 
-PhoneServers::PhoneServers(DevRunner::Setup runner, QObject* parent)
-    : QObject(parent), m_runner(std::move(runner))
+PhoneServers::PhoneServers(DevRunner::Setup runner, PhonePullRequest::Setup pullRequests, QObject* parent)
+    : QObject(parent), m_runner(std::move(runner)), m_pullRequests(std::move(pullRequests))
 {
 }
 
@@ -47,6 +47,11 @@ void PhoneServers::stopServer(const QString& checkout, const Reply& reply)
 {
     m_runner.stop(checkout);
     previews(checkout, reply);
+}
+
+void PhoneServers::pullRequest(const QString& checkout, const Reply& reply)
+{
+    m_pullRequests.open(checkout, reply);
 }
 
 } // namespace MacLink

@@ -3,6 +3,7 @@
 #include "relay/dev_runner.h"
 #include "relay/link_error.h"
 #include "relay/local_network.h"
+#include "relay/phone_pull_request.h"
 
 #include <QJsonValue>
 #include <QObject>
@@ -14,17 +15,18 @@ class Defaults;
 
 namespace MacLink {
 
-// The phone's development servers and the ports listening in a checkout:
-// what it shows on its preview screen, and the dev script it starts and
-// stops there. The listening ports are read off the interface thread; the
-// answers come back on it. Lives on the interface thread.
+// What the phone asks of a checkout's running and publishing: its preview
+// screen's servers and listening ports, the dev script it starts and stops
+// there, and the pull request of its branch. Work that waits on processes
+// or the network runs off the interface thread; the answers come back on it.
+// Lives on the interface thread.
 class PhoneServers : public QObject {
     Q_OBJECT
 
 public:
     using Reply = std::function<void(std::expected<QJsonValue, LinkError>)>;
 
-    explicit PhoneServers(DevRunner::Setup runner, QObject* parent = nullptr);
+    PhoneServers(DevRunner::Setup runner, PhonePullRequest::Setup pullRequests, QObject* parent = nullptr);
 
     DevRunner& runner() { return m_runner; }
 
@@ -39,9 +41,12 @@ public:
     void startServer(const QString& checkout, const Reply& reply);
     // Stops the checkout's dev script, then answers its previews.
     void stopServer(const QString& checkout, const Reply& reply);
+    // Pushes the checkout's branch and answers its pull request.
+    void pullRequest(const QString& checkout, const Reply& reply);
 
 private:
     DevRunner m_runner;
+    PhonePullRequest m_pullRequests;
 };
 
 } // namespace MacLink

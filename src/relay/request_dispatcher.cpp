@@ -131,6 +131,7 @@ void RequestDispatcher::respond(Op op, const Message& opened, const Reply& reply
     const ServerWork work = op == Op::previews      ? &PhoneServers::previews
                             : op == Op::startServer ? &PhoneServers::startServer
                             : op == Op::stopServer  ? &PhoneServers::stopServer
+                            : op == Op::pullRequest ? &PhoneServers::pullRequest
                                                     : nullptr;
     if (!work || !m_servers)
         return reply(answer(op, opened));

@@ -28,7 +28,8 @@ public:
 
     explicit RequestDispatcher(Checkouts checkouts) : m_checkouts(std::move(checkouts)) {}
 
-    // The development servers and ports the phone reaches; none serves them.
+    // The development servers, ports and pull requests the phone reaches;
+    // none serves them.
     void serveServers(PhoneServers* servers) { m_servers = servers; }
 
     // The reply record for `op`, whose payload `opened` carries unsealed.

@@ -42,7 +42,8 @@ protected:
             .host = [] { return u"127.0.0.1"_s; },
             .environment = [this] { return QStringList{u"HOME="_s + top.path(), u"PATH=/usr/bin:/bin"_s,
                                                        u"npm_config_update_notifier=false"_s}; },
-            .shell = Tools::loginShell()});
+            .shell = Tools::loginShell()},
+            PhonePullRequest::Setup{});
         relay->dispatcher().serveServers(servers.get());
         devices->setDevices({phone.record()});
         key = phone.sealKeyWith(agreement);
