@@ -1,8 +1,10 @@
 // The phone's preview screen end to end over the account channel: a sealed
 // startServer runs the checkout's dev script for real, previews find the
 // port it listens on, stopServer takes it down; a repository the user does
-// not trust runs nothing.
+// not trust runs nothing. A phone in Node with its own WebCrypto reads the
+// sealed previews too.
 
+#include "phone_peer.h"
 #include "relay_channel_fixture.h"
 
 #include "relay/dev_process.h"
@@ -136,4 +138,32 @@ TEST_F(PhoneServersOverTheChannel, RefusesWhatItMustNotRun)
         EXPECT_EQ(reply.error(), refusal) << name;
     }
     EXPECT_FALSE(servers->runner().process(top.filePath(u"stranger"_s)));
+}
+
+TEST_F(PhoneServersOverTheChannel, APhoneInNodeSealsItsAskAndOpensThePreviews)
+{
+    PhonePeer node;
+    if (!node.start())
+        GTEST_SKIP() << "node is not on PATH";
+    const QJsonObject made = node.ask({{u"cmd"_s, u"init"_s},
+                                       {u"macKey"_s, QString::fromLatin1(agreement.publicKey().x963().toBase64())},
+                                       {u"macId"_s, relayComputerID}});
+    devices->setDevices({phone.record(),
+                         Device{.id = made.value(u"deviceId"_s).toString(), .name = u"Node"_s, .kind = u"phone"_s,
+                                .key = made.value(u"key"_s).toString(), .added = QDateTime::currentDateTimeUtc(),
+                                .agreementKey = made.value(u"agreementKey"_s).toString()}});
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    send(node.sends({{u"cmd"_s, u"send"_s},
+                     {u"id"_s, id},
+                     {u"op"_s, enumName(Op::previews)},
+                     {u"payload"_s, QString::fromUtf8(QJsonDocument(QJsonObject{{u"checkout"_s, top.filePath(u"web"_s)}})
+                                                          .toJson(QJsonDocument::Compact))},
+                     {u"seal"_s, true},
+                     {u"sign"_s, true},
+                     {u"ts"_s, QDateTime::currentMSecsSinceEpoch()}}));
+    const QJsonObject opened = node.ask({{u"cmd"_s, u"open"_s}, {u"envelopes"_s, awaitReply(id)}});
+    const auto previews = decodeRecord<Previews>(QJsonDocument::fromJson(opened.value(u"payload"_s).toString().toUtf8()).object());
+    ASSERT_TRUE(previews);
+    EXPECT_EQ(previews->dev, (DevScript{.command = u"npm run dev"_s, .running = false, .failed = {}}));
+    EXPECT_TRUE(previews->prefixes.has_value());
 }
