@@ -19,7 +19,7 @@ namespace MacLink {
 
 namespace {
 
-LinkError refusal(const QString& sentence)
+LinkError pullRequestRefusal(const QString& sentence)
 {
     return LinkError(LinkError::Kind::refused, sentence);
 }
@@ -43,7 +43,7 @@ Project* projectOf(ModelContext* context, const std::optional<QString>& origin)
 
 LinkError notConnected(const std::optional<QString>& origin)
 {
-    return refusal(QStringLiteral("No Tavrin project is connected to ") + origin.value_or(QStringLiteral("this repository")) +
+    return pullRequestRefusal(QStringLiteral("No Tavrin project is connected to ") + origin.value_or(QStringLiteral("this repository")) +
                    QStringLiteral(", so Tavrin can't open its pull request."));
 }
 
@@ -67,11 +67,11 @@ void PhonePullRequest::open(const QString& checkout, const Reply& reply)
     runInBackground(this, [checkout] { return CheckoutGitFacts::read(checkout); },
                     [this, checkout, reply](const CheckoutGitFacts& facts) {
                         if (!facts.branch)
-                            return reply(std::unexpected(refusal(QStringLiteral(
+                            return reply(std::unexpected(pullRequestRefusal(QStringLiteral(
                                 "This checkout isn't on a branch, so there's nothing to open a pull request from."))));
                         if (facts.defaultBranch == facts.branch)
                             return reply(std::unexpected(
-                                refusal(QStringLiteral("This checkout is on ") + *facts.branch +
+                                pullRequestRefusal(QStringLiteral("This checkout is on ") + *facts.branch +
                                         QStringLiteral(", the default branch. A pull request comes from a branch "
                                                        "of its own."))));
                         Project* project = projectOf(m_setup.context, facts.origin);
@@ -96,7 +96,7 @@ void PhonePullRequest::pushed(const CheckoutGitFacts& facts, const QUuid& projec
                               const Reply& reply)
 {
     if (problem)
-        return reply(std::unexpected(refusal(*problem)));
+        return reply(std::unexpected(pullRequestRefusal(*problem)));
     // The project may have gone while git pushed.
     Project* project = projectWithID(m_setup.context, projectID);
     const RemoteSource* remote = project ? project->remote() : nullptr;
@@ -122,13 +122,13 @@ void PhonePullRequest::pushed(const CheckoutGitFacts& facts, const QUuid& projec
                                                                    : facts.defaultBranch.value_or(QStringLiteral("main"));
     const auto repository = SyncService::repository(*project);
     if (!repository)
-        return reply(std::unexpected(refusal(repository.error().message())));
+        return reply(std::unexpected(pullRequestRefusal(repository.error().message())));
     const std::shared_ptr<const Forge> forge = m_setup.forge(remote->provider());
     forge->openChange(
         repository->slug, remote->nodeID(), branch, base, title, body(), this,
         [this, forge, projectID, branch, uncommitted = facts.uncommitted, reply](Forge::Result<OpenedChange> opened) {
             if (!opened)
-                return reply(std::unexpected(refusal(opened.error().message())));
+                return reply(std::unexpected(pullRequestRefusal(opened.error().message())));
             Project* project = projectWithID(m_setup.context, projectID);
             const RemoteSource* remote = project ? project->remote() : nullptr;
             std::optional<QUrl> url = opened->url;
