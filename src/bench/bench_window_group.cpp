@@ -19,7 +19,9 @@
 #include "bench/store_banners.h"
 #include "cloud/sync_round.h"
 #include "code/workspace/code_workspace.h"
+#include "code/workspace/language_trust_key.h"
 #include "forge/forge_services.h"
+#include "lsp/language_trust.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
 #include "platform/test_host.h"
@@ -27,9 +29,12 @@
 #include "relay/offered_checkouts.h"
 #include "relay/phone_files.h"
 #include "relay/phone_relay.h"
+#include "relay/phone_servers.h"
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
 #include "settings/settings_window.h"
+#include "terminal/terminal_environment.h"
+#include "text/tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +83,22 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         });
         m_phoneFiles = std::make_unique<MacLink::PhoneFiles>(Drafts(dataFolder() + QStringLiteral("/drafts")));
         m_phoneRelay->dispatcher().serveFiles(m_phoneFiles.get());
+        m_phoneServers = std::make_unique<MacLink::PhoneServers>(MacLink::DevRunner::Setup{
+            // A dev script is the repository's own code: it runs where the
+            // user lets the repository's language tools run.
+            .trust = [&defaults, grants = app.wide().grants()](const QString& folder) {
+                const std::optional<QString> key = LanguageTrustKey::forRepository(folder);
+                return key && grants ? LanguageTrust(defaults, *grants).trust(*key) : RepositoryTrust::notTrusted;
+            },
+            .host = [&defaults] { return MacLink::PhoneServers::serverHost(defaults, LocalNetwork::addresses()); },
+            .environment = [] { return TerminalEnvironment::build(); },
+            .shell = Tools::loginShell(),
+        }, MacLink::PhonePullRequest::Setup{
+            .context = &app.context(),
+            .forge = m_forges->forgeFactory(),
+            .pushTokens = [forges = m_forges.get()](const RemoteSource* remote) { return forges->pushTokens(remote); },
+        });
+        m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
     }
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);

@@ -24,6 +24,7 @@ class SupabaseAuth;
 namespace MacLink {
 class PhoneFiles;
 class PhoneRelay;
+class PhoneServers;
 }
 
 // The bench windows of the app, as one group: it opens them (new, seeded, or
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<ForgeServices> m_forges;
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<SupabaseAuth> m_account;
+    // The dev servers the phone runs; they outlive the relay that reaches them.
+    std::unique_ptr<MacLink::PhoneServers> m_phoneServers;
     // The phone's way in, on the account's channel; none under the test host.
     // The relay serves the checkouts' files through `m_phoneFiles`.
     std::unique_ptr<MacLink::PhoneFiles> m_phoneFiles;

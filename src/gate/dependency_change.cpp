@@ -1,6 +1,7 @@
 #include "gate/dependency_change.h"
 
 #include "platform/icu_bridge.h"
+#include "text/blanks.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,23 +39,6 @@ std::optional<QList<std::optional<QString>>> firstMatch(const char16_t* pattern,
             groups.append(text.sliced(start, end - start));
     }
     return groups;
-}
-
-// Spaces and tabs, as against line ends.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
 }
 
 struct LinePatterns {
@@ -146,7 +130,7 @@ std::optional<DependencyChange::Pin> DependencyChange::parseLine(const QString& 
         std::ranges::find_if(linePatterns, [&](const LinePatterns& e) { return e.registry == registry; });
     if (entry == linePatterns.end())
         return std::nullopt;
-    const QString text = trimmedOfBlanks(line);
+    const QString text = Blanks::trimmed(line);
     for (const char16_t* pattern : entry->patterns) {
         if (!pattern)
             break;
@@ -163,7 +147,7 @@ std::optional<DependencyChange::Pin> DependencyChange::parseLine(const QString& 
 
 QString DependencyChange::cleanVersion(const QString& version)
 {
-    const QString trimmed = trimmedOfBlanks(version);
+    const QString trimmed = Blanks::trimmed(version);
     QStringView text = trimmed;
     while (!text.isEmpty() && QStringView(u"^~>=<v ").contains(text.front()))
         text = text.sliced(1);

@@ -240,5 +240,9 @@ inline constexpr bool relayEnabledAbsent = false;
 // Boolean: the computer stays awake for the phone while plugged in.
 inline constexpr QStringView relayKeepAwake = u"relayKeepAwake";
 inline constexpr bool relayKeepAwakeAbsent = false;
+// Boolean: the dev servers the phone starts listen on the local network, so
+// the phone can open them; otherwise they listen on this computer only.
+inline constexpr QStringView relayServersOnNetwork = u"relayServersOnNetwork";
+inline constexpr bool relayServersOnNetworkAbsent = false;
 
 } // namespace DefaultsKeys

@@ -29,7 +29,8 @@ PhoneRelay::PhoneRelay(Setup setup, QObject* parent)
       m_devices(setup.devices),
       m_dispatcher(std::move(setup.checkouts)),
       m_timing(setup.timing),
-      m_name(setup.name.isEmpty() ? QStringLiteral("Computer") : std::move(setup.name))
+      m_name(setup.name.isEmpty() ? QStringLiteral("Computer") : std::move(setup.name)),
+      m_keepAwake(std::move(setup.keepAwake))
 {
 }
 
@@ -40,7 +41,7 @@ void PhoneRelay::watch(SupabaseAuth& account)
     m_account = &account;
     connect(&account, &SupabaseAuth::phaseChanged, this, &PhoneRelay::setRelay);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == DefaultsKeys::relayEnabled)
+        if (key == DefaultsKeys::relayEnabled || key == DefaultsKeys::relayKeepAwake)
             setRelay();
     });
     setRelay();
@@ -64,6 +65,8 @@ void PhoneRelay::setRelay()
         m_socket.reset();
         qCInfo(lcRelay, "Relay off");
     }
+    m_keepAwake.setWanted(m_socket &&
+                          m_defaults.boolValue(DefaultsKeys::relayKeepAwake).value_or(DefaultsKeys::relayKeepAwakeAbsent));
 }
 
 QJsonObject PhoneRelay::hello() const
@@ -124,10 +127,16 @@ void PhoneRelay::handle(const Message& parts)
     const auto opened = m_devices.openRequest(parts, now);
     if (!opened)
         return sendReplies(refusal(opened.error(), first));
-    const auto answer = m_dispatcher.answer(first.op, opened->message);
-    if (!answer)
-        return refuse(first, answer.error().message(), opened->sealKey);
-    sendReplies(writeMessage(*answer, replyTo(first), {.sealKey = opened->sealKey}));
+    // The answer may come after other requests': the relay may be gone by then.
+    m_dispatcher.respond(first.op, opened->message,
+                         [relay = QPointer(this), first, sealKey = opened->sealKey](
+                             const std::expected<QJsonValue, LinkError>& answer) {
+                             if (!relay)
+                                 return;
+                             if (!answer)
+                                 return relay->refuse(first, answer.error().message(), sealKey);
+                             relay->sendReplies(writeMessage(*answer, relay->replyTo(first), {.sealKey = sealKey}));
+                         });
 }
 
 void PhoneRelay::refuse(const Envelope& first, const QString& why, std::optional<QByteArray> sealKey)

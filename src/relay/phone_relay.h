@@ -1,6 +1,7 @@
 #pragma once
 
 #include "relay/assembler.h"
+#include "relay/keep_awake.h"
 #include "relay/payload.h"
 #include "relay/relay_socket.h"
 #include "relay/request_dispatcher.h"
@@ -35,6 +36,7 @@ public:
         RealtimeChannel::Timing timing = {};
         // The name the phone shows for this computer.
         QString name;
+        KeepAwake::Setup keepAwake = {};
     };
 
     explicit PhoneRelay(Setup setup, QObject* parent = nullptr);
@@ -42,13 +44,15 @@ public:
 
     // Follows the account's sign-in and the relay setting from now on.
     void watch(SupabaseAuth& account);
-    // Turns the relay on or off from the setting and the sign-in; repeated
-    // calls keep a running socket as it is.
+    // Turns the relay on or off from the setting and the sign-in, and keeps
+    // the computer awake while it runs when the user asked; repeated calls
+    // keep a running socket as it is.
     void setRelay();
 
     const RelaySocket* socket() const { return m_socket.get(); }
     // The operations' switch, to give it the services it serves them with.
     RequestDispatcher& dispatcher() { return m_dispatcher; }
+    const KeepAwake& keepAwake() const { return m_keepAwake; }
     // What the socket announces after each join.
     QJsonObject hello() const;
 
@@ -75,6 +79,7 @@ private:
     QPointer<SupabaseAuth> m_account;
     std::unique_ptr<RelaySocket> m_socket;
     Assembler m_assembler;
+    KeepAwake m_keepAwake;
 };
 
 } // namespace MacLink

@@ -6,6 +6,7 @@
 #include "relay/pairing_records.h"
 #include "relay/payload.h"
 #include "relay/phone_files.h"
+#include "relay/phone_servers.h"
 #include "relay/record_coding.h"
 #include "relay/request_records.h"
 
@@ -151,6 +152,25 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return lookUpThenRefuse<CheckoutRequest>(*this, opened);
     }
     return notServedYet();
+}
+
+void RequestDispatcher::respond(Op op, const Message& opened, const Reply& reply) const
+{
+    using ServerWork = void (PhoneServers::*)(const QString&, const Reply&);
+    const ServerWork work = op == Op::previews      ? &PhoneServers::previews
+                            : op == Op::startServer ? &PhoneServers::startServer
+                            : op == Op::stopServer  ? &PhoneServers::stopServer
+                            : op == Op::pullRequest ? &PhoneServers::pullRequest
+                                                    : nullptr;
+    if (!work || !m_servers)
+        return reply(answer(op, opened));
+    const auto record = requestRecord<PreviewRequest>(opened);
+    if (!record)
+        return reply(std::unexpected(record.error()));
+    const auto found = checkout(record->checkout);
+    if (!found)
+        return reply(std::unexpected(found.error()));
+    (m_servers->*work)(found->id, reply);
 }
 
 } // namespace MacLink

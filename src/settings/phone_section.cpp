@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString signedInWords = QStringLiteral(
@@ -30,11 +32,13 @@ PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::R
     : QWidget(parent), m_defaults(defaults), m_account(account), m_devices(devices),
       m_relay(new SettingsCheck(QStringLiteral("Let my phone open and edit files on this computer"))),
       m_keepAwake(new SettingsCheck(QStringLiteral("Keep this computer awake while it's plugged in"))),
+      m_onNetwork(new SettingsCheck(QStringLiteral("Let dev servers started from my phone listen on the local network"))),
       m_explanation(SettingsText::note({})), m_allowed(new QWidget)
 {
     setObjectName(QStringLiteral("phone-section"));
     m_relay->setObjectName(QStringLiteral("phone-relay"));
     m_keepAwake->setObjectName(QStringLiteral("phone-keep-awake"));
+    m_onNetwork->setObjectName(QStringLiteral("phone-on-network"));
     m_allowed->setObjectName(QStringLiteral("phone-allowed"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,18 +46,17 @@ PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::R
     column->addWidget(new SectionHeading(QStringLiteral("PHONE")));
     column->addWidget(m_relay);
     column->addWidget(m_keepAwake);
+    column->addWidget(m_onNetwork);
     column->addWidget(m_explanation);
     column->addWidget(m_allowed);
     auto* allowedColumn = new QVBoxLayout(m_allowed);
     allowedColumn->setContentsMargins(0, 0, 0, 0);
     allowedColumn->setSpacing(6);
 
-    connect(m_relay, &QCheckBox::toggled, this,
-            [this](bool on) { m_defaults.setBool(DefaultsKeys::relayEnabled, on); });
-    connect(m_keepAwake, &QCheckBox::toggled, this,
-            [this](bool on) { m_defaults.setBool(DefaultsKeys::relayKeepAwake, on); });
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == DefaultsKeys::relayEnabled || key == DefaultsKeys::relayKeepAwake)
+    for (const auto& [check, key, absent] : boxes())
+        connect(check, &QCheckBox::toggled, this, [this, key](bool on) { m_defaults.setBool(key, on); });
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& changed) {
+        if (std::ranges::any_of(boxes(), [&](const Box& box) { return box.key == changed; }))
             refresh();
     });
     if (m_account)
@@ -68,19 +71,23 @@ bool PhoneSection::signedIn() const
     return m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
 }
 
+QList<PhoneSection::Box> PhoneSection::boxes() const
+{
+    return {{m_relay, DefaultsKeys::relayEnabled, DefaultsKeys::relayEnabledAbsent},
+            {m_keepAwake, DefaultsKeys::relayKeepAwake, DefaultsKeys::relayKeepAwakeAbsent},
+            {m_onNetwork, DefaultsKeys::relayServersOnNetwork, DefaultsKeys::relayServersOnNetworkAbsent}};
+}
+
 void PhoneSection::refresh()
 {
     const bool enabled = m_defaults.boolValue(DefaultsKeys::relayEnabled).value_or(DefaultsKeys::relayEnabledAbsent);
-    {
+    for (const auto& [check, key, absent] : boxes()) {
         // A disabled box keeps showing what is stored.
-        const QSignalBlocker quietRelay(m_relay);
-        const QSignalBlocker quietAwake(m_keepAwake);
-        m_relay->setChecked(enabled);
-        m_keepAwake->setChecked(
-            m_defaults.boolValue(DefaultsKeys::relayKeepAwake).value_or(DefaultsKeys::relayKeepAwakeAbsent));
+        const QSignalBlocker quiet(check);
+        check->setChecked(m_defaults.boolValue(key).value_or(absent));
+        // The relay's own box waits for the sign-in; the others for the relay too.
+        check->setEnabled(signedIn() && (check == m_relay || enabled));
     }
-    m_relay->setEnabled(signedIn());
-    m_keepAwake->setEnabled(signedIn() && enabled);
     m_explanation->setText(signedIn() ? signedInWords : signedOutWords);
 }
 

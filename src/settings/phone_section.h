@@ -12,9 +12,10 @@ class RelayDevices;
 }
 
 // The phone link's place in the Account page: whether paired phones may
-// reach this computer and keep it awake, what that means, and the devices
-// allowed here, each with its Remove. The relay reads the two settings from
-// the defaults; the section only stores them. The controls follow the
+// reach this computer, keep it awake and open the dev servers it starts over
+// the local network, what that means, and the devices allowed here, each with
+// its Remove. The relay reads the settings from the defaults; the section
+// only stores them. The controls follow the
 // account's sign-in and the device list as they change.
 class PhoneSection : public QWidget {
     Q_OBJECT
@@ -25,11 +26,19 @@ public:
 
     QCheckBox& relayCheck() const { return *m_relay; }
     QCheckBox& keepAwakeCheck() const { return *m_keepAwake; }
+    QCheckBox& onNetworkCheck() const { return *m_onNetwork; }
     StyledLabel& explanation() const { return *m_explanation; }
     // The heading and rows of the allowed devices; hidden when there are none.
     QWidget& allowedGroup() const { return *m_allowed; }
 
 private:
+    // A box and the setting it stores.
+    struct Box {
+        QCheckBox* check;
+        QStringView key;
+        bool absent;
+    };
+    QList<Box> boxes() const;
     bool signedIn() const;
     void refresh();
     void fillDevices();
@@ -39,6 +48,7 @@ private:
     MacLink::RelayDevices& m_devices;
     QCheckBox* m_relay;
     QCheckBox* m_keepAwake;
+    QCheckBox* m_onNetwork;
     StyledLabel* m_explanation;
     QWidget* m_allowed;
 };

@@ -20,13 +20,15 @@ protected:
                                                    .heartbeat = std::chrono::seconds(10)};
 
     // The registry, the host and the phone's end, both joined.
-    void startRelay(MacLink::RelayDevices::Confirm confirm, QList<MacLink::Checkout> offered = {})
+    void startRelay(MacLink::RelayDevices::Confirm confirm, QList<MacLink::Checkout> offered = {},
+                    MacLink::KeepAwake::Setup keepAwake = {})
     {
         devices = std::make_unique<MacLink::RelayDevices>(defaults, memory.vault(), std::move(confirm), agreement,
                                                           relayComputerID);
         checkouts = std::move(offered);
         relay = std::make_unique<MacLink::PhoneRelay>(MacLink::PhoneRelay::Setup{
-            .defaults = defaults, .devices = *devices, .checkouts = [this] { return checkouts; }, .timing = quick});
+            .defaults = defaults, .devices = *devices, .checkouts = [this] { return checkouts; }, .timing = quick,
+            .keepAwake = std::move(keepAwake)});
         defaults.setBool(DefaultsKeys::relayEnabled, true);
         relay->watch(*auth);
         phoneEnd = std::make_unique<RelaySocket>(

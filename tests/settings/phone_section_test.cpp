@@ -99,6 +99,7 @@ TEST_F(PhoneSectionTest, TheBoxesFollowTheSignInAndTheRelaySettingWithoutChangin
         EXPECT_EQ(section->relayCheck().isChecked(), state.enabled);
         EXPECT_EQ(section->relayCheck().isEnabled(), state.relayEnabled);
         EXPECT_EQ(section->keepAwakeCheck().isEnabled(), state.keepAwakeEnabled);
+        EXPECT_EQ(section->onNetworkCheck().isEnabled(), state.keepAwakeEnabled);
         EXPECT_EQ(section->explanation().text().startsWith(QStringLiteral("Tavrin on your phone")), state.explainsInFull);
     }
 }
@@ -116,11 +117,18 @@ TEST_F(PhoneSectionTest, TheKeyboardTicksTheBoxesAndKeepAwakeWaitsForTheRelay)
     ASSERT_TRUE(waitUntil([&] { return section->keepAwakeCheck().hasFocus(); }));
     QTest::keyClick(&section->keepAwakeCheck(), Qt::Key_Space);
     EXPECT_EQ(defaults.boolValue(DefaultsKeys::relayKeepAwake), true);
+    EXPECT_FALSE(section->onNetworkCheck().isChecked());
+    QTest::keyClick(&section->keepAwakeCheck(), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return section->onNetworkCheck().hasFocus(); }));
+    QTest::keyClick(&section->onNetworkCheck(), Qt::Key_Space);
+    EXPECT_EQ(defaults.boolValue(DefaultsKeys::relayServersOnNetwork), true);
 
     // Clearing the relay disables the other box but keeps its choice.
     QTest::keyClick(&section->relayCheck(), Qt::Key_Space);
     EXPECT_FALSE(section->keepAwakeCheck().isEnabled());
     EXPECT_TRUE(section->keepAwakeCheck().isChecked());
+    EXPECT_FALSE(section->onNetworkCheck().isEnabled());
+    EXPECT_TRUE(section->onNetworkCheck().isChecked());
     EXPECT_EQ(defaults.boolValue(DefaultsKeys::relayKeepAwake), true);
 
     // Signing out leaves both stored values alone.
