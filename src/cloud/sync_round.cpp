@@ -78,7 +78,7 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
     const PushFrom from{.user = round->user,
                         .since = since,
                         .policy = round->policy,
-                        .pulledSettings = round->pulled.settings,
+                        .pulled = round->pulled,
                         .revived = round->revived,
                         .token = round->token};
     push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<qint64, SyncError> pushed) {
