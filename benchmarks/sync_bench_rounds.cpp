@@ -7,12 +7,14 @@
 #include "cloud/cloud_batch.h"
 #include "cloud/row_push.h"
 #include "cloud/sync_round.h"
+#include "cloud/table_read.h"
 #include "cloud/whole_bench.h"
 #include "model/bench_schema.h"
 #include "platform/store/model_context.h"
 #include "platform/uuid_text.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -235,7 +237,15 @@ void NothingChanged(benchmark::State& state)
     SyncAccount* account = syncAccount(state);
     if (!account || !account->synced)
         return state.SkipWithError("no synced bench");
-    // The round after the first takes in what the first pushed.
+    // The round after the first takes in what the first pushed. The app's
+    // rounds come a feed tick or more apart, so the next one is an overlap
+    // later: it reads the overlap before the newest row once more, for rows
+    // written late, and the rounds after it no longer do.
+    if (const auto failed = account->round(*account->synced, account->marks))
+        return state.SkipWithError(failed->toStdString().c_str());
+    QElapsedTimer sinceTakenIn;
+    sinceTakenIn.start();
+    waitUntil([&] { return sinceTakenIn.hasExpired(CloudStore::markOverlapSeconds * 1000); }, longestWait);
     if (const auto failed = account->round(*account->synced, account->marks))
         return state.SkipWithError(failed->toStdString().c_str());
     for (auto _ : state)

@@ -8,8 +8,10 @@
 
 #include <optional>
 
-// Where the cloud sync resumes: the newest row time received per table, the
-// time pushing last started from, and the account the cursors belong to.
+// Where the cloud sync resumes: per table, how far the backend's receipt
+// times have been read (the newest row received, moved on while the table
+// stays quiet), the time pushing last started from, and the account the
+// cursors belong to.
 namespace CloudStore {
 
 struct Marks {

@@ -43,6 +43,24 @@ Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const Row& row, M
     return nullptr;
 }
 
+// A table's objects by id, read the first time a row or a tombstone needs
+// them: a round that brought nothing reads no table.
+template <class Model> class ByID {
+public:
+    explicit ByID(const ModelContext& context) : m_context(context) {}
+    QHash<QUuid, Model*>& operator*()
+    {
+        if (!m_objects)
+            m_objects = localByID<Model>(m_context);
+        return *m_objects;
+    }
+    QHash<QUuid, Model*>* operator->() { return &**this; }
+
+private:
+    const ModelContext& m_context;
+    std::optional<QHash<QUuid, Model*>> m_objects;
+};
+
 bool missesAny(const QStringList& merged, const QStringList& row)
 {
     const QSet<QString> rowItems(row.begin(), row.end());
@@ -66,37 +84,37 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     Applied result;
     qint64& applied = result.applied;
 
-    auto categories = localByID<Category>(context);
+    ByID<Category> categories(context);
     for (const CloudRows::CategoryRow& row : batch.categories)
-        land(context, categories, row,
+        land(context, *categories, row,
              [&] { return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index), row.links_to_github); },
              [&](Category& category) { row.apply(category); }, applied);
 
-    auto projects = localByID<Project>(context);
+    ByID<Project> projects(context);
     for (const CloudRows::ProjectRow& row : batch.projects)
-        land(context, projects, row,
+        land(context, *projects, row,
              [&] {
                  return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
                                                    QString());
              },
-             [&](Project& project) { row.apply(project, categories); }, applied);
+             [&](Project& project) { row.apply(project, *categories); }, applied);
 
-    auto tasks = localByID<ProjectTask>(context);
+    ByID<ProjectTask> tasks(context);
     for (const CloudRows::TaskRow& row : batch.tasks)
-        land(context, tasks, row,
+        land(context, *tasks, row,
              [&] {
                  return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
                                                        std::nullopt, row.created_at, row.sort_index);
              },
-             [&](ProjectTask& task) { row.apply(task, projects); }, applied);
+             [&](ProjectTask& task) { row.apply(task, *projects); }, applied);
 
-    auto remotes = localByID<RemoteSource>(context);
+    ByID<RemoteSource> remotes(context);
     for (const CloudRows::RemoteRow& row : batch.remotes) {
-        RemoteSource* existing = remotes.value(row.id);
+        RemoteSource* existing = remotes->value(row.id);
         const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
-        land(context, remotes, row,
+        land(context, *remotes, row,
              [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
-             [&](RemoteSource& remote) { row.apply(remote, projects); }, applied);
+             [&](RemoteSource& remote) { row.apply(remote, *projects); }, applied);
         if (!existing)
             continue;
         const QStringList merged = CloudRows::mergeLists(
@@ -106,15 +124,15 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             existing->setUpdatedAt(bumped(existing->updatedAt(), now));
     }
 
-    auto reviews = localByID<ReviewRecord>(context);
+    ByID<ReviewRecord> reviews(context);
     for (const CloudRows::ReviewRow& row : batch.reviews) {
-        ReviewRecord* existing = reviews.value(row.id);
+        ReviewRecord* existing = reviews->value(row.id);
         const QString head = existing ? existing->headRefOid() : QString();
         const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
         const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
-        land(context, reviews, row,
+        land(context, *reviews, row,
              [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
-             [&](ReviewRecord& review) { row.apply(review, projects); }, applied);
+             [&](ReviewRecord& review) { row.apply(review, *projects); }, applied);
         if (!existing || head != row.head_ref_oid)
             continue;
         const QStringList merged =
@@ -128,31 +146,31 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             existing->setUpdatedAt(bumped(existing->updatedAt(), now));
     }
 
-    auto plannedDays = localByID<PlannedDay>(context);
+    ByID<PlannedDay> plannedDays(context);
     for (const CloudRows::PlannedDayRow& row : batch.plannedDays) {
-        if (PlannedDay* existing = plannedDays.value(row.id)) {
+        if (PlannedDay* existing = plannedDays->value(row.id)) {
             if (isNewer(row.updated_at, existing->updatedAt())) {
-                row.apply(*existing, tasks);
+                row.apply(*existing, *tasks);
                 ++applied;
             }
             continue;
         }
-        plannedDays.insert(row.id, context.insert(row.makeModel(tasks)));
+        plannedDays->insert(row.id, context.insert(row.makeModel(*tasks)));
         ++applied;
     }
 
-    auto entries = localByID<TimeEntry>(context);
+    ByID<TimeEntry> entries(context);
     for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
-        land(context, entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
-             [&](TimeEntry& entry) { row.apply(entry, projects); }, applied);
+        land(context, *entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+             [&](TimeEntry& entry) { row.apply(entry, *projects); }, applied);
 
-    auto sessions = localByID<TimeSession>(context);
+    ByID<TimeSession> sessions(context);
     for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
         // A clock still running somewhere is shown as such, never written here.
         if (!row.ended_at)
             continue;
-        land(context, sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
-             [&](TimeSession& session) { row.apply(session, entries); }, applied);
+        land(context, *sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+             [&](TimeSession& session) { row.apply(session, *entries); }, applied);
     }
 
     // Children that named a parent this batch or an earlier one brought.
@@ -175,21 +193,21 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     for (const CloudRows::TombstoneRow& row : batch.tombstones) {
         const QString& table = row.table_name;
         if (table == QLatin1String(CloudRows::CategoryRow::table))
-            bury(categories, row);
+            bury(*categories, row);
         else if (table == QLatin1String(CloudRows::ProjectRow::table))
-            bury(projects, row);
+            bury(*projects, row);
         else if (table == QLatin1String(CloudRows::TaskRow::table))
-            bury(tasks, row);
+            bury(*tasks, row);
         else if (table == QLatin1String(CloudRows::RemoteRow::table))
-            bury(remotes, row);
+            bury(*remotes, row);
         else if (table == QLatin1String(CloudRows::ReviewRow::table))
-            bury(reviews, row);
+            bury(*reviews, row);
         else if (table == QLatin1String(CloudRows::PlannedDayRow::table))
-            bury(plannedDays, row);
+            bury(*plannedDays, row);
         else if (table == QLatin1String(CloudRows::TimeEntryRow::table))
-            bury(entries, row);
+            bury(*entries, row);
         else if (table == QLatin1String(CloudRows::TimeSessionRow::table))
-            bury(sessions, row);
+            bury(*sessions, row);
     }
     return result;
 }

@@ -46,28 +46,61 @@ Done<void> finished(StepEnd end)
     };
 }
 
-// Whether a record changed at `updatedAt` is still to be sent. The stamp and
-// the push's start are taken to the millisecond, so a change saved in the
-// millisecond the last push started, after that push had read its table,
-// carries that very time: it goes out again rather than never.
+// Whether a record changed, or a setting chosen, at `updatedAt` is still to
+// be sent. The stamp and the push's start are taken to the millisecond, so a
+// change saved in the millisecond the last push started, after that push had
+// read it, carries that very time: it goes out again rather than never.
 bool stillToPush(const QDateTime& updatedAt, const PushFrom& from)
 {
     return !from.since || updatedAt >= *from.since;
 }
 
-template <class Model, class Row>
-Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QPointer<const QObject>& guard,
-                 const std::shared_ptr<PushState>& state)
+// The rows the pull read, by id; the last read of an id is the account's.
+template <class Row> QHash<QUuid, const Row*> heldByAccount(const QList<Row>& pulled)
 {
-    return [&bench, store, from, guard, state](StepEnd end) {
+    QHash<QUuid, const Row*> held;
+    held.reserve(pulled.size());
+    for (const Row& row : pulled)
+        held.insert(row.id, &row);
+    return held;
+}
+
+// Whether the account holds `row` as it is here.
+template <class Row> bool holds(const QHash<QUuid, const Row*>& account, const Row& row)
+{
+    const Row* held = account.value(row.id);
+    return held && *held == row;
+}
+
+// The rows of the objects still to send, leaving out those the account holds
+// as they are: an object just written from a pulled row is the account's
+// copy, not a change made here, and sending it back would only rewrite the
+// account (and, on a first sync from the account, the whole bench).
+template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& objects, const QList<Row>& pulled,
+                                                       const PushFrom& from)
+{
+    const QHash<QUuid, const Row*> held = heldByAccount(pulled);
+    QList<Row> rows;
+    for (const Model* object : objects) {
+        if (!stillToPush(object->updatedAt(), from))
+            continue;
+        Row row = Row::of(*object, from.user);
+        if (!holds(held, row))
+            rows.append(std::move(row));
+    }
+    return rows;
+}
+
+template <class Model, class Row>
+Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from, const QList<Row>& pulled,
+                 const QPointer<const QObject>& guard, const std::shared_ptr<PushState>& state)
+{
+    return [&bench, store, from, pulled, guard, state](StepEnd end) {
         const auto objects = bench.fetch<Model>(StoreRequest{});
         if (!objects)
             return end(SyncError{objects.error()});
-        QList<Row> rows;
-        for (const Model* object : *objects)
-            if (stillToPush(object->updatedAt(), from))
-                rows.append(Row::of(*object, from.user));
-        upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, counted(state, std::move(end)));
+        upsertRows(store, rowsToSend(*objects, pulled, from), QString::fromLatin1(Row::table), from.token, guard,
+                   counted(state, std::move(end)));
     };
 }
 
@@ -81,12 +114,15 @@ Step changedFiles(const Handle& store, ModelContext& bench, const PushFrom& from
         const auto files = bench.fetch<TaskFile>(StoreRequest{});
         if (!files)
             return end(SyncError{files.error()});
+        const auto held = heldByAccount(from.pulled.files);
         auto rows = std::make_shared<QList<CloudRows::TaskFileRow>>();
         QList<Step> uploads;
         for (TaskFile* file : *files) {
             if (!stillToPush(file->updatedAt(), from) || file->bytes() > largestAttachment)
                 continue;
             const CloudRows::TaskFileRow row = CloudRows::TaskFileRow::of(*file, from.user);
+            if (holds(held, row))
+                continue;
             const auto place = TaskAttachments::location(*file);
             if (!place || !QFileInfo::exists(*place)) {
                 rows->append(row);
@@ -115,7 +151,7 @@ bool sendsSettings(const PushFrom& from)
     if (!from.policy || !from.policy->chosenAt)
         return false;
     const QDateTime& chosen = *from.policy->chosenAt;
-    return (!from.since || chosen > *from.since) && (!from.pulledSettings || chosen > from.pulledSettings->updated_at);
+    return stillToPush(chosen, from) && (!from.pulled.settings || chosen > from.pulled.settings->updated_at);
 }
 
 } // namespace
@@ -125,14 +161,15 @@ void push(const Handle& store, ModelContext& bench, const PushFrom& from, const 
     using namespace CloudRows;
     auto state = std::make_shared<PushState>();
     const QPointer<const QObject> guard(context);
-    QList<Step> steps{changedRows<Category, CategoryRow>(store, bench, from, guard, state),
-                      changedRows<Project, ProjectRow>(store, bench, from, guard, state),
-                      changedRows<ProjectTask, TaskRow>(store, bench, from, guard, state),
-                      changedRows<RemoteSource, RemoteRow>(store, bench, from, guard, state),
-                      changedRows<PlannedDay, PlannedDayRow>(store, bench, from, guard, state),
-                      changedRows<ReviewRecord, ReviewRow>(store, bench, from, guard, state),
-                      changedRows<TimeEntry, TimeEntryRow>(store, bench, from, guard, state),
-                      changedRows<TimeSession, TimeSessionRow>(store, bench, from, guard, state),
+    const Batch& pulled = from.pulled.batch;
+    QList<Step> steps{changedRows<Category>(store, bench, from, pulled.categories, guard, state),
+                      changedRows<Project>(store, bench, from, pulled.projects, guard, state),
+                      changedRows<ProjectTask>(store, bench, from, pulled.tasks, guard, state),
+                      changedRows<RemoteSource>(store, bench, from, pulled.remotes, guard, state),
+                      changedRows<PlannedDay>(store, bench, from, pulled.plannedDays, guard, state),
+                      changedRows<ReviewRecord>(store, bench, from, pulled.reviews, guard, state),
+                      changedRows<TimeEntry>(store, bench, from, pulled.timeEntries, guard, state),
+                      changedRows<TimeSession>(store, bench, from, pulled.timeSessions, guard, state),
                       changedFiles(store, bench, from, guard, state)};
     if (sendsSettings(from)) {
         const SettingsRow row{.user_id = from.user,

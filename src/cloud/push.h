@@ -12,15 +12,18 @@ struct PushFrom {
     // Objects changed at or after it are sent; all of them without one.
     std::optional<QDateTime> since;
     std::optional<Policy> policy;
-    // The account's settings row as this round's pull found it.
-    std::optional<CloudRows::SettingsRow> pulledSettings;
+    // What this round's pull read: the account's settings row, and rows the
+    // account holds already, which an object that still equals them does
+    // not send back.
+    Pulled pulled;
     // Objects kept against an older deletion, whose tombstones leave the account.
     QList<QUuid> revived;
     QString token;
 };
 
-// Sends, one request at a time, the changed rows of the eight model tables,
-// the settings row when this computer's choice is newer than the account's,
+// Sends, one request at a time, the changed rows of the eight model tables
+// and the attachments that the account does not hold as they are here, the
+// settings row when this computer's choice is newer than the account's,
 // and the whole deletion log; then deletes the rows the log names and the
 // account's tombstones of revived objects, and takes the sent log out of the
 // store (unsaved: the round saves). The number of rows sent; the first

@@ -8,6 +8,7 @@
 #include "cloud/pulled_apply.h"
 #include "cloud/pulled_files.h"
 #include "cloud/push.h"
+#include "cloud/table_read.h"
 #include "cloud/table_upkeep.h"
 #include "platform/log.h"
 #include "platform/store/model_context.h"
@@ -30,10 +31,31 @@ std::optional<SyncError> saveUnstamped(ModelContext& bench, const QString& label
     return SyncError{saved.error()};
 }
 
-Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, const QMap<QString, QDateTime>& newest)
+// How far the backend's clock has surely moved between the last round's
+// reads and this round's: those all came back before its push started, and
+// this round's go out after `now`. At most the overlap, so a computer clock
+// set forward between two rounds costs no more than the overlap is for.
+qint64 settledMSecs(const Marks& marks, const QDateTime& now)
+{
+    if (!marks.pushedFrom || *marks.pushedFrom > now)
+        return 0;
+    return std::min(marks.pushedFrom->msecsTo(now), qint64(markOverlapSeconds) * 1000);
+}
+
+// A table's mark never passes the backend's clock at the read that set it:
+// the next read goes back the overlap from there, and a row stamped that long
+// before a read is in it. This round read every table at least `settled`
+// later on that clock than the last round did, so each mark moves on by that
+// much even when no new row came. Otherwise a quiet account is read again for
+// the whole overlap before its newest row on every round: after a large push,
+// the whole push.
+Marks movedMarks(Marks marks, const QUuid& user, const QDateTime& pushStart, const QMap<QString, QDateTime>& newest,
+                 qint64 settled)
 {
     marks.user = user;
     marks.pushedFrom = pushStart;
+    for (QDateTime& mark : marks.received)
+        mark = mark.addMSecs(settled);
     for (auto it = newest.cbegin(); it != newest.cend(); ++it)
         if (!marks.received.contains(it.key()) || it.value() >= marks.received.value(it.key()))
             marks.received.insert(it.key(), it.value());
@@ -59,7 +81,8 @@ struct Round {
 void finish(const std::shared_ptr<Round>& round, const QDateTime& pushStart)
 {
     Result result{.outcome = round->outcome,
-                  .marks = movedMarks(round->marks, round->user, pushStart, round->pulled.newest),
+                  .marks = movedMarks(round->marks, round->user, pushStart, round->pulled.newest,
+                                      settledMSecs(round->marks, round->now)),
                   .openElsewhere = openElsewhere(round->pulled.batch, *round->bench, round->now, round->thisComputer),
                   .policy = round->pulled.settings};
     const std::optional<Policy>& policy = round->policy;
@@ -78,7 +101,7 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
     const PushFrom from{.user = round->user,
                         .since = since,
                         .policy = round->policy,
-                        .pulledSettings = round->pulled.settings,
+                        .pulled = round->pulled,
                         .revived = round->revived,
                         .token = round->token};
     push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<qint64, SyncError> pushed) {

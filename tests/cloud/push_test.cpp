@@ -32,7 +32,10 @@ protected:
 
     std::expected<qint64, CloudStore::SyncError> push(std::optional<QDateTime> since)
     {
-        const CloudStore::PushFrom from{.user = account, .since = since, .token = token()};
+        return push(CloudStore::PushFrom{.user = account, .since = since, .token = token()});
+    }
+    std::expected<qint64, CloudStore::SyncError> push(const CloudStore::PushFrom& from)
+    {
         return sync<qint64>([&](QObject* context, auto done) { CloudStore::push(handle(), *bench, from, context, done); });
     }
     qsizetype accountRows(const QByteArray& table)
@@ -72,6 +75,41 @@ TEST_F(PushToAccount, ChangedRowsGoOncePerTableThenTheDeletionLogInHundreds)
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(standIn->requests().size(), before);
+}
+
+TEST_F(PushToAccount, TheSettingsRowGoesWhenTheChoiceHereIsNewerThanTheLastPushAndTheAccounts)
+{
+    const QDateTime chosen = at(5).addMSecs(250);
+    const struct {
+        const char* name;
+        QDateTime since;
+        std::optional<QDateTime> accountChose;
+        bool sent;
+    } cases[] = {
+        // Chosen in the millisecond the last push started, after it had read the choice.
+        {"chosen as the last push started", chosen, std::nullopt, true},
+        {"chosen before the last push", chosen.addMSecs(1), std::nullopt, false},
+        {"the account holds this choice", at(3), chosen, false},
+        {"the account holds an older choice", chosen, chosen.addMSecs(-1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CloudStore::Policy policy{
+            .mergeMethod = u"rebase"_s, .coolingHours = 6, .branchPrefix = u"fix"_s, .chosenAt = chosen};
+        CloudStore::Pulled pulled;
+        if (c.accountChose)
+            pulled.settings = CloudRows::SettingsRow{.user_id = account,
+                                                     .merge_method = u"squash"_s,
+                                                     .cooling_hours = 1,
+                                                     .branch_prefix = u"none"_s,
+                                                     .updated_at = *c.accountChose};
+        const qsizetype before = requestsTo("/rest/v1/settings").size();
+        const auto pushed = push(CloudStore::PushFrom{
+            .user = account, .since = c.since, .policy = policy, .pulled = pulled, .token = token()});
+        ASSERT_TRUE(pushed) << pushed.error().errorDescription().toStdString();
+        EXPECT_EQ(*pushed, c.sent ? 1 : 0);
+        EXPECT_EQ(requestsTo("/rest/v1/settings").size() - before, c.sent ? 1 : 0);
+    }
 }
 
 TEST_F(PushToAccount, ABrokenTriggerStopsThePushAtItsTableAndKeepsTheLog)

@@ -6,9 +6,16 @@
 #include "model/bench_save.h"
 #include "model/project.h"
 #include "model/project_task.h"
+#include "model/task_attachments.h"
 #include "model/task_deletion.h"
+#include "model/task_file.h"
 #include "model/tombstone.h"
+#include "platform/iso_date.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +136,85 @@ TEST_F(SyncRound, AChangeSavedInTheMillisecondThePushStartedGoesOutNextRound)
     ASSERT_TRUE(round(there));
     ASSERT_EQ(there.tasks().size(), 1);
     EXPECT_EQ(there.tasks().first()->title(), u"Glaze twice"_s);
+}
+
+TEST_F(SyncRound, RowsTakenFromTheAccountAreNotSentBack)
+{
+    Computer here;
+    Computer there;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    const QByteArray bytes = "a glaze recipe";
+    auto* file = here.bench->insert(ModelObject::make<TaskFile>(task->id(), u"recipe.txt"_s, bytes.size(),
+                                                                QString::fromLatin1(QCryptographicHash::hash(
+                                                                    bytes, QCryptographicHash::Sha256).toHex()),
+                                                                at(1)));
+    const QString place = TaskAttachments::location(*file).value();
+    QDir().mkpath(QFileInfo(place).absolutePath());
+    QFile copy(place);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+    copy.close();
+    ASSERT_TRUE(saveBench(*here.bench));
+    ASSERT_TRUE(round(here));
+
+    // The first sync into an empty store takes the whole bench and writes
+    // nothing back, the attachment's file included.
+    const auto writes = [this] {
+        return std::ranges::count_if(standIn->requests(), [](const auto& request) { return request.method != "GET"; });
+    };
+    const auto before = writes();
+    const auto joined = round(there);
+    ASSERT_TRUE(joined) << joined.error().errorDescription().toStdString();
+    EXPECT_EQ(joined->outcome.pulled, 3);
+    EXPECT_EQ(joined->outcome.pushed, 0);
+    EXPECT_EQ(writes(), before);
+
+    // An edit made there afterwards goes out once, and does not come back
+    // from here.
+    there.tasks().first()->setTitle(u"Glaze twice"_s);
+    ASSERT_TRUE(saveBench(*there.bench));
+    const auto edited = round(there);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->outcome.pushed, 1);
+    const auto taken = round(here);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->outcome, (CloudStore::Outcome{.pushed = 0, .pulled = 1, .removed = 0}));
+    EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+}
+
+TEST_F(SyncRound, ARowStampedInTheOverlapArrivesAndAQuietAccountIsNotReadAgain)
+{
+    Computer here;
+    Computer there;
+    addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    ASSERT_TRUE(round(there));
+    const QDateTime newest = there.marks.received.value(u"tasks"_s);
+    ASSERT_TRUE(newest.isValid());
+    // As if that round had been an overlap ago.
+    there.marks.pushedFrom = there.marks.pushedFrom->addSecs(-10);
+
+    // A third computer's task that the backend stamped before the newest one
+    // there has read, but that only shows now, as a slow write does.
+    changeSchema("alter table tavrbench.tasks disable trigger stamp_received_at",
+                 "alter table tavrbench.tasks enable trigger stamp_received_at");
+    const QByteArray stamped = isoMillis(newest.addSecs(-5)).toLatin1();
+    sql("insert into tavrbench.tasks (id, user_id, title, note, board_column, priority, sort_index, is_unseen,"
+        " created_at, updated_at, received_at) values ('" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()
+        + "', '" + userID + "', 'Fire', '', 'todo', 'medium', 2, false, '" + stamped + "', '" + stamped + "', '"
+        + stamped + "')");
+    repairSchema();
+    const auto late = round(there);
+    ASSERT_TRUE(late) << late.error().errorDescription().toStdString();
+    EXPECT_EQ(late->outcome.pulled, 1);
+    EXPECT_EQ(there.tasks().size(), 2);
+
+    // Everything up to the newest row has now been read after the overlap, so
+    // the next round asks only for what came after it.
+    const auto quiet = round(there);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->outcome, CloudStore::Outcome{});
+    EXPECT_EQ(item(requestsTo("/rest/v1/tasks").last(), u"received_at"_s).toStdString(),
+              (u"gt."_s + isoMillis(newest)).toStdString());
 }
 
 TEST_F(SyncRound, ABenchOfAnotherAccountCopiesNothing)
