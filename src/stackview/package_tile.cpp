@@ -12,8 +12,9 @@
 #include "ui/kit_painting.h"
 #include "ui/wrapped_text.h"
 
-#include <QFontMetricsF>
+#include <QCache>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QToolTip>
@@ -38,6 +39,35 @@ const GSFont tileSummaryStyle = GSFont::small;
 bool skippedLatest(const PackageSnapshot& package)
 {
     return package.skippedVersion && package.latestVersion && *package.skippedVersion == *package.latestVersion;
+}
+
+// The tile's washed rounded ground. The stack's colours are drawn on its deep
+// ground in either theme, so that its cream text reads on a light window too.
+// Filling two large rounded shapes is most of a tile's painting, and the
+// tiles of a grid share a few sizes and four washes: the grounds last made
+// are kept and drawn whole.
+const QImage& tileGround(QSize size, std::optional<PackageBump> bump, qreal ratio)
+{
+    constexpr int keptGrounds = 16;
+    static QCache<QString, QImage> kept(keptGrounds);
+    const QString key = QStringLiteral("%1 %2 %3 %4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(bump ? int(*bump) : -1)
+                            .arg(ratio);
+    if (const QImage* ground = kept.object(key))
+        return *ground;
+    auto* ground = new QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    ground->setDevicePixelRatio(ratio);
+    ground->fill(Qt::transparent);
+    QPainter painter(ground);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape(QPointF(0, 0), QSizeF(size));
+    KitPainting::fillRounded(painter, shape, tileRadius, StackColor::ink);
+    KitPainting::fillRounded(painter, shape, tileRadius, PackageTile::washOf(bump));
+    painter.end();
+    kept.insert(key, ground);
+    return *kept.object(key);
 }
 
 } // namespace
@@ -185,7 +215,7 @@ const PackageTile::Face& PackageTile::face(int width) const
                                      .radius = 8,
                                      .strike = struck ? std::optional(StackColor::sage) : std::nullopt};
         const QSize chip = StackChip::sizeFor(version, style, versionFont);
-        const int labelWidth = int(std::ceil(QFontMetricsF(face->labelFont).horizontalAdvance(label)));
+        const int labelWidth = int(std::ceil(KitPainting::textSize(label, face->labelFont).width()));
         const int rowHeight = std::max(chip.height(), labelLine);
         const int top = next(rowHeight);
         face->chips.append({QRectF(tilePadding, top + (rowHeight - chip.height()) / 2, chip.width(), chip.height()),
@@ -319,10 +349,7 @@ void PackageTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect());
-    // The stack's colours are drawn on its deep ground in either theme, so
-    // that its cream text reads on a light window too.
-    KitPainting::fillRounded(painter, shape, tileRadius, StackColor::ink);
-    KitPainting::fillRounded(painter, shape, tileRadius, washOf(m_package.bump));
+    painter.drawImage(QPointF(0, 0), tileGround(size(), m_package.bump, devicePixelRatioF()));
     if (isHovering())
         KitPainting::strokeRoundedInside(painter, shape, tileRadius, m_package.bump ? hueOf(m_package.bump) : StackColor::teal);
     const Face& face = this->face(width());
