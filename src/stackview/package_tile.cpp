@@ -263,6 +263,9 @@ void PackageTile::setEditing(Editing editing)
         m_remove->setConfirming(m_confirming);
         m_remove->setEnabled(!m_working);
         connect(m_remove, &KitButton::clicked, this, &PackageTile::pressRemove);
+        // Made after the tile took its place, the control would come last in
+        // the window's Tab order: it follows its own tile.
+        QWidget::setTabOrder(this, m_remove);
         resizeEvent(nullptr);
     }
     if (m_remove)

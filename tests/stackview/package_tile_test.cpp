@@ -7,6 +7,7 @@
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTest>
@@ -110,11 +111,22 @@ TEST_F(PackageTileTest, TheSkippedPillSaysWhatWasSkippedAndAClickOpensOutsideRem
 
     QTest::mouseClick(skipped, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+    // Removal mode comes to a tile already in its place, after the next one.
+    PackageTile* next = tile({.name = u"zod"_s});
+    next->show();
     skipped->setEditing(PackageTile::Editing::on);
     QTest::mouseClick(skipped, Qt::LeftButton);
     EXPECT_EQ(opened, 1) << "a click in removal mode opens nothing";
     ASSERT_NE(skipped->removeButton(), nullptr);
     EXPECT_TRUE(skipped->removeButton()->isVisible());
+    // Keyboard alone: Tab goes from the tile to its own removal control, and
+    // Space asks to be sure.
+    QApplication::setActiveWindow(&window);
+    skipped->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(skipped, Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), skipped->removeButton());
+    QTest::keyClick(skipped->removeButton(), Qt::Key_Space);
+    EXPECT_TRUE(skipped->confirming());
 }
 
 // Tiles of one size share their grounds, and each jump still washes its own.
