@@ -24,24 +24,32 @@ EligibilityPill::EligibilityPill(Content content, QWidget* parent) : KitWidget(p
     setAccessibleName(m_content.label);
 }
 
+QSize EligibilityPill::sizeFor(const Content& content, const QFont& label)
+{
+    const QSizeF glyph = KitPainting::textSize(content.glyph, iconFont(content.glyph, pillGlyphSize));
+    const QSizeF words = KitPainting::textSize(content.label, label);
+    return {int(std::ceil(glyph.width() + pillGap + words.width() + 2 * pillHorizontalPadding)),
+            int(std::ceil(std::max(glyph.height(), words.height()) + 2 * pillVerticalPadding))};
+}
+
+void EligibilityPill::paint(QPainter& painter, const QRectF& area, const Content& content, const QFont& label)
+{
+    KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area), StackColor::faded(StackColor::ink, 0.7));
+    const QFont glyphFont = iconFont(content.glyph, pillGlyphSize);
+    const QRectF inner = area.adjusted(pillHorizontalPadding, 0, -pillHorizontalPadding, 0);
+    KitPainting::drawText(painter, inner, content.glyph, glyphFont, content.hue);
+    const double glyphWidth = KitPainting::textSize(content.glyph, glyphFont).width();
+    KitPainting::drawText(painter, inner.adjusted(glyphWidth + pillGap, 0, 0, 0), content.label, label, content.hue);
+}
+
 QSize EligibilityPill::sizeHint() const
 {
-    const QSizeF glyph = KitPainting::textSize(m_content.glyph, iconFont(m_content.glyph, pillGlyphSize));
-    const QSizeF label = KitPainting::textSize(m_content.label, styled(GSFont::label).font());
-    return {int(std::ceil(glyph.width() + pillGap + label.width() + 2 * pillHorizontalPadding)),
-            int(std::ceil(std::max(glyph.height(), label.height()) + 2 * pillVerticalPadding))};
+    return sizeFor(m_content, styled(GSFont::label).font());
 }
 
 void EligibilityPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(rect());
-    KitPainting::fillRounded(painter, area, KitPainting::capsuleRadius(area), StackColor::faded(StackColor::ink, 0.7));
-    const QFont glyphFont = iconFont(m_content.glyph, pillGlyphSize);
-    const QRectF inner = area.adjusted(pillHorizontalPadding, 0, -pillHorizontalPadding, 0);
-    KitPainting::drawText(painter, inner, m_content.glyph, glyphFont, m_content.hue);
-    const double glyphWidth = KitPainting::textSize(m_content.glyph, glyphFont).width();
-    KitPainting::drawText(painter, inner.adjusted(glyphWidth + pillGap, 0, 0, 0), m_content.label,
-                          styled(GSFont::label).font(), m_content.hue);
+    paint(painter, QRectF(rect()), m_content, styled(GSFont::label).font());
 }

@@ -33,19 +33,31 @@ qsizetype behindOf(const QList<PackageSnapshot>& snapshots)
     return std::ranges::count_if(snapshots, [](const PackageSnapshot& snapshot) { return snapshot.bump.has_value(); });
 }
 
+bool filterKeeps(const PackageSnapshot& snapshot, PackageFilter filter)
+{
+    return filter == PackageFilter::all ||
+           (snapshot.bump &&
+            (filter == PackageFilter::outdated || snapshot.verdict == std::optional(UpgradeState::clear)));
+}
+
 } // namespace
 
 QList<PackageSnapshot> PackageGroup::filtered(const QList<PackageSnapshot>& snapshots, PackageFilter filter)
 {
     QList<PackageSnapshot> kept;
     for (const PackageSnapshot& snapshot : snapshots) {
-        const bool passes = filter == PackageFilter::all ||
-                            (snapshot.bump && (filter == PackageFilter::outdated ||
-                                               snapshot.verdict == std::optional(UpgradeState::clear)));
-        if (passes)
+        if (filterKeeps(snapshot, filter))
             kept.append(snapshot);
     }
     return kept;
+}
+
+bool PackageGroup::keepsAny(const QList<PackageGroup>& groups, PackageFilter filter)
+{
+    return std::ranges::any_of(groups, [filter](const PackageGroup& group) {
+        return std::ranges::any_of(group.packages,
+                                   [filter](const PackageSnapshot& snapshot) { return filterKeeps(snapshot, filter); });
+    });
 }
 
 QList<PackageGroup> PackageGroup::narrowed(const QList<PackageGroup>& groups, PackageFilter filter)

@@ -50,4 +50,6 @@ struct PackageGroup {
     static QList<PackageGroup> narrowed(const QList<PackageGroup>& groups, PackageFilter filter);
     // The snapshots the filter lets through, in their order.
     static QList<PackageSnapshot> filtered(const QList<PackageSnapshot>& snapshots, PackageFilter filter);
+    // Whether the filter lets any package of the groups through.
+    static bool keepsAny(const QList<PackageGroup>& groups, PackageFilter filter);
 };

@@ -261,9 +261,8 @@ void DashboardView::refreshBody()
     if (!m_packagesColumn)
         return;
     const Stack& stack = readStack();
-    QList<PackageGroup> groups = PackageGroup::narrowed(stack.groups, m_dashboard.filter());
     const PackageTile::Editing editing = m_dashboard.editing() ? PackageTile::Editing::on : PackageTile::Editing::off;
-    if (!groups.isEmpty()) {
+    if (PackageGroup::keepsAny(stack.groups, m_dashboard.filter())) {
         if (!m_groups) {
             delete m_body;
             m_groups = new PackageGroupList(
@@ -279,7 +278,7 @@ void DashboardView::refreshBody()
             m_body = m_groups;
             m_packagesColumn->addWidget(m_groups, 1);
         }
-        m_groups->showGroups(std::move(groups), m_dashboard.filter(), m_dashboard.collapsed(), editing);
+        m_groups->showGroups(stack.groups, m_dashboard.filter(), m_dashboard.collapsed(), editing);
         return;
     }
     delete m_body;

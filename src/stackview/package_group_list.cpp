@@ -68,7 +68,15 @@ void PackageGroupList::more()
 {
     int budget = tilesPerBatch;
     while (m_nextGroup < m_groups.size() && budget > 0) {
-        const PackageGroup& group = m_groups.at(m_nextGroup);
+        if (m_nextPackage == 0) {
+            const QList<PackageGroup> narrowed = PackageGroup::narrowed({m_groups.at(m_nextGroup)}, m_filter);
+            if (narrowed.isEmpty()) {
+                ++m_nextGroup;
+                continue;
+            }
+            m_narrowed = narrowed.first();
+        }
+        const PackageGroup& group = m_narrowed;
         const bool folded = m_collapsed.contains(group.id);
         const int at = m_column->count() - 1;
         if (m_nextPackage == 0) {

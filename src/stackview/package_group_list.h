@@ -32,6 +32,10 @@ public:
 
     PackageGroupList(AccountEnvironment environment, Actions actions, QWidget* parent = nullptr);
 
+    // Shows `groups`, each with all of its packages, under `filter`: a group
+    // is narrowed to what the filter keeps only as the list reaches it, so a
+    // step of the filter costs what it shows rather than the whole stack.
+    // A group the filter empties is left out.
     void showGroups(QList<PackageGroup> groups, PackageFilter filter, const QSet<QString>& collapsed,
                     PackageTile::Editing editing);
     // Brings a group's heading to the top of the list.
@@ -61,7 +65,9 @@ private:
     // again in its group takes its tile back rather than a new one, so a
     // step of the filter makes only the tiles it had not shown.
     QHash<std::pair<QString, QUuid>, PackageTile*> m_spare;
-    // The next package to make a tile for: its group and its place there.
+    // The next package to make a tile for: its group and its place there,
+    // and that group as the filter narrows it.
     qsizetype m_nextGroup = 0;
+    PackageGroup m_narrowed;
     qsizetype m_nextPackage = 0;
 };

@@ -5,16 +5,18 @@
 #include "ui/kit_button.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ConfirmBadge;
-class StyledLabel;
 
 // The tile of one watched package on the dashboard, washed in the colour of
 // its jump: verdict, registry, name, installed and latest versions, summary
 // and when it was last checked. A click opens it. In removal mode a corner
 // button stops watching the package on its second press; a failed removal
-// says why on the tile.
+// says why on the tile. The tile draws its content itself rather than from a
+// widget per text: a step of the dashboard's filter makes dozens of tiles at
+// once, and each child widget costs more to make and paint than its text.
 class PackageTile : public KitButton {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     bool confirming() const { return m_confirming; }
     bool working() const { return m_working; }
     const std::optional<QString>& failure() const { return m_failure; }
+    // None until the tile first shows its removal control.
     ConfirmBadge* removeButton() const { return m_remove; }
     void pressRemove();
 
@@ -36,18 +39,30 @@ public:
     static QColor washOf(std::optional<PackageBump> bump);
     static QColor hueOf(std::optional<PackageBump> bump);
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Face;
+    // Where everything sits at a width, in the look the tile has now.
+    const Face& face(int width) const;
+    void showFailure(std::optional<QString> failure);
 
     PackageSnapshot m_package;
     AccountEnvironment m_environment;
     std::function<void()> m_onRemoved;
     ConfirmBadge* m_remove = nullptr;
-    StyledLabel* m_failureLine = nullptr;
+    bool m_editing = false;
     bool m_confirming = false;
     bool m_working = false;
     std::optional<QString> m_failure;
+    // The last face measured: the grid asks for the same width many times a
+    // pass, and each measure breaks the name and the summary into lines.
+    mutable std::shared_ptr<const Face> m_face;
 };

@@ -13,25 +13,34 @@ StackChip::StackChip(QString text, Style style, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QSize StackChip::sizeFor(const QString& text, const Style& style, const QFont& font)
+{
+    const QSizeF measured = KitPainting::textSize(text, font);
+    return {int(std::ceil(measured.width() + 2 * style.horizontalPadding)),
+            int(std::ceil(measured.height() + 2 * style.verticalPadding))};
+}
+
+void StackChip::paint(QPainter& painter, const QRectF& shape, const QString& text, const Style& style,
+                      const QFont& font)
+{
+    KitPainting::fillRounded(painter, shape, style.radius.value_or(KitPainting::capsuleRadius(shape)), style.ground);
+    const QRectF inner =
+        shape.adjusted(style.horizontalPadding, style.verticalPadding, -style.horizontalPadding, -style.verticalPadding);
+    KitPainting::drawText(painter, inner, text, font, style.text);
+    if (style.strike) {
+        painter.setPen(QPen(*style.strike, 1));
+        painter.drawLine(QPointF(inner.left(), inner.center().y()), QPointF(inner.right(), inner.center().y()));
+    }
+}
+
 QSize StackChip::sizeHint() const
 {
-    const QSizeF text = KitPainting::textSize(m_text, styled(m_style.font).font());
-    return {int(std::ceil(text.width() + 2 * m_style.horizontalPadding)),
-            int(std::ceil(text.height() + 2 * m_style.verticalPadding))};
+    return sizeFor(m_text, m_style, styled(m_style.font).font());
 }
 
 void StackChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape(rect());
-    KitPainting::fillRounded(painter, shape, m_style.radius.value_or(KitPainting::capsuleRadius(shape)),
-                             m_style.ground);
-    const QRectF text = shape.adjusted(m_style.horizontalPadding, m_style.verticalPadding, -m_style.horizontalPadding,
-                                       -m_style.verticalPadding);
-    KitPainting::drawText(painter, text, m_text, styled(m_style.font).font(), m_style.text);
-    if (m_style.strike) {
-        painter.setPen(QPen(*m_style.strike, 1));
-        painter.drawLine(QPointF(text.left(), text.center().y()), QPointF(text.right(), text.center().y()));
-    }
+    paint(painter, QRectF(rect()), m_text, m_style, styled(m_style.font).font());
 }

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+class QPainter;
+
 // A short text on a filled rounded shape in the stack's fixed colours: the
 // version chips and pills, the registry and provider badges. The padding stays
 // the same at every text scale; only the text grows.
@@ -27,6 +29,12 @@ public:
 
     QString text() const { return m_text; }
     const Style& style() const { return m_style; }
+
+    // The chip's size and its drawing in `font`, the style's font at the
+    // text scale, for a widget that draws chips among its own content.
+    static QSize sizeFor(const QString& text, const Style& style, const QFont& font);
+    static void paint(QPainter& painter, const QRectF& shape, const QString& text, const Style& style,
+                      const QFont& font);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

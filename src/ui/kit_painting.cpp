@@ -3,6 +3,7 @@
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +12,23 @@ namespace KitPainting {
 
 QSizeF textSize(const QString& text, const QFont& font)
 {
+    // Screens measure the same short texts over and over (versions, badges,
+    // counts), and each measure shapes the text again: the last few thousand
+    // are kept, per thread, as fonts may be measured off the interface thread.
+    constexpr qsizetype keptLength = 64;
+    constexpr int keptTexts = 4096;
+    if (text.size() > keptLength) {
+        const QFontMetricsF metrics(font);
+        return {metrics.horizontalAdvance(text), metrics.height()};
+    }
+    thread_local QCache<std::pair<QFont, QString>, QSizeF> kept(keptTexts);
+    const std::pair<QFont, QString> key(font, text);
+    if (const QSizeF* size = kept.object(key))
+        return *size;
     const QFontMetricsF metrics(font);
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    kept.insert(key, new QSizeF(size));
+    return size;
 }
 
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour)

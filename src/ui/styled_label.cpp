@@ -1,8 +1,9 @@
 #include "ui/styled_label.h"
 
+#include "ui/wrapped_text.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -65,8 +66,7 @@ void StyledLabel::setAlignment(Qt::Alignment alignment)
 
 int StyledLabel::lineHeight() const
 {
-    const GSFontModifier modifier = styled(m_font);
-    return int(std::ceil(QFontMetricsF(modifier.font()).height() + modifier.lineSpacing()));
+    return WrappedText::lineHeight(styled(m_font));
 }
 
 StyledLabel::Measures& StyledLabel::measures(const QFont& font) const
@@ -102,23 +102,7 @@ QStringList StyledLabel::wrappedLines(int width) const
     Measures& measured = measures(font);
     if (measured.wrappedAt == std::pair(width, m_maxLines))
         return measured.lines;
-    QStringList lines;
-    QTextLayout layout(m_text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        lines.append(m_text.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    if (m_maxLines > 0 && lines.size() > m_maxLines) {
-        // The last line shown carries the rest, cut with an ellipsis.
-        QString rest = QStringList(lines.mid(m_maxLines - 1)).join(QString());
-        lines = lines.mid(0, m_maxLines - 1);
-        lines.append(QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width));
-    }
+    const QStringList lines = WrappedText::lines(m_text, font, width, m_maxLines);
     measured.wrappedAt = std::pair(width, m_maxLines);
     measured.lines = lines;
     return lines;
@@ -139,12 +123,8 @@ void StyledLabel::paintEvent(QPaintEvent*)
     painter.setPen(colour());
     const QFontMetricsF metrics(font());
     if (m_wraps) {
-        double y = 0;
-        for (const QString& line : wrappedLines(width())) {
-            painter.drawText(QRectF(0, y, width(), lineHeight()),
-                             int((m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line.trimmed());
-            y += lineHeight();
-        }
+        WrappedText::paint(painter, QRectF(rect()), wrappedLines(width()), lineHeight(),
+                           m_alignment & Qt::AlignHorizontal_Mask);
         return;
     }
     const QString shown = m_elide == Qt::ElideNone ? m_text : metrics.elidedText(m_text, m_elide, width());

@@ -117,6 +117,7 @@ TEST_F(DashboardViewTest, AFilterStepKeepsTheTilesItShowsAgainAndRemakesAChanged
     ASSERT_EQ(view->state().filter(), PackageFilter::ready);
     // react alone is ready, under both of its projects.
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+    EXPECT_EQ(view->groupList()->headers().size(), 2) << "nothing unassigned is ready, so it has no heading";
     EXPECT_EQ(shown().first(), react.data()) << "a package shown again in its group keeps its tile";
     EXPECT_TRUE(react && react->isVisible());
 

@@ -1,9 +1,11 @@
+#include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/kit_painting.h"
 
 #include "support/ink_columns.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -61,6 +63,31 @@ TEST(KitPainting, TextIsPaintedInTheFontAsMeasuredWhateverTheWindowsFont)
         ASSERT_TRUE(ink.has_value());
         EXPECT_LE(ink->second + 1, std::ceil(measured.width()) + 1);
         EXPECT_TRUE(widgetPicture(inPlain) == widgetPicture(inWindow)) << "the window's font changed the painting";
+    }
+}
+
+// Measures are kept between calls: a text measured in one font is never given
+// the size it had in another, however little the fonts differ, and a long
+// text is measured as well as a short one.
+TEST(KitPainting, AKeptMeasureIsNeverGivenForAnotherFont)
+{
+    const QFont label = GSFontModifier{GSFont::label, 1.0}.font();
+    QFont spaced = label;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, label.letterSpacing() + 2);
+    QFont larger = label;
+    larger.setPointSizeF(label.pointSizeF() * 1.6);
+    QFont lighter = label;
+    lighter.setWeight(QFont::Light);
+    const QFont other = GSFont::platformFont(QString::fromLatin1(FontFaces::sans), label.pointSizeF());
+    for (const QString& text : {u"19.1.0"_s, u"installed "_s.repeated(12)}) {
+        // Twice over, so the second round reads what the first one kept.
+        for (int round = 0; round < 2; ++round) {
+            for (const QFont& font : {label, spaced, larger, lighter, other}) {
+                SCOPED_TRACE(font.toString().toStdString() + " " + text.toStdString());
+                const QFontMetricsF metrics(font);
+                EXPECT_EQ(KitPainting::textSize(text, font), QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+            }
+        }
     }
 }
 
