@@ -28,6 +28,8 @@
 #include "relay/relay_devices.h"
 #include "settings/phone_approval.h"
 #include "settings/settings_window.h"
+#include "web/link_policy.h"
+#include "web/web_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,6 +65,9 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         TavrinClient(*m_account, *m_accountTransport)
             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
     };
+    AuthController::forgetWebSignIn = [](Provider provider) {
+        WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
+    };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
@@ -88,6 +93,7 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
     AuthController::revokeGitHubToken = nullptr;
+    AuthController::forgetWebSignIn = nullptr;
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()
