@@ -14,6 +14,7 @@
 #include "web/install_address.h"
 #include "web/web_sheet.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -403,8 +404,8 @@ void ScannerAccountsBlock::refresh()
     m_signedOut->setVisible(!in);
 
     // The row that held the keyboard gets it back once the rows are made anew.
-    const QString focused =
-        m_signedInPart->focusWidget() ? m_signedInPart->focusWidget()->objectName() : QString();
+    const QWidget* holder = QApplication::focusWidget();
+    const QString focused = holder && m_signedInPart->isAncestorOf(holder) ? holder->objectName() : QString();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -150,16 +151,29 @@ TEST_F(ScannerAccountsTest, ListsTheLinkedAccountsAndUnlinksOnTheSecondPress)
     // The first press only asks; a press on another row moves the question.
     QTest::mouseClick(unlinkButton(u"mona"_s), Qt::LeftButton);
     EXPECT_EQ(unlinkButton(u"mona"_s)->title(), u"sure?"_s);
-    QTest::mouseClick(unlinkButton(u"hubot"_s), Qt::LeftButton);
-    EXPECT_EQ(unlinkButton(u"mona"_s)->title(), u"Disconnect"_s);
-    EXPECT_EQ(unlinkButton(u"hubot"_s)->title(), u"sure?"_s);
-    // The keyboard alone confirms.
+    // The keyboard alone does it too: the row asking keeps the keyboard, so a
+    // second Space confirms.
     unlinkButton(u"hubot"_s)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(unlinkButton(u"hubot"_s), Qt::Key_Space);
+    EXPECT_EQ(unlinkButton(u"mona"_s)->title(), u"Disconnect"_s);
+    EXPECT_EQ(unlinkButton(u"hubot"_s)->title(), u"sure?"_s);
+    ASSERT_EQ(QApplication::focusWidget(), unlinkButton(u"hubot"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return unlinkButton(u"hubot"_s) == nullptr; }));
     EXPECT_EQ(stored("tavrin_github_accounts"), "mona");
     EXPECT_TRUE(std::holds_alternative<AuthController::Connected>(forgeAuth().controller(Provider::github).phase()))
         << "unlinking from the scanner leaves this computer's GitHub sign-in";
+
+    // A row takes the keyboard back only while it holds it: redrawn after the
+    // user went elsewhere, the block leaves the keyboard where it is.
+    unlinkButton(u"mona"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(unlinkButton(u"mona"_s), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), unlinkButton(u"mona"_s));
+    auto* elsewhere = new QLineEdit;
+    window.layout()->addWidget(elsewhere);
+    elsewhere->setFocus(Qt::TabFocusReason);
+    forgeAuth().controller(Provider::gitlab).disconnect();
+    EXPECT_EQ(QApplication::focusWidget(), elsewhere);
 
     // Without a GitHub token on this computer there is nothing to install with.
     forgeAuth().controller(Provider::github).disconnect();
