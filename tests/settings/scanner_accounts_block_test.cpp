@@ -124,7 +124,11 @@ protected:
     LoopbackHttpServer githubSite{[this](const LoopbackHttpServer::Request& request) {
         githubPages.append(request.path());
         if (!sendsBack)
-            return std::optional(LoopbackHttpServer::Answer::json(200, "{}"));
+            return std::optional(LoopbackHttpServer::Answer{
+                .status = 200,
+                .headers = {{"Content-Type", "text/html"}},
+                .body = "<h2 style='background:#e8e0d0;margin:0;padding:8px'>Install Tavrin</h2>"
+                        "<p>Choose the repositories the app may read.</p>"});
         QUrl back = standIn->baseAddress();
         back.setPath(u"/settings/installed"_s);
         return std::optional(LoopbackHttpServer::Answer{.status = 302, .headers = {{"Location", back.toEncoded()}}});
@@ -278,6 +282,14 @@ TEST_F(ScannerAccountsTest, AfterInstallingEveryGitHubTokenIsHandedOverAgain)
     QTest::mouseClick(window.findChild<OutlineButton*>(u"add-installation"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return block->installSheet() != nullptr; }));
     EXPECT_EQ(handed(), QStringList{u"t-main"_s});
+    // The engine paints in a process of its own: the page is there once a
+    // grab of it holds its heading's colour.
+    QWidget* page = block->installSheet()->view();
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage image = page->grab().toImage();
+        return image.pixelColor(image.width() / 2, 12) != image.pixelColor(image.width() - 4, image.height() - 4);
+    }));
+    renderThroughSettings(*block->installSheet()->window(), wide, u"settings"_s, u"install-sheet"_s);
 
     // Done: alice's token, then the main one; the account still sees no
     // installation, which is said and not offered again.
