@@ -8,14 +8,14 @@
 #include "ui/palette_ground.h"
 #include "ui/styled_label.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
-ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout, QWidget* parent)
+ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout,
+                                     std::function<void(const QUrl&)> openLink, QWidget* parent)
     : KitWidget(parent), m_sessions(sessions), m_checkout(ClaudeSessions::key(checkout)),
       m_state(new StyledLabel(QString(), GSFont::label, StyledLabel::role(&Palette::ink2))),
       m_card(new PaletteGround(&Palette::card, 10, this)),
@@ -52,9 +52,9 @@ ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout,
     card->addLayout(buttons);
 
     connect(m_startAgain, &AccentButton::clicked, this, [this] { m_sessions.restart(m_checkout); });
-    connect(m_install, &OutlineButton::clicked, this, [this] {
+    connect(m_install, &OutlineButton::clicked, this, [this, openLink = std::move(openLink)] {
         if (const ClaudeSession* session = m_sessions.session(m_checkout))
-            QDesktopServices::openUrl(QUrl(AgentCommandLine::installPage(session->agent())));
+            openLink(QUrl(AgentCommandLine::installPage(session->agent())));
     });
     connect(&m_sessions, &ClaudeSessions::changed, this, [this](const QString& checkout) {
         if (checkout == m_checkout)

@@ -5,6 +5,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class AccentButton;
 class ClaudeSessions;
@@ -19,7 +22,9 @@ class ClaudeSessionView : public KitWidget {
     Q_OBJECT
 
 public:
-    ClaudeSessionView(ClaudeSessions& sessions, QString checkout, QWidget* parent = nullptr);
+    // `openLink` opens the agent's install page.
+    ClaudeSessionView(ClaudeSessions& sessions, QString checkout, std::function<void(const QUrl&)> openLink,
+                      QWidget* parent = nullptr);
 
     // The state line shown: "✳︎ Claude Code" while it works, "● Claude Code
     // is asking" or "● Claude Code finished" for a turn not looked at, and

@@ -9,6 +9,7 @@
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/agent_place.h"
+#include "codeview/code_main.h"
 #include "codeview/code_view.h"
 #include "codeview/pull_requests_panel.h"
 #include "forge/forge_services.h"
@@ -19,6 +20,7 @@
 #include "platform/data_folder.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "screenkit/link_routing.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -143,6 +145,7 @@ CodeView& BenchCodeSection::view()
         m_view = new CodeView(workspace());
         m_view->setProjects(m_projects);
         m_view->sidebar()->pullsPanel().setAppState(&m_state);
+        m_view->main()->setOpener(LinkRouting::opener(m_state));
         AppWide& wide = m_state.wide();
         m_view->agentPlace()->setApp(
             {.state = &m_state, .chats = wide.chats(), .grants = wide.grants(), .defaults = &wide.defaults()});

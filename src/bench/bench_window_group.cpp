@@ -35,6 +35,8 @@
 #include "settings/settings_window.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
+#include "web/link_policy.h"
+#include "web/web_engine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +71,9 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     AuthController::revokeGitHubToken = [this](const QString& token) {
         TavrinClient(*m_account, *m_accountTransport)
             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
+    };
+    AuthController::forgetWebSignIn = [](Provider provider) {
+        WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
     };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
@@ -113,6 +118,7 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().setAccount(nullptr);
     m_app.wide().serviceWatch().setRecord(nullptr);
     AuthController::revokeGitHubToken = nullptr;
+    AuthController::forgetWebSignIn = nullptr;
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()

@@ -10,6 +10,7 @@
 #include "forge/sync_service.h"
 #include "gate/gate_screen.h"
 #include "model/project.h"
+#include "screenkit/link_routing.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +54,7 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
         .coolingHours = state.wide().coolingHours(),
         .mergeMethod = state.wide().mergeMethod(),
         .backTo = state.backTitle(),
-        .opener = AddressOpener(),
+        .opener = LinkRouting::opener(state),
         .syncProject =
             [forges, project = &project, context = &context](const QObject* receiver, std::function<void()> then) {
                 forges->syncService().sync({project}, *context, QDateTime::currentDateTimeUtc(), receiver,

@@ -19,6 +19,7 @@
 #include "project/new_change_modal.h"
 #include "project/project_peek.h"
 #include "project/repo_picker_modal.h"
+#include "screenkit/link_routing.h"
 #include "stackview/stack_actions.h"
 #include "stackview/stack_peek.h"
 #include "stackview/tavrin_projects_view.h"
@@ -27,7 +28,6 @@
 #include "tasks/task_modal.h"
 #include "ui/modal_shell.h"
 #include "web/browser_sheet.h"
-#include "web/link_routing.h"
 
 #include <QDesktopServices>
 
@@ -98,7 +98,7 @@ QString repositoryTitle(const CodeWorkspace& workspace, const QString& otherwise
 ModalLayer::ModalLayer(AppState& state, ModelContext& context, TimeKeeper& clock, BenchCodeSection& code,
                        QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_code(code),
-      m_outside(LinkRouting::outsideLinks(state))
+      m_outside(AddressOpener(LinkRouting::launcher(state)))
 {
     setObjectName(QStringLiteral("modalLayer"));
     hide();

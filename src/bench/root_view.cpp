@@ -18,6 +18,7 @@
 #include "project/deploy_strip.h"
 #include "project/project_detail_view.h"
 #include "screenkit/back_button.h"
+#include "screenkit/link_routing.h"
 #include "ui/look_scope.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,9 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
     m_backRow->setObjectName(QStringLiteral("backRow"));
     column->addWidget(m_backRow);
     column->addWidget(m_sectionArea, 1);
-    column->addWidget(new DeployStrip(deploys));
+    auto* deployStrip = new DeployStrip(deploys);
+    deployStrip->setAddressOpener(LinkRouting::opener(state));
+    column->addWidget(deployStrip);
     column->addWidget(new AgentChangeStrip(state.wide().agentChanges()));
     connect(m_back, &BackButton::clicked, this, &RootView::goBack);
 

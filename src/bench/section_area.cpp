@@ -14,10 +14,10 @@
 #include "project/project_detail_view.h"
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
+#include "screenkit/link_routing.h"
 #include "stackview/dashboard_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/week_view.h"
-#include "web/link_routing.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -30,7 +30,7 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
       m_listFigures(new ProjectFiguresCache(context, this)),
       m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this)),
       m_accountTransport(std::make_unique<HTTPTransport>()),
-      m_registryNetwork(std::make_unique<QNetworkAccessManager>()), m_outside(LinkRouting::outsideLinks(state))
+      m_registryNetwork(std::make_unique<QNetworkAccessManager>())
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -118,7 +118,7 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
                          .transport = m_accountTransport.get(),
                          .actions = StackActions::of(m_state)},
              .search = {.network = m_registryNetwork.get(), .defaults = &m_state.wide().defaults()},
-             .openLink = [this](const QUrl& url) { LinkRouting::open(m_state, m_outside, url); },
+             .openLink = [opener = LinkRouting::opener(m_state)](const QUrl& url) { opener.open(url); },
              .openSettings =
                  [this] {
                      if (m_openSettings)

@@ -2,7 +2,6 @@
 
 #include "bench/section_choice.h"
 #include "screenkit/project_links_menu.h"
-#include "web/outside_links.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -68,5 +67,4 @@ private:
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<QNetworkAccessManager> m_registryNetwork;
     // Where the section's links that are no web page go.
-    OutsideLinks m_outside;
 };

@@ -18,6 +18,7 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/test_host.h"
+#include "screenkit/link_routing.h"
 #include "ui/hairline.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_button.h"
@@ -338,6 +339,7 @@ void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPan
                                                 : std::nullopt,
                                             *checkout);
         m_chat = new ChatView(*m_app.chats, *checkout, rules.handOffBranch);
+        m_chat->setOpener(linkOpener());
         ChatDesk* desk = m_desk.get();
         ChatView* view = m_chat;
         m_chat->setBottomMaker(
@@ -355,7 +357,8 @@ void AgentPlace::showMain(const std::optional<QString>& checkout, const AgentPan
     }
     case AgentPaneRules::Main::terminal:
         if (hasSession) {
-            m_view = new ClaudeSessionView(m_sessions, ClaudeSessions::key(*checkout));
+            m_view = new ClaudeSessionView(m_sessions, ClaudeSessions::key(*checkout),
+                                           [opener = linkOpener()](const QUrl& url) { opener.open(url); });
             m_mainLayout->addWidget(m_view, 1);
         } else {
             m_empty->setVisible(true);
@@ -670,6 +673,11 @@ void AgentPlace::resumeChatInTerminal(const QString& checkout)
     if (chat->isRunning())
         (void)m_app.chats->end(chat->id);
     startAgent(checkout, std::nullopt, conversation);
+}
+
+AddressOpener AgentPlace::linkOpener() const
+{
+    return m_app.state ? LinkRouting::opener(*m_app.state) : AddressOpener();
 }
 
 bool AgentPlace::ask(const Confirmation& confirmation)

@@ -5,6 +5,7 @@
 #include "chat/chat_view.h"
 #include "codeview/agent_pane_rules.h"
 #include "codeview/hand_off_chooser.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>
@@ -125,6 +126,9 @@ private:
     bool prefersChat() const;
     bool ask(const Confirmation& confirmation);
     void openHandOff();
+    // How the pane opens a link: through its window's routing once the app
+    // lent the window, else outside.
+    AddressOpener linkOpener() const;
 
     CodeWorkspace& m_workspace;
     ClaudeSessions& m_sessions;

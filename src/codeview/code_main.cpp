@@ -86,6 +86,12 @@ QList<QWidget*> CodeMain::shownStrips() const
     return shown;
 }
 
+void CodeMain::setOpener(AddressOpener opener)
+{
+    m_editor->setOpenLink([opener](const QUrl& url) { opener.open(url); });
+    m_markdown->setOpener(std::move(opener));
+}
+
 QWidget* CodeMain::bodyWidget() const
 {
     return m_bodies->currentWidget();

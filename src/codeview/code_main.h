@@ -3,6 +3,7 @@
 #include "code/workspace/open_file.h"
 #include "codeview/code_body_choice.h"
 #include "editor/diff_editor_style.h"
+#include "screenkit/address_opener.h"
 #include "ui/kit_widget.h"
 
 #include <QPointer>
@@ -47,6 +48,9 @@ public:
     QWidget* bodyWidget() const;
     DiffEditor& editor() const { return *m_editor; }
     StyledLabel& note() const;
+    // How the links of a rendered markdown file and of the editor's hover
+    // notes open.
+    void setOpener(AddressOpener opener);
 
 protected:
     bool event(QEvent* event) override;

@@ -36,6 +36,15 @@ void DiffEditor::setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style,
     }
     view.setStyle(style);
     view.setWraps(wraps);
+    if (m_openLink)
+        view.setOpenLink(m_openLink);
+}
+
+void DiffEditor::setOpenLink(std::function<void(const QUrl&)> open)
+{
+    m_openLink = std::move(open);
+    if (m_view)
+        m_view->setOpenLink(m_openLink);
 }
 
 void DiffEditor::resizeEvent(QResizeEvent* event)

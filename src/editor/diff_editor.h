@@ -3,7 +3,10 @@
 #include "editor/diff_editor_style.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 class DiffEditorProxy;
 class DiffEditorView;
@@ -21,6 +24,8 @@ public:
     // Shows the view of `proxy`, made on first need, in `style`.
     void setEditor(DiffEditorProxy& proxy, const DiffEditorStyle& style, bool wraps);
     DiffEditorView* view() const;
+    // How the links of every shown view's hover notes open.
+    void setOpenLink(std::function<void(const QUrl&)> open);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -29,4 +34,5 @@ private:
     void release();
 
     QPointer<DiffEditorView> m_view;
+    std::function<void(const QUrl&)> m_openLink;
 };

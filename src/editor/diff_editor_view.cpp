@@ -70,8 +70,18 @@ DiffEditorView::~DiffEditorView() = default;
 
 void DiffEditorView::setAssist(std::function<LanguageAssist*()> source)
 {
-    if (!m_assistant)
-        m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_style, std::move(source));
+    if (m_assistant)
+        return;
+    m_assistant = std::make_unique<EditorAssistant>(*this, *m_text, m_style, std::move(source));
+    if (m_openLink)
+        m_assistant->openLink = m_openLink;
+}
+
+void DiffEditorView::setOpenLink(std::function<void(const QUrl&)> open)
+{
+    m_openLink = std::move(open);
+    if (m_assistant)
+        m_assistant->openLink = m_openLink;
 }
 
 void DiffEditorView::textTyped(const QString& typed)

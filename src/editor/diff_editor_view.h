@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -137,6 +138,8 @@ public:
     // source makes the assistant. A view made for a handle asks the handle's
     // `assist`.
     void setAssist(std::function<LanguageAssist*()> source);
+    // How the links of hover notes open; the desktop's browser until set.
+    void setOpenLink(std::function<void(const QUrl&)> open);
     EditorAssistant* assistant() const { return m_assistant.get(); }
     // Called by the text view: typed text after it went in, and every change
     // of the text before it happens (an undo or redo as `undoing`).
@@ -210,4 +213,5 @@ private:
     bool m_focusOnShow = false;
     std::optional<DiffEditorProxy::Reveal> m_revealOnLayout;
     std::unique_ptr<EditorAssistant> m_assistant;
+    std::function<void(const QUrl&)> m_openLink;
 };

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,11 @@ void AuthController::setLoginProblem(std::optional<QString> problem)
     Q_EMIT changed();
 }
 
-void AuthController::takeFreshGrant()
+std::optional<AuthController::Grant> AuthController::takeFreshGrant()
 {
-    m_freshGrant.reset();
+    std::optional<Grant> taken = std::exchange(m_freshGrant, std::nullopt);
     Q_EMIT changed();
+    return taken;
 }
 
 void AuthController::stopTask()
@@ -258,6 +260,12 @@ void AuthController::disconnect()
     m_store.remove(m_provider);
     setPhase(Disconnected{});
     promoteNextLogin();
+    // Signed out here, signed out in the app's browser too.
+    if (forgetWebSignIn)
+        QTimer::singleShot(0, this, [provider = m_provider] {
+            if (forgetWebSignIn)
+                forgetWebSignIn(provider);
+        });
 }
 
 void AuthController::promoteNextLogin()

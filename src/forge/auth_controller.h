@@ -68,6 +68,9 @@ public:
     // Revokes a GitHub token at the hosted account; set once at start-up.
     // Unset, no token is revoked anywhere.
     static inline std::function<void(const QString& token)> revokeGitHubToken;
+    // Signs the in-app browser out of the forge's web site; set once at
+    // start-up. Unset, the browser's sign-in stays.
+    static inline std::function<void(Provider provider)> forgetWebSignIn;
 
     // `forge` answers whose the saved token is and reads the keychain at every
     // call; `client` makes the forges of further GitHub logins.
@@ -87,8 +90,8 @@ public:
     // The next sign-in adds a further GitHub login instead of the main one.
     void setAddingLogin(bool adding);
     void setLoginProblem(std::optional<QString> problem);
-    // The settings take the grant and hand it back as none.
-    void takeFreshGrant();
+    // The settings take the grant, which leaves none behind.
+    std::optional<Grant> takeFreshGrant();
 
     // Tests wait without sleeping and set the time.
     void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }

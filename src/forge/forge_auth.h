@@ -28,6 +28,8 @@ public:
     ~ForgeAuth() override;
 
     AuthController& controller(Provider provider);
+    // The keychain the controllers keep their tokens in.
+    const TokenStore& tokens() const { return m_tokens; }
     // Whether the provider's sign-in is connected.
     bool isConnected(Provider provider);
     // The first connected provider, GitHub before GitLab.

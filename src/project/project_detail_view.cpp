@@ -18,6 +18,7 @@
 #include "screenkit/back_button.h"
 #include "screenkit/ci_dot.h"
 #include "screenkit/ci_state_text.h"
+#include "screenkit/link_routing.h"
 #include "time/time_keeper.h"
 #include "ui/accent_button.h"
 #include "ui/edit_pencil.h"
@@ -99,7 +100,7 @@ QWidget* figureBlock(const QString& figure, const QString& caption, const QStrin
 ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, const BoardMaker& makeBoard,
                                      QUuid projectID, Back back, QWidget* parent)
     : KitWidget(parent), m_state(state), m_context(context), m_projectID(projectID), m_back(back),
-      m_saver(new DescriptionSaver(context, projectID, this))
+      m_opener(LinkRouting::opener(state)), m_saver(new DescriptionSaver(context, projectID, this))
 {
     setObjectName(QStringLiteral("projectPage"));
     QVBoxLayout* column = PaletteGround::fillPage(*this, &Palette::bg);

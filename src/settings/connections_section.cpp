@@ -1,12 +1,19 @@
 #include "settings/connections_section.h"
 
+#include "app/app_wide.h"
 #include "forge/forge_app.h"
 #include "forge/forge_auth.h"
 #include "settings/forge_page.h"
+#include "settings/scanner_accounts_block.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
 #include "ui/hairline.h"
+#include "ui/look_scope.h"
+#include "ui/quiet_button.h"
+#include "web/link_policy.h"
+#include "web/web_engine.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open, QWidget* parent)
@@ -22,10 +29,19 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(14);
         blockColumn->addWidget(new SectionHeading(forgeDisplayName(provider).toUpper()));
+        auto* scanner = new ScannerAccountsBlock(provider, auth, wide.account(),
+                                                 ForgePage::webAddress(wide.defaults(), Provider::github));
         auto* signIn = new AccountSection(
-            auth, provider, wide, [&auth, provider] { auth.controller(provider).takeFreshGrant(); }, open);
+            auth, provider, wide,
+            [&auth, provider, scanner] {
+                if (const std::optional<AuthController::Grant> grant = auth.controller(provider).takeFreshGrant())
+                    scanner->takeGrant(*grant);
+            },
+            open);
         blockColumn->addWidget(signIn);
+        blockColumn->addWidget(scanner);
         m_signIns.insert(provider, signIn);
+        m_scanners.insert(provider, scanner);
         column->addWidget(block);
         column->addWidget(new Hairline(true));
     }
@@ -33,4 +49,26 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
         "One app per provider, Tavrin's. The token in the keyring is this computer acting as you through it \u2014 "
         "reading and, when you say so, merging. What Tavrin holds is what its scanner reads with. Disconnecting one "
         "leaves the other.")));
+    column->addWidget(new Hairline(true));
+
+    m_browserLine = SettingsText::note(QStringLiteral(
+        "Tavrin's browser stays signed in to GitHub, GitLab and Vercel, and to no other site."));
+    m_browserLine->setObjectName(QStringLiteral("browser-sign-ins"));
+    m_signOut = new QuietButton(QStringLiteral("Sign out of them"), GSFont::small, LookScope::of(this).palette.danger);
+    m_signOut->setObjectName(QStringLiteral("sign-out-of-sites"));
+    connect(m_signOut, &QuietButton::clicked, this, &ConnectionsSection::signOutOfSites);
+    column->addWidget(SettingsText::row({m_browserLine, m_signOut}, 12, Qt::AlignTop, m_browserLine));
+}
+
+void ConnectionsSection::signOutOfSites()
+{
+    // The button stays live until the engine is done, so a second press only
+    // asks again.
+    WebEngine::forgetSites(LinkPolicy::signedInHosts(), [section = QPointer(this)] {
+        if (!section)
+            return;
+        section->m_browserLine->setText(
+            QStringLiteral("Signed out of GitHub, GitLab and Vercel in Tavrin's browser."));
+        section->m_signOut->setEnabled(false);
+    });
 }

@@ -9,18 +9,29 @@
 
 class AppWide;
 class ForgeAuth;
+class QuietButton;
+class ScannerAccountsBlock;
+class StyledLabel;
 
 // What ties this computer to the forges: the device-flow sign-in of GitHub,
-// then of GitLab, and a note on what the saved tokens stand for. A completed
-// sign-in's fresh grant is taken off its controller at once, so it lingers
-// nowhere; nothing here sends it on.
+// then of GitLab, each with the forge accounts the hosted account's scanner
+// reads through, and a note on what the saved tokens stand for. A completed
+// sign-in's fresh grant is taken off its controller at once and handed to
+// that forge's scanner accounts, so it lingers nowhere. Last, the in-app
+// browser's kept sign-ins, which one press removes.
 class ConnectionsSection : public QWidget {
     Q_OBJECT
 public:
     ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open = {}, QWidget* parent = nullptr);
 
     AccountSection& signIn(Provider provider) const { return *m_signIns.value(provider); }
+    ScannerAccountsBlock& scannerAccounts(Provider provider) const { return *m_scanners.value(provider); }
 
 private:
+    void signOutOfSites();
+
     QHash<Provider, AccountSection*> m_signIns;
+    QHash<Provider, ScannerAccountsBlock*> m_scanners;
+    StyledLabel* m_browserLine;
+    QuietButton* m_signOut;
 };

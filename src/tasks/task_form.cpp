@@ -243,6 +243,11 @@ QMenu* TaskForm::makePickerMenu(QWidget* parent)
     return menu;
 }
 
+void TaskForm::setOpenLink(std::function<void(const QUrl&)> open)
+{
+    m_links->setOpenUrl(std::move(open));
+}
+
 void TaskForm::focusTitle()
 {
     m_title->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,10 @@
 
 #include "ui/kit_widget.h"
 
+#include <QUrl>
+
+#include <functional>
+
 class AttachmentChips;
 class BoardText;
 class ChoiceChips;
@@ -23,6 +27,9 @@ class TaskForm : public KitWidget {
     Q_OBJECT
 public:
     TaskForm(TaskModalState& state, ModelContext& context, QWidget* parent = nullptr);
+
+    // How the links of the task's note open.
+    void setOpenLink(std::function<void(const QUrl&)> open);
 
     // Shows the state: values, which rows show, the chips selected.
     void showState();

@@ -8,6 +8,7 @@
 #include "platform/date_template_formatter.h"
 #include "platform/folder_watcher.h"
 #include "screenkit/board_text.h"
+#include "screenkit/link_routing.h"
 #include "tasks/attachment_chips.h"
 #include "tasks/task_form.h"
 #include "tasks/task_modal_state.h"
@@ -117,6 +118,7 @@ TaskModal::TaskModal(AppState& state, ModelContext& context, std::unique_ptr<Tas
     });
 
     m_form = new TaskForm(*m_modal, m_context, this);
+    m_form->setOpenLink([opener = LinkRouting::opener(m_state)](const QUrl& url) { opener.open(url); });
     m_layout->addWidget(m_form);
     connect(m_modal.get(), &TaskModalState::changed, this, &TaskModal::showState);
     m_modal->load();

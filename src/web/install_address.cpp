@@ -4,13 +4,17 @@
 
 namespace InstallAddress {
 
-std::expected<QUrl, QString> onGitHub(const QString& slug)
+std::optional<QUrl> onGitHub(const QUrl& githubWeb, const QString& slug)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
-    if (!plain.match(slug).hasMatch())
-        return std::unexpected(QStringLiteral("The account named its GitHub app \"%1\", which is no app's name.")
-                                   .arg(slug.left(60)));
-    return QUrl(QStringLiteral("https://github.com/apps/%1/installations/new").arg(slug));
+    if (!plain.match(slug).hasMatch() || githubWeb.host().isEmpty())
+        return std::nullopt;
+    QUrl address;
+    address.setScheme(githubWeb.scheme());
+    address.setHost(githubWeb.host());
+    address.setPort(githubWeb.port());
+    address.setPath(QStringLiteral("/apps/%1/installations/new").arg(slug));
+    return address;
 }
 
 } // namespace InstallAddress

@@ -25,6 +25,17 @@ const QStringList& signedInHosts()
     return hosts;
 }
 
+QString forgeHost(Provider provider)
+{
+    switch (provider) {
+    case Provider::github:
+        return signedInHosts().at(0);
+    case Provider::gitlab:
+        return signedInHosts().at(1);
+    }
+    return {};
+}
+
 bool isSignedInSite(const QUrl& url)
 {
     if (url.scheme().toLower() != u"https")

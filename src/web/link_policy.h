@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/provider.h"
 #include "web/web_engine_view.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@ namespace LinkPolicy {
 
 // Lower-case web hosts whose sign-ins are kept, with their subdomains.
 const QStringList& signedInHosts();
+// The forge's own among them.
+QString forgeHost(Provider provider);
 
 // An https address on one of the signed-in hosts or a subdomain of one.
 bool isSignedInSite(const QUrl& url);

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <optional>
+
 namespace {
 
 MakeWebEngineView g_make = nullptr;
+ForgetWebSites g_forget = nullptr;
 
 // Next to the executable when installed; else where this build put it.
 QString modulePath()
@@ -15,19 +18,37 @@ QString modulePath()
     return QFileInfo::exists(beside) ? beside : QStringLiteral(TAVRIN_WEB_ENGINE_PATH);
 }
 
+// Loads the module once; why it could not be loaded, else nothing.
+std::optional<QString> load()
+{
+    if (g_make)
+        return std::nullopt;
+    QLibrary module(modulePath());
+    g_make = reinterpret_cast<MakeWebEngineView>(module.resolve(makeWebEngineViewSymbol));
+    g_forget = reinterpret_cast<ForgetWebSites>(module.resolve(forgetWebSitesSymbol));
+    if (g_make && g_forget)
+        return std::nullopt;
+    g_make = nullptr;
+    return QStringLiteral("The web engine could not be loaded: %1").arg(module.errorString());
+}
+
 } // namespace
 
 namespace WebEngine {
 
 std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks)
 {
-    if (!g_make) {
-        QLibrary module(modulePath());
-        g_make = reinterpret_cast<MakeWebEngineView>(module.resolve(makeWebEngineViewSymbol));
-        if (!g_make)
-            return std::unexpected(QStringLiteral("The web engine could not be loaded: %1").arg(module.errorString()));
-    }
+    if (const std::optional<QString> failure = load())
+        return std::unexpected(*failure);
     return std::unique_ptr<WebEngineView>(g_make(store, std::move(hooks)));
+}
+
+void forgetSites(const QStringList& hosts, std::function<void()> done)
+{
+    // Without the engine there is no store to clear, and nothing to wait for.
+    if (load())
+        return done();
+    g_forget(hosts, std::move(done));
 }
 
 bool isLoaded()

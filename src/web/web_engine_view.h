@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -65,6 +66,10 @@ public:
     virtual void forward() = 0;
 };
 
-// The module's one entry point, looked up by this name.
+// The module's entry points, looked up by these names.
 using MakeWebEngineView = WebEngineView* (*)(WebEngineView::Store store, WebEngineView::Hooks hooks);
 inline constexpr auto makeWebEngineViewSymbol = "tavrinMakeWebEngineView";
+// Removes the cookies of the hosts and of their subdomains from the shared
+// store, then calls `done`.
+using ForgetWebSites = void (*)(const QStringList& hosts, std::function<void()> done);
+inline constexpr auto forgetWebSitesSymbol = "tavrinForgetWebSites";

@@ -1,8 +1,10 @@
 #include "web/web_engine_view.h"
 
 #include <QCoreApplication>
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -10,16 +12,98 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
-// The store of the pages that keep their sign-ins, one for the process.
-QWebEngineProfile* sharedProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile)
-        profile = new QWebEngineProfile(QStringLiteral("tavrin"), qApp);
-    return profile;
-}
+// The store of the pages that keep their sign-ins, one for the process, with
+// the cookies it holds as the engine reports them: the engine removes a
+// cookie only when named whole, so a site's cookies are found here.
+class SharedStore : public QObject {
+public:
+    static SharedStore& instance()
+    {
+        static QPointer<SharedStore> store;
+        if (!store)
+            store = new SharedStore;
+        return *store;
+    }
+
+    QWebEngineProfile* profileForPage()
+    {
+        m_pageMade = true;
+        return m_profile;
+    }
+
+    void forget(const QStringList& hosts, std::function<void()> done)
+    {
+        // Until a page of the store exists, what the engine reports is what
+        // it read from disk: those cookies of the hosts go as they come.
+        if (!m_pageMade)
+            m_forgetOnLoad.append(hosts);
+        QList<QNetworkCookie> going;
+        for (const QNetworkCookie& cookie : std::as_const(m_cookies))
+            if (belongs(cookie, hosts))
+                going.append(cookie);
+        if (going.isEmpty())
+            return done();
+        m_waits.append({going, std::move(done)});
+        for (const QNetworkCookie& cookie : going)
+            m_profile->cookieStore()->deleteCookie(cookie);
+    }
+
+private:
+    struct Wait {
+        QList<QNetworkCookie> going;
+        std::function<void()> done;
+    };
+
+    SharedStore() : QObject(qApp), m_profile(new QWebEngineProfile(QStringLiteral("tavrin"), this))
+    {
+        QWebEngineCookieStore* cookies = m_profile->cookieStore();
+        connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& cookie) {
+            if (!m_pageMade && belongs(cookie, m_forgetOnLoad))
+                m_profile->cookieStore()->deleteCookie(cookie);
+            else
+                m_cookies.append(cookie);
+        });
+        connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, &SharedStore::removed);
+        cookies->loadAllCookies();
+    }
+
+    void removed(const QNetworkCookie& cookie)
+    {
+        m_cookies.removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
+        for (qsizetype i = 0; i < m_waits.size();) {
+            m_waits[i].going.removeIf([&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); });
+            if (!m_waits[i].going.isEmpty()) {
+                ++i;
+                continue;
+            }
+            const std::function<void()> done = std::move(m_waits[i].done);
+            m_waits.removeAt(i);
+            done();
+        }
+    }
+
+    // A cookie of one of the hosts or of a subdomain of one.
+    static bool belongs(const QNetworkCookie& cookie, const QStringList& hosts)
+    {
+        QString domain = cookie.domain().toLower();
+        if (domain.startsWith(u'.'))
+            domain.remove(0, 1);
+        return std::ranges::any_of(hosts, [&](const QString& host) {
+            return domain == host || domain.endsWith(u'.' + host);
+        });
+    }
+
+    QWebEngineProfile* m_profile;
+    QList<QNetworkCookie> m_cookies;
+    QStringList m_forgetOnLoad;
+    bool m_pageMade = false;
+    QList<Wait> m_waits;
+};
 
 // A page asks its view's hooks before every navigation and loads the address
 // of a new-window request itself.
@@ -82,7 +166,8 @@ public:
         if (store == WebEngineView::Store::own)
             m_ownProfile = new QWebEngineProfile(this);
         m_view = new QWebEngineView(this);
-        m_page = new HookedPage(m_ownProfile ? m_ownProfile.data() : sharedProfile(), hooks, m_view);
+        m_page = new HookedPage(m_ownProfile ? m_ownProfile.data() : SharedStore::instance().profileForPage(), hooks,
+                                m_view);
         m_view->setPage(m_page);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +261,11 @@ private:
 };
 
 } // namespace
+
+extern "C" Q_DECL_EXPORT void tavrinForgetWebSites(const QStringList& hosts, std::function<void()> done)
+{
+    SharedStore::instance().forget(hosts, std::move(done));
+}
 
 extern "C" Q_DECL_EXPORT WebEngineView* tavrinMakeWebEngineView(WebEngineView::Store store, WebEngineView::Hooks hooks)
 {

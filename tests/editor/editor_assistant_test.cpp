@@ -436,7 +436,7 @@ struct PlainAssistedEditor : ShownEditor {
     explicit PlainAssistedEditor(const QString& contents)
     {
         load(contents, contents, SyntaxLanguage::forPath(u"notes.ts"));
-        assistant().openLink = [this](const QUrl& link) { links.append(link); };
+        slot.setOpenLink([this](const QUrl& link) { links.append(link); });
     }
     EditorAssistant& assistant() const { return *view().assistant(); }
     QList<QUrl> links;

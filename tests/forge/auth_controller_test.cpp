@@ -259,6 +259,9 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     ASSERT_TRUE(store.save(u"t-bob"_qs, TokenStore::loginAccount(u"bob"_qs)));
     ASSERT_TRUE(store.save(u"t-alice"_qs, TokenStore::loginAccount(u"alice"_qs)));
     const auto auth = controller(u"mona"_qs);
+    QList<Provider> signedOutOfTheWeb;
+    AuthController::forgetWebSignIn = [&](Provider provider) { signedOutOfTheWeb.append(provider); };
+    const auto unhook = qScopeGuard([] { AuthController::forgetWebSignIn = {}; });
 
     auth->disconnect();
     EXPECT_EQ(auth->phase(), Phase(AuthController::Connected{u"alice"_qs}));
@@ -273,6 +276,8 @@ TEST_F(AuthControllerTest, DisconnectingPromotesTheFirstFurtherLogin)
     EXPECT_EQ(auth->phase(), Phase(AuthController::Disconnected{}));
     EXPECT_EQ(store.accessToken(Provider::github), std::nullopt);
     EXPECT_EQ(store.extraLogins(), QStringList());
+    // Each disconnect signs the app's browser out of GitHub's site too.
+    EXPECT_TRUE(waitUntil([&] { return signedOutOfTheWeb == QList<Provider>{Provider::github, Provider::github}; }));
 }
 
 TEST_F(AuthControllerTest, RecheckDropsOnlyATokenTheForgeRefuses)

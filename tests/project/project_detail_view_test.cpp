@@ -428,20 +428,18 @@ TEST(AddressOpenerTest, OnlyWebAddressesOpenStraightAwayAndFilesNever)
               (QList<QUrl>{QUrl(QStringLiteral("mailto:a@b.c")), QUrl(QStringLiteral("https://example.com"))}));
 }
 
-TEST_F(ProjectDetailViewTest, DescriptionLinksOpenThroughTheOpener)
+// A description's web link opens in the window's own browser.
+TEST_F(ProjectDetailViewTest, DescriptionLinksOpenInTheWindowsBrowser)
 {
     Project* project = linkedProject(QStringLiteral("Docs at https://docs.example.com/start and file:///etc/passwd"));
     auto page = makePage(project);
-    QList<QUrl> launched;
-    page->setAddressOpener(
-        AddressOpener([&launched](const QUrl& url) { launched.append(url); }, [](const QUrl&) { return true; }));
     auto* chips = page->findChild<LinkChips*>();
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(chips->urls(), (QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/start"))}));
     auto* chip = chips->findChild<KitButton*>();
     ASSERT_NE(chip, nullptr);
     QTest::mouseClick(chip, Qt::LeftButton);
-    EXPECT_EQ(launched, (QList<QUrl>{QUrl(QStringLiteral("https://docs.example.com/start"))}));
+    EXPECT_EQ(state.webPage(), QUrl(QStringLiteral("https://docs.example.com/start")));
 }
 
 } // namespace

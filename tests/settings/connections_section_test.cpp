@@ -192,6 +192,18 @@ TEST_F(ConnectionsTest, SignsInToGitHubAddsAnotherLoginAndSignsOut)
     EXPECT_FALSE(defaults.contains(DefaultsKeys::githubLogin));
 }
 
+TEST_F(ConnectionsTest, SignsTheAppsBrowserOutOfTheForgesWithOnePress)
+{
+    connections = section();
+    EXPECT_TRUE(shows(u"Tavrin's browser stays signed in to GitHub, GitLab and Vercel, and to no other site."_qs));
+    auto* signOut = button<QuietButton>(u"sign-out-of-sites"_qs);
+    ASSERT_NE(signOut, nullptr);
+    signOut->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(signOut, Qt::Key_Space);
+    EXPECT_TRUE(shows(u"Signed out of GitHub, GitLab and Vercel in Tavrin's browser."_qs));
+    EXPECT_FALSE(signOut->isEnabled());
+}
+
 TEST_F(ConnectionsTest, SignsInToGitLabAndShowsARefusalPlainly)
 {
     connections = section();

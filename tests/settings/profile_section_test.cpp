@@ -5,7 +5,7 @@
 #include "app/tavrin_scene_root.h"
 #include "platform/defaults.h"
 #include "settings/support_sheet.h"
-#include "support/render_screens.h"
+#include "settings_fixture.h"
 #include "ui/accent_button.h"
 #include "ui/look_scope.h"
 #include "ui/outline_button.h"
@@ -74,15 +74,7 @@ protected:
         return value ? *value : std::optional<QByteArray>();
     }
 
-    void render(const QString& name)
-    {
-        renderScreens(window, u"settings"_s, name, [&](Theme theme, double scale) {
-            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
-            wide.setTextScale(scale);
-        });
-        wide.setThemePreference(ThemePreference::dark);
-        wide.setTextScale(1.0);
-    }
+    void render(const QString& name) { renderThroughSettings(window, wide, u"settings"_s, name); }
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(u"settings.ini"_s)};

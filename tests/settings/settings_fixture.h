@@ -16,8 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// Renders `widget` in every look by changing the app-wide settings, as a
+// person would, into screens/<area>/, running `relayout` after each change;
+// the dark look at normal size is put back afterwards.
+inline void renderThroughSettings(QWidget& widget, AppWide& wide, const QString& area, const QString& name,
+                                  const std::function<void()>& relayout = {})
+{
+    renderScreens(widget, area, name, [&](Theme theme, double scale) {
+        wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+        wide.setTextScale(scale);
+        if (relayout)
+            relayout();
+    });
+    wide.setThemePreference(ThemePreference::dark);
+    wide.setTextScale(1.0);
+    if (relayout)
+        relayout();
+}
 
 // Settings in a file of their own, the app-wide state over them, a bench in
 // memory, and the environment a settings page is made from. Pages are placed
@@ -64,25 +83,13 @@ protected:
     // settings, as a person would, into screens/<area>/.
     void render(const QString& name, const QString& area = QStringLiteral("settings"))
     {
-        renderScreens(window, area, name, [&](Theme theme, double scale) {
-            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
-            wide.setTextScale(scale);
-            fitWindow();
-        });
-        wide.setThemePreference(ThemePreference::dark);
-        wide.setTextScale(1.0);
-        fitWindow();
+        renderThroughSettings(window, wide, area, name, [this] { fitWindow(); });
     }
 
     // Renders a whole window the same way.
     void render(QWidget& widget, const QString& name)
     {
-        renderScreens(widget, QStringLiteral("settings"), name, [&](Theme theme, double scale) {
-            wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
-            wide.setTextScale(scale);
-        });
-        wide.setThemePreference(ThemePreference::dark);
-        wide.setTextScale(1.0);
+        renderThroughSettings(widget, wide, QStringLiteral("settings"), name);
     }
 
     static void settle()

@@ -85,13 +85,18 @@ WebApiRoutes::Answer WebApiRoutes::registerGitHub(const QByteArray& userID, cons
     if (token.isEmpty())
         return webError(400, u"github_token is required"_s);
     m_tokens.append(token);
+    // A login handed over again stays one linked account, as at the service.
     const auto added = m_database->valueAsUser(
-        userID, "insert into tavrbench.tavrin_github_accounts (username, account_type) values ($1, 'User') returning id",
+        userID,
+        "insert into tavrbench.tavrin_github_accounts (username, account_type) select $1::text, 'User' "
+        "where not exists (select 1 from tavrbench.tavrin_github_accounts where username = $1::text) returning id",
         {"octo-" + token.right(4).toUtf8()});
     if (!added)
         return webError(added.error().code == "23505" ? 409 : 500, added.error().message);
-    return Answer::json(200, R"({"installations":[{"installationId":4242,"accountLogin":"octo","accountType":"User"}],)"
-                             R"("slug":"tavrin-app"})");
+    QJsonObject reply{{u"installations"_s, m_githubApp.first}};
+    if (m_githubApp.second)
+        reply.insert(u"slug"_s, *m_githubApp.second);
+    return Answer::json(200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
 WebApiRoutes::Answer WebApiRoutes::registerGitLab(const QByteArray& userID, const QJsonObject& body)

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 // The account web API of the stand-in backend, under "api/": JSON over HTTP
 // with the session's access token as the bearer and no API key. It keeps the
 // linked forge accounts in their row tables, hands out the GitLab token it
@@ -32,6 +34,13 @@ public:
     // What a forge's scan answers with, whatever the repositories asked for;
     // none set answers 404.
     void setScanPayload(Forge forge, const QJsonObject& payload) { m_scans.insert(forge, payload); }
+    // What registering a GitHub token answers from now on: the app's
+    // installations the token can see, and the app's slug when given. Until
+    // set, one installation and the slug "tavrin-app".
+    void setGitHubApp(QJsonArray installations, std::optional<QString> slug)
+    {
+        m_githubApp = {std::move(installations), std::move(slug)};
+    }
     // The forge tokens handed to the API, in order.
     const QStringList& receivedTokens() const { return m_tokens; }
     // The contact messages taken, as their JSON bodies.
@@ -58,4 +67,9 @@ private:
     QStringList m_tokens;
     QJsonArray m_messages;
     std::optional<std::pair<int, std::optional<QString>>> m_briefingRefusal;
+    std::pair<QJsonArray, std::optional<QString>> m_githubApp{
+        QJsonArray{QJsonObject{{QStringLiteral("installationId"), 4242},
+                               {QStringLiteral("accountLogin"), QStringLiteral("octo")},
+                               {QStringLiteral("accountType"), QStringLiteral("User")}}},
+        QStringLiteral("tavrin-app")};
 };
