@@ -40,7 +40,7 @@ protected:
 
     void show()
     {
-        m_view = std::make_unique<ClaudeSessionView>(m_sessions, m_checkout);
+        m_view = std::make_unique<ClaudeSessionView>(m_sessions, m_checkout, [](const QUrl&) {});
         m_view->resize(720, 360);
         m_view->show();
     }
