@@ -12,17 +12,20 @@ std::optional<QUrl> safeAddress(const std::optional<QString>& text)
     if (!text)
         return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || !url.userInfo().isEmpty())
-        return std::nullopt;
-    if (url.scheme() == QStringLiteral("https"))
-        return url;
-    const QHostAddress host(url.host());
-    if (url.scheme() == QStringLiteral("http") && (host.isLoopback() || url.host() == QStringLiteral("localhost")))
-        return url;
-    return std::nullopt;
+    return BackendConfig::takesTokens(url) ? std::optional(url) : std::nullopt;
 }
 
 } // namespace
+
+bool BackendConfig::takesTokens(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QStringLiteral("https"))
+        return true;
+    const QHostAddress host(url.host());
+    return url.scheme() == QStringLiteral("http") && (host.isLoopback() || url.host() == QStringLiteral("localhost"));
+}
 
 BackendConfig BackendConfig::fromSettings(const Defaults& defaults)
 {

@@ -19,6 +19,9 @@ struct BackendConfig {
     std::optional<QUrl> siteURL;
 
     static BackendConfig fromSettings(const Defaults& defaults);
+    // Whether a token may travel to `url`: https, or plain http to this
+    // machine, with no user part or query to smuggle it elsewhere.
+    static bool takesTokens(const QUrl& url);
     // `base` with the path components of `path` appended after one slash, or
     // none when there is no base address.
     static std::optional<QUrl> address(const std::optional<QUrl>& base, const QString& path);

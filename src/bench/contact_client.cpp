@@ -1,5 +1,7 @@
 #include "bench/contact_client.h"
 
+#include "account/backend_config.h"
+
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/json_writer.h"
@@ -103,7 +105,9 @@ void ContactClient::send(const Message& message, const std::optional<QString>& b
     request.setTransferTimeout(timeoutMilliseconds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
-    if (!message.sender && bearerToken)
+    // The session's token goes only where the account's own addresses may
+    // take it; a plain http site elsewhere gets the message unsigned.
+    if (!message.sender && bearerToken && BackendConfig::takesTokens(request.url()))
         request.setRawHeader("Authorization", "Bearer " + bearerToken->toUtf8());
     QNetworkReply* reply = m_network.post(request, *body);
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {

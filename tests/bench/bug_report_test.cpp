@@ -7,6 +7,7 @@
 #include "support/wait_until.h"
 
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -405,4 +406,42 @@ TEST(ContactClientAddress, TheBaseAddressIsASettingWithABuiltInDefault)
     EXPECT_EQ(ContactClient(QUrl("https://example.org/web")).contactAddress(),
               QUrl("https://example.org/web/api/contact"));
     EXPECT_EQ(ContactClient(QUrl("https://example.org/")).contactAddress(), QUrl("https://example.org/api/contact"));
+}
+
+// A site address may be plain http to another machine (the setting allows
+// it), but the session's token must not cross the network in the clear: the
+// message goes unsigned there, and signed only to this machine.
+TEST(ContactClientToken, TheTokenTravelsOnlyToThisMachineOverPlainHttp)
+{
+    std::optional<QHostAddress> outward;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            outward = address;
+    if (!outward)
+        GTEST_SKIP() << "this machine has no address but loopback";
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::AnyIPv4));
+    QByteArray received;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &received] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &received] {
+                received += socket->readAll();
+                if (received.contains("\r\n\r\n"))
+                    socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            });
+    });
+    const auto sendTo = [&received](const QString& host, quint16 port) {
+        received.clear();
+        ContactClient client(QUrl(QStringLiteral("http://%1:%2/").arg(host).arg(port)));
+        std::optional<std::expected<void, ContactError>> outcome;
+        client.send({.topic = QStringLiteral("bug"), .message = QStringLiteral("The board froze."),
+                     .path = QStringLiteral("test")},
+                    QStringLiteral("session-1"),
+                    [&outcome](std::expected<void, ContactError> result) { outcome = result; });
+        EXPECT_TRUE(waitUntil([&outcome] { return outcome.has_value(); }));
+        return received.toLower();
+    };
+    EXPECT_FALSE(sendTo(outward->toString(), server.serverPort()).contains("authorization:"));
+    EXPECT_TRUE(sendTo(QStringLiteral("127.0.0.1"), server.serverPort()).contains("authorization: bearer session-1"));
 }
