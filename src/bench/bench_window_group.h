@@ -19,6 +19,8 @@ class ContactClient;
 class Defaults;
 class ForgeServices;
 class HTTPTransport;
+class PhoneAgentLink;
+class PhoneAlerts;
 class SettingsWindow;
 class SupabaseAuth;
 namespace MacLink {
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<SupabaseAuth> m_account;
     // The phone's way in, on the account's channel; none under the test host.
     std::unique_ptr<MacLink::PhoneRelay> m_phoneRelay;
+    std::unique_ptr<PhoneAgentLink> m_phoneAgents;
+    std::unique_ptr<PhoneAlerts> m_phoneAlerts;
     ContactClient* m_contact;
     BenchFileCommands* m_benchFile;
     QPointer<SettingsWindow> m_settings;

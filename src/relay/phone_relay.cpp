@@ -14,6 +14,8 @@
 #include "platform/defaults_keys.h"
 #include "platform/log.h"
 
+#include <QUuid>
+
 namespace MacLink {
 
 namespace {
@@ -124,10 +126,15 @@ void PhoneRelay::handle(const Message& parts)
     const auto opened = m_devices.openRequest(parts, now);
     if (!opened)
         return sendReplies(refusal(opened.error(), first));
-    const auto answer = m_dispatcher.answer(first.op, opened->message);
-    if (!answer)
-        return refuse(first, answer.error().message(), opened->sealKey);
-    sendReplies(writeMessage(*answer, replyTo(first), {.sealKey = opened->sealKey}));
+    // A hand-off answers only once the bench shows it; the relay may be gone by then.
+    m_dispatcher.answer(first.op, opened->message,
+                        [relay = QPointer(this), first, sealKey = opened->sealKey](RequestDispatcher::Answer answer) {
+                            if (!relay)
+                                return;
+                            if (!answer)
+                                return relay->refuse(first, answer.error().message(), sealKey);
+                            relay->sendReplies(writeMessage(*answer, relay->replyTo(first), {.sealKey = sealKey}));
+                        });
 }
 
 void PhoneRelay::refuse(const Envelope& first, const QString& why, std::optional<QByteArray> sealKey)
@@ -146,6 +153,24 @@ Message PhoneRelay::refusal(const RequestRefusal& refusal, const Envelope& first
         for (Envelope& envelope : envelopes)
             envelope.unpaired = true;
     return envelopes;
+}
+
+void PhoneRelay::pushEvent(const Event& event)
+{
+    if (!m_socket)
+        return;
+    const QJsonObject record = encodeRecord(event);
+    for (const Device& device : m_devices.devices()) {
+        const std::optional<QByteArray> key = m_devices.sealKey(device.id);
+        if (!key)
+            continue;
+        const Addressing addressing{.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                                    .to = device.id,
+                                    .from = m_devices.macID(),
+                                    .op = Op::sessionEvents};
+        for (const Envelope& envelope : writeMessage(record, addressing, {.sealKey = *key}))
+            (void)m_socket->broadcast(QStringLiteral("session"), encodeRecord(envelope));
+    }
 }
 
 void PhoneRelay::sendReplies(const Message& envelopes)

@@ -14,6 +14,7 @@ class SupabaseAuth;
 
 namespace MacLink {
 
+class PhoneAgents;
 class RelayDevices;
 struct RequestRefusal;
 
@@ -47,6 +48,12 @@ public:
     void setRelay();
 
     const RelaySocket* socket() const { return m_socket.get(); }
+    // Answers the agent-session operations through `agents` from now on.
+    void serveAgents(PhoneAgents* agents) { m_dispatcher.serveAgents(agents); }
+    // Sends an event an agent session recorded to every allowed device whose
+    // key is held, sealed for each; while the relay is off it is dropped, and
+    // the phone asks for what it missed by number.
+    void pushEvent(const Event& event);
     // What the socket announces after each join.
     QJsonObject hello() const;
 

@@ -4,6 +4,7 @@
 #include "relay/request_dispatcher.h"
 
 #include "relay/pairing_records.h"
+#include "relay/phone_agents.h"
 #include "relay/payload.h"
 #include "relay/record_coding.h"
 #include "relay/request_records.h"
@@ -76,14 +77,30 @@ std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& ch
     return std::unexpected(LinkError(LinkError::Kind::refused, notOffered()));
 }
 
+void RequestDispatcher::answer(Op op, const Message& opened, std::function<void(Answer)> reply) const
+{
+    if (op == Op::handToAgent && m_agents)
+        return m_agents->handToAgent(opened, *this, std::move(reply));
+    reply(answer(op, opened));
+}
+
 std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Message& opened) const
 {
     switch (op) {
     case Op::checkouts:
         return recordArray(m_checkouts());
+    case Op::startSession:
+    case Op::sessionEvents:
+    case Op::sendMessage:
+    case Op::answer:
+    case Op::interrupt:
+    case Op::endSession:
     case Op::sessions:
-        // No agent session is run for the phone here, so there is none to list.
-        return QJsonArray();
+    case Op::history:
+    case Op::openConversation:
+        if (!m_agents)
+            return notServedYet();
+        return m_agents->answer(op, opened, *this);
     case Op::pair:
     case Op::pairReveal:
     case Op::macKey:
@@ -97,24 +114,10 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return readThenRefuse<SaveRequest>(opened);
     case Op::fileAction:
         return readThenRefuse<FileActionRequest>(opened);
-    case Op::sessionEvents:
-        return readThenRefuse<EventsRequest>(opened);
-    case Op::sendMessage:
-        return readThenRefuse<MessageRequest>(opened);
-    case Op::answer:
-        return readThenRefuse<AnswerRequest>(opened);
-    case Op::interrupt:
-    case Op::endSession:
-        return readThenRefuse<SessionRef>(opened);
     case Op::search:
         return readThenRefuse<SearchRequest>(opened);
     case Op::handToAgent:
         return readThenRefuse<HandToAgent>(opened);
-    case Op::startSession:
-        return lookUpThenRefuse<StartSession>(*this, opened);
-    case Op::openConversation:
-        return lookUpThenRefuse<OpenConversation>(*this, opened);
-    case Op::history:
     case Op::previews:
     case Op::startServer:
     case Op::stopServer:

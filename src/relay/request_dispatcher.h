@@ -11,6 +11,8 @@
 
 namespace MacLink {
 
+class PhoneAgents;
+
 // The one switch between an admitted, opened request and the record that
 // answers it. Every request record is read before anything runs, and a
 // request naming a checkout this computer does not offer is refused before
@@ -24,8 +26,17 @@ public:
 
     explicit RequestDispatcher(Checkouts checkouts) : m_checkouts(std::move(checkouts)) {}
 
+    // The agent sessions the phone drives; until set, their operations are
+    // not served.
+    void serveAgents(PhoneAgents* agents) { m_agents = agents; }
+
+    using Answer = std::expected<QJsonValue, LinkError>;
+
     // The reply record for `op`, whose payload `opened` carries unsealed.
-    std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened) const;
+    Answer answer(Op op, const Message& opened) const;
+    // The same, handed to `reply` once it is known: some operations wait on
+    // the bench before they can answer.
+    void answer(Op op, const Message& opened, std::function<void(Answer)> reply) const;
     QList<Checkout> checkouts() const { return m_checkouts(); }
     // The offered checkout whose id is `checkout` letter for letter.
     std::expected<Checkout, LinkError> checkout(const QString& checkout) const;
@@ -35,6 +46,7 @@ public:
 
 private:
     Checkouts m_checkouts;
+    PhoneAgents* m_agents = nullptr;
 };
 
 } // namespace MacLink

@@ -1,0 +1,148 @@
+// The session operations of the phone link, from request record to reply.
+
+#include "relay/phone_agents.h"
+
+#include "relay/pairing_records.h"
+#include "relay/phone_hand_off.h"
+#include "relay/payload.h"
+#include "relay/record_coding.h"
+#include "relay/request_dispatcher.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace MacLink {
+
+namespace {
+
+template <typename Record> QJsonArray agentRecords(const QList<Record>& records)
+{
+    QJsonArray array;
+    for (const Record& record : records)
+        array.append(encodeRecord(record));
+    return array;
+}
+
+std::expected<QJsonValue, LinkError> done(const std::expected<void, LinkError>& outcome)
+{
+    if (!outcome)
+        return std::unexpected(outcome.error());
+    return encodeRecord(Done());
+}
+
+std::expected<QJsonValue, LinkError> sessionRef(const std::expected<QString, LinkError>& session)
+{
+    if (!session)
+        return std::unexpected(session.error());
+    return encodeRecord(SessionRef{*session});
+}
+
+// Reads the request record, then runs `handle` on it.
+template <typename Record, typename Handle>
+std::expected<QJsonValue, LinkError> withRecord(const QJsonValue& request, Handle handle)
+{
+    const auto record = decodeRecord<Record>(request);
+    if (!record)
+        return std::unexpected(record.error());
+    return handle(*record);
+}
+
+// Reads the request record and finds its checkout's folder first.
+template <typename Record, typename Handle>
+std::expected<QJsonValue, LinkError> inCheckout(const QJsonValue& request, const RequestDispatcher& dispatcher,
+                                                Handle handle)
+{
+    return withRecord<Record>(request, [&](const Record& record) -> std::expected<QJsonValue, LinkError> {
+        const auto checkout = dispatcher.checkout(record.checkout);
+        if (!checkout)
+            return std::unexpected(checkout.error());
+        return handle(record, checkout->id);
+    });
+}
+
+} // namespace
+
+std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const Message& opened,
+                                                         const RequestDispatcher& dispatcher)
+{
+    // Listing the sessions reads no request record.
+    if (op == Op::sessions)
+        return agentRecords(sessions());
+    const auto request = openPayload(opened, std::nullopt, requestLimit);
+    if (!request)
+        return std::unexpected(request.error());
+    return answer(op, *request, dispatcher);
+}
+
+std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue& request,
+                                                         const RequestDispatcher& dispatcher)
+{
+    switch (op) {
+    case Op::startSession:
+        return inCheckout<StartSession>(request, dispatcher, [this](const StartSession& start, const QString& folder) {
+            return sessionRef(m_desk.start(folder, start.prompt, start.resume));
+        });
+    case Op::sessionEvents:
+        return withRecord<EventsRequest>(request, [this](const EventsRequest& events)
+                                                      -> std::expected<QJsonValue, LinkError> {
+            const auto after = m_desk.eventsAfter(events.session, events.after);
+            if (!after)
+                return std::unexpected(after.error());
+            return agentRecords(*after);
+        });
+    case Op::sendMessage:
+        return withRecord<MessageRequest>(request, [this](const MessageRequest& message) { return sendMessage(message); });
+    case Op::answer:
+        return withRecord<AnswerRequest>(request,
+                                         [this](const AnswerRequest& answer) { return done(m_desk.answer(answer)); });
+    case Op::interrupt:
+        return withRecord<SessionRef>(request,
+                                      [this](const SessionRef& ref) { return done(m_desk.interrupt(ref.session)); });
+    case Op::endSession:
+        return withRecord<SessionRef>(request, [this](const SessionRef& ref) { return done(m_desk.end(ref.session)); });
+    case Op::history:
+        return inCheckout<HistoryRequest>(request, dispatcher, [this](const HistoryRequest&, const QString& folder) {
+            return std::expected<QJsonValue, LinkError>(agentRecords(m_desk.history(folder)));
+        });
+    case Op::openConversation:
+        return inCheckout<OpenConversation>(request, dispatcher,
+                                            [this](const OpenConversation& open, const QString& folder) {
+                                                return sessionRef(
+                                                    m_desk.openConversation(folder, open.conversation, open.title));
+                                            });
+    default:
+        return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
+    }
+}
+
+void PhoneAgents::handToAgent(const Message& opened, const RequestDispatcher& dispatcher,
+                              std::function<void(std::expected<QJsonValue, LinkError>)> reply)
+{
+    if (!m_handOff)
+        return reply(std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed())));
+    m_handOff->handToAgent(opened, dispatcher, std::move(reply));
+}
+
+std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
+{
+    QStringList files;
+    if (const QList<Attachment> attachments = message.attachments.value_or(QList<Attachment>()); !attachments.isEmpty()) {
+        if (!m_store)
+            return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
+        const auto stored = m_store(attachments);
+        if (!stored)
+            return std::unexpected(stored.error());
+        files = *stored;
+    }
+    return done(m_desk.send(message.session, message.text, files));
+}
+
+QList<SessionSummary> PhoneAgents::sessions() const
+{
+    QList<SessionSummary> summaries = m_desk.sessions();
+    std::ranges::stable_sort(summaries, std::greater<>(), &SessionSummary::updated);
+    return summaries;
+}
+
+} // namespace MacLink

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "relay/agent_desk.h"
+#include "relay/envelope.h"
+
+#include <QJsonValue>
+
+#include <expected>
+#include <functional>
+
+namespace MacLink {
+
+class PhoneHandOff;
+class RequestDispatcher;
+
+// The phone's side of the agent sessions: reads each session request, finds
+// its checkout among those offered, asks the app's sessions and writes the
+// reply record. What the agents say reaches the phone as pushed events
+// (PhoneRelay::pushEvent), and the phone catches up on missed ones by number.
+class PhoneAgents {
+public:
+    // Writes a message's attached files where the agent may read them; their paths.
+    using StoreAttachments = std::function<std::expected<QStringList, LinkError>(const QList<Attachment>&)>;
+
+    explicit PhoneAgents(AgentDesk& desk) : m_desk(desk) {}
+
+    void storeAttachmentsWith(StoreAttachments store) { m_store = std::move(store); }
+    // Tasks are handed to agents through `handOff`; until set, they are not.
+    void handOffWith(PhoneHandOff* handOff) { m_handOff = handOff; }
+
+    // The reply record for one of the session operations, whose request
+    // `opened` carries unsealed.
+    std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened, const RequestDispatcher& dispatcher);
+    // Hands a task to an agent and calls `reply` once, when the phone can be
+    // told what to follow, or refused.
+    void handToAgent(const Message& opened, const RequestDispatcher& dispatcher,
+                     std::function<void(std::expected<QJsonValue, LinkError>)> reply);
+
+private:
+    std::expected<QJsonValue, LinkError> answer(Op op, const QJsonValue& request, const RequestDispatcher& dispatcher);
+    std::expected<QJsonValue, LinkError> sendMessage(const MessageRequest& message);
+    QList<SessionSummary> sessions() const;
+
+    AgentDesk& m_desk;
+    StoreAttachments m_store;
+    PhoneHandOff* m_handOff = nullptr;
+};
+
+} // namespace MacLink
