@@ -4,6 +4,7 @@
 #include "agents/headless_sessions.h"
 #include "agents/transcript_lines.h"
 #include "git/git_repository.h"
+#include "platform/background_work.h"
 
 #include <QFileInfo>
 
@@ -162,7 +163,14 @@ QList<SessionSummary> PhoneAgentDesk::sessions() const
     return summaries;
 }
 
-QList<Conversation> PhoneAgentDesk::history(const QString& checkout) const
+void PhoneAgentDesk::history(const QString& checkout, std::function<void(QList<Conversation>)> done) const
+{
+    // The registry lives as long as the app: the listing lands while it does.
+    runInBackground(&m_sessions, [checkout, home = m_home] { return savedConversations(checkout, home); },
+                    std::move(done), PoolPriority::userInitiated);
+}
+
+QList<Conversation> PhoneAgentDesk::savedConversations(const QString& checkout, const QString& home)
 {
     QStringList roots;
     std::optional<QString> branch;
@@ -177,7 +185,7 @@ QList<Conversation> PhoneAgentDesk::history(const QString& checkout) const
     if (roots.isEmpty())
         roots << checkout;
     const ClaudeHistory::Split split = ClaudeHistory::split(
-        ClaudeHistory::claudeConversations(checkout, roots, m_home, phoneHistoryLimit), checkout, branch);
+        ClaudeHistory::claudeConversations(checkout, roots, home, phoneHistoryLimit), checkout, branch);
     QList<Conversation> conversations;
     for (const ClaudeHistory::Conversation& saved : split.current)
         conversations << phoneConversation(saved, std::nullopt);

@@ -27,7 +27,7 @@ public:
     std::expected<void, MacLink::LinkError> interrupt(const QString& session) override;
     std::expected<void, MacLink::LinkError> end(const QString& session) override;
     QList<MacLink::SessionSummary> sessions() const override;
-    QList<MacLink::Conversation> history(const QString& checkout) const override;
+    void history(const QString& checkout, std::function<void(QList<MacLink::Conversation>)> done) const override;
     std::expected<QString, MacLink::LinkError> openConversation(const QString& checkout, const QString& conversation,
                                                                 const std::optional<QString>& title) override;
     std::optional<Chat> chat(const QString& checkout) const override;
@@ -35,6 +35,8 @@ public:
 
     // An event of the registry as the phone reads it.
     static MacLink::Event phoneEvent(const AgentEvent& event);
+    // The checkout's saved conversations as the phone lists them; reads the disk.
+    static QList<MacLink::Conversation> savedConversations(const QString& checkout, const QString& home);
 
 private:
     HeadlessSessions& m_sessions;

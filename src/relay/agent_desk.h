@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace MacLink {
@@ -40,9 +41,10 @@ public:
     virtual std::expected<void, LinkError> end(const QString& session) = 0;
     // Every session, in no order.
     virtual QList<SessionSummary> sessions() const = 0;
-    // The checkout's saved conversations: its branch's first, without a
-    // branch, then the other branches', each naming its branch or folder.
-    virtual QList<Conversation> history(const QString& checkout) const = 0;
+    // Reads the checkout's saved conversations off the interface thread and
+    // hands them to `done` on it: its branch's first, without a branch, then
+    // the other branches', each naming its branch or folder.
+    virtual void history(const QString& checkout, std::function<void(QList<Conversation>)> done) const = 0;
     // The session holding the saved conversation; a new one, read from its
     // transcript, when none does.
     virtual std::expected<QString, LinkError> openConversation(const QString& checkout, const QString& conversation,

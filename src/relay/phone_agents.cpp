@@ -16,7 +16,7 @@ namespace MacLink {
 
 namespace {
 
-template <typename Record> QJsonArray agentRecords(const QList<Record>& records)
+template <typename Record> QJsonArray agentRecordArray(const QList<Record>& records)
 {
     QJsonArray array;
     for (const Record& record : records)
@@ -24,14 +24,14 @@ template <typename Record> QJsonArray agentRecords(const QList<Record>& records)
     return array;
 }
 
-std::expected<QJsonValue, LinkError> done(const std::expected<void, LinkError>& outcome)
+std::expected<QJsonValue, LinkError> agentDone(const std::expected<void, LinkError>& outcome)
 {
     if (!outcome)
         return std::unexpected(outcome.error());
     return encodeRecord(Done());
 }
 
-std::expected<QJsonValue, LinkError> sessionRef(const std::expected<QString, LinkError>& session)
+std::expected<QJsonValue, LinkError> agentSessionRef(const std::expected<QString, LinkError>& session)
 {
     if (!session)
         return std::unexpected(session.error());
@@ -40,7 +40,7 @@ std::expected<QJsonValue, LinkError> sessionRef(const std::expected<QString, Lin
 
 // Reads the request record, then runs `handle` on it.
 template <typename Record, typename Handle>
-std::expected<QJsonValue, LinkError> withRecord(const QJsonValue& request, Handle handle)
+std::expected<QJsonValue, LinkError> withAgentRecord(const QJsonValue& request, Handle handle)
 {
     const auto record = decodeRecord<Record>(request);
     if (!record)
@@ -50,10 +50,10 @@ std::expected<QJsonValue, LinkError> withRecord(const QJsonValue& request, Handl
 
 // Reads the request record and finds its checkout's folder first.
 template <typename Record, typename Handle>
-std::expected<QJsonValue, LinkError> inCheckout(const QJsonValue& request, const RequestDispatcher& dispatcher,
+std::expected<QJsonValue, LinkError> inAgentCheckout(const QJsonValue& request, const RequestDispatcher& dispatcher,
                                                 Handle handle)
 {
-    return withRecord<Record>(request, [&](const Record& record) -> std::expected<QJsonValue, LinkError> {
+    return withAgentRecord<Record>(request, [&](const Record& record) -> std::expected<QJsonValue, LinkError> {
         const auto checkout = dispatcher.checkout(record.checkout);
         if (!checkout)
             return std::unexpected(checkout.error());
@@ -68,7 +68,7 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const Message& o
 {
     // Listing the sessions reads no request record.
     if (op == Op::sessions)
-        return agentRecords(sessions());
+        return agentRecordArray(sessions());
     const auto request = openPayload(opened, std::nullopt, requestLimit);
     if (!request)
         return std::unexpected(request.error());
@@ -80,35 +80,31 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
 {
     switch (op) {
     case Op::startSession:
-        return inCheckout<StartSession>(request, dispatcher, [this](const StartSession& start, const QString& folder) {
-            return sessionRef(m_desk.start(folder, start.prompt, start.resume));
+        return inAgentCheckout<StartSession>(request, dispatcher, [this](const StartSession& start, const QString& folder) {
+            return agentSessionRef(m_desk.start(folder, start.prompt, start.resume));
         });
     case Op::sessionEvents:
-        return withRecord<EventsRequest>(request, [this](const EventsRequest& events)
+        return withAgentRecord<EventsRequest>(request, [this](const EventsRequest& events)
                                                       -> std::expected<QJsonValue, LinkError> {
             const auto after = m_desk.eventsAfter(events.session, events.after);
             if (!after)
                 return std::unexpected(after.error());
-            return agentRecords(*after);
+            return agentRecordArray(*after);
         });
     case Op::sendMessage:
-        return withRecord<MessageRequest>(request, [this](const MessageRequest& message) { return sendMessage(message); });
+        return withAgentRecord<MessageRequest>(request, [this](const MessageRequest& message) { return sendMessage(message); });
     case Op::answer:
-        return withRecord<AnswerRequest>(request,
-                                         [this](const AnswerRequest& answer) { return done(m_desk.answer(answer)); });
+        return withAgentRecord<AnswerRequest>(request,
+                                         [this](const AnswerRequest& answer) { return agentDone(m_desk.answer(answer)); });
     case Op::interrupt:
-        return withRecord<SessionRef>(request,
-                                      [this](const SessionRef& ref) { return done(m_desk.interrupt(ref.session)); });
+        return withAgentRecord<SessionRef>(request,
+                                      [this](const SessionRef& ref) { return agentDone(m_desk.interrupt(ref.session)); });
     case Op::endSession:
-        return withRecord<SessionRef>(request, [this](const SessionRef& ref) { return done(m_desk.end(ref.session)); });
-    case Op::history:
-        return inCheckout<HistoryRequest>(request, dispatcher, [this](const HistoryRequest&, const QString& folder) {
-            return std::expected<QJsonValue, LinkError>(agentRecords(m_desk.history(folder)));
-        });
+        return withAgentRecord<SessionRef>(request, [this](const SessionRef& ref) { return agentDone(m_desk.end(ref.session)); });
     case Op::openConversation:
-        return inCheckout<OpenConversation>(request, dispatcher,
+        return inAgentCheckout<OpenConversation>(request, dispatcher,
                                             [this](const OpenConversation& open, const QString& folder) {
-                                                return sessionRef(
+                                                return agentSessionRef(
                                                     m_desk.openConversation(folder, open.conversation, open.title));
                                             });
     default:
@@ -116,12 +112,25 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
     }
 }
 
-void PhoneAgents::handToAgent(const Message& opened, const RequestDispatcher& dispatcher,
-                              std::function<void(std::expected<QJsonValue, LinkError>)> reply)
+void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatcher& dispatcher, Reply reply)
 {
-    if (!m_handOff)
-        return reply(std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed())));
-    m_handOff->handToAgent(opened, dispatcher, std::move(reply));
+    if (op == Op::handToAgent) {
+        if (!m_handOff)
+            return reply(std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed())));
+        return m_handOff->handToAgent(opened, dispatcher, std::move(reply));
+    }
+    const auto request = openPayload(opened, std::nullopt, requestLimit);
+    if (!request)
+        return reply(std::unexpected(request.error()));
+    const auto history = decodeRecord<HistoryRequest>(*request);
+    if (!history)
+        return reply(std::unexpected(history.error()));
+    const auto checkout = dispatcher.checkout(history->checkout);
+    if (!checkout)
+        return reply(std::unexpected(checkout.error()));
+    m_desk.history(checkout->id, [reply = std::move(reply)](const QList<Conversation>& conversations) {
+        reply(agentRecordArray(conversations));
+    });
 }
 
 std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
@@ -135,7 +144,7 @@ std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageReque
             return std::unexpected(stored.error());
         files = *stored;
     }
-    return done(m_desk.send(message.session, message.text, files));
+    return agentDone(m_desk.send(message.session, message.text, files));
 }
 
 QList<SessionSummary> PhoneAgents::sessions() const

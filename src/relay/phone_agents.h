@@ -31,10 +31,12 @@ public:
     // The reply record for one of the session operations, whose request
     // `opened` carries unsealed.
     std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened, const RequestDispatcher& dispatcher);
-    // Hands a task to an agent and calls `reply` once, when the phone can be
-    // told what to follow, or refused.
-    void handToAgent(const Message& opened, const RequestDispatcher& dispatcher,
-                     std::function<void(std::expected<QJsonValue, LinkError>)> reply);
+    using Reply = std::function<void(std::expected<QJsonValue, LinkError>)>;
+    // Whether `op` waits on more than the interface thread: handing a task
+    // over, and reading saved conversations from the disk.
+    static bool answersLater(Op op) { return op == Op::handToAgent || op == Op::history; }
+    // Answers one of those and calls `reply` once, on the interface thread.
+    void answerLater(Op op, const Message& opened, const RequestDispatcher& dispatcher, Reply reply);
 
 private:
     std::expected<QJsonValue, LinkError> answer(Op op, const QJsonValue& request, const RequestDispatcher& dispatcher);

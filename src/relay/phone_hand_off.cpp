@@ -30,7 +30,7 @@ LinkError handOffRefused(const QString& sentence)
     return LinkError(LinkError::Kind::refused, sentence);
 }
 
-QString quoted(const QString& title)
+QString quotedTitle(const QString& title)
 {
     return QChar(0x201C) + title + QChar(0x201D);
 }
@@ -78,7 +78,7 @@ private:
         if (QDateTime::currentDateTimeUtc() < m_deadline)
             return after(m_owner.m_timing.lookupPause, &HandOffRun::lookUp);
         finish(std::unexpected(handOffRefused(
-            (m_title ? quoted(*m_title) : QStringLiteral("That task")) +
+            (m_title ? quotedTitle(*m_title) : QStringLiteral("That task")) +
             QStringLiteral(" hasn't reached this computer yet. Give it a moment to sync, then try again."))));
     }
 
@@ -129,7 +129,7 @@ private:
         const std::optional<QString> branch = m_task->branchName();
         if (!branch)
             return finish(std::unexpected(handOffRefused(QStringLiteral("No branch was named for ") +
-                                                         quoted(m_task->title()) +
+                                                         quotedTitle(m_task->title()) +
                                                          QStringLiteral(" in time. Look in the Code tab on the computer."))));
         if (m_checkout)
             return finish(encodeRecord(HandedToAgent{*branch, m_checkout, std::nullopt}));
@@ -182,13 +182,13 @@ std::optional<QString> PhoneHandOff::refusal(const ProjectTask& task, const QLis
 {
     const Project* project = task.project();
     if (!project || project->isDeleted())
-        return quoted(task.title()) + QStringLiteral(" isn't on a project any more.");
+        return quotedTitle(task.title()) + QStringLiteral(" isn't on a project any more.");
     const RemoteSource* remote = project->remote();
     if (!remote || remote->isDeleted())
         return project->name() +
                QStringLiteral(" has no repository. An agent works on a branch of one; connect it on the computer.");
     if (task.column() == TaskColumn::done)
-        return quoted(task.title()) + QStringLiteral(" is done.");
+        return quotedTitle(task.title()) + QStringLiteral(" is done.");
     const QString key = remote->fullName();
     for (const Checkout& checkout : checkouts)
         if (checkout.slug && checkout.slug->toLower() == key.toLower())

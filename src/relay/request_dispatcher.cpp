@@ -79,8 +79,8 @@ std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& ch
 
 void RequestDispatcher::answer(Op op, const Message& opened, std::function<void(Answer)> reply) const
 {
-    if (op == Op::handToAgent && m_agents)
-        return m_agents->handToAgent(opened, *this, std::move(reply));
+    if (m_agents && PhoneAgents::answersLater(op))
+        return m_agents->answerLater(op, opened, *this, std::move(reply));
     reply(answer(op, opened));
 }
 
@@ -96,7 +96,6 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
     case Op::interrupt:
     case Op::endSession:
     case Op::sessions:
-    case Op::history:
     case Op::openConversation:
         if (!m_agents)
             return notServedYet();
@@ -116,8 +115,10 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return readThenRefuse<FileActionRequest>(opened);
     case Op::search:
         return readThenRefuse<SearchRequest>(opened);
+    case Op::history:
     case Op::handToAgent:
-        return readThenRefuse<HandToAgent>(opened);
+        // Once served they are answered later, through PhoneAgents::answerLater.
+        return notServedYet();
     case Op::previews:
     case Op::startServer:
     case Op::stopServer:

@@ -10,6 +10,7 @@
 
 #include "agents/headless_sessions_fixture.h"
 #include "bench/phone_agent_link.h"
+#include "code/workspace/code_workspace.h"
 #include "model/bench_fixture.h"
 #include "model/project.h"
 #include "model/project_task.h"
@@ -211,11 +212,21 @@ TEST_F(PhoneAgentsOverTheChannel, SavedConversationsAreListedAndOpenedOnce)
 {
     const QString conversation = u"3f0c9b2a-7d4e-4a1b-8c6f-5e2d1a0b9c8d"_s;
     saveConversation(conversation, 2);
+    // Written later, on another branch: listed after the checkout's branch, naming its own.
+    QFile other(ClaudeHistory::projectFolder(checkout(), m_folder.path()) + u"/5d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.jsonl"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(R"({"type":"user","message":{"content":"Other work"},"cwd":")" + checkout().toUtf8() +
+                R"(","gitBranch":"feature/x"})"
+                "\n");
+    other.close();
 
     const QJsonArray history = ask(Op::history, {{u"checkout"_s, checkout()}}).toArray();
-    ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history.first()[u"id"_s], conversation);
-    EXPECT_EQ(history.first()[u"turns"_s], 2);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0][u"id"_s], conversation);
+    EXPECT_EQ(history[0][u"turns"_s], 2);
+    EXPECT_FALSE(history[0].toObject().contains(u"branch"_s));
+    EXPECT_EQ(history[1][u"title"_s], u"Other work"_s);
+    EXPECT_EQ(history[1][u"branch"_s], u"feature/x"_s);
 
     const QJsonObject open{{u"checkout"_s, checkout()}, {u"conversation"_s, conversation}};
     const QString first = ask(Op::openConversation, open)[u"session"_s].toString();
@@ -318,6 +329,12 @@ TEST_F(PhoneAgentsOverTheChannel, AHandOffThatDoesNotShowInTimeSaysWhatItKnows)
     const auto earlier = m_sessions.start(u"Earlier work"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(earlier);
     ASSERT_TRUE(waitUntil([&] { return session(*earlier)->lastHeard.has_value(); }));
+    // The Code section reports a hand-off that failed in its notice, naming the branch.
+    CodeWorkspace window(defaults, Drafts(m_folder.filePath(u"drafts"_s)));
+    window.tell(u"Couldn't make a worktree for fix/broken: the disk is full."_s);
+    const ProjectTask* broken = task(u"Broken"_s, TaskColumn::todo, u"fix/broken"_s);
+    EXPECT_EQ(refusal(ask(Op::handToAgent, {{u"task"_s, taskID(*broken)}})),
+              u"Couldn't make a worktree for fix/broken: the disk is full."_s);
     const ProjectTask* named = task(u"Fix the login"_s, TaskColumn::backlog, u"fix/login"_s);
     const ProjectTask* unnamed = task(u"Name me"_s, TaskColumn::doing, std::nullopt);
     const ProjectTask* elsewhere = task(u"Elsewhere"_s, TaskColumn::doing, u"fix/other"_s);
@@ -329,7 +346,7 @@ TEST_F(PhoneAgentsOverTheChannel, AHandOffThatDoesNotShowInTimeSaysWhatItKnows)
               u"No branch was named for \u201CName me\u201D in time. Look in the Code tab on the computer."_s);
     EXPECT_EQ(refusal(ask(Op::handToAgent, {{u"task"_s, taskID(*elsewhere)}})),
               u"The worktree for fix/other wasn't ready in time. It may still come: look in the Code tab on the computer."_s);
-    EXPECT_EQ(m_handedOver, (QStringList{u"Fix the login"_s, u"Name me"_s, u"Elsewhere"_s}));
+    EXPECT_EQ(m_handedOver, (QStringList{u"Broken"_s, u"Fix the login"_s, u"Name me"_s, u"Elsewhere"_s}));
 }
 
 TEST_F(PhoneAgentsOverTheChannel, TasksThatCannotBeHandedOverAreRefusedBeforeAnythingStarts)
