@@ -6,10 +6,9 @@
 PhoneAgentLink::PhoneAgentLink(HeadlessSessions& sessions, MacLink::PhoneRelay& relay, QString home,
                                ModelContext& context, MacLink::PhoneHandOff::Bench bench,
                                MacLink::PhoneHandOff::Timing timing, QObject* parent)
-    : QObject(parent), m_desk(sessions, std::move(home)), m_agents(m_desk),
-      m_handOff(context, m_desk, std::move(bench), timing), m_relay(relay)
+    : QObject(parent), m_desk(sessions, std::move(home)), m_handOff(context, m_desk, std::move(bench), timing),
+      m_agents(m_desk, m_handOff), m_relay(relay)
 {
-    m_agents.handOffWith(&m_handOff);
     relay.serveAgents(&m_agents);
     connect(&sessions, &HeadlessSessions::recorded, this,
             [this](const AgentEvent& event) { m_relay.pushEvent(PhoneAgentDesk::phoneEvent(event)); });

@@ -26,7 +26,7 @@ public:
 
 private:
     PhoneAgentDesk m_desk;
-    MacLink::PhoneAgents m_agents;
     MacLink::PhoneHandOff m_handOff;
+    MacLink::PhoneAgents m_agents;
     MacLink::PhoneRelay& m_relay;
 };

@@ -114,14 +114,15 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
 
 void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatcher& dispatcher, Reply reply)
 {
-    if (op == Op::handToAgent) {
-        if (!m_handOff)
-            return reply(std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed())));
-        return m_handOff->handToAgent(opened, dispatcher, std::move(reply));
-    }
     const auto request = openPayload(opened, std::nullopt, requestLimit);
     if (!request)
         return reply(std::unexpected(request.error()));
+    if (op == Op::handToAgent) {
+        const auto handOff = decodeRecord<HandToAgent>(*request);
+        if (!handOff)
+            return reply(std::unexpected(handOff.error()));
+        return m_handOff.handToAgent(*handOff, dispatcher, std::move(reply));
+    }
     const auto history = decodeRecord<HistoryRequest>(*request);
     if (!history)
         return reply(std::unexpected(history.error()));

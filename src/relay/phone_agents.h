@@ -15,18 +15,17 @@ class RequestDispatcher;
 
 // The phone's side of the agent sessions: reads each session request, finds
 // its checkout among those offered, asks the app's sessions and writes the
-// reply record. What the agents say reaches the phone as pushed events
-// (PhoneRelay::pushEvent), and the phone catches up on missed ones by number.
+// reply record; tasks handed to agents go to `handOff`. What the agents say
+// reaches the phone as pushed events (PhoneRelay::pushEvent), and the phone
+// catches up on missed ones by number.
 class PhoneAgents {
 public:
     // Writes a message's attached files where the agent may read them; their paths.
     using StoreAttachments = std::function<std::expected<QStringList, LinkError>(const QList<Attachment>&)>;
 
-    explicit PhoneAgents(AgentDesk& desk) : m_desk(desk) {}
+    PhoneAgents(AgentDesk& desk, PhoneHandOff& handOff) : m_desk(desk), m_handOff(handOff) {}
 
     void storeAttachmentsWith(StoreAttachments store) { m_store = std::move(store); }
-    // Tasks are handed to agents through `handOff`; until set, they are not.
-    void handOffWith(PhoneHandOff* handOff) { m_handOff = handOff; }
 
     // The reply record for one of the session operations, whose request
     // `opened` carries unsealed.
@@ -45,7 +44,7 @@ private:
 
     AgentDesk& m_desk;
     StoreAttachments m_store;
-    PhoneHandOff* m_handOff = nullptr;
+    PhoneHandOff& m_handOff;
 };
 
 } // namespace MacLink

@@ -5,7 +5,6 @@
 #include "relay/phone_hand_off.h"
 
 #include "relay/record_coding.h"
-#include "relay/payload.h"
 #include "relay/request_dispatcher.h"
 
 #include "code/workspace/code_workspace.h"
@@ -167,15 +166,9 @@ PhoneHandOff::PhoneHandOff(ModelContext& context, AgentDesk& desk, Bench bench, 
 {
 }
 
-void PhoneHandOff::handToAgent(const Message& opened, const RequestDispatcher& dispatcher, Reply reply)
+void PhoneHandOff::handToAgent(const HandToAgent& request, const RequestDispatcher& dispatcher, Reply reply)
 {
-    const auto payload = openPayload(opened, std::nullopt, requestLimit);
-    if (!payload)
-        return reply(std::unexpected(payload.error()));
-    const auto request = decodeRecord<HandToAgent>(*payload);
-    if (!request)
-        return reply(std::unexpected(request.error()));
-    (new HandOffRun(*this, dispatcher, std::move(reply)))->start(*request);
+    (new HandOffRun(*this, dispatcher, std::move(reply)))->start(request);
 }
 
 std::optional<QString> PhoneHandOff::refusal(const ProjectTask& task, const QList<Checkout>& checkouts)

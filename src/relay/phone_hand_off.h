@@ -53,10 +53,9 @@ public:
 
     PhoneHandOff(ModelContext& context, AgentDesk& desk, Bench bench, Timing timing = {}, QObject* parent = nullptr);
 
-    // Starts on the request `opened` carries and calls `reply` once, on this
-    // object's thread; the checkouts come from `dispatcher`, which must
-    // outlive the run.
-    void handToAgent(const Message& opened, const RequestDispatcher& dispatcher, Reply reply);
+    // Starts on `request` and calls `reply` once, on this object's thread;
+    // the checkouts come from `dispatcher`, which must outlive the run.
+    void handToAgent(const HandToAgent& request, const RequestDispatcher& dispatcher, Reply reply);
 
     // Why the task cannot be handed over to an agent in one of `checkouts`;
     // nothing when it can.
