@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agentapi/agent_endpoint.h"
 #include "agentapi/agent_api.h"
+#include "agentapi/agent_endpoint.h"
 #include "app/agent_hand_in.h"
 #include "app/menu_commands.h"
 

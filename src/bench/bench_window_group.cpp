@@ -70,8 +70,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
-    m_phoneAlerts = std::make_unique<PhoneAlerts>(m_account.get(), *m_accountTransport, app.context(),
-                                                  ClaudeSessions::shared());
+    m_phoneAlerts =
+        std::make_unique<PhoneAlerts>(m_account.get(), *m_accountTransport, app.context(), ClaudeSessions::shared());
     app.setTellPhone(m_phoneAlerts->handIns());
     if (!TestHost::isRunning()) {
         Defaults& defaults = app.wide().defaults();

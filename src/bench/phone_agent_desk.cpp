@@ -78,16 +78,17 @@ Question phoneQuestion(const AgentQuestion& asked)
 
 Conversation phoneConversation(const ClaudeHistory::Conversation& saved, std::optional<QString> branch)
 {
-    return {.id = saved.id, .title = saved.title, .updated = saved.updated, .turns = saved.turns,
+    return {.id = saved.id,
+            .title = saved.title,
+            .updated = saved.updated,
+            .turns = saved.turns,
             .branch = std::move(branch)};
 }
 
 } // namespace
 
-PhoneAgentDesk::PhoneAgentDesk(HeadlessSessions& sessions, QString home)
-    : m_sessions(sessions), m_home(std::move(home))
-{
-}
+PhoneAgentDesk::PhoneAgentDesk(HeadlessSessions& sessions, QString home) : m_sessions(sessions), m_home(std::move(home))
+{}
 
 Event PhoneAgentDesk::phoneEvent(const AgentEvent& event)
 {
@@ -166,8 +167,9 @@ QList<SessionSummary> PhoneAgentDesk::sessions() const
 void PhoneAgentDesk::history(const QString& checkout, std::function<void(QList<Conversation>)> done) const
 {
     // The registry lives as long as the app: the listing lands while it does.
-    runInBackground(&m_sessions, [checkout, home = m_home] { return savedConversations(checkout, home); },
-                    std::move(done), PoolPriority::userInitiated);
+    runInBackground(
+        &m_sessions, [checkout, home = m_home] { return savedConversations(checkout, home); }, std::move(done),
+        PoolPriority::userInitiated);
 }
 
 QList<Conversation> PhoneAgentDesk::savedConversations(const QString& checkout, const QString& home)
@@ -190,15 +192,13 @@ QList<Conversation> PhoneAgentDesk::savedConversations(const QString& checkout, 
     for (const ClaudeHistory::Conversation& saved : split.current)
         conversations << phoneConversation(saved, std::nullopt);
     for (const ClaudeHistory::Conversation& saved : split.others)
-        conversations << phoneConversation(
-            saved, saved.branch ? saved.branch
-                   : saved.folder ? std::optional(QFileInfo(*saved.folder).fileName())
-                                  : std::nullopt);
+        conversations << phoneConversation(saved, saved.branch   ? saved.branch
+                                                  : saved.folder ? std::optional(QFileInfo(*saved.folder).fileName())
+                                                                 : std::nullopt);
     return conversations;
 }
 
-std::expected<QString, LinkError> PhoneAgentDesk::openConversation(const QString& checkout,
-                                                                   const QString& conversation,
+std::expected<QString, LinkError> PhoneAgentDesk::openConversation(const QString& checkout, const QString& conversation,
                                                                    const std::optional<QString>& title)
 {
     return onLink(m_sessions.openConversation(conversation, title, checkout));

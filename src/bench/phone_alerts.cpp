@@ -8,9 +8,10 @@ PhoneAlerts::PhoneAlerts(SupabaseAuth* account, HTTPTransport& transport, ModelC
                          ClaudeSessions& terminals, QObject* parent)
     : QObject(parent), m_push(account, transport)
 {
-    connect(&terminals, &ClaudeSessions::tellPhone, this, [this, &context](const QString& agent, const QString& checkout) {
-        m_push.announceAgent(agent, PhonePush::projectForCheckout(checkout, context));
-    });
+    connect(&terminals, &ClaudeSessions::tellPhone, this,
+            [this, &context](const QString& agent, const QString& checkout) {
+                m_push.announceAgent(agent, PhonePush::projectForCheckout(checkout, context));
+            });
 }
 
 AgentHandIn::TellPhone PhoneAlerts::handIns()
@@ -19,8 +20,8 @@ AgentHandIn::TellPhone PhoneAlerts::handIns()
                                      const std::optional<QString>& pull) {
         if (!alerts)
             return;
-        alerts->m_push.announceHandIn(
-            outcome == AgentHandIn::Outcome::ready ? PhonePush::HandIn::ready : PhonePush::HandIn::failed, project,
-            pull);
+        alerts->m_push.announceHandIn(outcome == AgentHandIn::Outcome::ready ? PhonePush::HandIn::ready
+                                                                             : PhonePush::HandIn::failed,
+                                      project, pull);
     };
 }

@@ -3,8 +3,8 @@
 #include "relay/phone_agents.h"
 
 #include "relay/pairing_records.h"
-#include "relay/phone_hand_off.h"
 #include "relay/payload.h"
+#include "relay/phone_hand_off.h"
 #include "relay/record_coding.h"
 #include "relay/request_dispatcher.h"
 
@@ -51,7 +51,7 @@ std::expected<QJsonValue, LinkError> withAgentRecord(const QJsonValue& request, 
 // Reads the request record and finds its checkout's folder first.
 template <typename Record, typename Handle>
 std::expected<QJsonValue, LinkError> inAgentCheckout(const QJsonValue& request, const RequestDispatcher& dispatcher,
-                                                Handle handle)
+                                                     Handle handle)
 {
     return withAgentRecord<Record>(request, [&](const Record& record) -> std::expected<QJsonValue, LinkError> {
         const auto checkout = dispatcher.checkout(record.checkout);
@@ -80,33 +80,35 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
 {
     switch (op) {
     case Op::startSession:
-        return inAgentCheckout<StartSession>(request, dispatcher, [this](const StartSession& start, const QString& folder) {
-            return agentSessionRef(m_desk.start(folder, start.prompt, start.resume));
-        });
+        return inAgentCheckout<StartSession>(
+            request, dispatcher, [this](const StartSession& start, const QString& folder) {
+                return agentSessionRef(m_desk.start(folder, start.prompt, start.resume));
+            });
     case Op::sessionEvents:
-        return withAgentRecord<EventsRequest>(request, [this](const EventsRequest& events)
-                                                      -> std::expected<QJsonValue, LinkError> {
-            const auto after = m_desk.eventsAfter(events.session, events.after);
-            if (!after)
-                return std::unexpected(after.error());
-            return agentRecordArray(*after);
-        });
+        return withAgentRecord<EventsRequest>(
+            request, [this](const EventsRequest& events) -> std::expected<QJsonValue, LinkError> {
+                const auto after = m_desk.eventsAfter(events.session, events.after);
+                if (!after)
+                    return std::unexpected(after.error());
+                return agentRecordArray(*after);
+            });
     case Op::sendMessage:
-        return withAgentRecord<MessageRequest>(request, [this](const MessageRequest& message) { return sendMessage(message); });
+        return withAgentRecord<MessageRequest>(request,
+                                               [this](const MessageRequest& message) { return sendMessage(message); });
     case Op::answer:
-        return withAgentRecord<AnswerRequest>(request,
-                                         [this](const AnswerRequest& answer) { return agentDone(m_desk.answer(answer)); });
+        return withAgentRecord<AnswerRequest>(
+            request, [this](const AnswerRequest& answer) { return agentDone(m_desk.answer(answer)); });
     case Op::interrupt:
-        return withAgentRecord<SessionRef>(request,
-                                      [this](const SessionRef& ref) { return agentDone(m_desk.interrupt(ref.session)); });
+        return withAgentRecord<SessionRef>(
+            request, [this](const SessionRef& ref) { return agentDone(m_desk.interrupt(ref.session)); });
     case Op::endSession:
-        return withAgentRecord<SessionRef>(request, [this](const SessionRef& ref) { return agentDone(m_desk.end(ref.session)); });
+        return withAgentRecord<SessionRef>(
+            request, [this](const SessionRef& ref) { return agentDone(m_desk.end(ref.session)); });
     case Op::openConversation:
-        return inAgentCheckout<OpenConversation>(request, dispatcher,
-                                            [this](const OpenConversation& open, const QString& folder) {
-                                                return agentSessionRef(
-                                                    m_desk.openConversation(folder, open.conversation, open.title));
-                                            });
+        return inAgentCheckout<OpenConversation>(
+            request, dispatcher, [this](const OpenConversation& open, const QString& folder) {
+                return agentSessionRef(m_desk.openConversation(folder, open.conversation, open.title));
+            });
     default:
         return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
     }
@@ -137,7 +139,8 @@ void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatc
 std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
 {
     QStringList files;
-    if (const QList<Attachment> attachments = message.attachments.value_or(QList<Attachment>()); !attachments.isEmpty()) {
+    if (const QList<Attachment> attachments = message.attachments.value_or(QList<Attachment>());
+        !attachments.isEmpty()) {
         if (!m_store)
             return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
         const auto stored = m_store(attachments);

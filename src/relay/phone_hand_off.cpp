@@ -42,8 +42,7 @@ class HandOffRun : public QObject {
 public:
     HandOffRun(PhoneHandOff& owner, const RequestDispatcher& dispatcher, PhoneHandOff::Reply reply)
         : QObject(&owner), m_owner(owner), m_dispatcher(dispatcher), m_reply(std::move(reply))
-    {
-    }
+    {}
 
     void start(const HandToAgent& request)
     {
@@ -59,7 +58,8 @@ public:
 private:
     ProjectTask* present() const
     {
-        const auto found = m_owner.m_context.fetch<ProjectTask>([this](const ProjectTask& task) { return task.id() == m_id; });
+        const auto found =
+            m_owner.m_context.fetch<ProjectTask>([this](const ProjectTask& task) { return task.id() == m_id; });
         if (!found || found->isEmpty() || !found->first()->project())
             return nullptr;
         return found->first();
@@ -127,9 +127,9 @@ private:
     {
         const std::optional<QString> branch = m_task->branchName();
         if (!branch)
-            return finish(std::unexpected(handOffRefused(QStringLiteral("No branch was named for ") +
-                                                         quotedTitle(m_task->title()) +
-                                                         QStringLiteral(" in time. Look in the Code tab on the computer."))));
+            return finish(std::unexpected(
+                handOffRefused(QStringLiteral("No branch was named for ") + quotedTitle(m_task->title()) +
+                               QStringLiteral(" in time. Look in the Code tab on the computer."))));
         if (m_checkout)
             return finish(encodeRecord(HandedToAgent{*branch, m_checkout, std::nullopt}));
         finish(std::unexpected(handOffRefused(QStringLiteral("The worktree for ") + *branch +
@@ -163,8 +163,7 @@ private:
 
 PhoneHandOff::PhoneHandOff(ModelContext& context, AgentDesk& desk, Bench bench, Timing timing, QObject* parent)
     : QObject(parent), m_context(context), m_desk(desk), m_bench(std::move(bench)), m_timing(timing)
-{
-}
+{}
 
 void PhoneHandOff::handToAgent(const HandToAgent& request, const RequestDispatcher& dispatcher, Reply reply)
 {
@@ -186,7 +185,8 @@ std::optional<QString> PhoneHandOff::refusal(const ProjectTask& task, const QLis
     for (const Checkout& checkout : checkouts)
         if (checkout.slug && checkout.slug->toLower() == key.toLower())
             return std::nullopt;
-    return key + QStringLiteral(" isn't in the Code tab on this computer. Add its clone there, and an agent can work in it.");
+    return key +
+           QStringLiteral(" isn't in the Code tab on this computer. Add its clone there, and an agent can work in it.");
 }
 
 } // namespace MacLink

@@ -6,8 +6,8 @@
 #include "git/git_repository.h"
 #include "model/project.h"
 #include "model/remote_source.h"
-#include "platform/store/model_context.h"
 #include "platform/log.h"
+#include "platform/store/model_context.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 #include "relay/request_dispatcher.h"
 
 #include "relay/pairing_records.h"
-#include "relay/phone_agents.h"
 #include "relay/payload.h"
+#include "relay/phone_agents.h"
 #include "relay/record_coding.h"
 #include "relay/request_records.h"
 

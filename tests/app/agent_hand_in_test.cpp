@@ -82,7 +82,8 @@ protected:
         made.notify = [this](const QString& title, const QString& body, const NotificationDestination& where) {
             notices.append({title, body, where});
         };
-        made.tellPhone = [this](AgentHandIn::Outcome outcome, const QUuid& project, const std::optional<QString>& pull) {
+        made.tellPhone = [this](AgentHandIn::Outcome outcome, const QUuid& project,
+                                const std::optional<QString>& pull) {
             phoned.append({outcome, project, pull});
         };
         if (publishes)
@@ -205,7 +206,8 @@ TEST_F(AgentHandInTest, AHandInPushesMovesTheTaskToReviewAndTellsTheChange)
     EXPECT_EQ(notices[0].body.toStdString(), "Claude Code handed in #1 on feature/1.");
     EXPECT_EQ(notices[0].destination.kind, NotificationDestination::Kind::change);
     EXPECT_EQ(notices[0].destination.project, project->id());
-    EXPECT_EQ(phoned, (QList<PhoneNotice>{{AgentHandIn::Outcome::ready, project->id(), notices[0].destination.nodeID}}));
+    EXPECT_EQ(phoned,
+              (QList<PhoneNotice>{{AgentHandIn::Outcome::ready, project->id(), notices[0].destination.nodeID}}));
     EXPECT_EQ(task->column(), TaskColumn::review);
     EXPECT_FALSE(context->hasChanges());
     // The unpushed commit is on origin now.

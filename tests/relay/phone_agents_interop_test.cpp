@@ -40,10 +40,10 @@ protected:
         if (HasFatalFailure())
             return;
         // Allowed as pairing would leave it: its keys, held by this computer.
-        const QJsonObject device = m_phone.ask(
-            {{u"cmd"_s, u"init"_s},
-             {u"macKey"_s, QString::fromLatin1(agreement.publicKey().x963().toBase64())},
-             {u"macId"_s, relayComputerID}});
+        const QJsonObject device =
+            m_phone.ask({{u"cmd"_s, u"init"_s},
+                         {u"macKey"_s, QString::fromLatin1(agreement.publicKey().x963().toBase64())},
+                         {u"macId"_s, relayComputerID}});
         devices->setDevices({Device{.id = device[u"deviceId"_s].toString(),
                                     .name = u"Ann's phone"_s,
                                     .kind = u"phone"_s,
@@ -58,24 +58,28 @@ protected:
     {
         // The link going away takes the sessions from the relay: first the old, then the new.
         m_link.reset();
-        m_link = std::make_unique<PhoneAgentLink>(
-            m_sessions, *relay, m_folder.path(), *m_context,
-            PhoneHandOff::Bench{.startHandover = [this](Project& project, ProjectTask& task) {
-                                    m_handedOver << task.title();
-                                    if (m_window)
-                                        m_window(project, task);
-                                },
-                                .askForSync = [this] { ++m_syncsAsked; }},
-            timing);
+        m_link = std::make_unique<PhoneAgentLink>(m_sessions, *relay, m_folder.path(), *m_context,
+                                                  PhoneHandOff::Bench{.startHandover =
+                                                                          [this](Project& project, ProjectTask& task) {
+                                                                              m_handedOver << task.title();
+                                                                              if (m_window)
+                                                                                  m_window(project, task);
+                                                                          },
+                                                                      .askForSync = [this] { ++m_syncsAsked; }},
+                                                  timing);
     }
 
     // What the phone reads in the computer's answer to `op` with `record`.
     QJsonValue ask(Op op, const QJsonObject& record)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        send(m_phone.sends({{u"cmd"_s, u"send"_s}, {u"id"_s, id}, {u"op"_s, enumName(op)},
-                            {u"payload"_s, QString::fromUtf8(QJsonDocument(record).toJson())}, {u"seal"_s, true},
-                            {u"sign"_s, true}, {u"ts"_s, QDateTime::currentMSecsSinceEpoch()}}));
+        send(m_phone.sends({{u"cmd"_s, u"send"_s},
+                            {u"id"_s, id},
+                            {u"op"_s, enumName(op)},
+                            {u"payload"_s, QString::fromUtf8(QJsonDocument(record).toJson())},
+                            {u"seal"_s, true},
+                            {u"sign"_s, true},
+                            {u"ts"_s, QDateTime::currentMSecsSinceEpoch()}}));
         return opened(awaitReply(id));
     }
 
@@ -114,14 +118,15 @@ protected:
     ProjectTask* task(const QString& title, TaskColumn column, const std::optional<QString>& branch)
     {
         if (!m_project) {
-            m_project = m_context->insert(ModelObject::make<Project>(u"App"_s, nullptr, Stage::building, QString(),
-                                                                     QDateTime::currentDateTimeUtc(), std::nullopt,
-                                                                     QString()));
-            m_project->setRemote(m_context->insert(
-                ModelObject::make<RemoteSource>(u"acme"_s, u"App"_s, QString(), Provider::github)));
+            m_project =
+                m_context->insert(ModelObject::make<Project>(u"App"_s, nullptr, Stage::building, QString(),
+                                                             QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+            m_project->setRemote(
+                m_context->insert(ModelObject::make<RemoteSource>(u"acme"_s, u"App"_s, QString(), Provider::github)));
         }
-        ProjectTask* made = m_context->insert(ModelObject::make<ProjectTask>(
-            title, QString(), column, Priority::medium, NextKind::doIt, std::nullopt, QDateTime::currentDateTimeUtc(), 1.0));
+        ProjectTask* made =
+            m_context->insert(ModelObject::make<ProjectTask>(title, QString(), column, Priority::medium, NextKind::doIt,
+                                                             std::nullopt, QDateTime::currentDateTimeUtc(), 1.0));
         made->setProject(m_project);
         made->setBranchName(branch);
         return made;
@@ -157,7 +162,8 @@ TEST_F(PhoneAgentsOverTheChannel, ThePhoneRunsASessionFromStartToEnd)
     reply(1, initLine + asksToRunMake);
     reply(2, finishesTheTurn);
 
-    const QJsonValue started = ask(Op::startSession, {{u"checkout"_s, checkout()}, {u"prompt"_s, u"  Fix the build "_s}});
+    const QJsonValue started =
+        ask(Op::startSession, {{u"checkout"_s, checkout()}, {u"prompt"_s, u"  Fix the build "_s}});
     const QString id = started[u"session"_s].toString();
     ASSERT_TRUE(session(id)) << refusal(started).toStdString();
     EXPECT_EQ(session(id)->title, u"Fix the build"_s) << "the chat view's registry holds the phone's session";
@@ -171,7 +177,8 @@ TEST_F(PhoneAgentsOverTheChannel, ThePhoneRunsASessionFromStartToEnd)
     ASSERT_NE(ask, asked.end());
     EXPECT_EQ((*ask)[u"request"_s], u"req-1"_s);
 
-    EXPECT_EQ(this->ask(Op::answer, {{u"session"_s, id}, {u"request"_s, u"req-1"_s}, {u"allow"_s, true}}), QJsonObject());
+    EXPECT_EQ(this->ask(Op::answer, {{u"session"_s, id}, {u"request"_s, u"req-1"_s}, {u"allow"_s, true}}),
+              QJsonObject());
     EXPECT_EQ(refusal(this->ask(Op::answer, {{u"session"_s, id}, {u"request"_s, u"req-1"_s}, {u"allow"_s, true}})),
               u"Claude isn't waiting on that any more."_s);
     ASSERT_TRUE(waitUntil([&] { return statusIs(session(id), Status::idle); }));
@@ -186,9 +193,8 @@ TEST_F(PhoneAgentsOverTheChannel, ThePhoneRunsASessionFromStartToEnd)
     EXPECT_EQ(this->ask(Op::sendMessage, {{u"session"_s, id}, {u"text"_s, u" \n "_s}}), QJsonObject());
     EXPECT_EQ(this->ask(Op::sendMessage, {{u"session"_s, id}, {u"text"_s, u"Now test it"_s}}), QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return received().size() > before.size(); }));
-    EXPECT_EQ(received().sliced(before.size()),
-              R"({"message":{"content":"Now test it","role":"user"},"type":"user"})"
-              "\n");
+    EXPECT_EQ(received().sliced(before.size()), R"({"message":{"content":"Now test it","role":"user"},"type":"user"})"
+                                                "\n");
 
     EXPECT_EQ(this->ask(Op::interrupt, {{u"session"_s, id}}), QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return received().contains(R"("subtype":"interrupt")"); }));
@@ -213,7 +219,8 @@ TEST_F(PhoneAgentsOverTheChannel, SavedConversationsAreListedAndOpenedOnce)
     const QString conversation = u"3f0c9b2a-7d4e-4a1b-8c6f-5e2d1a0b9c8d"_s;
     saveConversation(conversation, 2);
     // Written later, on another branch: listed after the checkout's branch, naming its own.
-    QFile other(ClaudeHistory::projectFolder(checkout(), m_folder.path()) + u"/5d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.jsonl"_s);
+    QFile other(ClaudeHistory::projectFolder(checkout(), m_folder.path()) +
+                u"/5d1e2f3a-4b5c-4d6e-8f7a-9b0c1d2e3f4a.jsonl"_s);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(R"({"type":"user","message":{"content":"Other work"},"cwd":")" + checkout().toUtf8() +
                 R"(","gitBranch":"feature/x"})"
@@ -244,27 +251,47 @@ TEST_F(PhoneAgentsOverTheChannel, RequestsThatCannotBeServedAreRefusedWithTheirS
         QJsonObject record;
         QString refusal;
     } cases[] = {
-        {"a checkout not offered", Op::startSession, {{u"checkout"_s, elsewhere}, {u"prompt"_s, u"Go"_s}},
+        {"a checkout not offered",
+         Op::startSession,
+         {{u"checkout"_s, elsewhere}, {u"prompt"_s, u"Go"_s}},
          RequestDispatcher::notOffered()},
-        {"history of a checkout not offered", Op::history, {{u"checkout"_s, elsewhere}}, RequestDispatcher::notOffered()},
-        {"a blank prompt", Op::startSession, {{u"checkout"_s, checkout()}, {u"prompt"_s, u" \n"_s}},
+        {"history of a checkout not offered",
+         Op::history,
+         {{u"checkout"_s, elsewhere}},
+         RequestDispatcher::notOffered()},
+        {"a blank prompt",
+         Op::startSession,
+         {{u"checkout"_s, checkout()}, {u"prompt"_s, u" \n"_s}},
          u"Tell Claude what to do first."_s},
-        {"a resume id that is no conversation", Op::startSession,
+        {"a resume id that is no conversation",
+         Op::startSession,
          {{u"checkout"_s, checkout()}, {u"prompt"_s, u"Go"_s}, {u"resume"_s, u"../x"_s}},
          u"That isn't a conversation Claude saved."_s},
-        {"a conversation that is not saved", Op::openConversation,
+        {"a conversation that is not saved",
+         Op::openConversation,
          {{u"checkout"_s, checkout()}, {u"conversation"_s, u"3f0c9b2a-7d4e-4a1b-8c6f-5e2d1a0b9c8e"_s}},
          u"That conversation isn't on this computer any more."_s},
-        {"events of an unknown session", Op::sessionEvents, {{u"session"_s, u"nope"_s}, {u"after"_s, 0}},
+        {"events of an unknown session",
+         Op::sessionEvents,
+         {{u"session"_s, u"nope"_s}, {u"after"_s, 0}},
          HeadlessSessions::unknownSession()},
-        {"a message to an unknown session", Op::sendMessage, {{u"session"_s, u"nope"_s}, {u"text"_s, u"Hi"_s}},
+        {"a message to an unknown session",
+         Op::sendMessage,
+         {{u"session"_s, u"nope"_s}, {u"text"_s, u"Hi"_s}},
          HeadlessSessions::unknownSession()},
-        {"an answer to an unknown session", Op::answer,
-         {{u"session"_s, u"nope"_s}, {u"request"_s, u"r"_s}, {u"allow"_s, false}}, HeadlessSessions::unknownSession()},
-        {"interrupting an unknown session", Op::interrupt, {{u"session"_s, u"nope"_s}}, HeadlessSessions::unknownSession()},
+        {"an answer to an unknown session",
+         Op::answer,
+         {{u"session"_s, u"nope"_s}, {u"request"_s, u"r"_s}, {u"allow"_s, false}},
+         HeadlessSessions::unknownSession()},
+        {"interrupting an unknown session",
+         Op::interrupt,
+         {{u"session"_s, u"nope"_s}},
+         HeadlessSessions::unknownSession()},
         {"ending an unknown session", Op::endSession, {{u"session"_s, u"nope"_s}}, HeadlessSessions::unknownSession()},
-        {"files attached to a message", Op::sendMessage,
-         {{u"session"_s, u"nope"_s}, {u"text"_s, u"Look"_s},
+        {"files attached to a message",
+         Op::sendMessage,
+         {{u"session"_s, u"nope"_s},
+          {u"text"_s, u"Look"_s},
           {u"attachments"_s, QJsonArray{QJsonObject{{u"name"_s, u"a.png"_s}, {u"data"_s, u"AAAA"_s}}}}},
          RequestDispatcher::notServed()},
     };
@@ -280,16 +307,23 @@ TEST_F(PhoneAgentsOverTheChannel, RequestsThatCannotBeServedAreRefusedWithTheirS
         {"no prompt", Op::startSession, {{u"checkout"_s, checkout()}}},
         {"a count that is text", Op::sessionEvents, {{u"session"_s, u"nope"_s}, {u"after"_s, u"0"_s}}},
         {"an answer without allow", Op::answer, {{u"session"_s, u"nope"_s}, {u"request"_s, u"r"_s}}},
-        {"answers that are no texts", Op::answer,
-         {{u"session"_s, u"nope"_s}, {u"request"_s, u"r"_s}, {u"allow"_s, true}, {u"answers"_s, QJsonObject{{u"q"_s, 1}}}}},
-        {"a file that is no base64", Op::sendMessage,
-         {{u"session"_s, u"nope"_s}, {u"text"_s, u"Hi"_s},
+        {"answers that are no texts",
+         Op::answer,
+         {{u"session"_s, u"nope"_s},
+          {u"request"_s, u"r"_s},
+          {u"allow"_s, true},
+          {u"answers"_s, QJsonObject{{u"q"_s, 1}}}}},
+        {"a file that is no base64",
+         Op::sendMessage,
+         {{u"session"_s, u"nope"_s},
+          {u"text"_s, u"Hi"_s},
           {u"attachments"_s, QJsonArray{QJsonObject{{u"name"_s, u"a"_s}, {u"data"_s, u"*"_s}}}}}},
     };
     for (const auto& row : unreadable) {
         const QString refused = refusal(ask(row.op, row.record));
         EXPECT_FALSE(refused.isEmpty()) << row.name;
-        EXPECT_NE(refused, HeadlessSessions::unknownSession()) << row.name << ": refused before any session is looked up";
+        EXPECT_NE(refused, HeadlessSessions::unknownSession())
+            << row.name << ": refused before any session is looked up";
     }
     EXPECT_TRUE(m_sessions.all().isEmpty()) << "no refusal leaves a session behind";
 }
@@ -299,8 +333,12 @@ TEST_F(PhoneAgentsOverTheChannel, AHandedTaskIsAnsweredWithTheChatSessionHeardSi
     m_stubs.addAgent(u"claude"_s, replayingAgent);
     reply(1, initLine);
     // The Code tab lists acme/app on the branch the window checks out.
-    checkouts = {{.id = checkout(), .name = u"app"_s, .branch = u"fix/login"_s, .slug = u"ACME/app"_s,
-                  .place = u"~/app"_s, .isMain = true}};
+    checkouts = {{.id = checkout(),
+                  .name = u"app"_s,
+                  .branch = u"fix/login"_s,
+                  .slug = u"ACME/app"_s,
+                  .place = u"~/app"_s,
+                  .isMain = true}};
     QString started;
     m_window = [&](Project&, ProjectTask& handed) {
         const auto id = m_sessions.start(handed.title(), std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
@@ -311,7 +349,8 @@ TEST_F(PhoneAgentsOverTheChannel, AHandedTaskIsAnsweredWithTheChatSessionHeardSi
     const ProjectTask* fix = task(u"Fix the login"_s, TaskColumn::todo, u"fix/login"_s);
 
     const QJsonValue answer = ask(Op::handToAgent, {{u"task"_s, taskID(*fix).toLower()}});
-    EXPECT_EQ(answer, encodeRecord(HandedToAgent{u"fix/login"_s, checkouts.first(), started})) << refusal(answer).toStdString();
+    EXPECT_EQ(answer, encodeRecord(HandedToAgent{u"fix/login"_s, checkouts.first(), started}))
+        << refusal(answer).toStdString();
     EXPECT_EQ(m_handedOver, QStringList{u"Fix the login"_s});
     EXPECT_FALSE(m_context->hasChanges()) << "the hand-off is saved";
     EXPECT_EQ(m_syncsAsked, 0);
@@ -319,14 +358,21 @@ TEST_F(PhoneAgentsOverTheChannel, AHandedTaskIsAnsweredWithTheChatSessionHeardSi
 
 TEST_F(PhoneAgentsOverTheChannel, AHandOffThatDoesNotShowInTimeSaysWhatItKnows)
 {
-    link({.lookupWindow = std::chrono::milliseconds(200), .lookupPause = std::chrono::milliseconds(20),
-          .handOffWindow = std::chrono::milliseconds(300), .handOffPause = std::chrono::milliseconds(20)});
-    checkouts = {{.id = checkout(), .name = u"app"_s, .branch = u"fix/login"_s, .slug = u"acme/app"_s,
-                  .place = u"~/app"_s, .isMain = true}};
+    link({.lookupWindow = std::chrono::milliseconds(200),
+          .lookupPause = std::chrono::milliseconds(20),
+          .handOffWindow = std::chrono::milliseconds(300),
+          .handOffPause = std::chrono::milliseconds(20)});
+    checkouts = {{.id = checkout(),
+                  .name = u"app"_s,
+                  .branch = u"fix/login"_s,
+                  .slug = u"acme/app"_s,
+                  .place = u"~/app"_s,
+                  .isMain = true}};
     // A chat session of the checkout heard before the hand-off does not count.
     m_stubs.addAgent(u"claude"_s, replayingAgent);
     reply(1, initLine);
-    const auto earlier = m_sessions.start(u"Earlier work"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    const auto earlier =
+        m_sessions.start(u"Earlier work"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(earlier);
     ASSERT_TRUE(waitUntil([&] { return session(*earlier)->lastHeard.has_value(); }));
     // The Code section reports a hand-off that failed in its notice, naming the branch.
@@ -344,8 +390,9 @@ TEST_F(PhoneAgentsOverTheChannel, AHandOffThatDoesNotShowInTimeSaysWhatItKnows)
         << "the checkout is found, no agent heard";
     EXPECT_EQ(refusal(ask(Op::handToAgent, {{u"task"_s, taskID(*unnamed)}})),
               u"No branch was named for \u201CName me\u201D in time. Look in the Code tab on the computer."_s);
-    EXPECT_EQ(refusal(ask(Op::handToAgent, {{u"task"_s, taskID(*elsewhere)}})),
-              u"The worktree for fix/other wasn't ready in time. It may still come: look in the Code tab on the computer."_s);
+    EXPECT_EQ(
+        refusal(ask(Op::handToAgent, {{u"task"_s, taskID(*elsewhere)}})),
+        u"The worktree for fix/other wasn't ready in time. It may still come: look in the Code tab on the computer."_s);
     EXPECT_EQ(m_handedOver, (QStringList{u"Broken"_s, u"Fix the login"_s, u"Name me"_s, u"Elsewhere"_s}));
 }
 
@@ -356,9 +403,8 @@ TEST_F(PhoneAgentsOverTheChannel, TasksThatCannotBeHandedOverAreRefusedBeforeAny
     const ProjectTask* done = task(u"Shipped"_s, TaskColumn::done, u"fix/a"_s);
     ProjectTask* loose = task(u"Loose"_s, TaskColumn::todo, std::nullopt);
     loose->setProject(nullptr);
-    Project* bare = m_context->insert(ModelObject::make<Project>(u"Bare"_s, nullptr, Stage::building, QString(),
-                                                                 QDateTime::currentDateTimeUtc(), std::nullopt,
-                                                                 QString()));
+    Project* bare = m_context->insert(ModelObject::make<Project>(
+        u"Bare"_s, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     ProjectTask* unlinked = task(u"Unlinked"_s, TaskColumn::todo, std::nullopt);
     unlinked->setProject(bare);
     const QString missing = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -368,12 +414,15 @@ TEST_F(PhoneAgentsOverTheChannel, TasksThatCannotBeHandedOverAreRefusedBeforeAny
         QString refusal;
     } cases[] = {
         {"no task id", {{u"task"_s, u"fix-login"_s}}, u"That isn't a task Tavrin knows."_s},
-        {"a task not here, named by the phone", {{u"task"_s, missing}, {u"title"_s, u"New one"_s}},
+        {"a task not here, named by the phone",
+         {{u"task"_s, missing}, {u"title"_s, u"New one"_s}},
          u"\u201CNew one\u201D hasn't reached this computer yet. Give it a moment to sync, then try again."_s},
-        {"a task on no project", {{u"task"_s, taskID(*loose)}},
+        {"a task on no project",
+         {{u"task"_s, taskID(*loose)}},
          u"That task hasn't reached this computer yet. Give it a moment to sync, then try again."_s},
         {"a done task", {{u"task"_s, taskID(*done)}, {u"title"_s, u"Old title"_s}}, u"\u201CShipped\u201D is done."_s},
-        {"a project without a repository", {{u"task"_s, taskID(*unlinked)}},
+        {"a project without a repository",
+         {{u"task"_s, taskID(*unlinked)}},
          u"Bare has no repository. An agent works on a branch of one; connect it on the computer."_s},
     };
     for (const auto& row : cases)

@@ -21,10 +21,10 @@ protected:
     // A project linked to the repository "Owner/Name" with the record's letters.
     Project* linked(const QString& name, const QString& owner, const QString& repo)
     {
-        Project* project = m_context->insert(ModelObject::make<Project>(name, nullptr, Stage::building, QString(),
-                                                                        QDateTime::currentDateTimeUtc(), std::nullopt,
-                                                                        QString()));
-        project->setRemote(m_context->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
+        Project* project = m_context->insert(ModelObject::make<Project>(
+            name, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+        project->setRemote(
+            m_context->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
         return project;
     }
 
