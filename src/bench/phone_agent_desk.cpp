@@ -127,13 +127,9 @@ std::expected<QList<Event>, LinkError> PhoneAgentDesk::eventsAfter(const QString
     return phone;
 }
 
-std::expected<void, LinkError> PhoneAgentDesk::send(const QString& session, const QString& text,
-                                                    const QStringList& files)
+std::expected<void, LinkError> PhoneAgentDesk::send(const QString& session, const QString& text)
 {
-    QList<AgentAttachment> attachments;
-    for (const QString& file : files)
-        attachments << AgentAttachment{.path = file, .picture = std::nullopt};
-    return onLink(m_sessions.sendMessage(session, text, attachments, HeadlessSessions::Turn::phone));
+    return onLink(m_sessions.sendMessage(session, text, {}, HeadlessSessions::Turn::phone));
 }
 
 std::expected<void, LinkError> PhoneAgentDesk::answer(const AnswerRequest& answer)

@@ -138,17 +138,10 @@ void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatc
 
 std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
 {
-    QStringList files;
-    if (const QList<Attachment> attachments = message.attachments.value_or(QList<Attachment>());
-        !attachments.isEmpty()) {
-        if (!m_store)
-            return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
-        const auto stored = m_store(attachments);
-        if (!stored)
-            return std::unexpected(stored.error());
-        files = *stored;
-    }
-    return agentDone(m_desk.send(message.session, message.text, files));
+    // Files from the phone have nowhere to land here yet.
+    if (message.attachments && !message.attachments->isEmpty())
+        return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
+    return agentDone(m_desk.send(message.session, message.text));
 }
 
 QList<SessionSummary> PhoneAgents::sessions() const

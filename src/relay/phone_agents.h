@@ -20,12 +20,7 @@ class RequestDispatcher;
 // catches up on missed ones by number.
 class PhoneAgents {
 public:
-    // Writes a message's attached files where the agent may read them; their paths.
-    using StoreAttachments = std::function<std::expected<QStringList, LinkError>(const QList<Attachment>&)>;
-
     PhoneAgents(AgentDesk& desk, PhoneHandOff& handOff) : m_desk(desk), m_handOff(handOff) {}
-
-    void storeAttachmentsWith(StoreAttachments store) { m_store = std::move(store); }
 
     // The reply record for one of the session operations, whose request
     // `opened` carries unsealed.
@@ -43,7 +38,6 @@ private:
     QList<SessionSummary> sessions() const;
 
     AgentDesk& m_desk;
-    StoreAttachments m_store;
     PhoneHandOff& m_handOff;
 };
 
