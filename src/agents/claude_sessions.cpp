@@ -221,10 +221,9 @@ void ClaudeSessions::markAndTell(AgentSignal::Kind signal, const QString& path, 
     const QString place = QFileInfo(path).fileName();
     const QString name = codingAgentName(agent);
     if (signal == AgentSignal::Kind::asking) {
-        const QString title = name + QStringLiteral(" is asking");
-        const QString body = QStringLiteral("It needs an answer in ") + place + u'.';
-        Q_EMIT announce(title, body, path);
-        Q_EMIT tellPhone(title, body, path);
+        Q_EMIT announce(name + QStringLiteral(" is asking"), QStringLiteral("It needs an answer in ") + place + u'.',
+                        path);
+        Q_EMIT tellPhone(name, path);
     } else {
         Q_EMIT announce(name + QStringLiteral(" finished"), QStringLiteral("Its turn is done in ") + place + u'.', path);
     }

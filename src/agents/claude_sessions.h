@@ -96,8 +96,9 @@ Q_SIGNALS:
     void turnEnded(const QString& checkout);
     // The user should be told (a notification leading to the checkout).
     void announce(const QString& title, const QString& body, const QString& checkout);
-    // The user's phones should be told: the agent asks something.
-    void tellPhone(const QString& title, const QString& body, const QString& checkout);
+    // The user's phones should be told: the agent, by the name the user
+    // knows, asks something in the checkout.
+    void tellPhone(const QString& agent, const QString& checkout);
     // A checkout's state, mark or signal count changed, or it was forgotten.
     void changed(const QString& checkout);
 

@@ -117,6 +117,14 @@ const HeadlessSession* HeadlessSessions::sessionWithID(const QString& id) const
     return find(id);
 }
 
+QList<const HeadlessSession*> HeadlessSessions::all() const
+{
+    QList<const HeadlessSession*> sessions;
+    for (const auto& [id, session] : m_sessions)
+        sessions << session.get();
+    return sessions;
+}
+
 const HeadlessSession* HeadlessSessions::session(const QString& checkout) const
 {
     const QString key = TranscriptLines::standardized(checkout);

@@ -115,6 +115,8 @@ public:
     void stopSessions(const QString& checkout);
 
     const HeadlessSession* sessionWithID(const QString& id) const;
+    // Every session, in no order.
+    QList<const HeadlessSession*> all() const;
     // The session shown for the checkout, else its newest one.
     const HeadlessSession* session(const QString& checkout) const;
     // The events numbered after `after`.
@@ -130,6 +132,8 @@ public:
     static QProcessEnvironment agentEnvironment(const QProcessEnvironment& inherited,
                                                 const std::optional<QString>& program, const QString& checkout);
 
+    // The agent in the checkout's terminal, when there is one.
+    std::optional<TerminalAgent> terminal(const QString& checkout) const { return m_host.terminal(checkout); }
     // The checkout's terminal agent is on the conversation.
     bool isInTerminal(const QString& conversation, const QString& checkout) const;
     // The Claude Code conversation the checkout's terminal agent is on.

@@ -226,6 +226,8 @@ private:
             body += u" Its summary wasn't saved: "_s + *note;
         m_services.notify(u"Ready for review: "_s + m_handoff.title, body,
                           NotificationDestination::toChange(m_projectID, change->nodeID));
+        if (m_services.tellPhone)
+            m_services.tellPhone(AgentHandIn::Outcome::ready, m_projectID, change->nodeID);
         deleteLater();
     }
 
@@ -236,6 +238,8 @@ private:
             AgentHandoff::openingBranches().remove(m_handoff.branch);
         m_services.notify(m_agent + u"'s hand-in didn't go through"_s, m_handoff.title + u": "_s + message,
                           NotificationDestination::toCheckout(m_worktree));
+        if (m_services.tellPhone)
+            m_services.tellPhone(AgentHandIn::Outcome::failed, m_projectID, std::nullopt);
         deleteLater();
     }
 

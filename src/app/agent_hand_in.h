@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,12 @@ struct Request {
     std::optional<QString> summary;
 };
 
+// How a hand-in ended, as the user's phones are told.
+enum class Outcome { ready, failed };
+// Tells the user's phones that the project's hand-in is ready for review,
+// with its pull request's node id, or failed; never what the work was.
+using TellPhone = std::function<void(Outcome outcome, const QUuid& project, const std::optional<QString>& pull)>;
+
 // What the hand-in works with; the app's own unless a test gives others.
 struct Services {
     ModelContext* context = nullptr;
@@ -43,6 +50,8 @@ struct Services {
             return AgentHandoff::publish(handoff, worktree, tokens);
         };
     std::function<void(const QString& title, const QString& body, const NotificationDestination& destination)> notify;
+    // None while no phone link runs.
+    TellPhone tellPhone;
 };
 
 // The body, or none when it is no hand-in request.

@@ -183,7 +183,8 @@ HTTPResponse TavrinApp::handIn(const AgentAPI::Call& call)
     return AgentHandIn::handle(call.request.body, call.client,
                                {.context = context_.get(),
                                 .forges = wide_->forges(),
-                                .handoffs = HandoffStore::of(wide_->defaults()).handoffs()});
+                                .handoffs = HandoffStore::of(wide_->defaults()).handoffs(),
+                                .tellPhone = tellPhone_});
 }
 
 AppState& TavrinApp::stateShowing(const QString& checkout)

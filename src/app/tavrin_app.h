@@ -1,7 +1,8 @@
 #pragma once
 
-#include "agentapi/agent_endpoint.h"
 #include "agentapi/agent_api.h"
+#include "agentapi/agent_endpoint.h"
+#include "app/agent_hand_in.h"
 #include "app/menu_commands.h"
 
 #include <QObject>
@@ -91,6 +92,10 @@ public:
     // one (under the test host).
     std::optional<AgentEndpoint> agentEndpoint() const;
 
+    // Where finished and failed hand-ins are told to the user's phones; the
+    // bench installs it beside the phone link.
+    void setTellPhone(AgentHandIn::TellPhone tellPhone) { tellPhone_ = std::move(tellPhone); }
+
     AppWide& wide() const { return *wide_; }
     AppState& appState() const { return *appState_; }
     ModelContext& context() const { return *context_; }
@@ -124,6 +129,7 @@ private:
     void installAgents();
 
     bool underTestHost_;
+    AgentHandIn::TellPhone tellPhone_;
     bool updateAsked_ = false;
     std::unique_ptr<ModelContext> context_;
     std::unique_ptr<AppWide> wide_;

@@ -3,6 +3,7 @@
 #include "account/service_alert_record.h"
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
+#include "agents/claude_sessions.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
@@ -14,6 +15,8 @@
 #include "bench/bug_report_view.h"
 #include "bench/contact_client.h"
 #include "bench/key_guide_view.h"
+#include "bench/phone_agent_link.h"
+#include "bench/phone_alerts.h"
 #include "bench/root_view.h"
 #include "bench/single_window.h"
 #include "bench/store_banners.h"
@@ -38,6 +41,7 @@
 #include "web/link_policy.h"
 #include "web/web_engine.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +82,9 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
     MacLink::RelayDevices::setSharedConfirm(
         [](const MacLink::ApprovalAsk& ask, std::function<void(bool)> answer) { PhoneApproval::ask(ask, std::move(answer)); });
+    m_phoneAlerts =
+        std::make_unique<PhoneAlerts>(m_account.get(), *m_accountTransport, app.context(), ClaudeSessions::shared());
+    app.setTellPhone(m_phoneAlerts->handIns());
     if (!TestHost::isRunning()) {
         Defaults& defaults = app.wide().defaults();
         m_phoneRelay = std::make_unique<MacLink::PhoneRelay>(MacLink::PhoneRelay::Setup{
@@ -105,6 +112,16 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
+        if (HeadlessSessions* chats = app.wide().chats())
+            m_phoneAgents = std::make_unique<PhoneAgentLink>(
+                *chats, *m_phoneRelay, QDir::homePath(), app.context(),
+                MacLink::PhoneHandOff::Bench{
+                    .startHandover =
+                        [this](Project& project, ProjectTask& task) {
+                            m_windows.entryMatching(BenchWindows::BringToFront::no)
+                                .startHandover(project, task, false, true);
+                        },
+                    .askForSync = [&wide = app.wide()] { wide.setCloudToken(wide.cloudToken() + 1); }});
     }
     connect(&m_windows, &BenchWindows::leadChanged, this, &BenchWindowGroup::followLead);
 }

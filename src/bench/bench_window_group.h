@@ -19,6 +19,8 @@ class ContactClient;
 class Defaults;
 class ForgeServices;
 class HTTPTransport;
+class PhoneAgentLink;
+class PhoneAlerts;
 class SettingsWindow;
 class SupabaseAuth;
 namespace MacLink {
@@ -98,6 +100,8 @@ private:
     // The relay serves the checkouts' files through `m_phoneFiles`.
     std::unique_ptr<MacLink::PhoneFiles> m_phoneFiles;
     std::unique_ptr<MacLink::PhoneRelay> m_phoneRelay;
+    std::unique_ptr<PhoneAgentLink> m_phoneAgents;
+    std::unique_ptr<PhoneAlerts> m_phoneAlerts;
     ContactClient* m_contact;
     BenchFileCommands* m_benchFile;
     QPointer<SettingsWindow> m_settings;

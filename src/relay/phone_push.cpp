@@ -3,7 +3,11 @@
 #include "account/backend_config.h"
 #include "account/supabase_auth.h"
 #include "forge/http_transport.h"
+#include "git/git_repository.h"
+#include "model/project.h"
+#include "model/remote_source.h"
 #include "platform/log.h"
+#include "platform/store/model_context.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +31,24 @@ PhonePush::Alert PhonePush::agentAlert(const QString& agentName, std::optional<Q
 {
     return {agentName + QStringLiteral(" is asking"), QStringLiteral("It needs an answer on your computer."), project,
             std::nullopt};
+}
+
+std::optional<QUuid> PhonePush::projectForCheckout(const QString& folder, ModelContext& context)
+{
+    const auto repository = GitRepository::open(folder);
+    if (!repository)
+        return std::nullopt;
+    const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin"));
+    const std::optional<QString> path = url ? GitRepository::remotePath(*url) : std::nullopt;
+    const auto projects = context.fetch<Project>();
+    if (!path || !projects)
+        return std::nullopt;
+    for (const Project* project : *projects) {
+        const RemoteSource* remote = project->remote();
+        if (remote && !remote->isDeleted() && remote->fullName().toLower() == *path)
+            return project->id();
+    }
+    return std::nullopt;
 }
 
 QByteArray PhonePush::body(const Alert& alert)

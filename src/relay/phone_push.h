@@ -9,6 +9,7 @@
 #include <optional>
 
 class HTTPTransport;
+class ModelContext;
 class SupabaseAuth;
 
 // Short alerts to the user's paired phones, posted to the hosted backend's
@@ -42,6 +43,9 @@ public:
     static QByteArray body(const Alert& alert);
     static Alert handInAlert(HandIn outcome, std::optional<QUuid> project, std::optional<QString> pull);
     static Alert agentAlert(const QString& agentName, std::optional<QUuid> project);
+    // The project linked to the repository that the checkout's "origin"
+    // names, letter case aside; the first one found when several are.
+    static std::optional<QUuid> projectForCheckout(const QString& folder, ModelContext& context);
 
 private:
     void post(const Alert& alert);

@@ -14,6 +14,8 @@
 #include "platform/defaults_keys.h"
 #include "platform/log.h"
 
+#include <QUuid>
+
 namespace MacLink {
 
 namespace {
@@ -155,6 +157,24 @@ Message PhoneRelay::refusal(const RequestRefusal& refusal, const Envelope& first
         for (Envelope& envelope : envelopes)
             envelope.unpaired = true;
     return envelopes;
+}
+
+void PhoneRelay::pushEvent(const Event& event)
+{
+    if (!m_socket)
+        return;
+    const QJsonObject record = encodeRecord(event);
+    for (const Device& device : m_devices.devices()) {
+        const std::optional<QByteArray> key = m_devices.sealKey(device.id);
+        if (!key)
+            continue;
+        const Addressing addressing{.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                                    .to = device.id,
+                                    .from = m_devices.macID(),
+                                    .op = Op::sessionEvents};
+        for (const Envelope& envelope : writeMessage(record, addressing, {.sealKey = *key}))
+            (void)m_socket->broadcast(QStringLiteral("session"), encodeRecord(envelope));
+    }
 }
 
 void PhoneRelay::sendReplies(const Message& envelopes)

@@ -15,6 +15,7 @@ class SupabaseAuth;
 
 namespace MacLink {
 
+class PhoneAgents;
 class RelayDevices;
 struct RequestRefusal;
 
@@ -53,6 +54,12 @@ public:
     // The operations' switch, to give it the services it serves them with.
     RequestDispatcher& dispatcher() { return m_dispatcher; }
     const KeepAwake& keepAwake() const { return m_keepAwake; }
+    // Answers the agent-session operations through `agents` from now on.
+    void serveAgents(PhoneAgents* agents) { m_dispatcher.serveAgents(agents); }
+    // Sends an event an agent session recorded to every allowed device whose
+    // key is held, sealed for each; while the relay is off it is dropped, and
+    // the phone asks for what it missed by number.
+    void pushEvent(const Event& event);
     // What the socket announces after each join.
     QJsonObject hello() const;
 

@@ -7,6 +7,7 @@
 #include "relay/payload.h"
 #include "relay/phone_files.h"
 #include "relay/phone_servers.h"
+#include "relay/phone_agents.h"
 #include "relay/record_coding.h"
 #include "relay/request_records.h"
 
@@ -100,9 +101,17 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
     switch (op) {
     case Op::checkouts:
         return recordArray(m_checkouts());
+    case Op::startSession:
+    case Op::sessionEvents:
+    case Op::sendMessage:
+    case Op::answer:
+    case Op::interrupt:
+    case Op::endSession:
     case Op::sessions:
-        // No agent session is run for the phone here, so there is none to list.
-        return QJsonArray();
+    case Op::openConversation:
+        if (!m_agents)
+            return notServedYet();
+        return m_agents->answer(op, opened, *this);
     case Op::pair:
     case Op::pairReveal:
     case Op::macKey:
@@ -124,27 +133,15 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
             opened, [](PhoneFiles& files, const Checkout& checkout, const FileActionRequest& request) {
                 return files.fileAction(checkout, request);
             });
-    case Op::sessionEvents:
-        return readThenRefuse<EventsRequest>(opened);
-    case Op::sendMessage:
-        return readThenRefuse<MessageRequest>(opened);
-    case Op::answer:
-        return readThenRefuse<AnswerRequest>(opened);
-    case Op::interrupt:
-    case Op::endSession:
-        return readThenRefuse<SessionRef>(opened);
     case Op::search:
         return answerFiles<SearchRequest>(opened,
                                           [](PhoneFiles& files, const Checkout& checkout, const SearchRequest& request) {
                                               return files.search(checkout, request);
                                           });
-    case Op::handToAgent:
-        return readThenRefuse<HandToAgent>(opened);
-    case Op::startSession:
-        return lookUpThenRefuse<StartSession>(*this, opened);
-    case Op::openConversation:
-        return lookUpThenRefuse<OpenConversation>(*this, opened);
     case Op::history:
+    case Op::handToAgent:
+        // Once served they are answered later, through PhoneAgents::answerLater.
+        return notServedYet();
     case Op::previews:
     case Op::startServer:
     case Op::stopServer:
@@ -156,6 +153,8 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
 
 void RequestDispatcher::respond(Op op, const Message& opened, const Reply& reply) const
 {
+    if (m_agents && PhoneAgents::answersLater(op))
+        return m_agents->answerLater(op, opened, *this, reply);
     using ServerWork = void (PhoneServers::*)(const QString&, const Reply&);
     const ServerWork work = op == Op::previews      ? &PhoneServers::previews
                             : op == Op::startServer ? &PhoneServers::startServer

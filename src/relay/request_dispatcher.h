@@ -13,6 +13,7 @@ namespace MacLink {
 
 class PhoneFiles;
 class PhoneServers;
+class PhoneAgents;
 
 // The one switch between an admitted, opened request and the record that
 // answers it. Every request record is read before anything runs, and a
@@ -25,18 +26,23 @@ public:
     // repository removed from the Code tab stops being reachable at once.
     using Checkouts = std::function<QList<Checkout>()>;
 
-    using Reply = std::function<void(std::expected<QJsonValue, LinkError>)>;
-
     explicit RequestDispatcher(Checkouts checkouts) : m_checkouts(std::move(checkouts)) {}
 
     // The development servers, ports and pull requests the phone reaches;
     // none serves them.
     void serveServers(PhoneServers* servers) { m_servers = servers; }
+    // The agent sessions the phone drives; until set, their operations are
+    // not served.
+    void serveAgents(PhoneAgents* agents) { m_agents = agents; }
+
+    using Answer = std::expected<QJsonValue, LinkError>;
+    using Reply = std::function<void(Answer)>;
 
     // The reply record for `op`, whose payload `opened` carries unsealed.
-    std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened) const;
+    Answer answer(Op op, const Message& opened) const;
     // The reply record for `op` through `reply`: at once for the work done
-    // on the spot, later for the work that waits on processes or the network.
+    // on the spot, later for the work that waits on processes, the network
+    // or the bench.
     void respond(Op op, const Message& opened, const Reply& reply) const;
     QList<Checkout> checkouts() const { return m_checkouts(); }
     // The offered checkout whose id is `checkout` letter for letter.
@@ -57,6 +63,7 @@ private:
     Checkouts m_checkouts;
     PhoneFiles* m_files = nullptr;
     PhoneServers* m_servers = nullptr;
+    PhoneAgents* m_agents = nullptr;
 };
 
 } // namespace MacLink

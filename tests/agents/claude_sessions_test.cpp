@@ -254,10 +254,9 @@ TEST_F(ClaudeSessionsTest, SignalsAreToldAsThePlaceAndTheAgentSay)
         EXPECT_EQ(phoned.size(), entry.phoned);
         EXPECT_EQ(sessions.needsYou(m_checkout).has_value(), entry.marked);
         if (!phoned.isEmpty()) {
-            // The phone hears what the notification says.
-            EXPECT_EQ(phoned.first(), announced.first());
-            EXPECT_EQ(phoned.first().at(0).toString(), u"Claude Code is asking"_s);
-            EXPECT_EQ(phoned.first().at(1).toString(), u"It needs an answer in app-task."_s);
+            // The phone is told which agent asks where, and says no more itself.
+            EXPECT_EQ(phoned.first().at(0).toString(), u"Claude Code"_s);
+            EXPECT_EQ(phoned.first().at(1).toString(), announced.first().at(2).toString());
         }
         if (entry.agent == CodingAgent::codex && !announced.isEmpty()) {
             EXPECT_EQ(announced.first().at(0).toString(), u"Codex finished"_s);

@@ -30,9 +30,11 @@ inline const QByteArray replayingAgent = "n=0\n"
                                          "  if [ -f \"$d/reply$n\" ]; then cat \"$d/reply$n\"; fi\n"
                                          "done\n";
 
-class HeadlessSessionsFixture : public testing::Test {
+// A checkout folder, a home and the stand-in agent, with the registry's
+// surroundings pointed at them.
+class StubHeadlessAgent {
 protected:
-    HeadlessSessionsFixture() { QDir().mkpath(checkout()); }
+    StubHeadlessAgent() { QDir().mkpath(checkout()); }
 
     QString checkout() const { return m_folder.filePath(u"app"_s); }
     QString program() const { return m_stubs.bin() + u"/claude"_s; }
@@ -117,14 +119,6 @@ protected:
 
     QByteArray received() const { return m_stubs.recorded(u"stdin"_s).toUtf8(); }
 
-    QList<Kind> kinds(const HeadlessSession& session) const
-    {
-        QList<Kind> kinds;
-        for (const AgentEvent& event : session.events)
-            kinds << event.kind;
-        return kinds;
-    }
-
     static bool statusIs(const HeadlessSession* session, Status status) { return session && session->status == status; }
 
     QTemporaryDir m_folder;
@@ -133,6 +127,18 @@ protected:
     QHash<QString, HeadlessSessions::TerminalAgent> m_terminals;
     // What the user was told of turns, in order.
     QStringList m_told;
+};
+
+class HeadlessSessionsFixture : public testing::Test, protected StubHeadlessAgent {
+protected:
+    QList<Kind> kinds(const HeadlessSession& session) const
+    {
+        QList<Kind> kinds;
+        for (const AgentEvent& event : session.events)
+            kinds << event.kind;
+        return kinds;
+    }
+
     HeadlessSessions m_sessions{host()};
 };
 

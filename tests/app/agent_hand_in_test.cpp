@@ -29,6 +29,15 @@ struct Notice {
     NotificationDestination destination;
 };
 
+// What the user's phones were told of a hand-in.
+struct PhoneNotice {
+    AgentHandIn::Outcome outcome;
+    QUuid project;
+    std::optional<QString> pull;
+
+    friend bool operator==(const PhoneNotice&, const PhoneNotice&) = default;
+};
+
 // A task handed to an agent on "feature/1" of acme/web: a real clone whose
 // branch is one commit ahead of origin, the project linked to the GitHub
 // stand-in (which lists one open pull request on "feature/1"), and the
@@ -73,6 +82,10 @@ protected:
         made.notify = [this](const QString& title, const QString& body, const NotificationDestination& where) {
             notices.append({title, body, where});
         };
+        made.tellPhone = [this](AgentHandIn::Outcome outcome, const QUuid& project,
+                                const std::optional<QString>& pull) {
+            phoned.append({outcome, project, pull});
+        };
         if (publishes)
             made.publish = [this](const AgentHandoff::Handoff&, const QString&, const QStringList&) {
                 return *publishes;
@@ -100,6 +113,7 @@ protected:
     AgentHandoff::Handoffs handoffs;
     std::optional<AgentHandoff::Published> publishes;
     QList<Notice> notices;
+    QList<PhoneNotice> phoned;
 };
 
 TEST_F(AgentHandInTest, RequestsThatCannotBeHandedInAreRefusedWithWhatToDo)
@@ -192,6 +206,8 @@ TEST_F(AgentHandInTest, AHandInPushesMovesTheTaskToReviewAndTellsTheChange)
     EXPECT_EQ(notices[0].body.toStdString(), "Claude Code handed in #1 on feature/1.");
     EXPECT_EQ(notices[0].destination.kind, NotificationDestination::Kind::change);
     EXPECT_EQ(notices[0].destination.project, project->id());
+    EXPECT_EQ(phoned,
+              (QList<PhoneNotice>{{AgentHandIn::Outcome::ready, project->id(), notices[0].destination.nodeID}}));
     EXPECT_EQ(task->column(), TaskColumn::review);
     EXPECT_FALSE(context->hasChanges());
     // The unpushed commit is on origin now.
@@ -227,6 +243,7 @@ TEST_F(AgentHandInTest, AChangeOpenedButNotYetReadIsToldAsAFailure)
     EXPECT_EQ(notices[0].title, u"Claude Code's hand-in didn't go through"_s);
     EXPECT_EQ(notices[0].body, u"Fix the thing: the pull request was opened but hasn't been read in yet. It will show "
                                u"on the next read."_s);
+    EXPECT_EQ(phoned, (QList<PhoneNotice>{{AgentHandIn::Outcome::failed, project->id(), std::nullopt}}));
     const QList<QString> opened = forges->github.documentsNaming(u"createPullRequest"_s);
     ASSERT_EQ(opened.size(), 1);
     // Opened ready for review, onto the repository's default branch.

@@ -54,8 +54,6 @@ TEST_F(PhoneRelayHost, AnswersAnAllowedDeviceSealedUnderItsRequestsOp)
         QJsonValue reply;
     } cases[] = {
         {Op::checkouts, {}, QJsonArray{encodeRecord(offered)}},
-        // Its payload is never read.
-        {Op::sessions, {{u"junk"_s, 1}}, QJsonArray()},
     };
     for (const auto& [op, record, reply] : cases) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -125,11 +123,11 @@ TEST_F(PhoneRelayHost, RefusesHostileRequestsCleanlyAndLogsNoSecrets)
          u"This device's clock and the computer's are more than five minutes apart."_s, true},
         {"record missing a field", [&](const QString& id) { return phone.request(Op::read, {{u"checkout"_s, offered.id}}, now(), key, id); },
          {}, true},
-        {"checkout not offered", [&](const QString& id) { return phone.request(Op::history, {{u"checkout"_s, offered.id + u'/'}}, now(), key, id); },
+        {"checkout not offered", [&](const QString& id) { return phone.request(Op::previews, {{u"checkout"_s, offered.id + u'/'}}, now(), key, id); },
          RequestDispatcher::notOffered(), true},
-        {"inflates past the limit", [&](const QString& id) { return phone.request(Op::history, bomb, now(), key, id); },
+        {"inflates past the limit", [&](const QString& id) { return phone.request(Op::previews, bomb, now(), key, id); },
          LinkError(LinkError::Kind::tooLarge).message(), true},
-        {"not served here", [&](const QString& id) { return phone.request(Op::history, {{u"checkout"_s, offered.id}}, now(), key, id); },
+        {"not served here", [&](const QString& id) { return phone.request(Op::previews, {{u"checkout"_s, offered.id}}, now(), key, id); },
          RequestDispatcher::notServed(), true},
     };
     for (const Case& c : cases) {
