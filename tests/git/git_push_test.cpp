@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -126,8 +127,17 @@ TEST_F(GitTokenPushTest, TheTokenTravelsOnlyInTheHelpersEnvironment)
     const QString token = QStringLiteral("ghp_secretTOKEN123");
     qputenv("GIT_TRACE", "1");
     qputenv("GIT_CURL_VERBOSE", "1");
+    // A temporary folder of this test's own: other tests running beside it
+    // push with tokens too, and their helpers' folders must not count here.
+    QTemporaryDir scratch;
+    const QByteArray formerTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", scratch.path().toUtf8());
     const bool pushed = GitBranches::pushWithToken(token, QStringLiteral("https://github.com/o/r.git"),
                                                    QStringLiteral("main"), repo(), fakeGit);
+    if (formerTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", formerTemp);
     qunsetenv("GIT_TRACE");
     qunsetenv("GIT_CURL_VERBOSE");
     ASSERT_TRUE(pushed);
@@ -154,7 +164,7 @@ TEST_F(GitTokenPushTest, TheTokenTravelsOnlyInTheHelpersEnvironment)
     QFile config(repo() + QStringLiteral("/.git/config"));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_FALSE(config.readAll().contains(token.toUtf8()));
-    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tavrin-push-*")}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(QDir(scratch.path()).entryList({QStringLiteral("tavrin-push-*")}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(GitTokenPushTest, RefusesOtherHostsPlainHttpAndUnsafeInputsBeforeGitRuns)
