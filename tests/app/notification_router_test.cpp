@@ -98,7 +98,8 @@ TEST_F(NotificationRouterTest, AClickOnTheDesktopsNotificationLandsInTheRightWin
         EXPECT_EQ(shown.summary, u"Needs you"_s);
         EXPECT_EQ(shown.body, u"The agent asks"_s);
         EXPECT_EQ(shown.actions, QStringList{u"default"_s});
-        ASSERT_TRUE(daemon.clickTheOneOnScreen());
+        const auto clicked = daemon.clickTheOneOnScreen();
+        ASSERT_TRUE(clicked) << clicked.error().toStdString();
         EXPECT_TRUE(waitUntil(post.landed)) << "the click did not land";
     }
     // Each window got its own destination alone.

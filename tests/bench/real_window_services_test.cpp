@@ -90,7 +90,8 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     openFirstProjectPage();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(settles(u"benchSection"_s, u"planning"_s));
-    ASSERT_TRUE(notifications.clickTheOneOnScreen());
+    const auto clicked = notifications.clickTheOneOnScreen();
+    ASSERT_TRUE(clicked) << clicked.error().toStdString();
     EXPECT_TRUE(settles(u"benchSection"_s, u"dashboard"_s)) << "the click did not lead to the stack";
     EXPECT_EQ(setting(u"tavrinTab"_s), u"services"_s);
 }

@@ -98,23 +98,32 @@ QList<NotificationDaemon::Shown> NotificationDaemon::shown()
     return shown;
 }
 
-bool NotificationDaemon::clickTheOneOnScreen()
+std::expected<void, QString> NotificationDaemon::clickTheOneOnScreen()
 {
     const auto displayed = [this] {
         return output(u"dunstctl"_s, {u"count"_s, u"displayed"_s}, m_environment).value_or("?").trimmed();
     };
-    QByteArray window;
+    QByteArray windows;
     const bool one = waitUntil([&] {
         const auto found =
             output(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"^Dunst$"_s}, m_environment);
-        window = found.value_or(QByteArray()).trimmed();
-        return displayed() == "1" && !window.isEmpty() && !window.contains('\n');
+        windows = found.value_or(QByteArray()).trimmed();
+        return displayed() == "1" && !windows.isEmpty() && !windows.contains('\n');
     });
+    if (!one)
+        return std::unexpected(u"the daemon displays %1 notifications in the windows [%2]"_s.arg(
+            QString::fromLatin1(displayed()), QString::fromLatin1(windows)));
     // Its window holds that one notification alone, so its corner is on it.
-    // The click closes it, so a next one shows alone again.
-    return one &&
-           output(u"xdotool"_s,
-                  {u"mousemove"_s, u"--window"_s, QString::fromLatin1(window), u"10"_s, u"10"_s, u"click"_s, u"1"_s},
-                  m_environment) &&
-           waitUntil([&] { return displayed() == "0"; });
+    // With no window manager on the display, a window the app raised after
+    // the notification showed lies over it: the click would land there, so
+    // the notification comes to the top first, as a desktop keeps it. The
+    // click closes it, so a next one shows alone again.
+    const QString window = QString::fromLatin1(windows);
+    if (!output(u"xdotool"_s,
+                {u"windowraise"_s, window, u"mousemove"_s, u"--window"_s, window, u"10"_s, u"10"_s, u"click"_s, u"1"_s},
+                m_environment))
+        return std::unexpected(u"xdotool could not click the window "_s + window);
+    if (!waitUntil([&] { return displayed() == "0"; }))
+        return std::unexpected(u"the click left %1 notifications displayed"_s.arg(QString::fromLatin1(displayed())));
+    return {};
 }

@@ -37,9 +37,9 @@ public:
     // Every notification it was asked to show so far, oldest first.
     QList<Shown> shown();
     // Clicks the notification on screen, once exactly one is, and returns
-    // once the click has closed it; false when one never showed alone or the
-    // click did not take.
-    bool clickTheOneOnScreen();
+    // once the click has closed it; what went wrong when one never showed
+    // alone or the click did not take.
+    std::expected<void, QString> clickTheOneOnScreen();
 
 private:
     QTemporaryDir m_folder;
