@@ -127,9 +127,15 @@ std::expected<QList<Event>, LinkError> PhoneAgentDesk::eventsAfter(const QString
     return phone;
 }
 
-std::expected<void, LinkError> PhoneAgentDesk::send(const QString& session, const QString& text)
+std::expected<void, LinkError> PhoneAgentDesk::send(const QString& session, const QString& text,
+                                                   const QStringList& files)
 {
-    return onLink(m_sessions.sendMessage(session, text, {}, HeadlessSessions::Turn::phone));
+    // The agent is given the files' paths, as it is for a file attached at the
+    // desk that is no picture.
+    QList<AgentAttachment> attachments;
+    for (const QString& path : files)
+        attachments << AgentAttachment{path, std::nullopt};
+    return onLink(m_sessions.sendMessage(session, text, attachments, HeadlessSessions::Turn::phone));
 }
 
 std::expected<void, LinkError> PhoneAgentDesk::answer(const AnswerRequest& answer)

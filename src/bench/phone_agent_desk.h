@@ -21,7 +21,8 @@ public:
                                                      const std::optional<QString>& resume) override;
     std::expected<QList<MacLink::Event>, MacLink::LinkError> eventsAfter(const QString& session,
                                                                          qint64 after) const override;
-    std::expected<void, MacLink::LinkError> send(const QString& session, const QString& text) override;
+    std::expected<void, MacLink::LinkError> send(const QString& session, const QString& text,
+                                                 const QStringList& files) override;
     std::expected<void, MacLink::LinkError> answer(const MacLink::AnswerRequest& answer) override;
     std::expected<void, MacLink::LinkError> interrupt(const QString& session) override;
     std::expected<void, MacLink::LinkError> end(const QString& session) override;

@@ -30,9 +30,11 @@ public:
                                                     const std::optional<QString>& resume) = 0;
     // The session's events numbered after `after`, oldest first.
     virtual std::expected<QList<Event>, LinkError> eventsAfter(const QString& session, qint64 after) const = 0;
-    // A turn of `text`; a blank turn sends nothing. An agent that ended is
-    // started again on its conversation first.
-    virtual std::expected<void, LinkError> send(const QString& session, const QString& text) = 0;
+    // A turn of `text` with the attached `files` (paths on this computer); a
+    // blank turn without files sends nothing. An agent that ended is started
+    // again on its conversation first.
+    virtual std::expected<void, LinkError> send(const QString& session, const QString& text,
+                                                const QStringList& files) = 0;
     virtual std::expected<void, LinkError> answer(const AnswerRequest& answer) = 0;
     virtual std::expected<void, LinkError> interrupt(const QString& session) = 0;
     // Ends the session's agent; the session stays, with its conversation.

@@ -4,6 +4,7 @@
 
 #include "relay/pairing_records.h"
 #include "relay/payload.h"
+#include "relay/phone_attachments.h"
 #include "relay/phone_hand_off.h"
 #include "relay/record_coding.h"
 #include "relay/request_dispatcher.h"
@@ -138,10 +139,12 @@ void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatc
 
 std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
 {
-    // Files from the phone have nowhere to land here yet.
-    if (message.attachments && !message.attachments->isEmpty())
-        return std::unexpected(LinkError(LinkError::Kind::refused, RequestDispatcher::notServed()));
-    return agentDone(m_desk.send(message.session, message.text));
+    // The files land first: a session that is gone leaves them written, and
+    // a write that fails ends the request before anything is sent.
+    const auto files = storeAttachments(message.attachments.value_or(QList<Attachment>()));
+    if (!files)
+        return std::unexpected(files.error());
+    return agentDone(m_desk.send(message.session, message.text, *files));
 }
 
 QList<SessionSummary> PhoneAgents::sessions() const

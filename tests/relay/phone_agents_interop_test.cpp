@@ -16,7 +16,11 @@
 #include "model/project_task.h"
 #include "model/remote_source.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 using namespace MacLink;
@@ -196,6 +200,21 @@ TEST_F(PhoneAgentsOverTheChannel, ThePhoneRunsASessionFromStartToEnd)
     EXPECT_EQ(received().sliced(before.size()), R"({"message":{"content":"Now test it","role":"user"},"type":"user"})"
                                                 "\n");
 
+    // A file attached on the phone lands on this computer, and the agent is
+    // given its path with the turn.
+    const QByteArray beforeFile = received();
+    const QJsonArray file{QJsonObject{{u"name"_s, u"notes.txt"_s}, {u"data"_s, u"aGVsbG8="_s}}};
+    EXPECT_EQ(this->ask(Op::sendMessage, {{u"session"_s, id}, {u"text"_s, u"And this"_s}, {u"attachments"_s, file}}),
+              QJsonObject());
+    ASSERT_TRUE(waitUntil([&] { return received().size() > beforeFile.size(); }));
+    const QString turn = QString::fromUtf8(received().sliced(beforeFile.size()));
+    static const QRegularExpression landedPath(u"(/[^\"\\\\]*/From the phone/[^\"\\\\]*/notes\\.txt)"_s);
+    QFile landed(landedPath.match(turn).captured(1));
+    ASSERT_TRUE(landed.open(QIODevice::ReadOnly)) << turn.toStdString();
+    EXPECT_EQ(landed.readAll(), "hello");
+    QDir(QFileInfo(landed).absolutePath()).removeRecursively();
+    EXPECT_TRUE(turn.contains(u"And this"_s));
+
     EXPECT_EQ(this->ask(Op::interrupt, {{u"session"_s, id}}), QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return received().contains(R"("subtype":"interrupt")"); }));
 
@@ -288,12 +307,6 @@ TEST_F(PhoneAgentsOverTheChannel, RequestsThatCannotBeServedAreRefusedWithTheirS
          {{u"session"_s, u"nope"_s}},
          HeadlessSessions::unknownSession()},
         {"ending an unknown session", Op::endSession, {{u"session"_s, u"nope"_s}}, HeadlessSessions::unknownSession()},
-        {"files attached to a message",
-         Op::sendMessage,
-         {{u"session"_s, u"nope"_s},
-          {u"text"_s, u"Look"_s},
-          {u"attachments"_s, QJsonArray{QJsonObject{{u"name"_s, u"a.png"_s}, {u"data"_s, u"AAAA"_s}}}}},
-         RequestDispatcher::notServed()},
     };
     for (const auto& row : cases)
         EXPECT_EQ(refusal(ask(row.op, row.record)), row.refusal) << row.name;
