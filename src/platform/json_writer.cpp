@@ -74,61 +74,7 @@ private:
         return true;
     }
 
-    void string(QStringView text)
-    {
-        static constexpr char hex[] = "0123456789abcdef";
-        // Every character that takes an escape is ASCII and no byte of a longer
-        // UTF-8 sequence is, so the text is converted once and escaped as bytes.
-        const QByteArray utf8 = text.toUtf8();
-        m_out += '"';
-        const char* run = utf8.constData();
-        const char* const end = run + utf8.size();
-        for (const char* at = run; at != end; ++at) {
-            const unsigned char c = static_cast<unsigned char>(*at);
-            const char* escape = nullptr;
-            switch (c) {
-            case '"':
-                escape = "\\\"";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            case '\b':
-                escape = "\\b";
-                break;
-            case '\f':
-                escape = "\\f";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '\t':
-                escape = "\\t";
-                break;
-            case '/':
-                if (m_options.slashes == JsonWriter::Slashes::Escaped)
-                    escape = "\\/";
-                break;
-            default:
-                break;
-            }
-            if (!escape && c >= 0x20)
-                continue;
-            m_out.append(run, at - run);
-            run = at + 1;
-            if (escape) {
-                m_out += escape;
-            } else {
-                const char control[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-                m_out.append(control, sizeof control);
-            }
-        }
-        m_out.append(run, end - run);
-        m_out += '"';
-    }
+    void string(QStringView text) { JsonWriter::appendString(m_out, text, m_options.slashes); }
 
     bool array(const QJsonArray& array, int depth)
     {
@@ -195,4 +141,60 @@ std::expected<QByteArray, JsonWriter::Error> JsonWriter::write(const QJsonValue&
     if (!writer.value(value, 0))
         return std::unexpected(Error{});
     return writer.take();
+}
+
+void JsonWriter::appendString(QByteArray& out, QStringView text, Slashes slashes)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    // Every character that takes an escape is ASCII and no byte of a longer
+    // UTF-8 sequence is, so the text is converted once and escaped as bytes.
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    for (const char* at = run; at != end; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        const char* escape = nullptr;
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '/':
+            if (slashes == Slashes::Escaped)
+                escape = "\\/";
+            break;
+        default:
+            break;
+        }
+        if (!escape && c >= 0x20)
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        if (escape) {
+            out += escape;
+        } else {
+            const char control[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            out.append(control, sizeof control);
+        }
+    }
+    out.append(run, end - run);
+    out += '"';
 }

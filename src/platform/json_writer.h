@@ -42,4 +42,9 @@ struct Error {
 
 std::expected<QByteArray, Error> write(const QJsonValue& value, const Options& options = {});
 
+// Appends `text` to `out` as one JSON string, quoted and escaped as `write`
+// writes strings: for JSON built piece by piece where a whole value would be
+// made only to be written.
+void appendString(QByteArray& out, QStringView text, Slashes slashes = Slashes::Escaped);
+
 } // namespace JsonWriter

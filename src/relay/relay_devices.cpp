@@ -7,6 +7,7 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/json_writer.h"
 #include "platform/keychain.h"
 
 #include <QJsonArray>
@@ -142,10 +143,19 @@ std::optional<QByteArray> RelayDevices::sealKey(const QString& deviceID)
 
 void RelayDevices::saveAnswered()
 {
-    QJsonObject kept;
-    for (auto it = m_answered.constBegin(); it != m_answered.constEnd(); ++it)
-        kept.insert(it.key(), it.value());
-    m_defaults.setData(DefaultsKeys::relayAnswered, QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    // Written piece by piece: the whole map is written after every admission,
+    // and making a JSON object of it each time cost a burst of requests more
+    // than opening them did.
+    QByteArray kept = "{";
+    for (auto it = m_answered.constBegin(); it != m_answered.constEnd(); ++it) {
+        if (kept.size() > 1)
+            kept += ',';
+        JsonWriter::appendString(kept, it.key());
+        kept += ':';
+        kept += QByteArray::number(it.value());
+    }
+    kept += '}';
+    m_defaults.setData(DefaultsKeys::relayAnswered, kept);
 }
 
 } // namespace MacLink

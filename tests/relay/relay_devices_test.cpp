@@ -88,10 +88,16 @@ TEST_F(RelayRegistryTest, SealKeysAgreeWithTheDeviceAndEndWhenItIsForgotten)
 TEST_F(RelayRegistryTest, ReplaysAreRefusedAfterARestartToo)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Envelope request{.id = QStringLiteral("r-1"), .ts = nowMs(now)};
-    EXPECT_EQ(makeRegistry()->checkFresh(request, now).verdict, Admission::Verdict::admitted);
-    EXPECT_EQ(makeRegistry()->checkFresh(request, now.addSecs(60)),
-              (Admission{Admission::Verdict::refused, QStringLiteral("That request was already answered.")}));
+    // Ids are the phone's text: the kept map must read back whatever they hold.
+    const QString ids[] = {QStringLiteral("r-1"), QStringLiteral("a \"quoted\" \\ id/with\tcontrols"),
+                           QStringLiteral("r\u00e9ponse-\u4e00")};
+    for (const QString& id : ids)
+        EXPECT_EQ(makeRegistry()->checkFresh(Envelope{.id = id, .ts = nowMs(now)}, now).verdict,
+                  Admission::Verdict::admitted);
+    for (const QString& id : ids)
+        EXPECT_EQ(makeRegistry()->checkFresh(Envelope{.id = id, .ts = nowMs(now)}, now.addSecs(60)),
+                  (Admission{Admission::Verdict::refused, QStringLiteral("That request was already answered.")}))
+            << id.toStdString();
 }
 
 class RelayKeychain : public SecretServiceTest {};
