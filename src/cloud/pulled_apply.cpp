@@ -10,6 +10,7 @@
 #include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "model/tombstone.h"
 
 #include <QSet>
 
@@ -21,11 +22,32 @@ qint64 millis(const QDateTime& date)
     return date.toMSecsSinceEpoch();
 }
 
-// Finds the row's object, makes it when missing, writes the row when it is
-// newer; the object when it existed before, none when it was made now.
+// The deletions made here that have not left for the account yet, by the
+// deleted record's id. The account may still hold such a record's row from
+// before the deletion, most often this computer's own from its last push,
+// which the next pull reads back.
+QHash<QUuid, QDateTime> deletedHere(const ModelContext& context)
+{
+    QHash<QUuid, QDateTime> deletions;
+    for (const Tombstone* tombstone : context.fetch<Tombstone>(StoreRequest{}).value_or(QList<Tombstone*>{}))
+        deletions.insert(tombstone->recordID(), tombstone->deletedAt());
+    return deletions;
+}
+
+// Whether a row is older than this computer's deletion of its record, so that
+// it must not make the record again.
+bool outdatedByDeletion(const QHash<QUuid, QDateTime>& deletions, const QUuid& id, const QDateTime& updatedAt)
+{
+    const auto deletion = deletions.constFind(id);
+    return deletion != deletions.cend() && !isNewer(updatedAt, *deletion);
+}
+
+// Finds the row's object, makes it when missing (unless deleted here since
+// the row was written), writes the row when it is newer; the object when it
+// existed before, none otherwise.
 template <class Model, class Row, class Make, class Write>
-Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write,
-            qint64& applied)
+Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const QHash<QUuid, QDateTime>& deletions, const Row& row,
+            Make make, Write write, qint64& applied)
 {
     if (Model* existing = byID.value(row.id)) {
         if (isNewer(row.updated_at, existing->updatedAt())) {
@@ -34,6 +56,8 @@ Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const Row& row, M
         }
         return existing;
     }
+    if (outdatedByDeletion(deletions, row.id, row.updated_at))
+        return nullptr;
     std::shared_ptr<Model> made = make();
     made->setId(row.id);
     write(*made);
@@ -65,38 +89,46 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
 {
     Applied result;
     qint64& applied = result.applied;
+    const QHash<QUuid, QDateTime> deletions = deletedHere(context);
 
     auto categories = localByID<Category>(context);
     for (const CloudRows::CategoryRow& row : batch.categories)
-        land(context, categories, row,
-             [&] { return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index), row.links_to_github); },
-             [&](Category& category) { row.apply(category); }, applied);
+        land(
+            context, categories, deletions, row,
+            [&] {
+                return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
+                                                   row.links_to_github);
+            },
+            [&](Category& category) { row.apply(category); }, applied);
 
     auto projects = localByID<Project>(context);
     for (const CloudRows::ProjectRow& row : batch.projects)
-        land(context, projects, row,
-             [&] {
-                 return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
-                                                   QString());
-             },
-             [&](Project& project) { row.apply(project, categories); }, applied);
+        land(
+            context, projects, deletions, row,
+            [&] {
+                return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
+                                                  QString());
+            },
+            [&](Project& project) { row.apply(project, categories); }, applied);
 
     auto tasks = localByID<ProjectTask>(context);
     for (const CloudRows::TaskRow& row : batch.tasks)
-        land(context, tasks, row,
-             [&] {
-                 return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
-                                                       std::nullopt, row.created_at, row.sort_index);
-             },
-             [&](ProjectTask& task) { row.apply(task, projects); }, applied);
+        land(
+            context, tasks, deletions, row,
+            [&] {
+                return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
+                                                      std::nullopt, row.created_at, row.sort_index);
+            },
+            [&](ProjectTask& task) { row.apply(task, projects); }, applied);
 
     auto remotes = localByID<RemoteSource>(context);
     for (const CloudRows::RemoteRow& row : batch.remotes) {
         RemoteSource* existing = remotes.value(row.id);
         const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
-        land(context, remotes, row,
-             [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
-             [&](RemoteSource& remote) { row.apply(remote, projects); }, applied);
+        land(
+            context, remotes, deletions, row,
+            [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
+            [&](RemoteSource& remote) { row.apply(remote, projects); }, applied);
         if (!existing)
             continue;
         const QStringList merged = CloudRows::mergeLists(
@@ -112,9 +144,10 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
         const QString head = existing ? existing->headRefOid() : QString();
         const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
         const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
-        land(context, reviews, row,
-             [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
-             [&](ReviewRecord& review) { row.apply(review, projects); }, applied);
+        land(
+            context, reviews, deletions, row,
+            [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
+            [&](ReviewRecord& review) { row.apply(review, projects); }, applied);
         if (!existing || head != row.head_ref_oid)
             continue;
         const QStringList merged =
@@ -137,22 +170,28 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             }
             continue;
         }
+        if (outdatedByDeletion(deletions, row.id, row.updated_at))
+            continue;
         plannedDays.insert(row.id, context.insert(row.makeModel(tasks)));
         ++applied;
     }
 
     auto entries = localByID<TimeEntry>(context);
     for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
-        land(context, entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
-             [&](TimeEntry& entry) { row.apply(entry, projects); }, applied);
+        land(
+            context, entries, deletions, row,
+            [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+            [&](TimeEntry& entry) { row.apply(entry, projects); }, applied);
 
     auto sessions = localByID<TimeSession>(context);
     for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
         // A clock still running somewhere is shown as such, never written here.
         if (!row.ended_at)
             continue;
-        land(context, sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
-             [&](TimeSession& session) { row.apply(session, entries); }, applied);
+        land(
+            context, sessions, deletions, row,
+            [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+            [&](TimeSession& session) { row.apply(session, entries); }, applied);
     }
 
     // Children that named a parent this batch or an earlier one brought.

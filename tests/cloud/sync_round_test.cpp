@@ -112,6 +112,23 @@ TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
     EXPECT_EQ(there.tasks().first()->id(), id);
 }
 
+// The round after a deletion first reads back the row its own last push
+// wrote; the deletion, which has not left yet, is newer.
+TEST_F(SyncRound, ATaskDeletedAfterItsPushIsNotBroughtBackByItsOwnRow)
+{
+    Computer here;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    TaskDeletion::remove(*task, *here.bench, nullptr);
+
+    const auto next = round(here);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(here.tasks().isEmpty());
+    EXPECT_EQ(accountRows("tasks"), 0);
+    ASSERT_TRUE(round(here));
+    EXPECT_TRUE(here.tasks().isEmpty());
+}
+
 TEST_F(SyncRound, AChangeSavedInTheMillisecondThePushStartedGoesOutNextRound)
 {
     Computer here;
