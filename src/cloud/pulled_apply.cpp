@@ -42,28 +42,39 @@ bool outdatedByDeletion(const QHash<QUuid, QDateTime>& deletions, const QUuid& i
     return deletion != deletions.cend() && !isNewer(updatedAt, *deletion);
 }
 
+// Where pulled rows land: the context with its deletions not yet sent, and
+// what the landing found.
+struct Landing {
+    ModelContext& context;
+    QHash<QUuid, QDateTime> deletions;
+    Applied& result;
+};
+
 // Finds the row's object, makes it when missing (unless deleted here since
 // the row was written), writes the row when it is newer; the object when it
-// existed before, none otherwise.
+// existed before, none otherwise. A row older than the object means the
+// account holds an older copy: this one is not sent yet, or the account took
+// the older one after it (a push that had pulled before this copy arrived).
 template <class Model, class Row, class Make, class Write>
-Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const QHash<QUuid, QDateTime>& deletions, const Row& row,
-            Make make, Write write, qint64& applied)
+Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write)
 {
     if (Model* existing = byID.value(row.id)) {
         if (isNewer(row.updated_at, existing->updatedAt())) {
             write(*existing);
-            ++applied;
+            ++landing.result.applied;
+        } else if (isNewer(existing->updatedAt(), row.updated_at)) {
+            landing.result.behind.insert(row.id);
         }
         return existing;
     }
-    if (outdatedByDeletion(deletions, row.id, row.updated_at))
+    if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
         return nullptr;
     std::shared_ptr<Model> made = make();
     made->setId(row.id);
     write(*made);
-    Model* inserted = context.insert(made);
+    Model* inserted = landing.context.insert(made);
     byID.insert(row.id, inserted);
-    ++applied;
+    ++landing.result.applied;
     return nullptr;
 }
 
@@ -89,46 +100,46 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
 {
     Applied result;
     qint64& applied = result.applied;
-    const QHash<QUuid, QDateTime> deletions = deletedHere(context);
+    Landing landing{.context = context, .deletions = deletedHere(context), .result = result};
 
     auto categories = localByID<Category>(context);
     for (const CloudRows::CategoryRow& row : batch.categories)
         land(
-            context, categories, deletions, row,
+            landing, categories, row,
             [&] {
                 return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
                                                    row.links_to_github);
             },
-            [&](Category& category) { row.apply(category); }, applied);
+            [&](Category& category) { row.apply(category); });
 
     auto projects = localByID<Project>(context);
     for (const CloudRows::ProjectRow& row : batch.projects)
         land(
-            context, projects, deletions, row,
+            landing, projects, row,
             [&] {
                 return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
                                                   QString());
             },
-            [&](Project& project) { row.apply(project, categories); }, applied);
+            [&](Project& project) { row.apply(project, categories); });
 
     auto tasks = localByID<ProjectTask>(context);
     for (const CloudRows::TaskRow& row : batch.tasks)
         land(
-            context, tasks, deletions, row,
+            landing, tasks, row,
             [&] {
                 return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
                                                       std::nullopt, row.created_at, row.sort_index);
             },
-            [&](ProjectTask& task) { row.apply(task, projects); }, applied);
+            [&](ProjectTask& task) { row.apply(task, projects); });
 
     auto remotes = localByID<RemoteSource>(context);
     for (const CloudRows::RemoteRow& row : batch.remotes) {
         RemoteSource* existing = remotes.value(row.id);
         const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
         land(
-            context, remotes, deletions, row,
+            landing, remotes, row,
             [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
-            [&](RemoteSource& remote) { row.apply(remote, projects); }, applied);
+            [&](RemoteSource& remote) { row.apply(remote, projects); });
         if (!existing)
             continue;
         const QStringList merged = CloudRows::mergeLists(
@@ -145,9 +156,9 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
         const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
         const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
         land(
-            context, reviews, deletions, row,
+            landing, reviews, row,
             [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
-            [&](ReviewRecord& review) { row.apply(review, projects); }, applied);
+            [&](ReviewRecord& review) { row.apply(review, projects); });
         if (!existing || head != row.head_ref_oid)
             continue;
         const QStringList merged =
@@ -167,10 +178,12 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             if (isNewer(row.updated_at, existing->updatedAt())) {
                 row.apply(*existing, tasks);
                 ++applied;
+            } else if (isNewer(existing->updatedAt(), row.updated_at)) {
+                result.behind.insert(row.id);
             }
             continue;
         }
-        if (outdatedByDeletion(deletions, row.id, row.updated_at))
+        if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
             continue;
         plannedDays.insert(row.id, context.insert(row.makeModel(tasks)));
         ++applied;
@@ -179,9 +192,8 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     auto entries = localByID<TimeEntry>(context);
     for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
         land(
-            context, entries, deletions, row,
-            [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
-            [&](TimeEntry& entry) { row.apply(entry, projects); }, applied);
+            landing, entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+            [&](TimeEntry& entry) { row.apply(entry, projects); });
 
     auto sessions = localByID<TimeSession>(context);
     for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
@@ -189,9 +201,8 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
         if (!row.ended_at)
             continue;
         land(
-            context, sessions, deletions, row,
-            [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
-            [&](TimeSession& session) { row.apply(session, entries); }, applied);
+            landing, sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+            [&](TimeSession& session) { row.apply(session, entries); });
     }
 
     // Children that named a parent this batch or an earlier one brought.

@@ -65,7 +65,7 @@ Step changedRows(const Handle& store, ModelContext& bench, const PushFrom& from,
             return end(SyncError{objects.error()});
         QList<Row> rows;
         for (const Model* object : *objects)
-            if (stillToPush(object->updatedAt(), from))
+            if (stillToPush(object->updatedAt(), from) || from.behind.contains(object->id()))
                 rows.append(Row::of(*object, from.user));
         upsertRows(store, rows, QString::fromLatin1(Row::table), from.token, guard, counted(state, std::move(end)));
     };
