@@ -13,7 +13,6 @@
 #include "app/cloud_marks.h"
 #include "cloud/whole_bench.h"
 #include "forge/token_store.h"
-#include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
 #include <QJsonArray>
@@ -151,12 +150,15 @@ protected:
     }
 
     // The start of the push of the computer's last successful round, as the
-    // app keeps its sync marks.
+    // app keeps its sync marks. Read as a bare settings file: the app's own
+    // settings would take over a lock file the app has just made and not yet
+    // locked, as one a killed run left.
     static std::optional<QDateTime> pushedFrom(const AppComputer& computer)
     {
-        const std::optional<QByteArray> stored =
-            Defaults(AppHome::settingsPath(computer.home)).dataValue(DefaultsKeys::cloudMarks);
-        const std::optional<CloudStore::Marks> marks = stored ? CloudStore::Marks::decode(*stored) : std::nullopt;
+        const QByteArray stored = QSettings(AppHome::settingsPath(computer.home), QSettings::IniFormat)
+                                      .value(DefaultsKeys::cloudMarks.toString())
+                                      .toByteArray();
+        const std::optional<CloudStore::Marks> marks = CloudStore::Marks::decode(stored);
         return marks ? marks->pushedFrom : std::nullopt;
     }
     // Whether a round of the computer pushed what it held at `moment`.
@@ -333,17 +335,23 @@ protected:
     }
 
     // Waits until a round of the computer pushed after `moment`, ringing
-    // again while it has not: a ring that comes right after a round is taken
-    // as that round's own news.
+    // again while it has not.
     bool awaitRounds(const AppComputer& computer, const QDateTime& moment)
     {
         return waitUntil([&] {
             if (syncedSince(computer, moment))
                 return true;
-            if (m_rungAt.msecsTo(QDateTime::currentDateTimeUtc()) > 1000)
-                ring();
+            ringAgain();
             return false;
         }, std::chrono::seconds(90));
+    }
+
+    // Rings while an app waits for news: once a second, as a ring that comes
+    // right after a round is taken as that round's own news.
+    void ringAgain()
+    {
+        if (!m_rungAt.isValid() || m_rungAt.msecsTo(QDateTime::currentDateTimeUtc()) > 1000)
+            ring();
     }
 
     // Both apps' rounds after now, while the network is there.
@@ -444,9 +452,7 @@ TEST_F(AppsConverge, TwoAppsKilledAndCutOffEndWithTheAccountsRowsAndEveryAnswere
     CloudRows::Batch hereRows, thereRows, account;
     const bool alike = waitUntil([&] {
         if (!syncedSince(m_here, quietFrom) || !syncedSince(m_there, quietFrom)) {
-            // A ring right after a round is taken as that round's own news.
-            if (m_rungAt.msecsTo(QDateTime::currentDateTimeUtc()) > 1000)
-                ring();
+            ringAgain();
             return false;
         }
         hereRows = storeRows(m_here);
