@@ -5,12 +5,12 @@
 // account hold the same rows, and every write an app answered is there.
 
 #include "app/agent_api_call.h"
+#include "app/sync_marks.h"
 #include "app/tavrin_process.h"
 #include "cloud/cloud_account.h"
 #include "model/bench_fixture.h"
 
 #include "account/supabase_auth.h"
-#include "app/cloud_marks.h"
 #include "cloud/whole_bench.h"
 #include "forge/token_store.h"
 #include "platform/defaults_keys.h"
@@ -149,23 +149,9 @@ protected:
         ASSERT_TRUE(computer.app->waitForFinished(10'000));
     }
 
-    // The start of the push of the computer's last successful round, as the
-    // app keeps its sync marks. Read as a bare settings file: the app's own
-    // settings would take over a lock file the app has just made and not yet
-    // locked, as one a killed run left.
-    static std::optional<QDateTime> pushedFrom(const AppComputer& computer)
-    {
-        const QByteArray stored = QSettings(AppHome::settingsPath(computer.home), QSettings::IniFormat)
-                                      .value(DefaultsKeys::cloudMarks.toString())
-                                      .toByteArray();
-        const std::optional<CloudStore::Marks> marks = CloudStore::Marks::decode(stored);
-        return marks ? marks->pushedFrom : std::nullopt;
-    }
-    // Whether a round of the computer pushed what it held at `moment`.
     static bool syncedSince(const AppComputer& computer, const QDateTime& moment)
     {
-        const std::optional<QDateTime> from = pushedFrom(computer);
-        return from && *from > moment;
+        return ::syncedSince(AppHome::settingsPath(computer.home), moment);
     }
 
     // A deletion made on a third computer of something neither app ever had:
