@@ -10,6 +10,7 @@
 #include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "model/tombstone.h"
 
 #include <QSet>
 
@@ -21,25 +22,59 @@ qint64 millis(const QDateTime& date)
     return date.toMSecsSinceEpoch();
 }
 
-// Finds the row's object, makes it when missing, writes the row when it is
-// newer; the object when it existed before, none when it was made now.
+// The deletions made here that have not left for the account yet, by the
+// deleted record's id. The account may still hold such a record's row from
+// before the deletion, most often this computer's own from its last push,
+// which the next pull reads back.
+QHash<QUuid, QDateTime> deletedHere(const ModelContext& context)
+{
+    QHash<QUuid, QDateTime> deletions;
+    for (const Tombstone* tombstone : context.fetch<Tombstone>(StoreRequest{}).value_or(QList<Tombstone*>{}))
+        deletions.insert(tombstone->recordID(), tombstone->deletedAt());
+    return deletions;
+}
+
+// Whether a row is older than this computer's deletion of its record, so that
+// it must not make the record again.
+bool outdatedByDeletion(const QHash<QUuid, QDateTime>& deletions, const QUuid& id, const QDateTime& updatedAt)
+{
+    const auto deletion = deletions.constFind(id);
+    return deletion != deletions.cend() && !isNewer(updatedAt, *deletion);
+}
+
+// Where pulled rows land: the context with its deletions not yet sent, and
+// what the landing found.
+struct Landing {
+    ModelContext& context;
+    QHash<QUuid, QDateTime> deletions;
+    Applied& result;
+};
+
+// Finds the row's object, makes it when missing (unless deleted here since
+// the row was written), writes the row when it is newer; the object when it
+// existed before, none otherwise. A row older than the object means the
+// account holds an older copy: this one is not sent yet, or the account took
+// the older one after it (a push that had pulled before this copy arrived).
 template <class Model, class Row, class Make, class Write>
-Model* land(ModelContext& context, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write,
-            qint64& applied)
+Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make make, Write write)
 {
     if (Model* existing = byID.value(row.id)) {
         if (isNewer(row.updated_at, existing->updatedAt())) {
             write(*existing);
-            ++applied;
+            ++landing.result.applied;
+        } else if (isNewer(existing->updatedAt(), row.updated_at)) {
+            landing.result.behind.insert(row.id);
         }
         return existing;
     }
+    if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
+        return nullptr;
     std::shared_ptr<Model> made = make();
     made->setId(row.id);
     write(*made);
-    Model* inserted = context.insert(made);
+    Model* inserted = landing.context.insert(made);
     byID.insert(row.id, inserted);
-    ++applied;
+    ++landing.result.applied;
     return nullptr;
 }
 
@@ -83,38 +118,46 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
 {
     Applied result;
     qint64& applied = result.applied;
+    Landing landing{.context = context, .deletions = deletedHere(context), .result = result};
 
     ByID<Category> categories(context);
     for (const CloudRows::CategoryRow& row : batch.categories)
-        land(context, *categories, row,
-             [&] { return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index), row.links_to_github); },
-             [&](Category& category) { row.apply(category); }, applied);
+        land(
+            landing, *categories, row,
+            [&] {
+                return ModelObject::make<Category>(row.name, int(row.hue_index), int(row.sort_index),
+                                                   row.links_to_github);
+            },
+            [&](Category& category) { row.apply(category); });
 
     ByID<Project> projects(context);
     for (const CloudRows::ProjectRow& row : batch.projects)
-        land(context, *projects, row,
-             [&] {
-                 return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
-                                                   QString());
-             },
-             [&](Project& project) { row.apply(project, *categories); }, applied);
+        land(
+            landing, *projects, row,
+            [&] {
+                return ModelObject::make<Project>(row.name, nullptr, Stage{}, QString(), row.created_at, std::nullopt,
+                                                  QString());
+            },
+            [&](Project& project) { row.apply(project, *categories); });
 
     ByID<ProjectTask> tasks(context);
     for (const CloudRows::TaskRow& row : batch.tasks)
-        land(context, *tasks, row,
-             [&] {
-                 return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
-                                                       std::nullopt, row.created_at, row.sort_index);
-             },
-             [&](ProjectTask& task) { row.apply(task, *projects); }, applied);
+        land(
+            landing, *tasks, row,
+            [&] {
+                return ModelObject::make<ProjectTask>(row.title, QString(), TaskColumn{}, Priority{}, NextKind{},
+                                                      std::nullopt, row.created_at, row.sort_index);
+            },
+            [&](ProjectTask& task) { row.apply(task, *projects); });
 
     ByID<RemoteSource> remotes(context);
     for (const CloudRows::RemoteRow& row : batch.remotes) {
         RemoteSource* existing = remotes->value(row.id);
         const QStringList before = existing ? existing->importedIssueIDs() : QStringList();
-        land(context, *remotes, row,
-             [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
-             [&](RemoteSource& remote) { row.apply(remote, *projects); }, applied);
+        land(
+            landing, *remotes, row,
+            [&] { return ModelObject::make<RemoteSource>(row.owner, row.repo, row.node_id, Provider{}); },
+            [&](RemoteSource& remote) { row.apply(remote, *projects); });
         if (!existing)
             continue;
         const QStringList merged = CloudRows::mergeLists(
@@ -130,9 +173,10 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
         const QString head = existing ? existing->headRefOid() : QString();
         const QStringList readBefore = existing ? existing->readFileIDs() : QStringList();
         const std::optional<QDateTime> completedBefore = existing ? existing->completedAt() : std::nullopt;
-        land(context, *reviews, row,
-             [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
-             [&](ReviewRecord& review) { row.apply(review, *projects); }, applied);
+        land(
+            landing, *reviews, row,
+            [&] { return ModelObject::make<ReviewRecord>(row.pull_request_node_id, row.head_ref_oid); },
+            [&](ReviewRecord& review) { row.apply(review, *projects); });
         if (!existing || head != row.head_ref_oid)
             continue;
         const QStringList merged =
@@ -152,25 +196,31 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             if (isNewer(row.updated_at, existing->updatedAt())) {
                 row.apply(*existing, *tasks);
                 ++applied;
+            } else if (isNewer(existing->updatedAt(), row.updated_at)) {
+                result.behind.insert(row.id);
             }
             continue;
         }
+        if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
+            continue;
         plannedDays->insert(row.id, context.insert(row.makeModel(*tasks)));
         ++applied;
     }
 
     ByID<TimeEntry> entries(context);
     for (const CloudRows::TimeEntryRow& row : batch.timeEntries)
-        land(context, *entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
-             [&](TimeEntry& entry) { row.apply(entry, *projects); }, applied);
+        land(
+            landing, *entries, row, [&] { return ModelObject::make<TimeEntry>(nullptr, QString(), row.created_at); },
+            [&](TimeEntry& entry) { row.apply(entry, *projects); });
 
     ByID<TimeSession> sessions(context);
     for (const CloudRows::TimeSessionRow& row : batch.timeSessions) {
         // A clock still running somewhere is shown as such, never written here.
         if (!row.ended_at)
             continue;
-        land(context, *sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
-             [&](TimeSession& session) { row.apply(session, *entries); }, applied);
+        land(
+            landing, *sessions, row, [&] { return ModelObject::make<TimeSession>(row.started_at, row.ended_at); },
+            [&](TimeSession& session) { row.apply(session, *entries); });
     }
 
     // Children that named a parent this batch or an earlier one brought.

@@ -3,6 +3,7 @@
 #include "cloud/cloud_batch.h"
 
 #include <QDateTime>
+#include <QSet>
 
 class ModelContext;
 
@@ -17,11 +18,18 @@ struct Applied {
     // the deletion (restored by an undo, or edited): the object stays, is
     // pushed again, and the account's tombstones for it are to go.
     QList<QUuid> revived;
+    // Ids of objects newer than the account's row for them. Besides changes
+    // not sent yet, these are copies the account took an older one over
+    // after they were sent (a push that had pulled before they arrived);
+    // they are sent again, or the account and the other computers would
+    // keep the older copy.
+    QSet<QUuid> behind;
 };
 
 // Writes a pulled batch (or a bench file's) into the context, parents before
 // children: a missing object is made from its row, an existing one is
-// overwritten only by a row newer to the millisecond; remotes and reviews
+// overwritten only by a row newer to the millisecond, and one newer than its
+// row is named as one the account is behind on; remotes and reviews
 // keep the union of their imported issues and read files. Children whose
 // parent is still unknown keep its id and are linked once it is here. Then each
 // tombstone deletes the object it names when the deletion is later than the

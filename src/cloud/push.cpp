@@ -82,7 +82,9 @@ template <class Model, class Row> QList<Row> rowsToSend(const QList<Model*>& obj
     const QHash<QUuid, const Row*> held = heldByAccount(pulled);
     QList<Row> rows;
     for (const Model* object : objects) {
-        if (!stillToPush(object->updatedAt(), from))
+        // A record the account holds an older copy of goes again whatever its
+        // time: a push from elsewhere wrote that copy over this newer one.
+        if (!stillToPush(object->updatedAt(), from) && !from.behind.contains(object->id()))
             continue;
         Row row = Row::of(*object, from.user);
         if (!holds(held, row))

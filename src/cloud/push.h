@@ -3,6 +3,8 @@
 #include "cloud/cloud_store.h"
 #include "cloud/sync_records.h"
 
+#include <QSet>
+
 class ModelContext;
 
 namespace CloudStore {
@@ -18,6 +20,8 @@ struct PushFrom {
     Pulled pulled;
     // Objects kept against an older deletion, whose tombstones leave the account.
     QList<QUuid> revived;
+    // Objects sent again whenever they changed: the account is behind them.
+    QSet<QUuid> behind;
     QString token;
 };
 

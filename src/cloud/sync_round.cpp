@@ -76,6 +76,7 @@ struct Round {
     Pulled pulled;
     Outcome outcome;
     QList<QUuid> revived;
+    QSet<QUuid> behind;
 };
 
 void finish(const std::shared_ptr<Round>& round, const QDateTime& pushStart)
@@ -103,6 +104,7 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
                         .policy = round->policy,
                         .pulled = round->pulled,
                         .revived = round->revived,
+                        .behind = round->behind,
                         .token = round->token};
     push(round->store, *round->bench, from, round->context, [round, pushStart](std::expected<qint64, SyncError> pushed) {
         if (!pushed)
@@ -126,6 +128,7 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     round->outcome.pulled = applied.applied + filesWritten;
     round->outcome.removed = applied.removed + filesDeleted;
     round->revived = applied.revived;
+    round->behind = applied.behind;
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);
     repairDuplicateIDs(bench, round->now);

@@ -2,6 +2,7 @@
 // it works, and started twice at the same moment. Writes reach it the way
 // coding agents send them, over loopback through the endpoint file.
 
+#include "agent_api_call.h"
 #include "tavrin_process.h"
 
 #include "app/store_container.h"
@@ -24,46 +25,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Reply {
-    int status = 0;
-    QByteArray body;
-};
-
-QByteArray requestBytes(const AgentEndpoint& endpoint, const QByteArray& method, const QByteArray& path,
-                        const QByteArray& body)
-{
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-                         endpoint.token.toUtf8() + "\r\nConnection: close\r\n";
-    if (!body.isEmpty())
-        request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-    return request + "\r\n" + body;
-}
-
-// One request on a connection of its own; the server closes it after replying.
-std::optional<Reply> call(const AgentEndpoint& endpoint, const QByteArray& method, const QByteArray& path,
-                          const QByteArray& body = {})
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, endpoint.port);
-    if (!socket.waitForConnected(10'000))
-        return std::nullopt;
-    socket.write(requestBytes(endpoint, method, path, body));
-    QByteArray reply;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30'000))
-        reply += socket.readAll();
-    reply += socket.readAll();
-    const qsizetype headEnd = reply.indexOf("\r\n\r\n");
-    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
-    if (headEnd < 0 || statusLine.size() < 2)
-        return std::nullopt;
-    return Reply{statusLine[1].toInt(), reply.mid(headEnd + 4)};
-}
-
-QByteArray json(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 class AppReliability : public TavrinProcess {
 protected:
@@ -93,10 +54,10 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     ASSERT_TRUE(endpoint) << "the app published no endpoint";
 
     const QString project = QStringLiteral("Crash bench");
-    const auto created = call(*endpoint, "POST", "/v1/projects", json({{"name", project}}));
+    const auto created = agentCall(*endpoint, "POST", "/v1/projects", compactJson({{"name", project}}));
     ASSERT_TRUE(created);
     ASSERT_EQ(created->status, 201) << created->body.constData();
-    const auto started = call(*endpoint, "POST", "/v1/timer/start", json({{"project", project}}));
+    const auto started = agentCall(*endpoint, "POST", "/v1/timer/start", compactJson({{"project", project}}));
     ASSERT_TRUE(started);
     ASSERT_LT(started->status, 300) << started->body.constData();
     ASSERT_TRUE(waitUntil([&] { return heartbeat().has_value(); }, 60s)) << "no heartbeat came";
@@ -106,7 +67,8 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     QStringList answered;
     for (int i = 0; i < 8; ++i) {
         const QString title = QStringLiteral("Answered %1").arg(i);
-        const auto reply = call(*endpoint, "POST", "/v1/tasks", json({{"project", project}, {"title", title}}));
+        const auto reply =
+            agentCall(*endpoint, "POST", "/v1/tasks", compactJson({{"project", project}, {"title", title}}));
         ASSERT_TRUE(reply);
         ASSERT_LT(reply->status, 300) << reply->body.constData();
         answered.append(title);
@@ -114,8 +76,8 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     QTcpSocket pending;
     pending.connectToHost(QHostAddress::LocalHost, endpoint->port);
     ASSERT_TRUE(pending.waitForConnected(10'000));
-    pending.write(requestBytes(*endpoint, "POST", "/v1/tasks",
-                               json({{"project", project}, {"title", QStringLiteral("In flight")}})));
+    pending.write(agentRequestBytes(*endpoint, "POST", "/v1/tasks",
+                                    compactJson({{"project", project}, {"title", QStringLiteral("In flight")}})));
     ASSERT_TRUE(pending.waitForBytesWritten(10'000));
     ::kill(pid_t(app->processId()), SIGKILL);
     ASSERT_TRUE(app->waitForFinished(10'000));
@@ -126,7 +88,7 @@ TEST_F(AppReliability, KilledWhileTheClockRunsAndWhileSavingItKeepsEveryAnswered
     const auto restarted = start(Host::user);
     const auto again = waitForNewEndpoint(*restarted, endpoint->port);
     ASSERT_TRUE(again) << "the restarted app published no endpoint";
-    const auto timer = call(*again, "GET", "/v1/timer");
+    const auto timer = agentCall(*again, "GET", "/v1/timer");
     ASSERT_TRUE(timer);
     EXPECT_EQ(QJsonDocument::fromJson(timer->body).object().value("running"), QJsonValue(false))
         << timer->body.constData();
@@ -175,7 +137,7 @@ TEST_F(AppReliability, AnAgentsReadsLeaveTheSettingsFileAlone)
 
     // Each reply comes after whatever the request before it had the app write.
     for (int i = 0; i < 3; ++i) {
-        const auto reply = call(*endpoint, "GET", "/v1/projects");
+        const auto reply = agentCall(*endpoint, "GET", "/v1/projects");
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->status, 200) << reply->body.constData();
     }
@@ -258,7 +220,7 @@ TEST_F(AppReliability, OfTwoStartsAtTheSameMomentExactlyOneRuns)
         }
 
         // The endpoint is the winner's, and its store is the one on disk.
-        const auto projects = call(*endpoint, "GET", "/v1/projects");
+        const auto projects = agentCall(*endpoint, "GET", "/v1/projects");
         ASSERT_TRUE(projects);
         EXPECT_EQ(projects->status, 200);
         winnerLog += winner.readAllStandardError();

@@ -16,29 +16,30 @@
 
 #include <memory>
 
-class TavrinProcess : public testing::Test {
-protected:
+// Where a run of the app keeps its things, for a home of its own, and the
+// environment that points it there.
+struct AppHome {
     // Whether a run carries the tests (store in memory, no agent API) or works
     // as the user's app.
     enum class Host { user, testHost };
 
-    void SetUp() override
+    // Makes the home's private runtime folder, which the app's single-instance
+    // guard listens in.
+    static void prepare(const ScopedHome& at)
     {
-        ASSERT_TRUE(QFileInfo(QStringLiteral(TAVRIN_EXECUTABLE)).isExecutable())
-            << "the tavrin executable is not built";
-        ASSERT_TRUE(QDir().mkpath(home.path(QStringLiteral("runtime"))));
-        QFile::setPermissions(home.path(QStringLiteral("runtime")),
+        ASSERT_TRUE(QDir().mkpath(at.path(QStringLiteral("runtime"))));
+        QFile::setPermissions(at.path(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QProcessEnvironment environment(Host host) const
+    static QProcessEnvironment environment(const ScopedHome& at, Host host)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.root());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("HOME"), at.root());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), at.path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), at.path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), at.path(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), at.path(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (host == Host::testHost)
@@ -47,6 +48,30 @@ protected:
             env.remove(QStringLiteral("TAVRIN_TEST_HOST"));
         return env;
     }
+
+    static QString dataFolder(const ScopedHome& at) { return at.path(QStringLiteral("data/com.brindlecove.Tavrin")); }
+    static QString endpointPath(const ScopedHome& at)
+    {
+        return dataFolder(at) + QStringLiteral("/agent-endpoint.json");
+    }
+    static QString settingsPath(const ScopedHome& at)
+    {
+        return at.path(QStringLiteral("config/com.brindlecove.Tavrin/settings.ini"));
+    }
+};
+
+class TavrinProcess : public testing::Test {
+protected:
+    using Host = AppHome::Host;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(QStringLiteral(TAVRIN_EXECUTABLE)).isExecutable())
+            << "the tavrin executable is not built";
+        ASSERT_NO_FATAL_FAILURE(AppHome::prepare(home));
+    }
+
+    QProcessEnvironment environment(Host host) const { return AppHome::environment(home, host); }
 
     // Starts the app and leaves it running; its log goes to its standard error.
     std::unique_ptr<QProcess> start(Host host, const QStringList& arguments = {}) const
@@ -83,9 +108,9 @@ protected:
         return endpoint;
     }
 
-    QString dataFolder() const { return home.path(QStringLiteral("data/com.brindlecove.Tavrin")); }
-    QString endpointPath() const { return dataFolder() + QStringLiteral("/agent-endpoint.json"); }
-    QString settingsPath() const { return home.path(QStringLiteral("config/com.brindlecove.Tavrin/settings.ini")); }
+    QString dataFolder() const { return AppHome::dataFolder(home); }
+    QString endpointPath() const { return AppHome::endpointPath(home); }
+    QString settingsPath() const { return AppHome::settingsPath(home); }
 
     ScopedHome home;
 };

@@ -3,7 +3,7 @@
 // opens a project's full view and copies its upgrade command to the display's
 // clipboard.
 
-#include "real_window.h"
+#include "real_window_sign_in.h"
 
 #include "account/supabase_auth.h"
 #include "account/tavrin_client.h"
@@ -41,8 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString stackEmail = u"ada@example.com"_s;
-const QString stackPassword = u"hunter2 hunter2"_s;
 const QStringList stackRepositories{u"acme/harbor"_s, u"acme/lighthouse"_s};
 
 // The account's rows: a project on each repository, the packages they use,
@@ -65,7 +63,7 @@ void seedStackAccount(AccountStandIn& standIn, const QByteArray& user)
                            {u"batch_safe"_s, true}};
     };
     ASSERT_TRUE(standIn.insertRows(user, "tavrin_profile",
-                                   {QJsonObject{{u"id"_s, QString::fromLatin1(user)}, {u"email"_s, stackEmail}}}));
+                                   {QJsonObject{{u"id"_s, QString::fromLatin1(user)}, {u"email"_s, accountEmail}}}));
     ASSERT_TRUE(standIn.insertRows(user, "tavrin_projects",
                                    {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
                                     QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}}));
@@ -114,75 +112,20 @@ void writeStackBench(const QString& path)
     ASSERT_TRUE((*opened)->save().has_value());
 }
 
-// Where the settings window's account tab and sign-in fields sit in a window
-// of `size`: a twin of it, lent the signed-out `session`, is measured.
-struct SignInPlaces {
-    QPoint accountTab;
-    QPoint email;
-    QPoint password;
-};
-
-SignInPlaces measureSignIn(QSize size, SupabaseAuth& session)
-{
-    QTemporaryDir dir;
-    Defaults defaults(dir.filePath(u"settings.ini"_s));
-    AppWide wide(defaults);
-    wide.setAccount(&session);
-    auto opened = ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema()}});
-    if (!opened)
-        return {};
-    auto* twin = new SettingsWindow(SettingsEnvironment{
-        .wide = wide, .context = **opened, .agentEndpoint = [] { return std::optional<AgentEndpoint>(); }});
-    const std::unique_ptr<SettingsWindow> owned(twin);
-    SingleWindow::prepare(*twin, u"Settings"_s, size, wide);
-    twin->resize(size);
-    twin->show();
-    int account = 0;
-    while (account < twin->tabs().tabs().size() && twin->tabs().tabs()[account].title != u"Account"_s)
-        ++account;
-    twin->showPage(account);
-    QCoreApplication::processEvents();
-    const auto centre = [twin](const char* name) {
-        auto* field = twin->findChild<QLineEdit*>(QLatin1StringView(name));
-        return field ? field->mapTo(twin, field->rect().center()) : QPoint();
-    };
-    return {twin->tabs().mapTo(twin, twin->tabs().segmentRects().value(account).center().toPoint()), centre("email"),
-            centre("password")};
-}
-
-class RealWindowStack : public RealWindow {
+class RealWindowStack : public RealWindowAccount {
 protected:
     void SetUp() override
     {
-        RealWindow::SetUp();
+        RealWindowAccount::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        requireSecretService();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        auto made = AccountStandIn::create();
-        ASSERT_TRUE(made) << made.error().toStdString();
-        m_standIn = std::move(*made);
-        const QByteArray user = m_standIn->addUser(stackEmail, stackPassword);
-        ASSERT_NO_FATAL_FAILURE(seedStackAccount(*m_standIn, user));
+        ASSERT_NO_FATAL_FAILURE(seedStackAccount(*m_standIn, m_user));
         m_standIn->webApi().setScanPayload(WebApiRoutes::Forge::github, stackScanReply());
 
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
         ASSERT_NO_FATAL_FAILURE(writeStackBench(dataFolder() + u"/default.store"_s));
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue(DefaultsKeys::didSeedStore.toString(), true);
-        settings.setValue(DefaultsKeys::supabaseURL.toString(), m_standIn->baseAddress().toString());
-        settings.setValue(DefaultsKeys::supabaseAnonKey.toString(), QString::fromLatin1(m_standIn->anonKey()));
-        settings.setValue(DefaultsKeys::tavrinSiteURL.toString(), m_standIn->baseAddress().toString());
-        // The app keeps the session's token in the test's Secret Service.
-        m_launchEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-    }
-
-    BackendConfig backend() const
-    {
-        return {.baseURL = m_standIn->baseAddress(),
-                .anonKey = m_standIn->anonKey(),
-                .siteURL = m_standIn->baseAddress()};
     }
 
     // Whether the stand-in took a request to a path starting with `path`.
@@ -209,8 +152,6 @@ protected:
         });
         return waitUntil([&] { return read.has_value(); }) && *read;
     }
-
-    std::unique_ptr<AccountStandIn> m_standIn;
 };
 
 TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgradeCommand)
@@ -220,27 +161,10 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     SupabaseAuth twinSession(backend(), TokenStore(freshTestKeychain()), transport, std::nullopt);
 
     // Signs in from the settings window's account page.
-    ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+comma"_s}));
-    const QString settingsWindow = awaitWindow(u"Settings"_s);
-    ASSERT_FALSE(settingsWindow.isEmpty()) << "Ctrl+, showed no settings window";
-    ASSERT_TRUE(xdotool({u"windowfocus"_s, settingsWindow}));
-    const QSize settingsSize = windowSizeOf(settingsWindow);
-    ASSERT_TRUE(settingsSize.isValid());
-    const SignInPlaces signIn = measureSignIn(settingsSize, twinSession);
-    ASSERT_FALSE(signIn.email.isNull()) << "the twin's account page has no sign-in";
-    click(signIn.accountTab, settingsWindow);
-    stillScreen(settingsWindow);
-    click(signIn.email, settingsWindow);
-    ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, stackEmail}));
-    click(signIn.password, settingsWindow);
-    ASSERT_TRUE(xdotool({u"type"_s, u"--delay"_s, u"5"_s, stackPassword}));
-    ASSERT_TRUE(xdotool({u"key"_s, u"Return"_s}));
-    ASSERT_TRUE(settles(DefaultsKeys::syncEmail.toString(), stackEmail)) << "the account never signed in";
-    ASSERT_TRUE(xdotool({u"key"_s, u"ctrl+w"_s}));
-    ASSERT_TRUE(waitUntil([&] { return shownWindow(u"Settings"_s).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(signInFromSettings(twinSession));
 
     // The twin signs in to the same account and reads the same stack.
-    twinSession.signIn(stackEmail, stackPassword);
+    twinSession.signIn(accountEmail, accountPassword);
     ASSERT_TRUE(waitUntil([&] { return twinSession.phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
     ASSERT_EQ(twinSession.phase().kind, SupabaseAuth::Phase::Kind::signedIn);
     TavrinClient twinClient(twinSession, transport);

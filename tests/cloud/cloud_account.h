@@ -2,8 +2,10 @@
 
 #include "account/account_fixture.h"
 
+#include "cloud/pull.h"
 #include "cloud/sync_round.h"
 
+#include <QJsonDocument>
 #include <QUrlQuery>
 
 // A signed-in session against the stand-in account, with the sync engine's
@@ -33,6 +35,42 @@ protected:
         if (result)
             marks = result->marks;
         return result;
+    }
+
+    // What the account holds, read whole.
+    CloudRows::Batch accountRows()
+    {
+        const auto pulled = sync<CloudStore::Pulled>([&](QObject* context, auto done) {
+            CloudStore::pull(handle(), CloudStore::Marks{}, token(), context, done);
+        });
+        EXPECT_TRUE(pulled);
+        return pulled ? pulled->batch : CloudRows::Batch{};
+    }
+
+    // A batch with every list in id order, no account named and no
+    // tombstones, so that two stores and the account compare row for row.
+    static CloudRows::Batch comparable(CloudRows::Batch batch)
+    {
+        const auto settle = [](auto& rows) {
+            for (auto& row : rows)
+                row.user_id = std::nullopt;
+            std::ranges::sort(rows, {}, [](const auto& row) { return row.id.toString(); });
+        };
+        settle(batch.categories);
+        settle(batch.projects);
+        settle(batch.tasks);
+        settle(batch.remotes);
+        settle(batch.reviews);
+        settle(batch.plannedDays);
+        settle(batch.timeEntries);
+        settle(batch.timeSessions);
+        batch.tombstones.clear();
+        return batch;
+    }
+    // As text, so that a difference shows row by row.
+    static std::string rowsText(const CloudRows::Batch& rows)
+    {
+        return QJsonDocument(rows.toJson()).toJson(QJsonDocument::Indented).toStdString();
     }
 
     QString token()

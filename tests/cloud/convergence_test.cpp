@@ -12,8 +12,6 @@
 #include "model/time_entry.h"
 #include "model/time_session.h"
 
-#include <QJsonDocument>
-
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -34,27 +32,6 @@ struct ConvergingComputer {
     QList<ProjectTask*> tasks() const { return bench->fetch<ProjectTask>().value_or(QList<ProjectTask*>{}); }
     QList<Project*> projects() const { return bench->fetch<Project>().value_or(QList<Project*>{}); }
 };
-
-// A batch with every list in id order and no account named, so that two
-// stores and the account compare row for row.
-CloudRows::Batch comparable(CloudRows::Batch batch)
-{
-    const auto settle = [](auto& rows) {
-        for (auto& row : rows)
-            row.user_id = std::nullopt;
-        std::ranges::sort(rows, {}, [](const auto& row) { return row.id.toString(); });
-    };
-    settle(batch.categories);
-    settle(batch.projects);
-    settle(batch.tasks);
-    settle(batch.remotes);
-    settle(batch.reviews);
-    settle(batch.plannedDays);
-    settle(batch.timeEntries);
-    settle(batch.timeSessions);
-    batch.tombstones.clear();
-    return batch;
-}
 
 class Convergence : public CloudAccount {
 protected:
@@ -146,16 +123,6 @@ protected:
         computer.bench = openBench(computer.path);
         ASSERT_TRUE(computer.bench);
     }
-
-    // What the account holds, read whole.
-    CloudRows::Batch accountRows()
-    {
-        const auto pulled = sync<CloudStore::Pulled>([&](QObject* context, auto done) {
-            CloudStore::pull(handle(), CloudStore::Marks{}, token(), context, done);
-        });
-        EXPECT_TRUE(pulled);
-        return pulled ? pulled->batch : CloudRows::Batch{};
-    }
 };
 
 TEST_F(Convergence, TwoBenchesAndTheAccountEndAlikeAfterCutRounds)
@@ -199,12 +166,8 @@ TEST_F(Convergence, TwoBenchesAndTheAccountEndAlikeAfterCutRounds)
                 qint64(account.plannedDays.size()), qint64(account.timeEntries.size()),
                 qint64(account.timeSessions.size()));
     EXPECT_FALSE(account.tasks.isEmpty());
-    // As text, so that a difference shows row by row.
-    const auto text = [](const CloudRows::Batch& rows) {
-        return QJsonDocument(rows.toJson()).toJson(QJsonDocument::Indented).toStdString();
-    };
-    EXPECT_EQ(text(hereRows), text(thereRows));
-    EXPECT_EQ(text(hereRows), text(account));
+    EXPECT_EQ(rowsText(hereRows), rowsText(thereRows));
+    EXPECT_EQ(rowsText(hereRows), rowsText(account));
 }
 
 } // namespace

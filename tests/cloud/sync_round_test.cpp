@@ -119,6 +119,44 @@ TEST_F(SyncRound, AnUndoneDeletionSurvivesAndItsTombstoneLeavesTheAccount)
     EXPECT_EQ(there.tasks().first()->id(), id);
 }
 
+// The round after a deletion first reads back the row its own last push
+// wrote; the deletion, which has not left yet, is newer.
+TEST_F(SyncRound, ATaskDeletedAfterItsPushIsNotBroughtBackByItsOwnRow)
+{
+    Computer here;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    TaskDeletion::remove(*task, *here.bench, nullptr);
+
+    const auto next = round(here);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(here.tasks().isEmpty());
+    EXPECT_EQ(accountRows("tasks"), 0);
+    ASSERT_TRUE(round(here));
+    EXPECT_TRUE(here.tasks().isEmpty());
+}
+
+// Two computers edit one task; the older edit's push had pulled before the
+// newer one reached the account, and overwrites it there.
+TEST_F(SyncRound, AnOlderCopyPushedOverANewerOneLosesToItAgain)
+{
+    Computer here;
+    Computer there;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    ASSERT_TRUE(round(there));
+    task->setTitle(u"Glaze twice"_s);
+    ASSERT_TRUE(saveBench(*here.bench));
+    ASSERT_TRUE(round(here));
+    sql("update tavrbench.tasks set title = 'Glaze once', updated_at = updated_at - interval '1 millisecond'");
+
+    ASSERT_TRUE(round(here));
+    ASSERT_TRUE(round(there));
+    ASSERT_EQ(there.tasks().size(), 1);
+    EXPECT_EQ(there.tasks().first()->title(), u"Glaze twice"_s);
+    EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+}
+
 TEST_F(SyncRound, AChangeSavedInTheMillisecondThePushStartedGoesOutNextRound)
 {
     Computer here;

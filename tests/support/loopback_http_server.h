@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -73,6 +74,9 @@ public:
     void takeOver(QByteArray path, std::function<void(QTcpSocket*)> take);
     // Stops listening, so the next request finds nothing at the address.
     void close() { m_server->close(); }
+    // Listens again at the same address after `close`; false when the port
+    // was taken meanwhile.
+    bool reopen() { return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port); }
     const QList<Request>& requests() const { return m_requests; }
     // Connections accepted, whether or not a request came over them.
     int connections() const { return m_connections; }

@@ -187,6 +187,12 @@ void AccountStandIn::inject(const QByteArray& path, Fault fault, int skip)
     m_injections.append({path, fault, skip});
 }
 
+void AccountStandIn::cutOff()
+{
+    m_server->close();
+    m_realtime->dropAll();
+}
+
 int AccountStandIn::renewals() const
 {
     return int(std::ranges::count_if(requests(), [](const LoopbackHttpServer::Request& request) {

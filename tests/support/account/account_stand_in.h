@@ -73,6 +73,11 @@ public:
     // The request to a path starting with `path` after `skip` others to it
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
+    // The network between the clients and the service goes: new connections
+    // are refused and the realtime sockets drop. `reconnect` serves again at
+    // the same address.
+    void cutOff();
+    [[nodiscard]] bool reconnect() { return m_server->reopen(); }
 
     // The realtime service at "realtime/v1/websocket", to watch its clients
     // and make it misbehave.
