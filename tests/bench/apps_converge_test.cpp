@@ -154,15 +154,10 @@ protected:
         return ::syncedSince(AppHome::settingsPath(computer.home), moment);
     }
 
-    // A deletion made on a third computer of something neither app ever had:
-    // the account's change feed tells both apps, and each runs a round.
+    // Both apps run a round.
     void ring()
     {
-        ASSERT_TRUE(standIn->insertRows(
-            userID, "tombstones",
-            QJsonArray{QJsonObject{{u"table_name"_s, u"tasks"_s},
-                                   {u"record_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                   {u"deleted_at"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}}));
+        ASSERT_TRUE(standIn->ringChangeFeed(userID));
         m_rungAt = QDateTime::currentDateTimeUtc();
     }
 

@@ -65,20 +65,15 @@ protected:
             << "the second app never synced";
     }
 
-    // A deletion made on a third computer of something neither app ever had:
-    // the change feed tells both apps, and each runs a round. A change that
-    // comes within two seconds of a round's end is taken as that round's own
-    // news, so the wait rings again now and then.
+    // Both apps run a round. A change that comes within two seconds of a
+    // round's end is taken as that round's own news, so the wait rings again
+    // now and then.
     void ringEvery(std::chrono::milliseconds gap)
     {
         if (m_rungAt.isValid() && m_rungAt.msecsTo(QDateTime::currentDateTimeUtc()) < gap.count())
             return;
         m_rungAt = QDateTime::currentDateTimeUtc();
-        ASSERT_TRUE(m_standIn->insertRows(
-            m_user, "tombstones",
-            QJsonArray{QJsonObject{{u"table_name"_s, u"tasks"_s},
-                                   {u"record_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                   {u"deleted_at"_s, m_rungAt.toString(Qt::ISODateWithMs)}}}));
+        ASSERT_TRUE(m_standIn->ringChangeFeed(m_user));
     }
 
     QDateTime m_rungAt;

@@ -3,9 +3,12 @@
 #include "support/account/signed_tokens.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace {
 
@@ -156,6 +159,15 @@ bool AccountStandIn::insertRows(const QByteArray& userID, const QByteArray& tabl
                                         .headers = {{"content-profile", "tavrbench"}},
                                         .body = QJsonDocument(rows).toJson(QJsonDocument::Compact)};
     return m_rows.answer(request, table, userID).status == 201;
+}
+
+bool AccountStandIn::ringChangeFeed(const QByteArray& userID)
+{
+    return insertRows(userID, "tombstones",
+                      QJsonArray{QJsonObject{
+                          {QStringLiteral("table_name"), QStringLiteral("tasks")},
+                          {QStringLiteral("record_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                          {QStringLiteral("deleted_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}});
 }
 
 QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const

@@ -60,6 +60,10 @@ public:
     // Inserts rows into one of the account's tables as the user would; false
     // when the table refused them.
     [[nodiscard]] bool insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows);
+    // A deletion made on a third computer of something no app ever had: the
+    // change feed tells every app signed in to the account, and each runs a
+    // round that changes nothing of theirs.
+    [[nodiscard]] bool ringChangeFeed(const QByteArray& userID);
     // A token signed as the service signs its own, for tests of stale and
     // forged tokens.
     QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const;
