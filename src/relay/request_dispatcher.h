@@ -56,9 +56,10 @@ public:
     void serveFiles(PhoneFiles* files) { m_files = files; }
 
 private:
-    // Reads the record, looks its checkout up and has `serve` answer it.
+    // Reads the record, looks its checkout up and has `serve` answer it
+    // through `reply`.
     template <typename Record, typename Serve>
-    std::expected<QJsonValue, LinkError> answerFiles(const Message& opened, Serve serve) const;
+    void respondFiles(const Message& opened, const Reply& reply, Serve serve) const;
 
     Checkouts m_checkouts;
     PhoneFiles* m_files = nullptr;
