@@ -8,12 +8,13 @@
 #include "code/workspace/open_file.h"
 #include "git/git_repository.h"
 #include "git/working_tree_scanner.h"
+#include "platform/background_work.h"
 
 #include <QDir>
 
 namespace MacLink {
 
-PhoneFiles::PhoneFiles(Drafts drafts) : m_drafts(std::move(drafts)) {}
+PhoneFiles::PhoneFiles(Drafts drafts, QObject* parent) : QObject(parent), m_drafts(std::move(drafts)) {}
 
 PhoneFiles::~PhoneFiles() = default;
 
@@ -26,54 +27,78 @@ QList<CodeWorkspace*> PhoneFiles::workspacesOn(const Checkout& checkout)
     return showing;
 }
 
-std::expected<Tree, LinkError> PhoneFiles::tree(const Checkout& checkout)
+void PhoneFiles::tree(const Checkout& checkout, const Answered<Tree>& done)
 {
     std::shared_ptr<WorkingTreeScanner>& scanner = m_scanners[checkout.id];
     if (!scanner)
         scanner = std::make_shared<WorkingTreeScanner>(checkout.id);
-    const auto scan = scanner->scan(CodeBase::lastCommit());
-    if (!scan)
-        return std::unexpected(LinkError(LinkError::Kind::refused, scan.error().message()));
-    QHash<QString, CodeFile> files;
-    Tree tree{.branch = scan->branch, .truncated = scan->truncated};
-    for (const CodeFile& file : scan->files) {
-        // A path listed twice keeps its first entry.
-        if (!files.contains(file.path))
-            files.insert(file.path, file);
-        tree.files.append({.path = file.path, .status = file.status});
-    }
-    m_scanned.insert(checkout.id, std::move(files));
-    return tree;
+    runInBackground(
+        this, [scanner] { return scanner->scan(CodeBase::lastCommit()); },
+        [this, id = checkout.id, done](const std::expected<TreeScan, GitError>& scan) {
+            if (!scan)
+                return done(std::unexpected(LinkError(LinkError::Kind::refused, scan.error().message())));
+            Listing files;
+            Tree tree{.branch = scan->branch, .truncated = scan->truncated};
+            for (const CodeFile& file : scan->files) {
+                // A path listed twice keeps its first entry.
+                if (!files.contains(file.path))
+                    files.insert(file.path, file);
+                tree.files.append({.path = file.path, .status = file.status});
+            }
+            // Of two listings in flight, the later to finish stays.
+            m_scanned.insert(id, std::move(files));
+            done(tree);
+        },
+        PoolPriority::userInitiated);
 }
 
-std::expected<const QHash<QString, CodeFile>*, LinkError> PhoneFiles::listing(const Checkout& checkout)
+void PhoneFiles::listing(const Checkout& checkout, const QString& path,
+                         const std::function<void(std::expected<const Listing*, LinkError>)>& then)
 {
-    if (!m_scanned.contains(checkout.id))
-        if (const auto listed = tree(checkout); !listed)
-            return std::unexpected(listed.error());
-    return &m_scanned[checkout.id];
-}
-
-std::expected<File, LinkError> PhoneFiles::read(const Checkout& checkout, const QString& path)
-{
-    const auto place = PhonePath::resolve(path, checkout.id, FileActions::Missing::refuse);
-    if (!place)
-        return std::unexpected(place.error());
+    const auto known = m_scanned.constFind(checkout.id);
+    if (known != m_scanned.cend() && (path.isEmpty() || known->contains(path)))
+        return then(&*known);
     // A file the last listing missed may be new: list again to learn its base.
-    if (!m_scanned.value(checkout.id).contains(path))
-        m_scanned.remove(checkout.id);
-    const auto files = listing(checkout);
-    if (!files)
-        return std::unexpected(files.error());
-    const std::optional<ObjectID> baseID = (*files)->value(path).baseID;
+    tree(checkout, [this, id = checkout.id, then](const std::expected<Tree, LinkError>& listed) {
+        if (!listed)
+            return then(std::unexpected(listed.error()));
+        then(&m_scanned[id]);
+    });
+}
 
-    const auto bytes = PhonePath::read(*place, readLimit);
+void PhoneFiles::read(const Checkout& checkout, const QString& path, const Answered<File>& done)
+{
+    auto place = PhonePath::resolve(path, checkout.id, FileActions::Missing::refuse);
+    if (!place)
+        return done(std::unexpected(place.error()));
+    // Opened here, read on the pool: the descriptors travel with the work.
+    std::shared_ptr<const FileActions::Place> opened = std::make_shared<FileActions::Place>(std::move(*place));
+    listing(checkout, path, [this, checkout, path, opened, done](std::expected<const Listing*, LinkError> files) {
+        if (!files)
+            return done(std::unexpected(files.error()));
+        const std::optional<ObjectID> baseID = (*files)->value(path).baseID;
+        runInBackground(
+            this, [checkout = checkout.id, path, opened, baseID] { return readFile(checkout, path, *opened, baseID); },
+            [this, checkout, path, done](std::expected<File, LinkError> file) {
+                if (file)
+                    file->macUnsaved = macUnsaved(checkout, path);
+                done(file);
+            },
+            PoolPriority::userInitiated);
+    });
+}
+
+std::expected<File, LinkError> PhoneFiles::readFile(const QString& checkout, const QString& path,
+                                                    const FileActions::Place& place,
+                                                    const std::optional<ObjectID>& baseID)
+{
+    const auto bytes = PhonePath::read(place, readLimit);
     if (!bytes) {
         if (bytes.error().why == PhonePath::ReadFailure::Why::notAFile)
             return std::unexpected(PhonePath::refusal(path));
         return std::unexpected(LinkError(LinkError::Kind::refused, bytes.error().message()));
     }
-    File file{.path = path, .macUnsaved = macUnsaved(checkout, path)};
+    File file{.path = path};
     if (!*bytes) {
         file.unreadable = QStringLiteral("This file is over 4 MB — too large to edit on the phone.");
         return file;
@@ -86,7 +111,7 @@ std::expected<File, LinkError> PhoneFiles::read(const Checkout& checkout, const 
     }
     file.text = decoded->text;
     if (baseID) {
-        if (const auto repository = GitRepository::open(checkout.id))
+        if (const auto repository = GitRepository::open(checkout))
             if (const auto blob = (*repository)->blob(*baseID))
                 if (const std::optional<DecodedText> base = CodeWorkspace::decodeText(*blob))
                     file.base = base->text;

@@ -7,6 +7,7 @@
 #include "code/workspace/checkout_scan.h"
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/text_file.h"
+#include "platform/background_work.h"
 #include "platform/log.h"
 
 namespace MacLink {
@@ -57,11 +58,11 @@ std::expected<void, LinkError> writeSaved(const QString& path, const QString& ch
     return {};
 }
 
-} // namespace
-
-std::expected<Saved, LinkError> PhoneFiles::save(const Checkout& checkout, const SaveRequest& request)
+// The pool's part of a save: compares, encodes and writes, touching
+// nothing of the interface.
+std::expected<Saved, LinkError> saveFile(const QString& checkout, const SaveRequest& request)
 {
-    const auto now = savedFileNow(request.path, checkout.id);
+    const auto now = savedFileNow(request.path, checkout);
     if (!now)
         return std::unexpected(now.error());
     if (now->overLimit || now->hash != request.expected) {
@@ -83,13 +84,26 @@ std::expected<Saved, LinkError> PhoneFiles::save(const Checkout& checkout, const
         return std::unexpected(LinkError(
             LinkError::Kind::refused,
             request.path + QStringLiteral(" is Latin-1 text, and something typed has no Latin-1 form. Nothing was saved.")));
-    if (const auto written = writeSaved(request.path, checkout.id, encoded->bytes); !written)
+    if (const auto written = writeSaved(request.path, checkout, encoded->bytes); !written)
         return std::unexpected(written.error());
     qCInfo(lcRelay, "Relay saved %s", qUtf8Printable(request.path));
-    // Editor windows on the checkout show the new state of its files.
-    for (CodeWorkspace* workspace : workspacesOn(checkout))
-        workspace->checkoutScan().rescan();
     return Saved{.saved = true, .hash = PhonePath::hash(encoded->bytes)};
+}
+
+} // namespace
+
+void PhoneFiles::save(const Checkout& checkout, const SaveRequest& request, const Answered<Saved>& done)
+{
+    runInBackground(
+        this, [checkout = checkout.id, request] { return saveFile(checkout, request); },
+        [checkout, done](const std::expected<Saved, LinkError>& saved) {
+            // Editor windows on the checkout show the new state of its files.
+            if (saved && saved->saved)
+                for (CodeWorkspace* workspace : workspacesOn(checkout))
+                    workspace->checkoutScan().rescan();
+            done(saved);
+        },
+        PoolPriority::userInitiated);
 }
 
 } // namespace MacLink

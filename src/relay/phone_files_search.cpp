@@ -6,6 +6,7 @@
 #include "relay/phone_path.h"
 
 #include "code/search/text_search.h"
+#include "platform/background_work.h"
 
 #include <QStringDecoder>
 
@@ -41,36 +42,25 @@ std::optional<QString> searchedText(const QString& checkout, const QString& path
     return text;
 }
 
-} // namespace
-
-std::expected<SearchResults, LinkError> PhoneFiles::search(const Checkout& checkout, const SearchRequest& request)
+LinkError searchRefusal(TextSearch::Failure failure)
 {
-    const auto refused = [](TextSearch::Failure failure) {
-        return std::unexpected(LinkError(LinkError::Kind::refused, TextSearch::message(failure)));
-    };
+    return LinkError(LinkError::Kind::refused, TextSearch::message(failure));
+}
+
+// The pool's part of a search: reads only the paths, the folder and the
+// pattern it is handed, one file at a time.
+std::expected<SearchResults, LinkError> searchFiles(const QString& checkout, const QStringList& paths,
+                                                    const TextSearch::Pattern& pattern)
+{
     SearchResults results;
-    if (request.query.isEmpty())
-        return results;
-    const auto pattern = TextSearch::makePattern(
-        {.query = request.query, .matchCase = request.matchCase, .wholeWord = request.wholeWord, .regex = request.regex});
-    if (!pattern)
-        return refused(pattern.error());
-    const auto files = listing(checkout);
-    if (!files)
-        return std::unexpected(files.error());
-    QStringList paths;
-    for (const CodeFile& file : **files)
-        if (file.status != FileStatus::deleted && file.status != FileStatus::ignored)
-            paths.append(file.path);
-    std::ranges::sort(paths);
-    for (const QString& path : std::as_const(paths)) {
-        const std::optional<QString> text = searchedText(checkout.id, path);
+    for (const QString& path : paths) {
+        const std::optional<QString> text = searchedText(checkout, path);
         if (!text)
             continue;
         const auto matches =
-            TextSearch::findMatches(*text, *pattern, int(std::min(phoneFileHits, phoneTotalHits - results.matchCount)));
+            TextSearch::findMatches(*text, pattern, int(std::min(phoneFileHits, phoneTotalHits - results.matchCount)));
         if (!matches)
-            return refused(matches.error());
+            return std::unexpected(searchRefusal(matches.error()));
         if (matches->isEmpty())
             continue;
         SearchResults::File found{.path = path};
@@ -87,6 +77,31 @@ std::expected<SearchResults, LinkError> PhoneFiles::search(const Checkout& check
         }
     }
     return results;
+}
+
+} // namespace
+
+void PhoneFiles::search(const Checkout& checkout, const SearchRequest& request, const Answered<SearchResults>& done)
+{
+    if (request.query.isEmpty())
+        return done(SearchResults{});
+    const auto pattern = TextSearch::makePattern(
+        {.query = request.query, .matchCase = request.matchCase, .wholeWord = request.wholeWord, .regex = request.regex});
+    if (!pattern)
+        return done(std::unexpected(searchRefusal(pattern.error())));
+    listing(checkout, {}, [this, checkout = checkout.id, pattern = *pattern, done](
+                              std::expected<const Listing*, LinkError> files) {
+        if (!files)
+            return done(std::unexpected(files.error()));
+        QStringList paths;
+        for (const CodeFile& file : **files)
+            if (file.status != FileStatus::deleted && file.status != FileStatus::ignored)
+                paths.append(file.path);
+        std::ranges::sort(paths);
+        runInBackground(
+            this, [checkout, paths, pattern] { return searchFiles(checkout, paths, pattern); }, done,
+            PoolPriority::userInitiated);
+    });
 }
 
 } // namespace MacLink

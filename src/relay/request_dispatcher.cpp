@@ -80,20 +80,21 @@ std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& ch
 }
 
 template <typename Record, typename Serve>
-std::expected<QJsonValue, LinkError> RequestDispatcher::answerFiles(const Message& opened, Serve serve) const
+void RequestDispatcher::respondFiles(const Message& opened, const Reply& reply, Serve serve) const
 {
     const auto record = requestRecord<Record>(opened);
     if (!record)
-        return std::unexpected(record.error());
+        return reply(std::unexpected(record.error()));
     const auto found = checkout(record->checkout);
     if (!found)
-        return std::unexpected(found.error());
+        return reply(std::unexpected(found.error()));
     if (!m_files)
-        return notServedYet();
-    const auto answer = serve(*m_files, *found, *record);
-    if (!answer)
-        return std::unexpected(answer.error());
-    return encodeRecord(*answer);
+        return reply(notServedYet());
+    serve(*m_files, *found, *record, [reply](const auto& answer) {
+        if (!answer)
+            return reply(std::unexpected(answer.error()));
+        reply(encodeRecord(*answer));
+    });
 }
 
 std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Message& opened) const
@@ -118,26 +119,12 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         // Answered before admission; one handed here changes nothing.
         return encodeRecord(Done());
     case Op::tree:
-        return answerFiles<TreeRequest>(
-            opened, [](PhoneFiles& files, const Checkout& checkout, const TreeRequest&) { return files.tree(checkout); });
     case Op::read:
-        return answerFiles<ReadRequest>(opened, [](PhoneFiles& files, const Checkout& checkout, const ReadRequest& request) {
-            return files.read(checkout, request.path);
-        });
     case Op::save:
-        return answerFiles<SaveRequest>(opened, [](PhoneFiles& files, const Checkout& checkout, const SaveRequest& request) {
-            return files.save(checkout, request);
-        });
     case Op::fileAction:
-        return answerFiles<FileActionRequest>(
-            opened, [](PhoneFiles& files, const Checkout& checkout, const FileActionRequest& request) {
-                return files.fileAction(checkout, request);
-            });
     case Op::search:
-        return answerFiles<SearchRequest>(opened,
-                                          [](PhoneFiles& files, const Checkout& checkout, const SearchRequest& request) {
-                                              return files.search(checkout, request);
-                                          });
+        // Answered through respond, where their work may take its time.
+        return notServedYet();
     case Op::history:
     case Op::handToAgent:
         // Once served they are answered later, through PhoneAgents::answerLater.
@@ -155,6 +142,35 @@ void RequestDispatcher::respond(Op op, const Message& opened, const Reply& reply
 {
     if (m_agents && PhoneAgents::answersLater(op))
         return m_agents->answerLater(op, opened, *this, reply);
+    switch (op) {
+    case Op::tree:
+        return respondFiles<TreeRequest>(opened, reply, [](PhoneFiles& files, const Checkout& checkout,
+                                                           const TreeRequest&, const auto& done) {
+            files.tree(checkout, done);
+        });
+    case Op::read:
+        return respondFiles<ReadRequest>(opened, reply, [](PhoneFiles& files, const Checkout& checkout,
+                                                           const ReadRequest& request, const auto& done) {
+            files.read(checkout, request.path, done);
+        });
+    case Op::save:
+        return respondFiles<SaveRequest>(opened, reply, [](PhoneFiles& files, const Checkout& checkout,
+                                                           const SaveRequest& request, const auto& done) {
+            files.save(checkout, request, done);
+        });
+    case Op::fileAction:
+        return respondFiles<FileActionRequest>(opened, reply, [](PhoneFiles& files, const Checkout& checkout,
+                                                                 const FileActionRequest& request, const auto& done) {
+            done(files.fileAction(checkout, request));
+        });
+    case Op::search:
+        return respondFiles<SearchRequest>(opened, reply, [](PhoneFiles& files, const Checkout& checkout,
+                                                             const SearchRequest& request, const auto& done) {
+            files.search(checkout, request, done);
+        });
+    default:
+        break;
+    }
     using ServerWork = void (PhoneServers::*)(const QString&, const Reply&);
     const ServerWork work = op == Op::previews      ? &PhoneServers::previews
                             : op == Op::startServer ? &PhoneServers::startServer

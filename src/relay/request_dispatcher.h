@@ -38,11 +38,12 @@ public:
     using Answer = std::expected<QJsonValue, LinkError>;
     using Reply = std::function<void(Answer)>;
 
-    // The reply record for `op`, whose payload `opened` carries unsealed.
+    // The reply record for `op`, whose payload `opened` carries unsealed,
+    // for the work done on the spot; the rest is served by `respond` alone.
     Answer answer(Op op, const Message& opened) const;
     // The reply record for `op` through `reply`: at once for the work done
-    // on the spot, later for the work that waits on processes, the network
-    // or the bench.
+    // on the spot, later for the work that waits on the disk, processes,
+    // the network or the bench.
     void respond(Op op, const Message& opened, const Reply& reply) const;
     QList<Checkout> checkouts() const { return m_checkouts(); }
     // The offered checkout whose id is `checkout` letter for letter.
@@ -56,9 +57,10 @@ public:
     void serveFiles(PhoneFiles* files) { m_files = files; }
 
 private:
-    // Reads the record, looks its checkout up and has `serve` answer it.
+    // Reads the record, looks its checkout up and has `serve` answer it
+    // through `reply`.
     template <typename Record, typename Serve>
-    std::expected<QJsonValue, LinkError> answerFiles(const Message& opened, Serve serve) const;
+    void respondFiles(const Message& opened, const Reply& reply, Serve serve) const;
 
     Checkouts m_checkouts;
     PhoneFiles* m_files = nullptr;

@@ -2,7 +2,8 @@
 // channel on the stand-in backend: it lists, reads a file large enough to
 // come back in many parts, saves it back in many parts, makes a file and
 // searches. Every request it signs and seals is admitted and opened here,
-// and every sealed reply opens on the phone.
+// and every sealed reply opens on the phone. The files' work runs on the
+// pool, so the phone's other requests are answered meanwhile.
 
 #include "phone_peer.h"
 #include "random_bytes.h"
@@ -15,6 +16,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 using namespace MacLink;
 using namespace Qt::StringLiterals;
@@ -48,14 +54,20 @@ protected:
                               .agreementKey = device.value(u"agreementKey"_s).toString()}});
     }
 
-    // What the computer answers the phone's sealed, signed request, as the
-    // phone opens it; the reply's parts are counted in `parts`.
-    QJsonValue ask(Op op, const QJsonObject& record, qsizetype* parts = nullptr)
+    // Sends the phone's sealed, signed request; answers its id.
+    QString request(Op op, const QJsonObject& record)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         send(phone.sends({{u"cmd"_s, u"send"_s}, {u"id"_s, id}, {u"op"_s, enumName(op)},
                           {u"payload"_s, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))},
                           {u"seal"_s, true}, {u"sign"_s, true}, {u"ts"_s, QDateTime::currentMSecsSinceEpoch()}}));
+        return id;
+    }
+
+    // What the computer answers the request `id`, as the phone opens it; the
+    // reply's parts are counted in `parts`.
+    QJsonValue answerTo(const QString& id, qsizetype* parts = nullptr)
+    {
         const QJsonArray reply = awaitReply(id);
         for (const QJsonValue& part : reply)
             EXPECT_TRUE(part[u"sealed"_s].toBool());
@@ -66,10 +78,49 @@ protected:
         return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     }
 
+    QJsonValue ask(Op op, const QJsonObject& record, qsizetype* parts = nullptr)
+    {
+        return answerTo(request(op, record), parts);
+    }
+
     PhonePeer phone;
     GitFixture git;
     Checkout offered{.id = git.path(u"app"_s), .name = u"app"_s, .place = u"~/app"_s, .isMain = true};
     PhoneFiles files{Drafts(git.path(u"drafts"_s))};
+};
+
+// Keeps every thread of the application's pool busy until let go, so that
+// work handed to the pool stays in flight for as long as a test needs.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        for (int thread = 0; thread < m_threads; ++thread)
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->holding.release();
+                gates->open.acquire();
+                gates->left.release();
+            });
+        m_gates->holding.acquire(m_threads);
+    }
+    ~HeldPool()
+    {
+        letGo();
+        m_gates->left.acquire(m_threads);
+    }
+    void letGo()
+    {
+        if (std::exchange(m_held, false))
+            m_gates->open.release(m_threads);
+    }
+
+private:
+    struct Gates {
+        QSemaphore holding, open, left;
+    };
+    const int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
+    bool m_held = true;
 };
 
 QString hexHash(const QByteArray& bytes)
@@ -129,4 +180,20 @@ TEST_F(PhoneFilesOverTheChannel, ThePhoneListsReadsSavesActsAndSearches)
     // A path out of the checkout is refused inside the seal.
     EXPECT_EQ(ask(Op::read, {{u"checkout"_s, offered.id}, {u"path"_s, u"../app/README.md"_s}})[u"error"_s].toString(),
               u"Tavrin won't open ../app/README.md for the phone."_s);
+}
+
+TEST_F(PhoneFilesOverTheChannel, OtherRequestsAreAnsweredWhileTheFilesAreListedAndSearched)
+{
+    HeldPool pool;
+    // The search lists the checkout first; both wait on the pool.
+    const QString search = request(Op::search, {{u"checkout"_s, offered.id}, {u"query"_s, u"needle"_s},
+                                                {u"matchCase"_s, false}, {u"wholeWord"_s, false}, {u"regex"_s, false}});
+    EXPECT_EQ(ask(Op::checkouts, {}), QJsonValue(QJsonArray{encodeRecord(offered)}));
+    EXPECT_TRUE(repliesTo(search).isEmpty());
+
+    pool.letGo();
+    const auto found = decodeRecord<SearchResults>(answerTo(search));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->files.size(), 1);
+    EXPECT_EQ(found->files.front().path, u"README.md"_s);
 }

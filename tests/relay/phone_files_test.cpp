@@ -88,6 +88,32 @@ protected:
 
     static QString errorOf(const auto& result) { return result ? u"(no error)"_s : result.error().message(); }
 
+    // What a call that answers through a callback gave, once it has.
+    template <typename Record> static std::expected<Record, LinkError> awaited(const auto& call)
+    {
+        std::optional<std::expected<Record, LinkError>> answer;
+        call([&answer](std::expected<Record, LinkError> given) { answer = std::move(given); });
+        EXPECT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
+        return answer.value_or(std::unexpected(LinkError(LinkError::Kind::refused, u"(no answer)"_s)));
+    }
+
+    std::expected<Tree, LinkError> tree(const Checkout& on)
+    {
+        return awaited<Tree>([&](const auto& done) { files.tree(on, done); });
+    }
+    std::expected<File, LinkError> read(const Checkout& on, const QString& path)
+    {
+        return awaited<File>([&](const auto& done) { files.read(on, path, done); });
+    }
+    std::expected<Saved, LinkError> save(const Checkout& on, const SaveRequest& request)
+    {
+        return awaited<Saved>([&](const auto& done) { files.save(on, request, done); });
+    }
+    std::expected<SearchResults, LinkError> search(const Checkout& on, const SearchRequest& request)
+    {
+        return awaited<SearchResults>([&](const auto& done) { files.search(on, request, done); });
+    }
+
     ScopedHome home;
     GitFixture git;
     Checkout checkout{.id = git.path(u"app"_s), .name = u"app"_s};
@@ -122,7 +148,7 @@ TEST_F(PhoneFilesTest, PathsThatLeaveTheCheckoutOrPassALinkAreRefusedAndChangeNo
         {"a trailing slash", u"src/"_s, refusedText(u"src/"_s)},
     };
     // The search reads no file through a link.
-    const auto found = files.search(checkout, {.checkout = checkout.id, .query = u"needle"_s});
+    const auto found = search(checkout, {.checkout = checkout.id, .query = u"needle"_s});
     ASSERT_TRUE(found);
     ASSERT_EQ(found->files.size(), 1);
     EXPECT_EQ(found->files.front().path, u"src/main.cpp"_s);
@@ -130,8 +156,8 @@ TEST_F(PhoneFilesTest, PathsThatLeaveTheCheckoutOrPassALinkAreRefusedAndChangeNo
     const QStringList before = filesSnapshot(git.root());
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(errorOf(files.read(checkout, each.path)), each.refusal);
-        EXPECT_EQ(errorOf(files.save(checkout, {.checkout = checkout.id, .path = each.path, .text = u"pwned"_s})),
+        EXPECT_EQ(errorOf(read(checkout, each.path)), each.refusal);
+        EXPECT_EQ(errorOf(save(checkout, {.checkout = checkout.id, .path = each.path, .text = u"pwned"_s})),
                   each.refusal);
         using Action = FileActionRequest::Action;
         // A new file at the top is no harm: an empty folder path names the top.
@@ -152,7 +178,7 @@ TEST_F(PhoneFilesTest, PathsThatLeaveTheCheckoutOrPassALinkAreRefusedAndChangeNo
 TEST_F(PhoneFilesTest, ReadsGiveTheTextItsCommittedBaseAndTheHashOfTheBytesOnDisk)
 {
     git.write(git.path(u"app/notes.txt"_s), "one\r\ntwo\r\nthree\r\n");
-    const auto notes = files.read(checkout, u"notes.txt"_s);
+    const auto notes = read(checkout, u"notes.txt"_s);
     ASSERT_TRUE(notes) << errorOf(notes).toStdString();
     EXPECT_EQ(notes->text, u"one\ntwo\nthree\n"_s);
     EXPECT_EQ(notes->base, u"one\ntwo\n"_s);
@@ -162,17 +188,17 @@ TEST_F(PhoneFilesTest, ReadsGiveTheTextItsCommittedBaseAndTheHashOfTheBytesOnDis
     // Unsaved text the Code tab keeps for the file.
     Drafts(home.path(u"drafts"_s))
         .save({.path = u"notes.txt"_s, .text = u"unsaved"_s, .savedAt = QDateTime::currentDateTimeUtc()}, checkout.id);
-    EXPECT_TRUE(files.read(checkout, u"notes.txt"_s)->macUnsaved);
+    EXPECT_TRUE(read(checkout, u"notes.txt"_s)->macUnsaved);
 
     // A file the last listing did not hold is listed first, and has no base.
     git.write(git.path(u"app/fresh.txt"_s), "new\n");
-    const auto fresh = files.read(checkout, u"fresh.txt"_s);
+    const auto fresh = read(checkout, u"fresh.txt"_s);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->text, u"new\n"_s);
     EXPECT_FALSE(fresh->base);
 
     git.write(git.path(u"app/blob.bin"_s), QByteArray("\x01\x00\x02", 3));
-    const auto binary = files.read(checkout, u"blob.bin"_s);
+    const auto binary = read(checkout, u"blob.bin"_s);
     ASSERT_TRUE(binary);
     EXPECT_EQ(binary->unreadable, u"This file isn't text."_s);
     EXPECT_FALSE(binary->text);
@@ -181,35 +207,35 @@ TEST_F(PhoneFilesTest, ReadsGiveTheTextItsCommittedBaseAndTheHashOfTheBytesOnDis
     // Exactly the limit is read; one byte more is not.
     git.write(git.path(u"app/edge.txt"_s), QByteArray(PhoneFiles::readLimit, 'x'));
     git.write(git.path(u"app/over.txt"_s), QByteArray(PhoneFiles::readLimit + 1, 'x'));
-    const auto edge = files.read(checkout, u"edge.txt"_s);
+    const auto edge = read(checkout, u"edge.txt"_s);
     ASSERT_TRUE(edge);
     EXPECT_EQ(edge->text->size(), PhoneFiles::readLimit);
-    const auto over = files.read(checkout, u"over.txt"_s);
+    const auto over = read(checkout, u"over.txt"_s);
     ASSERT_TRUE(over);
     EXPECT_EQ(over->unreadable, u"This file is over 4 MB — too large to edit on the phone."_s);
     EXPECT_EQ(over->hash, QString());
     EXPECT_FALSE(over->text);
 
-    EXPECT_TRUE(files.read(checkout, u"gone.txt"_s).error().message().contains(u"No such file"_s));
+    EXPECT_TRUE(read(checkout, u"gone.txt"_s).error().message().contains(u"No such file"_s));
 }
 
 TEST_F(PhoneFilesTest, ASaveWritesOnlyOverTheVersionThePhoneRead)
 {
     // A new file, in folders that are not there yet.
-    const auto made = files.save(checkout, {.checkout = checkout.id, .path = u"docs/new/a.md"_s, .text = u"héllo\n"_s});
+    const auto made = save(checkout, {.checkout = checkout.id, .path = u"docs/new/a.md"_s, .text = u"héllo\n"_s});
     ASSERT_TRUE(made) << errorOf(made).toStdString();
     EXPECT_TRUE(made->saved);
     EXPECT_EQ(bytesAt(u"app/docs/new/a.md"_s), "h\xc3\xa9llo\n");
-    EXPECT_EQ(made->hash, files.read(checkout, u"docs/new/a.md"_s)->hash);
+    EXPECT_EQ(made->hash, read(checkout, u"docs/new/a.md"_s)->hash);
 
     // The file changed since: nothing is written, the phone gets it back.
-    const auto conflict = files.save(checkout, {.checkout = checkout.id, .path = u"notes.txt"_s, .text = u"x"_s});
+    const auto conflict = save(checkout, {.checkout = checkout.id, .path = u"notes.txt"_s, .text = u"x"_s});
     ASSERT_TRUE(conflict);
     EXPECT_EQ(*conflict, (Saved{.saved = false, .hash = sha256("one\r\ntwo\r\n"), .current = u"one\ntwo\n"_s}));
     EXPECT_EQ(bytesAt(u"app/notes.txt"_s), "one\r\ntwo\r\n");
 
     // Over the version read, in the file's own line breaks.
-    const auto saved = files.save(checkout, {.checkout = checkout.id, .path = u"notes.txt"_s, .text = u"one\n2\n"_s,
+    const auto saved = save(checkout, {.checkout = checkout.id, .path = u"notes.txt"_s, .text = u"one\n2\n"_s,
                                              .expected = sha256("one\r\ntwo\r\n")});
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->saved);
@@ -217,17 +243,17 @@ TEST_F(PhoneFilesTest, ASaveWritesOnlyOverTheVersionThePhoneRead)
     EXPECT_EQ(saved->hash, sha256("one\r\n2\r\n"));
 
     git.write(git.path(u"app/latin.txt"_s), "caf\xe9\n");
-    EXPECT_EQ(errorOf(files.save(checkout, {.checkout = checkout.id, .path = u"latin.txt"_s, .text = u"5 €\n"_s,
+    EXPECT_EQ(errorOf(save(checkout, {.checkout = checkout.id, .path = u"latin.txt"_s, .text = u"5 €\n"_s,
                                             .expected = sha256("caf\xe9\n")})),
               u"latin.txt is Latin-1 text, and something typed has no Latin-1 form. Nothing was saved."_s);
     EXPECT_EQ(bytesAt(u"app/latin.txt"_s), "caf\xe9\n");
 
     const QByteArray binary("\x01\x00\x02", 3);
     git.write(git.path(u"app/blob.bin"_s), binary);
-    EXPECT_EQ(errorOf(files.save(checkout, {.checkout = checkout.id, .path = u"blob.bin"_s, .text = u"x"_s,
+    EXPECT_EQ(errorOf(save(checkout, {.checkout = checkout.id, .path = u"blob.bin"_s, .text = u"x"_s,
                                             .expected = sha256(binary)})),
               u"That file isn't text any more."_s);
-    const auto binaryConflict = files.save(checkout, {.checkout = checkout.id, .path = u"blob.bin"_s, .text = u"x"_s});
+    const auto binaryConflict = save(checkout, {.checkout = checkout.id, .path = u"blob.bin"_s, .text = u"x"_s});
     ASSERT_TRUE(binaryConflict);
     EXPECT_EQ(*binaryConflict, (Saved{.saved = false, .hash = sha256(binary)}));
     EXPECT_EQ(bytesAt(u"app/blob.bin"_s), binary);
@@ -239,7 +265,7 @@ TEST_F(PhoneFilesTest, ASavedFileKeepsItsModeAndOwner)
     ASSERT_EQ(::chmod(file.constData(), 0751), 0);
     // Another owner can be given only by the superuser.
     const bool otherOwner = ::geteuid() == 0 && ::chown(file.constData(), 65534, 65534) == 0;
-    const auto saved = files.save(checkout, {.checkout = checkout.id, .path = u"src/main.cpp"_s, .text = u"changed\n"_s,
+    const auto saved = save(checkout, {.checkout = checkout.id, .path = u"src/main.cpp"_s, .text = u"changed\n"_s,
                                              .expected = sha256(bytesAt(u"app/src/main.cpp"_s))});
     ASSERT_TRUE(saved) << errorOf(saved).toStdString();
     ASSERT_TRUE(saved->saved);
@@ -276,7 +302,7 @@ TEST_F(PhoneFilesTest, FileActionsAnswerTheItemTheyMadeAndMakeTheNextSearchListT
 
     // The search goes by the last listing until an action drops it.
     const auto finds = [&] {
-        const auto found = files.search(checkout, {.checkout = checkout.id, .query = u"planted"_s});
+        const auto found = search(checkout, {.checkout = checkout.id, .query = u"planted"_s});
         return found ? found->matchCount : -1;
     };
     EXPECT_EQ(finds(), 0);
@@ -317,16 +343,16 @@ TEST_F(PhoneFilesTest, SearchFollowsItsSwitchesAndLimits)
         SCOPED_TRACE(each.name);
         SearchRequest request = each.request;
         request.checkout = checkout.id;
-        const auto found = files.search(checkout, request);
+        const auto found = search(checkout, request);
         ASSERT_TRUE(found) << errorOf(found).toStdString();
         QList<SearchResults::Hit> hits;
         for (const SearchResults::File& file : found->files)
             hits += file.hits;
         EXPECT_EQ(hits, each.hits);
     }
-    EXPECT_EQ(errorOf(files.search(checkout, {.checkout = checkout.id, .query = u"(unclosed"_s, .regex = true})),
+    EXPECT_EQ(errorOf(search(checkout, {.checkout = checkout.id, .query = u"(unclosed"_s, .regex = true})),
               u"That isn't a pattern the search can read."_s);
-    EXPECT_EQ(*files.search(checkout, {.checkout = checkout.id}), SearchResults{});
+    EXPECT_EQ(*search(checkout, {.checkout = checkout.id}), SearchResults{});
 }
 
 TEST_F(PhoneFilesTest, SearchSkipsWhatIsNoUtf8TextAndStopsAtItsLimits)
@@ -338,7 +364,7 @@ TEST_F(PhoneFilesTest, SearchSkipsWhatIsNoUtf8TextAndStopsAtItsLimits)
     git.commit(git.path(u"app"_s));
     QFile::remove(git.path(u"app/skip/deleted.txt"_s));
     git.write(git.path(u"app/many.txt"_s), QByteArray("hit\n").repeated(50));
-    const auto one = files.search(checkout, {.checkout = checkout.id, .query = u"hit"_s});
+    const auto one = search(checkout, {.checkout = checkout.id, .query = u"hit"_s});
     ASSERT_TRUE(one);
     ASSERT_EQ(one->files.size(), 1);
     EXPECT_EQ(one->files.front().path, u"many.txt"_s);
@@ -348,8 +374,8 @@ TEST_F(PhoneFilesTest, SearchSkipsWhatIsNoUtf8TextAndStopsAtItsLimits)
     // Fourteen files of thirty: thirteen whole, ten from the last, in path order.
     for (int file = 0; file < 14; ++file)
         git.write(git.path(u"app/full/%1.txt"_s.arg(file, 2, 10, QChar(u'0'))), QByteArray("full\n").repeated(30));
-    files.tree(checkout);
-    const auto capped = files.search(checkout, {.checkout = checkout.id, .query = u"full"_s});
+    tree(checkout);
+    const auto capped = search(checkout, {.checkout = checkout.id, .query = u"full"_s});
     ASSERT_TRUE(capped);
     EXPECT_TRUE(capped->truncated);
     EXPECT_EQ(capped->matchCount, 400);
@@ -378,8 +404,8 @@ TEST_F(PhoneFilesTest, OnlyTheCodeTabsOnTheSameCheckoutAreToldOrCountAsUnsaved)
     tab->editor().edit(u"edited on the computer\n"_s);
     ASSERT_TRUE(tab->document().isDirty);
 
-    EXPECT_TRUE(files.read(other, u"notes.txt"_s)->macUnsaved);
-    EXPECT_FALSE(files.read(checkout, u"notes.txt"_s)->macUnsaved);
+    EXPECT_TRUE(read(other, u"notes.txt"_s)->macUnsaved);
+    EXPECT_FALSE(read(checkout, u"notes.txt"_s)->macUnsaved);
 
     ASSERT_TRUE(files.fileAction(checkout, {.checkout = checkout.id, .action = FileActionRequest::Action::newFolder,
                                             .path = QString(), .name = u"made"_s}));
@@ -423,7 +449,8 @@ TEST_F(PhoneFilesTest, RequestsWithWrongFieldsOrCheckoutsAreRefusedBeforeAnyFile
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const Message opened = writeMessage(each.record, {.id = u"r"_s, .to = u"computer"_s, .from = u"phone"_s, .op = each.op}, {});
-        EXPECT_EQ(errorOf(dispatcher.answer(each.op, opened)), each.refusal);
+        EXPECT_EQ(errorOf(awaited<QJsonValue>([&](const auto& done) { dispatcher.respond(each.op, opened, done); })),
+                  each.refusal);
     }
     EXPECT_EQ(filesSnapshot(git.root()).join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
