@@ -1,5 +1,7 @@
 #include "agentapi/agent_text.h"
 
+#include "text/blanks.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -29,13 +31,7 @@ qsizetype boundaryAfter(const QString& text, qsizetype count)
 
 QString AgentText::trimmedBlanks(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return Blanks::trimmed(text, isBlank);
 }
 
 QString AgentText::trimmed(const QString& text)

@@ -7,13 +7,13 @@ bool isBlank(QChar character)
     return character == u'\t' || character.category() == QChar::Separator_Space;
 }
 
-QString trimmed(const QString& text)
+QString trimmed(const QString& text, bool (*blank)(QChar))
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
+    while (start < end && blank(text[start]))
         ++start;
-    while (end > start && isBlank(text[end - 1]))
+    while (end > start && blank(text[end - 1]))
         --end;
     return text.sliced(start, end - start);
 }

@@ -6,7 +6,8 @@
 namespace Blanks {
 
 bool isBlank(QChar character);
-// `text` without the blanks at either end; line breaks stay.
-QString trimmed(const QString& text);
+// `text` without the blanks at either end; line breaks stay. Callers with a
+// rule of their own for what is blank pass it as `blank`.
+QString trimmed(const QString& text, bool (*blank)(QChar) = isBlank);
 
 } // namespace Blanks
