@@ -6,13 +6,17 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace TrayGlyph {
 
 QColor colour(Theme desktopTheme, QStringView desktop)
 {
+    const QList<QStringView> desktops = desktop.split(u':');
     const bool darkPanel =
-        desktopTheme == Theme::dark ||
-        desktop.split(u':').contains(QStringView(u"GNOME"), Qt::CaseInsensitive);
+        desktopTheme == Theme::dark || std::ranges::any_of(desktops, [](QStringView name) {
+            return name.compare(u"GNOME", Qt::CaseInsensitive) == 0;
+        });
     return darkPanel ? QColor(0xC8, 0xCC, 0xCC) : QColor(0x2E, 0x33, 0x33);
 }
 

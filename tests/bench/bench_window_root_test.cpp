@@ -256,14 +256,14 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
     } cases[] = {
         {"on the board", [](AppState&) {}, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::project,
          u"New Project"_s},
+        {"new project on the board", [](AppState&) {}, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier,
+         AppState::Creating::project, u"New Project"_s},
         {"on the week", [](AppState& state) { state.setBenchView(BenchView::week); }, u"Ctrl+N"_s,
          Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
         {"on a project page", [shed](AppState& state) { state.setOpenProjectID(shed->id()); }, u"Ctrl+N"_s,
          Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
         {"new project on the week", [](AppState& state) { state.setBenchView(BenchView::week); },
          u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, AppState::Creating::project, u"New Task"_s},
-        {"new project on the board", [](AppState&) {}, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier,
-         AppState::Creating::project, u"New Project"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,6 +134,9 @@ TEST_F(ProjectModalTest, TabReadsTheFormInOrderWithEachChipRowOneStop)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     form->nameField()->setFocus();
     QTest::keyClicks(form->nameField(), QStringLiteral("Shed"));
+    // The chips a change made anew show once the loop runs, as it does
+    // between a person's keys.
+    QCoreApplication::processEvents();
     const auto tab = [] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         return QApplication::focusWidget();
@@ -143,6 +146,7 @@ TEST_F(ProjectModalTest, TabReadsTheFormInOrderWithEachChipRowOneStop)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), form->categoryChips()[1]);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
     EXPECT_EQ(chosenIndex(form->categoryChips()), 1);
     EXPECT_EQ(QApplication::focusWidget(), form->categoryChips()[1]) << "the new chip in its place has the keyboard";
     EXPECT_EQ(tab(), chosen(form->stageChips())) << "one stop for the category row";
