@@ -189,10 +189,14 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     if (actions.newWindow)
         addItem(file, QStringLiteral("New Window"), CommandKeys::keys(Command::newWindow), &window, actions.newWindow);
     // A task where one has a place (a project in focus, the week), else a project.
-    QAction* newItem =
-        addItem(file, QString(), CommandKeys::keys(Command::newItem), &window, [&state] { state.startNew(); });
-    addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject), &window,
-            [&state] { state.newProject(); });
+    QAction* newItem = addItem(file, QString(), CommandKeys::keys(Command::newItem), &window, [&state] {
+        if (state.newMakesTask())
+            state.startNew();
+        else
+            state.newProject();
+    });
+    QAction* newProject = addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject),
+                                  &window, [&state] { state.newProject(); });
     file->addSeparator();
     addOpening(file, window, actions);
     addBenchFile(file, window, actions);
@@ -262,8 +266,16 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         updates = addItem(help, QStringLiteral("Check for Updates\u2026"), {}, &window, actions.checkForUpdates);
     }
 
-    auto refresh = [&state, &wide, newItem, back, bigger, smaller, actual, trayClock, updates, actions] {
-        newItem->setText(state.newMakesTask() ? QStringLiteral("New Task") : QStringLiteral("New Project"));
+    auto refresh = [&state, &wide, newItem, newProject, back, bigger, smaller, actual, trayClock, updates, actions] {
+        // Where the first item starts a project too, the menu shows it once and
+        // that one item takes both keys.
+        const bool makesTask = state.newMakesTask();
+        newItem->setText(makesTask ? QStringLiteral("New Task") : QStringLiteral("New Project"));
+        QList<QKeySequence> newKeys{CommandKeys::keys(Command::newItem)};
+        if (!makesTask)
+            newKeys.append(CommandKeys::keys(Command::newProject));
+        newItem->setShortcuts(newKeys);
+        newProject->setVisible(makesTask);
         trayClock->setChecked(wide.showsMenuBarClock());
         back->setEnabled(canGoBack(state));
         bigger->setEnabled(TextScale::canGrow(wide.textScale()));

@@ -111,6 +111,8 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
     connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::showsMenuBarClock)
             followMenuBarClockSetting();
+        if (field == AppWide::Field::systemTheme && menuBarClock_)
+            menuBarClock_->setDesktopTheme(wide_->systemTheme());
     });
     followMenuBarClockSetting();
     installFileWindows();
@@ -274,7 +276,7 @@ void TavrinApp::followMenuBarClockSetting()
         *clock_,
         TimePanel::Actions{
             .openLog = [this] { openTimeLog(); }, .showBench = [this] { showBench(); }, .quit = [this] { quit(); }},
-        [wide = wide_.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); });
+        [wide = wide_.get()](QWidget& window) { new TavrinSceneRoot(window, *wide); }, wide_->systemTheme());
 }
 
 void TavrinApp::openTimeLog()

@@ -8,6 +8,7 @@
 #include "screenkit/board_text.h"
 #include "screenkit/form_fields.h"
 #include "ui/accent_button.h"
+#include "ui/arrow_focus_group.h"
 #include "ui/flow_row.h"
 #include "ui/look_scope.h"
 #include "ui/quiet_button.h"
@@ -232,6 +233,22 @@ void ProjectForm::buildChips()
         connect(chip, &KitButton::clicked, m_state, [this, stage] { m_state->setStage(stage); });
         m_stageRow->layout()->addWidget(chip);
         m_stageChips.append(chip);
+    }
+    // Each row of chips is one Tab stop, right after the name as the form
+    // reads, whatever the order the chips were made in; the arrows choose
+    // within a row.
+    QWidget* before = m_name;
+    for (const QList<SelectChip*>& row : {m_categoryChips, m_stageChips}) {
+        QList<QWidget*> members;
+        QWidget* stop = nullptr;
+        for (SelectChip* chip : row) {
+            members.append(chip);
+            if (chip->isSelected())
+                stop = chip;
+            QWidget::setTabOrder(before, chip);
+            before = chip;
+        }
+        ArrowFocusGroup::join(members, stop);
     }
     if (SelectChip* successor = (m_categoryChips + m_stageChips).value(focused)) {
         // Shown now rather than by its row later, or it could not take the keyboard.

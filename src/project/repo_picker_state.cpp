@@ -24,8 +24,8 @@ void RepoPickerState::load()
     const Provider provider = m_provider;
     if (!m_sources.signedIn(provider)) {
         const QString name = forgeDisplayName(provider);
-        m_phase = Failed{QStringLiteral("Connect ") + name + QStringLiteral(" first — Settings, then the ") + name +
-                         QStringLiteral(" tab.")};
+        // Both forges sign in on the settings window's Connections page.
+        m_phase = Failed{QStringLiteral("Connect ") + name + QStringLiteral(" first — Settings, then Connections.")};
         Q_EMIT changed();
         return;
     }

@@ -1,17 +1,16 @@
 #include "timescreens/menu_bar_clock.h"
 
+#include "timescreens/tray_glyph.h"
+
 #include "model/project.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
 #include "platform/store/model_context.h"
 #include "time/time_keeper.h"
-#include "ui/font_faces.h"
-#include "ui/gs_font.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
@@ -20,24 +19,6 @@
 namespace {
 
 constexpr qsizetype longestTitle = 16;
-
-// The stopwatch glyph of the icon font, drawn light so it reads on dark and
-// light panels alike.
-QIcon stopwatchIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The face name is the table's key, not a family: a font named by it
-    // would draw the glyph as an empty box.
-    QFont font = GSFont::platformFont(QString::fromLatin1(FontFaces::iconSolid), 48);
-    font.setPixelSize(48);
-    painter.setFont(font);
-    painter.setPen(QColor(0xC8, 0xCC, 0xCC));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("\uF2F2"));
-    return QIcon(pixmap);
-}
 
 // The first `count` characters as a person counts them.
 QString firstGraphemes(const QString& text, qsizetype count, qsizetype* total)
@@ -57,10 +38,11 @@ QString firstGraphemes(const QString& text, qsizetype count, qsizetype* total)
 } // namespace
 
 MenuBarClock::MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::function<void(QWidget&)> dress,
-                           QObject* parent)
+                           Theme desktopTheme, QObject* parent)
     : QObject(parent), m_clock(clock), m_actions(std::move(actions)), m_dress(std::move(dress)),
-      m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>(stopwatchIcon()))
+      m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>())
 {
+    setDesktopTheme(desktopTheme);
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -73,6 +55,11 @@ MenuBarClock::MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::f
     connect(m_menu.get(), &QMenu::aboutToShow, this, &MenuBarClock::fillMenu);
     refresh();
     m_tray->show();
+}
+
+void MenuBarClock::setDesktopTheme(Theme theme)
+{
+    m_tray->setIcon(TrayGlyph::icon(TrayGlyph::colour(theme, qEnvironmentVariable("XDG_CURRENT_DESKTOP"))));
 }
 
 MenuBarClock::~MenuBarClock()

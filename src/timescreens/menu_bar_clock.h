@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timescreens/time_panel.h"
+#include "ui/theme.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +20,10 @@ class TimeKeeper;
 class MenuBarClock : public QObject {
     Q_OBJECT
 public:
-    // `dress` gives the popup window the app's look.
+    // `dress` gives the popup window the app's look; the stopwatch is drawn
+    // to read on the panel of a desktop in `desktopTheme`.
     MenuBarClock(TimeKeeper& clock, TimePanel::Actions actions, std::function<void(QWidget&)> dress,
-                 QObject* parent = nullptr);
+                 Theme desktopTheme, QObject* parent = nullptr);
     ~MenuBarClock() override;
 
     // The running project's title, cut to 15 characters and "…" past 16, two
@@ -29,6 +31,8 @@ public:
     static std::optional<QString> title(TimeKeeper& clock);
 
     QSystemTrayIcon& trayIcon() const { return *m_tray; }
+    // Draws the stopwatch to read on the panel of a desktop in `theme`.
+    void setDesktopTheme(Theme theme);
     QMenu& menu() const { return *m_menu; }
     // Opens the panel, or closes it when open.
     void togglePanel();

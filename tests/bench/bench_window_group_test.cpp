@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/tavrin_app.h"
+#include "timescreens/menu_bar_clock.h"
 #include "bench/bench_background.h"
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QSystemTrayIcon>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -271,6 +274,52 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
         app.wide().forges()->auth().controller(Provider::github).disconnect();
         EXPECT_TRUE(waitUntil([&] { return account.webApi().receivedTokens() == QStringList{u"gho_dropped"_s}; }));
         EXPECT_FALSE(tokens.accessToken(Provider::github));
+    }
+}
+
+// The tray's stopwatch reads on the desktop's panel: dark on the light panel
+// of a desktop in its light scheme, light on a dark one, and light on GNOME
+// Shell's top bar, which is dark in either scheme.
+TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+        app.wide().setShowsMenuBarClock(false);
+    });
+    const auto glyphIsLight = [this] {
+        const QImage image = app.menuBarClock()->trayIcon().icon().pixmap(64, 64).toImage();
+        double lightness = 0;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > 200) {
+                    lightness += pixel.lightnessF();
+                    ++inked;
+                }
+        EXPECT_GT(inked, 0) << "the glyph is drawn";
+        return inked > 0 && lightness / inked > 0.5;
+    };
+    app.wide().setShowsMenuBarClock(true);
+    ASSERT_NE(app.menuBarClock(), nullptr);
+    const struct {
+        const char* desktop;
+        Theme scheme;
+        bool light;
+    } cases[] = {
+        {"KDE", Theme::light, false},
+        {"KDE", Theme::dark, true},
+        {"XFCE", Theme::light, false},
+        {"ubuntu:GNOME", Theme::light, true},
+        {"GNOME", Theme::dark, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        // Each step changes the scheme, as the desktop's portal tells the app.
+        app.wide().setSystemTheme(c.scheme == Theme::dark ? Theme::light : Theme::dark);
+        app.wide().setSystemTheme(c.scheme);
+        EXPECT_EQ(glyphIsLight(), c.light);
     }
 }
 

@@ -256,6 +256,8 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
     } cases[] = {
         {"on the board", [](AppState&) {}, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::project,
          u"New Project"_s},
+        {"new project on the board", [](AppState&) {}, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier,
+         AppState::Creating::project, u"New Project"_s},
         {"on the week", [](AppState& state) { state.setBenchView(BenchView::week); }, u"Ctrl+N"_s,
          Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
         {"on a project page", [shed](AppState& state) { state.setOpenProjectID(shed->id()); }, u"Ctrl+N"_s,
@@ -277,10 +279,15 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
                 std::ranges::find_if(items, [&keys](const QAction* action) { return action->shortcut() == keys; });
             return found == items.end() ? nullptr : *found;
         };
-        ASSERT_NE(withKeys(QKeySequence(c.keys)), nullptr);
         const QAction* newItem = withKeys(QKeySequence(u"Ctrl+N"_s));
         ASSERT_NE(newItem, nullptr);
         EXPECT_EQ(newItem->text(), c.newItemTitle);
+        // The menu never shows two items of one name.
+        QStringList shown;
+        for (const QAction* item : file->actions())
+            if (item->isVisible() && !item->isSeparator())
+                shown.append(item->text());
+        EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join(u", ").toStdString();
 
         QTest::keyClick(window.get(), Qt::Key_N, c.modifiers);
         EXPECT_EQ(window->state().creating(), c.creating);

@@ -326,7 +326,7 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
     state().setRepoPickerProjectID(shed->id());
     auto* picker = qobject_cast<RepoPickerModal*>(shown(ModalSlots::Slot::repoPicker));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->listText(), u"Connect GitHub first — Settings, then the GitHub tab."_s);
+    EXPECT_EQ(picker->listText(), u"Connect GitHub first — Settings, then Connections."_s);
     QTest::keyClick(picker, Qt::Key_Escape);
     EXPECT_EQ(shown(ModalSlots::Slot::repoPicker), nullptr);
 

@@ -152,9 +152,12 @@ protected:
             GTEST_SKIP() << "runs as a bench_real_windows test";
         TavrinProcess::SetUp();
         ASSERT_FALSE(QStandardPaths::findExecutable(u"xwd"_s).isEmpty()) << "xwd is missing";
-        const auto started = m_xvfb.start(QSize(1600, 1000));
+        const auto started = m_xvfb.start(screenSize());
         ASSERT_TRUE(started) << started.error().toStdString();
     }
+
+    // The display's one screen.
+    virtual QSize screenSize() const { return {1600, 1000}; }
 
     void TearDown() override
     {

@@ -122,6 +122,45 @@ TEST_F(ProjectModalTest, WithoutCategoriesTheFieldSaysWhereToAddOne)
     EXPECT_EQ(projects().first()->category(), nullptr);
 }
 
+// The keyboard reads the form as the eye does: the name, each row of chips as
+// one stop whose arrows choose within it, the description, then the footer,
+// and the chips keep that place after a choice makes them anew.
+TEST_F(ProjectModalTest, TabReadsTheFormInOrderWithEachChipRowOneStop)
+{
+    makeCategory(QStringLiteral("Work"));
+    makeCategory(QStringLiteral("Home"))->setSortIndex(1);
+    ProjectForm* form = creating();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    form->nameField()->setFocus();
+    QTest::keyClicks(form->nameField(), QStringLiteral("Shed"));
+    // The chips a change made anew show once the loop runs, as it does
+    // between a person's keys.
+    QCoreApplication::processEvents();
+    const auto tab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    ASSERT_EQ(form->categoryChips().size(), 2);
+    EXPECT_EQ(tab(), form->categoryChips()[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), form->categoryChips()[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chosenIndex(form->categoryChips()), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form->categoryChips()[1]) << "the new chip in its place has the keyboard";
+    EXPECT_EQ(tab(), chosen(form->stageChips())) << "one stop for the category row";
+    EXPECT_EQ(tab(), form->detailField());
+    EXPECT_EQ(tab(), form->cancelButton());
+    EXPECT_EQ(tab(), form->saveButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), chosen(form->stageChips()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), chosen(form->categoryChips())) << "back to the row's chosen chip";
+}
+
 TEST_F(ProjectModalTest, EditingLoadsTheProjectAndSavesItsStage)
 {
     Category* wood = makeCategory(QStringLiteral("Wood"));

@@ -88,6 +88,28 @@ TEST_F(CheckoutPathTest, ALinkOutOfTheCheckoutOpensInAWindowOfItsOwn)
     EXPECT_EQ(workspace->openTabs().tab(u"readme-link"_s), nullptr);
 }
 
+// The checkout's own contents never open a file elsewhere: a link leading out
+// that is the first changed file opens nothing when the checkout opens, nor
+// when its tabs come back, and only the user's open of it shows the file.
+TEST_F(CheckoutPathTest, OpeningTheCheckoutNeverFollowsALinkOutOfIt)
+{
+    ASSERT_TRUE(QFile::link(m_git.path(u"secret.txt"_s), file(u"changed-leak"_s)));
+    QStringList loose;
+    auto workspace = std::make_unique<CodeWorkspace>(m_defaults, Drafts(m_drafts.path()), timing());
+    workspace->openLooseFile = [&](const QString& target) { loose.append(target); };
+    workspace->openCheckout(checkout());
+    ASSERT_TRUE(waitUntil([&] {
+        const CheckoutScan& scan = workspace->checkoutScan();
+        return scan.watcher()->isReady() && scan.scan().has_value() && !scan.isScanning();
+    }));
+    settle();
+    ASSERT_EQ(workspace->checkoutScan().changedFiles().size(), 1);
+    EXPECT_TRUE(loose.isEmpty());
+
+    workspace->open(u"changed-leak"_s, CodeWorkspace::TabKind::kept);
+    EXPECT_EQ(loose, QStringList{QFileInfo(m_git.path(u"secret.txt"_s)).canonicalFilePath()});
+}
+
 TEST_F(CheckoutPathTest, SavingNeverWritesThroughALinkTurnedOutwards)
 {
     const auto workspace = openWorkspace();

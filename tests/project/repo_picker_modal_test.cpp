@@ -135,7 +135,7 @@ TEST_F(RepoPickerModalTest, TheGitLabTabAsksForItsSignInFirstThenListsItsProject
     pick(*modal, u"mona/harbor"_qs);
 
     chooseTab(*modal, 1);
-    EXPECT_EQ(modal->listText(), QStringLiteral("Connect GitLab first — Settings, then the GitLab tab."));
+    EXPECT_EQ(modal->listText(), QStringLiteral("Connect GitLab first — Settings, then Connections."));
     EXPECT_TRUE(forges.gitlab.requests().isEmpty());
     EXPECT_EQ(modal->footerText(), QStringLiteral("Select a repository"));
     EXPECT_FALSE(modal->connectButton()->isEnabled());

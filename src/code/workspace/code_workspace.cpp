@@ -227,18 +227,20 @@ std::optional<CodeDocument> CodeWorkspace::loadDocument(const CodeFile& file) co
     return document;
 }
 
-void CodeWorkspace::open(const QString& path, TabKind kind)
+void CodeWorkspace::open(const QString& path, TabKind kind, Asker asker)
 {
-    // A link leading out of the checkout opens in a window of its own; one
-    // leading to another scanned file opens that file.
+    // A link leading out of the checkout opens in a window of its own, and
+    // only when the user asked for it: a checkout's contents never open a file
+    // elsewhere on their own. One leading to another scanned file opens that
+    // file.
     if (const std::optional<QString> target = m_checkout ? symlinkTarget(path, *m_checkout) : std::nullopt) {
         if (target->startsWith(u'/')) {
-            if (openLooseFile)
+            if (openLooseFile && asker == Asker::user)
                 openLooseFile(*target);
             return;
         }
         if (*target != path && m_checkoutScan.scannedFile(*target)) {
-            open(*target, kind);
+            open(*target, kind, asker);
             return;
         }
     }

@@ -74,6 +74,10 @@ public:
     };
 
     enum class TabKind { preview, kept };
+    // Who asked for a file: the user, or the workspace on its own (tabs it
+    // brings back, the first changed file). Only the user's open follows a
+    // link out of the checkout.
+    enum class Asker { user, workspace };
     // The panels of the code section's sidebar; every workspace starts on
     // `files`.
     enum class SidebarMode { files, search, git, pulls, log };
@@ -358,7 +362,7 @@ public:
     // nothing only without a checkout.
     std::optional<CodeDocument> loadDocument(const CodeFile& file) const;
     // Opens `path` of the scan in a tab, or selects its tab.
-    void open(const QString& path, TabKind kind);
+    void open(const QString& path, TabKind kind, Asker asker = Asker::user);
     // Opens `path` as a preview and shows the range of its 1-based `line`,
     // once its editor is there; nothing is shown when the open went
     // elsewhere.

@@ -24,7 +24,7 @@ void CodeWorkspace::restoreTabs()
         if (!fileEntry(path))
             continue;
         const bool preview = previews.contains(path) && !drafted.contains(path);
-        open(path, preview ? TabKind::preview : TabKind::kept);
+        open(path, preview ? TabKind::preview : TabKind::kept, Asker::workspace);
         if (drafted.contains(path))
             if (OpenFile* restored = m_openTabs.tab(path))
                 restoreDraft(restored);
@@ -35,7 +35,7 @@ void CodeWorkspace::restoreTabs()
     if (const QList<CodeFile> changed = m_checkoutScan.changedFiles();
         m_openTabs.tabs().isEmpty() && !changed.isEmpty()) {
         const auto unseen = std::ranges::find_if(changed, [this](const CodeFile& file) { return isUnseen(file); });
-        open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview);
+        open((unseen != changed.cend() ? *unseen : changed.first()).path, TabKind::preview, Asker::workspace);
     }
 }
 
