@@ -114,8 +114,11 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
             return round->done(std::unexpected(*failed));
         if (round->store.downloadsFiles == DownloadsFiles::no)
             return finish(round, pushStart);
-        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context,
-                          [round, pushStart] { finish(round, pushStart); });
+        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round, pushStart] {
+            if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
+                return round->done(std::unexpected(*failed));
+            finish(round, pushStart);
+        });
     });
 }
 
