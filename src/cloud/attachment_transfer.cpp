@@ -3,6 +3,7 @@
 #include "account/backend_config.h"
 #include "account/supabase_auth.h"
 #include "cloud/cloud_rows.h"
+#include "cloud/pulled_apply.h"
 #include "cloud/row_push.h"
 #include "model/id_lookup.h"
 #include "model/project_task.h"
@@ -127,17 +128,27 @@ private:
         }
         const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(reply->body, QCryptographicHash::Sha256).toHex());
-        if (!file->sha256().isEmpty() && file->sha256() != digest) {
+        // A record without a digest (one whose maker had none to give) is
+        // checked by its length at least.
+        const bool unchecked = file->sha256().isEmpty();
+        if (unchecked ? reply->body.size() != file->bytes() : file->sha256() != digest) {
             qCCritical(lcCloud, "%s came down different from what was attached; left out", qPrintable(file->name()));
             return next();
         }
         const std::optional<QString> place = fileOf(*file);
         if (!place)
             return next();
-        if (auto kept = keep(*place, reply->body); !kept)
+        if (auto kept = keep(*place, reply->body); !kept) {
             qCCritical(lcCloud, "Couldn't keep %s: %s", qPrintable(file->name()), qPrintable(kept.error()));
-        else
-            ++m_written;
+            return next();
+        }
+        ++m_written;
+        // Its digest is known now: the record carries it, here and, sent
+        // again, to the account, so every later download is checked by it.
+        if (unchecked) {
+            file->setSha256(digest);
+            file->setUpdatedAt(bumped(file->updatedAt(), QDateTime::currentDateTimeUtc()));
+        }
         next();
     }
 

@@ -47,9 +47,11 @@ void deleteStoredFiles(const Handle& store, const QList<QUuid>& attachments, con
                        const QObject* context, Done<void> done);
 
 // Downloads the files of the attachments of tasks on this computer whose file
-// is missing here and that are within the limit. Never fails: each failure is
-// logged, a request without an answer stops the run, and the next round tries
-// again.
+// is missing here and that are within the limit. A file is kept only when it
+// matches the record's digest or, for a record without one, its length; such
+// a record then gets the digest and counts as changed (unsaved: the round
+// saves). Never fails: each failure is logged, a request without an answer
+// stops the run, and the next round tries again.
 void fetchMissingFiles(const Handle& store, ModelContext& model, const QUuid& user, const QString& token,
                        const QObject* context, std::function<void()> done);
 

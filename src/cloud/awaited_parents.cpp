@@ -14,14 +14,25 @@
 
 namespace {
 
+template <class Child> QList<Child*> waitingOf(const ModelContext& context)
+{
+    return context.fetch<Child>(StoreRequest{.predicate = !StorePredicate::isNull(QStringLiteral("awaitedParentID"))})
+        .value_or(QList<Child*>{});
+}
+
+template <class Child> void addWaiting(const ModelContext& context, QHash<QUuid, QList<Syncable*>>& byParent)
+{
+    for (Child* child : waitingOf<Child>(context))
+        byParent[child->awaitedParentID().value_or(QUuid())].append(child);
+}
+
 template <class Child, class Parent> qsizetype linkWaitingChildren(ModelContext& context, void (Child::*link)(Parent*))
 {
-    const auto waiting =
-        context.fetch<Child>(StoreRequest{.predicate = !StorePredicate::isNull(QStringLiteral("awaitedParentID"))});
-    if (!waiting || waiting->isEmpty())
+    const QList<Child*> waiting = waitingOf<Child>(context);
+    if (waiting.isEmpty())
         return 0;
     QList<QUuid> ids;
-    for (const Child* child : *waiting)
+    for (const Child* child : waiting)
         ids.append(child->awaitedParentID().value_or(QUuid()));
     const auto parents = fetchWithAnyId<Parent>(QStringLiteral("id"), ids, context);
     if (!parents)
@@ -30,7 +41,7 @@ template <class Child, class Parent> qsizetype linkWaitingChildren(ModelContext&
     for (Parent* parent : *parents)
         byId.insert(parent->id(), parent);
     qsizetype linked = 0;
-    for (Child* child : *waiting) {
+    for (Child* child : waiting) {
         if (Parent* parent = byId.value(child->awaitedParentID().value_or(QUuid()))) {
             (child->*link)(parent);
             ++linked;
@@ -49,4 +60,15 @@ qsizetype AwaitedParents::link(ModelContext& context)
            linkWaitingChildren(context, &ReviewRecord::setProject) +
            linkWaitingChildren(context, &PlannedDay::setTask) + linkWaitingChildren(context, &TimeEntry::setProject) +
            linkWaitingChildren(context, &TimeSession::setEntry);
+}
+
+QHash<QUuid, QList<Syncable*>> AwaitedParents::dependents(ModelContext& context)
+{
+    QHash<QUuid, QList<Syncable*>> byParent;
+    addWaiting<ProjectTask>(context, byParent);
+    addWaiting<RemoteSource>(context, byParent);
+    addWaiting<ReviewRecord>(context, byParent);
+    addWaiting<PlannedDay>(context, byParent);
+    addWaiting<TimeSession>(context, byParent);
+    return byParent;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QHash>
+#include <QList>
+#include <QUuid>
 
 class ModelContext;
+class Syncable;
 
 // Links the objects whose synced row named a parent before it was known here
 // (`Syncable::awaitedParentID`) to that parent once it is in the store, saved
@@ -11,5 +14,10 @@ namespace AwaitedParents {
 
 // How many objects it linked.
 qsizetype link(ModelContext& context);
+
+// The objects still waiting for a parent whose deletion takes them along
+// (tasks, remotes and reviews for a project, planned days for a task,
+// sessions for a time entry), by the awaited id.
+QHash<QUuid, QList<Syncable*>> dependents(ModelContext& context);
 
 } // namespace AwaitedParents

@@ -1,6 +1,8 @@
 #include "cloud/pulled_apply.h"
 
 #include "cloud/awaited_parents.h"
+#include "cloud/burial.h"
+#include "cloud/deletion_log.h"
 #include "cloud/local_by_id.h"
 #include "model/category.h"
 #include "model/planned_day.h"
@@ -10,7 +12,6 @@
 #include "model/review_record.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
-#include "model/tombstone.h"
 
 #include <QSet>
 
@@ -22,31 +23,11 @@ qint64 millis(const QDateTime& date)
     return date.toMSecsSinceEpoch();
 }
 
-// The deletions made here that have not left for the account yet, by the
-// deleted record's id. The account may still hold such a record's row from
-// before the deletion, most often this computer's own from its last push,
-// which the next pull reads back.
-QHash<QUuid, QDateTime> deletedHere(const ModelContext& context)
-{
-    QHash<QUuid, QDateTime> deletions;
-    for (const Tombstone* tombstone : context.fetch<Tombstone>(StoreRequest{}).value_or(QList<Tombstone*>{}))
-        deletions.insert(tombstone->recordID(), tombstone->deletedAt());
-    return deletions;
-}
-
-// Whether a row is older than this computer's deletion of its record, so that
-// it must not make the record again.
-bool outdatedByDeletion(const QHash<QUuid, QDateTime>& deletions, const QUuid& id, const QDateTime& updatedAt)
-{
-    const auto deletion = deletions.constFind(id);
-    return deletion != deletions.cend() && !isNewer(updatedAt, *deletion);
-}
-
 // Where pulled rows land: the context with its deletions not yet sent, and
 // what the landing found.
 struct Landing {
     ModelContext& context;
-    QHash<QUuid, QDateTime> deletions;
+    DeletionLog& deletions;
     Applied& result;
 };
 
@@ -67,7 +48,7 @@ Model* land(Landing& landing, QHash<QUuid, Model*>& byID, const Row& row, Make m
         }
         return existing;
     }
-    if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
+    if (!landing.deletions.admits(row.id, row.updated_at))
         return nullptr;
     std::shared_ptr<Model> made = make();
     made->setId(row.id);
@@ -118,7 +99,8 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
 {
     Applied result;
     qint64& applied = result.applied;
-    Landing landing{.context = context, .deletions = deletedHere(context), .result = result};
+    DeletionLog deletions(context);
+    Landing landing{.context = context, .deletions = deletions, .result = result};
 
     ByID<Category> categories(context);
     for (const CloudRows::CategoryRow& row : batch.categories)
@@ -201,7 +183,7 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
             }
             continue;
         }
-        if (outdatedByDeletion(landing.deletions, row.id, row.updated_at))
+        if (!deletions.admits(row.id, row.updated_at))
             continue;
         plannedDays->insert(row.id, context.insert(row.makeModel(*tasks)));
         ++applied;
@@ -226,19 +208,11 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
     // Children that named a parent this batch or an earlier one brought.
     AwaitedParents::link(context);
 
+    Burial burial(context, deletions, batch.tombstones, now, result);
     const auto bury = [&](auto& byID, const CloudRows::TombstoneRow& row) {
         Syncable* object = byID.take(row.record_id);
-        if (!object || object->isDeleted())
-            return;
-        // A deletion older than the object's last change lost to that change:
-        // an undo, or an edit made meanwhile.
-        if (!isNewer(row.deleted_at, object->updatedAt())) {
-            object->setUpdatedAt(bumped(object->updatedAt(), now));
-            result.revived.append(row.record_id);
-            return;
-        }
-        context.remove(object);
-        ++result.removed;
+        if (!object || !object->isDeleted())
+            burial.bury(object, row.record_id, row.deleted_at);
     };
     for (const CloudRows::TombstoneRow& row : batch.tombstones) {
         const QString& table = row.table_name;
@@ -259,6 +233,10 @@ Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateT
         else if (table == QLatin1String(CloudRows::TimeSessionRow::table))
             bury(*sessions, row);
     }
+    // Rows that name as their parent a record deleted here and not sent yet.
+    const QHash<QUuid, QDateTime> deletedHere = deletions.entries();
+    for (auto it = deletedHere.cbegin(); it != deletedHere.cend(); ++it)
+        burial.bury(nullptr, it.key(), it.value());
     return result;
 }
 

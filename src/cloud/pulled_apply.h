@@ -14,9 +14,10 @@ struct Applied {
     qint64 applied = 0;
     // Objects deleted because a tombstone row named them.
     qint64 removed = 0;
-    // Ids that tombstone rows named while the local object had changed after
-    // the deletion (restored by an undo, or edited): the object stays, is
-    // pushed again, and the account's tombstones for it are to go.
+    // Ids that tombstone rows named while the local object, or something its
+    // deletion takes along, had changed after the deletion (restored by an
+    // undo, edited, or given a child): the object stays, is pushed again, and
+    // the account's tombstones for it are to go.
     QList<QUuid> revived;
     // Ids of objects newer than the account's row for them. Besides changes
     // not sent yet, these are copies the account took an older one over
@@ -30,10 +31,14 @@ struct Applied {
 // children: a missing object is made from its row, an existing one is
 // overwritten only by a row newer to the millisecond, and one newer than its
 // row is named as one the account is behind on; remotes and reviews
-// keep the union of their imported issues and read files. Children whose
-// parent is still unknown keep its id and are linked once it is here. Then each
-// tombstone deletes the object it names when the deletion is later than the
-// object's last change. `now` is the sync's start, for the objects this step
+// keep the union of their imported issues and read files. A row newer than
+// this computer's unsent deletion of its record makes the record again and
+// takes the deletion out of the log; an older one makes nothing. Children
+// whose parent is still unknown keep its id and are linked once it is here.
+// Then each tombstone deletes the object it names, with what goes along,
+// when the deletion is later than all their last changes (see `Burial`), and
+// so do this computer's unsent deletions for the children waiting for the
+// record they deleted. `now` is the sync's start, for the objects this step
 // changes by itself. Saves nothing and never fails.
 Applied apply(const CloudRows::Batch& batch, ModelContext& context, const QDateTime& now);
 

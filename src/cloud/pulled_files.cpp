@@ -1,5 +1,7 @@
 #include "cloud/pulled_files.h"
 
+#include "cloud/burial.h"
+#include "cloud/deletion_log.h"
 #include "cloud/pulled_apply.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
@@ -9,18 +11,19 @@
 #include <QFileInfo>
 #include <QHash>
 
-std::pair<qint64, qint64> CloudStore::applyPulledFiles(const QList<CloudRows::TaskFileRow>& rows,
-                                                       const QList<CloudRows::TombstoneRow>& tombstones,
-                                                       ModelContext& context)
+CloudStore::Applied CloudStore::applyPulledFiles(const QList<CloudRows::TaskFileRow>& rows,
+                                                 const QList<CloudRows::TombstoneRow>& tombstones,
+                                                 ModelContext& context, const QDateTime& now)
 {
+    Applied result;
     if (!TaskAttachments::storeHasFiles(context))
-        return {0, 0};
+        return result;
     QHash<QUuid, TaskFile*> byId;
     for (TaskFile* file : TaskAttachments::allFiles(context))
         if (!byId.contains(file->id()))
             byId.insert(file->id(), file);
 
-    qint64 applied = 0;
+    DeletionLog deletions(context);
     for (const CloudRows::TaskFileRow& row : rows) {
         if (TaskFile* file = byId.value(row.id)) {
             if (!isNewer(row.updated_at, file->updatedAt()))
@@ -33,24 +36,25 @@ std::pair<qint64, qint64> CloudStore::applyPulledFiles(const QList<CloudRows::Ta
             if (before && after && *before != *after && QFileInfo::exists(*before))
                 QFile::rename(*before, *after);
         } else {
+            if (!deletions.admits(row.id, row.updated_at))
+                continue;
             auto made = ModelObject::make<TaskFile>(row.task_id, row.name, row.bytes, row.sha256, row.created_at);
             made->setId(row.id);
             row.apply(*made);
             byId.insert(row.id, context.insert(made));
         }
-        ++applied;
+        ++result.applied;
     }
 
-    qint64 removed = 0;
+    Burial burial(context, deletions, tombstones, now, result);
     for (const CloudRows::TombstoneRow& tombstone : tombstones) {
         if (tombstone.table_name != QLatin1StringView(CloudRows::TaskFileRow::table))
             continue;
         TaskFile* file = byId.take(tombstone.record_id);
         if (!file || file->isDeleted())
             continue;
-        (void)TaskAttachments::discard(QFileInfo(TaskAttachments::path(*file)).absolutePath());
-        context.remove(file);
-        ++removed;
+        if (burial.bury(file, file->id(), tombstone.deleted_at))
+            (void)TaskAttachments::discard(QFileInfo(TaskAttachments::path(*file)).absolutePath());
     }
-    return {applied, removed};
+    return result;
 }

@@ -114,8 +114,11 @@ void pushAndFinish(const std::shared_ptr<Round>& round)
             return round->done(std::unexpected(*failed));
         if (round->store.downloadsFiles == DownloadsFiles::no)
             return finish(round, pushStart);
-        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context,
-                          [round, pushStart] { finish(round, pushStart); });
+        fetchMissingFiles(round->store, *round->bench, round->user, round->token, round->context, [round, pushStart] {
+            if (auto failed = saveUnstamped(*round->bench, QStringLiteral("a sync's downloads")))
+                return round->done(std::unexpected(*failed));
+            finish(round, pushStart);
+        });
     });
 }
 
@@ -124,10 +127,10 @@ void applyPulled(const std::shared_ptr<Round>& round, Pulled pulled)
     round->pulled = std::move(pulled);
     ModelContext& bench = *round->bench;
     const Applied applied = apply(round->pulled.batch, bench, round->now);
-    const auto [filesWritten, filesDeleted] = applyPulledFiles(round->pulled.files, round->pulled.batch.tombstones, bench);
-    round->outcome.pulled = applied.applied + filesWritten;
-    round->outcome.removed = applied.removed + filesDeleted;
-    round->revived = applied.revived;
+    const Applied files = applyPulledFiles(round->pulled.files, round->pulled.batch.tombstones, bench, round->now);
+    round->outcome.pulled = applied.applied + files.applied;
+    round->outcome.removed = applied.removed + files.removed;
+    round->revived = applied.revived + files.revived;
     round->behind = applied.behind;
     if (round->marks.received.isEmpty())
         firstSyncReconcile(bench, round->pulled.batch, round->now);

@@ -122,7 +122,10 @@ TEST_F(AttachmentRouteTest, ANameOrLinkThatLeadsOutOfTheAttachmentsIsNeverRead)
         ProjectTask* task = addTask(*kiln, u"Task with “"_s + name + u'”');
         row(*task, name);
         const HTTPResponse reply = read(uuidText(task->id()));
-        EXPECT_EQ(reply.status, 409) << name.toStdString();
+        // No download ever makes it readable: it is refused, not asked to wait.
+        EXPECT_EQ(reply.status, 403) << name.toStdString();
+        EXPECT_EQ(error(reply), AgentText::quoted(name) + u" has a name that can't be a file's name here, so it isn't read."_s)
+            << name.toStdString();
         EXPECT_FALSE(reply.body.contains("top secret")) << name.toStdString();
     }
 
@@ -134,9 +137,12 @@ TEST_F(AttachmentRouteTest, ANameOrLinkThatLeadsOutOfTheAttachmentsIsNeverRead)
     ProjectTask* folderLinked = addTask(*kiln, u"Folder linked"_s);
     TaskFile* inLinkedFolder = row(*folderLinked, u"secret.txt"_s);
     ASSERT_TRUE(QFile::link(outside.path(), QFileInfo(TaskAttachments::path(*inLinkedFolder)).path()));
-    for (const char* task : {"Linked", "Folder linked"}) {
+    for (const auto& [task, name] : {std::pair{"Linked", "notes.txt"}, std::pair{"Folder linked", "secret.txt"}}) {
         const HTTPResponse reply = read(QString::fromLatin1(task));
-        EXPECT_EQ(reply.status, 409) << task;
+        EXPECT_EQ(reply.status, 403) << task;
+        EXPECT_EQ(error(reply), u"“"_s + QString::fromLatin1(name) +
+                                    u"” leads out of the attachments folder, so it isn't read."_s)
+            << task;
         EXPECT_FALSE(reply.body.contains("top secret")) << task;
     }
 }

@@ -108,7 +108,7 @@ TEST_F(AttachmentTransfer, OnlyAWholeMatchingFileIsWrittenAndOnlyAtItsOwnPlace)
 // A transfer cut short leaves no file, not even a part of one, at the place.
 TEST_F(AttachmentTransfer, ADownloadCutShortWritesNothing)
 {
-    TaskFile* file = attach(u"notes.txt"_s, {}, QString());
+    TaskFile* file = attach(u"notes.txt"_s, QByteArray(4096, 'n'), QString());
     const QString place = TaskAttachments::location(*file).value();
     QFile::remove(place);
     standIn->storage().objects().insert(keyOf(*file), QByteArray(4096, 'n'));
@@ -120,6 +120,30 @@ TEST_F(AttachmentTransfer, ADownloadCutShortWritesNothing)
     EXPECT_TRUE(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     fetchMissing();
     EXPECT_EQ(readAll(place), QByteArray(4096, 'n')) << "the next run tries again";
+}
+
+// A record made without a digest is checked by its length, and carries the
+// digest of what came down from then on, sent to the account as a change.
+TEST_F(AttachmentTransfer, ARecordWithoutADigestKeepsOnlyAFileOfItsLengthAndThenCarriesItsDigest)
+{
+    const QByteArray bytes = "glaze: 40 feldspar";
+    TaskFile* cut = attach(u"cut.txt"_s, bytes, QString());
+    TaskFile* whole = attach(u"whole.txt"_s, bytes, QString());
+    for (TaskFile* file : {cut, whole}) {
+        file->setUpdatedAt(at(2));
+        QFile::remove(TaskAttachments::location(*file).value());
+    }
+    standIn->storage().objects().insert(keyOf(*cut), bytes.chopped(1));
+    standIn->storage().objects().insert(keyOf(*whole), bytes);
+
+    fetchMissing();
+
+    EXPECT_FALSE(QFileInfo::exists(TaskAttachments::location(*cut).value())) << "a byte short";
+    EXPECT_TRUE(cut->sha256().isEmpty());
+    EXPECT_EQ(cut->updatedAt(), at(2));
+    EXPECT_EQ(readAll(TaskAttachments::location(*whole).value()), bytes);
+    EXPECT_EQ(whole->sha256(), digestOf(bytes));
+    EXPECT_GT(whole->updatedAt(), at(2));
 }
 
 TEST_F(AttachmentTransfer, DeletionsGoAHundredKeysARequestAndReachOnlyTheUsersOwn)

@@ -3,8 +3,10 @@
 #include "model/bench_fixture.h"
 
 #include "cloud/sync_round.h"
+#include "cloud/whole_bench.h"
 #include "model/bench_save.h"
 #include "model/project.h"
+#include "model/project_deletion.h"
 #include "model/project_task.h"
 #include "model/task_attachments.h"
 #include "model/task_deletion.h"
@@ -285,6 +287,160 @@ TEST_F(SyncRound, ADatabaseBehindFailsTheRoundUntilItIsMigrated)
     const auto recovered = round(here);
     ASSERT_TRUE(recovered) << recovered.error().errorDescription().toStdString();
     EXPECT_EQ(accountRows("tasks"), 1);
+}
+
+// This computer deleted a task and had not sent the deletion when another
+// computer's later edit of it arrived: the edit wins in one round, here, in
+// the account and on a computer that signs in afterwards.
+TEST_F(SyncRound, AnEditFromElsewhereWinsOverAnOlderDeletionNotSentYet)
+{
+    Computer here;
+    Computer there;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    ASSERT_TRUE(round(here));
+    ASSERT_TRUE(round(there));
+    TaskDeletion::remove(*task, *here.bench, nullptr);
+    const QDateTime deletedAt = here.bench->fetch<Tombstone>()->first()->deletedAt();
+    there.tasks().first()->setTitle(u"Glaze twice"_s);
+    ASSERT_TRUE(saveBench(*there.bench, deletedAt.addMSecs(1)));
+    ASSERT_TRUE(round(there));
+
+    ASSERT_TRUE(round(here));
+    ASSERT_EQ(here.tasks().size(), 1);
+    EXPECT_EQ(here.tasks().first()->title(), u"Glaze twice"_s);
+    EXPECT_TRUE(here.bench->fetch<Tombstone>()->isEmpty());
+    EXPECT_EQ(accountRows("tombstones"), 0);
+    Computer later;
+    ASSERT_TRUE(round(later));
+    ASSERT_EQ(later.tasks().size(), 1);
+    EXPECT_EQ(later.tasks().first()->title(), u"Glaze twice"_s);
+}
+
+// The round after an attachment's deletion first reads back the row its own
+// last push wrote, as for a task.
+TEST_F(SyncRound, AnAttachmentDeletedAfterItsPushIsNotBroughtBackByItsOwnRow)
+{
+    Computer here;
+    ProjectTask* task = addTask(here, u"Glaze"_s);
+    auto* file = here.bench->insert(ModelObject::make<TaskFile>(task->id(), u"recipe.txt"_s, 0, QString(), at(1)));
+    ASSERT_TRUE(saveBench(*here.bench));
+    ASSERT_TRUE(round(here));
+    ASSERT_EQ(accountRows("task_files"), 1);
+    ASSERT_TRUE(TaskAttachments::remove(*file, *here.bench));
+    ASSERT_TRUE(saveBench(*here.bench));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(round(here));
+        EXPECT_TRUE(all<TaskFile>(*here.bench).isEmpty()) << "round " << pass;
+        EXPECT_EQ(accountRows("task_files"), 0) << "round " << pass;
+    }
+}
+
+// A task added to, or moved into, a project that another computer deletes
+// about the same time: the later of the two wins everywhere. A deletion
+// after the task's change takes the task too, and that deletion reaches the
+// account; a change after the deletion brings the project back.
+TEST_F(SyncRound, ATaskAddedOrMovedIntoAProjectDeletedElsewhereFollowsTheLaterOfTheTwo)
+{
+    enum class Change { added, movedIn };
+    enum class Deletion { later, earlier };
+    enum class Rounds { deleterFirst, deleterAfterThePush };
+    struct Case {
+        const char* name;
+        Change change;
+        Deletion deletion;
+        Rounds rounds;
+    };
+    const Case cases[] = {
+        {"added, deletion later, deleter first", Change::added, Deletion::later, Rounds::deleterFirst},
+        {"added, deletion later, deleter after", Change::added, Deletion::later, Rounds::deleterAfterThePush},
+        {"added, deletion earlier, deleter first", Change::added, Deletion::earlier, Rounds::deleterFirst},
+        {"added, deletion earlier, deleter after", Change::added, Deletion::earlier, Rounds::deleterAfterThePush},
+        {"moved in, deletion later, deleter first", Change::movedIn, Deletion::later, Rounds::deleterFirst},
+        {"moved in, deletion later, deleter after", Change::movedIn, Deletion::later, Rounds::deleterAfterThePush},
+        {"moved in, deletion earlier, deleter first", Change::movedIn, Deletion::earlier, Rounds::deleterFirst},
+        {"moved in, deletion earlier, deleter after", Change::movedIn, Deletion::earlier, Rounds::deleterAfterThePush},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"tasks", "projects", "tombstones"})
+            sql(QByteArray("delete from tavrbench.") + table);
+        Computer mover;
+        Computer deleter;
+        ProjectTask* moving = addTask(mover, u"Throw"_s);
+        Project* doomed = mover.bench->insert(ModelObject::make<Project>(u"Doomed"_s, nullptr, Stage{}, QString(),
+                                                                         at(1), std::nullopt, QString()));
+        ASSERT_TRUE(saveBench(*mover.bench));
+        const QUuid doomedID = doomed->id();
+        ASSERT_TRUE(round(mover));
+        ASSERT_TRUE(round(deleter));
+
+        const auto change = [&] {
+            ProjectTask* task = moving;
+            if (c.change == Change::added)
+                task = mover.bench->insert(ModelObject::make<ProjectTask>(u"Trim"_s, QString(), TaskColumn::todo,
+                                                                          Priority{}, NextKind{}, std::nullopt,
+                                                                          QDateTime::currentDateTimeUtc(), 2.0));
+            task->setProject(doomed);
+            EXPECT_TRUE(saveBench(*mover.bench));
+            return task->id();
+        };
+        const auto remove = [&] {
+            Project* there = deleter.bench->fetch<Project>([&](const Project& p) { return p.id() == doomedID; })->first();
+            ProjectDeletion::remove(*there, *deleter.bench);
+        };
+        // Each side's change is stamped with the clock; the second waits for
+        // the clock to have moved past the first.
+        const auto afterNow = [] {
+            const QDateTime first = QDateTime::currentDateTimeUtc();
+            ASSERT_TRUE(waitUntil([&] { return QDateTime::currentDateTimeUtc() > first; }));
+        };
+        QUuid changed;
+        if (c.deletion == Deletion::later) {
+            changed = change();
+            afterNow();
+            remove();
+        } else {
+            remove();
+            afterNow();
+            changed = change();
+        }
+        if (c.rounds == Rounds::deleterFirst) {
+            ASSERT_TRUE(round(deleter));
+            ASSERT_TRUE(round(mover));
+        } else {
+            ASSERT_TRUE(round(mover));
+            ASSERT_TRUE(round(deleter));
+        }
+        bool quiet = false;
+        for (int pass = 0; pass < 4 && !quiet; ++pass) {
+            const auto fromMover = round(mover);
+            const auto fromDeleter = round(deleter);
+            quiet = fromMover && fromDeleter && fromMover->outcome == CloudStore::Outcome{} &&
+                    fromDeleter->outcome == CloudStore::Outcome{};
+        }
+        EXPECT_TRUE(quiet);
+
+        const CloudRows::Batch account = CloudAccount::accountRows();
+        QSet<QUuid> buried;
+        for (const CloudRows::TombstoneRow& row : account.tombstones)
+            buried.insert(row.record_id);
+        for (const CloudRows::TaskRow& row : account.tasks)
+            EXPECT_FALSE(row.project_id && buried.contains(*row.project_id)) << row.title.toStdString();
+        for (const Computer* computer : {&mover, &deleter})
+            for (const ProjectTask* task : computer->tasks()) {
+                EXPECT_TRUE(task->project()) << task->title().toStdString();
+                EXPECT_FALSE(task->awaitedParentID()) << task->title().toStdString();
+            }
+        const bool taskKept = std::ranges::any_of(account.tasks, [&](const auto& row) { return row.id == changed; });
+        const bool projectKept = std::ranges::any_of(account.projects, [&](const auto& row) { return row.id == doomedID; });
+        EXPECT_EQ(taskKept, c.deletion == Deletion::earlier);
+        EXPECT_EQ(projectKept, c.deletion == Deletion::earlier);
+        EXPECT_EQ(buried.contains(changed), c.deletion == Deletion::later) << "the task's own deletion was sent";
+        const std::string accountText = rowsText(comparable(account));
+        EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*mover.bench))), accountText);
+        EXPECT_EQ(rowsText(comparable(CloudStore::allRows(*deleter.bench))), accountText);
+    }
 }
 
 } // namespace

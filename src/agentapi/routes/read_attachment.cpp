@@ -29,6 +29,22 @@ HTTPResponse notHereYet(const QString& name)
                                409);
 }
 
+// Why a file that is here is not read, or none when it may be: a synced name
+// that is not one plain file name never leads to a file, and neither does a
+// copy that links out of the attachments folder. Either stays so whatever a
+// download does, so neither is asked to wait. Reads the disk.
+std::optional<HTTPResponse> refusal(const QString& name, const QString& path, bool nameUsable)
+{
+    if (!nameUsable)
+        return HTTPResponse::error(AgentText::quoted(name) +
+                                       u" has a name that can't be a file's name here, so it isn't read."_s,
+                                   403);
+    if (QFileInfo::exists(path) && !TaskAttachments::contained(path))
+        return HTTPResponse::error(
+            AgentText::quoted(name) + u" leads out of the attachments folder, so it isn't read."_s, 403);
+    return std::nullopt;
+}
+
 } // namespace
 
 HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& call)
@@ -60,19 +76,18 @@ HTTPResponse AgentRoutes::readAttachment(AgentAPI& api, const AgentAPI::Call& ca
                                    400);
     }
 
-    // A name from a synced row that is not one plain file name never leads
-    // to a file, and neither does a link out of the attachments folder.
     const QString path = TaskAttachments::path(*file);
+    const bool nameUsable = TaskAttachments::location(*file).has_value();
     AgentAPI::AttachmentReadDTO heading{
         .task = task.title(), .name = QFileInfo(path).fileName(), .path = path, .bytes = file->bytes()};
-    if (!TaskAttachments::contained(path))
-        return notHereYet(file->name());
     // The file is read on the pool; the bench is not touched there.
     HTTPResponse reading;
-    reading.later = [heading = std::move(heading)]() {
+    reading.later = [heading = std::move(heading), name = file->name(), nameUsable]() {
+        if (auto refused = refusal(name, heading.path, nameUsable))
+            return *refused;
         const std::optional<QString> source = TaskAttachments::contained(heading.path);
         if (!source)
-            return notHereYet(heading.name);
+            return notHereYet(name);
         return HTTPResponse::json(AttachmentReader::read(heading, *source).toJson());
     };
     return reading;

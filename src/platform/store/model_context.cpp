@@ -349,6 +349,23 @@ void ModelContext::remove(ModelObject* object)
     touch(*object);
 }
 
+QList<ModelObject*> ModelContext::cascadeOf(ModelObject& object)
+{
+    QList<ModelObject*> taken;
+    const auto& inverses = object.entity().inverses();
+    for (qsizetype i = 0; i < inverses.size(); ++i) {
+        if (inverses[i].deleteRule != DeleteRule::cascade)
+            continue;
+        for (ModelObject* child : childrenOf(object, i)) {
+            if (child->deleted_ || taken.contains(child))
+                continue;
+            taken.append(child);
+            taken += cascadeOf(*child);
+        }
+    }
+    return taken;
+}
+
 void ModelContext::objectChanged(ModelObject& object)
 {
     if (object.deleted_)

@@ -58,6 +58,9 @@ public:
     // Marks the object deleted, and with it every object that a cascade rule takes
     // along. Until the next save they stay readable and in their relationships.
     void remove(ModelObject* object);
+    // The objects not marked deleted that removing `object` would take along
+    // by the cascade rules, each child before its own.
+    QList<ModelObject*> cascadeOf(ModelObject& object);
 
     // Every object of the type that is not marked deleted, in stored order, newly
     // inserted ones last. Fails when the type is in none of the open stores.

@@ -1,0 +1,64 @@
+#include "cloud/burial.h"
+
+#include "cloud/awaited_parents.h"
+#include "cloud/deletion_log.h"
+#include "model/syncable.h"
+#include "platform/store/model_context.h"
+
+#include <algorithm>
+
+namespace CloudStore {
+
+Burial::Burial(ModelContext& context, DeletionLog& log, const QList<CloudRows::TombstoneRow>& pulled,
+               const QDateTime& now, Applied& result)
+    : m_context(context), m_log(log), m_now(now), m_result(result)
+{
+    for (const CloudRows::TombstoneRow& row : pulled)
+        m_named.insert(row.record_id);
+}
+
+QList<Syncable*> Burial::waitingFor(const QUuid& id)
+{
+    if (!m_waiting)
+        m_waiting = AwaitedParents::dependents(m_context);
+    QList<Syncable*> live;
+    for (Syncable* child : m_waiting->value(id))
+        if (!child->isDeleted())
+            live.append(child);
+    return live;
+}
+
+bool Burial::bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt)
+{
+    QList<Syncable*> taken = waitingFor(id);
+    if (object)
+        taken.prepend(object);
+    QList<Syncable*> family;
+    for (Syncable* member : taken) {
+        family.append(member);
+        for (ModelObject* along : m_context.cascadeOf(*member))
+            if (auto* synced = dynamic_cast<Syncable*>(along))
+                family.append(synced);
+    }
+    if (family.isEmpty())
+        return false;
+    // A deletion older than a change to any of them lost to that change: an
+    // undo, an edit, or a child added or moved in meanwhile.
+    if (std::ranges::any_of(family, [&](const Syncable* member) { return !isNewer(deletedAt, member->updatedAt()); })) {
+        if (object) {
+            object->setUpdatedAt(bumped(object->updatedAt(), m_now));
+            m_result.revived.append(id);
+        }
+        return false;
+    }
+    for (Syncable* member : taken) {
+        m_context.remove(member);
+        ++m_result.removed;
+    }
+    for (const Syncable* member : family)
+        if (member != object && !m_named.contains(member->id()))
+            m_log.record(*member, deletedAt);
+    return object != nullptr;
+}
+
+} // namespace CloudStore

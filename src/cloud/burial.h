@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cloud/cloud_rows.h"
+#include "cloud/pulled_apply.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+
+class ModelContext;
+class Syncable;
+
+namespace CloudStore {
+
+class DeletionLog;
+
+// Carries out the deletions a pull meets: the account's deletion rows, and
+// this computer's own deletions not sent yet of a record that pulled rows
+// name as their parent. A deletion takes a record, and what goes with it (its
+// children by the cascade rules, the children still waiting for it as their
+// parent, and theirs), only when it is later than the last change of every
+// one of them; otherwise they all stay, and the record is sent again with
+// its deletion taken out of the account. What goes along without a deletion
+// row of its own is logged at the record's deletion time, so that the
+// account and every other computer lose it too, not keep it under a parent
+// that is gone.
+class Burial {
+public:
+    // `pulled`: the pull's deletion rows, whose records need no deletion of
+    // their own. `now` is the sync's start.
+    Burial(ModelContext& context, DeletionLog& log, const QList<CloudRows::TombstoneRow>& pulled, const QDateTime& now,
+           Applied& result);
+
+    // The deletion at `deletedAt` of the record `id`, which is `object` here
+    // or not here at all (null). Whether the record went.
+    bool bury(Syncable* object, const QUuid& id, const QDateTime& deletedAt);
+
+private:
+    QList<Syncable*> waitingFor(const QUuid& id);
+
+    ModelContext& m_context;
+    DeletionLog& m_log;
+    QSet<QUuid> m_named;
+    QDateTime m_now;
+    Applied& m_result;
+    // Read when a deletion first needs it: most rounds bring none.
+    std::optional<QHash<QUuid, QList<Syncable*>>> m_waiting;
+};
+
+} // namespace CloudStore
