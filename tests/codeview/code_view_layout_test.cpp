@@ -200,7 +200,9 @@ TEST_F(CodeViewTest, RendersThePanes)
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     };
     renderScreens(view, u"code"_s, u"panes"_s, look);
-    // The agent of the checkout asks: its segment says so and lights.
+    // The agent of the checkout asks behind its hidden pane: its segment says
+    // so and lights.
+    m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
     m_workspace.agentAt = [](const QString&) {
         return AgentAtWork{.terminal = CodingAgent::claude, .working = true, .needsYou = AgentAtWork::Mark::asking};
     };
