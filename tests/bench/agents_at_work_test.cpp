@@ -72,14 +72,7 @@ protected:
         Project* project = addProject(u"Widgets"_s);
         addRemote(project, Provider::github);
         wide.setChats(&m_chats);
-        m_window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
-        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_window->resize(1300, 850);
-        m_window->show();
-        state().openSection(BenchSection::code);
-        view().refresh();
+        m_window = showCodeWindow();
         // The agent pane stays hidden: an agent on screen would need no mark.
         workspace().layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
         workspace().addRepository(repository());
