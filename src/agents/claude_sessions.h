@@ -44,6 +44,8 @@ public:
     static ClaudeSessions& shared();
 
     ClaudeSession* session(const QString& checkout) const;
+    // The checkouts that have a session, by key.
+    QList<QString> checkouts() const { return m_sessions.keys(); }
     // The checkout's session; made and started with `agent` and `prompt`
     // only when there is none (otherwise both are ignored).
     ClaudeSession* ensureSession(const QString& checkout, CodingAgent agent, const std::optional<QString>& prompt);
@@ -67,6 +69,8 @@ public:
     int runningSessions() const;
     // The signal of a turn the user has not looked at yet.
     std::optional<AgentSignal::Kind> needsYou(const QString& checkout) const;
+    // Those signals of every checkout, by key.
+    const QHash<QString, AgentSignal::Kind>& needsYou() const { return m_needsYou; }
     // How many turn signals the checkout's agent gave.
     int signalCount(const QString& checkout) const;
     // How many turn signals every agent gave, together.

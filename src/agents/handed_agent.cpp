@@ -110,6 +110,16 @@ bool usesChat(const ClaudeSessions& sessions, const HeadlessSessions& chats, con
     return !sessions.isRunning(start.folder) || !chats.terminalConversation(start.folder);
 }
 
+void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder, CodingAgent agent,
+               const QString& draft)
+{
+    if (chat.sessions && usesChat(sessions, *chat.sessions, {.folder = folder, .agent = agent}, chat.preferred)) {
+        chat.sessions->drafts().hand(folder, draft);
+        return;
+    }
+    sessions.giveDraft(folder, agent, draft);
+}
+
 void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
            std::function<void()> taken)
 {

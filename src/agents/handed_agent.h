@@ -29,6 +29,11 @@ struct Chat {
 
 void start(ClaudeSessions& sessions, const Chat& chat, const CodeWorkspace::AgentStart& start,
            std::function<void()> taken);
+// A draft for the checkout's agent: into the chat's composer when the agent
+// works in the chat (nothing starts), else typed onto the terminal agent's
+// input line, starting that agent when it has none.
+void giveDraft(ClaudeSessions& sessions, const Chat& chat, const QString& folder, CodingAgent agent,
+               const QString& draft);
 // Whether the task of `start` goes to the chat.
 bool usesChat(const ClaudeSessions& sessions, const HeadlessSessions& chats, const CodeWorkspace::AgentStart& start,
               bool preferred);

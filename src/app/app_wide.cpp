@@ -1,5 +1,7 @@
 #include "app/app_wide.h"
 
+#include "agents/agents_at_work.h"
+#include "agents/claude_sessions.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "ui/system_appearance.h"
@@ -46,6 +48,22 @@ AppWide::~AppWide()
 {
     if (agentContactHeld_)
         write(DefaultsKeys::lastAgentContactAt, lastAgentContactAt_);
+}
+
+void AppWide::setChats(HeadlessSessions* chats)
+{
+    chats_ = chats;
+    if (agents_)
+        agents_->setChats(chats);
+}
+
+AgentsAtWork& AppWide::agents()
+{
+    if (!agents_) {
+        agents_ = std::make_unique<AgentsAtWork>(ClaudeSessions::shared());
+        agents_->setChats(chats_);
+    }
+    return *agents_;
 }
 
 void AppWide::load()

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class AgentsAtWork;
 class Defaults;
 class ForgeServices;
 class HeadlessSessions;
@@ -107,7 +108,10 @@ public:
     // The headless agent sessions behind the chat and the phone, lent by
     // their owner for the app's run; none until it lends them.
     HeadlessSessions* chats() const { return chats_; }
-    void setChats(HeadlessSessions* chats) { chats_ = chats; }
+    void setChats(HeadlessSessions* chats);
+    // The agents at work in terminals and behind the chats, as one; made on
+    // first use over the app's terminal agents and the chats lent.
+    AgentsAtWork& agents();
     // The grants of repositories where agents run commands without asking,
     // lent for the app's run; none until lent.
     SignedGrants* grants() const { return grants_; }
@@ -244,6 +248,7 @@ private:
     ServiceWatch serviceWatch_;
     ForgeServices* forges_ = nullptr;
     HeadlessSessions* chats_ = nullptr;
+    std::unique_ptr<AgentsAtWork> agents_;
     SignedGrants* grants_ = nullptr;
     SupabaseAuth* account_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;

@@ -165,6 +165,9 @@ void TavrinApp::installAgents()
     chats_ = std::make_unique<HeadlessSessions>(HeadlessSessions::Host::standard(commandsIn));
     wide_->setChats(chats_.get());
     TavrinAppDelegate::runningTerminalAgents = [] { return ClaudeSessions::shared().runningSessions(); };
+    TavrinAppDelegate::runningHeadlessAgents = [chats = QPointer(chats_.get())] {
+        return chats ? chats->runningCount() : 0;
+    };
     // An agent that finished its turn or asks something is told on the
     // desktop; a click leads to its checkout.
     connect(&ClaudeSessions::shared(), &ClaudeSessions::announce, this,

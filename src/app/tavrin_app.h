@@ -125,7 +125,8 @@ private:
     // menus, save question and language-tools answers.
     void installFileWindows();
     // Claude Code runs its tools without asking only in the repositories the
-    // user's signed grant names; quitting counts the agents in terminals.
+    // user's signed grant names; quitting counts the agents in terminals and
+    // behind the chats.
     void installAgents();
 
     bool underTestHost_;

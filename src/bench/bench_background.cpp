@@ -1,5 +1,6 @@
 #include "bench/bench_background.h"
 
+#include "agents/agents_at_work.h"
 #include "app/app_wide.h"
 #include "bench/launcher_badge.h"
 #include "forge/forge_auth.h"
@@ -41,6 +42,7 @@ BenchBackground::BenchBackground(AppWide& wide, ModelContext& context, QObject* 
             runCloudSync();
     });
     connect(&m_context, &ModelContext::changed, this, &BenchBackground::showBadge);
+    connect(&m_wide.agents(), &AgentsAtWork::changed, this, &BenchBackground::showBadge);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -148,7 +150,7 @@ void BenchBackground::changeArrived(ChangeStream::Half half)
 
 int BenchBackground::badgeCount() const
 {
-    int count = 0;
+    int count = int(m_wide.agents().needsYou().size());
     for (const Project* project : m_context.fetch<Project>().value_or(QList<Project*>{})) {
         if (!project->isDeleted())
             count += int(project->readingQueue().size());

@@ -95,9 +95,9 @@ public:
     // Starts the schedule and the first reads, as when the lead window shows.
     void start();
 
-    // The number of pull and merge requests waiting to be read, over every
-    // project not marked deleted; agent sessions waiting add to it once they
-    // are there.
+    // The agents that need the user, in terminals and behind the chats, and
+    // the pull and merge requests waiting to be read, over every project not
+    // marked deleted.
     int badgeCount() const;
 
     // Application activation, as the app reports it.

@@ -1,5 +1,6 @@
 #include "bench/bench_code_section.h"
 
+#include "agents/agents_at_work.h"
 #include "agents/claude_sessions.h"
 #include "agents/handed_agent.h"
 #include "app/alert_question.h"
@@ -104,26 +105,20 @@ CodeWorkspace& BenchCodeSection::workspace()
         const std::optional<QString> path = repo ? m_workspace->repoLinks().remotePath(*repo) : std::nullopt;
         return path ? m_workspace->remoteTokens(*path) : QStringList{};
     };
-    // The agents in terminals are the app's: handed-over tasks and drafts
-    // start them, a removed worktree stops its own, and their turns publish
-    // their handed-off branches.
+    // The agents are the app's, in terminals and behind the chats: a
+    // checkout's agent is at work whichever way it runs, handed-over tasks
+    // and drafts go to it, a removed worktree stops its own, and their turns
+    // publish their handed-off branches.
     ClaudeSessions& agents = ClaudeSessions::shared();
-    workspace.isAgentBusy = [&agents](const QString& folder) { return agents.isRunning(folder); };
-    workspace.endAgents = [&agents](const QString& folder) { agents.stop(folder); };
+    AgentsAtWork& atWork = m_state.wide().agents();
+    workspace.agentAt = [&atWork](const QString& folder) { return atWork.at(folder); };
+    workspace.endAgents = [&atWork](const QString& folder) { atWork.stop(folder); };
+    connect(&atWork, &AgentsAtWork::changed, &workspace, &CodeWorkspace::agentsChanged);
     workspace.startAgent = [this, &agents](const CodeWorkspace::AgentStart& start, std::function<void()> taken) {
-        AppWide& wide = m_state.wide();
-        const HandedAgent::Chat chat{
-            .sessions = wide.chats(),
-            .preferred =
-                wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
-            .failed = [workspace = QPointer(m_workspace.get())](const QString& why) {
-                if (workspace)
-                    workspace->tell(why);
-            }};
-        HandedAgent::start(agents, chat, start, std::move(taken));
+        HandedAgent::start(agents, chat(), start, std::move(taken));
     };
-    workspace.typeDraft = [&agents](const QString& folder, CodingAgent agent, const QString& draft) {
-        agents.giveDraft(folder, agent, draft);
+    workspace.typeDraft = [this, &agents](const QString& folder, CodingAgent agent, const QString& draft) {
+        HandedAgent::giveDraft(agents, chat(), folder, agent, draft);
     };
     connect(&agents, &ClaudeSessions::turnEnded, &workspace, &CodeWorkspace::handleTurnEnded);
     workspace.openDraft = [this](const AgentHandoff::Handoff& handoff, CodingAgent agent,
@@ -137,6 +132,18 @@ CodeWorkspace& BenchCodeSection::workspace()
                                   1) == 0;
     };
     return workspace;
+}
+
+HandedAgent::Chat BenchCodeSection::chat() const
+{
+    AppWide& wide = m_state.wide();
+    return {.sessions = wide.chats(),
+            .preferred =
+                wide.defaults().boolValue(DefaultsKeys::claudePaneChat).value_or(DefaultsKeys::claudePaneChatAbsent),
+            .failed = [workspace = QPointer(m_workspace.get())](const QString& why) {
+                if (workspace)
+                    workspace->tell(why);
+            }};
 }
 
 CodeView& BenchCodeSection::view()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/handed_agent.h"
 #include "codeview/code_view.h"
 
 #include <QList>
@@ -49,6 +50,8 @@ Q_SIGNALS:
 private:
     // Looks for clones of the projects' repositories when their set changed.
     void findClones();
+    // The app's chats and the pane's choice of them, for a task or a draft.
+    HandedAgent::Chat chat() const;
 
     AppState& m_state;
     QWidget& m_window;

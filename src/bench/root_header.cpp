@@ -1,6 +1,8 @@
 #include "bench/root_header.h"
 
+#include "agents/agents_at_work.h"
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "bench/section_choice.h"
 #include "board/board_type_filter.h"
 #include "model/project.h"
@@ -56,6 +58,14 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     m_sections->setLabels(labels);
     m_sections->setObjectName(QStringLiteral("sectionToggle"));
     connect(m_sections, &SectionToggle::segmentClicked, this, &RootHeader::chooseSection);
+    // Code is marked while an agent anywhere needs the user.
+    AgentsAtWork& agents = state.wide().agents();
+    const auto mark = [this, &agents] {
+        const qsizetype code = std::ranges::find(sectionOrder, BenchSection::code) - sectionOrder;
+        m_sections->setMarkedIndexes(agents.needsYou().isEmpty() ? QList<int>{} : QList<int>{int(code)});
+    };
+    connect(&agents, &AgentsAtWork::changed, this, mark);
+    mark();
 
     QList<SegmentTrack::Segment> views;
     for (BenchView view : viewOrder)

@@ -9,19 +9,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 
-QString CleanupOffer::message(const BranchWork::Cleanup& cleanup, std::optional<CodingAgent> working)
+QString CleanupOffer::message(const BranchWork::Cleanup& cleanup, const std::optional<AgentAtWork>& working)
 {
     QString text = cleanup.ref + QStringLiteral(" is merged. Its worktree, ") + QFileInfo(cleanup.tree).fileName() +
                    QStringLiteral(", can go \u2014 git keeps it if anything in it is uncommitted.");
     if (!working)
         return text;
-    switch (*working) {
-    case CodingAgent::claude:
-        return text + QStringLiteral(" Removing it ends Claude Code there.");
-    case CodingAgent::codex:
-        return text + QStringLiteral(" Removing it ends Codex there.");
-    }
-    return text;
+    return text + QStringLiteral(" Removing it ends ") + working->name(QStringLiteral("the agent")) +
+           QStringLiteral(" there.");
 }
 
 CleanupOffer::CleanupOffer(CodeWorkspace& workspace, QWidget* parent)
@@ -45,10 +40,7 @@ void CleanupOffer::refresh()
     const std::optional<BranchWork::Cleanup>& cleanup = m_workspace.branchWork().cleanup();
     if (!cleanup)
         return;
-    // Whether an agent still works there is the window's to know; until it
-    // says, none does.
-    const bool busy = m_workspace.isAgentBusy && m_workspace.isAgentBusy(cleanup->tree);
-    m_message->setText(message(*cleanup, busy ? std::optional(m_workspace.agent(cleanup->tree)) : std::nullopt));
+    m_message->setText(message(*cleanup, m_workspace.branchWork().workingAgent(cleanup->tree)));
 }
 
 bool CleanupOffer::event(QEvent* event)

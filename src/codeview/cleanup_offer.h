@@ -22,7 +22,7 @@ public:
     QString message() const;
 
     // The offer's words; `working` is the agent still at work in the worktree.
-    static QString message(const BranchWork::Cleanup& cleanup, std::optional<CodingAgent> working);
+    static QString message(const BranchWork::Cleanup& cleanup, const std::optional<AgentAtWork>& working);
 
 protected:
     bool event(QEvent* event) override;

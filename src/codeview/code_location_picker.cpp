@@ -184,9 +184,20 @@ ProjectTask* CodeLocationPicker::branchTask(const Project& project) const
 QString CodeLocationPicker::worktreeTitle(const QString& folder) const
 {
     const QString label = m_workspace.checkoutLabel(folder);
-    if (const std::optional<QString> agent = m_workspace.branchWork().workingAgent(folder))
-        return label + QStringLiteral("  \u2733\uFE0E ") + *agent;
-    return label;
+    const std::optional<AgentAtWork> agent = m_workspace.branchWork().workingAgent(folder);
+    if (!agent)
+        return label;
+    // An agent behind the chat alone has no terminal session to name it.
+    const QString name = agent->name(QStringLiteral("Claude"));
+    if (!agent->needsYou)
+        return label + QStringLiteral("  \u2733\uFE0E ") + name;
+    switch (*agent->needsYou) {
+    case AgentAtWork::Mark::asking:
+        return label + QStringLiteral("  \u25CF ") + name + QStringLiteral(" is asking");
+    case AgentAtWork::Mark::finished:
+        break;
+    }
+    return label + QStringLiteral("  \u25CF ") + name + QStringLiteral(" finished");
 }
 
 QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)

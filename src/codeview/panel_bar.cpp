@@ -20,6 +20,22 @@ QString barKeyText(Command command)
     return CommandKeys::printed(CommandKeys::keys(command));
 }
 
+// What the agent is doing, when it says more than the segment's key.
+std::optional<QString> agentDetail(const AgentAtWork& agent)
+{
+    if (agent.needsYou) {
+        switch (*agent.needsYou) {
+        case AgentAtWork::Mark::finished:
+            return QStringLiteral("finished");
+        case AgentAtWork::Mark::asking:
+            return QStringLiteral("asking");
+        }
+    }
+    if (agent.working)
+        return QStringLiteral("running");
+    return std::nullopt;
+}
+
 } // namespace
 
 PanelBar::PanelBar(CodeWorkspace& workspace, QWidget* parent)
@@ -98,15 +114,19 @@ void PanelBar::refresh()
          .iconFace = QString::fromLatin1(FontFaces::iconSolid),
          .title = QStringLiteral("TERMINAL"),
          .detail = shells == 0 ? terminalKey : QStringLiteral("%1 open").arg(shells),
+         .lit = shells > 0,
          .isOn = showsTerminal,
          .help = (showsTerminal ? QStringLiteral("Hide the terminals  ") : QStringLiteral("A terminal in this checkout  ")) +
                  terminalKey});
-    const QString name = codingAgentName(m_workspace.agent(m_workspace.claudeCheckout().value_or(*checkout)));
+    const QString agentCheckout = m_workspace.claudeCheckout().value_or(*checkout);
+    const AgentAtWork agent = m_workspace.agentAt ? m_workspace.agentAt(agentCheckout) : AgentAtWork{};
+    const QString name = codingAgentName(agent.terminal.value_or(m_workspace.agent(agentCheckout)));
     const bool showsAgent = layout.flag(Flag::showsClaude);
     const QString agentKey = barKeyText(Command::showAgent);
     m_agent->setContent({.icon = QStringLiteral("\u2733\uFE0E"),
                          .title = name.toUpper(),
-                         .detail = agentKey,
+                         .detail = agentDetail(agent).value_or(agentKey),
+                         .lit = agent.working,
                          .isOn = showsAgent,
                          .help = (showsAgent ? QStringLiteral("Hide %1  ") : QStringLiteral("Run %1 in this checkout  "))
                                      .arg(name) +

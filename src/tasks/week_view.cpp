@@ -1,6 +1,8 @@
 #include "tasks/week_view.h"
 
+#include "agents/agents_at_work.h"
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "code/workspace/handoff_store.h"
 #include "model/project.h"
 #include "platform/store/model_context.h"
@@ -152,6 +154,8 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     connect(&m_state, &AppState::benchQueryChanged, this, later);
     // Any window's code workspace may hand a task over or take one back.
     connect(&HandoffStore::of(m_state.defaults()), &HandoffStore::changed, this, later);
+    // An agent that starts, stops or asks moves its row.
+    connect(&m_state.wide().agents(), &AgentsAtWork::changed, this, later);
     applyScale();
     refresh();
 }
@@ -177,7 +181,7 @@ void WeekView::refresh()
     m_items = handoffs.isEmpty()
                   ? QList<AgentWork::Item>{}
                   : AgentWork::items(handoffs, m_context.fetch<Project>(StoreRequest{}).value_or(QList<Project*>{}),
-                                     AgentWork::Sessions());
+                                     m_state.wide().agents().sessions());
     const std::optional<QString> summary = AgentWork::summary(m_items);
     auto* toggle = static_cast<AgentToggle*>(m_toggle);
     toggle->show(summary.value_or(QString()), std::ranges::any_of(m_items, AgentWork::needsUser));

@@ -2,6 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/app_wide.h"
+#include "app/menu_commands.h"
+#include "bench/bench_window_root.h"
+#include "bench/root_view.h"
 #include "bench/bench_windows.h"
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
@@ -62,6 +65,20 @@ protected:
         request->setCreatedAt(QDateTime::currentDateTimeUtc());
         request->setProject(project);
         return request.get();
+    }
+
+    // A window of the registry, shown on the code section.
+    std::unique_ptr<BenchWindowRoot> showCodeWindow()
+    {
+        auto window =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(1300, 850);
+        window->show();
+        window->state().openSection(BenchSection::code);
+        window->rootView().refresh();
+        return window;
     }
 
     QTemporaryDir dir;

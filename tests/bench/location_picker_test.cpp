@@ -45,14 +45,7 @@ protected:
         m_git.git(repository(), {u"branch"_s, u"old"_s});
         m_project = addProject(u"Widgets"_s);
         addRemote(m_project, Provider::github);
-        m_window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
-        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_window->resize(1300, 850);
-        m_window->show();
-        state().openSection(BenchSection::code);
-        view().refresh();
+        m_window = showCodeWindow();
         workspace().addRepository(repository());
         ASSERT_TRUE(waitUntil([&] { return workspace().branchWork().branches().local.contains(u"old"_s); }));
         view().refresh();

@@ -116,7 +116,9 @@ TEST_F(BranchChoiceTest, TypedNamesAreTidiedAndNamesGitWouldRefuseStopBeforeIt)
 // changed files refuse without asking; cancelling leaves the task alone.
 TEST_F(BranchChoiceTest, AnAgentAtWorkAsksFirst)
 {
-    m_workspace->isAgentBusy = [this](const QString& folder) { return CodeWorkspace::samePath(folder, checkout()); };
+    m_workspace->agentAt = [this](const QString& folder) {
+        return AgentAtWork{.working = CodeWorkspace::samePath(folder, checkout())};
+    };
     BranchChoice choice(*m_workspace, *m_context);
 
     choice.requestSwitch(u"other"_s, false);

@@ -234,7 +234,9 @@ TEST_F(BranchesTest, AWorktreeIsForgottenOnlyOnceGitRemovedIt)
     QSet<QString> busy;
     // Each folder whose agents were ended, and whether it still stood then.
     QList<std::pair<QString, bool>> ended;
-    workspace->isAgentBusy = [&](const QString& folder) { return busy.contains(QDir::cleanPath(folder)); };
+    workspace->agentAt = [&](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::claude, .working = busy.contains(QDir::cleanPath(folder))};
+    };
     workspace->endAgents = [&](const QString& folder) { ended.append({folder, QDir(folder).exists()}); };
 
     int index = 0;

@@ -96,7 +96,7 @@ TEST_F(CheckoutsTest, TheAgentPaneStaysWhereAnAgentIsWorking)
 {
     auto workspace = openRepository();
     bool busy = true;
-    workspace->isAgentBusy = [&](const QString& folder) { return busy && folder == feature(); };
+    workspace->agentAt = [&](const QString& folder) { return AgentAtWork{.working = busy && folder == feature()}; };
     workspace->openCheckout(feature());
     ASSERT_EQ(workspace->claudeCheckout(), feature());
 

@@ -178,7 +178,7 @@ TEST_F(HandoffTest, ADraftGoesOnlyToTheAgentOfItsBranch)
               {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("glaze"), tree});
     auto workspace = openRepository();
     bool mainBusy = false;
-    workspace->isAgentBusy = [&](const QString& folder) { return mainBusy && folder == checkout(); };
+    workspace->agentAt = [&](const QString& folder) { return AgentAtWork{.working = mainBusy && folder == checkout()}; };
     QStringList typed;
     workspace->typeDraft = [&](const QString& folder, CodingAgent, const QString& draft) {
         typed.append(folder + u'|' + draft);

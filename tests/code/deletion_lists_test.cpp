@@ -239,8 +239,9 @@ TEST_F(DeletionListsTest, AnAgentAtWorkKeepsItsWorktree)
     const QString busy = addWorktree(u"repo-busy"_s, u"busy"_s);
     auto workspace = openRepository();
     bool working = true;
-    workspace->isAgentBusy = [&](const QString& folder) { return working && CodeWorkspace::samePath(folder, busy); };
-    workspace->setAgent(CodingAgent::codex, busy);
+    workspace->agentAt = [&](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::codex, .working = working && CodeWorkspace::samePath(folder, busy)};
+    };
     WorktreeDeletion list(*workspace);
     EXPECT_EQ(tagOf(list, busy), (DeletionList::Tag{u"CODEX"_s, DeletionList::Tone::accent}));
     list.select(busy);

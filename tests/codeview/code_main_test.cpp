@@ -165,11 +165,17 @@ TEST_F(CodeMainTest, TheOfferNamesTheAgentStillAtWorkThere)
     const BranchWork::Cleanup cleanup{u"/work/trees/fix"_s, u"fix"_s, std::nullopt, u"!12"_s};
     const QString plain = u"!12 is merged. Its worktree, fix, can go \u2014 git keeps it if anything in it is uncommitted."_s;
     EXPECT_EQ(CleanupOffer::message(cleanup, std::nullopt), plain);
-    EXPECT_EQ(CleanupOffer::message(cleanup, CodingAgent::codex), plain + u" Removing it ends Codex there."_s);
-    EXPECT_EQ(CleanupOffer::message(cleanup, CodingAgent::claude), plain + u" Removing it ends Claude Code there."_s);
+    EXPECT_EQ(CleanupOffer::message(cleanup, AgentAtWork{.terminal = CodingAgent::codex, .working = true}),
+              plain + u" Removing it ends Codex there."_s);
+    EXPECT_EQ(CleanupOffer::message(cleanup, AgentAtWork{.terminal = CodingAgent::claude, .working = true}),
+              plain + u" Removing it ends Claude Code there."_s);
+    EXPECT_EQ(CleanupOffer::message(cleanup, AgentAtWork{.working = true}),
+              plain + u" Removing it ends the agent there."_s)
+        << "an agent behind the chat or the phone has no terminal to name it";
 
-    m_workspace->setAgent(CodingAgent::codex, cleanup.tree);
-    m_workspace->isAgentBusy = [&](const QString& folder) { return folder == cleanup.tree; };
+    m_workspace->agentAt = [&](const QString& folder) {
+        return AgentAtWork{.terminal = CodingAgent::codex, .working = folder == cleanup.tree};
+    };
     m_workspace->branchWork().setCleanup(cleanup);
     EXPECT_EQ(m_pane->cleanup().message(), plain + u" Removing it ends Codex there."_s);
 }

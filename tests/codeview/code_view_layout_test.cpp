@@ -196,9 +196,53 @@ TEST_F(CodeViewTest, RendersThePanes)
     m_git.write(u"repo/README.md"_s, "# Changed\n");
     CodeView& view = makeView({1200, 760});
     linkRepository();
-    renderScreens(view, u"code"_s, u"panes"_s, [&](Theme theme, double scale) {
+    const auto look = [&](Theme theme, double scale) {
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
-    });
+    };
+    renderScreens(view, u"code"_s, u"panes"_s, look);
+    // The agent of the checkout asks behind its hidden pane: its segment says
+    // so and lights.
+    m_workspace.layout().setPersistedFlag(false, CodeLayout::Flag::showsClaude);
+    m_workspace.agentAt = [](const QString&) {
+        return AgentAtWork{.terminal = CodingAgent::claude, .working = true, .needsYou = AgentAtWork::Mark::asking};
+    };
+    Q_EMIT m_workspace.agentsChanged();
+    renderScreens(view, u"code"_s, u"panes-agent-asking"_s, look);
+}
+
+// The agent segment tells what the agent of the checkout does, lights while
+// it runs, and is named after its terminal's agent, else the one chosen.
+TEST_F(CodeViewTest, TheAgentSegmentSaysWhatTheAgentDoes)
+{
+    CodeView& view = makeView();
+    linkRepository();
+    struct Case {
+        const char* name;
+        AgentAtWork agent;
+        QString title;
+        QString detail;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"no agent", {}, u"CLAUDE CODE"_s, u"Ctrl+J"_s, false},
+        {"codex in a terminal at work", {.terminal = CodingAgent::codex, .working = true}, u"CODEX"_s, u"running"_s,
+         true},
+        {"finished while its program still runs",
+         {.terminal = CodingAgent::claude, .working = true, .needsYou = AgentAtWork::Mark::finished},
+         u"CLAUDE CODE"_s, u"finished"_s, true},
+        {"a chat agent asks", {.working = true, .needsYou = AgentAtWork::Mark::asking}, u"CLAUDE CODE"_s,
+         u"asking"_s, true},
+        {"finished and gone", {.needsYou = AgentAtWork::Mark::finished}, u"CLAUDE CODE"_s, u"finished"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_workspace.agentAt = [&c](const QString&) { return c.agent; };
+        Q_EMIT m_workspace.agentsChanged();
+        const BarToggle::Content& shown = view.panelBar()->agent()->content();
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_EQ(shown.detail, c.detail);
+        EXPECT_EQ(shown.lit, c.lit);
+    }
 }
 
 TEST_F(CodeViewTest, ThePanelBarSaysWhatChangedAndLightsUntilItIsSeen)

@@ -87,6 +87,7 @@ TEST_F(TerminalPanelTest, TabsComeToTheFrontAndClosingMovesTheFrontToTheNeighbou
     QTest::mouseClick(panel.newButton(), Qt::LeftButton);
     ASSERT_EQ(panel.tabs().size(), 3);
     EXPECT_EQ(m_view->panelBar()->terminal()->content().detail, u"3 open"_s);
+    EXPECT_TRUE(m_view->panelBar()->terminal()->content().lit);
     EXPECT_TRUE(panel.tabs().at(2)->isActive());
     EXPECT_EQ(panel.tabs().at(2)->session().title(), shellName() + u" 3"_s);
     EXPECT_EQ(panel.newButton()->toolTip(), u"A new terminal, in "_s + m_workspace.checkoutLabel(*m_workspace.checkout()));
@@ -104,6 +105,7 @@ TEST_F(TerminalPanelTest, TabsComeToTheFrontAndClosingMovesTheFrontToTheNeighbou
     QTest::mouseClick(panel.tabs().at(1)->closeButton(), Qt::LeftButton);
     QTest::mouseClick(panel.tabs().at(0)->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(showsTerminals());
+    EXPECT_FALSE(m_view->panelBar()->terminal()->content().lit);
     m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
     ASSERT_TRUE(waitUntil([&] { return panel.tabs().size() == 1; }));
     EXPECT_EQ(panel.tabs().front()->session().title(), shellName() + u" 4"_s);

@@ -89,8 +89,7 @@ void BranchChoice::request(const Pending& wanted, const std::weak_ptr<ProjectTas
                         (each.branch == wanted.name && !(checkout && CodeWorkspace::samePath(each.path, *checkout)));
     }
     const bool asks = GitRefName::isValidBranch(wanted.name) && !elsewhere &&
-                      !m_workspace.branchWork().switchRefusal() && checkout && m_workspace.isAgentBusy &&
-                      m_workspace.isAgentBusy(*checkout);
+                      !m_workspace.branchWork().switchRefusal() && checkout && m_workspace.isAgentBusy(*checkout);
     if (asks)
         setPending(wanted, task);
     else

@@ -176,11 +176,12 @@ void BranchWork::deleteWorktree(const QString& folder, bool force, std::function
         });
 }
 
-std::optional<QString> BranchWork::workingAgent(const QString& folder) const
+std::optional<AgentAtWork> BranchWork::workingAgent(const QString& folder) const
 {
-    if (!m_workspace.isAgentBusy || !m_workspace.isAgentBusy(folder))
+    if (!m_workspace.agentAt)
         return std::nullopt;
-    return codingAgentName(m_workspace.agent(folder));
+    const AgentAtWork agent = m_workspace.agentAt(folder);
+    return agent.working ? std::optional(agent) : std::nullopt;
 }
 
 void BranchWork::removeWorktree(const QString& folder, bool force, const QString& repository,
@@ -190,7 +191,7 @@ void BranchWork::removeWorktree(const QString& folder, bool force, const QString
     // Asked last, right before git runs: an agent may have started while the
     // changes were looked at, and its work would go with the folder.
     if (const auto agent = workingAgent(folder)) {
-        done(GitWorktrees::Deletion::failed(*agent + QStringLiteral(" is working in ") + name +
+        done(GitWorktrees::Deletion::failed(agent->name(QStringLiteral("An agent")) + QStringLiteral(" is working in ") + name +
                                             QStringLiteral(", so it stays until the agent stops.")));
         return;
     }
@@ -321,7 +322,7 @@ void BranchWork::cleanUp()
     const Cleanup offered = *m_cleanup;
     setCleanup(std::nullopt);
     const QString repository = main->path;
-    const std::optional<QString> agent = workingAgent(offered.tree);
+    const std::optional<AgentAtWork> agent = workingAgent(offered.tree);
     if (!agent) {
         removeMerged(offered, repository);
         return;
@@ -333,7 +334,7 @@ void BranchWork::cleanUp()
         [this, offered, repository, agent](bool changed) {
             if (changed) {
                 Q_EMIT notice(QStringLiteral("The worktree stayed: it has changes that aren't committed, and ") +
-                              *agent + QStringLiteral(" is still working in it."));
+                              agent->name(QStringLiteral("An agent")) + QStringLiteral(" is still working in it."));
                 return;
             }
             removeMerged(offered, repository);

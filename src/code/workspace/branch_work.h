@@ -1,5 +1,6 @@
 #pragma once
 
+#include "code/workspace/agent_at_work.h"
 #include "git/git_branches.h"
 #include "git/git_worktrees.h"
 
@@ -54,9 +55,8 @@ public:
     // agent at work there keeps it whatever `force` says. A window on the
     // folder moves to the main checkout first.
     void deleteWorktree(const QString& folder, bool force, std::function<void(GitWorktrees::Deletion)> done);
-    // "Claude Code" or "Codex" while that agent works in `folder`; none
-    // otherwise.
-    std::optional<QString> workingAgent(const QString& folder) const;
+    // The agent at work in `folder`; none while no agent works there.
+    std::optional<AgentAtWork> workingAgent(const QString& folder) const;
 
     // Makes a linked worktree for `branch` beside the main working tree and
     // opens it; one at a time.

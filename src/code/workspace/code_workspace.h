@@ -3,6 +3,7 @@
 #include "code/search/code_search.h"
 #include "code/search/search_match.h"
 #include "code/search/search_options.h"
+#include "code/workspace/agent_at_work.h"
 #include "code/workspace/agent_publish.h"
 #include "code/workspace/branch_work.h"
 #include "code/workspace/checkout_scan.h"
@@ -222,11 +223,13 @@ public:
     // tabs and the tabs that have drafts, and the branch list loads.
     bool openCheckout(const QString& folder);
 
-    // Whether a coding agent is working in a folder; set by the window from
-    // its agent sessions. None busy when unset.
-    std::function<bool(const QString& folder)> isAgentBusy;
-    // Ends the coding agents of a folder; set by the window from its agent
-    // sessions. Nothing is ended when unset.
+    // The coding agent of a folder, however it runs; set by the window from
+    // the app's agents. None at work when unset.
+    std::function<AgentAtWork(const QString& folder)> agentAt;
+    bool isAgentBusy(const QString& folder) const { return agentAt && agentAt(folder).working; }
+    // Ends the coding agents of a folder, in terminals, chats and for the
+    // phone; set by the window from the app's agents. Nothing is ended when
+    // unset.
     std::function<void(const QString& folder)> endAgents;
     // Takes a worktree that git removed out of everything that points at it:
     // the agent pane's choice, its hand-off record and the agents in it. Only

@@ -202,7 +202,7 @@ void CodeWorkspace::followWithAgent(const QString& folder)
     if (!m_repoID)
         return;
     const auto followed = m_claudeCheckouts.constFind(*m_repoID);
-    const bool stays = followed != m_claudeCheckouts.cend() && isAgentBusy && isAgentBusy(*followed);
+    const bool stays = followed != m_claudeCheckouts.cend() && isAgentBusy(*followed);
     setClaudeCheckout(stays ? *followed : folder);
 }
 

@@ -110,7 +110,7 @@ void CodeWorkspace::showAgent(const QString& draft, const std::optional<QString>
             return;
     }
     // No agent is started on the default branch for a draft.
-    if (isOnDefaultBranch(folder) && !(isAgentBusy && isAgentBusy(folder)))
+    if (isOnDefaultBranch(folder) && !isAgentBusy(folder))
         return;
     setClaudeCheckout(folder);
     m_layout.setPersistedFlag(true, CodeLayout::Flag::showsClaude);

@@ -12,6 +12,9 @@ QString worktreeFolderName(const QString& folder)
     return QFileInfo(QDir::cleanPath(folder)).fileName();
 }
 
+// An agent with no terminal session runs behind the chat or for the phone.
+const QString unnamedDeletionAgent = QStringLiteral("An agent");
+
 } // namespace
 
 WorktreeDeletion::WorktreeDeletion(CodeWorkspace& workspace, QObject* parent)
@@ -54,7 +57,7 @@ DeletionList::Row WorktreeDeletion::row(const QString& key) const
     if (marked() == key)
         row.tag = Tag{QStringLiteral("CHANGES"), Tone::danger};
     else if (const auto agent = m_workspace.branchWork().workingAgent(key))
-        row.tag = Tag{agent->toUpper(), Tone::accent};
+        row.tag = Tag{agent->name(unnamedDeletionAgent).toUpper(), Tone::accent};
     else if (m_workspace.checkout() && CodeWorkspace::samePath(*m_workspace.checkout(), key))
         row.tag = Tag{QStringLiteral("ON SCREEN"), Tone::dim};
     return row;
@@ -64,7 +67,7 @@ QString WorktreeDeletion::pickedMessage(const QString& key) const
 {
     const QString folder = worktreeFolderName(key);
     if (const auto agent = m_workspace.branchWork().workingAgent(key))
-        return *agent + QStringLiteral(" is working in ") + folder +
+        return agent->name(unnamedDeletionAgent) + QStringLiteral(" is working in ") + folder +
                QStringLiteral(". It can be deleted once the agent stops.");
     if (selectedIsMarked())
         return folder + QStringLiteral(" has changes that aren't committed. Deleting it loses them.");
