@@ -6,7 +6,7 @@
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
 #include "platform/log.h"
-#include "platform/process_group.h"
+#include "platform/process_groups.h"
 #include "platform/uuid_text.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
@@ -19,8 +19,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,22 @@ QString headlessTitle(const QString& prompt, const QList<AgentAttachment>& attac
     if (!attachments.isEmpty())
         return QFileInfo(attachments.first().path).fileName();
     return u"Claude"_s;
+}
+
+// In the agent's process between fork and exec: the leader of a session and
+// group of its own, with every signal at its default action and none blocked,
+// as a child inherits ignored signals and the mask. Only async-signal-safe calls.
+void leadOwnGroup()
+{
+    ::setsid();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigemptyset(&standard.sa_mask);
+    for (int each = 1; each < NSIG; ++each)
+        ::sigaction(each, &standard, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 bool inTurn(AgentSessionStatus status)
@@ -98,13 +116,13 @@ HeadlessSessions::~HeadlessSessions()
 {
     // The agents and what they started do not outlive the app's registry,
     // and their ends reach nobody.
-    QList<qint32> groups;
+    std::vector<pid_t> groups;
     for (auto& [id, session] : m_sessions)
         if (session->isRunning()) {
             session->process->disconnect(this);
-            groups << qint32(session->process->processId());
+            groups.push_back(pid_t(session->process->processId()));
         }
-    ProcessGroup::endNow(groups, m_host.stopGrace);
+    ProcessGroups::stop(groups, m_host.stopGrace);
 }
 
 QString HeadlessSessions::unknownSession()
@@ -243,7 +261,7 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
 
     auto process = std::make_unique<QProcess>();
     // A group of its own, so that ending it ends the tools it runs too.
-    process->setChildProcessModifier(&ProcessGroup::lead);
+    process->setChildProcessModifier(&leadOwnGroup);
     process->setProgram(shell);
     process->setArguments({u"-l"_s, u"-c"_s, text});
     process->setWorkingDirectory(session.checkout);
@@ -383,11 +401,11 @@ void HeadlessSessions::endAgent(HeadlessSession& session)
     if (!session.isRunning())
         return;
     session.ending = true;
-    const qint32 group = qint32(session.process->processId());
-    ProcessGroup::signal(group, SIGTERM);
+    const pid_t group = pid_t(session.process->processId());
+    ::kill(-group, SIGTERM);
     QTimer::singleShot(m_host.stopGrace, this, [group] {
-        if (ProcessGroup::alive(group))
-            ProcessGroup::kill(group);
+        if (ProcessGroups::alive(group))
+            ProcessGroups::kill({&group, 1});
     });
 }
 

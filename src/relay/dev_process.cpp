@@ -1,6 +1,6 @@
 #include "relay/dev_process.h"
 
-#include "platform/process_group.h"
+#include "platform/process_groups.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -117,7 +117,8 @@ DevProcess::~DevProcess()
 
 void DevProcess::signalGroup(int signal) const
 {
-    ProcessGroup::signal(m_pid, signal);
+    // Fails harmlessly once every member is gone.
+    ::kill(-m_pid, signal);
 }
 
 void DevProcess::readOutput()
@@ -198,7 +199,10 @@ void DevProcess::killGroup()
     signalGroup(SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
     m_reaped = true;
-    ProcessGroup::kill(m_pid);
+    // The group's id stays the group's while any member lives, so it names
+    // no other process until the stragglers, now killed, have died.
+    const pid_t group = m_pid;
+    ProcessGroups::kill({&group, 1});
     m_outputNotifier->setEnabled(false);
     m_exitNotifier->setEnabled(false);
 }

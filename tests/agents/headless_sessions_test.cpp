@@ -2,7 +2,7 @@
 #include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
 #include "headless_sessions_fixture.h"
-#include "platform/process_group.h"
+#include "platform/process_groups.h"
 #include "stub_program.h"
 #include "support/wait_until.h"
 
@@ -373,7 +373,7 @@ TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted
 
     ASSERT_TRUE(sessions.interrupt(*id));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
-    EXPECT_TRUE(waitUntil([&] { return !ProcessGroup::alive(agent); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(agent); }));
     QStringList notes;
     for (const AgentEvent& event : session->events)
         if (event.kind == Kind::note)
@@ -389,15 +389,15 @@ TEST_F(HeadlessAgentGroupTest, EndingOrQuittingLeavesNothingOfTheAgentRunning)
     const qint32 first = group();
     QFile::remove(m_stubs.root() + u"/group"_s);
     ASSERT_TRUE(sessions->end(*ended));
-    EXPECT_TRUE(waitUntil([&] { return !ProcessGroup::alive(first); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(first); }));
     EXPECT_TRUE(waitUntil([&] { return statusIs(sessions->sessionWithID(*ended), Status::ended); }));
 
     ASSERT_TRUE(sessions->start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout()));
     const qint32 second = group();
-    ASSERT_TRUE(ProcessGroup::alive(second));
+    ASSERT_TRUE(ProcessGroups::alive(second));
     // Quitting: the registry goes, and the agent and its child with it.
     sessions.reset();
-    EXPECT_FALSE(ProcessGroup::alive(second));
+    EXPECT_FALSE(ProcessGroups::alive(second));
 }
 
 TEST_F(HeadlessSessionsTest, AnAgentThatStopsReadingIsNoted)
