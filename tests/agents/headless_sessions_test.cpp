@@ -345,7 +345,7 @@ protected:
                                       "wait\n");
     }
 
-    HeadlessSessions::Host patientHost()
+    HeadlessSessions::Host hastyHost()
     {
         HeadlessSessions::Host fast = host();
         fast.stopGrace = std::chrono::milliseconds(300);
@@ -362,7 +362,7 @@ protected:
 
 TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted)
 {
-    HeadlessSessions sessions(patientHost());
+    HeadlessSessions sessions(hastyHost());
     const auto id = sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(id);
     const qint32 agent = group();
@@ -383,7 +383,7 @@ TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted
 
 TEST_F(HeadlessAgentGroupTest, EndingOrQuittingLeavesNothingOfTheAgentRunning)
 {
-    auto sessions = std::make_unique<HeadlessSessions>(patientHost());
+    auto sessions = std::make_unique<HeadlessSessions>(hastyHost());
     const auto ended = sessions->start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
     ASSERT_TRUE(ended);
     const qint32 first = group();
