@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/ioctl.h>
+
 namespace {
 // The most a single read takes from the socket; Qt buffers no more than this.
 constexpr qint64 chunkBytes = 65536;
@@ -59,6 +61,14 @@ void APIConnection::receive()
     }
     if (m_answered || m_waitingForWork)
         m_socket->skip(m_socket->bytesAvailable());
+}
+
+bool APIConnection::hasBytesWaiting() const
+{
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    int queued = 0;
+    return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void APIConnection::watchdogFired()

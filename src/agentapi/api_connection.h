@@ -29,6 +29,9 @@ public:
     {
         return !m_answered && !m_waitingForWork && m_awaiting == HTTPRequest::Incomplete::Awaiting::head;
     }
+    // Bytes have arrived that are not read yet: the loop has not come round
+    // to them, or the connection waits for the pool.
+    bool hasBytesWaiting() const;
     // When bytes last arrived, or the connection was accepted.
     std::chrono::steady_clock::time_point lastHeard() const { return m_lastHeard; }
     // Closes the connection without a reply, to make room for another.

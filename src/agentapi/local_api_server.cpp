@@ -66,7 +66,10 @@ void LocalAPIServer::accept()
     const HTTPRequest::Authorize authorize = [expected](const std::optional<QString>& presented) {
         return tokenMatches(presented, expected);
     };
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+    for (int taken = 0; taken < acceptsPerPass; ++taken) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        if (!socket)
+            return;
         if (m_connections.size() >= maxConnections && !dropIdlest()) {
             socket->abort();
             delete socket;
@@ -76,13 +79,17 @@ void LocalAPIServer::accept()
         m_connections.append(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.removeOne(connection); });
     }
+    // The rest wait for the next pass, after the loop has read the open ones.
+    if (m_listener->hasPendingConnections())
+        QMetaObject::invokeMethod(this, &LocalAPIServer::accept, Qt::QueuedConnection);
 }
 
 bool LocalAPIServer::dropIdlest()
 {
     APIConnection* idlest = nullptr;
     for (APIConnection* connection : std::as_const(m_connections)) {
-        if (connection->awaitsHead() && (!idlest || connection->lastHeard() < idlest->lastHeard()))
+        if (connection->awaitsHead() && !connection->hasBytesWaiting() &&
+            (!idlest || connection->lastHeard() < idlest->lastHeard()))
             idlest = connection;
     }
     if (!idlest)

@@ -39,9 +39,14 @@ public:
     // Connections open at once, so that no local user can use up the app's
     // descriptors. When the table is full a new connection takes the place of
     // the one that has waited longest without sending anything and has not yet
-    // shown a token; only when every connection has shown one (or been
-    // answered) is the new one closed at once.
+    // shown a token; a connection with bytes waiting to be read is never that
+    // one. Only when every connection has shown a token, has bytes waiting (or
+    // been answered) is the new one closed at once.
     static constexpr int maxConnections = 32;
+    // Connections taken from the listener before the loop turns again and
+    // reads what those already open have sent, so that a flood of new ones
+    // cannot make a client whose request is waiting look idle.
+    static constexpr int acceptsPerPass = 8;
 
     explicit LocalAPIServer(Handler handler, QObject* parent = nullptr);
     LocalAPIServer(Handler handler, QObject* parent, Deadlines deadlines);
@@ -62,8 +67,8 @@ public:
 
 private:
     void accept();
-    // Closes the idlest connection still waiting for its head; false when there
-    // is none.
+    // Closes the idlest connection still waiting for its head with nothing
+    // waiting to be read; false when there is none.
     bool dropIdlest();
     void listenerFailed(QAbstractSocket::SocketError error);
 

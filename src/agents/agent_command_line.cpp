@@ -5,6 +5,7 @@
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
 #include "git/git_repository.h"
+#include "platform/home_shortened.h"
 #include "platform/json_writer.h"
 #include "text/tools.h"
 
@@ -170,6 +171,24 @@ QString AgentCommandLine::installPage(CodingAgent agent)
         return QStringLiteral("https://docs.anthropic.com/en/docs/claude-code/setup");
     case CodingAgent::codex:
         return QStringLiteral("https://github.com/openai/codex");
+    }
+    return {};
+}
+
+QString AgentCommandLine::lookupHelp(CodingAgent agent)
+{
+    switch (agent) {
+    case CodingAgent::claude:
+        return QStringLiteral("Tavrin starts claude through your login shell, the same way a terminal would.");
+    case CodingAgent::codex: {
+        // The folders the shell text of codexText tries, in its order.
+        QStringList folders;
+        for (const QString& folder : Tools::usualFolders())
+            folders << homeShortened(folder);
+        const QString last = folders.takeLast();
+        return QStringLiteral("Tavrin looks for codex on your login shell's PATH, then in ") +
+               folders.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last + u'.';
+    }
     }
     return {};
 }

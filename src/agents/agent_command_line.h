@@ -69,6 +69,8 @@ std::optional<QString> onDefaultBranch(const QString& checkout);
 
 // Where the help for a missing program sends the user to install it.
 QString installPage(CodingAgent agent);
+// Where the agent's program is looked for, in one sentence for that help.
+QString lookupHelp(CodingAgent agent);
 
 // This executable's path.
 QString executablePath();

@@ -40,7 +40,7 @@ ClaudeSessionView::ClaudeSessionView(ClaudeSessions& sessions, QString checkout,
     card->setSpacing(12);
     m_ended->setAlignment(Qt::AlignHCenter);
     m_help->setAlignment(Qt::AlignHCenter);
-    m_help->setWrapping(3);
+    m_help->setWrapping(4);
     card->addWidget(m_ended, 0, Qt::AlignHCenter);
     card->addWidget(m_help, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
@@ -103,14 +103,17 @@ void ClaudeSessionView::refresh()
         const bool missing = state->code == 127;
         m_ended->setText(missing ? name + QStringLiteral(" isn't installed, or your shell can't find it.")
                                  : name + QStringLiteral(" has ended."));
-        m_help->setText(session->agent() == CodingAgent::codex
-                            ? QStringLiteral("Tavrin looks for codex on your PATH, then inside the Codex and ChatGPT apps.")
-                            : QStringLiteral("Tavrin starts claude through your login shell, the same way a terminal would."));
+        m_help->setText(AgentCommandLine::lookupHelp(session->agent()));
         m_help->setVisible(missing);
         m_install->setVisible(missing);
     }
     m_card->setVisible(ended);
     m_card->raise();
+}
+
+QString ClaudeSessionView::helpLine() const
+{
+    return m_help->isVisibleTo(m_card) ? m_help->text() : QString();
 }
 
 void ClaudeSessionView::paintEvent(QPaintEvent*)

@@ -30,6 +30,8 @@ public:
     // is asking" or "● Claude Code finished" for a turn not looked at, and
     // "Claude Code has ended." once it ended.
     QString stateLine() const;
+    // Where the missing program was looked for, shown on the card.
+    QString helpLine() const;
     TerminalView* terminalView() const { return m_terminal; }
     // The card over the terminal, shown once the agent ended.
     QWidget* exitCard() const { return m_card; }

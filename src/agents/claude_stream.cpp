@@ -14,6 +14,16 @@ namespace {
 
 constexpr qsizetype toolTextLimit = 500;
 constexpr qsizetype resultTextLimit = 8000;
+// What the chat shows of one reply; a runaway reply would stall every paint.
+constexpr qsizetype claudeTextLimit = 100000;
+
+// The text's first `limit` characters, with an ellipsis on a line of its own
+// when that is not all of it.
+QString shownPart(const QString& text, qsizetype limit)
+{
+    const QString kept = TranscriptLines::firstCharacters(text, limit);
+    return kept.size() == text.size() ? text : kept + u"\n\u2026"_s;
+}
 
 QByteArray compactStreamJson(const QJsonValue& value)
 {
@@ -132,7 +142,7 @@ std::optional<AgentEvent> ClaudeStream::assistantEvent(const QJsonObject& block)
         const std::optional<QString> text = stringMember(block, "text"_L1);
         if (!text || text->trimmed().isEmpty())
             return std::nullopt;
-        return AgentEvent{.kind = AgentEvent::Kind::claude, .text = *text};
+        return AgentEvent{.kind = AgentEvent::Kind::claude, .text = shownPart(*text, claudeTextLimit)};
     }
     if (type == "tool_use"_L1)
         return AgentEvent{.kind = AgentEvent::Kind::tool,
@@ -151,6 +161,16 @@ QList<AgentEvent> ClaudeStream::permissionRequest(const QJsonObject& line)
     const QJsonObject request = requestValue.toObject();
     if (request.value("subtype"_L1) != "can_use_tool"_L1)
         return {};
+    // Asked again while its card is up: the one card answers both.
+    if (asking.contains(*requestID))
+        return {};
+    // An id that was answered cannot be answered again: the agent would wait
+    // for ever, so it is told no at once.
+    if (answered.contains(*requestID)) {
+        replies << response(*requestID, {{"behavior"_L1, "deny"_L1},
+                                         {"message"_L1, u"This request was already answered."_s}});
+        return {noteEvent(u"Claude asked again about a request already answered; Tavrin said no."_s)};
+    }
     const QJsonObject input = inputOf(request.value("input"_L1));
     const QByteArray stored = compactStreamJson(input);
     asking.insert(*requestID, stored.isEmpty() ? QByteArray("{}") : stored);
@@ -186,6 +206,7 @@ std::optional<QByteArray> ClaudeStream::respond(const QString& request, bool all
         return std::nullopt;
     const std::optional<QJsonObject> stored = TranscriptLines::object(*found);
     asking.erase(found);
+    answered.insert(request);
     QJsonObject decision;
     if (allow) {
         QJsonObject input = stored.value_or(QJsonObject());
@@ -199,6 +220,11 @@ std::optional<QByteArray> ClaudeStream::respond(const QString& request, bool all
     } else {
         decision = {{"behavior"_L1, "deny"_L1}, {"message"_L1, answers ? u"Not answered."_s : u"Denied."_s}};
     }
+    return response(request, decision);
+}
+
+QByteArray ClaudeStream::response(const QString& request, const QJsonObject& decision)
+{
     return compactStreamJson(QJsonObject{
         {"type"_L1, "control_response"_L1},
         {"response"_L1,
@@ -286,6 +312,5 @@ QString ClaudeStream::resultText(const QJsonValue& content)
                     texts << *blockText;
         text = texts.join(u'\n');
     }
-    const QString kept = TranscriptLines::firstCharacters(text, resultTextLimit);
-    return kept.size() == text.size() ? text : kept + u"\n\u2026"_s;
+    return shownPart(text, resultTextLimit);
 }

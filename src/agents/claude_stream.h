@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,10 @@ public:
     std::optional<QString> claudeID;
     // Pending permission requests: request id to the tool input, compact JSON.
     QMap<QString, QByteArray> asking;
+    // The ids of requests answered so far.
+    QSet<QString> answered;
+    // Lines the stream answers on its own, to be sent in order.
+    QList<QByteArray> replies;
     // The user stopped the turn: the next result says "Stopped.".
     bool isStopping = false;
 
@@ -71,4 +76,5 @@ private:
     std::optional<AgentEvent> assistantEvent(const QJsonObject& block) const;
     QList<AgentEvent> permissionRequest(const QJsonObject& line);
     QList<AgentEvent> result(const QJsonObject& line);
+    static QByteArray response(const QString& request, const QJsonObject& decision);
 };

@@ -2,7 +2,29 @@
 // acted on, its standard error kept for the last words, its end.
 #include "agents/headless_sessions.h"
 
+
+#include <utility>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Why a turn ended without its result: the agent's last words, when it said any.
+QString exitNote(int status, const QByteArray& errors)
+{
+    if (status == 0)
+        return u"Claude ended without answering."_s;
+    if (status == 127)
+        return u"Tavrin couldn't find `claude` on this computer."_s;
+    const QList<QByteArray> lines = errors.split('\n');
+    QStringList last;
+    for (auto line = lines.crbegin(); line != lines.crend() && last.size() < 3; ++line)
+        if (!line->isEmpty())
+            last.prepend(QString::fromUtf8(*line));
+    return last.isEmpty() ? u"Claude stopped (exit %1)."_s.arg(status) : last.join(u'\n');
+}
+
+} // namespace
 
 void HeadlessSessions::handleOutput(const QByteArray& bytes, const QString& id)
 {
@@ -10,20 +32,21 @@ void HeadlessSessions::handleOutput(const QByteArray& bytes, const QString& id)
     if (!session || bytes.isEmpty())
         return;
     session->lastHeard = QDateTime::currentDateTimeUtc();
-    session->unread.append(bytes);
-    qsizetype start = 0;
-    for (qsizetype end = session->unread.indexOf('\n', session->scanned); end >= 0;
-         end = session->unread.indexOf('\n', start)) {
-        const QByteArrayView line = QByteArrayView(session->unread).sliced(start, end - start);
-        start = end + 1;
-        for (const AgentEvent& event : session->stream.handle(line)) {
+    session->output.append(bytes);
+    for (LineCutter::Next next = session->output.next(); !std::holds_alternative<LineCutter::Wanting>(next);
+         next = session->output.next()) {
+        // A line over the limit was no line the agent meant to be read whole.
+        const auto* line = std::get_if<LineCutter::Line>(&next);
+        if (!line)
+            continue;
+        for (const AgentEvent& event : session->stream.handle(line->bytes)) {
             // Acting can end the session's process but never removes the
             // session, so `session` stays valid for the whole read.
             act(event, *session);
         }
+        for (const QByteArray& reply : std::exchange(session->stream.replies, {}))
+            write(reply, *session);
     }
-    session->unread.remove(0, start);
-    session->scanned = session->unread.size();
 }
 
 void HeadlessSessions::act(const AgentEvent& event, HeadlessSession& session)
@@ -74,19 +97,9 @@ void HeadlessSessions::handleExit(const QString& id, int status)
     // Nobody is left to take the answer of a request still open: the chat
     // goes back to the composer, and the next message starts the agent anew.
     session->stream.asking.clear();
-    if (status != 0 && status != 15 && !session->finishedTurn) {
-        QString text;
-        if (status == 127) {
-            text = u"Tavrin couldn't find `claude` on this computer."_s;
-        } else {
-            const QList<QByteArray> lines = session->errors.split('\n');
-            QStringList last;
-            for (auto line = lines.crbegin(); line != lines.crend() && last.size() < 3; ++line)
-                if (!line->isEmpty())
-                    last.prepend(QString::fromUtf8(*line));
-            text = last.isEmpty() ? u"Claude stopped (exit %1)."_s.arg(status) : last.join(u'\n');
-        }
-        pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = text}, *session);
-    }
+    // Asked to end, done with its turn, or ended by someone else: nothing
+    // is missing.
+    if (!session->ending && !session->finishedTurn && status != 15)
+        pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = exitNote(status, session->errors)}, *session);
     setStatus(AgentSessionStatus::ended, *session);
 }

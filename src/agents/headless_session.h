@@ -2,6 +2,7 @@
 
 #include "agents/agent_event.h"
 #include "agents/claude_stream.h"
+#include "platform/line_cutter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,15 +31,18 @@ struct HeadlessSession {
     ClaudeStream stream;
     std::optional<QString> chatOnlyOn;
     std::unique_ptr<QProcess> process;
-    // Standard output after the last line feed, and how much of it has been
-    // searched for one already (a long line arriving in pieces is scanned once).
-    QByteArray unread;
-    qsizetype scanned = 0;
+    // The longest line of standard output acted on; a longer one is dropped
+    // as it arrives, so an agent printing without line feeds costs no memory.
+    static constexpr qsizetype outputLineLimit = 16 * 1024 * 1024;
+    // Standard output cut into lines.
+    LineCutter output{outputLineLimit};
     // The newest standard error, at most `errorLimit` bytes.
     QByteArray errors;
     static constexpr qsizetype errorLimit = 4096;
     // The current turn ended with a result.
     bool finishedTurn = false;
+    // The agent was asked to end: its exit is no news.
+    bool ending = false;
     // The current turn was sent from this computer, not from the phone.
     bool deskTurn = false;
     std::optional<QDateTime> launched;

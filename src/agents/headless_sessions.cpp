@@ -6,16 +6,23 @@
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
 #include "platform/log.h"
+#include "platform/process_groups.h"
 #include "platform/uuid_text.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +38,22 @@ QString headlessTitle(const QString& prompt, const QList<AgentAttachment>& attac
     if (!attachments.isEmpty())
         return QFileInfo(attachments.first().path).fileName();
     return u"Claude"_s;
+}
+
+// In the agent's process between fork and exec: the leader of a session and
+// group of its own, with every signal at its default action and none blocked,
+// as a child inherits ignored signals and the mask. Only async-signal-safe calls.
+void leadOwnGroup()
+{
+    ::setsid();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigemptyset(&standard.sa_mask);
+    for (int each = 1; each < NSIG; ++each)
+        ::sigaction(each, &standard, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 bool inTurn(AgentSessionStatus status)
@@ -91,14 +114,15 @@ HeadlessSessions::HeadlessSessions(Host host, QObject* parent) : QObject(parent)
 
 HeadlessSessions::~HeadlessSessions()
 {
-    // The agents do not outlive the app's registry, and their ends reach
-    // nobody.
+    // The agents and what they started do not outlive the app's registry,
+    // and their ends reach nobody.
+    std::vector<pid_t> groups;
     for (auto& [id, session] : m_sessions)
-        if (session->process) {
+        if (session->isRunning()) {
             session->process->disconnect(this);
-            session->process->kill();
-            session->process->waitForFinished(1000);
+            groups.push_back(pid_t(session->process->processId()));
         }
+    ProcessGroups::stop(groups, m_host.stopGrace);
 }
 
 QString HeadlessSessions::unknownSession()
@@ -236,6 +260,8 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
                                                         session.chatOnlyOn);
 
     auto process = std::make_unique<QProcess>();
+    // A group of its own, so that ending it ends the tools it runs too.
+    process->setChildProcessModifier(&leadOwnGroup);
     process->setProgram(shell);
     process->setArguments({u"-l"_s, u"-c"_s, text});
     process->setWorkingDirectory(session.checkout);
@@ -267,6 +293,7 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
         session.process.release()->deleteLater();
     session.process = std::move(process);
     session.errors.clear();
+    session.ending = false;
     session.launched = QDateTime::currentDateTimeUtc();
     session.process->start();
     qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in"
@@ -334,10 +361,21 @@ std::expected<void, HeadlessError> HeadlessSessions::interrupt(const QString& id
     HeadlessSession* session = find(id);
     if (!session)
         return std::unexpected(HeadlessError{unknownSession()});
-    if (session->isRunning()) {
-        session->stream.isStopping = true;
-        write(ClaudeStream::interruptRequest(), *session);
-    }
+    if (!session->isRunning())
+        return {};
+    session->stream.isStopping = true;
+    write(ClaudeStream::interruptRequest(), *session);
+    QTimer::singleShot(m_host.stopGrace, this, [this, id, asked = QPointer(session->process.get())] {
+        HeadlessSession* session = find(id);
+        // The turn's result answers the stop; an agent that ended needs nothing.
+        if (!session || !asked || session->process.get() != asked || !session->isRunning() ||
+            !session->stream.isStopping)
+            return;
+        pushed(AgentEvent{.kind = AgentEvent::Kind::note,
+                          .text = u"Claude didn't stop when asked, so Tavrin ended it."_s},
+               *session);
+        endAgent(*session);
+    });
     return {};
 }
 
@@ -346,8 +384,7 @@ std::expected<void, HeadlessError> HeadlessSessions::end(const QString& id)
     HeadlessSession* session = find(id);
     if (!session)
         return std::unexpected(HeadlessError{unknownSession()});
-    if (session->isRunning())
-        session->process->terminate();
+    endAgent(*session);
     return {};
 }
 
@@ -355,8 +392,21 @@ void HeadlessSessions::stopSessions(const QString& checkout)
 {
     const QString key = TranscriptLines::standardized(checkout);
     for (const auto& [id, session] : m_sessions)
-        if (TranscriptLines::standardized(session->checkout) == key && session->isRunning())
-            session->process->terminate();
+        if (TranscriptLines::standardized(session->checkout) == key)
+            endAgent(*session);
+}
+
+void HeadlessSessions::endAgent(HeadlessSession& session)
+{
+    if (!session.isRunning())
+        return;
+    session.ending = true;
+    const pid_t group = pid_t(session.process->processId());
+    ::kill(-group, SIGTERM);
+    QTimer::singleShot(m_host.stopGrace, this, [group] {
+        if (ProcessGroups::alive(group))
+            ProcessGroups::kill({&group, 1});
+    });
 }
 
 void HeadlessSessions::write(const QByteArray& line, HeadlessSession& session)

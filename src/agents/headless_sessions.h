@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -69,6 +70,9 @@ public:
         std::function<void(const QString& checkout)> turnEnded;
         // The agent in the terminal of a checkout, when there is one.
         std::function<std::optional<TerminalAgent>(const QString& checkout)> terminal;
+        // How long an agent has to answer a stop, and then to end once
+        // asked, before it is ended with everything it started.
+        std::chrono::milliseconds stopGrace = std::chrono::seconds(3);
 
         static Host standard(std::function<CommandsAllowed::Commands(const QString&)> commands);
     };
@@ -89,9 +93,11 @@ public:
     // Answers the pending request `request`; `answers` for questions.
     std::expected<void, HeadlessError> answer(const QString& id, const QString& request, bool allow,
                                               const std::optional<QMap<QString, QString>>& answers);
-    // Asks the running agent to stop its turn.
+    // Asks the running agent to stop its turn; one that has not stopped
+    // after the grace is ended.
     std::expected<void, HeadlessError> interrupt(const QString& id);
-    // Ends the agent (SIGTERM); the session stays, with its conversation.
+    // Ends the agent and what it started (SIGTERM to its group, SIGKILL after
+    // the grace); the session stays, with its conversation.
     std::expected<void, HeadlessError> end(const QString& id);
     // A session holding the saved conversation `conversation` of the
     // checkout's repository, its last events replayed; no agent runs until
@@ -160,6 +166,7 @@ private:
     std::expected<void, HeadlessError> launch(HeadlessSession& session);
     void send(const QString& text, const QList<AgentAttachment>& attachments, Turn turn, HeadlessSession& session);
     void write(const QByteArray& line, HeadlessSession& session);
+    void endAgent(HeadlessSession& session);
     void couldNotReach(const QString& why, HeadlessSession& session);
     void setStatus(AgentSessionStatus status, HeadlessSession& session);
     void pushed(AgentEvent event, HeadlessSession& session);

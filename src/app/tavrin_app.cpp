@@ -93,7 +93,8 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
                           .changes = &wide_->agentChanges(),
                           .rollups = [context = context_.get()] { return projectRollups(*context); },
                           .appState = agentWindow_.get(),
-                          .window = [this] { return frontAgentWindow(); }};
+                          .window = [this] { return frontAgentWindow(); },
+                          .handIn = [this](const AgentAPI::Call& call) { return handIn(call); }};
         apiServer_ = std::make_unique<LocalAPIServer>(
             [wide = wide_.get(), route = AgentAPI::requestHandler(std::move(services))](const HTTPRequest& request) {
                 wide->noteAgentContact(QDateTime::currentDateTimeUtc(), request.method == QLatin1String("GET")

@@ -583,6 +583,9 @@ void AgentPlace::openConversation(const std::optional<QString>& conversation)
         return;
     if (now.showsChat && m_app.chats) {
         if (!conversation) {
+            // The old conversation's agent would go on unseen.
+            if (const HeadlessSession* shown = m_app.chats->session(*checkout); shown && shown->isRunning())
+                (void)m_app.chats->end(shown->id);
             m_app.chats->forgetShown(*checkout);
             return;
         }

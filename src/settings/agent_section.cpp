@@ -3,6 +3,7 @@
 #include "app/app_wide.h"
 #include "platform/home_shortened.h"
 #include "settings/agent_contact.h"
+#include "settings/command_grants_block.h"
 #include "settings/copyable_snippet.h"
 #include "settings/new_button.h"
 #include "settings/section_heading.h"
@@ -59,6 +60,8 @@ AgentSection::AgentSection(const SettingsEnvironment& environment, QString execu
     contact->addWidget(m_contactDot);
     contact->addWidget(m_contactLine, 1);
     column->addLayout(contact);
+    if (SignedGrants* grants = m_environment.wide.grants())
+        column->addWidget(new CommandGrantsBlock(m_environment.wide.defaults(), *grants));
 
     connect(m_add, &NewButton::clicked, this, &AgentSection::addToDesktop);
     connect(&m_environment.wide, &AppWide::changed, this, [this](AppWide::Field field) {

@@ -14,7 +14,8 @@ class StyledLabel;
 
 // How coding agents reach the bench: the Claude Code command to run once, the
 // bench's entry in Claude Desktop's settings with a button that writes or
-// repairs it, and whether an agent has called the local API and when.
+// repairs it, whether an agent has called the local API and when, and the
+// repositories where Claude runs commands without asking, each revocable.
 class AgentSection : public QWidget {
     Q_OBJECT
 public:

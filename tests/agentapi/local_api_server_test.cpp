@@ -15,9 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -425,6 +433,107 @@ TEST_F(LocalAPIServerTest, AFloodOfIdleConnectionsNeverLocksOutAClientWithTheTok
     // The connection whose head was under way is served like any other.
     deliver(*idle[extra], request.mid(12));
     EXPECT_TRUE(replyTo(*idle[extra]).startsWith("HTTP/1.1 200 OK"));
+}
+
+namespace {
+
+// A blocking loopback connection to `port`, or -1.
+int dialled(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A connect the full listener never takes gives up rather than hangs.
+    timeval patience{.tv_sec = 5, .tv_usec = 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Connections that send nothing and, whenever the server closes one, come
+// straight back, until `stop`.
+void reconnectingIdlers(quint16 port, int count, const std::atomic<bool>& stop)
+{
+    std::vector<pollfd> idlers;
+    for (int i = 0; i < count; ++i)
+        idlers.push_back({.fd = dialled(port), .events = POLLIN, .revents = 0});
+    while (!stop) {
+        ::poll(idlers.data(), idlers.size(), 20);
+        for (pollfd& idler : idlers) {
+            if (idler.fd < 0)
+                idler.fd = dialled(port);
+            if (idler.revents == 0)
+                continue;
+            char byte;
+            if (::recv(idler.fd, &byte, 1, MSG_DONTWAIT) > 0)
+                continue;
+            ::close(idler.fd);
+            idler.fd = dialled(port);
+        }
+    }
+    for (const pollfd& idler : idlers)
+        ::close(idler.fd);
+}
+
+// One request on a connection of its own, and the whole reply.
+QByteArray requested(quint16 port, const QByteArray& request)
+{
+    const int fd = dialled(port);
+    if (fd < 0)
+        return {};
+    timeval patience{.tv_sec = 30, .tv_usec = 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    QByteArray reply;
+    if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, got);
+    }
+    ::close(fd);
+    return reply;
+}
+
+} // namespace
+
+TEST_F(LocalAPIServerTest, ReconnectingIdlersNeverEvictAClientWhoseRequestIsWaiting)
+{
+    LocalAPIServer patient([](const HTTPRequest&) { return HTTPResponse::json(QJsonObject{}, 200); }, nullptr,
+                           {.head = 1h, .request = 1h});
+    patient.start();
+    const quint16 port = patient.endpoint()->port;
+    const QByteArray request =
+        "GET /v1/projects HTTP/1.1\r\nAuthorization: Bearer " + patient.token().toUtf8() + "\r\n\r\n";
+
+    std::atomic<bool> stop = false;
+    std::atomic<bool> idlersGone = false;
+    std::thread idlers([&] {
+        reconnectingIdlers(port, 200, stop);
+        idlersGone = true;
+    });
+    constexpr int requests = 60;
+    std::atomic<int> finished = 0;
+    QList<QByteArray> failed;
+    std::thread client([&] {
+        for (int i = 0; i < requests; ++i) {
+            const QByteArray reply = requested(port, request);
+            if (!reply.startsWith("HTTP/1.1 200 OK"))
+                failed << reply.left(40);
+            ++finished;
+        }
+    });
+    const bool done = waitUntil([&] { return finished == requests; }, 120s);
+    stop = true;
+    // The threads end once the loop has taken their last connections.
+    (void)waitUntil([&] { return finished == requests && idlersGone; }, 60s);
+    client.join();
+    idlers.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(failed.isEmpty()) << failed.size() << " of " << requests << " failed, first: " << failed.value(0).constData();
 }
 
 TEST_F(LocalAPIServerTest, ARequestFollowedByTheEndOfSendingIsStillAnswered)

@@ -109,7 +109,20 @@ TEST_F(ClaudeSessionViewTest, AMissingAgentIsToldWithHelpToInstallIt)
     show();
     ASSERT_TRUE(waitUntil([&] { return m_view->exitCard()->isVisible(); }));
     EXPECT_EQ(m_sessions.state(m_checkout)->code, 127);
+    EXPECT_EQ(m_view->helpLine(), u"Tavrin starts claude through your login shell, the same way a terminal would."_s);
     render(u"agent-missing"_s);
+}
+
+TEST_F(ClaudeSessionViewTest, AMissingCodexNamesTheFoldersItWasLookedFor)
+{
+    m_sessions.ensureSession(m_checkout, CodingAgent::codex, std::nullopt);
+    show();
+    ASSERT_TRUE(waitUntil([&] { return m_view->exitCard()->isVisible(); }));
+    ASSERT_EQ(m_sessions.state(m_checkout)->code, 127) << "codex is installed on this machine";
+    EXPECT_EQ(m_view->helpLine(), u"Tavrin looks for codex on your login shell's PATH, then in /usr/local/bin, "
+                                  "~/.local/bin, ~/.cargo/bin, ~/.npm-global/bin, ~/.volta/bin, ~/.bun/bin, /usr/bin "
+                                  "and /bin."_s);
+    render(u"agent-missing-codex"_s);
 }
 
 } // namespace

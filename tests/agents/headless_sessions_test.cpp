@@ -2,6 +2,7 @@
 #include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
 #include "headless_sessions_fixture.h"
+#include "platform/process_groups.h"
 #include "stub_program.h"
 #include "support/wait_until.h"
 
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -251,7 +256,7 @@ TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
         {"silent failure", "read -r line; exit 1\n", u"Claude stopped (exit 1)."_s},
         {"killed", "read -r line; kill -9 $$\n", u"Claude stopped (exit 9)."_s},
         {"at once, before reading", "exit 3\n", u"Claude stopped (exit 3)."_s},
-        {"clean exit", "read -r line; exit 0\n", std::nullopt},
+        {"clean exit without a result", "read -r line; exit 0\n", u"Claude ended without answering."_s},
         {"terminated", "read -r line; exit 15\n", std::nullopt},
         {"after the turn", "read -r line; echo '{\"type\":\"result\"}'; exit 1\n", std::nullopt},
     };
@@ -267,6 +272,132 @@ TEST_F(HeadlessSessionsTest, AnAgentThatEndsMidTurnLeavesOneNote)
                 notes << *event.text;
         EXPECT_EQ(notes, c.note ? QList<QString>{*c.note} : QList<QString>()) << c.name;
     }
+}
+
+TEST_F(HeadlessSessionsTest, ARequestAskedTwiceShowsOneCardAndOneAnsweredIsRefused)
+{
+    const QByteArray ask =
+        R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make"}}})"
+        "\n";
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, initLine + ask + ask);
+    // After the answer, the same id once more: it can never be answered.
+    reply(2, ask);
+    reply(3, R"({"type":"result","subtype":"success","is_error":false,"result":"Done."})"
+             "\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::waiting); }));
+    ASSERT_TRUE(m_sessions.answer(*id, u"req-1"_s, true, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+
+    EXPECT_EQ(kinds(*session).count(Kind::ask), 1) << "one card for the request sent twice";
+    QStringList notes;
+    for (const AgentEvent& event : session->events)
+        if (event.kind == Kind::note)
+            notes << *event.text;
+    EXPECT_EQ(notes, QStringList{u"Claude asked again about a request already answered; Tavrin said no."_s});
+    const QList<QByteArray> lines = received().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2],
+              R"({"response":{"request_id":"req-1","response":{"behavior":"deny","message":"This request was already answered."},"subtype":"success"},"type":"control_response"})");
+}
+
+TEST_F(HeadlessSessionsTest, AnAgentPrintingWithoutLineFeedsHoldsNoMoreThanALine)
+{
+    m_stubs.addAgent(u"claude"_s, "read -r line; head -c 52428800 /dev/zero | tr '\\0' x; exit 0\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }, std::chrono::seconds(60)));
+    EXPECT_LE(session->output.bufferedBytes(), HeadlessSession::outputLineLimit);
+}
+
+TEST_F(HeadlessSessionsTest, AReplyTooLongToShowIsCut)
+{
+    m_stubs.addAgent(u"claude"_s, replayingAgent);
+    reply(1, R"({"type":"assistant","message":{"content":[{"type":"text","text":")" + QByteArray(300000, 'y') +
+                 R"("}]}})"
+                 "\n"
+                 R"({"type":"result","subtype":"success","is_error":false,"result":""})"
+                 "\n");
+    const auto id = m_sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const HeadlessSession* session = m_sessions.sessionWithID(*id);
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
+    const auto shown = std::ranges::find(session->events, Kind::claude, &AgentEvent::kind);
+    ASSERT_NE(shown, session->events.end());
+    EXPECT_LT(shown->text->size(), 300000);
+    EXPECT_TRUE(shown->text->endsWith(u"y\n\u2026"_s));
+}
+
+// The process group of a stand-in agent that records it and starts a child
+// which, like the agent, ignores SIGTERM.
+class HeadlessAgentGroupTest : public HeadlessSessionsFixture {
+protected:
+    HeadlessAgentGroupTest()
+    {
+        m_stubs.addAgent(u"claude"_s, "trap '' TERM\n"
+                                      "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
+                                      "sleep 300 &\n"
+                                      "while IFS= read -r line; do :; done\n"
+                                      "wait\n");
+    }
+
+    HeadlessSessions::Host hastyHost()
+    {
+        HeadlessSessions::Host fast = host();
+        fast.stopGrace = std::chrono::milliseconds(300);
+        return fast;
+    }
+
+    // The agent's group, once it has started.
+    qint32 group() const
+    {
+        (void)waitUntil([&] { return m_stubs.recorded(u"group"_s).endsWith(u'\n'); });
+        return m_stubs.recorded(u"group"_s).trimmed().toInt();
+    }
+};
+
+TEST_F(HeadlessAgentGroupTest, StopThatIsNotAnsweredEndsTheAgentAndWhatItStarted)
+{
+    HeadlessSessions sessions(hastyHost());
+    const auto id = sessions.start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(id);
+    const qint32 agent = group();
+    ASSERT_GT(agent, 0);
+    EXPECT_NE(agent, ::getpgrp()) << "the agent has a group of its own";
+    const HeadlessSession* session = sessions.sessionWithID(*id);
+    ASSERT_TRUE(statusIs(session, Status::working));
+
+    ASSERT_TRUE(sessions.interrupt(*id));
+    ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::ended); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(agent); }));
+    QStringList notes;
+    for (const AgentEvent& event : session->events)
+        if (event.kind == Kind::note)
+            notes << *event.text;
+    EXPECT_EQ(notes, QStringList{u"Claude didn't stop when asked, so Tavrin ended it."_s});
+}
+
+TEST_F(HeadlessAgentGroupTest, EndingOrQuittingLeavesNothingOfTheAgentRunning)
+{
+    auto sessions = std::make_unique<HeadlessSessions>(hastyHost());
+    const auto ended = sessions->start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout());
+    ASSERT_TRUE(ended);
+    const qint32 first = group();
+    QFile::remove(m_stubs.root() + u"/group"_s);
+    ASSERT_TRUE(sessions->end(*ended));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(first); }));
+    EXPECT_TRUE(waitUntil([&] { return statusIs(sessions->sessionWithID(*ended), Status::ended); }));
+
+    ASSERT_TRUE(sessions->start(u"go"_s, std::nullopt, {}, HeadlessSessions::Turn::desk, checkout()));
+    const qint32 second = group();
+    ASSERT_TRUE(ProcessGroups::alive(second));
+    // Quitting: the registry goes, and the agent and its child with it.
+    sessions.reset();
+    EXPECT_FALSE(ProcessGroups::alive(second));
 }
 
 TEST_F(HeadlessSessionsTest, AnAgentThatStopsReadingIsNoted)
@@ -327,7 +458,7 @@ TEST_F(HeadlessSessionsTest, FloodsAndBrokenLinesLoseOnlyThemselves)
     ASSERT_TRUE(id);
     const HeadlessSession* session = m_sessions.sessionWithID(*id);
     ASSERT_TRUE(waitUntil([&] { return session->events.last().text == u"after"_s; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(session->unread.isEmpty());
+    EXPECT_EQ(session->output.bufferedBytes(), 0);
     ASSERT_TRUE(m_sessions.interrupt(*id));
     ASSERT_TRUE(waitUntil([&] { return statusIs(session, Status::idle); }));
 

@@ -240,6 +240,13 @@ TEST_F(AgentPlaceTest, InChatModeAMessageReachesTheAgentAndACommandIsApprovedFro
     EXPECT_TRUE(waitUntil([&] { return back->field().hasFocus(); })) << "and back to the composer";
     EXPECT_TRUE(m_stubs.recorded(u"stdin"_s).contains(u"\"request_id\":\"req-7\""_s));
     EXPECT_TRUE(m_stubs.recorded(u"stdin"_s).contains(u"\"behavior\":\"allow\""_s));
+
+    // A new conversation leaves no agent of the old one running.
+    const HeadlessSession* old = m_chats.session(*m_workspace.claudeCheckout());
+    ASSERT_TRUE(old->isRunning());
+    place.historyMenu()->actions().first()->trigger();
+    EXPECT_TRUE(waitUntil([&] { return old->status == AgentSessionStatus::ended; }));
+    EXPECT_EQ(m_chats.session(*m_workspace.claudeCheckout()), nullptr);
 }
 
 TEST_F(AgentPlaceTest, TheHeaderSwitchesModesAndTheHistoryStartsANewChat)

@@ -1,10 +1,18 @@
 #include "settings/settings_window.h"
 
+#include "agents/commands_allowed.h"
 #include "app/app_state.h"
 #include "app/menu_commands.h"
+#include "platform/home_shortened.h"
+#include "platform/signed_grants.h"
+#include "settings/command_grants_block.h"
 #include "settings/settings_page.h"
 #include "settings/settings_tabs.h"
 #include "settings_fixture.h"
+#include "support/git_fixture.h"
+#include "support/secret_service_test.h"
+#include "support/wait_until.h"
+#include "ui/outline_button.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -88,6 +96,45 @@ TEST_F(SettingsWindowTest, EveryPageRendersInEveryLook)
         const QString name = settings.tabs().tabs()[i].title.toLower().replace(u' ', u'-');
         render(settings, name);
     }
+}
+
+TEST_F(SettingsWindowTest, AIAccessListsTheRepositoriesWhereCommandsRunWithoutAskingEachRevocable)
+{
+    GitFixture git;
+    const QString alpha = git.path(u"alpha"_qs);
+    const QString beta = git.path(u"beta"_qs);
+    git.init(alpha);
+    git.init(beta);
+    // The grants as the app keeps them, granted as the agent pane grants.
+    SignedGrants grants(freshTestKeychain());
+    wide.setGrants(&grants);
+    const CommandsAllowed allowed(defaults, grants);
+    using Commands = CommandsAllowed::Commands;
+    ASSERT_TRUE(allowed.set(Commands::runWithoutAsking, beta));
+
+    SettingsWindow settings(environment());
+    new TavrinSceneRoot(settings, wide);
+    settings.show();
+    settings.showPage(6);
+    auto* block = settings.findChild<CommandGrantsBlock*>();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->isVisible());
+    EXPECT_EQ(block->folders(), QStringList{homeShortened(beta)});
+    // A grant made elsewhere shows at once.
+    ASSERT_TRUE(allowed.set(Commands::runWithoutAsking, alpha));
+    EXPECT_EQ(block->folders(), (QStringList{homeShortened(alpha), homeShortened(beta)}));
+    render(settings, u"ai-access-commands"_qs);
+
+    // Keyboard alone: the second row's Revoke takes the grant of beta back.
+    const QList<OutlineButton*> revokes = block->findChildren<OutlineButton*>(u"revoke-commands"_qs);
+    ASSERT_EQ(revokes.size(), 2);
+    revokes[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(revokes[1], Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return block->folders().size() == 1; }));
+    EXPECT_EQ(allowed.commands(beta), Commands::ask);
+    EXPECT_EQ(allowed.commands(alpha), Commands::runWithoutAsking);
+    EXPECT_FALSE(block->problemLine().isVisible());
+    EXPECT_EQ(block->findChildren<OutlineButton*>(u"revoke-commands"_qs).size(), 1);
 }
 
 } // namespace

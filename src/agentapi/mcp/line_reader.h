@@ -1,24 +1,17 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include "platform/line_cutter.h"
 
 #include <variant>
 
 class QIODevice;
 
-// The MCP bridge's input cut into lines as it arrives. It holds the line being
-// read and at most one chunk more: a line longer than the limit is dropped as
-// it comes, and reported only once its end has arrived, so a client's runaway
-// line costs no more memory than a line that fits.
+// The MCP bridge's input cut into lines as it arrives, a chunk at a time, so
+// that a client's runaway line is dropped as it comes (see LineCutter).
 class LineReader {
 public:
-    // A line without its line feed, valid until the next call.
-    struct Line {
-        QByteArrayView bytes;
-    };
-    // A line over the limit, already dropped.
-    struct TooLong {};
+    using Line = LineCutter::Line;
+    using TooLong = LineCutter::TooLong;
     // The input has ended; every line has been handed out.
     struct End {};
     using Next = std::variant<Line, TooLong, End>;
@@ -33,14 +26,10 @@ public:
     Next next();
 
     // What is held of the input: the line being read and what follows it.
-    qsizetype bufferedBytes() const { return m_pending.size(); }
+    qsizetype bufferedBytes() const { return m_lines.bufferedBytes(); }
 
 private:
     QIODevice& m_input;
-    qsizetype m_maxLineBytes;
-    QByteArray m_pending;
-    qsizetype m_start = 0;   // where the current line begins
-    qsizetype m_scanned = 0; // bytes known to hold no line feed
-    bool m_dropping = false; // the current line is over the limit
+    LineCutter m_lines;
     bool m_ended = false;
 };

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace {
+constexpr QLatin1StringView identityOpening(" (git folder ");
+} // namespace
+
 std::optional<QString> LanguageTrustKey::forRepository(const QString& folder)
 {
     const auto repository = GitRepository::open(folder);
@@ -28,5 +32,12 @@ std::optional<QString> LanguageTrustKey::forRepository(const QString& folder)
         identity += u' ' + *origin;
     // Every checkout of the repository shares its main working tree's answer.
     const QString main = common.endsWith(QStringLiteral("/.git")) ? common.chopped(5) : common;
-    return main + QStringLiteral(" (git folder ") + identity + u')';
+    return main + identityOpening + identity + u')';
+}
+
+QString LanguageTrustKey::folder(const QString& key)
+{
+    // The identity goes last, after the folder, whatever the folder's name.
+    const qsizetype identity = key.lastIndexOf(identityOpening);
+    return identity < 0 ? key : key.left(identity);
 }

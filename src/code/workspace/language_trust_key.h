@@ -16,5 +16,7 @@ namespace LanguageTrustKey {
 // The key of the repository that `folder` (any of its checkouts) belongs to;
 // nothing when it is not in a repository that can be opened.
 std::optional<QString> forRepository(const QString& folder);
+// The repository's folder that a key names, as the user knows it.
+QString folder(const QString& key);
 
 } // namespace LanguageTrustKey
