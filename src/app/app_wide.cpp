@@ -5,6 +5,7 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "ui/system_appearance.h"
+#include "ui/system_motion.h"
 #include "ui/text_scale.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,9 @@ AppWide::AppWide(Defaults& defaults, QObject* parent)
         appearance_ = std::make_unique<SystemAppearance>();
         systemTheme_ = appearance_->theme();
         connect(appearance_.get(), &SystemAppearance::themeChanged, this, &AppWide::setSystemTheme);
+        motion_ = std::make_unique<SystemMotion>();
+        systemMotion_ = motion_->motion();
+        connect(motion_.get(), &SystemMotion::motionChanged, this, &AppWide::setSystemMotion);
     }
 }
 
@@ -141,6 +145,11 @@ void AppWide::setThemePreference(ThemePreference value)
 void AppWide::setSystemTheme(Theme value)
 {
     update(systemTheme_, value, Field::systemTheme);
+}
+
+void AppWide::setSystemMotion(Motion value)
+{
+    update(systemMotion_, value, Field::systemMotion);
 }
 
 void AppWide::setTint(Tint value)

@@ -6,6 +6,7 @@
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
 #include "status/service_watch.h"
+#include "ui/look.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 #include "ui/theme_preference.h"
@@ -27,6 +28,7 @@ class HeadlessSessions;
 class SignedGrants;
 class SupabaseAuth;
 class SystemAppearance;
+class SystemMotion;
 
 // The settings, services and status that every bench window shares. One
 // instance serves the process; it is made at launch over the settings chosen for
@@ -42,6 +44,7 @@ public:
     enum class Field {
         themePreference,
         systemTheme,
+        systemMotion,
         tint,
         textScale,
         listSort,
@@ -123,6 +126,9 @@ public:
     void setThemePreference(ThemePreference value);
     Theme systemTheme() const { return systemTheme_; }
     void setSystemTheme(Theme value);
+    // Whether the desktop asks for less motion.
+    Motion systemMotion() const { return systemMotion_; }
+    void setSystemMotion(Motion value);
     Tint tint() const { return tint_; }
     void setTint(Tint value);
     // The theme in effect: the preference, or the desktop's for "auto".
@@ -253,8 +259,10 @@ private:
     SupabaseAuth* account_ = nullptr;
     ThemePreference themePreference_ = ThemePreference::dark;
     Theme systemTheme_ = Theme::dark;
+    Motion systemMotion_ = Motion::full;
     Tint tint_ = Tint::tavrin;
     std::unique_ptr<SystemAppearance> appearance_;
+    std::unique_ptr<SystemMotion> motion_;
     double textScale_ = 1.0;
     ProjectSort listSort_ = ProjectSort::stage;
     bool listSortAscending_ = true;

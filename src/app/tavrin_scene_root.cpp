@@ -18,6 +18,7 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
         switch (field) {
         case AppWide::Field::themePreference:
         case AppWide::Field::systemTheme:
+        case AppWide::Field::systemMotion:
         case AppWide::Field::tint:
         case AppWide::Field::textScale:
             apply();
@@ -35,7 +36,7 @@ void TavrinSceneRoot::apply()
 {
     if (!window_)
         return;
-    const Look look{wide_.palette(), wide_.theme(), wide_.textScale()};
+    const Look look{wide_.palette(), wide_.theme(), wide_.textScale(), wide_.systemMotion()};
     const QPalette palette = standardPalette(look);
     window_->setPalette(palette);
     // Menus, tooltips, message boxes and file dialogs are windows of their

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/shell_log.h"
+#include "platform/log.h"
 #include "bench/bench_background.h"
 #include "bench/bench_file_commands.h"
 #include "bench/bench_window_record.h"
@@ -56,7 +57,8 @@ constexpr QStringView openWindowsKey = u"openBenchWindows";
 
 } // namespace
 
-BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch, QObject* parent)
+BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
+                                   WebEngine::RootCheck runsAsRoot, QObject* parent)
     : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
       m_forges(new ForgeServices(app.wide().defaults())), m_accountTransport(new HTTPTransport),
       // Signed in from the start when the keychain holds a refresh token.
@@ -76,7 +78,13 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         TavrinClient(*m_account, *m_accountTransport)
             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
     };
+    WebEngine::setRunsAsRoot(std::move(runsAsRoot));
     AuthController::forgetWebSignIn = [](Provider provider) {
+        if (const std::optional<QString> why = WebEngine::refusal()) {
+            qCInfo(lcAuth, "The browser's sign-in to %s stays: %s", qPrintable(LinkPolicy::forgeHost(provider)),
+                   qPrintable(*why));
+            return;
+        }
         WebEngine::forgetSites({LinkPolicy::forgeHost(provider)}, [] {});
     };
     m_windows.setOpenBench([this](const BenchWindow& window) { open(window); });
@@ -136,6 +144,7 @@ BenchWindowGroup::~BenchWindowGroup()
     m_app.wide().serviceWatch().setRecord(nullptr);
     AuthController::revokeGitHubToken = nullptr;
     AuthController::forgetWebSignIn = nullptr;
+    WebEngine::setRunsAsRoot({});
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()

@@ -2,6 +2,7 @@
 
 #include "app/bench_window.h"
 #include "app/tavrin_app.h"
+#include "web/web_engine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,8 +44,10 @@ public:
     enum class Launch { byUser, atLogin };
     static constexpr std::chrono::milliseconds loginCloseDelay{300};
 
+    // `runsAsRoot` tells whether the web engine would end the process at its
+    // start; while it does, no page opens in the app and the windows say why.
     BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch = Launch::byUser,
-                     QObject* parent = nullptr);
+                     WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot, QObject* parent = nullptr);
     // Windows still open go with the group, without asking anything.
     ~BenchWindowGroup() override;
 

@@ -24,6 +24,32 @@ HandoverCover::HandoverCover(QWidget* parent) : KitWidget(parent)
         m_step = (m_step + 1) % spinnerSpokes;
         update();
     });
+    m_fade.setDuration(int(fade.count()));
+    m_fade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_opacity = value.toDouble();
+        update();
+    });
+    connect(&m_fade, &QVariantAnimation::finished, this, [this] {
+        if (m_opacity == 0)
+            hide();
+    });
+}
+
+void HandoverCover::setShown(bool shown)
+{
+    const double target = shown ? 1 : 0;
+    const bool fading = m_fade.state() == QAbstractAnimation::Running;
+    if (fading ? m_fade.endValue().toDouble() == target : !isHidden() == shown)
+        return;
+    m_fade.stop();
+    // A cover on its way out no longer holds the window: the hand-over is done.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    if (shown)
+        show();
+    m_fade.setStartValue(m_opacity);
+    m_fade.setEndValue(target);
+    m_fade.start();
 }
 
 void HandoverCover::setTitle(const QString& title)
@@ -69,6 +95,7 @@ void HandoverCover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const Look look = this->look();
     // The window's own ground, mostly opaque, stands in for a frosted pane:
     // what lies beneath only shows through faintly, so the texts read on it.

@@ -148,7 +148,7 @@ void RootView::refresh()
 
     const std::optional<AppState::Handover> handover = m_state.handingOver();
     m_cover->setTitle(handover ? handover->title : QString());
-    m_cover->setVisible(handover.has_value());
+    m_cover->setShown(handover.has_value());
     m_cover->raise();
     // What changed during this redraw (a history entry, a cleared modal) is
     // already shown.

@@ -4,18 +4,19 @@
 #include "gate/retire_widget.h"
 #include "model/review_record.h"
 #include "ui/gs_font.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_scroll.h"
+#include "ui/scroll_glide.h"
 #include "ui/styled_label.h"
 
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int glideMilliseconds = 180;
+constexpr std::chrono::milliseconds filesGlide{180};
 } // namespace
 
 GateFilesColumn::GateFilesColumn(GateViewState& state, QWidget* parent)
@@ -122,14 +123,6 @@ void GateFilesColumn::scrollToSelection()
         return;
     // The new row's place is known once the list is laid out again.
     m_list->layout()->activate();
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (m_glide)
-        m_glide->stop();
-    auto* glide = new QPropertyAnimation(bar, "value", this);
-    glide->setDuration(glideMilliseconds);
-    glide->setEasingCurve(QEasingCurve::OutCubic);
-    glide->setStartValue(bar->value());
-    glide->setEndValue(centredOffset(m_state.selection()));
-    m_glide = glide;
-    glide->start(QAbstractAnimation::DeleteWhenStopped);
+    ScrollGlide::to(*m_scroll->verticalScrollBar(), centredOffset(m_state.selection()), filesGlide,
+                    LookScope::of(this).motion);
 }

@@ -4,10 +4,8 @@
 #include "ui/kit_widget.h"
 
 #include <QList>
-#include <QPointer>
 
 class GateViewState;
-class QPropertyAnimation;
 class QVBoxLayout;
 class QuietScroll;
 class StyledLabel;
@@ -39,5 +37,4 @@ private:
     QVBoxLayout* m_listLayout = nullptr;
     QList<FileRow*> m_rows;
     int m_shownSelection = 0;
-    QPointer<QPropertyAnimation> m_glide;
 };

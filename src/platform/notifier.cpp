@@ -50,6 +50,19 @@ void Notifier::post(const QString& title, const QString& body, std::optional<Not
     askCapabilities();
 }
 
+void Notifier::askIfOff(QObject* context, std::function<void(bool off)> answer)
+{
+    if (!m_bus.isConnected()) {
+        QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(true); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call(u"GetCapabilities"_s)), context);
+    connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        answer(QDBusPendingReply<QStringList>(*watcher).isError());
+    });
+}
+
 void Notifier::askCapabilities()
 {
     if (m_asking)

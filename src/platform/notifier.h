@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDBusPendingCallWatcher;
@@ -33,6 +34,12 @@ public:
     // Returns at once; the notification goes out when the server answers.
     void post(const QString& title, const QString& body,
               std::optional<NotificationDestination> destination = std::nullopt);
+
+    // Asks the notification service afresh whether notifications reach the
+    // user: `answer` gets true when none do, as no service answers or the
+    // one there refuses the app. Runs `answer` once, unless `context` goes
+    // first.
+    void askIfOff(QObject* context, std::function<void(bool off)> answer);
 
 Q_SIGNALS:
     // The user clicked a notification posted with this destination.

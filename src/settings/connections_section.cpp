@@ -3,6 +3,8 @@
 #include "app/app_wide.h"
 #include "forge/forge_app.h"
 #include "forge/forge_auth.h"
+#include "platform/notification_settings.h"
+#include "platform/notifier.h"
 #include "settings/forge_page.h"
 #include "settings/scanner_accounts_block.h"
 #include "settings/section_heading.h"
@@ -14,6 +16,7 @@
 #include "web/web_engine.h"
 
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSection::Opener open, QWidget* parent)
@@ -58,10 +61,49 @@ ConnectionsSection::ConnectionsSection(ForgeAuth& auth, AppWide& wide, AccountSe
     m_signOut->setObjectName(QStringLiteral("sign-out-of-sites"));
     connect(m_signOut, &QuietButton::clicked, this, &ConnectionsSection::signOutOfSites);
     column->addWidget(SettingsText::row({m_browserLine, m_signOut}, 12, Qt::AlignTop, m_browserLine));
+
+    m_notificationsRule = new Hairline(true);
+    column->addWidget(m_notificationsRule);
+    auto* notificationsOff = SettingsText::note(
+        QStringLiteral("Notifications are off for Tavrin, so deploys finishing, services going down and agents "
+                       "asking for you go unsaid."),
+        StyledLabel::fixed(QColor(232, 160, 32)));
+    notificationsOff->setObjectName(QStringLiteral("notifications-off"));
+    QList<QWidget*> parts{notificationsOff};
+    // Where the desktop has no page of notification settings there is
+    // nowhere to turn them on from here.
+    if (NotificationSettings::find()) {
+        auto* turnOn = new QuietButton(QStringLiteral("Turn on"), GSFont::small, std::nullopt);
+        turnOn->setObjectName(QStringLiteral("turn-on-notifications"));
+        connect(turnOn, &QuietButton::clicked, this, [] { NotificationSettings::open(); });
+        parts.append(turnOn);
+    }
+    m_notificationsRow = SettingsText::row(parts, 12, Qt::AlignTop, notificationsOff);
+    column->addWidget(m_notificationsRow);
+    m_notificationsRule->hide();
+    m_notificationsRow->hide();
+}
+
+void ConnectionsSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Asked again each time the section shows: the user may have turned them
+    // on meanwhile.
+    if (!event->spontaneous())
+        Notifier::shared().askIfOff(this, [this](bool off) {
+            m_notificationsRule->setVisible(off);
+            m_notificationsRow->setVisible(off);
+        });
 }
 
 void ConnectionsSection::signOutOfSites()
 {
+    // Where the engine may not start there is no store to clear: the line
+    // says why instead of claiming a sign-out.
+    if (const std::optional<QString> why = WebEngine::refusal()) {
+        m_browserLine->setText(*why);
+        return;
+    }
     // The button stays live until the engine is done, so a second press only
     // asks again.
     WebEngine::forgetSites(LinkPolicy::signedInHosts(), [section = QPointer(this)] {

@@ -18,7 +18,8 @@ class StyledLabel;
 // reads through, and a note on what the saved tokens stand for. A completed
 // sign-in's fresh grant is taken off its controller at once and handed to
 // that forge's scanner accounts, so it lingers nowhere. Last, the in-app
-// browser's kept sign-ins, which one press removes.
+// browser's kept sign-ins, which one press removes; and, while no
+// notification reaches the user, a warning that says so.
 class ConnectionsSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     AccountSection& signIn(Provider provider) const { return *m_signIns.value(provider); }
     ScannerAccountsBlock& scannerAccounts(Provider provider) const { return *m_scanners.value(provider); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void signOutOfSites();
 
@@ -34,4 +38,6 @@ private:
     QHash<Provider, ScannerAccountsBlock*> m_scanners;
     StyledLabel* m_browserLine;
     QuietButton* m_signOut;
+    QWidget* m_notificationsRule;
+    QWidget* m_notificationsRow;
 };

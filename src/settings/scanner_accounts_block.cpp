@@ -15,6 +15,7 @@
 #include "web/web_sheet.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -350,7 +351,8 @@ void ScannerAccountsBlock::openSheet(const QUrl& page)
     m_sheetWindow = host;
     m_sheet = new WebSheet(
         QStringLiteral("Install Tavrin on ") + forgeDisplayName(m_provider), page,
-        [this](const QUrl& url) { return isAccountSite(url); }, [this] { finishInstall(); }, host);
+        [this](const QUrl& url) { return isAccountSite(url); }, [this] { finishInstall(); },
+        [](const QUrl& url) { QDesktopServices::openUrl(url); }, host);
     host->show();
     m_sheet->show();
 }

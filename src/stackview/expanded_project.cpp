@@ -11,6 +11,7 @@
 #include "stackview/stack_box.h"
 #include "ui/accent_button.h"
 #include "ui/flow_row.h"
+#include "ui/scroll_glide.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>
@@ -20,6 +21,13 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long the list takes to bring the opened package's row to its top.
+constexpr std::chrono::milliseconds openingGlide{200};
+
+} // namespace
 
 ExpandedProject::ExpandedProject(AccountEnvironment environment, ModelContext& context,
                                  AddressOpener::Launch openLink, Opening opening, std::function<void()> onDismiss,
@@ -62,7 +70,8 @@ void ExpandedProject::scrollToOpened()
     for (QWidget* up = content->parentWidget(); row && up; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
             // The row at the top, as far as the content lets it go.
-            scroll->verticalScrollBar()->setValue(row->mapTo(content, QPoint(0, 0)).y());
+            ScrollGlide::to(*scroll->verticalScrollBar(), row->mapTo(content, QPoint(0, 0)).y(), openingGlide,
+                            look().motion);
             return;
         }
     }

@@ -20,6 +20,8 @@
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -353,6 +355,23 @@ QWidget* ScanModal::untrackedColumn()
     return makeColumn(QStringLiteral("Not tracking"), trailing, nullptr, list);
 }
 
+void ScanModal::askToClear(qsizetype count)
+{
+    // One press would otherwise drop every package the account watches.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(),
+                                count == 1 ? QStringLiteral("Stop tracking the package?")
+                                           : QStringLiteral("Stop tracking all %1 packages?").arg(count),
+                                QMessageBox::NoButton, this);
+    box->setInformativeText(QStringLiteral("The account stops watching them for new versions. A later scan can "
+                                           "track them again."));
+    box->setObjectName(QStringLiteral("scanClearQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* clear = box->addButton(QStringLiteral("Stop Tracking"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    connect(clear, &QPushButton::clicked, this, [this] { m_state.clearAll(); });
+    box->open();
+}
+
 QWidget* ScanModal::trackingColumn()
 {
     const QList<TavrinPackage*> tracked = m_state.trackedPackages();
@@ -361,7 +380,7 @@ QWidget* ScanModal::trackingColumn()
         auto* clear = new QuietButton(QStringLiteral("Clear"), scanTextStyle, std::nullopt);
         clear->setHoverColor(look().palette.danger);
         clear->setObjectName(QStringLiteral("scanClear"));
-        connect(clear, &KitButton::clicked, this, [this] { m_state.clearAll(); });
+        connect(clear, &KitButton::clicked, this, [this, count = tracked.size()] { askToClear(count); });
         trailing = scanCountAndButton(QString::number(tracked.size()), clear);
     }
     StyledLabel* problem = nullptr;

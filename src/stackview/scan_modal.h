@@ -32,6 +32,8 @@ private:
     QWidget* repositoryColumn();
     QWidget* untrackedColumn();
     QWidget* trackingColumn();
+    // Asks before "Clear" untracks every one of the `count` packages.
+    void askToClear(qsizetype count);
     QWidget* message(const QString& title, const QString& second, QWidget* parent);
 
     ScanState m_state;

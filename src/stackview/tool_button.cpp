@@ -1,6 +1,7 @@
 #include "stackview/tool_button.h"
 
 #include "ui/icon_font.h"
+#include "ui/look_scope.h"
 #include "stack/stack_color.h"
 
 #include <QPainter>
@@ -52,11 +53,27 @@ void ToolButton::setSpinning(bool spinning)
         return;
     m_spinning = spinning;
     m_angle = 0;
-    if (spinning)
-        m_turn.start();
-    else
+    turnOrStand();
+}
+
+void ToolButton::turnOrStand()
+{
+    if (m_spinning && look().motion == Motion::full) {
+        if (!m_turn.isActive())
+            m_turn.start();
+    } else {
         m_turn.stop();
+        m_angle = 0;
+    }
     update();
+}
+
+bool ToolButton::event(QEvent* event)
+{
+    // The desktop's wish for less motion may come while the glyph turns.
+    if (event->type() == LookScope::changeEventType())
+        turnOrStand();
+    return KitButton::event(event);
 }
 
 QSize ToolButton::sizeHint() const

@@ -1,5 +1,7 @@
 #include "status/service_indicator.h"
 
+#include <algorithm>
+
 int severity(ServiceIndicator indicator)
 {
     switch (indicator) {
@@ -52,6 +54,12 @@ QString label(ServiceIndicator indicator)
 
 ServiceIndicator worst(const QList<ServiceIndicator>& indicators)
 {
+    // Nothing read at all is no health: only a level that was read can say
+    // all is well.
+    if (!indicators.isEmpty() && std::ranges::all_of(indicators, [](ServiceIndicator indicator) {
+            return indicator == ServiceIndicator::unknown;
+        }))
+        return ServiceIndicator::unknown;
     ServiceIndicator result = ServiceIndicator::ok;
     for (ServiceIndicator indicator : indicators) {
         if (severity(indicator) > severity(result))

@@ -29,6 +29,7 @@ QColor color(ServiceIndicator indicator);
 // The level in words, as the services screen and the alerts say it:
 // "Operational", "Minor issue", "Major outage", "Critical outage", "Unknown".
 QString label(ServiceIndicator indicator);
-// The first level of highest severity, starting from ok: an empty list, or
-// one of only unknown levels, gives ok.
+// The first level of highest severity, starting from ok: an empty list gives
+// ok, one of only unknown levels gives unknown, and an unknown level beside
+// known ones never raises them.
 ServiceIndicator worst(const QList<ServiceIndicator>& indicators);

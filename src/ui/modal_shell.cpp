@@ -5,13 +5,13 @@
 #include "ui/kit_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
+#include "ui/modal_card_shadow.h"
 #include "ui/palette_ground.h"
 #include "ui/quiet_scroll.h"
 #include "ui/styled_label.h"
 #include "ui/tab_cycle.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,13 +98,10 @@ ModalShell::ModalShell(QString title, double width, std::function<void()> onDism
     setObjectName(QStringLiteral("modalShell"));
     setFocusPolicy(Qt::StrongFocus);
 
+    // Made first, so it lies under the card.
+    m_shadow = new ModalCardShadow(this);
     m_card = new ModalCard(this);
     m_card->setObjectName(QStringLiteral("modalCard"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(60);
-    shadow->setOffset(0, 24);
-    shadow->setColor(QColor(0, 0, 0, int(0.45 * 255)));
-    m_card->setGraphicsEffect(shadow);
 
     m_cardLayout = new QVBoxLayout(m_card);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -257,8 +254,10 @@ void ModalShell::placeCard()
         m_body->setFixedHeight(body);
     const int height = chrome + body;
     const QRect geometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
-    if (m_card->geometry() != geometry)
+    if (m_card->geometry() != geometry) {
         m_card->setGeometry(geometry);
+        m_shadow->follow(geometry, cardRadius);
+    }
     if (auto* outline = m_card->findChild<QWidget*>(QStringLiteral("modalOutline"))) {
         outline->setGeometry(m_card->rect());
         outline->raise();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ModalCardShadow;
 class QHBoxLayout;
 class QuietScroll;
 class QVBoxLayout;
@@ -63,6 +64,7 @@ private:
     QString m_title;
     double m_width;
     std::function<void()> m_onDismiss;
+    ModalCardShadow* m_shadow = nullptr;
     QWidget* m_card = nullptr;
     QWidget* m_titleRow = nullptr;
     QHBoxLayout* m_titleLayout = nullptr;

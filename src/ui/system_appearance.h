@@ -1,25 +1,19 @@
 #pragma once
 
+#include "ui/portal_setting.h"
 #include "ui/theme.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
-#include <QString>
 #include <QVariant>
 
 // The desktop's colour scheme as a theme, kept current. It reads the
-// "color-scheme" setting of the desktop portal over D-Bus and follows the
-// portal's change signal. Without a portal, or with no preference set, the
-// desktop counts as light.
+// "color-scheme" setting of the desktop portal. Without a portal, or with no
+// preference set, the desktop counts as light.
 class SystemAppearance : public QObject {
     Q_OBJECT
 public:
-    // Where the portal's settings are served; a test can point elsewhere.
-    struct Portal {
-        QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-        QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-    };
+    using Portal = PortalSetting::Portal;
 
     // Watches the portal on the session bus.
     explicit SystemAppearance(QObject* parent = nullptr);
@@ -37,13 +31,7 @@ public:
 Q_SIGNALS:
     void themeChanged(Theme theme);
 
-private Q_SLOTS:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
 private:
-    void read(const QString& method);
-
-    QDBusConnection bus_;
-    Portal portal_;
+    PortalSetting colorScheme_;
     Theme theme_ = Theme::light;
 };

@@ -128,11 +128,19 @@ QWidget* BrowserSheet::makeFailurePanel()
     m_problem->setAlignment(Qt::AlignCenter);
     m_problem->setWrapping(0);
     m_problem->setMaximumWidth(520);
-    auto* again = new AccentButton(QStringLiteral("Try again"), GSFont::button, 14, 6, 6);
-    connect(again, &KitButton::clicked, this, [this] { m_page->retry(); });
+    m_again = new AccentButton(QStringLiteral("Try again"), GSFont::button, 14, 6, 6);
+    m_again->setObjectName(QStringLiteral("browserAgain"));
+    // Without an engine no second try can load the page: the desktop's
+    // browser can.
+    connect(m_again, &KitButton::clicked, this, [this] {
+        if (m_page->view())
+            m_page->retry();
+        else
+            openInBrowser();
+    });
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addWidget(m_problem, 0, Qt::AlignHCenter);
-    column->addWidget(again, 0, Qt::AlignHCenter);
+    column->addWidget(m_again, 0, Qt::AlignHCenter);
     panel->hide();
     return panel;
 }
@@ -167,6 +175,7 @@ void BrowserSheet::follow()
     m_address->setText(page.url().toString(QUrl::FullyEncoded));
     m_loading->setVisible(page.isLoading());
     m_problem->setText(page.problem().value_or(QString()));
+    m_again->setTitle(page.view() ? QStringLiteral("Try again") : QStringLiteral("Open in Browser"));
     m_failure->setVisible(page.problem().has_value());
 }
 

@@ -20,7 +20,8 @@ class WebPage;
 // another site is replaced by a fresh page of its own store, so the
 // sign-in never travels with it. Done, Escape and the backdrop close the
 // sheet; Open in Browser hands the address to the desktop's browser and
-// closes it.
+// closes it. Where the engine may not start, the sheet says why and offers
+// Open in Browser where Try again would be.
 class BrowserSheet : public ModalShell {
     Q_OBJECT
 public:
@@ -65,5 +66,6 @@ private:
     QWidget* m_area = nullptr;
     QWidget* m_failure = nullptr;
     StyledLabel* m_problem = nullptr;
+    AccentButton* m_again = nullptr;
     StyledLabel* m_loading = nullptr;
 };

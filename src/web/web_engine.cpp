@@ -6,10 +6,13 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 MakeWebEngineView g_make = nullptr;
 ForgetWebSites g_forget = nullptr;
+WebEngine::RootCheck g_runsAsRoot;
 
 // Next to the executable when installed; else where this build put it.
 QString modulePath()
@@ -36,8 +39,27 @@ std::optional<QString> load()
 
 namespace WebEngine {
 
+bool processRunsAsRoot()
+{
+    return ::geteuid() == 0 && qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") != u"1";
+}
+
+void setRunsAsRoot(RootCheck check)
+{
+    g_runsAsRoot = std::move(check);
+}
+
+std::optional<QString> refusal()
+{
+    if (g_runsAsRoot ? g_runsAsRoot() : processRunsAsRoot())
+        return QStringLiteral("Tavrin's browser does not run while Tavrin runs as root.");
+    return std::nullopt;
+}
+
 std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks)
 {
+    if (std::optional<QString> why = refusal())
+        return std::unexpected(std::move(*why));
     if (const std::optional<QString> failure = load())
         return std::unexpected(*failure);
     return std::unique_ptr<WebEngineView>(g_make(store, std::move(hooks)));
@@ -46,7 +68,7 @@ std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store
 void forgetSites(const QStringList& hosts, std::function<void()> done)
 {
     // Without the engine there is no store to clear, and nothing to wait for.
-    if (load())
+    if (refusal() || load())
         return done();
     g_forget(hosts, std::move(done));
 }

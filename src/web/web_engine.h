@@ -7,17 +7,35 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The web engine, loaded on the first call to make(): an app that never
 // shows a web page never maps the engine's libraries, so its start-up time and
 // memory do not pay for them.
 namespace WebEngine {
 
-// A view of the engine, or why the engine could not be loaded.
+// Whether the process runs as root with the engine's sandbox on. The engine
+// refuses that at its start by ending the whole process, unsaved work and
+// running agents with it, and the app never turns the sandbox off itself: a
+// root that turned it off in the environment (QTWEBENGINE_DISABLE_SANDBOX)
+// is left to run it.
+using RootCheck = std::function<bool()>;
+bool processRunsAsRoot();
+// Sets the check; the app sets it where it builds its windows. Unset, the
+// process's own is asked.
+void setRunsAsRoot(RootCheck check);
+
+// Why the engine may not start in this process, in one sentence; none when it
+// may. Nothing starts the engine while there is a reason.
+std::optional<QString> refusal();
+
+// A view of the engine, or why the engine could not be loaded or may not
+// start.
 std::expected<std::unique_ptr<WebEngineView>, QString> make(WebEngineView::Store store, WebEngineView::Hooks hooks);
 
 // Removes the cookies of the hosts and of their subdomains from the store that
-// signed-in pages share, then calls `done`. The engine keeps a site's other
+// signed-in pages share, then calls `done`; while refusal() gives a reason,
+// calls `done` at once and removes nothing. The engine keeps a site's other
 // data (its local storage) where no call can name one site's, but a site's
 // sign-in is in its cookies.
 void forgetSites(const QStringList& hosts, std::function<void()> done);

@@ -40,6 +40,14 @@ public:
         friend bool operator==(const State&, const State&) = default;
     };
 
+    // Why a load failed, as the engine numbers it: a status code for an
+    // answer the server gave, else the engine's own (negative) error code.
+    struct Failure {
+        enum class Kind { status, certificate, network };
+        Kind kind = Kind::network;
+        int code = 0;
+    };
+
     struct Hooks {
         // Asked before every navigation of any frame, the first load too. A
         // page's request for a new window never opens one: its address loads
@@ -49,9 +57,8 @@ public:
         std::function<void()> changed;
         // A navigation of the main frame started.
         std::function<void()> started;
-        // A load failed, for another reason than being cancelled; the reason
-        // in words.
-        std::function<void(const QString& reason)> failed;
+        // A load failed, for another reason than being cancelled.
+        std::function<void(const Failure& failure)> failed;
     };
 
     virtual ~WebEngineView() = default;

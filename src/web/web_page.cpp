@@ -1,5 +1,6 @@
 #include "web/web_page.h"
 
+#include "web/load_failure_text.h"
 #include "web/outside_links.h"
 #include "web/web_engine.h"
 
@@ -26,7 +27,7 @@ WebPage::WebPage(const QUrl& url, OutsideLinks& outside, std::chrono::millisecon
                 setProblem(std::nullopt);
                 m_limit.start();
             },
-        .failed = [this](const QString& reason) { setProblem(reason); }};
+        .failed = [this](const WebEngineView::Failure& failure) { setProblem(LoadFailureText::of(failure)); }};
     const auto store = m_signIn == LinkPolicy::SignIn::kept ? WebEngineView::Store::shared : WebEngineView::Store::own;
     auto made = WebEngine::make(store, std::move(hooks));
     if (!made) {

@@ -1,5 +1,6 @@
 #include "web/web_sheet.h"
 
+#include "ui/accent_button.h"
 #include "ui/gs_font.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
@@ -9,7 +10,7 @@
 #include <QVBoxLayout>
 
 WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-                   QWidget* parent)
+                   AddressOpener::Launch toDesktop, QWidget* parent)
     : ModalShell(title, sheetWidth, [this] { finish(); }, parent), m_isDone(std::move(isDone)),
       m_onFinish(std::move(onFinish))
 {
@@ -48,7 +49,17 @@ WebSheet::WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::
         auto* problem = new StyledLabel(made.error(), GSFont::body, StyledLabel::role(&Palette::dim));
         problem->setWrapping(0);
         problem->setAlignment(Qt::AlignCenter);
+        column->addStretch(1);
         column->addWidget(problem);
+        auto* outside = new AccentButton(QStringLiteral("Open in Browser"), GSFont::button, 14, 6, 6);
+        outside->setObjectName(QStringLiteral("webSheetOutside"));
+        connect(outside, &KitButton::clicked, this, [this, start, toDesktop = std::move(toDesktop)] {
+            toDesktop(start);
+            finish();
+        });
+        column->addSpacing(8);
+        column->addWidget(outside, 0, Qt::AlignHCenter);
+        column->addStretch(1);
         return;
     }
     m_view = std::move(*made);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screenkit/address_opener.h"
 #include "ui/modal_shell.h"
 
 #include <QUrl>
@@ -14,7 +15,9 @@ class WebEngineView;
 // reaches: that navigation is refused, never shown, and the sheet's job is
 // done. Its store is its own and ends with it: nothing a page sets survives
 // the sheet, and no sign-in is shared with the in-app browser. A page that
-// fails to load shows what the engine shows; Done leaves.
+// fails to load shows what the engine shows; Done leaves. Where the engine
+// may not start, the sheet says why and offers the page in the desktop's
+// browser.
 class WebSheet : public ModalShell {
     Q_OBJECT
 public:
@@ -24,9 +27,10 @@ public:
     static constexpr double sheetHeight = 700;
 
     // `onFinish` closes the sheet: after Done, Escape, the backdrop, or an
-    // address that `isDone` accepts; it runs once.
+    // address that `isDone` accepts; it runs once. `toDesktop` opens the
+    // start address in the desktop's browser when no page can show here.
     WebSheet(const QString& title, const QUrl& start, IsDone isDone, std::function<void()> onFinish,
-             QWidget* parent = nullptr);
+             AddressOpener::Launch toDesktop, QWidget* parent = nullptr);
     ~WebSheet() override;
 
     // The page's view; none when the engine could not be loaded.

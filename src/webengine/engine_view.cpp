@@ -248,11 +248,16 @@ private:
         return title;
     }
 
-    static QString reason(const QWebEngineLoadingInfo& info)
+    static Failure reason(const QWebEngineLoadingInfo& info)
     {
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            return QStringLiteral("The server answered with status %1.").arg(info.errorCode());
-        return info.errorString();
+        switch (info.errorDomain()) {
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            return {.kind = Failure::Kind::status, .code = info.errorCode()};
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            return {.kind = Failure::Kind::certificate, .code = info.errorCode()};
+        default:
+            return {.kind = Failure::Kind::network, .code = info.errorCode()};
+        }
     }
 
     Hooks m_hooks;

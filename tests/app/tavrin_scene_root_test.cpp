@@ -4,6 +4,7 @@
 #include "support/wait_until.h"
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
+#include "ui/look_scope.h"
 #include "ui/palette.h"
 
 #include <QApplication>
@@ -42,6 +43,22 @@ TEST(TavrinSceneRoot, MenusMessageBoxesAndTooltipsFollowTheLook)
         earlier.hide();
         EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), palette.panel);
         EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), palette.ink);
+    }
+}
+
+// The desktop's wish for less motion reaches every widget of the window with
+// its look, and leaves it when the desktop takes it back.
+TEST(TavrinSceneRoot, TheDesktopsMotionReachesTheWindowsLook)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("settings.ini")));
+    AppWide wide(defaults);
+    QWidget window;
+    auto* inner = new QWidget(&window);
+    new TavrinSceneRoot(window, wide);
+    for (const Motion motion : {Motion::reduced, Motion::full}) {
+        wide.setSystemMotion(motion);
+        EXPECT_EQ(LookScope::of(inner).motion, motion);
     }
 }
 

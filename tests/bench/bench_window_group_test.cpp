@@ -21,13 +21,19 @@
 #include "status/status_fetch.h"
 #include "support/account/account_stand_in.h"
 #include "support/secret_service_test.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
+#include "ui/titled_button.h"
+#include "web/browser_sheet.h"
+#include "web/web_page.h"
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -44,8 +50,9 @@ protected:
     }
 
     struct Windows {
-        explicit Windows(TavrinApp& app, BenchWindowGroup::Launch launch = BenchWindowGroup::Launch::byUser)
-            : group(app, registry, launch)
+        explicit Windows(TavrinApp& app, BenchWindowGroup::Launch launch = BenchWindowGroup::Launch::byUser,
+                         WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot)
+            : group(app, registry, launch, std::move(runsAsRoot))
         {
         }
         BenchWindows registry;
@@ -103,6 +110,47 @@ TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenIt
     EXPECT_EQ(windows.registry.lead(), second->value().id);
     EXPECT_FALSE(WindowMemory(app.wide().defaults(), firstID).read());
     EXPECT_EQ(windows.group.windows(), QList<BenchWindowRoot*>{second});
+}
+
+// Hands the addresses the desktop is asked to open to the test.
+class DesktopBrowser : public QObject {
+    Q_OBJECT
+public:
+    DesktopBrowser() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
+    ~DesktopBrowser() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
+{
+    LogLines log;
+    DesktopBrowser desktop;
+    Windows windows(app, BenchWindowGroup::Launch::byUser, [] { return true; });
+    windows.group.restore();
+    BenchWindowRoot* window = windows.group.windows().first();
+    const QUrl address(u"https://github.com/acme/kiln/pull/7"_s);
+    window->state().setWebPage(address);
+    BrowserSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<BrowserSheet*>()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->page()->view(), nullptr) << "the engine never started";
+    EXPECT_EQ(sheet->page()->problem(), u"Tavrin's browser does not run while Tavrin runs as root."_s);
+    auto* offer = sheet->findChild<TitledButton*>(u"browserAgain"_s);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->title(), u"Open in Browser"_s);
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_EQ(desktop.opened, QList<QUrl>{address});
+    ASSERT_TRUE(waitUntil([&] { return !window->state().webPage(); }));
+
+    // A forge disconnect leaves the browser's sign-in alone and says why.
+    ASSERT_TRUE(AuthController::forgetWebSignIn);
+    AuthController::forgetWebSignIn(Provider::github);
+    EXPECT_TRUE(LogLines::lines().contains(
+        u"The browser's sign-in to github.com stays: Tavrin's browser does not run while Tavrin runs as root."_s))
+        << LogLines::lines().join(u'\n').toStdString();
 }
 
 TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
@@ -324,3 +372,5 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
 }
 
 } // namespace
+
+#include "bench_window_group_test.moc"

@@ -490,6 +490,9 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     settle();
     HandoverCover* cover = view->handoverCover();
     ASSERT_TRUE(cover->isVisible());
+    // It fades in rather than appearing at once.
+    EXPECT_LT(cover->opacity(), 1);
+    ASSERT_TRUE(waitUntil([&] { return cover->opacity() == 1; }));
     EXPECT_EQ(cover->title(), u"Glaze the tiles"_s);
     EXPECT_EQ(cover->accessibleName(), u"Handing \u201CGlaze the tiles\u201D to an agent"_s);
     EXPECT_EQ(cover->titleLines(), QStringList{u"Glaze the tiles"_s});
@@ -509,9 +512,13 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     EXPECT_TRUE(lines.last().endsWith(u"\u2026"_s)) << lines.last().toStdString();
     renderScreens(*view, u"agents"_s, u"handoff-cover"_s);
 
+    // It fades out, letting clicks through at once, and then is gone.
     state().setHandingOver(std::nullopt);
     settle();
-    EXPECT_FALSE(cover->isVisible());
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_NE(view->childAt(view->rect().center()), cover);
+    ASSERT_TRUE(waitUntil([&] { return !cover->isVisible(); }));
+    EXPECT_EQ(cover->opacity(), 0);
 }
 
 } // namespace

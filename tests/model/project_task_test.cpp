@@ -25,6 +25,84 @@ std::shared_ptr<ProjectTask> makeTask(TaskColumn column = TaskColumn::todo, Prio
     return ModelObject::make<ProjectTask>(u"Glaze"_s, u"note"_s, column, priority, NextKind::doIt, due, now, 1.0);
 }
 
+// The next repeat of a finished task.
+
+class NextRepeat : public testing::Test {
+protected:
+    // A task of the project, finished or not, with its interval and due date.
+    ProjectTask* task(TaskColumn column, std::optional<int> every, std::optional<QDateTime> due = std::nullopt)
+    {
+        ProjectTask* made = context->insert(makeTask(column, Priority::medium, due));
+        made->setProject(project);
+        made->setRepeatsEvery(every);
+        return made;
+    }
+
+    std::unique_ptr<ModelContext> context = openBench();
+    Project* project = context->insert(
+        ModelObject::make<Project>(u"Kiln"_s, nullptr, Stage::building, QString(), now, std::nullopt, QString()));
+    const Calendar calendar{berlinZone, u"en_US"_s};
+};
+
+TEST_F(NextRepeat, IsDueCountedFromTheLaterOfTodayAndTheDueDay)
+{
+    struct Case {
+        const char* name;
+        int every;
+        std::optional<QDateTime> due;
+        QDateTime nextDue;
+    };
+    const Case cases[] = {
+        {"due ten days ago: a week from today", 7, localTime(berlinZone, 2026, 2, 23, 9),
+         localTime(berlinZone, 2026, 3, 12)},
+        {"due in three days: a week from the due day", 7, localTime(berlinZone, 2026, 3, 8, 17),
+         localTime(berlinZone, 2026, 3, 15)},
+        {"never due, every day: tomorrow", 1, std::nullopt, localTime(berlinZone, 2026, 3, 6)},
+        // The clocks go forward on 29 March: the day is counted, not 24 hours.
+        {"across the change to summer time", 7, localTime(berlinZone, 2026, 3, 25, 9),
+         localTime(berlinZone, 2026, 4, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectTask* finished = task(TaskColumn::done, c.every, c.due);
+        ProjectTask* next = finished->spawnNextRepeat(*context, now, calendar);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->due(), c.nextDue);
+        EXPECT_EQ(next->column(), TaskColumn::todo);
+        EXPECT_EQ(next->repeatsEvery(), c.every);
+        EXPECT_EQ(next->project(), project);
+        EXPECT_EQ(project->liveTasks().last(), next);
+        EXPECT_EQ(finished->repeatsEvery(), std::nullopt);
+        EXPECT_EQ(finished->due(), c.due) << "the finished task keeps its due date";
+    }
+}
+
+TEST_F(NextRepeat, IsNotMadeForAnUnfinishedUnrepeatingOrHomelessTask)
+{
+    ProjectTask* open = task(TaskColumn::doing, 7);
+    ProjectTask* never = task(TaskColumn::done, std::nullopt);
+    ProjectTask* zero = task(TaskColumn::done, 0);
+    ProjectTask* backwards = task(TaskColumn::done, -3);
+    ProjectTask* homeless = context->insert(makeTask(TaskColumn::done));
+    homeless->setRepeatsEvery(7);
+    Project* gone =
+        context->insert(ModelObject::make<Project>(u"Gone"_s, nullptr, Stage::idea, QString(), now, std::nullopt,
+                                                   QString()));
+    ProjectTask* orphaned = context->insert(makeTask(TaskColumn::done));
+    orphaned->setProject(gone);
+    orphaned->setRepeatsEvery(7);
+    ASSERT_TRUE(saveBench(*context));
+    context->remove(gone);
+
+    const std::pair<const char*, ProjectTask*> refusals[] = {
+        {"not done", open},       {"no interval", never},           {"an interval of 0", zero},
+        {"a negative interval", backwards}, {"no project", homeless}, {"a deleted project", orphaned}};
+    for (const auto& [why, refused] : refusals)
+        EXPECT_EQ(refused->spawnNextRepeat(*context, now, calendar), nullptr) << why;
+    EXPECT_EQ(project->liveTasks().size(), 4) << "nothing was added to the project";
+    EXPECT_EQ(open->repeatsEvery(), 7) << "an unfinished task keeps its interval";
+}
+
 // Next kind, meta line and due date.
 
 struct TaskNextKindCase {

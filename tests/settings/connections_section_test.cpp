@@ -8,7 +8,9 @@
 #include "settings/forge_page.h"
 #include "settings/problem_box.h"
 #include "settings_fixture.h"
+#include "platform/notifier.h"
 #include "support/device_flow_stand_in.h"
+#include "support/notification_server_stand_in.h"
 #include "support/github_stand_in.h"
 #include "support/gitlab_stand_in.h"
 #include "support/secret_service_test.h"
@@ -17,9 +19,11 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 #include "ui/titled_button.h"
+#include "web/web_engine.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -202,6 +206,42 @@ TEST_F(ConnectionsTest, SignsTheAppsBrowserOutOfTheForgesWithOnePress)
     QTest::keyClick(signOut, Qt::Key_Space);
     EXPECT_TRUE(shows(u"Signed out of GitHub, GitLab and Vercel in Tavrin's browser."_qs));
     EXPECT_FALSE(signOut->isEnabled());
+}
+
+TEST_F(ConnectionsTest, AsRootSigningOutSaysWhyAndLeavesTheEngineUnstarted)
+{
+    WebEngine::setRunsAsRoot([] { return true; });
+    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    const bool loaded = WebEngine::isLoaded();
+    connections = section();
+    auto* signOut = button<QuietButton>(u"sign-out-of-sites"_qs);
+    ASSERT_NE(signOut, nullptr);
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    EXPECT_TRUE(shows(u"Tavrin's browser does not run while Tavrin runs as root."_qs));
+    EXPECT_FALSE(shown().contains(u"Signed out of GitHub, GitLab and Vercel in Tavrin's browser."_qs));
+    EXPECT_EQ(WebEngine::isLoaded(), loaded);
+}
+
+TEST_F(ConnectionsTest, SaysNotificationsAreOffOnlyWhileNoServerTakesThem)
+{
+    const QString warning = u"Notifications are off for Tavrin, so deploys finishing, services going down and agents "
+                            u"asking for you go unsaid."_qs;
+    {
+        // A server without actions still shows what the app posts.
+        NotificationServerStandIn server(NotificationServerStandIn::Actions::none);
+        ASSERT_TRUE(server.isRunning());
+        connections = section();
+        std::optional<bool> off;
+        Notifier::shared().askIfOff(&window, [&off](bool answer) { off = answer; });
+        ASSERT_TRUE(waitUntil([&] { return off.has_value(); }));
+        ASSERT_FALSE(*off);
+        EXPECT_FALSE(shown().contains(warning));
+    }
+    // None at all: the warning shows at the end of the section.
+    connections = section();
+    EXPECT_TRUE(shows(warning));
+    EXPECT_EQ(connections->findChild<StyledLabel*>(u"notifications-off"_qs)->colour(), QColor(232, 160, 32));
+    render(u"connections-notifications-off"_qs);
 }
 
 TEST_F(ConnectionsTest, SignsInToGitLabAndShowsARefusalPlainly)

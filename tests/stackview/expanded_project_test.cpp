@@ -7,12 +7,16 @@
 #include "stackview/briefing_view.h"
 #include "stackview/expanded_project.h"
 #include "ui/kit_button.h"
+#include "ui/look_scope.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -55,7 +59,8 @@ protected:
         readStack();
     }
 
-    void open(std::optional<QUuid> initiallyOpen = std::nullopt, SupabaseAuth* session = nullptr)
+    void open(std::optional<QUuid> initiallyOpen = std::nullopt, SupabaseAuth* session = nullptr,
+              const std::function<void(ExpandedProject&)>& beforeShowing = {})
     {
         AccountEnvironment environment = readingEnvironment();
         if (session)
@@ -65,6 +70,8 @@ protected:
             ExpandedProject::Opening{u"Web"_s, u"web"_s, {webRepo, {u"package-lock.json"_s}, {}, {{u"node"_s, u"22"_s}}},
                                      initiallyOpen},
             dismisser(), &window);
+        if (beforeShowing)
+            beforeShowing(*view);
         window.show();
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -211,4 +218,40 @@ TEST_F(ExpandedProjectTest, AFocusedPackageOpensOnItsOwnCommandAndNotes)
     // A focus on another project's package leaves every row closed.
     open(packageID(u"left-pad"_s));
     EXPECT_FALSE(view->opened().has_value());
+}
+
+TEST_F(ExpandedProjectTest, TheFocusedRowGlidesToTheTopUnlessTheDesktopAsksForLessMotion)
+{
+    seed();
+    struct Case {
+        const char* name;
+        Motion motion;
+        bool glides;
+    };
+    for (const Case& c : {Case{"full motion", Motion::full, true}, Case{"less motion", Motion::reduced, false}}) {
+        SCOPED_TRACE(c.name);
+        Look look = galleryLook(Theme::dark, 1.0);
+        look.motion = c.motion;
+        LookScope::set(&window, look);
+        // Short enough that the focused row lies below the fold.
+        window.resize(900, 360);
+        QScrollBar* bar = nullptr;
+        std::optional<bool> gliding;
+        const QString row = u"packageRow:"_s + idText(packageID(u"django"_s));
+        open(packageID(u"django"_s), nullptr, [&](ExpandedProject& shown) {
+            for (QWidget* up = shown.findChild<QWidget*>(row); up && !bar; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                    bar = scroll->verticalScrollBar();
+            ASSERT_NE(bar, nullptr);
+            // Whether the first move of the list is a step of a glide.
+            QObject::connect(bar, &QScrollBar::valueChanged, bar, [&gliding, bar] {
+                if (!gliding)
+                    gliding = bar->findChild<QPropertyAnimation*>() != nullptr;
+            });
+        });
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return gliding.has_value(); }));
+        EXPECT_EQ(*gliding, c.glides);
+        ASSERT_TRUE(waitUntil([&] { return !bar->findChild<QPropertyAnimation*>() && bar->value() > 0; }));
+    }
 }

@@ -5,6 +5,8 @@
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,53 @@ protected:
     }
 
     QStringList storedScanRepos() { return listOf(u"tavrin_profile"_s, u"scan_repos"_s); }
+
+    qsizetype packageDeletes() const
+    {
+        return std::ranges::count_if(standIn->requests(), [](const LoopbackHttpServer::Request& request) {
+            return request.method == "DELETE" && request.path() == "/rest/v1/tavrin_packages";
+        });
+    }
+
+    // Three packages the account tracks, read into the caches.
+    void trackThree()
+    {
+        insert("tavrin_packages",
+               {QJsonObject{{u"name"_s, u"react"_s}, {u"package_name"_s, u"react"_s}},
+                QJsonObject{{u"name"_s, u"flask"_s}, {u"package_name"_s, u"flask"_s}, {u"registry"_s, u"pypi"_s}},
+                QJsonObject{{u"name"_s, u"left-pad"_s}, {u"package_name"_s, u"left-pad"_s}}});
+        readStack();
+    }
+
+    static QuietButton* removeButton(const ScanModal& modal, const QString& package)
+    {
+        for (QuietButton* button : modal.findChildren<QuietButton*>(u"scanRemove"_s))
+            if (button->accessibleName() == u"Remove "_s + package)
+                return button;
+        return nullptr;
+    }
+
+    // "Clear", and the question it asks.
+    static QMessageBox* pressClear(ScanModal& modal)
+    {
+        QuietButton* clear = modal.findChild<QuietButton*>(u"scanClear"_s);
+        if (!clear)
+            return nullptr;
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QMessageBox* question = nullptr;
+        waitUntil([&] {
+            return (question = modal.findChild<QMessageBox*>(u"scanClearQuestion"_s)) && question->isVisible();
+        });
+        return question;
+    }
+
+    static void answer(QMessageBox& question, const QString& text)
+    {
+        for (QAbstractButton* button : question.buttons())
+            if (button->text() == text)
+                return QTest::mouseClick(button, Qt::LeftButton);
+        FAIL() << "no button " << text.toStdString();
+    }
 
     qsizetype profileWrites() const
     {
@@ -157,6 +206,61 @@ TEST_F(ScanModalTest, AVersionWriteThatFailsKeepsTheResultAndLeavesTheTokenAlone
     ASSERT_TRUE(state.problem());
     EXPECT_EQ(wide.packagesToken(), token);
     ASSERT_TRUE(waitUntil([&] { return modal->findChild<StyledLabel*>(u"scanProblem"_s)->isVisible(); }));
+}
+
+TEST_F(ScanModalTest, ClearAsksFirstThenUntracksEveryPackageOneAfterAnother)
+{
+    setProfile(std::nullopt);
+    trackThree();
+    auto modal = open();
+    ScanState& state = modal->state();
+    ASSERT_EQ(state.trackedPackages().size(), 3);
+
+    QMessageBox* question = pressClear(*modal);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u"Stop tracking all 3 packages?"_s);
+    renderScreens(*question, u"stack"_s, u"scan-clear-question"_s);
+    answer(*question, u"Cancel"_s);
+    ASSERT_TRUE(waitUntil([&] { return !modal->findChild<QMessageBox*>(u"scanClearQuestion"_s); }));
+    EXPECT_EQ(packageDeletes(), 0) << "a question answered with Cancel removes nothing";
+    EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 3);
+
+    question = pressClear(*modal);
+    ASSERT_NE(question, nullptr);
+    answer(*question, u"Stop Tracking"_s);
+    ASSERT_TRUE(waitUntil([&] { return packageDeletes() == 3 && state.removing().isEmpty(); }));
+    EXPECT_TRUE(rowsOf(u"tavrin_packages"_s).isEmpty());
+    EXPECT_FALSE(state.addProblem());
+    readStack();
+    ASSERT_TRUE(waitUntil([&] { return modal->findChild<QuietButton*>(u"scanClear"_s) == nullptr; }));
+}
+
+TEST_F(ScanModalTest, RemoveUntracksOnePackageAndAFailedRemovalSaysWhy)
+{
+    setProfile(std::nullopt);
+    trackThree();
+    auto modal = open();
+    ScanState& state = modal->state();
+
+    QuietButton* remove = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (remove = removeButton(*modal, u"left-pad"_s)) != nullptr; }));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return state.removing().isEmpty() && packageDeletes() == 1; }));
+    EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 2);
+    readStack();
+    ASSERT_TRUE(waitUntil([&] { return !removeButton(*modal, u"left-pad"_s); }));
+
+    standIn->inject("/rest/v1/tavrin_packages", AccountStandIn::Fault::serverError);
+    ASSERT_TRUE(waitUntil([&] { return (remove = removeButton(*modal, u"react"_s)) != nullptr; }));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    StyledLabel* problem = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (problem = modal->findChild<StyledLabel*>(u"scanAddProblem"_s)) && problem->isVisible();
+    }));
+    EXPECT_TRUE(problem->text().contains(u"The service is unavailable, try again later"_s))
+        << problem->text().toStdString();
+    EXPECT_EQ(rowsOf(u"tavrin_packages"_s).size(), 2) << "the refused removal kept the row";
+    EXPECT_NE(removeButton(*modal, u"react"_s), nullptr);
 }
 
 TEST_F(ScanModalTest, AProfileThatCannotBeReadSelectsNothingAndSavesNothing)

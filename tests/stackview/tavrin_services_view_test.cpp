@@ -296,6 +296,26 @@ TEST_F(TavrinServicesViewTest, CardsTakeTheLevelsTheFeedsReportAndTheHeaderTheWo
     renderView(u"operational"_s);
 }
 
+TEST_F(TavrinServicesViewTest, AHeaderNeverReadsBetterThanWhatTheFeedsToldIt)
+{
+    // Not one feed can be read: no level is known, and none is claimed.
+    for (const QString& id : {u"github"_s, u"stripe"_s})
+        feeds.answer(id, StatusFeedStandIn::Answer::json(200, "<html>maintenance</html>"));
+    watch({{u"github"_s, 0}, {u"stripe"_s, 1}});
+    open();
+    checkAll();
+    ASSERT_EQ(card(u"GitHub"_s)->level(), ServiceIndicator::unknown);
+    EXPECT_EQ(view->title()->text(), u"Unknown"_s);
+    EXPECT_EQ(view->worstDot()->colour(), color(ServiceIndicator::unknown));
+
+    // One feed reads well again: the header says what that one told.
+    feeds.answer(u"github"_s, StatusFeedStandIn::Answer::json(200, StatusFeedStandIn::allWell(u"github"_s)));
+    QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card(u"GitHub"_s)->level() == ServiceIndicator::ok; }));
+    EXPECT_EQ(card(u"Stripe"_s)->level(), ServiceIndicator::unknown);
+    EXPECT_EQ(view->title()->text(), u"Operational"_s);
+}
+
 TEST_F(TavrinServicesViewTest, WhileARoundRunsTheCheckButtonSpinsAndWaits)
 {
     watch({{u"github"_s, 0}});

@@ -46,7 +46,7 @@ TEST(ServiceCatalog, LevelsAndSources)
     EXPECT_EQ(fromRawText<ServiceIndicator>(u"degraded"), std::nullopt);
     EXPECT_EQ(worst({ServiceIndicator::unknown, ServiceIndicator::ok}), ServiceIndicator::ok);
     EXPECT_EQ(worst({ServiceIndicator::minor, ServiceIndicator::major}), ServiceIndicator::major);
-    EXPECT_EQ(worst({ServiceIndicator::unknown}), ServiceIndicator::ok);
+    EXPECT_EQ(worst({ServiceIndicator::unknown, ServiceIndicator::unknown}), ServiceIndicator::unknown);
     EXPECT_EQ(worst({}), ServiceIndicator::ok);
 
     EXPECT_EQ(ServiceSource::statuspage(u"https://a.example"_s), ServiceSource::statuspage(u"https://a.example"_s));

@@ -3,9 +3,43 @@
 #include "support/program_output.h"
 #include "support/wait_until.h"
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// An X window dump of a true-colour screen, as xwd writes it, as an image; a
+// null image for any other form.
+QImage readWindowDump(const QByteArray& dump)
+{
+    const auto field = [&dump](int index) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(dump.constData()) + 4 * index);
+    };
+    if (dump.size() < 100)
+        return {};
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                  bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if ((bitsPerPixel != 24 && bitsPerPixel != 32) || byteOrder != 0 ||
+        dump.size() < start + qsizetype(bytesPerLine) * height)
+        return {};
+    // Pixels in least significant byte first: blue, green, red.
+    const int step = int(bitsPerPixel / 8);
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (int y = 0; y < int(height); ++y) {
+        const auto* line = reinterpret_cast<const uchar*>(dump.constData() + start + qsizetype(y) * bytesPerLine);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < int(width); ++x)
+            out[x] = qRgb(line[x * step + 2], line[x * step + 1], line[x * step]);
+    }
+    return image;
+}
+
+} // namespace
 
 XvfbDisplay::~XvfbDisplay()
 {
@@ -47,4 +81,17 @@ QProcessEnvironment XvfbDisplay::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, QString::fromLatin1(m_name));
     return env;
+}
+
+QImage XvfbDisplay::grab(const QString& window) const
+{
+    QTemporaryDir dumps;
+    const QString path = dumps.filePath(u"screen.xwd"_s);
+    const QStringList which = window.isEmpty() ? QStringList{u"-root"_s} : QStringList{u"-id"_s, window};
+    if (!output(u"xwd"_s, which + QStringList{u"-silent"_s, u"-out"_s, path}, environment()))
+        return {};
+    QFile dump(path);
+    if (!dump.open(QIODevice::ReadOnly))
+        return {};
+    return readWindowDump(dump.readAll());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -24,6 +25,9 @@ public:
     const QByteArray& name() const { return m_name; }
     // The system environment with DISPLAY naming this display.
     QProcessEnvironment environment() const;
+    // What the screen shows now, as xwd reads it, or only the window of that
+    // id; a null image when it cannot be read.
+    QImage grab(const QString& window = {}) const;
 
 private:
     QProcess m_server;

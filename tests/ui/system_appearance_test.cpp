@@ -1,9 +1,11 @@
 #include "ui/system_appearance.h"
+#include "ui/system_motion.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -58,24 +60,47 @@ class FakePortal : public QObject, protected QDBusContext {
 public:
     uint scheme = 0;
     bool hasReadOne = true;
+    // Settings beside the colour scheme, by group and key.
+    QHash<std::pair<QString, QString>, QVariant> others;
 
     void change(const QString& group, uint value)
     {
         scheme = value;
         Q_EMIT SettingChanged(group, QStringLiteral("color-scheme"), QDBusVariant(value));
     }
+    void change(const QString& group, const QString& key, const QVariant& value)
+    {
+        others.insert({group, key}, value);
+        Q_EMIT SettingChanged(group, key, QDBusVariant(value));
+    }
 
 public Q_SLOTS:
-    QDBusVariant ReadOne(const QString&, const QString&)
+    QDBusVariant ReadOne(const QString& group, const QString& key)
     {
         if (!hasReadOne)
             sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method"));
-        return QDBusVariant(scheme);
+        return QDBusVariant(value(group, key));
     }
-    QDBusVariant Read(const QString&, const QString&) { return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme))); }
+    QDBusVariant Read(const QString& group, const QString& key)
+    {
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(value(group, key))));
+    }
 
 Q_SIGNALS:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    // As a portal does, a setting it does not have is refused.
+    QVariant value(const QString& group, const QString& key)
+    {
+        if (key == QStringLiteral("color-scheme"))
+            return scheme;
+        const QVariant found = others.value({group, key});
+        if (!found.isValid())
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("Requested setting not found"));
+        return found.isValid() ? found : QVariant(0u);
+    }
 };
 
 // A bus of the test's own, so the test needs neither a session bus nor a portal.
@@ -143,6 +168,40 @@ TEST_F(PrivateBus, AnOlderPortalWithoutReadOneIsReadThroughRead)
     QSignalSpy changes(&appearance, &SystemAppearance::themeChanged);
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(appearance.theme(), Theme::dark);
+}
+
+TEST_F(PrivateBus, MotionFollowsGnomesAnimationsAndKdesAnimationSpeed)
+{
+    const QString gnome = QStringLiteral("org.gnome.desktop.interface");
+    const QString kde = QStringLiteral("org.kde.kdeglobals.KDE");
+    portal_.others.insert({gnome, QStringLiteral("enable-animations")}, false);
+    SystemMotion motion(*clientBus_, where_);
+    QSignalSpy changes(&motion, &SystemMotion::motionChanged);
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(motion.motion(), Motion::reduced);
+
+    portal_.change(gnome, QStringLiteral("enable-animations"), true);
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(motion.motion(), Motion::full);
+
+    // KDE's speed factor of 0 turns animations off; any other speed leaves them.
+    portal_.change(kde, QStringLiteral("AnimationDurationFactor"), 0.5);
+    portal_.change(kde, QStringLiteral("AnimationDurationFactor"), 0.0);
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_EQ(motion.motion(), Motion::reduced);
+}
+
+TEST_F(PrivateBus, WithoutEitherSettingMotionIsFull)
+{
+    SystemMotion motion(*clientBus_, where_);
+    // The colour scheme, asked after, answers after the motion settings were
+    // refused: the barrier.
+    SystemAppearance appearance(*clientBus_, where_);
+    portal_.scheme = 1;
+    QSignalSpy themes(&appearance, &SystemAppearance::themeChanged);
+    ASSERT_TRUE(themes.wait(5000));
+    EXPECT_EQ(motion.motion(), Motion::full);
 }
 
 TEST_F(PrivateBus, NoPortalOnTheBusLeavesTheDesktopLight)

@@ -1,13 +1,16 @@
 #include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/look_scope.h"
+#include "ui/titled_button.h"
 #include "web/browser_sheet.h"
+#include "web/web_engine.h"
 #include "web/outside_links.h"
 #include "web/web_page.h"
 #include "web_sites.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -246,6 +249,22 @@ TEST_F(BrowserSheetTest, Screens)
     ASSERT_TRUE(waitForTitle(u"Release notes"_s));
     ASSERT_TRUE(waitForPaint());
     renderScreens(*sheet, u"web"_s, u"browser"_s, &window);
+}
+
+TEST_F(BrowserSheetTest, AsRootThePageSaysWhyAndOffersTheDesktopsBrowser)
+{
+    WebEngine::setRunsAsRoot([] { return true; });
+    const auto unset = qScopeGuard([] { WebEngine::setRunsAsRoot({}); });
+    open(WebSites::local(u"/notes"_s));
+    EXPECT_EQ(page().view(), nullptr);
+    EXPECT_EQ(page().problem(), u"Tavrin's browser does not run while Tavrin runs as root."_s);
+    renderScreens(*sheet, u"web"_s, u"browser-as-root"_s, &window);
+    auto* offer = sheet->findChild<TitledButton*>(u"browserAgain"_s);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->title(), u"Open in Browser"_s);
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_EQ(toDesktop, QList<QUrl>{WebSites::local(u"/notes"_s)});
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(BrowserSheetTest, AnUntitledPageShowsOnlyItsAddress)

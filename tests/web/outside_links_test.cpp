@@ -1,4 +1,15 @@
+#include "platform/default_apps.h"
+#include "support/wait_until.h"
 #include "web/outside_links.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +77,72 @@ TEST(OutsideLinks, TheAppsOwnScreensAreNeverHeldBack)
     links.open(mail);
     links.open(mail);
     EXPECT_EQ(desktop.asked.size(), 3);
+}
+
+// The desktop's mail application, installed in the tests' own home and named
+// the default for mail links; gone again with the object.
+class MailApplication {
+public:
+    MailApplication()
+    {
+        const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        m_files = {applications + u"/kiln-mail.desktop"_s, DefaultApps::userListPath()};
+        write(m_files[0], "[Desktop Entry]\nType=Application\nName=Kiln Mail\nExec=kiln-mail %u\n");
+        write(m_files[1], "[Default Applications]\nx-scheme-handler/mailto=kiln-mail.desktop\n");
+    }
+    ~MailApplication()
+    {
+        for (const QString& file : m_files)
+            QFile::remove(file);
+    }
+
+private:
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList m_files;
+};
+
+TEST(OutsideLinks, TheQuestionNamesTheApplicationAndCutsALongAddress)
+{
+    MailApplication mail;
+    const QUrl address(u"mailto:glaze@example.com?body="_s + QString(400, u'k'));
+    const std::optional<AddressOpener::Question> question = AddressOpener::questionFor(address);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->message, u"Open this link in Kiln Mail?"_s);
+    EXPECT_EQ(question->address, address.toString().left(300));
+    // No application takes the scheme: nothing to ask about, nothing opens.
+    EXPECT_FALSE(AddressOpener::questionFor(QUrl(u"gopher://kiln.example/1"_s)));
+
+    // The real question: Return cancels, "Open" opens.
+    QList<QUrl> launched;
+    const AddressOpener opener([&launched](const QUrl& url) { launched.append(url); });
+    QStringList shown;
+    const auto answerWith = [&shown](const QString& answer) {
+        QTimer::singleShot(0, qApp, [&shown, answer] {
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }));
+            shown = {box->text(), box->informativeText()};
+            if (answer.isEmpty())
+                return QTest::keyClick(box, Qt::Key_Return);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == answer)
+                    return QTest::mouseClick(button, Qt::LeftButton);
+        });
+    };
+    answerWith(QString());
+    EXPECT_FALSE(opener.open(address));
+    EXPECT_EQ(shown, (QStringList{u"Open this link in Kiln Mail?"_s, address.toString().left(300)}));
+    EXPECT_TRUE(launched.isEmpty());
+    answerWith(u"Open"_s);
+    EXPECT_TRUE(opener.open(address));
+    EXPECT_EQ(launched, QList<QUrl>{address});
+    EXPECT_FALSE(opener.open(QUrl(u"gopher://kiln.example/1"_s)));
+    EXPECT_EQ(launched.size(), 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "page_driver.h"
 #include "web_sites.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +16,27 @@ TEST(PageFailure, ARedirectWithoutEndSaysSoAndNothingShows)
     });
     PageDriver driver(WebSites::local(u"/loop"_s));
     ASSERT_TRUE(waitUntil([&] { return driver.page().problem().has_value(); }));
-    EXPECT_TRUE(driver.page().problem()->contains(u"REDIRECT"_s)) << driver.page().problem()->toStdString();
+    EXPECT_EQ(driver.page().problem(),
+              u"The site kept sending the page on to another address, round in a circle."_s);
+}
+
+TEST(PageFailure, ASiteThatCannotBeReachedIsSaidInTheAppsWords)
+{
+    // A port nothing listens on: the engine's own name for that never shows.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    PageDriver driver(QUrl(u"http://127.0.0.1:%1/"_s.arg(port)));
+    ASSERT_TRUE(waitUntil([&] { return driver.page().problem().has_value(); }));
+    EXPECT_EQ(driver.page().problem(), u"The site refused the connection."_s);
+
+    WebSites::serve([](const LoopbackHttpServer::Request&) {
+        return std::optional(LoopbackHttpServer::Answer{.status = 503, .headers = {}, .body = {}});
+    });
+    PageDriver empty(WebSites::local(u"/down"_s));
+    ASSERT_TRUE(waitUntil([&] { return empty.page().problem().has_value(); }));
+    EXPECT_EQ(empty.page().problem(), u"The server answered with status 503."_s);
 }
 
 TEST(PageFailure, APageThatNeverAnswersIsStoppedAtTheLimitAndSaysSo)

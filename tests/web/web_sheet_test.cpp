@@ -1,6 +1,9 @@
 #include "support/render_screens.h"
 #include "support/wait_until.h"
+#include "ui/kit_button.h"
 #include "ui/look_scope.h"
+#include "ui/styled_label.h"
+#include "web/web_engine.h"
 #include "web/web_sheet.h"
 #include "web_sites.h"
 
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +24,9 @@ protected:
     {
         window.resize(900, 800);
         LookScope::set(&window, galleryLook(Theme::light, 1.0));
-        auto sheet = std::make_unique<WebSheet>(u"Install Tavrin on GitHub"_s, WebSites::local(path), std::move(isDone),
-                                                [this] { ++finished; }, &window);
+        auto sheet = std::make_unique<WebSheet>(
+            u"Install Tavrin on GitHub"_s, WebSites::local(path), std::move(isDone), [this] { ++finished; },
+            [this](const QUrl& url) { outside.append(url); }, &window);
         window.show();
         sheet->show();
         return sheet;
@@ -30,6 +35,7 @@ protected:
     static bool isDonePage(const QUrl& url) { return url.path() == u"/done"; }
 
     QList<QByteArray> served;
+    QList<QUrl> outside;
     int finished = 0;
     QWidget window;
 };
@@ -77,6 +83,28 @@ TEST_F(WebSheetTest, EachSheetStartsWithoutTheCookiesOfTheOneBefore)
     ASSERT_TRUE(waitUntil([&] { return cookies.size() == 3; }));
     EXPECT_EQ(cookies.last(), QByteArray());
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(WebSheetTest, AsRootNoPageLoadsAndTheDesktopsBrowserIsOffered)
+{
+    WebSites::serve([this](const LoopbackHttpServer::Request& request) {
+        served.append(request.target);
+        return std::optional(WebSites::html("<p>Install</p>"));
+    });
+    WebEngine::setRunsAsRoot([] { return true; });
+    const auto sheet = open(u"/install"_s, &isDonePage);
+    WebEngine::setRunsAsRoot({});
+    EXPECT_EQ(sheet->view(), nullptr);
+    auto* offer = sheet->findChild<KitButton*>(u"webSheetOutside"_s);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(std::ranges::any_of(sheet->findChildren<StyledLabel*>(), [](const StyledLabel* label) {
+        return label->text() == u"Tavrin's browser does not run while Tavrin runs as root."_s;
+    }));
+    renderScreens(*sheet, u"web"_s, u"web-sheet-as-root"_s, &window);
+    QTest::mouseClick(offer, Qt::LeftButton);
+    EXPECT_EQ(outside, QList<QUrl>{WebSites::local(u"/install"_s)});
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(served.isEmpty());
 }
 
 TEST_F(WebSheetTest, Screens)
