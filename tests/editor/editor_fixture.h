@@ -5,6 +5,7 @@
 #include "editor/diff_editor_style.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -62,8 +63,13 @@ struct ShownEditor {
     // Opens the text's context menu, as the menu key does, and returns it.
     QMenu* openMenu() const
     {
+        const bool focused = text().hasFocus();
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), text().viewport()->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(text().viewport(), &event);
+        // The open menu takes the keys from the text, which closes what the
+        // text had open; a choice is made only after that, as by a person.
+        if (focused)
+            waitUntil([this] { return !text().hasFocus(); });
         return text().findChild<QMenu*>(QStringLiteral("editorMenu"));
     }
     // Chooses the entry `title` of an open menu with the keys, as a person
