@@ -198,6 +198,8 @@ TEST_F(CodeViewTest, RendersThePanes)
     m_git.write(u"repo/README.md"_s, "# Changed\n");
     CodeView& view = makeView({1200, 760});
     linkRepository();
+    // A source file in front, in its language's colours.
+    m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     renderScreens(view, u"code"_s, u"panes"_s, [&](Theme theme, double scale) {
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     });
