@@ -49,3 +49,9 @@ CodeBodyChoice CodeBodyChoice::of(const CodeWorkspace& workspace)
         return {Kind::markdown, tab->editor().text().value_or(document.disk.value_or(QString()))};
     return {Kind::editor, {}};
 }
+
+void CodeBodyChoice::focusEditor(CodeWorkspace& workspace)
+{
+    if (OpenFile* tab = workspace.openTabs().selectedTab(); tab && of(workspace).kind == Kind::editor)
+        tab->editor().focus();
+}

@@ -15,6 +15,9 @@ struct CodeBodyChoice {
 
     // Reads the workspace's selected tab, checkout, scan and rendering choice.
     static CodeBodyChoice of(const CodeWorkspace& workspace);
+    // Gives the selected tab's editor the keys, when the editor is what the
+    // pane shows, so typing goes to the file in front of the user.
+    static void focusEditor(CodeWorkspace& workspace);
 
     friend bool operator==(const CodeBodyChoice&, const CodeBodyChoice&) = default;
 };

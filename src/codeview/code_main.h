@@ -41,6 +41,7 @@ public:
     CleanupOffer& cleanup() const { return *m_cleanup; }
     LanguageToolsQuestion* question() const { return m_question; }
     TabBar& tabBar() const { return *m_tabBar; }
+    CodeFileHeader& header() const { return *m_header; }
     OutsideChangeBanner* banner() const { return m_banner; }
 
     // What the body shows now, and the widget showing it.

@@ -5,6 +5,7 @@
 
 #include "code/workspace/code_workspace.h"
 #include "codeview/close_tab_key.h"
+#include "codeview/code_body_choice.h"
 #include "codeview/code_command_target.h"
 #include "codeview/code_main.h"
 #include "codeview/code_sidebar.h"
@@ -19,6 +20,7 @@
 #include "ui/hairline.h"
 #include "ui/styled_label.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -156,6 +158,16 @@ void CodeView::relayout()
 
     const Wishes wished = wishes();
     const CodeLayout& layout = m_workspace.layout();
+    const bool showsTerminal = layout.flag(Flag::showsTerminal) && m_workspace.checkout().has_value();
+    // A pane that goes with the keys in it would hand them to whatever comes
+    // next in the window; they go to the file instead.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool keysLeave =
+        focused && std::ranges::any_of(std::initializer_list<std::pair<QWidget*, bool>>{{m_sidebar, wished.showsBrowser},
+                                                                                      {m_agentPlace, wished.showsAgent},
+                                                                                      {m_terminalPanel, showsTerminal}},
+                                       [&](const auto& pane) { return !pane.second && pane.first->isAncestorOf(focused); });
+
     const int total = width();
     const int barTop = height() - PanelBar::barHeight;
     const int rowHeight = std::max(0, barTop - 1);
@@ -179,7 +191,6 @@ void CodeView::relayout()
         m_agentPlace->setGeometry(mainRight + divider, 0, agent, rowHeight);
     }
 
-    const bool showsTerminal = layout.flag(Flag::showsTerminal) && m_workspace.checkout().has_value();
     m_terminalDivider->setVisible(showsTerminal);
     m_terminalPanel->setVisible(showsTerminal);
     m_terminalPanel->setCheckout(showsTerminal ? m_workspace.checkout() : std::nullopt);
@@ -198,6 +209,8 @@ void CodeView::relayout()
                      wished.showsAgent ? std::optional(agent + divider) : std::nullopt);
     m_topRule->setGeometry(0, 0, total, 1);
     m_topRule->raise();
+    if (keysLeave)
+        CodeBodyChoice::focusEditor(m_workspace);
 }
 
 void CodeView::showOverlay(FinderShell* panel)

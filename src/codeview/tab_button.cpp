@@ -1,5 +1,7 @@
 #include "codeview/tab_button.h"
 
+#include "codeview/code_body_choice.h"
+
 #include "code/workspace/code_workspace.h"
 #include "codeview/tab_close_button.h"
 #include "codeview/tab_mark.h"
@@ -148,8 +150,10 @@ void TabButton::paintEvent(QPaintEvent*)
 
 void TabButton::select()
 {
-    if (m_tab)
-        m_workspace.openTabs().select(m_tab);
+    if (!m_tab)
+        return;
+    m_workspace.openTabs().select(m_tab);
+    CodeBodyChoice::focusEditor(m_workspace);
 }
 
 void TabButton::keepOpen()

@@ -73,5 +73,6 @@ DiffEditorStyle DiffEditorStyle::standard(Theme theme, const Palette& palette, d
     style.conflictInk = palette.ink2;
     style.occurrence = withAlpha(palette.accent, perTheme(0.18, 0.16));
     style.bracket = withAlpha(palette.accent, perTheme(0.30, 0.34));
+    style.found = withAlpha(themeAmber(theme), perTheme(0.34, 0.38));
     return style;
 }

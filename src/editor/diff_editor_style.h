@@ -37,6 +37,8 @@ struct DiffEditorStyle {
     QColor conflictInk;
     QColor occurrence;
     QColor bracket;
+    // The ground of the find bar's matches.
+    QColor found;
 
     friend bool operator==(const DiffEditorStyle&, const DiffEditorStyle&) = default;
 

@@ -748,12 +748,22 @@ void DiffEditorView::setFindString(std::optional<QString> find)
         return;
     m_findString = std::move(find);
     dropMarks();
+    m_text->viewport()->update();
 }
 
 void DiffEditorView::dropMarks()
 {
     m_marks.reset();
+    m_findMatches.reset();
     m_ruler->update();
+}
+
+const QList<TextRange>& DiffEditorView::findMatches() const
+{
+    if (!m_findMatches)
+        m_findMatches = m_findString ? TextFinder::matches(m_text->text(), *m_findString, findMarkLimit)
+                                     : QList<TextRange>();
+    return *m_findMatches;
 }
 
 const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
@@ -791,7 +801,7 @@ const QList<OverviewRuler::Mark>& DiffEditorView::computeMarks() const
         marks.append({at, at, issue.severity == SyntaxIssue::Severity::error ? Kind::error : Kind::warning});
     }
     if (m_findString) {
-        for (const TextRange& match : TextFinder::matches(m_text->text(), *m_findString, findMarkLimit)) {
+        for (const TextRange& match : findMatches()) {
             const double at = blockTop(m_text->buffer().blockAt(match.location)) / height;
             marks.append({at, at, Kind::match});
         }

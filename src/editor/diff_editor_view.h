@@ -89,6 +89,9 @@ public:
     const QList<TextRange>& occurrences() const { return m_occurrences; }
     const QList<TextRange>& bracketPair() const { return m_bracketPair; }
     const QList<Underline>& underlines() const { return m_underlines; }
+    // The find bar's matches while it shows, in text order, lit as the
+    // search string is typed; at most `findMarkLimit` of them.
+    const QList<TextRange>& findMatches() const;
 
     // The merge-conflict regions of the text as of the last re-diff, one bar
     // over the first marker line of each, and the region last stepped to.
@@ -109,7 +112,7 @@ public:
     // once until the text, the diff, the issues or the find string change.
     const QList<OverviewRuler::Mark>& computeMarks() const;
     // The find bar's search string while the bar shows, none while it is
-    // hidden; the ruler marks the lines where the string occurs.
+    // hidden; the text lights its matches and the ruler marks their lines.
     void setFindString(std::optional<QString> find);
     // The ruler marks no more places than this.
     static constexpr qsizetype findMarkLimit = 2000;
@@ -193,6 +196,7 @@ private:
     double m_removedTotal = 0;
     mutable std::optional<QList<HunkFrame>> m_frames;
     mutable std::optional<QList<OverviewRuler::Mark>> m_marks;
+    mutable std::optional<QList<TextRange>> m_findMatches;
     std::optional<QString> m_findString;
     std::optional<int> m_current;
     QList<SyntaxIssue> m_issues;

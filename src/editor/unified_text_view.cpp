@@ -2,10 +2,12 @@
 
 #include "editor/auto_indent.h"
 #include "editor/code_scroller.h"
+#include "editor/editor_context_menu.h"
 #include "editor/diff_editor_view.h"
 #include "editor/word_range.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -466,8 +468,9 @@ void UnifiedTextView::paintConflicts(QPainter& painter, const QRectF& dirty) con
     }
 }
 
-// Rounded marks behind the text: the flash of a reveal, the other places of
-// the word at the caret and the bracket pair beside it.
+// Rounded marks behind the text: the flash of a reveal, the find bar's
+// matches, the other places of the word at the caret and the bracket pair
+// beside it.
 void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, Row row, double top) const
 {
     const DiffEditorStyle& style = m_owner->style();
@@ -491,6 +494,7 @@ void UnifiedTextView::paintMarks(QPainter& painter, const QTextLayout& layout, R
         for (; from != ranges.cend() && from->location < end; ++from)
             mark(*from, 1, 2, colour);
     };
+    inBlock(m_owner->findMatches(), style.found);
     inBlock(m_owner->occurrences(), style.occurrence);
     inBlock(m_owner->bracketPair(), style.bracket);
     inBlock(m_owner->placeholders(), style.occurrence);
@@ -813,12 +817,7 @@ bool UnifiedTextView::handleCommandKey(QKeyEvent* event)
         return true;
     }
     if (command && event->key() == Qt::Key_Slash && edits) {
-        if (const std::optional<SyntaxLanguage>& language = m_owner->language()) {
-            const std::optional<QString> marker =
-                language->lineComments.isEmpty() ? std::nullopt : std::optional(language->lineComments.first());
-            if (const auto edit = LineEdits::toggleComment(text, selected, marker, language->blockComment))
-                applyLineEdit(*edit, QStringLiteral("Comment"));
-        }
+        toggleComment();
         return true;
     }
     if (shiftCommand && event->key() == Qt::Key_K && edits) {
@@ -837,7 +836,7 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::SelectAll)) {
-        select({0, m_buffer.text().size()});
+        selectAll();
         return;
     }
     if (handleMovementKey(event))
@@ -855,9 +854,7 @@ void UnifiedTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        copySelection();
-        const TextRange range = m_buffer.selection().range();
-        applyEdit(range, QString(), {range.location, range.location}, QStringLiteral("Cut"));
+        cut();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
@@ -997,6 +994,42 @@ void UnifiedTextView::copySelection() const
     const TextRange range = m_buffer.selection().range();
     if (range.length > 0)
         QGuiApplication::clipboard()->setText(m_buffer.text().mid(range.location, range.length));
+}
+
+void UnifiedTextView::cut()
+{
+    copySelection();
+    const TextRange range = m_buffer.selection().range();
+    applyEdit(range, QString(), {range.location, range.location}, QStringLiteral("Cut"));
+}
+
+void UnifiedTextView::selectAll()
+{
+    select({0, m_buffer.text().size()});
+}
+
+bool UnifiedTextView::canComment() const
+{
+    const std::optional<SyntaxLanguage>& language = m_owner->language();
+    return m_editable && language && (!language->lineComments.isEmpty() || language->blockComment);
+}
+
+void UnifiedTextView::toggleComment()
+{
+    if (!canComment())
+        return;
+    const SyntaxLanguage& language = *m_owner->language();
+    const std::optional<QString> marker =
+        language.lineComments.isEmpty() ? std::nullopt : std::optional(language.lineComments.first());
+    if (const auto edit =
+            LineEdits::toggleComment(m_buffer.text(), m_buffer.selection().range(), marker, language.blockComment))
+        applyLineEdit(*edit, QStringLiteral("Comment"));
+}
+
+void UnifiedTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    setFocus(Qt::PopupFocusReason);
+    EditorContextMenu::open(*this, m_owner->assistant(), event->globalPos());
 }
 
 void UnifiedTextView::paste()

@@ -57,6 +57,16 @@ public:
     void select(EditorBuffer::Selection selection);
     void undo();
     void redo();
+    // The clipboard and selection commands, by keys or from the menu; a view
+    // that cannot be edited only copies and selects.
+    void cut();
+    void copySelection() const;
+    void paste();
+    void selectAll();
+    // Whether the file's language has comments to toggle in an editable text.
+    bool canComment() const;
+    // Comments the selected lines out, or back in when all are comments.
+    void toggleComment();
     // The name of the step Undo would take back.
     QString undoName() const { return m_buffer.undoName(); }
 
@@ -80,6 +90,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -144,8 +155,6 @@ private:
     void backtab();
     void deleteBackward();
     void deleteForward();
-    void copySelection() const;
-    void paste();
     QString indentUnit() const;
     // After every change of the text; an undo or redo may have touched
     // blocks all over it.

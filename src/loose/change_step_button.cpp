@@ -1,5 +1,6 @@
 #include "loose/change_step_button.h"
 
+#include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
@@ -17,7 +18,9 @@ constexpr char32_t chevronDownGlyph = 0xF078;
 ChangeStepButton::ChangeStepButton(int step, QWidget* parent) : KitButton(parent), m_step(step)
 {
     setFixedSize(28, 26);
-    setToolTip(step < 0 ? QStringLiteral("Previous change  Ctrl+Alt+↑") : QStringLiteral("Next change  Ctrl+Alt+↓"));
+    using CommandKeys::Command;
+    setToolTip((step < 0 ? QStringLiteral("Previous change  ") : QStringLiteral("Next change  ")) +
+               CommandKeys::printed(CommandKeys::keys(step < 0 ? Command::previousChange : Command::nextChange)));
     setAccessibleName(step < 0 ? QStringLiteral("Previous change") : QStringLiteral("Next change"));
 }
 

@@ -50,19 +50,22 @@ QKeySequence keys(Command command)
         return Qt::CTRL | Qt::Key_0;
     case Command::wrapLines:
         return Qt::CTRL | Qt::ALT | Qt::Key_Z;
+    // Ctrl+Alt with an arrow switches workspaces on the common desktops (and
+    // Ctrl+Alt+Shift with one moves the window there): the desktop takes those
+    // keys before any window sees them. Alt with an arrow is left alone.
     case Command::previousChange:
-        return Qt::CTRL | Qt::ALT | Qt::Key_Up;
+        return Qt::ALT | Qt::Key_Up;
     case Command::nextChange:
-        return Qt::CTRL | Qt::ALT | Qt::Key_Down;
+        return Qt::ALT | Qt::Key_Down;
     // Shift turns Tab into Backtab; the shortcut map matches it as Tab.
     case Command::previousTab:
         return Qt::CTRL | Qt::SHIFT | Qt::Key_Tab;
     case Command::nextTab:
         return Qt::CTRL | Qt::Key_Tab;
     case Command::previousChangedFile:
-        return Qt::CTRL | Qt::ALT | Qt::Key_Left;
+        return Qt::ALT | Qt::Key_Left;
     case Command::nextChangedFile:
-        return Qt::CTRL | Qt::ALT | Qt::Key_Right;
+        return Qt::ALT | Qt::Key_Right;
     // The code section takes Ctrl+W from the window while a tab is selected.
     case Command::closeTab:
         return Qt::CTRL | Qt::Key_W;

@@ -5,6 +5,7 @@
 #include "bench/key_guide_view.h"
 #include "platform/defaults.h"
 #include "support/wait_until.h"
+#include "ui/command_keys.h"
 #include "ui/styled_label.h"
 
 #include <QApplication>
@@ -35,8 +36,27 @@ TEST(KeyGuide, ListsThreeSectionsWithTheirRowsInOrder)
     }
     EXPECT_EQ(sections[0].rows[3].keys, QStringLiteral("Ctrl+O"));
     EXPECT_EQ(sections[0].rows[6].keys, QStringLiteral("Ctrl++  Ctrl+\u2212  Ctrl+0"));
-    EXPECT_EQ(sections[1].rows[0].keys, QStringLiteral("Ctrl+Alt+\u2191  Ctrl+Alt+\u2193"));
+    EXPECT_EQ(sections[1].rows[0].keys, QStringLiteral("Alt+\u2191  Alt+\u2193"));
+    EXPECT_EQ(sections[1].rows[1].keys, QStringLiteral("Alt+\u2190  Alt+\u2192"));
     EXPECT_EQ(&KeyGuide::sections(), &sections);
+}
+
+// The default desktop's window manager takes these before any window sees
+// them: Ctrl+Alt with an arrow switches workspaces, with Shift as well it
+// moves the window there. A guide that lists one names a key that does
+// nothing.
+TEST(KeyGuide, NamesNoKeyTheDesktopTakes)
+{
+    QSet<int> taken;
+    for (const Qt::Key arrow : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down})
+        for (const Qt::KeyboardModifiers held : {Qt::ControlModifier | Qt::AltModifier,
+                                                 Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier})
+            taken.insert(QKeyCombination(held, arrow).toCombined());
+    for (const CommandKeys::GuideSection& section : CommandKeys::guide())
+        for (const CommandKeys::GuideRow& row : section.rows)
+            for (const CommandKeys::Command command : row.commands)
+                EXPECT_FALSE(taken.contains(CommandKeys::keys(command)[0].toCombined()))
+                    << CommandKeys::printed(CommandKeys::keys(command)).toStdString();
 }
 
 class KeyGuideViewTest : public testing::Test {

@@ -23,6 +23,8 @@
 #include "codeview/log_row.h"
 #include "codeview/sidebar_tab.h"
 #include "codeview/sidebar_tabs.h"
+#include "editor/search/search_panel.h"
+#include "editor/search/search_results_list.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
 #include "agents/headless_sessions_fixture.h"
@@ -221,6 +223,56 @@ public:
         return dialog;
     }
     QPoint centre(QWidget* widget) { return m_twin.centre(widget); }
+
+    // The sidebar's search query field, its results, its tab of `mode`, the
+    // git panel's list of changes and its commit field.
+    QWidget* queryField() { return &sidebar().searchPanel().queryField(); }
+    QWidget* results() { return &sidebar().searchPanel().results(); }
+    QWidget* tab(CodeWorkspace::SidebarMode mode) { return sidebar().tabs().tabs()[qsizetype(mode)]; }
+    QWidget* changeList() { return &sidebar().gitPanel().changeList(); }
+    QWidget* commitMessage() { return &sidebar().gitPanel().commitBox().field(); }
+    // The place among the entries of the git panel's menu for `path`, counted
+    // from 1 as Down reaches them; 0 when the menu lacks `text`.
+    int changeMenuEntry(const QString& path, const QString& text)
+    {
+        GitPanel& panel = sidebar().gitPanel();
+        GitChangeList& list = panel.changeList();
+        if (!waitUntil([&] { return list.lineOf(GitPanelTexts::Section::changes, path) >= 0; }))
+            return 0;
+        std::unique_ptr<QMenu> menu(panel.menuOf(list.lines()[list.lineOf(GitPanelTexts::Section::changes, path)]));
+        int entry = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isEnabled())
+                continue;
+            ++entry;
+            if (action->text() == text)
+                return entry;
+        }
+        return 0;
+    }
+
+    // The key, Tab or Shift+Tab, and how often it must be pressed to take the
+    // keyboard from `from` to `to`, stepping as the window's Tab does over
+    // what shows and takes it; the shorter way round.
+    std::pair<QString, int> tabs(QWidget* from, QWidget* to)
+    {
+        settle();
+        const auto count = [&](QWidget* (QWidget::*step)() const) {
+            int presses = 0;
+            for (QWidget* at = (from->*step)(); at != from; at = (at->*step)()) {
+                if (at->window() != from->window() || !at->isVisibleTo(at->window()) || !at->isEnabled() ||
+                    (at->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || at->focusProxy())
+                    continue;
+                ++presses;
+                if (at == to)
+                    return presses;
+            }
+            return -1;
+        };
+        const int forward = count(&QWidget::nextInFocusChain);
+        const int backward = count(&QWidget::previousInFocusChain);
+        return backward > 0 && backward < forward ? std::pair{u"shift+Tab"_s, backward} : std::pair{u"Tab"_s, forward};
+    }
     // Where `widget` stands, and how the twin paints that part of it.
     QRect place(QWidget* widget) { return {widget->mapTo(&m_twin.root(), QPoint(0, 0)), widget->size()}; }
     QImage paint(const QRect& place)
@@ -230,6 +282,7 @@ public:
 
 private:
     CodeWorkspace& workspace() { return m_twin.root().rootView().sectionArea()->code().workspace(); }
+    CodeSidebar& sidebar() { return *m_twin.root().findChild<CodeSidebar*>(); }
 
     FileTreeList* shownList(const QString& path)
     {
@@ -544,6 +597,8 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
     // A branch to switch to and one merged into it, both at "first".
     m_git.git(gears, {u"branch"_s, u"topic"_s});
     m_git.git(gears, {u"branch"_s, u"spent"_s});
+    m_git.write(gears + u"/src/wheel.c"_s, "int spokes;\n");
+    m_git.commit(gears, u"wheel"_s);
     m_git.write(gears + u"/README.md"_s, "# gears\n\nTwelve teeth.\n");
     const auto git = [&](const QStringList& arguments) { return m_git.git(gears, arguments); };
 
@@ -629,4 +684,109 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
             << "the branch is still there";
         EXPECT_EQ(git({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}), u"main\ntopic"_s);
     }
+}
+
+// The code section with the keyboard alone: a file opened by its name, a
+// word searched for across the files and its match opened from the results,
+// the changed file staged from the git panel's list by its menu, committed
+// with Ctrl+Return, and a terminal opened that runs what is typed. Where the
+// keyboard must go is counted in Tab presses on a twin reading the same
+// checkout.
+TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
+{
+    const QString gears = makeRepository(u"gears"_s);
+    m_git.git(gears, {u"config"_s, u"user.name"_s, u"Ada Gear"_s});
+    m_git.git(gears, {u"config"_s, u"user.email"_s, u"ada@example.com"_s});
+    m_git.write(gears + u"/src/wheel.c"_s, "int spokes;\n");
+    m_git.commit(gears, u"wheel"_s);
+    m_git.write(gears + u"/README.md"_s, "# gears\n\nTwelve teeth.\n");
+    const auto git = [&](const QStringList& arguments) { return m_git.git(gears, arguments); };
+    const QString prompted = home.path(u"prompted"_s);
+    m_launchEnvironment.insert(u"PROMPT_COMMAND"_s, u"touch '"_s + prompted + u"'"_s);
+    relaunch({gears});
+    awaitBenchWindow();
+    ASSERT_TRUE(waitUntil([&] { return !linkID(gears).isEmpty(); }));
+    ASSERT_TRUE(settles(u"codeRepo"_s, linkID(gears)));
+    stillScreen();
+    const auto press = [&](const QString& keys, int times = 1) {
+        for (int each = 0; each < times; ++each)
+            ASSERT_NO_FATAL_FAILURE(key(keys));
+    };
+    const auto type = [&](const QString& text) {
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, text}));
+    };
+
+    // Quick open.
+    // The changed file shows first, as a preview.
+    const auto opened = [&](const QString& path) { return waitUntil([&] { return tabs(gears).contains(path); }); };
+    typeIntoWhatOpens(u"ctrl+shift+o"_s, u"gear"_s);
+    ASSERT_TRUE(opened(u"src/gear.c"_s)) << "quick open opened nothing";
+
+    // Search across the files; Tab reaches the results, Down the match and
+    // Return opens it.
+    std::pair<QString, int> toResults;
+    {
+        CodeTwin twin(gears);
+        twin.showPanel(CodeWorkspace::SidebarMode::search);
+        toResults = twin.tabs(twin.queryField(), twin.results());
+        ASSERT_GT(toResults.second, 0) << "Tab never reaches the results in the twin";
+    }
+    typeIntoWhatOpens(u"ctrl+shift+f"_s, u"spokes"_s);
+    stillScreen();
+    press(toResults.first, toResults.second);
+    press(u"Down"_s);
+    press(u"Return"_s);
+    ASSERT_TRUE(opened(u"src/wheel.c"_s)) << "the match did not open";
+
+    // The git tab, from the search field, opens the git panel; its list's
+    // menu stages the changed file.
+    {
+        CodeTwin twin(gears);
+        twin.showPanel(CodeWorkspace::SidebarMode::search);
+        const auto toGit = twin.tabs(twin.queryField(), twin.tab(CodeWorkspace::SidebarMode::git));
+        twin.showPanel(CodeWorkspace::SidebarMode::git);
+        // The list shows once git's state is read.
+        const int stage = twin.changeMenuEntry(u"README.md"_s, u"Stage"_s);
+        const auto toList = twin.tabs(twin.tab(CodeWorkspace::SidebarMode::git), twin.changeList());
+        ASSERT_TRUE(toGit.second > 0 && toList.second > 0 && stage > 0) << "the twin's git panel is out of reach: " << toGit.second << " " << toList.second << " " << stage;
+        press(u"ctrl+shift+f"_s);
+        stillScreen();
+        press(toGit.first, toGit.second);
+        press(u"space"_s);
+        stillScreen();
+        press(toList.first, toList.second);
+        // The list's first line is the heading of its changes, the file next.
+        press(u"Down"_s, 2);
+        press(u"Menu"_s);
+        stillScreen();
+        press(u"Down"_s, stage);
+        press(u"Return"_s);
+        ASSERT_TRUE(waitUntil([&] { return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s; }))
+            << "the file was not staged";
+    }
+
+    // Tab reaches the commit field; Ctrl+Return commits the typed message.
+    const QString message = u"Count the teeth"_s;
+    {
+        CodeTwin twin(gears);
+        twin.showPanel(CodeWorkspace::SidebarMode::git);
+        const auto toField = twin.tabs(twin.changeList(), twin.commitMessage());
+        ASSERT_GT(toField.second, 0) << "Tab never reaches the commit field in the twin";
+        stillScreen();
+        press(toField.first, toField.second);
+        type(message);
+        press(u"ctrl+Return"_s);
+        ASSERT_TRUE(waitUntil([&] { return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message; }))
+            << "nothing was committed";
+        EXPECT_EQ(git({u"show"_s, u"--format="_s, u"--name-only"_s, u"HEAD"_s}), u"README.md"_s);
+    }
+
+    // A terminal, with the keyboard at once, runs what is typed.
+    press(u"ctrl+grave"_s);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(prompted); })) << "the shell never showed its prompt";
+    stillScreen();
+    const QString answer = home.path(u"typed.txt"_s);
+    type(u"echo typed > "_s + answer);
+    press(u"Return"_s);
+    EXPECT_TRUE(waitUntil([&] { return contents(answer) == "typed\n"; })) << contents(answer).constData();
 }

@@ -10,6 +10,7 @@
 #include "loose/issue_status_button.h"
 #include "loose/status_badge.h"
 #include "support/render_screens.h"
+#include "ui/command_keys.h"
 #include "ui/look_scope.h"
 #include "ui/outline_button.h"
 #include "ui/status_colors.h"
@@ -66,7 +67,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void press(Qt::Key key) { QTest::keyClick(m_window.get(), key, Qt::ControlModifier | Qt::AltModifier); }
+    // An arrow with the modifiers the file keys take.
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(m_window.get(), key,
+                        CommandKeys::keys(CommandKeys::Command::nextChange)[0].keyboardModifiers());
+    }
 
     // Two branches that change the same two places of "list.txt", merged so
     // that git stops with both in conflict.

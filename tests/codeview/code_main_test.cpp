@@ -312,6 +312,22 @@ TEST_F(CodeMainTest, SwitchingTabsShowsEachTabsOwnEditorInTheOnePlace)
     EXPECT_EQ(source->editor().view(), second);
 }
 
+TEST_F(CodeMainTest, AFileOpenedHereIsColouredByItsLanguage)
+{
+    open(u"src/main.c"_s);
+    DiffEditorView* view = m_pane->editor().view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->language().has_value());
+    // "int" and "return" are keywords of C, so the first and third lines
+    // carry them as tokens of their own ink.
+    const auto keywordAt = [&](qsizetype block, TextRange range) {
+        return std::ranges::find(view->workingBlockTokens(block), Syntax::Token{range, SyntaxKind::keyword}) !=
+               view->workingBlockTokens(block).cend();
+    };
+    EXPECT_TRUE(keywordAt(0, {0, 3}));
+    EXPECT_TRUE(keywordAt(2, {4, 6}));
+}
+
 TEST_F(CodeMainTest, TheBannerShowsWhileTheSelectedFileHasAnOutsideChange)
 {
     OpenFile* tab = open(u"README.md"_s);

@@ -1,6 +1,12 @@
 #include "code_view_fixture.h"
 
 #include "codeview/close_tab_key.h"
+#include "codeview/code_main.h"
+#include "codeview/tab_bar.h"
+#include "codeview/tab_button.h"
+#include "codeview/terminal_panel.h"
+#include "editor/diff_editor_view.h"
+#include "editor/unified_text_view.h"
 #include "editor/editor_commands.h"
 #include "editor/search/go_to_line_panel.h"
 #include "editor/search/quick_open_panel.h"
@@ -148,6 +154,32 @@ TEST_F(CodeViewKeysTest, TheSectionsCommandsAndTheirOverlays)
     EXPECT_TRUE(m_workspace.layout().flag(CodeLayout::Flag::showsBrowser));
     EXPECT_EQ(m_workspace.sidebarMode(), CodeWorkspace::SidebarMode::search);
     EXPECT_EQ(m_workspace.searchFocus(), focus + 1);
+}
+
+TEST_F(CodeViewKeysTest, TheFileTakesTheKeysWhenItsTabIsChosenAndWhenAFocusedPaneGoes)
+{
+    OpenFile* readme = open(u"README.md"_s);
+    ASSERT_TRUE(open(u"src/main.c"_s));
+    TabButton* button = m_section->main()->tabBar().button(u"README.md"_s);
+    ASSERT_NE(button, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(m_workspace.openTabs().selectedPath(), u"README.md"_s);
+    ASSERT_NE(readme->editor().view(), nullptr);
+    UnifiedTextView& text = static_cast<DiffEditorView*>(readme->editor().view())->textView();
+    EXPECT_TRUE(waitUntil([&] { return text.hasFocus(); }));
+    QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+    EXPECT_EQ(readme->editor().text(), u"x# Readme\n"_s);
+
+    // The terminal shows with the keys; hiding it by its key hands them back.
+    press(*m_window, Command::showTerminal);
+    ASSERT_TRUE(m_section->terminalPanel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        return m_section->terminalPanel()->isAncestorOf(QApplication::focusWidget());
+    }));
+    press(*m_window, Command::showTerminal);
+    ASSERT_FALSE(m_section->terminalPanel()->isVisible());
+    EXPECT_TRUE(text.hasFocus());
 }
 
 TEST_F(CodeViewKeysTest, SaveAndWrapLinesActOnTheSection)

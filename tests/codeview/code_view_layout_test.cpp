@@ -1,7 +1,9 @@
 #include "code_view_fixture.h"
 
 #include "codeview/agent_place.h"
+#include "codeview/code_file_header.h"
 #include "codeview/code_main.h"
+#include "loose/change_stepper.h"
 #include "codeview/code_sidebar.h"
 #include "codeview/terminal_panel.h"
 #include "codeview/code_welcome.h"
@@ -196,6 +198,8 @@ TEST_F(CodeViewTest, RendersThePanes)
     m_git.write(u"repo/README.md"_s, "# Changed\n");
     CodeView& view = makeView({1200, 760});
     linkRepository();
+    // A source file in front, in its language's colours.
+    m_workspace.open(u"src/main.c"_s, CodeWorkspace::TabKind::kept);
     const auto look = [&](Theme theme, double scale) {
         LookScope::set(&view, Look{theme == Theme::dark ? Palette::darkTavrin() : Palette::lightTavrin(), theme, scale});
     };
@@ -242,6 +246,44 @@ TEST_F(CodeViewTest, TheAgentSegmentSaysWhatTheAgentDoes)
         EXPECT_EQ(shown.title, c.title);
         EXPECT_EQ(shown.detail, c.detail);
         EXPECT_EQ(shown.lit, c.lit);
+    }
+}
+
+// At the window's least size every pane open leaves the file the least
+// width; its header still shows its title and its change stepper whole.
+TEST_F(CodeViewTest, AtTheLeastSizeWithEveryPaneTheFileHeaderFits)
+{
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    m_git.write(u"repo/docs/guides/getting-started-with-tiles.md"_s, "# Tiles\n\nFirst.\n");
+    m_git.commit(u"repo"_s, u"guide"_s);
+    m_git.write(u"repo/docs/guides/getting-started-with-tiles.md"_s, "# Tiles\n\nFirst, then second.\n");
+    CodeView& view = makeView({900, 560});
+    linkRepository();
+    m_workspace.open(u"docs/guides/getting-started-with-tiles.md"_s, CodeWorkspace::TabKind::kept);
+    OpenFile* tab = m_workspace.openTabs().selectedTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tab->hunkCount() > 0; }));
+    CodeFileHeader& header = view.main()->header();
+    renderScreens(view, u"code"_s, u"panes-least"_s,
+                  [&](Theme theme, double scale) { LookScope::set(&view, galleryLook(theme, scale)); });
+    for (const double scale : {1.0, 1.6}) {
+        SCOPED_TRACE(scale);
+        LookScope::set(&view, galleryLook(Theme::dark, scale));
+        view.resize(900, 560);
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        const QRect inside = header.rect();
+        for (const QWidget* part : std::initializer_list<const QWidget*>{&header.path(), &header.stepper()}) {
+            const QRect place(part->mapTo(&header, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(inside.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                                << place.height() << " in " << inside.width() << "x"
+                                                << inside.height();
+            EXPECT_GE(part->height(), part->minimumSizeHint().height());
+            EXPECT_GE(part->width(), part->minimumSizeHint().width());
+        }
     }
 }
 

@@ -177,6 +177,18 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     editor.key(Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(listShows(editor));
     EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
+
+    // The context menu offers the same list as Ctrl+Space.
+    editor.key(Qt::Key_Escape);
+    ASSERT_FALSE(assistant.list().isVisible());
+    QMenu* menu = editor.openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* suggest = AssistedEditor::entry(*menu, u"Show Completions"_s);
+    ASSERT_NE(suggest, nullptr);
+    EXPECT_TRUE(suggest->text().endsWith(QKeySequence(Qt::CTRL | Qt::Key_Space).toString(QKeySequence::NativeText)));
+    ASSERT_TRUE(AssistedEditor::choose(*menu, u"Show Completions"_s));
+    ASSERT_TRUE(listShows(editor));
+    EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
 }
 
 // Typing "(" after a function shows its signature with the first parameter

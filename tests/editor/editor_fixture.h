@@ -5,7 +5,11 @@
 #include "editor/diff_editor_style.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
+#include "support/wait_until.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -55,4 +59,36 @@ struct ShownEditor {
     }
     // Puts the caret at an offset, as a click would.
     void caret(qsizetype offset) const { text().select({offset, offset}); }
+
+    // Opens the text's context menu, as the menu key does, and returns it.
+    QMenu* openMenu() const
+    {
+        const bool focused = text().hasFocus();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), text().viewport()->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(text().viewport(), &event);
+        // The open menu takes the keys from the text, which closes what the
+        // text had open; a choice is made only after that, as by a person.
+        if (focused)
+            waitUntil([this] { return !text().hasFocus(); });
+        return text().findChild<QMenu*>(QStringLiteral("editorMenu"));
+    }
+    // Chooses the entry `title` of an open menu with the keys, as a person
+    // does; false when the menu has no such entry.
+    static bool choose(QMenu& menu, const QString& title)
+    {
+        QAction* action = entry(menu, title);
+        if (!action)
+            return false;
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return true;
+    }
+    // The entry of the menu whose title, before its keys, is `title`.
+    static QAction* entry(const QMenu& menu, const QString& title)
+    {
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator() && action->text().section(u'\t', 0, 0) == title)
+                return action;
+        return nullptr;
+    }
 };

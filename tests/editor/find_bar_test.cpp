@@ -1,7 +1,9 @@
+#include "editor/diff_editor_view.h"
 #include "editor/editor_find.h"
 #include "editor/find_bar.h"
 #include "editor/overview_ruler.h"
 #include "editor/text_finder.h"
+#include "editor/unified_text_view.h"
 #include "editor_fixture.h"
 #include "support/wait_until.h"
 
@@ -52,6 +54,33 @@ protected:
 
     ShownEditor editor;
 };
+
+// Typing lights every match at once, before Return selects one; a string
+// that is no longer found takes the light off, and so does closing the bar.
+TEST_F(FindBarTest, MatchesLightWhileTheStringIsTyped)
+{
+    UnifiedTextView& text = editor.text();
+    const DiffEditorView& view = editor.view();
+    // The third line's "ALPHA": no caret or selection ever stands there.
+    const QRect third(int(text.xOfOffset(23)), int(view.lineTop(2)), int(text.xOfOffset(28) - text.xOfOffset(23)),
+                      int(view.style().lineHeight));
+    const QImage unlit = text.viewport()->grab().toImage().copy(third);
+    ASSERT_TRUE(EditorFind::perform(EditorFind::Action::showFind));
+    FindBar& bar = FindBar::of(editor.view());
+    QTest::keyClicks(&bar.findField(), u"alp"_s);
+    EXPECT_EQ(view.findMatches(), (QList<TextRange>{{0, 3}, {11, 3}, {23, 3}}));
+    EXPECT_EQ(selected(), (TextRange{0, 0}));
+    EXPECT_NE(text.viewport()->grab().toImage().copy(third), unlit);
+
+    QTest::keyClicks(&bar.findField(), u"x"_s);
+    EXPECT_TRUE(view.findMatches().isEmpty());
+    EXPECT_EQ(text.viewport()->grab().toImage().copy(third), unlit);
+    QTest::keyClick(&bar.findField(), Qt::Key_Backspace);
+    EXPECT_NE(text.viewport()->grab().toImage().copy(third), unlit);
+    QTest::keyClick(&bar.findField(), Qt::Key_Escape);
+    EXPECT_TRUE(view.findMatches().isEmpty());
+    EXPECT_EQ(text.viewport()->grab().toImage().copy(third), unlit);
+}
 
 TEST_F(FindBarTest, FindShowsTheBarAndNextAndPreviousSelectTheMatchesInTurn)
 {

@@ -4,10 +4,12 @@
 #include "editor/search/quick_open_panel.h"
 #include "editor/search/search_panel.h"
 #include "editor/search/search_results_list.h"
+#include "editor/search/search_toggle.h"
 #include "lsp/language_server_launch.h"
 #include "lsp/language_servers.h"
 #include "search_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -172,7 +174,12 @@ TEST_F(SearchPanelsTest, TheSearchPanelListsFoldsAndReplacesOneMatch)
     panel.setShowsReplace(true);
     QTest::keyClicks(&panel.replaceField(), u"shift"_s);
     QTest::mouseMove(&list, list.rowRect(1).center().toPoint());
-    QTest::mouseClick(&list, Qt::LeftButton, {}, list.replaceRect(1).center().toPoint());
+    SearchToggle* replaceOne = list.replaceButton();
+    ASSERT_TRUE(replaceOne->isVisible());
+    EXPECT_EQ(replaceOne->geometry(), list.replaceRect(1).toRect());
+    EXPECT_EQ(replaceOne->toolTip(), u"Replace this one"_s);
+    EXPECT_EQ(replaceOne->accessibleName(), u"Replace this one"_s);
+    QTest::mouseClick(replaceOne, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return search().matchCount() == 0 && !search().isSearching(); }));
     QFile file(m_git.path(u"repo/src/scale.c"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -188,6 +195,85 @@ TEST_F(SearchPanelsTest, TheSearchPanelListsFoldsAndReplacesOneMatch)
     EXPECT_EQ(m_workspace->openTabs().selectedPath(), u"src/scale.c"_s);
     ASSERT_NE(m_workspace->openTabs().selectedTab(), nullptr);
     EXPECT_TRUE(m_workspace->openTabs().selectedTab()->isPreview());
+}
+
+// Tab reaches every control of the panel in reading order and Space presses
+// it; in the results Up and Down move, Left and Right fold and unfold, and
+// Return opens a match; the replace button of the marked match comes next.
+TEST_F(SearchPanelsTest, TheSearchPanelAndItsResultsWorkFromTheKeys)
+{
+    m_host.show();
+    SearchPanel panel(*m_workspace, search(), &m_host);
+    panel.resize(320, 440);
+    panel.show();
+    m_host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+    ASSERT_TRUE(waitUntil([&] { return panel.queryField().hasFocus(); }));
+    const auto control = [&](const QString& name) {
+        for (SearchToggle* each : panel.findChildren<SearchToggle*>())
+            if (each->accessibleName() == name)
+                return each;
+        return static_cast<SearchToggle*>(nullptr);
+    };
+    const auto tab = [](Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, held);
+        return QApplication::focusWidget();
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    QTest::keyClicks(&panel.queryField(), u"value"_s);
+    QTest::keyClick(&panel.queryField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !search().isSearching() && search().results().size() == 4; }));
+    EXPECT_EQ(tab(), control(u"Match case"_s));
+    EXPECT_EQ(tab(), control(u"Whole words only"_s));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(search().options().wholeWord);
+    EXPECT_EQ(tab(), control(u"Regular expression"_s));
+    EXPECT_EQ(tab(), control(u"Files to include and exclude"_s));
+    press(Qt::Key_Return);
+    EXPECT_EQ(tab(), &panel.results());
+    // Back past the filters and the query to the replace chevron.
+    EXPECT_EQ(tab(Qt::ShiftModifier), control(u"Files to include and exclude"_s));
+    for (int step = 0; step < 7; ++step)
+        tab(Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), control(u"Replace"_s));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(panel.replaceField().isVisible());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), u"Hide replace"_s);
+    EXPECT_EQ(tab(), &panel.queryField());
+    for (int step = 0; step < 4; ++step)
+        tab();
+    EXPECT_EQ(QApplication::focusWidget(), &panel.replaceField());
+    ASSERT_TRUE(waitUntil([&] { return !search().isSearching() && search().matchCount() > 0; }));
+    EXPECT_EQ(tab(), control(u"Replace all"_s));
+
+    SearchResultsList& list = panel.results();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(list.current(), 0);
+    const QString first = list.rows()[0].result.path;
+    const qsizetype shown = list.rows().size();
+    press(Qt::Key_Left);
+    EXPECT_TRUE(search().folded().contains(first));
+    EXPECT_LT(list.rows().size(), shown);
+    press(Qt::Key_Right);
+    EXPECT_FALSE(search().folded().contains(first));
+    ASSERT_EQ(list.rows().size(), shown);
+    press(Qt::Key_Down);
+    ASSERT_EQ(list.current(), 1);
+    ASSERT_EQ(list.rows()[1].kind, SearchRow::Kind::match);
+    // The marked match offers its replace button to the keys as well.
+    EXPECT_TRUE(list.replaceButton()->isVisible());
+    EXPECT_EQ(list.replaceButton()->geometry(), list.replaceRect(1).toRect());
+    EXPECT_EQ(tab(), list.replaceButton());
+    list.setFocus(Qt::BacktabFocusReason);
+    press(Qt::Key_Left);
+    EXPECT_EQ(list.current(), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_workspace->openTabs().selectedPath(), first);
+    ASSERT_NE(m_workspace->openTabs().selectedTab(), nullptr);
+    EXPECT_EQ(m_workspace->openTabs().selectedTab()->editor().pendingReveal().value_or(DiffEditorProxy::Reveal{}).line,
+              list.rows()[1].match->line);
 }
 
 } // namespace

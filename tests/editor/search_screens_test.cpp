@@ -3,6 +3,8 @@
 #include "editor/search/go_to_line_panel.h"
 #include "editor/search/quick_open_panel.h"
 #include "editor/search/search_panel.h"
+#include "editor/search/search_results_list.h"
+#include "editor/search/search_toggle.h"
 #include "search_fixture.h"
 
 #include <QDir>
@@ -55,6 +57,21 @@ TEST_F(SearchScreensTest, RendersTheSearchPanelAndTheFinders)
         auto panel = std::make_unique<SearchPanel>(*m_workspace, search(), &host);
         panel->setShowsReplace(true);
         panel->setShowsFilters(true);
+        return panel;
+    });
+    // With the keys in the results: the marked match and its replace button.
+    SearchScreenShots(m_host, {320, 560}, u"search-panel-keys"_s, [&](QWidget& host) {
+        auto panel = std::make_unique<SearchPanel>(*m_workspace, search(), &host);
+        panel->setShowsReplace(true);
+        panel->resize(host.size());
+        panel->show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+        // The panel hands its query field the keys once shown; they go on.
+        QCoreApplication::processEvents();
+        panel->results().setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&panel->results(), Qt::Key_Down);
+        EXPECT_TRUE(panel->results().replaceButton()->isVisible());
         return panel;
     });
     SearchScreenShots(m_host, {760, 460}, u"search-quick-open"_s, [&](QWidget& host) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -154,6 +157,75 @@ TEST(UnifiedTextView, CutAndPaste)
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     editor.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.view().text(), u"one two\n"_s);
+}
+
+// The context menu runs what the keys run, and offers only what can act on
+// the text as it is: nothing that edits a read-only text, no comment where
+// the language has none.
+TEST(UnifiedTextView, ContextMenuOffersWhatTheKeysDo)
+{
+    struct MenuCase {
+        const char* name;
+        std::optional<SyntaxLanguage> language;
+        bool editable;
+        TextRange selected;
+        QStringList titles;
+        QStringList enabled;
+    };
+    const QStringList clipboard{u"Cut"_s, u"Copy"_s, u"Paste"_s, u"Select All"_s};
+    // Each entry names its key beside it.
+    const QStringList keys{u"Ctrl+X"_s, u"Ctrl+C"_s, u"Ctrl+V"_s, u"Ctrl+A"_s, u"Ctrl+/"_s};
+    const QList<MenuCase> cases{
+        {"C, editable, a word selected", SyntaxLanguage::forPath(u"main.c"_s), true, {4, 3},
+         clipboard + QStringList{u"Toggle Comment"_s}, clipboard + QStringList{u"Toggle Comment"_s}},
+        {"C, editable, nothing selected", SyntaxLanguage::forPath(u"main.c"_s), true, {0, 0},
+         clipboard + QStringList{u"Toggle Comment"_s}, {u"Paste"_s, u"Select All"_s, u"Toggle Comment"_s}},
+        {"plain text", std::nullopt, true, {4, 3}, clipboard, clipboard},
+        {"read-only", SyntaxLanguage::forPath(u"main.c"_s), false, {4, 3}, clipboard, {u"Copy"_s, u"Select All"_s}},
+    };
+    for (const MenuCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+        ShownEditor editor;
+        editor.load(QString(), u"int two;\n"_s, each.language, each.editable);
+        editor.text().select({each.selected.location, each.selected.end()});
+        QMenu* menu = editor.openMenu();
+        ASSERT_NE(menu, nullptr);
+        QStringList titles;
+        QStringList enabled;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            titles.append(action->text().section(u'\t', 0, 0));
+            EXPECT_EQ(action->text().section(u'\t', 1), keys.value(titles.size() - 1));
+            if (action->isEnabled())
+                enabled.append(titles.last());
+        }
+        EXPECT_EQ(titles, each.titles);
+        EXPECT_EQ(enabled, each.enabled);
+        menu->close();
+    }
+
+    ShownEditor editor;
+    editor.load(QString(), u"int two;\n"_s, SyntaxLanguage::forPath(u"main.c"_s));
+    const auto choose = [&](const QString& title) {
+        QMenu* menu = editor.openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(ShownEditor::choose(*menu, title));
+    };
+    editor.text().select({4, 7});
+    choose(u"Cut"_s);
+    EXPECT_EQ(editor.view().text(), u"int ;\n"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"two"_s);
+    editor.caret(0);
+    choose(u"Paste"_s);
+    EXPECT_EQ(editor.view().text(), u"twoint ;\n"_s);
+    choose(u"Toggle Comment"_s);
+    EXPECT_EQ(editor.view().text(), u"// twoint ;\n"_s);
+    choose(u"Select All"_s);
+    EXPECT_EQ(editor.text().buffer().selection().range(), (TextRange{0, editor.view().text().size()}));
+    choose(u"Copy"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), editor.view().text());
 }
 
 // A read-only editor moves and selects but never changes its text.

@@ -14,6 +14,7 @@
 #include "support/odd_files.h"
 #include "support/self_probe.h"
 #include "ui/accent_button.h"
+#include "ui/command_keys.h"
 #include "ui/quiet_button.h"
 #include "ui/styled_label.h"
 
@@ -87,8 +88,9 @@ TEST_F(LooseViewTest, TheStatusLineCountsChangesAndTheOneSteppedTo)
     window->file().editor().edit(u"A\nb\nc\nD\ne\nf\nG\n"_s);
     ASSERT_EQ(window->file().hunkCount(), 3);
     ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
-    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
-    QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    const QKeyCombination next = CommandKeys::keys(CommandKeys::Command::nextChange)[0];
+    QTest::keyClick(window, next.key(), next.keyboardModifiers());
+    QTest::keyClick(window, next.key(), next.keyboardModifiers());
     EXPECT_EQ(window->view().header().status().text(),
               u"not in a repository · 3 changes since saved, on 2 · edited"_s);
 }

@@ -9,6 +9,7 @@
 #include "platform/defaults_keys.h"
 #include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
+#include "text/syntax_language.h"
 
 #include <QDir>
 
@@ -323,7 +324,10 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
 
 void CodeWorkspace::loadEditor(OpenFile* tab, const QString& text, bool keepsScroll)
 {
-    tab->editor().load({tab->document().base, text, keepsScroll});
+    tab->editor().load({.base = tab->document().base,
+                        .text = text,
+                        .keepsScroll = keepsScroll,
+                        .language = SyntaxLanguage::forPath(tab->path())});
     // New text, so the issues shown are looked for again.
     runSyntaxCheck(tab, std::chrono::milliseconds(0));
 }

@@ -100,7 +100,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     }};
     for (const auto& [label, help, option] : toggles) {
         auto* toggle = new SearchToggle(SearchToggle::Kind::option, label, searchSmallFont, {24, 20});
-        toggle->setToolTip(help);
+        toggle->setHelp(help);
         toggle->setUnderlined(option == &SearchOptions::wholeWord);
         toggle->clicked = [this, option] {
             SearchOptions options = m_search.options();
@@ -114,7 +114,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     auto* replaceGround = new SearchFieldGround({10, 5, 4, 5}, true);
     replaceGround->row().addWidget(m_replace, 1);
     replaceGround->row().addWidget(m_replaceAll);
-    m_replaceAll->setToolTip(QStringLiteral("Replace all"));
+    m_replaceAll->setHelp(QStringLiteral("Replace all"));
     m_replaceRow = replaceGround;
 
     auto* fields = new QVBoxLayout;
@@ -140,7 +140,7 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
     m_summary->setWordWrap(true);
     summaryRow->addWidget(m_summary, 1);
     summaryRow->addWidget(m_filters, 0, Qt::AlignTop);
-    m_filters->setToolTip(QStringLiteral("Files to include and exclude"));
+    m_filters->setHelp(QStringLiteral("Files to include and exclude"));
     header->addLayout(summaryRow);
 
     auto* column = new QVBoxLayout(this);
@@ -186,6 +186,12 @@ SearchPanel::SearchPanel(CodeWorkspace& workspace, CodeSearch& search, QWidget* 
         m_search.replace(m_workspace, row.result.path, *row.match);
     };
     connect(&m_search, &CodeSearch::changed, this, &SearchPanel::refresh);
+    // Tab goes as the panel reads, the results last.
+    QWidget* order[] = {m_replaceToggle, m_query,   m_options[0], m_options[1], m_options[2],
+                        m_replace,       m_replaceAll, m_include, m_exclude,    m_filters,
+                        m_results,       m_results->replaceButton()};
+    for (qsizetype index = 1; index < std::ssize(order); ++index)
+        setTabOrder(order[index - 1], order[index]);
     setShowsReplace(false);
     setShowsFilters(false);
     refresh();
@@ -201,7 +207,7 @@ void SearchPanel::setShowsReplace(bool shows)
 {
     m_showsReplace = shows;
     m_replaceToggle->setOn(shows);
-    m_replaceToggle->setToolTip(shows ? QStringLiteral("Hide replace") : QStringLiteral("Replace"));
+    m_replaceToggle->setHelp(shows ? QStringLiteral("Hide replace") : QStringLiteral("Replace"));
     m_replaceRow->setVisible(shows);
     m_results->setOffersReplace(shows);
 }

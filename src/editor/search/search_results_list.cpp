@@ -1,43 +1,124 @@
 #include "editor/search/search_results_list.h"
 
+#include "code/search/search_row_keys.h"
+#include "editor/search/search_toggle.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 #include "ui/status_colors.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace {
 
 constexpr double resultsInset = 6;
-const QString resultsReplaceGlyph = QString(QChar(0xF362));
-
-QFont resultsIcon(const char* face, double size)
-{
-    return GSFont::platformFont(QString::fromLatin1(face), size);
-}
 
 } // namespace
 
-SearchResultsList::SearchResultsList(QWidget* parent) : KitWidget(parent)
+SearchResultsList::SearchResultsList(QWidget* parent)
+    : KitWidget(parent),
+      m_replaceOne(new SearchToggle(SearchToggle::Kind::card, QString(QChar(0xF362)),
+                                    GSFont{QString::fromLatin1(FontFaces::iconSolid), 10}, {22, 18}, this))
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_replaceOne->setHelp(QStringLiteral("Replace this one"));
+    m_replaceOne->hide();
+    m_replaceOne->clicked = [this] {
+        if (m_replaceRow >= 0 && m_replaceRow < m_rows.size() && replaceMatch)
+            replaceMatch(m_rows[m_replaceRow]);
+    };
 }
 
 void SearchResultsList::setRows(QList<SearchRow> rows, QSet<QString> folded)
 {
+    const std::optional<SearchRow::ID> marked =
+        m_current >= 0 && m_current < m_rows.size() ? std::optional(m_rows[m_current].id()) : std::nullopt;
     m_rows = std::move(rows);
     m_folded = std::move(folded);
     m_hovered = -1;
+    m_current = SearchRowKeys::kept(m_rows, marked, m_current);
     measure();
+    placeReplace();
 }
 
 void SearchResultsList::setOffersReplace(bool offers)
 {
     m_offersReplace = offers;
+    placeReplace();
+    update();
+}
+
+void SearchResultsList::setCurrent(qsizetype row)
+{
+    m_current = row;
+    if (row >= 0)
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                const QRectF frame = rowRect(row);
+                area->ensureVisible(0, int(frame.center().y()), 0, int(frame.height()));
+                break;
+            }
+    placeReplace();
+    update();
+}
+
+void SearchResultsList::placeReplace()
+{
+    const qsizetype row = m_hovered >= 0 ? m_hovered : (hasFocus() || m_replaceOne->hasFocus() ? m_current : -1);
+    const bool shows = m_offersReplace && row >= 0 && row < m_rows.size() && m_rows[row].kind == SearchRow::Kind::match;
+    m_replaceRow = shows ? row : -1;
+    if (shows)
+        m_replaceOne->setGeometry(replaceRect(row).toRect());
+    m_replaceOne->setVisible(shows);
+}
+
+void SearchResultsList::keyPressEvent(QKeyEvent* event)
+{
+    using SearchRowKeys::Key;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const std::pair<int, Key> keys[] = {{Qt::Key_Up, Key::up},     {Qt::Key_Down, Key::down},
+                                        {Qt::Key_Left, Key::left}, {Qt::Key_Right, Key::right},
+                                        {Qt::Key_Return, Key::enter}, {Qt::Key_Enter, Key::enter}};
+    const auto key = std::ranges::find(keys, event->key(), &std::pair<int, Key>::first);
+    if (modifiers != Qt::NoModifier || key == std::end(keys)) {
+        KitWidget::keyPressEvent(event);
+        return;
+    }
+    const SearchRowKeys::Step step = SearchRowKeys::step(m_rows, m_folded, m_current, key->second);
+    switch (step.act) {
+    case SearchRowKeys::Step::Act::none:
+        break;
+    case SearchRowKeys::Step::Act::move:
+        setCurrent(step.row);
+        break;
+    case SearchRowKeys::Step::Act::open:
+        if (openMatch)
+            openMatch(m_rows[step.row]);
+        break;
+    case SearchRowKeys::Step::Act::toggleFolded:
+        if (toggleFolded)
+            toggleFolded(m_rows[step.row].result.path);
+        break;
+    }
+    event->accept();
+}
+
+void SearchResultsList::focusInEvent(QFocusEvent* event)
+{
+    KitWidget::focusInEvent(event);
+    setCurrent(m_current < 0 && !m_rows.isEmpty() ? 0 : m_current);
+}
+
+void SearchResultsList::focusOutEvent(QFocusEvent* event)
+{
+    KitWidget::focusOutEvent(event);
+    placeReplace();
     update();
 }
 
@@ -90,6 +171,12 @@ void SearchResultsList::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const qsizetype first = std::max<qsizetype>(rowAt(event->rect().top()), 0);
     for (qsizetype row = first; row < m_rows.size() && m_tops[row] < event->rect().bottom() + 1; ++row) {
+        // The row the keys work on, while the list has them.
+        if (row == m_current && hasFocus()) {
+            const QRectF frame = rowRect(row).adjusted(2, 0.5, -2, -0.5);
+            KitPainting::fillRounded(painter, frame, 4, look().palette.cardh);
+            KitPainting::strokeRoundedInside(painter, frame, 4, look().palette.accent);
+        }
         if (m_rows[row].kind == SearchRow::Kind::file)
             paintFile(painter, rowRect(row), m_rows[row]);
         else
@@ -177,13 +264,6 @@ void SearchResultsList::paintMatch(QPainter& painter, const QRectF& frame, const
         painter.setPen(palette.ink2);
         painter.drawText(QPointF(start + matchedWidth, baseline), shownText.mid(range.end()));
     }
-    if (hovered && m_offersReplace) {
-        const QRectF button = replaceRect(m_rows.indexOf(row));
-        KitPainting::fillRounded(painter, button, 4, palette.card);
-        painter.setFont(resultsIcon(FontFaces::iconSolid, 10));
-        painter.setPen(palette.ink2);
-        painter.drawText(button, Qt::AlignCenter, resultsReplaceGlyph);
-    }
 }
 
 void SearchResultsList::mouseMoveEvent(QMouseEvent* event)
@@ -193,6 +273,7 @@ void SearchResultsList::mouseMoveEvent(QMouseEvent* event)
     if (hovered != m_hovered) {
         m_hovered = hovered;
         setToolTip(hovered >= 0 ? QStringLiteral("Line %1").arg(m_rows[hovered].match->line) : QString());
+        placeReplace();
         update();
     }
     if (row >= 0 && m_rows[row].kind == SearchRow::Kind::file)
@@ -204,13 +285,11 @@ void SearchResultsList::mouseReleaseEvent(QMouseEvent* event)
     const qsizetype row = rowAt(event->position().y());
     if (row < 0)
         return;
+    m_current = row;
     const SearchRow& clicked = m_rows[row];
     if (clicked.kind == SearchRow::Kind::file) {
         if (toggleFolded)
             toggleFolded(clicked.result.path);
-    } else if (m_offersReplace && replaceRect(row).contains(event->position())) {
-        if (replaceMatch)
-            replaceMatch(clicked);
     } else if (openMatch) {
         openMatch(clicked);
     }
@@ -219,6 +298,10 @@ void SearchResultsList::mouseReleaseEvent(QMouseEvent* event)
 void SearchResultsList::leaveEvent(QEvent* event)
 {
     KitWidget::leaveEvent(event);
+    // Moving onto the replace button is not leaving the row it serves.
+    if (m_replaceOne->underMouse())
+        return;
     m_hovered = -1;
+    placeReplace();
     update();
 }

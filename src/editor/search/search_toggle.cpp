@@ -2,6 +2,7 @@
 
 #include "ui/kit_painting.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,6 +25,12 @@ void SearchToggle::setUnderlined(bool underlined)
 {
     m_underlined = underlined;
     update();
+}
+
+void SearchToggle::setHelp(const QString& help)
+{
+    setToolTip(help);
+    setAccessibleName(help);
 }
 
 QSize SearchToggle::sizeHint() const
@@ -62,6 +69,10 @@ void SearchToggle::paintEvent(QPaintEvent*)
         if (m_on)
             ink = palette.accent;
         break;
+    case Kind::card:
+        KitPainting::fillRounded(painter, rect(), 4, palette.card);
+        ink = palette.ink2;
+        break;
     }
     const bool glyph = m_font.face.startsWith(u"FontAwesome");
     QFont font = glyph ? GSFont::platformFont(m_font.face, m_font.size) : styled(m_font).font();
@@ -69,6 +80,21 @@ void SearchToggle::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(rect(), Qt::AlignCenter, m_label);
+}
+
+bool SearchToggle::event(QEvent* event)
+{
+    m_reach.follow(*event);
+    return KitWidget::event(event);
+}
+
+void SearchToggle::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_reach.pressed(*event, [this] {
+            if (isEnabled() && clicked)
+                clicked();
+        }))
+        KitWidget::keyPressEvent(event);
 }
 
 void SearchToggle::mouseReleaseEvent(QMouseEvent* event)

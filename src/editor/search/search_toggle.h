@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ui/gs_font.h"
+#include "ui/keyboard_reach.h"
 #include "ui/kit_widget.h"
 
 #include <functional>
 
 // The search panel's small painted buttons: a label in a fixed frame that
-// runs `clicked`. What `on` means depends on the kind.
+// runs `clicked`, reached by Tab and pressed with Space or Return. What `on`
+// means depends on the kind.
 class SearchToggle : public KitWidget {
     Q_OBJECT
 
@@ -20,6 +22,8 @@ public:
         action,
         // The accent when on, dim when off.
         accent,
+        // An action on a rounded card ground, in the secondary ink.
+        card,
     };
 
     SearchToggle(Kind kind, QString label, GSFont font, QSizeF size, QWidget* parent = nullptr);
@@ -28,13 +32,17 @@ public:
     void setOn(bool on);
     // Drawn underlined.
     void setUnderlined(bool underlined);
+    // The help text, which is also the name read out for the button.
+    void setHelp(const QString& help);
 
     std::function<void()> clicked;
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -44,4 +52,5 @@ private:
     QSizeF m_size;
     bool m_on = false;
     bool m_underlined = false;
+    KeyboardReach m_reach{*this};
 };
