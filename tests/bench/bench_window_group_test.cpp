@@ -26,7 +26,7 @@
 #include "account/tavrin_client.h"
 #include "forge/gitlab_client.h"
 #include "forge/http_transport.h"
-#include "support/account/account_stand_in.h"
+#include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
@@ -298,12 +298,10 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
 // account holds, kept, and the request sent again with it.
 TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
 {
-    requireSecretService();
-    if (IsSkipped() || HasFatalFailure())
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
         return;
-    auto made = AccountStandIn::create();
-    ASSERT_TRUE(made) << made.error().toStdString();
-    AccountStandIn& account = **made;
+    AccountStandIn& account = *made;
     GitLabStandIn gitlab;
     gitlab.addToken(u"glpat-fresh"_s, u"tanuki"_s);
     const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
@@ -339,12 +337,10 @@ TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
 // does), the cloud once signed in, amber while the sync fails.
 TEST_F(BenchWindowGroupTest, TheBoardsMarksFollowTheAccountAndItsKeysLeadToTheAccountSettings)
 {
-    requireSecretService();
-    if (IsSkipped() || HasFatalFailure())
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
         return;
-    auto made = AccountStandIn::create();
-    ASSERT_TRUE(made) << made.error().toStdString();
-    AccountStandIn& backend = **made;
+    AccountStandIn& backend = *made;
     const QByteArray guarded = backend.addUser(u"kay@example.com"_s, u"hunter2 hunter2"_s);
     backend.addTotpFactor(guarded);
     backend.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);

@@ -141,12 +141,10 @@ TEST_F(BugReportViewTest, RendersTheFormThePreviewAndTheThanks)
 // asks for no name or address and the account knows the sender by the token.
 TEST(BugReportAccount, ASignedInReportAsksNoSenderAndTravelsWithTheSessionsToken)
 {
-    requireSecretService();
-    if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure())
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
         return;
-    auto made = AccountStandIn::create();
-    ASSERT_TRUE(made) << made.error().toStdString();
-    AccountStandIn& backend = **made;
+    AccountStandIn& backend = *made;
     backend.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};

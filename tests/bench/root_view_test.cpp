@@ -13,9 +13,7 @@
 #include "codeview/code_view.h"
 #include "forge/http_transport.h"
 #include "forge/token_store.h"
-#include "model/tavrin_analysis.h"
-#include "model/tavrin_package.h"
-#include "model/tavrin_project_ref.h"
+#include "support/ready_package.h"
 #include "support/secret_service_test.h"
 #include "board/project_card.h"
 #include "board/closing_note_form.h"
@@ -536,17 +534,7 @@ TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
     const auto stackIcon = [&] { return view->sectionArea()->content()->findChild<HeaderIcon*>(u"stackIcon"_s); };
     EXPECT_EQ(stackIcon(), nullptr) << "nothing cached, nothing counted";
 
-    context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), u"Widgets"_s, u"github:acme/widgets"_s));
-    auto kit = ModelObject::make<TavrinPackage>(QUuid::createUuid(), u"kit"_s);
-    kit->setRegistry(u"npm"_s);
-    kit->setInstalledVersion(u"1.0.0"_s);
-    kit->setLatestVersion(u"2.0.0"_s);
-    kit->setProjects({u"Widgets"_s});
-    context->insert(kit);
-    auto analysis = ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), u"github:acme/widgets"_s, u"kit"_s);
-    analysis->setStateRaw(u"clear"_s);
-    analysis->setTargetVersion(u"2.0.0"_s);
-    context->insert(analysis);
+    cacheReadyPackage(*context, u"Widgets"_s, u"github:acme/widgets"_s, u"kit"_s);
     ASSERT_TRUE(context->save());
     ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr; }));
     EXPECT_EQ(stackIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);

@@ -4,11 +4,9 @@
 #include "board/project_modal_state.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
-#include "model/tavrin_analysis.h"
-#include "model/tavrin_package.h"
-#include "model/tavrin_project_ref.h"
 #include "stack/upgrade_report.h"
 #include "support/account/stand_in_session.h"
+#include "support/ready_package.h"
 #include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
@@ -253,20 +251,7 @@ TEST_F(ProjectModalTest, DisconnectLetsGoOfTheRepositoryAndKeepsTheModalOpen)
 TEST_F(ProjectModalTest, TheUpgradesSwitchFilesAndWithdrawsTheReadyBatch)
 {
     Project* project = connected(QStringLiteral("Web"), QStringLiteral("acme"), QStringLiteral("web"));
-    context->insert(ModelObject::make<TavrinProjectRef>(QUuid::createUuid(), QStringLiteral("Web"),
-                                                        QStringLiteral("github:acme/web")));
-    auto kit = ModelObject::make<TavrinPackage>(QUuid::createUuid(), QStringLiteral("kit"));
-    kit->setRegistry(QStringLiteral("npm"));
-    kit->setInstalledVersion(QStringLiteral("1.0.0"));
-    kit->setLatestVersion(QStringLiteral("2.0.0"));
-    kit->setProjects({QStringLiteral("Web")});
-    context->insert(kit);
-    auto analysis =
-        ModelObject::make<TavrinAnalysis>(QUuid::createUuid(), QStringLiteral("github:acme/web"), QStringLiteral("kit"));
-    analysis->setStateRaw(QStringLiteral("clear"));
-    analysis->setTargetVersion(QStringLiteral("2.0.0"));
-    analysis->setBatchSafe(true);
-    context->insert(analysis);
+    cacheReadyPackage(*context, QStringLiteral("Web"), QStringLiteral("github:acme/web"), QStringLiteral("kit"));
     ASSERT_TRUE(context->save());
 
     ProjectForm* form = editing(*project);
@@ -301,12 +286,10 @@ TEST_F(ProjectModalTest, TheUpgradesSwitchFilesAndWithdrawsTheReadyBatch)
 // entry goes after the modal has closed.
 TEST_F(ProjectModalTest, DisconnectAndDeleteReachTheAccount)
 {
-    requireSecretService();
-    if (IsSkipped() || HasFatalFailure())
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
         return;
-    auto made = AccountStandIn::create();
-    ASSERT_TRUE(made) << made.error().toStdString();
-    AccountStandIn& backend = **made;
+    AccountStandIn& backend = *made;
     const QByteArray user = backend.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
     ASSERT_TRUE(backend.insertRows(
         user, "tavrin_projects",

@@ -233,12 +233,10 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
 // nothing; an account write that fails after the local connect says so.
 TEST_F(RepoPickerModalTest, TheAccountsRepositoriesJoinTheListAsPackagesOnly)
 {
-    requireSecretService();
-    if (IsSkipped() || HasFatalFailure())
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
         return;
-    auto made = AccountStandIn::create();
-    ASSERT_TRUE(made) << made.error().toStdString();
-    AccountStandIn& backend = **made;
+    AccountStandIn& backend = *made;
     backend.addUser(u"ada@example.com"_qs, u"hunter2 hunter2"_qs);
     const auto scanned = [](const char* provider, const char* owner, const char* name, const char* pushed) {
         return QJsonObject{{u"full_name"_qs, QString::fromLatin1(owner) + u'/' + QString::fromLatin1(name)},

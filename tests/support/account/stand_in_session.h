@@ -6,7 +6,22 @@
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+
+// A stand-in for one test, once the Secret Service that keeps the sessions'
+// tokens is there: none when the test is skipped for want of it, or when the
+// stand-in could not start, which is told as a failure.
+inline std::unique_ptr<AccountStandIn> standInForTest()
+{
+    requireSecretService();
+    if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure())
+        return nullptr;
+    auto made = AccountStandIn::create();
+    EXPECT_TRUE(made) << (made ? std::string() : made.error().toStdString());
+    return made ? std::move(*made) : nullptr;
+}
 
 // The app's own session against the account's stand-in, its refresh token
 // kept in a keychain of the test's own; it starts signed out.
