@@ -4,6 +4,7 @@
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
 #include "stackview/add_package_sheet.h"
+#include "support/stand_in_registry.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
 #include "stackview/group_header.h"
@@ -19,6 +20,7 @@
 #include "ui/palette_ground.h"
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTest>
 
@@ -32,9 +34,13 @@ class DashboardViewTest : public StackSectionFixture {
 protected:
     std::unique_ptr<DashboardView> open(std::optional<AccountEnvironment> account = std::nullopt)
     {
+        // The package search asks a registry of the test's own, as the app
+        // asks the real ones.
+        defaults.setString(DefaultsKeys::npmSearchURL, registry.base());
         auto view = std::make_unique<DashboardView>(*state, *bench,
                                                     DashboardView::Services{.account = account.value_or(sectionEnvironment()),
-                                                                            .search = {},
+                                                                            .search = {.network = &network,
+                                                                                       .defaults = &defaults},
                                                                             .openLink = [](const QUrl&) {},
                                                                             .openSettings = [this] { ++settingsOpened; }},
                                                     &window);
@@ -70,6 +76,8 @@ protected:
     }
 
     int settingsOpened = 0;
+    StandInRegistry registry;
+    QNetworkAccessManager network;
 };
 
 TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter)
@@ -257,6 +265,7 @@ TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnEveryTab)
 // shows, where the filter on "behind" would have hidden it.
 TEST_F(DashboardViewTest, APackageJustAddedShowsWhateverTheFilter)
 {
+    registry.body = R"({"objects":[]})";
     fillStack();
     auto view = open();
     ASSERT_EQ(view->state().filter(), PackageFilter::outdated);
