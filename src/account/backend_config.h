@@ -19,6 +19,8 @@ struct BackendConfig {
     std::optional<QUrl> siteURL;
 
     static BackendConfig fromSettings(const Defaults& defaults);
+    // Whether there is a backend to sign in to: an address and its key.
+    bool isSet() const { return baseURL.has_value() && !anonKey.isEmpty(); }
     // Whether a token may travel to `url`: https, or plain http to this
     // machine, with no user part or query to smuggle it elsewhere.
     static bool takesTokens(const QUrl& url);

@@ -186,3 +186,16 @@ void ProjectPlacement::remove(Project& project, ModelContext& context, SupabaseA
             done({});
         });
 }
+
+void ProjectPlacement::forget(const QString& key, SupabaseAuth* account, AppWide& wide)
+{
+    const auto finish = [key, &wide](const std::expected<void, SupabaseError>& removed) {
+        if (!removed)
+            qCCritical(lcTavrin, "Could not remove %s from Tavrin: %s", qPrintable(key),
+                       qPrintable(removed.error().errorDescription()));
+        bumpPackages(wide);
+    };
+    if (!account)
+        return finish(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+    TavrinClient(*account, account->transport()).deleteProject(key, account, finish);
+}

@@ -56,4 +56,8 @@ public:
     // Nothing without a repository.
     static void remove(Project& project, ModelContext& context, SupabaseAuth* account, AppWide& wide,
                        const QObject* receiver, Done done);
+    // Takes a deleted project's repository `key` out of the account, for as
+    // long as the session lives: a failure is only logged, and the stack is
+    // read again either way.
+    static void forget(const QString& key, SupabaseAuth* account, AppWide& wide);
 };

@@ -137,9 +137,9 @@ void TavrinClient::nextPage(std::shared_ptr<PagedRead> read) const
 }
 
 void TavrinClient::fetchRowsOnce(const QString& table, const QString& token, const QObject* context,
-                                 Done<QJsonArray> done) const
+                                 Done<QJsonArray> done, const Filter& filter) const
 {
-    get(table, {{QStringLiteral("select"), QStringLiteral("*")}}, token, Count::none, context,
+    get(table, Filter{{QStringLiteral("select"), QStringLiteral("*")}} + filter, token, Count::none, context,
         [table, done = std::move(done)](std::expected<HTTPTransport::Response, SupabaseError> reply) {
             if (!reply)
                 return done(std::unexpected(reply.error()));

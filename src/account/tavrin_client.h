@@ -51,11 +51,14 @@ public:
     {
         fetchAllRows(table, order, token, context, decoding<Row>(table, std::move(done)));
     }
+    // Query items that narrow a read, such as {"id", "eq.<id>"}.
+    using Filter = QList<std::pair<QString, QString>>;
     // The rows of `table` as one reply gives them.
     template <ReplyRecord Row>
-    void fetchRows(const QString& table, const QString& token, const QObject* context, Done<QList<Row>> done) const
+    void fetchRows(const QString& table, const QString& token, const QObject* context, Done<QList<Row>> done,
+                   const Filter& filter = {}) const
     {
-        fetchRowsOnce(table, token, context, decoding<Row>(table, std::move(done)));
+        fetchRowsOnce(table, token, context, decoding<Row>(table, std::move(done)), filter);
     }
     // POST, PATCH or DELETE on `table`, limited to the row `id` when given. A
     // null value in `body` clears its column.
@@ -199,7 +202,8 @@ public:
     // The paged read without decoding, for the records' templates.
     void fetchAllRows(const QString& table, const QString& order, const QString& token, const QObject* context,
                       Done<QJsonArray> done) const;
-    void fetchRowsOnce(const QString& table, const QString& token, const QObject* context, Done<QJsonArray> done) const;
+    void fetchRowsOnce(const QString& table, const QString& token, const QObject* context, Done<QJsonArray> done,
+                       const Filter& filter = {}) const;
 
 private:
     struct PagedRead;
@@ -226,6 +230,9 @@ private:
     static SupabaseError readFailure(const QString& table, const ReadFailure& failure);
 
     void nextPage(std::shared_ptr<PagedRead> read) const;
+    // The signed-in user's own profile row, asked for by id; a row of anyone
+    // else is refused rather than taken for theirs.
+    void readProfile(const QString& token, const QObject* context, Done<std::optional<TavrinProfile>> done) const;
     // One GET of the table with these query items.
     void get(const QString& table, const QList<std::pair<QString, QString>>& query, const QString& token,
              Count count, const QObject* context, Done<HTTPTransport::Response> done) const;

@@ -120,14 +120,12 @@ void TavrinClient::readStackTables(const QString& token, ModelContext& caches, c
     const TavrinClient client = *this;
     const auto finish = [client, rows, guard, token, context, done] {
         // A profile that cannot be read leaves the scan marks as they are.
-        client.fetchRows<AccountRows::Profile>(
-            u"tavrin_profile"_s, token, context,
-            [rows, guard, done](std::expected<QList<AccountRows::Profile>, SupabaseError> profiles) {
-                if (profiles && !profiles->isEmpty())
-                    rows->profile = profiles->first().profile;
-                if (guard)
-                    done(applyStack(*rows, *guard));
-            });
+        client.readProfile(token, context, [rows, guard, done](std::expected<std::optional<TavrinProfile>, SupabaseError> profile) {
+            if (profile)
+                rows->profile = *profile;
+            if (guard)
+                done(applyStack(*rows, *guard));
+        });
     };
     const QString id = u"id"_s;
     readTable(client, u"tavrin_packages"_s, id, token, context, rows->packages, done, [=] {
@@ -150,12 +148,34 @@ void TavrinClient::profile(const QObject* context, Done<std::optional<TavrinProf
     m_auth->bearerToken(context, [client, context, done = std::move(done)](std::expected<QString, SupabaseError> token) {
         if (!token)
             return done(std::unexpected(token.error()));
-        client.fetchRows<AccountRows::Profile>(
-            u"tavrin_profile"_s, token.value(), context,
-            [done](std::expected<QList<AccountRows::Profile>, SupabaseError> profiles) {
-                if (!profiles)
-                    return done(std::unexpected(profiles.error()));
-                done(profiles->isEmpty() ? std::nullopt : std::optional(profiles->first().profile));
-            });
+        client.readProfile(*token, context, done);
     });
+}
+
+void TavrinClient::readProfile(const QString& token, const QObject* context,
+                               Done<std::optional<TavrinProfile>> done) const
+{
+    const QString table = u"tavrin_profile"_s;
+    const std::optional<QString> user = m_auth->userID();
+    if (!user)
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+    // Asked by id: a table whose row security lets more than the user's own
+    // row through must still not hand this account another user's profile.
+    fetchRows<AccountRows::Profile>(
+        table, token, context,
+        [table, user = QUuid::fromString(*user), done = std::move(done)](
+            std::expected<QList<AccountRows::Profile>, SupabaseError> profiles) {
+            if (!profiles)
+                return done(std::unexpected(profiles.error()));
+            if (profiles->isEmpty())
+                return done(std::nullopt);
+            const TavrinProfile& profile = profiles->first().profile;
+            if (profile.id != user)
+                return done(std::unexpected(readFailure(
+                    table, ReadFailure{.kind = ReadFailure::Kind::other,
+                                       .path = {u"0"_s, u"id"_s},
+                                       .detail = u"the profile of another user"_s})));
+            done(profile);
+        },
+        {{u"id"_s, u"eq."_s + user->toLower()}});
 }

@@ -31,6 +31,9 @@ struct Actions {
     std::function<void()> openTimeLog;
     // The one settings window; present where it can be opened.
     std::function<void()> openSettings;
+    // The same window on its Account page, where the hosted account signs in
+    // and takes the authenticator code; present where it can be opened.
+    std::function<void()> openAccountSettings;
     // The open dialog over the window, and opening files, folders and links
     // as from outside; present where they can be opened.
     std::function<void(QWidget* window)> chooseAndOpen;

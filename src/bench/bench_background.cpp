@@ -322,12 +322,16 @@ void BenchBackground::noteRead(AppWide& wide, const ReadResult& result)
         return;
     }
     const StackCounts& counts = *result;
-    wide.setPackagesNote(counts.packages == 0
-                             ? QStringLiteral("Nothing watched in Tavrin yet.")
-                             : QStringLiteral("Read %1 packages, %2 projects, %3 services, %4 analyses, %5 briefings.")
-                                   .arg(counts.packages)
-                                   .arg(counts.projects)
-                                   .arg(counts.platforms)
-                                   .arg(counts.analyses)
-                                   .arg(counts.briefings));
+    const auto counted = [](qint64 count, const QString& one, const QString& many) {
+        return QString::number(count) + u' ' + (count == 1 ? one : many);
+    };
+    wide.setPackagesNote(
+        counts.packages == 0
+            ? QStringLiteral("Nothing watched in Tavrin yet.")
+            : QStringLiteral("Read %1, %2, %3, %4, %5.")
+                  .arg(counted(counts.packages, QStringLiteral("package"), QStringLiteral("packages")),
+                       counted(counts.projects, QStringLiteral("project"), QStringLiteral("projects")),
+                       counted(counts.platforms, QStringLiteral("service"), QStringLiteral("services")),
+                       counted(counts.analyses, QStringLiteral("analysis"), QStringLiteral("analyses")),
+                       counted(counts.briefings, QStringLiteral("briefing"), QStringLiteral("briefings"))));
 }

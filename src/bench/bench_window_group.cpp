@@ -25,6 +25,7 @@
 #include "code/workspace/code_workspace.h"
 #include "code/workspace/language_trust_key.h"
 #include "forge/forge_services.h"
+#include "forge/gitlab_client.h"
 #include "lsp/language_trust.h"
 #include "platform/defaults.h"
 #include "platform/device_id.h"
@@ -55,6 +56,19 @@ namespace {
 // each window's value and its place on screen. Read once at start.
 constexpr QStringView openWindowsKey = u"openBenchWindows";
 
+// The account's failure to hand over a GitLab token, as the forge call that
+// asked for it reports it. Only the account's own refusal says the link is
+// gone; a session signed out or a network away says nothing of the token.
+ClientError renewalFailure(const SupabaseError& error)
+{
+    if (error.kind == SupabaseError::Kind::rejected)
+        return ClientError::renewalRefused(error.status, SupabaseError::readableMessage(error.message))
+            .from(Provider::gitlab);
+    if (error.kind == SupabaseError::Kind::transport)
+        return ClientError::transport(error.transport).from(Provider::gitlab);
+    return ClientError::http(0, error.errorDescription()).from(Provider::gitlab);
+}
+
 } // namespace
 
 BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch launch,
@@ -79,6 +93,16 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
             .revokeGitHubToken(token, this, [](const std::expected<void, SupabaseError>&) {});
     };
     WebEngine::setRunsAsRoot(std::move(runsAsRoot));
+    // A GitLab token that stopped working is replaced once by the one the
+    // account holds for the user.
+    GitLabClient::tokenRenewal = [this](const QObject* context, Forge::Done<QString> done) {
+        TavrinClient(*m_account, *m_accountTransport)
+            .gitLabToken(context, [done = std::move(done)](std::expected<QString, SupabaseError> token) {
+                if (!token)
+                    return done(std::unexpected(renewalFailure(token.error())));
+                done(*token);
+            });
+    };
     AuthController::forgetWebSignIn = [](Provider provider) {
         if (const std::optional<QString> why = WebEngine::refusal()) {
             qCInfo(lcAuth, "The browser's sign-in to %s stays: %s", qPrintable(LinkPolicy::forgeHost(provider)),
@@ -145,6 +169,7 @@ BenchWindowGroup::~BenchWindowGroup()
     AuthController::revokeGitHubToken = nullptr;
     AuthController::forgetWebSignIn = nullptr;
     WebEngine::setRunsAsRoot({});
+    GitLabClient::tokenRenewal = nullptr;
 }
 
 BenchWindowHooks BenchWindowGroup::hooks()
@@ -200,6 +225,7 @@ BenchWindowRoot* BenchWindowGroup::open(const BenchWindow& window, const QByteAr
     actions.showKeys = [this] { KeyGuideView::open(m_app.wide()); };
     actions.reportBug = [this] { BugReportView::open(m_app.wide(), *m_contact); };
     actions.openSettings = [this] { openSettings(); };
+    actions.openAccountSettings = [this] { openSettings()->showPage(SettingsWindow::accountPage); };
     actions.exportBench = [this](QWidget* over) { m_benchFile->exportBench(over); };
     actions.importBench = [this](QWidget* over) { m_benchFile->importBench(over); };
     auto* root = new BenchWindowRoot(window, m_windows, m_app.context(), m_app.clock(), m_forges->deploys(), actions);

@@ -30,7 +30,7 @@ BenchWindowRoot::BenchWindowRoot(const BenchWindow& window, BenchWindows& window
     column->setSpacing(0);
     m_banners = new StoreBanners(state.wide());
     m_rootView = new RootView(state, context, clock, windows, deploys, window.id);
-    m_rootView->sectionArea()->setOpenSettings(actions.openSettings);
+    m_rootView->sectionArea()->setOpenSettings(actions.openAccountSettings);
     column->addWidget(m_banners);
     column->addWidget(m_rootView, 1);
     setCentralWidget(body);

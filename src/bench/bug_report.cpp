@@ -1,5 +1,6 @@
 #include "bench/bug_report.h"
 
+#include "account/supabase_auth.h"
 #include "app/app_wide.h"
 #include "platform/background_work.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 const QString bugReportTopic = QStringLiteral("bug");
-const QString bugReportPath = QStringLiteral("mac: Help \u25B8 Report a Bug");
+const QString bugReportPath = QStringLiteral("linux: Help \u25B8 Report a Bug");
 
 qsizetype emailGraphemeCount(const QString& text)
 {
@@ -42,6 +43,27 @@ void BugReport::setAccount(std::optional<TokenSource> signedIn)
     m_account = std::move(signedIn);
     if (was != isSignedIn())
         Q_EMIT changed();
+}
+
+void BugReport::followAccount(SupabaseAuth& account)
+{
+    const auto follow = [this, session = QPointer<SupabaseAuth>(&account)] {
+        if (!session || session->phase().kind != SupabaseAuth::Phase::Kind::signedIn)
+            return setAccount(std::nullopt);
+        setAccount([session](const QObject* context, TokenDone done) {
+            if (!session)
+                return done(std::unexpected(ContactError{ContactError::Kind::transport, 0, std::nullopt}));
+            session->bearerToken(context, [done = std::move(done)](std::expected<QString, SupabaseError> token) {
+                if (token)
+                    return done(*token);
+                if (token.error().kind == SupabaseError::Kind::needsCode)
+                    return done(std::unexpected(ContactError{ContactError::Kind::needsCode, 0, std::nullopt}));
+                done(std::unexpected(ContactError{ContactError::Kind::transport, 0, token.error().errorDescription()}));
+            });
+        });
+    };
+    connect(&account, &SupabaseAuth::phaseChanged, this, follow);
+    follow();
 }
 
 void BugReport::setDescription(const QString& text)
@@ -124,28 +146,30 @@ void BugReport::send()
 
 void BugReport::post(const ContactClient::Message& message, bool signedIn)
 {
-    const auto fail = [this](const ContactError& error) {
-        m_problem = error.message();
-        m_sending = false;
-        Q_EMIT changed();
-    };
-    std::optional<QString> token;
-    if (signedIn && m_account) {
-        const auto got = (*m_account)();
-        if (!got) {
-            fail(got.error());
-            return;
-        }
-        token = *got;
-    }
+    if (!signedIn || !m_account)
+        return deliver(message, std::nullopt, signedIn);
+    (*m_account)(this, [this, message, signedIn](std::expected<QString, ContactError> token) {
+        if (!token)
+            return fail(token.error());
+        deliver(message, *token, signedIn);
+    });
+}
+
+void BugReport::fail(const ContactError& error)
+{
+    m_problem = error.message();
+    m_sending = false;
+    Q_EMIT changed();
+}
+
+void BugReport::deliver(const ContactClient::Message& message, const std::optional<QString>& token, bool signedIn)
+{
     QPointer<BugReport> guard(this);
-    m_client.send(message, token, [guard, fail, signedIn](std::expected<void, ContactError> result) {
+    m_client.send(message, token, [guard, signedIn](std::expected<void, ContactError> result) {
         if (!guard)
             return;
-        if (!result) {
-            fail(result.error());
-            return;
-        }
+        if (!result)
+            return guard->fail(result.error());
         guard->m_sentTo = signedIn ? guard->m_wide.syncEmail().value_or(QStringLiteral("your account's address"))
                                    : guard->m_email.trimmed();
         guard->m_sending = false;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppWide;
+class SupabaseAuth;
 
 // The state and rules of the bug report: what was typed, whether this run's log
 // goes with it, the text that is sent (also shown as the preview), when Send
@@ -34,14 +35,19 @@ public:
     // Reads this run's log lines, oldest first, never empty; it runs away from
     // the interface thread.
     using LogReader = std::function<QStringList()>;
-    // The signed-in session's bearer token, or why there is none.
-    using TokenSource = std::function<std::expected<QString, ContactError>()>;
+    // Gives the signed-in session's bearer token, or why there is none, to
+    // `done` while `context` lives.
+    using TokenDone = std::function<void(std::expected<QString, ContactError>)>;
+    using TokenSource = std::function<void(const QObject* context, TokenDone done)>;
 
     // `client` must outlive every send this report starts.
     BugReport(AppWide& wide, ContactClient& client, QString versionsLine, LogReader readLog, QObject* parent = nullptr);
 
     // The hosted account: a token source while signed in, none while not.
     void setAccount(std::optional<TokenSource> signedIn);
+    // Follows the app's session: signed in exactly while its phase is, with
+    // the session's own bearer token.
+    void followAccount(SupabaseAuth& account);
     bool isSignedIn() const { return m_account.has_value(); }
 
     QString description() const { return m_description; }
@@ -90,7 +96,10 @@ Q_SIGNALS:
 
 private:
     template <class T> void update(T& field, T value);
+    // Takes the session's token first when signed in, then delivers.
     void post(const ContactClient::Message& message, bool signedIn);
+    void deliver(const ContactClient::Message& message, const std::optional<QString>& token, bool signedIn);
+    void fail(const ContactError& error);
 
     AppWide& m_wide;
     ContactClient& m_client;

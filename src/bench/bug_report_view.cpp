@@ -1,5 +1,6 @@
 #include "bench/bug_report_view.h"
 
+#include "account/supabase_auth.h"
 #include "app/app_wide.h"
 #include "app/diagnostics.h"
 #include "bench/bug_report.h"
@@ -296,6 +297,8 @@ BugReportView* BugReportView::open(AppWide& wide, ContactClient& client)
     const auto make = [&wide, &client] {
         auto* report = new BugReport(wide, client, Diagnostics::versionLine(),
                                      [] { return Diagnostics::recentLog(BugReport::logLookBackSeconds); });
+        if (SupabaseAuth* account = wide.account())
+            report->followAccount(*account);
         auto* view = new BugReportView(*report);
         report->setParent(view);
         return view;

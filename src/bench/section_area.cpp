@@ -1,5 +1,6 @@
 #include "bench/section_area.h"
 
+#include "account/supabase_auth.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "bench/bench_code_section.h"
@@ -15,6 +16,7 @@
 #include "project/project_figures_cache.h"
 #include "project/project_list_view.h"
 #include "screenkit/link_routing.h"
+#include "stack/stack_rollups.h"
 #include "stackview/dashboard_view.h"
 #include "tasks/task_board_maker.h"
 #include "tasks/week_view.h"
@@ -27,7 +29,7 @@
 SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock,
                          ProjectLinksMenu::OpenWindow openWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_clock(clock), m_openWindow(std::move(openWindow)),
-      m_listFigures(new ProjectFiguresCache(context, this)),
+      m_listFigures(new ProjectFiguresCache(context, this)), m_rollups(new StackRollups(context, this)),
       m_code(std::make_unique<BenchCodeSection>(state, *this)), m_layout(new QVBoxLayout(this)),
       m_accountTransport(std::make_unique<HTTPTransport>()),
       m_registryNetwork(std::make_unique<QNetworkAccessManager>())
@@ -35,6 +37,14 @@ SectionArea::SectionArea(AppState& state, ModelContext& context, TimeKeeper& clo
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_stackRefresh.setInterval(stackRefreshInterval);
+    m_stackRefresh.setTimerType(Qt::PreciseTimer);
+    connect(&m_stackRefresh, &QTimer::timeout, this, [this] {
+        // Signed out, the loop goes on and asks nothing.
+        const SupabaseAuth* account = m_state.wide().account();
+        if (account && account->phase().kind == SupabaseAuth::Phase::Kind::signedIn)
+            m_state.wide().setPackagesToken(m_state.wide().packagesToken() + 1);
+    });
 }
 
 SectionArea::~SectionArea()
@@ -49,6 +59,10 @@ void SectionArea::show(const SectionChoice& choice)
         return;
     m_shown = true;
     m_choice = choice;
+    if (choice.kind == SectionChoice::Kind::dashboard)
+        m_stackRefresh.start();
+    else
+        m_stackRefresh.stop();
     const bool code = choice.kind == SectionChoice::Kind::code;
     QWidget* next = code ? &m_code->view() : build(choice);
     if (!code)
@@ -81,6 +95,19 @@ void SectionArea::hideCode()
     m_content->hide();
 }
 
+void SectionArea::openSettings() const
+{
+    if (m_openSettings)
+        m_openSettings();
+}
+
+template <class View> View* SectionArea::withRollups(View* view) const
+{
+    view->setRollups(m_rollups->rollups());
+    connect(m_rollups, &StackRollups::changed, view, [view, rollups = m_rollups] { view->setRollups(rollups->rollups()); });
+    return view;
+}
+
 QWidget* SectionArea::build(const SectionChoice& choice) const
 {
     // The board and the list stand under the search bar while a search is
@@ -107,8 +134,8 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
         return new EmptySection(QStringLiteral("Changes of %1").arg(quoted(choice.project)),
                                 QStringLiteral("The forges are not reachable in this window."));
     case SectionChoice::Kind::projectPage:
-        return new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
-                                     choice.project->id(), ProjectDetailView::Back::shown);
+        return withRollups(new ProjectDetailView(m_state, m_context, taskBoardMaker(m_state, m_context, m_clock),
+                                                 choice.project->id(), ProjectDetailView::Back::shown));
     case SectionChoice::Kind::code:
         break;
     case SectionChoice::Kind::dashboard:
@@ -119,20 +146,17 @@ QWidget* SectionArea::build(const SectionChoice& choice) const
                          .actions = StackActions::of(m_state)},
              .search = {.network = m_registryNetwork.get(), .defaults = &m_state.wide().defaults()},
              .openLink = [opener = LinkRouting::opener(m_state)](const QUrl& url) { opener.open(url); },
-             .openSettings =
-                 [this] {
-                     if (m_openSettings)
-                         m_openSettings();
-                 }});
+             .openSettings = [this] { openSettings(); }});
     case SectionChoice::Kind::board:
         return searched([this] {
-            auto* board = new BoardView(m_state, m_context);
+            auto* board = withRollups(new BoardView(m_state, m_context));
             board->setOpenWindow(m_openWindow);
+            board->setOpenSettings([this] { openSettings(); });
             return board;
         });
     case SectionChoice::Kind::list:
         return searched([this] {
-            auto* list = new ProjectListView(m_state, m_context, *m_listFigures);
+            auto* list = withRollups(new ProjectListView(m_state, m_context, *m_listFigures));
             list->setOpenWindow(m_openWindow);
             return list;
         });

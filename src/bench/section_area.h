@@ -5,7 +5,10 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@ class BenchCodeSection;
 class HTTPTransport;
 class ModelContext;
 class ProjectFiguresCache;
+class StackRollups;
 class QVBoxLayout;
 class TimeKeeper;
 
@@ -27,6 +31,9 @@ class SectionArea : public QWidget {
     Q_OBJECT
 
 public:
+    // While the stack section shows, the account's stack is read this often.
+    static constexpr std::chrono::milliseconds stackRefreshInterval = std::chrono::seconds(300);
+
     // `openWindow` opens a new bench window from a project's menu; empty where
     // none can be opened.
     SectionArea(AppState& state, ModelContext& context, TimeKeeper& clock, ProjectLinksMenu::OpenWindow openWindow,
@@ -39,13 +46,20 @@ public:
     BenchCodeSection& code() const { return *m_code; }
     const SectionChoice& choice() const { return m_choice; }
     QWidget* content() const { return m_content; }
-    // Opens the settings window, where the stack section's account signs in;
-    // until it is set, the section's way there does nothing.
+    // Opens the settings window where the account signs in, for the stack
+    // section and the board's key; until it is set, their way there does
+    // nothing.
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
+    // Runs only while the stack section shows; each time it fires, a signed-in
+    // account's stack is read again.
+    QTimer& stackRefresh() { return m_stackRefresh; }
 
 private:
     QWidget* build(const SectionChoice& choice) const;
     void hideCode();
+    void openSettings() const;
+    // Hands the view the package counts now and whenever they change.
+    template <class View> View* withRollups(View* view) const;
 
     AppState& m_state;
     ModelContext& m_context;
@@ -54,6 +68,9 @@ private:
     std::function<void()> m_openSettings;
     // The project list's figures, kept from one showing of the list to the next.
     ProjectFiguresCache* m_listFigures;
+    // The package counts that the board, the list and the project page show.
+    StackRollups* m_rollups;
+    QTimer m_stackRefresh;
     std::unique_ptr<BenchCodeSection> m_code;
     SectionChoice m_choice;
     bool m_shown = false;
@@ -66,5 +83,4 @@ private:
     // write started there still ends.
     std::unique_ptr<HTTPTransport> m_accountTransport;
     std::unique_ptr<QNetworkAccessManager> m_registryNetwork;
-    // Where the section's links that are no web page go.
 };

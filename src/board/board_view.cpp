@@ -69,7 +69,7 @@ BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
     footerLayout->setContentsMargins(30, 12, 30, 12);
     m_status = new BoardText(QString(), GSFont::bodyCompact, &Palette::dim, footer);
     footerLayout->addWidget(m_status, 1);
-    m_marks = new HealthMarks(footer);
+    m_marks = new HealthMarks(m_state.wide(), footer);
     footerLayout->addWidget(m_marks);
     layout->addWidget(footer);
 
@@ -91,6 +91,11 @@ void BoardView::setOpenWindow(const ProjectLinksMenu::OpenWindow& openWindow)
 {
     for (BoardColumn* column : std::as_const(m_columns))
         column->setOpenWindow(openWindow);
+}
+
+void BoardView::setOpenSettings(std::function<void()> openSettings)
+{
+    m_marks->setOpenSettings(std::move(openSettings));
 }
 
 void BoardView::setRollups(QHash<QString, ProjectRollup> rollups)

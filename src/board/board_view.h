@@ -8,6 +8,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <functional>
+
 class AppState;
 class BoardColumn;
 class BoardText;
@@ -31,6 +33,8 @@ public:
     void setOpenWindow(const ProjectLinksMenu::OpenWindow& openWindow);
     // The package counts per repository key that the cards' next actions read.
     void setRollups(QHash<QString, ProjectRollup> rollups);
+    // Where the health marks' key leads: the settings, on the account's page.
+    void setOpenSettings(std::function<void()> openSettings);
 
     QList<BoardColumn*> columns() const { return m_columns; }
     DoneStrip* doneStrip() const { return m_done; }

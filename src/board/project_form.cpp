@@ -15,6 +15,7 @@
 #include "ui/select_chip.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@ const GSFont projectRepoStyle = GSFontStyles::monoStyle(11, Rel::caption);
 const GSFont projectDetailStyle = GSFontStyles::sansStyle(13, Rel::callout, 1.6);
 const GSFont projectDeleteStyle = GSFontStyles::sansStyle(11.5, Rel::caption);
 const GSFont projectButtonStyle = GSFont::button;
+const GSFont projectSwitchStyle = GSFontStyles::sansStyle(12.5, Rel::callout);
 constexpr double detailHeight = 90;
 
 // The repository's pill: an accent dot and the full name on the chip colour.
@@ -132,12 +134,34 @@ void ProjectForm::build()
         repoLayout->addWidget(new RepoPill(project->remote()->fullName(), repo));
         m_disconnect = new QuietButton(QStringLiteral("Disconnect"), projectSmallStyle, look().palette.danger, repo);
         m_disconnect->setObjectName(QStringLiteral("projectDisconnect"));
-        m_disconnect->setToolTip(QStringLiteral("Lets go of the repository here: its cached requests go with it"));
+        m_disconnect->setToolTip(
+            QStringLiteral("Also takes it out of Tavrin: its dependency card, verdicts and scan entry go"));
         connect(m_disconnect, &KitButton::clicked, m_state, [this] { m_state->disconnect(); });
         repoLayout->addWidget(m_disconnect);
         repoLayout->addStretch(1);
         m_repoField = FormFields::labelled(QStringLiteral("REPO"), repo);
         m_column->addWidget(m_repoField);
+
+        auto* upgrades = new QWidget;
+        auto* upgradesRow = new QHBoxLayout(upgrades);
+        upgradesRow->setContentsMargins(0, 0, 0, 0);
+        upgradesRow->setSpacing(12);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(3);
+        const QString title = QStringLiteral("File Tavrin's ready batch as a task");
+        words->addWidget(new BoardText(title, projectSwitchStyle, &Palette::ink, upgrades));
+        words->addWidget(new BoardText(QStringLiteral("One card in To Do with the command, kept in step with the "
+                                                      "verdicts and withdrawn if the batch empties before you touch "
+                                                      "it."),
+                                       projectSmallStyle, &Palette::dim, upgrades));
+        upgradesRow->addLayout(words, 1);
+        m_filesUpgrades = new QCheckBox(upgrades);
+        m_filesUpgrades->setObjectName(QStringLiteral("projectFilesUpgrades"));
+        m_filesUpgrades->setAccessibleName(title);
+        connect(m_filesUpgrades, &QCheckBox::toggled, m_state, &ProjectModalState::setFilesUpgrades);
+        upgradesRow->addWidget(m_filesUpgrades, 0, Qt::AlignTop);
+        m_upgradesField = FormFields::labelled(QStringLiteral("UPGRADES"), upgrades);
+        m_column->addWidget(m_upgradesField);
     }
 
     auto* box = new NoteBox;
@@ -162,6 +186,9 @@ void ProjectForm::build()
         m_delete->setObjectName(QStringLiteral("projectDelete"));
         connect(m_delete, &KitButton::clicked, m_state, [this] { m_state->setConfirmingDelete(true); });
         foot->addWidget(m_delete);
+        m_problem = new BoardText(QString(), projectSmallStyle, &Palette::danger, m_foot);
+        m_problem->setObjectName(QStringLiteral("projectProblem"));
+        foot->addWidget(m_problem, 1);
     }
     foot->addStretch(1);
     m_cancel = new QuietButton(QStringLiteral("Cancel"), projectButtonStyle, std::nullopt, m_foot);
@@ -264,8 +291,16 @@ void ProjectForm::showState()
     if (m_detail->toPlainText() != m_state->detail())
         m_detail->setPlainText(m_state->detail());
     buildChips();
-    if (m_repoField && !(m_state->project() && m_state->project()->remote()))
-        m_repoField->hide();
+    const bool hasRepository = m_state->project() && m_state->project()->remote();
+    for (QWidget* field : {m_repoField, m_upgradesField})
+        if (field && !hasRepository)
+            field->hide();
+    if (m_filesUpgrades && m_filesUpgrades->isChecked() != m_state->filesUpgrades())
+        m_filesUpgrades->setChecked(m_state->filesUpgrades());
+    if (m_problem) {
+        m_problem->setText(m_state->problem().value_or(QString()));
+        m_problem->setVisible(m_state->problem().has_value());
+    }
     m_save->setEnabled(m_state->canSave());
     const bool asks = m_state->isConfirmingDelete();
     m_foot->setVisible(!asks);

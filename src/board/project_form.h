@@ -5,6 +5,7 @@
 class AccentButton;
 class AppState;
 class BoardText;
+class QCheckBox;
 class ModelContext;
 class Project;
 class ProjectModalState;
@@ -15,7 +16,8 @@ class QVBoxLayout;
 class SelectChip;
 
 // The project modal's body: the name, the category and stage chips, the
-// repository of an edited project with its Disconnect, the description, and
+// repository of an edited project with its Disconnect and the switch that
+// files the account's ready upgrades as a task, the description, and
 // at its foot Delete project (editing), Cancel and Add or Save; Delete project
 // asks first in place of the foot. It shows and edits a ProjectModalState.
 //
@@ -44,6 +46,9 @@ public:
     BoardText* noCategories() const { return m_noCategories; }
     // None in create mode and for a project without a repository.
     QuietButton* disconnectButton() const { return m_disconnect; }
+    QCheckBox* filesUpgradesSwitch() const { return m_filesUpgrades; }
+    // Why the last disconnect did not reach the account; none in create mode.
+    BoardText* problemText() const { return m_problem; }
     // None in create mode.
     QuietButton* deleteButton() const { return m_delete; }
     QuietButton* cancelButton() const { return m_cancel; }
@@ -77,6 +82,9 @@ private:
     QWidget* m_repoField = nullptr;
     BoardText* m_repoName = nullptr;
     QuietButton* m_disconnect = nullptr;
+    QWidget* m_upgradesField = nullptr;
+    QCheckBox* m_filesUpgrades = nullptr;
+    BoardText* m_problem = nullptr;
     QPlainTextEdit* m_detail = nullptr;
     QWidget* m_foot = nullptr;
     QuietButton* m_delete = nullptr;

@@ -1,11 +1,31 @@
 #include "board/project_modal_state.h"
 
+#include "account/project_placement.h"
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "board/project_removal.h"
 #include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
+#include "model/project_task.h"
 #include "platform/store/model_context.h"
+#include "stack/upgrade_report.h"
+
+namespace {
+
+// The batch task goes only while it waits in To Do: one the user has taken up
+// stays theirs.
+void withdrawBatchTask(Project& project, ModelContext& context)
+{
+    for (ProjectTask* task : project.liveTasks()) {
+        if (task->upgradeKey() == UpgradeReport::batchKey && task->column() == TaskColumn::todo) {
+            context.remove(task);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 ProjectModalState::ProjectModalState(AppState& state, ModelContext& context, QObject* parent)
     : QObject(parent), m_state(state), m_context(context)
@@ -41,6 +61,7 @@ void ProjectModalState::load()
         m_detail = m_project->detail();
         m_category = m_project->category();
         m_stage = m_project->stage();
+        m_filesUpgrades = m_project->filesUpgrades();
     } else {
         const QList<Category*> all = categories();
         m_category = all.isEmpty() ? nullptr : all.first();
@@ -80,6 +101,14 @@ void ProjectModalState::setStage(Stage stage)
     Q_EMIT changed();
 }
 
+void ProjectModalState::setFilesUpgrades(bool files)
+{
+    if (files == m_filesUpgrades)
+        return;
+    m_filesUpgrades = files;
+    Q_EMIT changed();
+}
+
 bool ProjectModalState::canSave() const
 {
     return !m_name.trimmed().isEmpty();
@@ -101,6 +130,13 @@ bool ProjectModalState::save(const QDateTime& now)
                 m_project->finish(now, QString());
             else
                 m_project->reopen(m_stage);
+        }
+        if (m_filesUpgrades != m_project->filesUpgrades()) {
+            m_project->setFilesUpgrades(m_filesUpgrades);
+            if (m_filesUpgrades)
+                UpgradeReport::syncUpgradeTasks(m_context, now);
+            else
+                withdrawBatchTask(*m_project, m_context);
         }
     } else {
         m_context.insert(ModelObject::make<Project>(name, m_category, m_stage, m_detail, now, std::nullopt, QString()));
@@ -142,19 +178,23 @@ std::expected<void, StoreError> ProjectModalState::deleteProject(const QDateTime
     m_confirmingDelete = false;
     if (!m_project)
         return {};
-    // The hosted account's entry for the repository would be removed here
-    // once the bench can sign in to one; until then only the local delete runs.
-    auto deleted = ProjectRemoval::deleteProject(m_state, m_context, *m_project, now);
-    if (!deleted)
-        return std::unexpected(deleted.error());
-    return {};
+    const ProjectRemoval::Deleted deleted = ProjectRemoval::deleteProject(m_state, m_context, *m_project, now);
+    // The modal is closed by now; the account's answer is heard by the app.
+    if (deleted.key)
+        ProjectPlacement::forget(*deleted.key, m_state.wide().account(), m_state.wide());
+    return deleted.saved;
 }
 
-void ProjectModalState::disconnect(const QDateTime& now)
+void ProjectModalState::disconnect()
 {
     if (!m_project || !m_project->remote())
         return;
-    m_project->disconnectRemote(m_context);
-    (void)saveBench(m_context, now);
+    ProjectPlacement::remove(*m_project, m_context, m_state.wide().account(), m_state.wide(), this,
+                             [this](std::expected<void, ProjectPlacement::Failure> removed) {
+                                 if (!removed)
+                                     m_problem = QStringLiteral("Disconnected here, but still in Tavrin: ") +
+                                                 ProjectPlacement::message(removed.error());
+                                 Q_EMIT changed();
+                             });
     Q_EMIT changed();
 }

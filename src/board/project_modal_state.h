@@ -52,6 +52,13 @@ public:
     void setCategory(Category* category);
     Stage stage() const { return m_stage; }
     void setStage(Stage stage);
+    // Whether the account's ready upgrade batch is filed as a task on the
+    // project's board; offered only for a project with a repository.
+    bool filesUpgrades() const { return m_filesUpgrades; }
+    void setFilesUpgrades(bool files);
+    // Why the last disconnect did not reach the account; shown in the foot
+    // until the modal closes.
+    const std::optional<QString>& problem() const { return m_problem; }
 
     // The name holds more than white space and line breaks.
     bool canSave() const;
@@ -69,11 +76,13 @@ public:
     QString deleteTitle() const;
     QString deleteMessage() const;
     // The confirmed delete: the project and its tasks go, the store is saved
-    // and the modal closes. A failed save is the error, never a success.
+    // and the modal closes; then the account is asked to take out its
+    // repository's entry, which goes on after the modal is gone. A failed
+    // save is the error, never a success.
     std::expected<void, StoreError> deleteProject(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // Lets go of the edited project's repository here and saves; the modal
-    // stays open.
-    void disconnect(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Lets go of the edited project's repository here and in the account; the
+    // modal stays open, with the problem when the account was not reached.
+    void disconnect();
 
 Q_SIGNALS:
     void changed();
@@ -86,5 +95,7 @@ private:
     QString m_detail;
     Category* m_category = nullptr;
     Stage m_stage = Stage::idea;
+    bool m_filesUpgrades = false;
     bool m_confirmingDelete = false;
+    std::optional<QString> m_problem;
 };

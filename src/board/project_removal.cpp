@@ -19,8 +19,7 @@ QString deleteMessage(const Project& project)
     return message + QStringLiteral(" go with it. There is no undo.");
 }
 
-std::expected<std::optional<QString>, StoreError> deleteProject(AppState& state, ModelContext& context,
-                                                                Project& project, const QDateTime& now)
+Deleted deleteProject(AppState& state, ModelContext& context, Project& project, const QDateTime& now)
 {
     if (state.openProjectID() == project.id()) {
         state.closeModals();
@@ -30,12 +29,10 @@ std::expected<std::optional<QString>, StoreError> deleteProject(AppState& state,
     if (const RemoteSource* remote = project.remote(); remote && !remote->isDeleted())
         key = remote->key();
     context.remove(&project);
-    const std::expected<void, StoreError> saved = saveBench(context, now);
+    Deleted deleted{.key = std::move(key), .saved = saveBench(context, now)};
     state.setCreating(std::nullopt);
     state.setEditingProjectID(std::nullopt);
-    if (!saved)
-        return std::unexpected(saved.error());
-    return key;
+    return deleted;
 }
 
 } // namespace ProjectRemoval

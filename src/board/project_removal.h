@@ -21,13 +21,18 @@ namespace ProjectRemoval {
 // repository.
 QString deleteMessage(const Project& project);
 
+// What a delete left: the repository key whose entry the hosted account
+// still holds (none for a project without a live repository), and whether the
+// save reached the disk, so a partial delete is never told as done.
+struct Deleted {
+    std::optional<QString> key;
+    std::expected<void, StoreError> saved;
+};
+
 // Leaves the project's page when the window shows it, deletes the project (its
-// tasks go with it by the model's rules), saves and closes the project modal.
-// Gives the repository key whose entry the hosted account still holds, none
-// for a project without a live repository; a failed save is the error, after
-// the modal closed all the same, so a partial delete is never told as done.
-std::expected<std::optional<QString>, StoreError> deleteProject(AppState& state, ModelContext& context,
-                                                                Project& project,
-                                                                const QDateTime& now = QDateTime::currentDateTimeUtc());
+// tasks go with it by the model's rules), saves and closes the project modal,
+// the last whether the save went through or not.
+Deleted deleteProject(AppState& state, ModelContext& context, Project& project,
+                      const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace ProjectRemoval

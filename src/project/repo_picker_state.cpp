@@ -1,7 +1,10 @@
 #include "project/repo_picker_state.h"
 
+#include "account/combined_repositories.h"
 #include "account/project_placement.h"
+#include "account/tavrin_client.h"
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "forge/forge_app.h"
 #include "model/project.h"
 #include "model/project_lookup.h"
@@ -29,19 +32,41 @@ void RepoPickerState::load()
         Q_EMIT changed();
         return;
     }
-    // The repositories the hosted account's linked accounts reach join the
-    // list once the account is built; until then the forge's list is all.
-    const std::shared_ptr<const Forge> forge = m_sources.forge(provider);
-    forge->repositories(this, [this, generation, forge](Forge::Result<QList<RepositorySummary>> listed) {
-        if (generation != m_generation)
+    // The forge and the account are asked at once; the list waits for both,
+    // and the account's answer only adds to the forge's.
+    struct Reads {
+        std::optional<Forge::Result<QList<RepositorySummary>>> forge;
+        std::optional<QList<ScanRepo>> account;
+    };
+    const auto reads = std::make_shared<Reads>();
+    const auto settle = [this, generation, provider, reads] {
+        if (generation != m_generation || !reads->forge)
             return;
-        if (listed) {
-            RepositorySummary::sortForPicker(*listed);
-            m_phase = Loaded{std::move(*listed)};
-        } else {
-            m_phase = Failed{listed.error().message()};
+        if (!*reads->forge) {
+            m_phase = Failed{reads->forge->error().message()};
+            Q_EMIT changed();
+            return;
         }
+        if (!reads->account)
+            return;
+        m_phase = Loaded{combinedRepositories(**reads->forge, *reads->account, provider)};
         Q_EMIT changed();
+    };
+    SupabaseAuth* account = m_appState.wide().account();
+    if (account && account->phase().kind == SupabaseAuth::Phase::Kind::signedIn) {
+        // A failed read of the account is an empty list.
+        TavrinClient(*account, account->transport())
+            .scanRepos(this, [reads, settle](std::expected<TavrinClient::Repositories, SupabaseError> found) {
+                reads->account = found ? found->repos : QList<ScanRepo>{};
+                settle();
+            });
+    } else {
+        reads->account = QList<ScanRepo>{};
+    }
+    const std::shared_ptr<const Forge> forge = m_sources.forge(provider);
+    forge->repositories(this, [forge, reads, settle](Forge::Result<QList<RepositorySummary>> listed) {
+        reads->forge = std::move(listed);
+        settle();
     });
 }
 
@@ -79,7 +104,7 @@ void RepoPickerState::connectSelected()
     ProjectPlacement::place(*project, picked.ownerLogin, picked.name, picked.packagesOnly ? QString() : picked.id,
                             m_provider, m_context, m_appState.wide().account(), m_appState.wide(), this,
                             [this](std::expected<void, ProjectPlacement::Failure> placed) {
-                                finishPlacing(placed, QString());
+                                finishPlacing(placed, QStringLiteral("Connected here, but not placed in Tavrin: "));
                             });
 }
 
@@ -109,7 +134,9 @@ void RepoPickerState::finishPlacing(const std::expected<void, ProjectPlacement::
     m_waiting.reset();
     if (result)
         return close();
-    m_placementProblem = lead + ProjectPlacement::message(result.error());
+    // A refusal wrote nothing, so it is said in its own words alone.
+    const bool refused = std::holds_alternative<ProjectPlacement::Refusal>(result.error());
+    m_placementProblem = (refused ? QString() : lead) + ProjectPlacement::message(result.error());
     Q_EMIT changed();
 }
 

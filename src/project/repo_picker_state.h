@@ -88,7 +88,8 @@ Q_SIGNALS:
 
 private:
     void startPlacing(const QString& waiting);
-    // Closes after a success, else shows the failure after `lead`.
+    // Closes after a success, else shows the failure after `lead`; a refusal
+    // shows without it.
     void finishPlacing(const std::expected<void, ProjectPlacement::Failure>& result, const QString& lead);
     // provider ":" owner "/" name, for the tab in front.
     QString keyOf(const RepositorySummary& repository) const;

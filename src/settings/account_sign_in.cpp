@@ -2,8 +2,11 @@
 
 #include "account/supabase_auth.h"
 #include "app/app_wide.h"
+#include "platform/defaults.h"
+#include "platform/defaults_keys.h"
 #include "screenkit/form_fields.h"
 #include "settings/body_control.h"
+#include "settings/copyable_snippet.h"
 #include "settings/problem_box.h"
 #include "settings/section_heading.h"
 #include "settings/settings_text.h"
@@ -83,8 +86,29 @@ QWidget* AccountSignIn::phaseBlock()
     return nullptr;
 }
 
+QWidget* AccountSignIn::noBackendBlock()
+{
+    const QString keys = QStringList{DefaultsKeys::supabaseURL.toString(), DefaultsKeys::supabaseAnonKey.toString(),
+                                     DefaultsKeys::tavrinSiteURL.toString()}
+                             .join(QStringLiteral("=\n"))
+                         + u'=';
+    auto* snippet = new CopyableSnippet(keys);
+    snippet->setObjectName(QStringLiteral("backend-keys"));
+    return SettingsText::column(
+        {SettingsText::note(QStringLiteral("No hosted backend is set for this copy of Tavrin, so there is no account "
+                                           "to sign in to. No backend comes with it."),
+                            StyledLabel::role(&Palette::ink2)),
+         SettingsText::note(QStringLiteral("To use one of your own, set its address, its anonymous key and its site "
+                                           "address under [General] in %1, then start Tavrin again:")
+                                .arg(m_wide.defaults().filePath())),
+         snippet},
+        10);
+}
+
 QWidget* AccountSignIn::signInBlock(const std::optional<QString>& failure)
 {
+    if (!m_auth.config().isSet())
+        return noBackendBlock();
     QLineEdit* email = accountField(QStringLiteral("email"));
     email->setText(m_email.isEmpty() ? m_wide.syncEmail().value_or(QString()) : m_email);
     QLineEdit* password = accountField(QStringLiteral("password"), QLineEdit::Password);

@@ -26,6 +26,9 @@ private:
     void rebuild();
     QWidget* phaseBlock();
     QWidget* signInBlock(const std::optional<QString>& failure);
+    // Said before anything is typed: a build with no backend set has nowhere
+    // to sign in to.
+    QWidget* noBackendBlock();
     QWidget* codeBlock();
 
     SupabaseAuth& m_auth;

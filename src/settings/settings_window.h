@@ -20,6 +20,8 @@ public:
     // The page width and height at text scale 1.
     static constexpr double pageWidth = 560;
     static constexpr double pageHeight = 430;
+    // Where the hosted account signs in.
+    static constexpr int accountPage = 5;
 
     explicit SettingsWindow(const SettingsEnvironment& environment, QWidget* parent = nullptr);
 

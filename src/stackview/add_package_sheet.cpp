@@ -14,9 +14,12 @@
 #include <QLineEdit>
 
 AddPackageSheet::AddPackageSheet(AccountEnvironment environment, AddPackageState::Search search,
-                                 std::function<void()> onDismiss, QWidget* parent)
+                                 std::function<void()> onDismiss, std::function<void()> onAdded, QWidget* parent)
     : ModalShell(QStringLiteral("Watch a package"), 520, onDismiss, parent),
-      m_state(std::move(environment), search, onDismiss)
+      m_state(std::move(environment), search, [onDismiss, onAdded = std::move(onAdded)] {
+          onAdded();
+          onDismiss();
+      })
 {
     setObjectName(QStringLiteral("addPackageSheet"));
     setContent(makeContent());

@@ -12,12 +12,12 @@ class SunkField;
 // The sheet that starts watching a package: a registry picker and a name
 // field, the status of the search, the hits to pick from, the failure of the
 // last add, and the add and Cancel buttons. Return in the field adds the name
-// as typed.
+// as typed. An add that went through calls `onAdded`, then `onDismiss`.
 class AddPackageSheet : public ModalShell {
     Q_OBJECT
 public:
     AddPackageSheet(AccountEnvironment environment, AddPackageState::Search search, std::function<void()> onDismiss,
-                    QWidget* parent = nullptr);
+                    std::function<void()> onAdded, QWidget* parent = nullptr);
 
     AddPackageState& state() { return m_state; }
 

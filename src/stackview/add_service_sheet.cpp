@@ -35,6 +35,8 @@ QWidget* AddServiceSheet::makeContent()
     column->addWidget(m_filter);
     m_platforms = new SheetList(280, content);
     m_platforms->setObjectName(QStringLiteral("addServicePlatforms"));
+    m_platforms->continueFrom(*m_filter->field());
+    connect(m_filter->field(), &QLineEdit::returnPressed, this, [this] { m_state.addOnlyMatch(); });
     column->addWidget(m_platforms);
     m_nothing = SheetParts::note(content);
     m_nothing->setText(

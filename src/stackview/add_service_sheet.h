@@ -9,7 +9,8 @@ class SunkField;
 
 // The sheet that starts watching a platform of the catalog: a filter field,
 // the platforms it leaves (or the note that none is left), the failure of the
-// last add and Cancel. A click on a platform adds it.
+// last add and Cancel. A click on a platform adds it, and so does Return in
+// the field when the filter leaves one; Down goes from the field to the rows.
 class AddServiceSheet : public ModalShell {
     Q_OBJECT
 public:

@@ -35,6 +35,13 @@ QList<ServiceDef> AddServiceState::filtered() const
     return kept;
 }
 
+void AddServiceState::addOnlyMatch()
+{
+    const QList<ServiceDef> shown = filtered();
+    if (shown.size() == 1)
+        addPlatform(shown.first());
+}
+
 void AddServiceState::addPlatform(const ServiceDef& platform)
 {
     const QString id = platform.id;

@@ -23,6 +23,9 @@ public:
     QList<ServiceDef> filtered() const;
 
     void addPlatform(const ServiceDef& platform);
+    // Adds the one platform the filter leaves; nothing while it leaves none
+    // or several.
+    void addOnlyMatch();
 
 Q_SIGNALS:
     void changed();

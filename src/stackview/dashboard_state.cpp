@@ -25,6 +25,14 @@ void DashboardState::cycleFilter()
     Q_EMIT changed();
 }
 
+void DashboardState::showAdded()
+{
+    if (m_filter == PackageFilter::all)
+        return;
+    m_filter = PackageFilter::all;
+    Q_EMIT changed();
+}
+
 void DashboardState::toggleEditing()
 {
     m_editing = !m_editing;

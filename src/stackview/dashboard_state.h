@@ -32,6 +32,9 @@ public:
     PackageFilter filter() const { return m_filter; }
     // all, outdated, ready, all.
     void cycleFilter();
+    // A package just added is seldom behind yet: the filter opens to all, so
+    // it shows.
+    void showAdded();
     bool editing() const { return m_editing; }
     void toggleEditing();
     bool adding() const { return m_adding; }

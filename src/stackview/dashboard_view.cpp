@@ -17,6 +17,7 @@
 #include "stackview/package_group_list.h"
 #include "stackview/scan_modal.h"
 #include "stackview/signed_out_stack.h"
+#include "stackview/stack_empty_state.h"
 #include "stackview/tavrin_projects_view.h"
 #include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
@@ -31,6 +32,8 @@ namespace {
 
 const GSFont dashboardCountStyle = GSFont::bodyCompact;
 const GSFont dashboardNoteStyle = GSFont::small;
+// An empty tab's title while the account is being read.
+const QString readingTitle = QStringLiteral("Reading Tavrin\u2026");
 
 // The free icon set has neither of the two filter glyphs the design names: a
 // list stands for everything shown, a funnel for a narrowed list.
@@ -75,6 +78,10 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, [this] {
+        // The projects view follows the caches itself; the tab is made again
+        // only when what it holds changes.
+        if (m_state.tavrinTab() == TavrinTab::projects && projectsBody() != m_shownProjectsBody)
+            return showTab();
         refreshHeader();
         refreshBody();
     });
@@ -127,13 +134,8 @@ void DashboardView::showTab()
     case TavrinTab::projects:
         column->addWidget(makeHeader());
         column->addWidget(new Hairline(true, m_tab));
-        // Signed out, the tab keeps the cards the caches still hold.
-        if (!signedIn() && TavrinProjectsView::cards(m_context).isEmpty())
-            column->addWidget(signedOut(), 1);
-        else
-            column->addWidget(new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
-                                                     [this] { m_dashboard.setConfiguring(true); }, m_tab),
-                              1);
+        m_shownProjectsBody = projectsBody();
+        column->addWidget(makeProjectsBody(*m_shownProjectsBody), 1);
         break;
     case TavrinTab::packages:
         column->addWidget(makeHeader());
@@ -148,6 +150,38 @@ void DashboardView::showTab()
     m_tabArea->addWidget(m_tab);
     refreshHeader();
     showOverlay();
+}
+
+DashboardView::ProjectsBody DashboardView::projectsBody() const
+{
+    // Signed out, the tab keeps the cards the caches still hold.
+    if (!TavrinProjectsView::cards(m_context).isEmpty())
+        return ProjectsBody::cards;
+    if (!signedIn())
+        return ProjectsBody::signedOut;
+    return m_state.wide().isReadingPackages() ? ProjectsBody::reading : ProjectsBody::empty;
+}
+
+QWidget* DashboardView::makeProjectsBody(ProjectsBody body)
+{
+    switch (body) {
+    case ProjectsBody::signedOut:
+        return signedOut();
+    case ProjectsBody::reading:
+    case ProjectsBody::empty:
+        return StackEmptyState{.name = QStringLiteral("projectsEmpty"),
+                               .title = body == ProjectsBody::reading ? readingTitle
+                                                                      : QStringLiteral("No projects in Tavrin yet."),
+                               .note = QStringLiteral("A project shows here for each repository Tavrin scans, with "
+                                                      "its packages lined up against the bench."),
+                               .action = QStringLiteral("Choose repositories to scan"),
+                               .actionName = QStringLiteral("scanFirst")}
+            .make([this] { m_dashboard.setConfiguring(true); }, m_tab);
+    case ProjectsBody::cards:
+        break;
+    }
+    return new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
+                                  [this] { m_dashboard.setConfiguring(true); }, m_tab);
 }
 
 bool DashboardView::signedIn() const
@@ -306,36 +340,16 @@ const DashboardView::Stack& DashboardView::readStack()
 
 QWidget* DashboardView::makeEmptyState(qsizetype watched)
 {
-    auto* empty = new QWidget(m_tab);
-    empty->setObjectName(QStringLiteral("dashboardEmpty"));
-    auto* column = new QVBoxLayout(empty);
-    column->setSpacing(8);
-    column->addStretch(1);
-    const QString title = m_state.wide().isReadingPackages() ? QStringLiteral("Reading Tavrin\u2026")
+    const QString title = m_state.wide().isReadingPackages() ? readingTitle
                           : watched > 0                      ? QStringLiteral("Nothing behind.")
                                                              : QStringLiteral("Nothing watched in Tavrin.");
-    auto* heading = new StyledLabel(title, dashboardCountStyle, StyledLabel::role(&Palette::ink2), empty);
-    heading->setObjectName(QStringLiteral("dashboardEmptyTitle"));
-    column->addWidget(heading, 0, Qt::AlignHCenter);
-    auto* sentence = new StyledLabel(
-        QStringLiteral("Tavrin watches the dependencies; this reads what it found and lines it up against the bench."),
-        dashboardNoteStyle, StyledLabel::role(&Palette::dim), empty);
-    sentence->setWrapping(0);
-    sentence->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    sentence->setFixedWidth(380);
-    // Centred by the stretches around it, so the column gives it the height
-    // its wrapped lines need.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(sentence);
-    centred->addStretch(1);
-    column->addLayout(centred);
-    auto* watch = new AccentButton(QStringLiteral("Watch a package"), GSFont::buttonSmall, 16, 8, 5, empty);
-    watch->setObjectName(QStringLiteral("watchPackage"));
-    connect(watch, &KitButton::clicked, this, [this] { m_dashboard.setAdding(true); });
-    column->addWidget(watch, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return empty;
+    return StackEmptyState{.name = QStringLiteral("dashboardEmpty"),
+                           .title = title,
+                           .note = QStringLiteral("Tavrin watches the dependencies; this reads what it found and lines "
+                                                  "it up against the bench."),
+                           .action = QStringLiteral("Watch a package"),
+                           .actionName = QStringLiteral("watchPackage")}
+        .make([this] { m_dashboard.setAdding(true); }, m_tab);
 }
 
 void DashboardView::fold(const QString& groupID)
@@ -369,8 +383,20 @@ void DashboardView::showOverlay()
                                         [this] { m_dashboard.setOpenedID(std::nullopt); }, this);
         break;
     case DashboardState::Overlay::adding:
-        m_overlay = new AddPackageSheet(m_services.account, m_services.search,
-                                        [this] { m_dashboard.setAdding(false); }, this);
+        // The add outlives the sheet, and may end after this view is gone.
+        m_overlay = new AddPackageSheet(
+            m_services.account, m_services.search,
+            [view = QPointer(this)] {
+                if (view)
+                    view->m_dashboard.setAdding(false);
+            },
+            [view = QPointer(this)] {
+                if (!view)
+                    return;
+                view->m_dashboard.showAdded();
+                view->m_rebuild.start();
+            },
+            this);
         break;
     }
     m_overlay->setGeometry(rect());

@@ -52,6 +52,11 @@ private:
     QWidget* makePackagesBody();
     QWidget* makeEmptyState(qsizetype watched);
     QWidget* makeServicesTab();
+    // What the projects tab holds: the way to sign in, a read under way or
+    // nothing yet with the next step, or the cards.
+    enum class ProjectsBody { signedOut, reading, empty, cards };
+    ProjectsBody projectsBody() const;
+    QWidget* makeProjectsBody(ProjectsBody body);
     // Why the tab is empty while the account is signed out, with the way to
     // the settings.
     QWidget* signedOut();
@@ -74,6 +79,7 @@ private:
     StyledLabel* m_note = nullptr;
     QList<ToolButton*> m_tools;
     DashboardState::Overlay m_shownOverlay = DashboardState::Overlay::none;
+    std::optional<ProjectsBody> m_shownProjectsBody;
     QPointer<QWidget> m_overlay;
     // What the caches hold, read again only when the bench or the caches
     // change: every group with all its packages, which the filter narrows,

@@ -3,6 +3,7 @@
 #include "ui/look_scope.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 SheetList::SheetList(double maximumHeight, QWidget* parent)
@@ -39,8 +40,22 @@ QList<QWidget*> SheetList::rows() const
     return found;
 }
 
+void SheetList::continueFrom(QWidget& field)
+{
+    m_field = &field;
+    field.installEventFilter(this);
+}
+
 bool SheetList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        const QList<QWidget*> shown = rows();
+        if (!shown.isEmpty() && isVisible()) {
+            shown.first()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     // Rows that wrap or change their text change the list's height.
     if (watched == m_content && event->type() == QEvent::LayoutRequest)
         fitHeight();

@@ -13,6 +13,8 @@ public:
 
     // Replaces the rows.
     void setRows(const QList<QWidget*>& rows);
+    // Down in `field` moves the keyboard to the first row.
+    void continueFrom(QWidget& field);
     QList<QWidget*> rows() const;
 
 protected:
@@ -23,5 +25,6 @@ private:
 
     double m_maximumHeight;
     QWidget* m_content;
+    QWidget* m_field = nullptr;
     QVBoxLayout* m_rows;
 };

@@ -4,10 +4,10 @@
 #include "app/app_wide.h"
 #include "platform/calendar.h"
 #include "stackview/add_service_sheet.h"
-#include "stackview/centred_lines.h"
 #include "stackview/service_card.h"
 #include "stackview/service_card_grid.h"
 #include "stackview/signed_out_stack.h"
+#include "stackview/stack_empty_state.h"
 #include "stackview/tool_button.h"
 #include "ui/accent_button.h"
 #include "ui/colour_dot.h"
@@ -120,24 +120,13 @@ QWidget* TavrinServicesView::makeHeader()
 
 QWidget* TavrinServicesView::makeEmptyState()
 {
-    auto* empty = new QWidget(this);
-    empty->setObjectName(u"servicesEmpty"_s);
-    auto* column = new QVBoxLayout(empty);
-    column->setSpacing(8);
-    column->addStretch(1);
-    auto* title =
-        new StyledLabel(u"No services watched."_s, GSFont::bodyCompact, StyledLabel::role(&Palette::ink2), empty);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* note =
-        new StyledLabel(u"Tavrin's Status tab is where these are chosen. This reads that list and checks each one."_s,
-                        GSFont::small, StyledLabel::role(&Palette::dim), empty);
-    column->addLayout(centredLines(*note, 380));
-    auto* watch = new AccentButton(u"Watch a platform"_s, GSFont::buttonSmall, 16, 8, 5, empty);
-    watch->setObjectName(u"servicesWatchFirst"_s);
-    connect(watch, &KitButton::clicked, this, [this] { m_state.setAdding(true); });
-    column->addWidget(watch, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return empty;
+    return StackEmptyState{
+        .name = u"servicesEmpty"_s,
+        .title = u"No services watched."_s,
+        .note = u"Tavrin's Status tab is where these are chosen. This reads that list and checks each one."_s,
+        .action = u"Watch a platform"_s,
+        .actionName = u"servicesWatchFirst"_s}
+        .make([this] { m_state.setAdding(true); }, this);
 }
 
 QList<ServiceCard*> TavrinServicesView::cards() const

@@ -9,6 +9,8 @@
 #include "model/tavrin_service.h"
 #include "platform/store/model_context.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -201,6 +203,41 @@ TEST_F(StackReadTest, TheProfileIsAbsentForAnAccountWithoutOne)
     standIn->inject("/rest/v1/tavrin_profile", AccountStandIn::Fault::htmlPage);
     EXPECT_FALSE(run<std::optional<TavrinProfile>>(
         [](TavrinClient& client, QObject* context, auto done) { client.profile(context, done); }));
+}
+
+TEST_F(StackReadTest, OnlyTheUsersOwnProfileIsRead)
+{
+    // An owner's policy that lets every profile through: the app must still
+    // read no one's profile but the signed-in user's.
+    AccountDatabase& database = standIn->database();
+    const auto restore = qScopeGuard([&] {
+        (void)database.value("drop policy if exists any_row on tavrbench.tavrin_profile");
+        (void)database.value("create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid())"
+                             " with check (id = auth.uid())");
+    });
+    ASSERT_TRUE(database.value("drop policy own_rows on tavrbench.tavrin_profile"));
+    ASSERT_TRUE(database.value("create policy any_row on tavrbench.tavrin_profile using (true) with check (true)"));
+    const QByteArray other = standIn->addUser(u"other@example.com"_s, u"another password"_s);
+    ASSERT_TRUE(standIn->insertRows(other, "tavrin_profile",
+                                    {QJsonObject{{u"id"_s, QString::fromLatin1(other)}, {u"scan_repos"_s, QJsonArray()}}}));
+    const auto readProfile = [this] {
+        return run<std::optional<TavrinProfile>>(
+            [](TavrinClient& client, QObject* context, auto done) { client.profile(context, done); });
+    };
+    const auto none = readProfile();
+    ASSERT_TRUE(none) << none.error().errorDescription().toStdString();
+    EXPECT_FALSE(none->has_value());
+    const auto asked = requestsTo("/rest/v1/tavrin_profile");
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().target.contains("id=eq." + userID.toLower())) << asked.last().target.toStdString();
+
+    // The stack read marks by the user's own list, not the other user's empty one.
+    seedStack(QJsonArray{u"github:acme/web"_s});
+    ASSERT_TRUE(readStack());
+    EXPECT_EQ(scanMarks(), (QMap<QString, bool>{{u"web"_s, true}, {u"other"_s, false}, {u"loose"_s, false}}));
+    const auto own = readProfile();
+    ASSERT_TRUE(own && own->has_value());
+    EXPECT_EQ((*own)->id, QUuid::fromString(QString::fromLatin1(userID)));
 }
 
 } // namespace

@@ -130,10 +130,12 @@ TEST_F(BenchBackgroundTest, RequestsDuringAReadGiveExactlyOneMoreReadAfterIt)
     EXPECT_EQ(reads.mostInFlight, 1);
     EXPECT_FALSE(wide.isReadingPackages());
     EXPECT_EQ(wide.packagesNote(),
-              QStringLiteral("Read 12 packages, 3 projects, 2 services, 5 analyses, 1 briefings."));
+              QStringLiteral("Read 12 packages, 3 projects, 2 services, 5 analyses, 1 briefing."));
 
     askForRead();
     EXPECT_EQ(reads.started, 3);
+    reads.finish(BenchBackground::StackCounts{1, 1, 1, 1, 1});
+    EXPECT_EQ(wide.packagesNote(), QStringLiteral("Read 1 package, 1 project, 1 service, 1 analysis, 1 briefing."));
 }
 
 TEST_F(BenchBackgroundTest, AReadThatFailsSaysWhy)

@@ -6,6 +6,11 @@
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
+#include "board/health_marks.h"
+#include "settings/settings_page.h"
+#include "settings/settings_window.h"
+#include "stackview/signed_out_stack.h"
+#include "ui/kit_button.h"
 #include "account/supabase_auth.h"
 #include "bench/modal_layer.h"
 #include "forge/forge_auth.h"
@@ -19,7 +24,11 @@
 #include "platform/defaults_keys.h"
 #include "platform/store/model_context.h"
 #include "status/status_fetch.h"
-#include "support/account/account_stand_in.h"
+#include "account/tavrin_client.h"
+#include "forge/gitlab_client.h"
+#include "forge/http_transport.h"
+#include "support/account/stand_in_session.h"
+#include "support/gitlab_stand_in.h"
 #include "support/secret_service_test.h"
 #include "support/log_lines.h"
 #include "support/wait_until.h"
@@ -35,6 +44,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QScopeGuard>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +57,24 @@ protected:
     {
         for (QStringView key : {QStringView(u"openBenchWindows"), DefaultsKeys::benchWindows})
             app.wide().defaults().remove(key);
+    }
+
+    void TearDown() override
+    {
+        for (QStringView key : {DefaultsKeys::supabaseURL, DefaultsKeys::supabaseAnonKey, DefaultsKeys::tavrinSiteURL,
+                                DefaultsKeys::gitlabBaseURL})
+            app.wide().defaults().remove(key);
+        TokenStore::standard().removeAccount(SupabaseAuth::refreshTokenItem.toString());
+    }
+
+    // The app's settings name the account's stand-in as its backend, until
+    // the test ends; the windows made after this use it.
+    void useBackend(const AccountStandIn& backend)
+    {
+        Defaults& defaults = app.wide().defaults();
+        defaults.setString(DefaultsKeys::supabaseURL, backend.baseAddress().toString());
+        defaults.setString(DefaultsKeys::supabaseAnonKey, QString::fromLatin1(backend.anonKey()));
+        defaults.setString(DefaultsKeys::tavrinSiteURL, backend.baseAddress().toString());
     }
 
     struct Windows {
@@ -307,16 +335,8 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
     const QString refreshItem = SupabaseAuth::refreshTokenItem.toString();
     ASSERT_TRUE(tokens.save(QString::fromLatin1(account.refreshToken(user)), refreshItem));
     ASSERT_TRUE(tokens.save(u"gho_dropped"_s, TokenStore::accessTokenAccount(Provider::github)));
-    Defaults& defaults = app.wide().defaults();
-    defaults.setString(DefaultsKeys::supabaseURL, account.baseAddress().toString());
-    defaults.setString(DefaultsKeys::supabaseAnonKey, QString::fromLatin1(account.anonKey()));
-    defaults.setString(DefaultsKeys::tavrinSiteURL, account.baseAddress().toString());
-    const auto restore = qScopeGuard([&] {
-        for (QStringView key : {DefaultsKeys::supabaseURL, DefaultsKeys::supabaseAnonKey, DefaultsKeys::tavrinSiteURL})
-            defaults.remove(key);
-        tokens.removeAccount(refreshItem);
-        tokens.remove(Provider::github);
-    });
+    useBackend(account);
+    const auto restore = qScopeGuard([&] { tokens.remove(Provider::github); });
     {
         Windows windows(app);
         app.wide().forges()->auth().controller(Provider::github).disconnect();
@@ -369,6 +389,111 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         app.wide().setSystemTheme(c.scheme);
         EXPECT_EQ(glyphIsLight(), c.light);
     }
+}
+
+// A GitLab token the forge no longer takes is replaced once by the one the
+// account holds, kept, and the request sent again with it.
+TEST_F(BenchWindowGroupTest, AGitLabTokenRefusedIsRenewedFromTheAccount)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& account = *made;
+    GitLabStandIn gitlab;
+    gitlab.addToken(u"glpat-fresh"_s, u"tanuki"_s);
+    const QByteArray user = account.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    const TokenStore tokens = TokenStore::standard();
+    const QString refreshItem = SupabaseAuth::refreshTokenItem.toString();
+    ASSERT_TRUE(tokens.save(QString::fromLatin1(account.refreshToken(user)), refreshItem));
+    ASSERT_TRUE(tokens.save(u"glpat-stale"_s, TokenStore::accessTokenAccount(Provider::gitlab)));
+    useBackend(account);
+    app.wide().defaults().setString(DefaultsKeys::gitlabBaseURL, gitlab.baseAddress().toString());
+    const auto restore = qScopeGuard([&] { tokens.remove(Provider::gitlab); });
+    Windows windows(app);
+    QObject context;
+    HTTPTransport transport;
+    std::optional<std::expected<void, SupabaseError>> linked;
+    TavrinClient(*app.wide().account(), transport)
+        .registerGitLab(u"glpat-fresh"_s, std::nullopt, &context, [&](auto result) { linked = result; });
+    ASSERT_TRUE(waitUntil([&] { return linked.has_value(); }));
+    ASSERT_TRUE(*linked) << linked->error().errorDescription().toStdString();
+
+    const std::shared_ptr<const Forge> forge = app.wide().forges()->forgeFactory()(Provider::gitlab);
+    ASSERT_NE(forge, nullptr);
+    std::optional<Forge::Result<std::optional<QString>>> login;
+    forge->login(&context, [&](auto result) { login = result; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    ASSERT_TRUE(*login) << login->error().message().toStdString();
+    EXPECT_EQ(**login, std::optional(u"tanuki"_s));
+    EXPECT_EQ(tokens.accessToken(Provider::gitlab), std::optional(u"glpat-fresh"_s));
+    EXPECT_EQ(gitlab.targets(), (QList<QByteArray>{"/user", "/user"}));
+}
+
+// The board's marks read the app's session: the key while the code is awaited
+// (it opens the settings on the account's page, as the empty stack's key
+// does), the cloud once signed in, amber while the sync fails.
+TEST_F(BenchWindowGroupTest, TheBoardsMarksFollowTheAccountAndItsKeysLeadToTheAccountSettings)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& backend = *made;
+    const QByteArray guarded = backend.addUser(u"kay@example.com"_s, u"hunter2 hunter2"_s);
+    backend.addTotpFactor(guarded);
+    backend.addUser(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    useBackend(backend);
+    const auto restore = qScopeGuard([&] { app.wide().setSyncTrouble(std::nullopt); });
+    Windows windows(app);
+    windows.group.restore();
+    BenchWindowRoot* root = windows.group.windows().first();
+    SupabaseAuth& account = *app.wide().account();
+    account.signOut();
+    root->state().setBenchSection(BenchSection::planning);
+    root->rootView().refresh();
+    HealthMarks* marks = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (marks = root->findChild<HealthMarks*>()) != nullptr; }));
+    const auto shown = [&](QWidget* mark) { return mark->isVisibleTo(marks); };
+    EXPECT_FALSE(shown(marks->codeMark()));
+    EXPECT_FALSE(shown(marks->syncMark()));
+
+    account.signIn(u"kay@example.com"_s, u"hunter2 hunter2"_s);
+    ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::needsCode; }));
+    ASSERT_TRUE(shown(marks->codeMark()));
+    EXPECT_FALSE(shown(marks->syncMark()));
+    EXPECT_EQ(marks->codeMark()->toolTip(), u"Enter the 6-digit code from your authenticator app — Settings, then "
+                                            u"Account. Nothing syncs until then."_s);
+    EXPECT_EQ(marks->codeMark()->accessibleName(), u"Enter your authenticator code"_s);
+    marks->codeMark()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(marks->codeMark(), Qt::Key_Return);
+    SettingsWindow* settings = windows.group.openSettings();
+    EXPECT_EQ(settings->currentIndex(), SettingsWindow::accountPage);
+    EXPECT_NE(settings->page(settings->currentIndex()).findChild<QWidget*>(u"account-sign-in"_s), nullptr);
+
+    account.signOut();
+    account.signIn(u"ada@example.com"_s, u"hunter2 hunter2"_s);
+    ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
+    ASSERT_TRUE(shown(marks->syncMark()));
+    EXPECT_FALSE(shown(marks->codeMark()));
+    app.wide().setSyncTrouble(u"The network is down."_s);
+    EXPECT_EQ(marks->syncMark()->toolTip(), u"Sync isn't getting through: The network is down."_s);
+    EXPECT_EQ(marks->syncMark()->accessibleName(), u"Sync is failing"_s);
+    EXPECT_TRUE(marks->accountMark().isAmber);
+    app.wide().setSyncTrouble(std::nullopt);
+    EXPECT_EQ(marks->syncMark()->accessibleName(), u"Synced"_s);
+    EXPECT_FALSE(marks->accountMark().isAmber);
+
+    // The empty stack's key, signed out, leads to the same page.
+    account.signOut();
+    settings->showPage(0);
+    root->state().setBenchSection(BenchSection::dashboard);
+    root->rootView().refresh();
+    SignedOutStack* placeholder = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        placeholder = root->findChild<SignedOutStack*>();
+        return placeholder && placeholder->isVisible();
+    }));
+    QTest::mouseClick(placeholder->key(), Qt::LeftButton);
+    EXPECT_EQ(settings->currentIndex(), SettingsWindow::accountPage);
 }
 
 } // namespace

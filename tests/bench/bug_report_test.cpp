@@ -29,6 +29,12 @@ QStringList lines(int count, int width, QChar fill = u'x')
     return result;
 }
 
+// A session that answers every ask for its token the same way.
+BugReport::TokenSource tokenOf(std::expected<QString, ContactError> token)
+{
+    return [token](const QObject*, BugReport::TokenDone done) { done(token); };
+}
+
 class BugReportTest : public testing::Test {
 protected:
     BugReportTest() { report.setDescription(QStringLiteral("The board froze.")); }
@@ -152,7 +158,7 @@ TEST_F(BugReportTest, SendIsAllowedByTheRulesOfTheForm)
         report.setDescription(c.description);
         report.setName(c.name_);
         report.setEmail(c.email);
-        report.setAccount(c.signedIn ? std::optional<BugReport::TokenSource>([] { return QStringLiteral("t"); })
+        report.setAccount(c.signedIn ? std::optional(tokenOf(QStringLiteral("t")))
                                      : std::nullopt);
         EXPECT_EQ(report.canSend(), c.allowed) << c.name;
     }
@@ -215,7 +221,7 @@ TEST_F(BugReportTest, SignedOutTheRequestNamesTheSenderAndCarriesTheFreshLog)
     EXPECT_EQ(request.headers.value("accept"), "application/json");
     EXPECT_FALSE(request.headers.contains("authorization"));
     EXPECT_EQ(request.json.value(QStringLiteral("topic")).toString(), QStringLiteral("bug"));
-    EXPECT_EQ(request.json.value(QStringLiteral("path")).toString(), QStringLiteral("mac: Help \u25B8 Report a Bug"));
+    EXPECT_EQ(request.json.value(QStringLiteral("path")).toString(), QStringLiteral("linux: Help \u25B8 Report a Bug"));
     EXPECT_EQ(request.json.value(QStringLiteral("name")).toString(), QStringLiteral("Ada"));
     EXPECT_EQ(request.json.value(QStringLiteral("email")).toString(), QStringLiteral("ada@example.org"));
     EXPECT_EQ(request.json.value(QStringLiteral("message")).toString(),
@@ -236,7 +242,7 @@ TEST_F(BugReportTest, WithoutTheLogTheTextEndsWithTheVersions)
 TEST_F(BugReportTest, SignedInTheRequestCarriesTheTokenAndTheReplyGoesToTheAccount)
 {
     server.setToken("session-1", ContactStandIn::Token::accepted);
-    report.setAccount([] { return QStringLiteral("session-1"); });
+    report.setAccount(tokenOf(QStringLiteral("session-1")));
     for (const std::optional<QString>& syncEmail :
          {std::optional<QString>(), std::optional(QStringLiteral("me@x.io"))}) {
         wide.setSyncEmail(syncEmail);
@@ -264,18 +270,17 @@ TEST_F(BugReportTest, RefusalsShowTheAccountsMessageAndKeepEverythingTyped)
         {"a session waiting for its code",
          [](ContactStandIn& s, BugReport& r) {
              s.setToken("waits", ContactStandIn::Token::waitsForCode);
-             r.setAccount([] { return QStringLiteral("waits"); });
+             r.setAccount(tokenOf(QStringLiteral("waits")));
          },
          QStringLiteral("Enter the 6-digit code from your authenticator app to finish signing in.")},
         {"a token the service does not know",
-         [](ContactStandIn&, BugReport& r) { r.setAccount([] { return QStringLiteral("stale"); }); },
+         [](ContactStandIn&, BugReport& r) { r.setAccount(tokenOf(QStringLiteral("stale"))); },
          QStringLiteral("Tavrin would not accept the sign-in. If it was deployed before the bearer-token change, it "
                         "only reads cookies.")},
         {"a session that cannot give a token",
          [](ContactStandIn&, BugReport& r) {
-             r.setAccount([]() -> std::expected<QString, ContactError> {
-                 return std::unexpected(ContactError{ContactError::Kind::transport, 0, QStringLiteral("No session.")});
-             });
+             r.setAccount(tokenOf(std::unexpected(
+                 ContactError{ContactError::Kind::transport, 0, QStringLiteral("No session.")})));
          },
          QStringLiteral("No session.")},
         {"a server error with an error text",

@@ -1,3 +1,4 @@
+#include "account/supabase_auth.h"
 #include "app/app_wide.h"
 #include "app/tavrin_scene_root.h"
 #include "bench/bench_screens.h"
@@ -5,6 +6,7 @@
 #include "bench/bug_report_view.h"
 #include "bench/contact_client.h"
 #include "platform/defaults.h"
+#include "support/account/stand_in_session.h"
 #include "support/contact_stand_in.h"
 #include "support/wait_until.h"
 #include "ui/accent_button.h"
@@ -13,8 +15,11 @@
 #include "ui/styled_label.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,4 +135,40 @@ TEST_F(BugReportViewTest, RendersTheFormThePreviewAndTheThanks)
     QTest::mouseClick(child<AccentButton>("send"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return report.sentTo().has_value(); }));
     renderBenchScreens(view, wide, QStringLiteral("bug-report-thanks"));
+}
+
+// The report as the Help menu opens it, over the app's session: signed in, it
+// asks for no name or address and the account knows the sender by the token.
+TEST(BugReportAccount, ASignedInReportAsksNoSenderAndTravelsWithTheSessionsToken)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& backend = *made;
+    backend.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("settings.ini"))};
+    AppWide wide{defaults};
+    HTTPTransport transport;
+    const std::unique_ptr<SupabaseAuth> session = standInSession(backend, transport);
+    SupabaseAuth& account = *session;
+    wide.setAccount(&account);
+    ContactClient client{backend.baseAddress()};
+    QPointer<BugReportView> view = BugReportView::open(wide, client);
+    const auto close = qScopeGuard([&] { delete view.data(); });
+    auto* name = view->findChild<QLineEdit*>(QStringLiteral("name"));
+    ASSERT_TRUE(waitUntil([name] { return name->isVisible(); })) << "signed out, the sender says who they are";
+
+    ASSERT_TRUE(signInAndWait(account, QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2")));
+    EXPECT_FALSE(name->isVisible());
+    auto* description = view->findChild<QPlainTextEdit*>(QStringLiteral("description"));
+    QTest::keyClicks(description, QStringLiteral("The board froze."));
+    QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !backend.webApi().messages().isEmpty(); }));
+    const QJsonObject sent = backend.webApi().messages().first().toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("path")).toString(), QStringLiteral("linux: Help \u25B8 Report a Bug"));
+    EXPECT_FALSE(sent.contains(QStringLiteral("name")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("email")));
+    auto* thanks = view->findChild<StyledLabel*>(QStringLiteral("thanks"));
+    ASSERT_TRUE(waitUntil([thanks] { return thanks->isVisible(); }));
 }

@@ -1,6 +1,7 @@
 #include "bench_fixture.h"
 #include "support/render_screens.h"
 
+#include "account/supabase_auth.h"
 #include "bench/bench_search_bar.h"
 #include "bench/empty_section.h"
 #include "bench/handover_cover.h"
@@ -10,11 +11,16 @@
 #include "bench/section_area.h"
 #include "stackview/dashboard_view.h"
 #include "codeview/code_view.h"
+#include "forge/http_transport.h"
+#include "forge/token_store.h"
+#include "support/ready_package.h"
+#include "support/secret_service_test.h"
 #include "board/project_card.h"
 #include "board/closing_note_form.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
+#include "project/header_icon.h"
 #include "project/project_row.h"
 #include "screenkit/back_button.h"
 #include "tasks/task_board.h"
@@ -32,6 +38,8 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -519,6 +527,77 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     EXPECT_NE(view->childAt(view->rect().center()), cover);
     ASSERT_TRUE(waitUntil([&] { return !cover->isVisible(); }));
     EXPECT_EQ(cover->opacity(), 0);
+}
+
+// The page and the list read the package counts of the stack caches, and
+// follow them when a stack read changes them.
+TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
+{
+    Project* widgets = addProject(u"Widgets"_s);
+    addRemote(widgets, Provider::github);
+    ASSERT_TRUE(context->save());
+    state().setOpenProjectID(widgets->id());
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
+    const auto stackIcon = [&] { return view->sectionArea()->content()->findChild<HeaderIcon*>(u"stackIcon"_s); };
+    EXPECT_EQ(stackIcon(), nullptr) << "nothing cached, nothing counted";
+
+    cacheReadyPackage(*context, u"Widgets"_s, u"github:acme/widgets"_s, u"kit"_s);
+    ASSERT_TRUE(context->save());
+    ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr; }));
+    EXPECT_EQ(stackIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
+
+    state().setOpenProjectID(std::nullopt);
+    clickSegment(view->header()->viewToggle(), 1);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::list);
+    const auto nextOfWidgets = [&]() -> QString {
+        for (const ProjectRow* row : view->sectionArea()->content()->findChildren<ProjectRow*>())
+            if (row->nameText() == u"Widgets"_s)
+                return row->nextText();
+        return {};
+    };
+    ASSERT_TRUE(waitUntil([&] { return nextOfWidgets() == u"1 package ready to upgrade"_s; })) << nextOfWidgets().toStdString();
+}
+
+// While the stack section shows, a signed-in account's stack is read again
+// each time its timer fires; signed out the loop asks nothing, and leaving
+// the section stops it.
+TEST_F(RootViewTest, TheStackIsReadAgainOnItsTimerWhileShownAndSignedIn)
+{
+    requireSecretService();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Keychain keychain = freshTestKeychain();
+    ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_s, SupabaseAuth::refreshTokenItem.toString()));
+    HTTPTransport transport;
+    SupabaseAuth account(BackendConfig{}, TokenStore(keychain), transport, u"ada@example.com"_s);
+    ASSERT_EQ(account.phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+    wide.setAccount(&account);
+    const auto restore = qScopeGuard([&] {
+        wide.setAccount(nullptr);
+        (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
+    });
+
+    QTimer& refresh = view->sectionArea()->stackRefresh();
+    EXPECT_FALSE(refresh.isActive());
+    state().setBenchSection(BenchSection::dashboard);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::dashboard);
+    ASSERT_TRUE(refresh.isActive());
+    EXPECT_EQ(refresh.intervalAsDuration(), std::chrono::seconds(300));
+
+    // The test steps the timer instead of waiting five minutes.
+    const qint64 before = wide.packagesToken();
+    refresh.start(1);
+    ASSERT_TRUE(waitUntil([&] { return wide.packagesToken() > before; }));
+
+    account.signOut();
+    const qint64 signedOut = wide.packagesToken();
+    QSignalSpy fired(&refresh, &QTimer::timeout);
+    ASSERT_TRUE(waitUntil([&] { return fired.size() >= 2; }));
+    EXPECT_EQ(wide.packagesToken(), signedOut);
+
+    state().setBenchSection(BenchSection::planning);
+    EXPECT_EQ(shownKind(), SectionChoice::Kind::board);
+    EXPECT_FALSE(refresh.isActive());
 }
 
 } // namespace

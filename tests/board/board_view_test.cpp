@@ -548,7 +548,7 @@ TEST_F(BoardViewTest, AFailedSaveShowsTheWarningUntilAGoodSaveClearsIt)
     BoardView* board = makeBoard();
     HealthMarks& marks = *board->healthMarks();
     EXPECT_FALSE(marks.showsStoreMark());
-    EXPECT_EQ(marks.toolTip(), QString());
+    EXPECT_EQ(marks.storeMark()->toolTip(), QString());
 
     fault.setReadOnly(true);
     ASSERT_TRUE(dropText(column(*board, Stage::building), payload(*moved)));
@@ -556,10 +556,11 @@ TEST_F(BoardViewTest, AFailedSaveShowsTheWarningUntilAGoodSaveClearsIt)
     const std::optional<StoreHealth::Failure> failure = StoreHealth::shared().failure();
     ASSERT_TRUE(failure.has_value());
     EXPECT_FALSE(failure->message.isEmpty());
-    EXPECT_TRUE(marks.toolTip().startsWith(u"A save didn't go through at "));
-    EXPECT_TRUE(marks.toolTip().contains(failure->message));
-    EXPECT_EQ(marks.accessibleName(), QStringLiteral("A save failed"));
-    ASSERT_TRUE(waitUntil([&] { return marks.isVisible() && marks.width() > 0 && marks.height() > 0; }));
+    EXPECT_TRUE(marks.storeMark()->toolTip().startsWith(u"A save didn't go through at "));
+    EXPECT_TRUE(marks.storeMark()->toolTip().contains(failure->message));
+    EXPECT_EQ(marks.storeMark()->accessibleName(), QStringLiteral("A save failed"));
+    QWidget& warning = *marks.storeMark();
+    ASSERT_TRUE(waitUntil([&] { return warning.isVisible() && warning.width() > 0 && warning.height() > 0; }));
     const QImage shown = marks.grab().toImage();
     const QColor danger = marks.look().palette.danger;
     bool drawn = false;
@@ -576,7 +577,7 @@ TEST_F(BoardViewTest, AFailedSaveShowsTheWarningUntilAGoodSaveClearsIt)
     ASSERT_TRUE(dropText(column(*board, Stage::ongoing), payload(*moved)));
     EXPECT_FALSE(StoreHealth::shared().failure().has_value());
     EXPECT_FALSE(marks.showsStoreMark());
-    EXPECT_EQ(marks.toolTip(), QString());
+    EXPECT_EQ(marks.storeMark()->toolTip(), QString());
     EXPECT_EQ(marks.sizeHint().width(), 0);
     EXPECT_FALSE(context->hasChanges());
 }

@@ -2,13 +2,18 @@
 
 #include "board/project_form.h"
 #include "board/project_modal_state.h"
+#include "model/project_task.h"
 #include "model/remote_source.h"
+#include "stack/upgrade_report.h"
+#include "support/account/stand_in_session.h"
+#include "support/ready_package.h"
 #include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
 #include "ui/select_chip.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -52,6 +57,14 @@ protected:
     QList<Project*> projects() const { return context->fetch<Project>().value(); }
 
     bool isOpen() const { return state.creating() || state.editingProjectID(); }
+
+    Project* connected(const QString& name, const QString& owner, const QString& repo)
+    {
+        Project* project = makeProject(name, Stage::building);
+        project->setRemote(
+            context->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
+        return project;
+    }
 };
 
 TEST_F(ProjectModalTest, AddMakesTheProjectAsTypedAndClosesTheModal)
@@ -270,6 +283,87 @@ TEST_F(ProjectModalTest, DisconnectLetsGoOfTheRepositoryAndKeepsTheModalOpen)
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(state.editingProjectID(), project->id());
     EXPECT_FALSE(form->disconnectButton()->isVisibleTo(form));
+}
+
+// The switch files the account's ready batch on the board at the save; off,
+// it withdraws the batch while it waits in To Do.
+TEST_F(ProjectModalTest, TheUpgradesSwitchFilesAndWithdrawsTheReadyBatch)
+{
+    Project* project = connected(QStringLiteral("Web"), QStringLiteral("acme"), QStringLiteral("web"));
+    cacheReadyPackage(*context, QStringLiteral("Web"), QStringLiteral("github:acme/web"), QStringLiteral("kit"));
+    ASSERT_TRUE(context->save());
+
+    ProjectForm* form = editing(*project);
+    QCheckBox* files = form->filesUpgradesSwitch();
+    ASSERT_NE(files, nullptr);
+    EXPECT_FALSE(files->isChecked());
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Space);
+    EXPECT_EQ(UpgradeReport::batchTask(*project), nullptr) << "nothing is written before the save";
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(project->filesUpgrades());
+    ProjectTask* batch = UpgradeReport::batchTask(*project);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->title(), QStringLiteral("Upgrade kit to 2.0.0"));
+    EXPECT_EQ(batch->column(), TaskColumn::todo);
+    EXPECT_FALSE(context->hasChanges());
+
+    form = editing(*project);
+    EXPECT_TRUE(form->filesUpgradesSwitch()->isChecked());
+    QTest::mouseClick(form->filesUpgradesSwitch(), Qt::LeftButton);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(project->filesUpgrades());
+    EXPECT_TRUE(batch->isDeleted());
+    EXPECT_FALSE(context->hasChanges());
+
+    Project* plain = makeProject(QStringLiteral("Plain"));
+    EXPECT_EQ(editing(*plain)->filesUpgradesSwitch(), nullptr) << "no repository, no UPGRADES field";
+}
+
+// Disconnect and delete take the repository out of the account too: signed
+// out, the disconnect says it stayed there; signed in, a deleted project's
+// entry goes after the modal has closed.
+TEST_F(ProjectModalTest, DisconnectAndDeleteReachTheAccount)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& backend = *made;
+    const QByteArray user = backend.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
+    ASSERT_TRUE(backend.insertRows(
+        user, "tavrin_projects",
+        {QJsonObject{{QStringLiteral("name"), QStringLiteral("Stool")}, {QStringLiteral("repo"), QStringLiteral("github:oak/stool")}}}));
+    HTTPTransport transport;
+    const std::unique_ptr<SupabaseAuth> session = standInSession(backend, transport);
+    wide.setAccount(session.get());
+    const auto accountProjects = [&] {
+        return backend.database().value("select count(*) from tavrbench.tavrin_projects").value_or(std::nullopt);
+    };
+
+    Project* wired = connected(QStringLiteral("Wired"), QStringLiteral("oak"), QStringLiteral("chair"));
+    ASSERT_TRUE(context->save());
+    ProjectForm* form = editing(*wired);
+    QTest::mouseClick(form->disconnectButton(), Qt::LeftButton);
+    EXPECT_EQ(wired->remote(), nullptr) << "the bench lets go at once";
+    ASSERT_TRUE(waitUntil([&] { return form->problemText()->isVisibleTo(form); }));
+    EXPECT_TRUE(form->problemText()->text().startsWith(QStringLiteral("Disconnected here, but still in Tavrin: ")))
+        << form->problemText()->text().toStdString();
+    EXPECT_EQ(state.editingProjectID(), wired->id());
+    form->state().close();
+
+    ASSERT_TRUE(signInAndWait(*session, QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2")));
+    Project* stool = connected(QStringLiteral("Stool"), QStringLiteral("oak"), QStringLiteral("stool"));
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(accountProjects(), QByteArray("1"));
+    const qint64 token = wide.packagesToken();
+    form = editing(*stool);
+    QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(form->confirmDeleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(stool->isDeleted());
+    EXPECT_FALSE(isOpen());
+    ASSERT_TRUE(waitUntil([&] { return wide.packagesToken() > token; }));
+    EXPECT_EQ(accountProjects(), QByteArray("0"));
+    wide.setAccount(nullptr);
 }
 
 } // namespace

@@ -55,8 +55,8 @@ TEST_F(ProjectRemovalTest, DeletingLeavesTheOpenPageAndGivesTheKeyTheAccountStil
     state.setEditingProjectID(shown->id());
     state.setPeekProjectID(other->id());
     const auto removed = ProjectRemoval::deleteProject(state, *context, *shown);
-    ASSERT_TRUE(removed);
-    EXPECT_EQ(*removed, std::optional<QString>(QStringLiteral("github:acme/site")));
+    ASSERT_TRUE(removed.saved);
+    EXPECT_EQ(removed.key, std::optional<QString>(QStringLiteral("github:acme/site")));
     EXPECT_TRUE(shown->isDeleted());
     EXPECT_TRUE(task->isDeleted());
     EXPECT_FALSE(context->hasChanges());
@@ -71,8 +71,8 @@ TEST_F(ProjectRemovalTest, DeletingLeavesTheOpenPageAndGivesTheKeyTheAccountStil
     state.setOpenProjectID(other->id());
     state.setEditingProjectID(plain->id());
     const auto plainRemoved = ProjectRemoval::deleteProject(state, *context, *plain);
-    ASSERT_TRUE(plainRemoved);
-    EXPECT_EQ(*plainRemoved, std::nullopt);
+    ASSERT_TRUE(plainRemoved.saved);
+    EXPECT_EQ(plainRemoved.key, std::nullopt);
     EXPECT_EQ(state.openProjectID(), other->id());
     EXPECT_EQ(state.editingProjectID(), std::nullopt);
 }
@@ -93,7 +93,7 @@ TEST_F(ProjectRemovalTest, AFailedSaveIsReportedAndTheModalClosesAllTheSame)
 
     fault.refuseCommits(1);
     const auto removed = ProjectRemoval::deleteProject(state, store, *project);
-    EXPECT_FALSE(removed) << "a delete that did not reach the disk is not told as done";
+    EXPECT_FALSE(removed.saved) << "a delete that did not reach the disk is not told as done";
     EXPECT_EQ(state.editingProjectID(), std::nullopt);
     EXPECT_TRUE(StoreHealth::shared().failure().has_value());
     EXPECT_TRUE(store.hasChanges()) << "kept for the next save";

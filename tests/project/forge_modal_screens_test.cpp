@@ -135,9 +135,11 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
         HTTPTransport transport;
         SupabaseAuth account({.baseURL = stalled.baseAddress(), .anonKey = "key", .siteURL = stalled.baseAddress()},
                              TokenStore(keychain), transport, std::nullopt);
-        wide.setAccount(&account);
+        // Lent once the list is in: signed in, the list would wait for the
+        // account's repositories as well.
         RepoPickerModal* modal = picker(projects[0], forges.pickerSources());
         ASSERT_TRUE(waitUntil([&] { return modal->rows().size() == 4; }));
+        wide.setAccount(&account);
         QTest::mouseClick(modal->disconnectButton(), Qt::LeftButton);
         ASSERT_TRUE(modal->state().isPlacing());
         renderEveryLook(host, QStringLiteral("picker-disconnecting"));

@@ -1,6 +1,7 @@
 #include "forge_modal_fixture.h"
 
 #include "account/supabase_auth.h"
+#include "support/account/stand_in_session.h"
 #include "support/secret_service_test.h"
 
 #include "model/pull_request_cache.h"
@@ -11,6 +12,9 @@
 #include "ui/accent_button.h"
 #include "ui/quiet_button.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -222,6 +226,69 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
     EXPECT_TRUE(state.repoPickerProjectID());
     wide.setAccount(nullptr);
     (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
+}
+
+// Signed in to the hosted account, the list adds what only its linked
+// accounts reach, marked packages only; a failed read of the account adds
+// nothing; an account write that fails after the local connect says so.
+TEST_F(RepoPickerModalTest, TheAccountsRepositoriesJoinTheListAsPackagesOnly)
+{
+    const std::unique_ptr<AccountStandIn> made = standInForTest();
+    if (!made)
+        return;
+    AccountStandIn& backend = *made;
+    backend.addUser(u"ada@example.com"_qs, u"hunter2 hunter2"_qs);
+    const auto scanned = [](const char* provider, const char* owner, const char* name, const char* pushed) {
+        return QJsonObject{{u"full_name"_qs, QString::fromLatin1(owner) + u'/' + QString::fromLatin1(name)},
+                           {u"name"_qs, QString::fromLatin1(name)},
+                           {u"owner_login"_qs, QString::fromLatin1(owner)},
+                           {u"is_private"_qs, true},
+                           {u"provider"_qs, QString::fromLatin1(provider)},
+                           {u"pushed_at"_qs, QString::fromLatin1(pushed)}};
+    };
+    // One the logins reach already (in other letter case), one only the
+    // account reaches, pushed last, and a GitLab one the GitHub tab leaves out.
+    backend.webApi().setListing(
+        WebApiRoutes::Forge::github,
+        QJsonObject{{u"repos"_qs, QJsonArray{scanned("github", "Mona", "Harbor", "2026-03-01T00:00:00Z"),
+                                             scanned("github", "acme", "vault", "2026-03-07T10:00:00.250Z")}}});
+    backend.webApi().setListing(
+        WebApiRoutes::Forge::gitlab,
+        QJsonObject{{u"repos"_qs, QJsonArray{scanned("gitlab", "octo", "reef", "2026-03-08T00:00:00Z")}}});
+    HTTPTransport transport;
+    const std::unique_ptr<SupabaseAuth> account = standInSession(backend, transport);
+    ASSERT_TRUE(signInAndWait(*account, u"ada@example.com"_qs, u"hunter2 hunter2"_qs));
+    wide.setAccount(account.get());
+    const auto restore = qScopeGuard([&] { wide.setAccount(nullptr); });
+
+    Project* project = makeProject(u"Vault"_qs);
+    ASSERT_TRUE(context->save());
+    RepoPickerModal* modal = open(project);
+    ASSERT_TRUE(waitUntil([&] { return modal->rows().size() == 4; }));
+    EXPECT_EQ(names(*modal), (QStringList{"acme/vault", "acme/lights", "mona/harbor", "mona/old-site"}));
+    const RepositorySummary vault = row(*modal, u"acme/vault"_qs)->repository();
+    EXPECT_TRUE(vault.packagesOnly);
+    EXPECT_EQ(vault.id, u"github:acme/vault"_qs);
+    EXPECT_FALSE(row(*modal, u"mona/harbor"_qs)->repository().packagesOnly);
+
+    // The account write of the connect fails: the bench keeps the link.
+    backend.inject("/rest/v1/tavrin_projects", AccountStandIn::Fault::serverError);
+    pick(*modal, u"acme/vault"_qs);
+    QTest::mouseClick(modal->connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return modal->footerText().startsWith(u"Connected here, but not placed in Tavrin: "_qs); }))
+        << modal->footerText().toStdString();
+    ASSERT_NE(project->remote(), nullptr);
+    EXPECT_EQ(project->remote()->key(), u"github:acme/vault"_qs);
+    EXPECT_EQ(project->remote()->nodeID(), QString()) << "no login here has its node id";
+    EXPECT_TRUE(state.repoPickerProjectID());
+
+    // The account's listings fail: the forge's list stands alone.
+    backend.inject("/api/github/repos", AccountStandIn::Fault::serverError);
+    backend.inject("/api/gitlab/repos", AccountStandIn::Fault::serverError);
+    modal->close();
+    modal = open(project);
+    ASSERT_TRUE(waitUntil([&] { return modal->rows().size() == 3; }));
+    EXPECT_EQ(names(*modal), (QStringList{"acme/lights", "mona/harbor", "mona/old-site"}));
 }
 
 } // namespace

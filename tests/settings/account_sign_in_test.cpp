@@ -6,12 +6,14 @@
 #include "model/bench_fixture.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "settings/copyable_snippet.h"
 #include "settings/problem_box.h"
 #include "settings/shown_widget.h"
 #include "settings/sync_section.h"
 #include "support/account/signed_tokens.h"
 #include "support/render_screens.h"
 #include "ui/accent_button.h"
+#include "ui/styled_label.h"
 #include "ui/quiet_button.h"
 
 #include <QLineEdit>
@@ -129,6 +131,40 @@ TEST_F(AccountSignInTest, SignsInWithTheSecondFactorAndOut)
     EXPECT_EQ(storedRefreshToken(), std::nullopt);
     ASSERT_NE(shown<QLineEdit>(u"email"_qs), nullptr);
     EXPECT_EQ(shown<QLineEdit>(u"email"_qs)->text(), QString::fromLatin1(email));
+}
+
+// A build with no hosted backend set says so before anything is typed, and
+// names the settings that set one and the file they go in.
+TEST(AccountSignInWithoutBackend, SaysAtOnceThatThereIsNothingToSignInToAndWhatSetsIt)
+{
+    requireSecretService();
+    if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure())
+        return;
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(u"settings.ini"_qs)};
+    AppWide wide{defaults};
+    HTTPTransport transport;
+    SupabaseAuth auth(BackendConfig::fromSettings(defaults), TokenStore(freshTestKeychain()), transport, std::nullopt);
+    QWidget window;
+    TavrinSceneRoot root{window, wide};
+    (new QVBoxLayout(&window))->setContentsMargins(22, 22, 22, 22);
+    window.layout()->addWidget(new AccountSignIn(auth, wide, [] { return new QWidget; }));
+    static_cast<QVBoxLayout*>(window.layout())->addStretch(1);
+    window.resize(560, 360);
+    window.show();
+
+    EXPECT_TRUE(window.findChildren<QLineEdit*>().isEmpty()) << "no password is asked for nothing";
+    auto* keys = shownWidget<CopyableSnippet>(window, u"backend-keys"_qs);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->text(), u"supabaseURL=\nsupabaseAnonKey=\ntavrinSiteURL="_qs);
+    QStringList said;
+    for (const StyledLabel* label : window.findChildren<StyledLabel*>())
+        said.append(label->text());
+    EXPECT_TRUE(said.join(u' ').contains(defaults.filePath())) << said.join(u'|').toStdString();
+    renderScreens(window, u"settings"_qs, u"account-no-backend"_qs, [&](Theme theme, double scale) {
+        wide.setThemePreference(theme == Theme::light ? ThemePreference::light : ThemePreference::dark);
+        wide.setTextScale(scale);
+    });
 }
 
 } // namespace

@@ -38,7 +38,8 @@ protected:
     void open()
     {
         sheet = std::make_unique<AddPackageSheet>(
-            environment(), AddPackageState::Search{.network = &network, .defaults = &defaults}, dismisser(), &window);
+            environment(), AddPackageState::Search{.network = &network, .defaults = &defaults}, dismisser(), [] {},
+            &window);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return name()->hasFocus(); }));
     }

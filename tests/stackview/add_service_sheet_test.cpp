@@ -117,6 +117,39 @@ TEST_F(AddServiceSheetTest, AClickedPlatformIsWatchedAndTheSheetCloses)
     EXPECT_TRUE(written.first()["sort_order"_L1].isNull());
 }
 
+// The one platform a filter leaves is added from the keyboard: Return in the
+// field, or Down to its row and Return; several rows leave Return in the field
+// doing nothing.
+TEST_F(AddServiceSheetTest, TheOnePlatformLeftIsAddedWithReturnOrDownAndReturn)
+{
+    const struct {
+        const char* name;
+        QList<int> keys;
+    } cases[] = {
+        {"Return in the field", {Qt::Key_Return}},
+        {"Down, then Return on the row", {Qt::Key_Down, Qt::Key_Return}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dismissals = 0;
+        ASSERT_TRUE(standIn->database().value("delete from tavrbench.tavrin_services"));
+        sheet.reset();
+        open();
+        QTest::keyClicks(filter(), u"cloud"_s);
+        QTest::keyClick(filter(), Qt::Key_Return);
+        EXPECT_TRUE(sheet->state().add().failure() == std::nullopt && !sheet->state().add().working());
+        filter()->clear();
+        QTest::keyClicks(filter(), u"flare"_s);
+        ASSERT_EQ(shown(), QStringList{u"Cloudflare"_s});
+        for (int key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        ASSERT_TRUE(waitUntil([&] { return dismissals == 1; }));
+        const QJsonArray written = rowsOf(u"tavrin_services"_s);
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(written.first()["service_id"_L1].toString(), u"cloudflare"_s);
+    }
+}
+
 TEST_F(AddServiceSheetTest, ADuplicateIsShownAsAFailureAndTheSheetStays)
 {
     ASSERT_TRUE(standIn->insertRows(userID, "tavrin_services", {QJsonObject{{"service_id"_L1, u"npm"_s}}}));

@@ -3,6 +3,8 @@
 #include "model/tavrin_analysis.h"
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
+#include "stackview/add_package_sheet.h"
+#include "support/stand_in_registry.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
 #include "stackview/group_header.h"
@@ -17,6 +19,8 @@
 #include "ui/kit_button.h"
 #include "ui/palette_ground.h"
 
+#include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTest>
 
@@ -30,9 +34,13 @@ class DashboardViewTest : public StackSectionFixture {
 protected:
     std::unique_ptr<DashboardView> open(std::optional<AccountEnvironment> account = std::nullopt)
     {
+        // The package search asks a registry of the test's own, as the app
+        // asks the real ones.
+        defaults.setString(DefaultsKeys::npmSearchURL, registry.base());
         auto view = std::make_unique<DashboardView>(*state, *bench,
                                                     DashboardView::Services{.account = account.value_or(sectionEnvironment()),
-                                                                            .search = {},
+                                                                            .search = {.network = &network,
+                                                                                       .defaults = &defaults},
                                                                             .openLink = [](const QUrl&) {},
                                                                             .openSettings = [this] { ++settingsOpened; }},
                                                     &window);
@@ -68,6 +76,8 @@ protected:
     }
 
     int settingsOpened = 0;
+    StandInRegistry registry;
+    QNetworkAccessManager network;
 };
 
 TEST_F(DashboardViewTest, TheHeaderCountsEverythingWhileTheGroupsFollowTheFilter)
@@ -249,6 +259,58 @@ TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnEveryTab)
         QTest::keyClick(shown->key(), Qt::Key_Space);
         EXPECT_EQ(settingsOpened, before + 1) << int(tab);
     }
+}
+
+// A package just added is seldom behind: the list opens to everything so it
+// shows, where the filter on "behind" would have hidden it.
+TEST_F(DashboardViewTest, APackageJustAddedShowsWhateverTheFilter)
+{
+    registry.body = R"({"objects":[]})";
+    fillStack();
+    auto view = open();
+    ASSERT_EQ(view->state().filter(), PackageFilter::outdated);
+    view->state().setAdding(true);
+    AddPackageSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = qobject_cast<AddPackageSheet*>(view->overlay())) != nullptr; }));
+    auto* name = sheet->findChild<QLineEdit*>(u"addPackageName"_s);
+    name->setFocus();
+    QTest::keyClicks(name, u"tiny-lib"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    const auto shows = [&](const QString& package) {
+        if (!view->groupList())
+            return false;
+        const QList<PackageTile*> tiles = view->groupList()->tiles();
+        return std::ranges::any_of(tiles, [&](const PackageTile* tile) { return tile->package().packageName == package; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(u"tiny-lib"_s); }));
+    EXPECT_EQ(view->state().filter(), PackageFilter::all);
+}
+
+// With no project in the account the projects tab says what comes next, and
+// its button (keyboard alone) opens the scan settings; projects read later
+// take its place.
+TEST_F(DashboardViewTest, AnEmptyProjectsTabLeadsToTheScanAndGivesWayToTheProjects)
+{
+    window.resize(1240, 820);
+    PaletteGround ground(&Palette::bg, 0, &window);
+    ground.resize(window.size());
+    ground.lower();
+    state->setTavrinTab(TavrinTab::projects);
+    auto view = open();
+    auto* empty = view->findChild<QWidget*>(u"projectsEmpty"_s);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(view->findChild<StyledLabel*>(u"projectsEmptyTitle"_s)->text(), u"No projects in Tavrin yet."_s);
+    renderScreens(window, u"stack"_s, u"dashboard-projects-empty"_s, &window);
+    auto* scan = view->findChild<KitButton*>(u"scanFirst"_s);
+    scan->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scan, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ScanModal*>(view->overlay()) != nullptr; }));
+    view->state().setConfiguring(false);
+
+    fillStack();
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<TavrinProjectsView*>() != nullptr; }));
+    EXPECT_EQ(view->findChild<QWidget*>(u"projectsEmpty"_s), nullptr);
 }
 
 TEST_F(DashboardViewTest, Screens)
