@@ -71,6 +71,11 @@ CodeWorkspace& BenchCodeSection::workspace()
     };
     findClones();
     workspace.openLooseFile = [](const QString& file) { LooseFileWindows::shared().open(file); };
+    // A definition or reference outside the checkout (a system header, a
+    // package's sources) opens in a window of its own, at its place.
+    workspace.languageTools().openLooseFileAt = [](const QString& file, int line, TextRange range) {
+        LooseFileWindows::shared().openAndReveal(file, line, range);
+    };
     workspace.confirmSave = [this](const QString& path) {
         switch (AlertQuestion::askToSave(&m_window,
                                          {QStringLiteral("Save your changes to ") + QFileInfo(path).fileName() + u'?',
