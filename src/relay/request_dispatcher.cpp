@@ -104,7 +104,6 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return recordArray(m_checkouts());
     case Op::startSession:
     case Op::sessionEvents:
-    case Op::sendMessage:
     case Op::answer:
     case Op::interrupt:
     case Op::endSession:
@@ -127,6 +126,7 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return notServedYet();
     case Op::history:
     case Op::handToAgent:
+    case Op::sendMessage:
         // Once served they are answered later, through PhoneAgents::answerLater.
         return notServedYet();
     case Op::previews:
