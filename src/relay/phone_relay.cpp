@@ -79,6 +79,7 @@ void PhoneRelay::setRelay()
     } else if (!wanted && m_socket) {
         m_socket->stop();
         m_socket.reset();
+        m_dispatcher.relayOff();
         qCInfo(lcRelay, "Relay off");
     }
     m_keepAwake.setWanted(m_socket &&

@@ -71,6 +71,12 @@ QString RequestDispatcher::notOffered()
     return QStringLiteral("That folder isn't one of the Code tab's repositories on this computer.");
 }
 
+void RequestDispatcher::relayOff()
+{
+    if (m_files)
+        m_files->forget();
+}
+
 std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& checkout) const
 {
     for (const Checkout& offered : m_checkouts())
