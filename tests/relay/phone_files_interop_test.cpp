@@ -220,3 +220,23 @@ TEST_F(PhoneFilesOverTheChannel, TurningTheRelayOffForgetsTheListings)
     EXPECT_EQ(after->text, u"# App\nedited again\n"_s);
     EXPECT_EQ(after->base, u"# App\nedited\n"_s);
 }
+
+// A device has at most 32 requests waiting for their answers: the next is
+// refused at once, and once answers have gone out it is served again.
+TEST_F(PhoneFilesOverTheChannel, ADeviceWithTooManyRequestsWaitingIsRefusedTheNext)
+{
+    const QJsonObject listing{{u"checkout"_s, offered.id}};
+    std::optional<HeldPool> pool(std::in_place);
+    QStringList waiting;
+    for (int sent = 0; sent < 32; ++sent)
+        waiting << request(Op::tree, listing);
+    EXPECT_EQ(ask(Op::tree, listing)[u"error"_s].toString(),
+              u"This device sent too many requests at once. Try again in a moment."_s);
+    for (const QString& id : std::as_const(waiting))
+        EXPECT_TRUE(repliesTo(id).isEmpty());
+
+    pool.reset();
+    for (const QString& id : std::as_const(waiting))
+        EXPECT_TRUE(decodeRecord<Tree>(answerTo(id)));
+    EXPECT_TRUE(decodeRecord<Tree>(ask(Op::tree, listing)));
+}
