@@ -241,6 +241,24 @@ TEST_F(PhoneRelayHost, RunsOnlyWhileTheSettingIsOnAndTheAccountSignedIn)
     EXPECT_TRUE(repliesTo(u"while-off"_s).isEmpty());
 }
 
+// After a sleep the channel from before is most likely dead though nothing
+// said so: waking opens a new one at once and the phone is answered on it.
+// A relay that is off stays off.
+TEST_F(PhoneRelayHost, WakingOpensItsChannelAfresh)
+{
+    const int opened = standIn->realtime().connectionsOpened();
+    relay->wake();
+    ASSERT_TRUE(waitUntil([&] {
+        return standIn->realtime().connectionsOpened() == opened + 1 && relay->socket()->isConnected();
+    }));
+    send(phone.request(Op::checkouts, {}, now(), key, u"after-waking"_s));
+    EXPECT_EQ(openedReply(u"after-waking"_s), QJsonValue(QJsonArray{encodeRecord(offered)}));
+
+    defaults.setBool(DefaultsKeys::relayEnabled, false);
+    relay->wake();
+    EXPECT_FALSE(relay->socket());
+}
+
 TEST_F(PhoneRelayHost, AnnouncesItselfWithTheCheckoutsItOffers)
 {
     const QJsonObject hello = relay->hello();

@@ -92,6 +92,8 @@ protected:
 TEST_F(SleepWatchTest, LogindsSleepNoticePausesTheClockUnderADelayLock)
 {
     SleepWatch watch;
+    int woke = 0;
+    QObject::connect(&watch, &SleepWatch::woke, [&woke] { ++woke; });
     ASSERT_TRUE(watch.listenToLogind());
     keeper = makeKeeper(&watch);
     ASSERT_TRUE(waitUntil([&] { return logind.inhibitCalls.size() == 1; }));
@@ -106,10 +108,12 @@ TEST_F(SleepWatchTest, LogindsSleepNoticePausesTheClockUnderADelayLock)
     EXPECT_EQ(keeper->runningSession(), nullptr);
     EXPECT_FALSE(context->hasChanges()) << "the closed run is saved before the system may sleep";
     EXPECT_TRUE(waitUntil([&] { return !logind.lockHeld(0); })) << "the lock is let go once the clock has stopped";
+    EXPECT_EQ(woke, 0);
 
     announce(false);
     ASSERT_TRUE(waitUntil([&] { return logind.inhibitCalls.size() == 2; })) << "waking takes the lock again";
     EXPECT_TRUE(waitUntil([&] { return logind.lockHeld(1); }));
+    EXPECT_EQ(woke, 1) << "those who reconnect after a sleep are told";
     EXPECT_EQ(keeper->runningSession(), nullptr) << "waking starts nothing";
 }
 
