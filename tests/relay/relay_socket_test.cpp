@@ -56,7 +56,7 @@ protected:
 TEST_F(RelayChannel, CountsAsJoinedOnlyOnTheAnswerToItsOwnJoin)
 {
     standIn->realtime().holdJoins(true);
-    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 20ms});
+    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 200ms});
     computer->socket->start();
     ASSERT_TRUE(waitUntil([&] { return standIn->realtime().heartbeatsAnswered() >= 2; }));
     EXPECT_FALSE(computer->socket->isConnected());
