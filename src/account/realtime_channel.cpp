@@ -176,6 +176,10 @@ void RealtimeChannel::read(const QString& text)
 
 void RealtimeChannel::handleReply(const PhoenixFrame& frame)
 {
+    if (frame.topic == PhoenixFrame::heartbeatTopic && m_awaitedHeartbeat && frame.ref == m_awaitedHeartbeat) {
+        m_awaitedHeartbeat.reset();
+        return;
+    }
     // Only the answer to this connection's own join says whether the channel
     // is joined; a heartbeat's "ok" on "phoenix" must never count as one.
     if (frame.topic != m_topic || !m_joinRef || frame.ref != m_joinRef)
@@ -192,10 +196,19 @@ void RealtimeChannel::handleReply(const PhoenixFrame& frame)
 
 void RealtimeChannel::pulse()
 {
+    // A connection that let a whole beat pass without answering the last
+    // heartbeat is dead, though no error has reached this end (a sleep, a
+    // dropped route): it is opened afresh.
+    if (m_awaitedHeartbeat) {
+        if (m_socket)
+            connectionFailed(u"The server did not answer the heartbeat."_s);
+        return;
+    }
     if (const auto sent = send(u"heartbeat"_s, {}, PhoenixFrame::heartbeatTopic.toString()); !sent) {
         abortSocket();
         return;
     }
+    m_awaitedHeartbeat = QString::number(m_ref);
     const quint64 generation = m_generation;
     m_auth.bearerToken(this, [this, generation](std::expected<QString, SupabaseError> token) {
         if (generation != m_generation || !m_socket)
@@ -248,6 +261,7 @@ void RealtimeChannel::dropSocket()
 {
     m_heartbeat.stop();
     m_joinRef.reset();
+    m_awaitedHeartbeat.reset();
     if (!m_socket)
         return;
     QWebSocket* socket = m_socket.release();

@@ -112,6 +112,8 @@ private:
     std::chrono::milliseconds m_pause{0};
     std::unique_ptr<QWebSocket> m_socket;
     QTimer m_heartbeat;
+    // The ref of the heartbeat sent last, until its reply comes.
+    std::optional<QString> m_awaitedHeartbeat;
     QTimer m_reconnect;
     QString m_topic;
     std::optional<QString> m_lastToken;

@@ -74,5 +74,5 @@ int main(int argc, char** argv)
     tavrin.showFirstWindow();
     if (!requests.isEmpty())
         tavrin.open(requests);
-    return QApplication::exec();
+    return termination.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/termination_signal.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -35,6 +36,7 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
         char bytes[16];
         while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
         }
+        m_requested = true;
         QCoreApplication::exit(0);
     });
     struct sigaction action {};
@@ -42,6 +44,13 @@ TerminationSignal::TerminationSignal(QObject* parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int TerminationSignal::exec()
+{
+    if (m_requested)
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
 }
 
 TerminationSignal::~TerminationSignal()

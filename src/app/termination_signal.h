@@ -17,7 +17,14 @@ public:
     // Puts the default handling back and closes the wake-up pipe.
     ~TerminationSignal() override;
 
+    // Runs the application's main loop. A request that came before it ran
+    // (while the start waited on a keychain in a loop of its own) ended only
+    // the loop that waited then; the main loop ends as soon as it runs, the
+    // ordinary way, so what is hooked to the quit still saves.
+    int exec();
+
 private:
+    bool m_requested = false;
     int m_pipe[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -40,6 +40,8 @@
 #include "settings/settings_window.h"
 #include "terminal/terminal_environment.h"
 #include "text/tools.h"
+#include "time/sleep_watch.h"
+#include "time/time_keeper.h"
 #include "web/link_policy.h"
 #include "web/web_engine.h"
 
@@ -144,6 +146,8 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
         });
         m_phoneRelay->dispatcher().serveServers(m_phoneServers.get());
         m_phoneRelay->watch(*m_account);
+        if (SleepWatch* sleep = app.clock().sleepWatch())
+            connect(sleep, &SleepWatch::woke, m_phoneRelay.get(), &MacLink::PhoneRelay::wake);
         if (HeadlessSessions* chats = app.wide().chats())
             m_phoneAgents = std::make_unique<PhoneAgentLink>(
                 *chats, *m_phoneRelay, QDir::homePath(), app.context(),

@@ -2,6 +2,7 @@
 
 #include "agents/claude_history.h"
 #include "agents/headless_sessions.h"
+#include "agents/picture_attachment.h"
 #include "agents/transcript_lines.h"
 #include "git/git_repository.h"
 #include "platform/background_work.h"
@@ -127,15 +128,25 @@ std::expected<QList<Event>, LinkError> PhoneAgentDesk::eventsAfter(const QString
     return phone;
 }
 
-std::expected<void, LinkError> PhoneAgentDesk::send(const QString& session, const QString& text,
-                                                   const QStringList& files)
+void PhoneAgentDesk::send(const QString& session, const QString& text, const QStringList& files, Sent done)
 {
-    // The agent is given the files' paths, as it is for a file attached at the
-    // desk that is no picture.
-    QList<AgentAttachment> attachments;
-    for (const QString& path : files)
-        attachments << AgentAttachment{path, std::nullopt};
-    return onLink(m_sessions.sendMessage(session, text, attachments, HeadlessSessions::Turn::phone));
+    m_turns.push_back({session, text, files, std::move(done)});
+    if (m_turns.size() == 1)
+        sendFirst();
+}
+
+void PhoneAgentDesk::sendFirst()
+{
+    // Pictures reach the agent as pictures, as those attached at the desk
+    // do; other files as their paths.
+    PictureAttachment::readAll(&m_reads, m_turns.front().files, [this](QList<AgentAttachment> attachments) {
+        Turn turn = std::move(m_turns.front());
+        m_turns.pop_front();
+        const auto sent = m_sessions.sendMessage(turn.session, turn.text, attachments, HeadlessSessions::Turn::phone);
+        if (!m_turns.empty())
+            sendFirst();
+        turn.done(onLink(sent));
+    });
 }
 
 std::expected<void, LinkError> PhoneAgentDesk::answer(const AnswerRequest& answer)

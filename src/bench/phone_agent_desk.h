@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <deque>
+
 class HeadlessSessions;
 
 // The app's headless sessions lent to the phone link: the phone's requests
@@ -21,8 +23,7 @@ public:
                                                      const std::optional<QString>& resume) override;
     std::expected<QList<MacLink::Event>, MacLink::LinkError> eventsAfter(const QString& session,
                                                                          qint64 after) const override;
-    std::expected<void, MacLink::LinkError> send(const QString& session, const QString& text,
-                                                 const QStringList& files) override;
+    void send(const QString& session, const QString& text, const QStringList& files, Sent done) override;
     std::expected<void, MacLink::LinkError> answer(const MacLink::AnswerRequest& answer) override;
     std::expected<void, MacLink::LinkError> interrupt(const QString& session) override;
     std::expected<void, MacLink::LinkError> end(const QString& session) override;
@@ -39,6 +40,20 @@ public:
     static QList<MacLink::Conversation> savedConversations(const QString& checkout, const QString& home);
 
 private:
+    struct Turn {
+        QString session;
+        QString text;
+        QStringList files;
+        Sent done;
+    };
+    // Reads the first waiting turn's pictures, then sends it and the next.
+    void sendFirst();
+
     HeadlessSessions& m_sessions;
     QString m_home;
+    // Turns whose pictures are being read, oldest first: one is read at a
+    // time, so a turn without pictures never overtakes one with them.
+    std::deque<Turn> m_turns;
+    // Owns the reads, so a read that ends after the desk is gone is dropped.
+    QObject m_reads;
 };

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -39,9 +41,27 @@ KeychainError::Kind keychainErrorKind(QKeychain::Error error)
     return KeychainError::Kind::failed;
 }
 
-// Runs `job` to its end and gives what `payload` takes from it then. Once
-// started, the job deletes itself when finished, so one still running at the
-// limit is left to end on its own.
+// QtKeychain queues every job of the process on one executor that is not
+// made for threads: a job asked for on the pool while the interface thread
+// waited on another crashed the app. So every job runs here, on one thread
+// of its own, whichever thread asks. It ends with the process, as a job may
+// still be running then.
+QThread& keychainThread()
+{
+    static QThread* const thread = [] {
+        auto* made = new QThread;
+        made->setObjectName(QStringLiteral("keychain"));
+        made->start();
+        return made;
+    }();
+    return *thread;
+}
+
+// Runs `job` to its end on the keychain's thread and gives what `payload`
+// takes from it then. The asking thread waits in a loop of its own, so the
+// interface thread still hears a request to quit. Once started, the job
+// deletes itself when finished, so one still running at the limit is left
+// to end on its own.
 std::expected<QByteArray, KeychainError> runKeychainJob(std::unique_ptr<QKeychain::Job> job,
                                                         const std::function<QByteArray(QKeychain::Job&)>& payload)
 {
@@ -51,22 +71,35 @@ std::expected<QByteArray, KeychainError> runKeychainJob(std::unique_ptr<QKeychai
         return std::unexpected(
             KeychainError(KeychainError::Kind::unreachable,
                           QStringLiteral("There is no session bus: %1").arg(bus.lastError().message())));
-    std::optional<std::expected<QByteArray, KeychainError>> outcome;
+    using Outcome = std::expected<QByteArray, KeychainError>;
+    struct Answer {
+        std::mutex lock;
+        std::optional<Outcome> outcome;
+    };
+    const auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     QKeychain::Job* running = job.release();
     running->setAutoDelete(true);
     running->setInsecureFallback(false);
-    QObject::connect(running, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* finished) {
-        if (finished->error() == QKeychain::NoError)
-            outcome = payload(*finished);
-        else
-            outcome = std::unexpected(KeychainError(keychainErrorKind(finished->error()), finished->errorString()));
-        loop.quit();
-    });
+    running->moveToThread(&keychainThread());
+    // Read on the keychain's thread, before the job deletes itself there.
+    QObject::connect(
+        running, &QKeychain::Job::finished, running,
+        [answer, payload](QKeychain::Job* finished) {
+            Outcome outcome = finished->error() == QKeychain::NoError
+                                  ? Outcome(payload(*finished))
+                                  : std::unexpected(KeychainError(keychainErrorKind(finished->error()),
+                                                                  finished->errorString()));
+            const std::scoped_lock held(answer->lock);
+            answer->outcome = std::move(outcome);
+        },
+        Qt::DirectConnection);
+    QObject::connect(running, &QKeychain::Job::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(keychainAnswerLimit, &loop, &QEventLoop::quit);
-    running->start();
+    QMetaObject::invokeMethod(running, [running] { running->start(); }, Qt::QueuedConnection);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return outcome.value_or(
+    const std::scoped_lock held(answer->lock);
+    return answer->outcome.value_or(
         std::unexpected(KeychainError(KeychainError::Kind::unreachable, QStringLiteral("It did not answer in time."))));
 }
 

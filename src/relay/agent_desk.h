@@ -32,9 +32,11 @@ public:
     virtual std::expected<QList<Event>, LinkError> eventsAfter(const QString& session, qint64 after) const = 0;
     // A turn of `text` with the attached `files` (paths on this computer); a
     // blank turn without files sends nothing. An agent that ended is started
-    // again on its conversation first.
-    virtual std::expected<void, LinkError> send(const QString& session, const QString& text,
-                                                const QStringList& files) = 0;
+    // again on its conversation first. The pictures among the files are read
+    // off the interface thread, so the outcome comes to `done` later, on it;
+    // turns reach the agent in the order they were sent.
+    using Sent = std::function<void(std::expected<void, LinkError>)>;
+    virtual void send(const QString& session, const QString& text, const QStringList& files, Sent done) = 0;
     virtual std::expected<void, LinkError> answer(const AnswerRequest& answer) = 0;
     virtual std::expected<void, LinkError> interrupt(const QString& session) = 0;
     // Ends the session's agent; the session stays, with its conversation.

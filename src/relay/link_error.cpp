@@ -19,6 +19,8 @@ QString LinkError::message() const
         return QStringLiteral("This message is sealed for another device.");
     case Kind::unreadable:
         return QStringLiteral("A sealed message couldn't be opened.");
+    case Kind::unsealable:
+        return QStringLiteral("This computer couldn't seal its answer.");
     case Kind::corrupt:
         return QStringLiteral("The message's compressed data is damaged: %1").arg(m_detail);
     case Kind::undecodable:

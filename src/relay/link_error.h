@@ -20,6 +20,10 @@ public:
         noKey,
         // A sealed box that does not open under the key and its context.
         unreadable,
+        // Sealing failed here (no secure random bytes, or the cipher's own
+        // failure): nothing goes out rather than something unsealed or
+        // sealed under a reused nonce.
+        unsealable,
         // The compressed payload is not a whole raw DEFLATE stream; the
         // detail is the decompressor's own complaint.
         corrupt,

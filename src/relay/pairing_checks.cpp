@@ -55,7 +55,7 @@ QString pairingCode(const QByteArray& bytes)
     return digits.left(3) + QLatin1Char(' ') + digits.right(3);
 }
 
-QByteArray deriveSealKey(const QByteArray& sharedSecret, const QString& deviceID, const QString& macID)
+std::optional<QByteArray> deriveSealKey(const QByteArray& sharedSecret, const QString& deviceID, const QString& macID)
 {
     QByteArray salt = sealLabel.toByteArray();
     QByteArray info = deviceID.toUtf8() + '|' + macID.toUtf8();
@@ -71,7 +71,7 @@ QByteArray deriveSealKey(const QByteArray& sharedSecret, const QString& deviceID
     };
     QByteArray key(sealKeySize, '\0');
     if (!ctx || EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()), params) != 1)
-        return {};
+        return std::nullopt;
     return key;
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace MacLink {
 
 // SHA-256 over the commitment label and the four byte strings in order: the
@@ -19,7 +21,7 @@ QString pairingCode(const QByteArray& bytes);
 
 // The 32-byte seal key of one device and this computer: HKDF-SHA-256 over
 // the agreement's shared secret, with the seal label as salt and
-// "device|computer" ids as info.
-QByteArray deriveSealKey(const QByteArray& sharedSecret, const QString& deviceID, const QString& macID);
+// "device|computer" ids as info. None when the derivation fails.
+std::optional<QByteArray> deriveSealKey(const QByteArray& sharedSecret, const QString& deviceID, const QString& macID);
 
 } // namespace MacLink

@@ -106,12 +106,17 @@ std::expected<QByteArray, LinkError> inflate(const QByteArray& compressed, qsize
     return output;
 }
 
-Message writeMessage(const QJsonValue& record, const Addressing& addressing, const WriteOptions& options)
+std::expected<Message, LinkError> writeMessage(const QJsonValue& record, const Addressing& addressing,
+                                               const WriteOptions& options)
 {
     QByteArray bytes = deflateRaw(recordBytes(record));
-    if (options.sealKey)
-        bytes = sealBox(*options.sealKey, bytes,
-                        sealContext(addressing.id, addressing.op, addressing.from, addressing.to));
+    if (options.sealKey) {
+        auto sealed = sealBox(*options.sealKey, bytes,
+                              sealContext(addressing.id, addressing.op, addressing.from, addressing.to));
+        if (!sealed)
+            return std::unexpected(sealed.error());
+        bytes = std::move(*sealed);
+    }
     const QString text = QString::fromLatin1(bytes.toBase64());
     const qsizetype count = std::max<qsizetype>(1, (text.size() + partLength - 1) / partLength);
     std::optional<qint64> ts;

@@ -43,8 +43,10 @@ struct WriteOptions {
 };
 
 // The envelopes of one message carrying `record`: compact JSON, raw DEFLATE,
-// sealed when a key is given, base64, cut into slices of `partLength`.
-Message writeMessage(const QJsonValue& record, const Addressing& addressing, const WriteOptions& options);
+// sealed when a key is given, base64, cut into slices of `partLength`. A
+// seal that fails gives no envelopes at all, never unsealed ones.
+std::expected<Message, LinkError> writeMessage(const QJsonValue& record, const Addressing& addressing,
+                                               const WriteOptions& options);
 
 // Whether the first part's `ts` and `sig` sign the message's whole payload
 // text under `key`. Every failure is false.

@@ -93,9 +93,6 @@ std::expected<QJsonValue, LinkError> PhoneAgents::answer(Op op, const QJsonValue
                     return std::unexpected(after.error());
                 return agentRecordArray(*after);
             });
-    case Op::sendMessage:
-        return withAgentRecord<MessageRequest>(request,
-                                               [this](const MessageRequest& message) { return sendMessage(message); });
     case Op::answer:
         return withAgentRecord<AnswerRequest>(
             request, [this](const AnswerRequest& answer) { return agentDone(m_desk.answer(answer)); });
@@ -126,6 +123,12 @@ void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatc
             return reply(std::unexpected(handOff.error()));
         return m_handOff.handToAgent(*handOff, dispatcher, std::move(reply));
     }
+    if (op == Op::sendMessage) {
+        const auto message = decodeRecord<MessageRequest>(*request);
+        if (!message)
+            return reply(std::unexpected(message.error()));
+        return sendMessage(*message, std::move(reply));
+    }
     const auto history = decodeRecord<HistoryRequest>(*request);
     if (!history)
         return reply(std::unexpected(history.error()));
@@ -137,14 +140,15 @@ void PhoneAgents::answerLater(Op op, const Message& opened, const RequestDispatc
     });
 }
 
-std::expected<QJsonValue, LinkError> PhoneAgents::sendMessage(const MessageRequest& message)
+void PhoneAgents::sendMessage(const MessageRequest& message, Reply reply)
 {
     // The files land first: a session that is gone leaves them written, and
     // a write that fails ends the request before anything is sent.
     const auto files = storeAttachments(message.attachments.value_or(QList<Attachment>()));
     if (!files)
-        return std::unexpected(files.error());
-    return agentDone(m_desk.send(message.session, message.text, *files));
+        return reply(std::unexpected(files.error()));
+    m_desk.send(message.session, message.text, *files,
+                [reply = std::move(reply)](const std::expected<void, LinkError>& sent) { reply(agentDone(sent)); });
 }
 
 QList<SessionSummary> PhoneAgents::sessions() const

@@ -27,14 +27,14 @@ public:
     std::expected<QJsonValue, LinkError> answer(Op op, const Message& opened, const RequestDispatcher& dispatcher);
     using Reply = std::function<void(std::expected<QJsonValue, LinkError>)>;
     // Whether `op` waits on more than the interface thread: handing a task
-    // over, and reading saved conversations from the disk.
-    static bool answersLater(Op op) { return op == Op::handToAgent || op == Op::history; }
+    // over, reading saved conversations and attached pictures from the disk.
+    static bool answersLater(Op op) { return op == Op::handToAgent || op == Op::history || op == Op::sendMessage; }
     // Answers one of those and calls `reply` once, on the interface thread.
     void answerLater(Op op, const Message& opened, const RequestDispatcher& dispatcher, Reply reply);
 
 private:
     std::expected<QJsonValue, LinkError> answer(Op op, const QJsonValue& request, const RequestDispatcher& dispatcher);
-    std::expected<QJsonValue, LinkError> sendMessage(const MessageRequest& message);
+    void sendMessage(const MessageRequest& message, Reply reply);
     QList<SessionSummary> sessions() const;
 
     AgentDesk& m_desk;

@@ -52,6 +52,12 @@ void PhoneFiles::tree(const Checkout& checkout, const Answered<Tree>& done)
         PoolPriority::userInitiated);
 }
 
+void PhoneFiles::forget()
+{
+    m_scanners.clear();
+    m_scanned.clear();
+}
+
 void PhoneFiles::listing(const Checkout& checkout, const QString& path,
                          const std::function<void(std::expected<const Listing*, LinkError>)>& then)
 {

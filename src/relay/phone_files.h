@@ -52,6 +52,10 @@ public:
     // The files on disk, never the unsaved text of an open tab.
     void search(const Checkout& checkout, const SearchRequest& request, const Answered<SearchResults>& done);
 
+    // Drops the scanners and listings: once the relay is off the checkouts
+    // change unseen, and a listing kept from before would lie.
+    void forget();
+
     // Larger files are not sent to the phone.
     static constexpr qint64 readLimit = 4'194'304;
 

@@ -20,6 +20,9 @@ namespace MacLink {
 
 namespace {
 
+// How many requests of one device may wait for their answers at once.
+constexpr int waitingPerDevice = 32;
+
 // What a sealed refusal says in the clear: the reason is inside the box.
 const QString sealedRefusalHint = QStringLiteral("Your computer refused that. Update Tavrin on this device to see why.");
 
@@ -41,6 +44,13 @@ PhoneRelay::~PhoneRelay() = default;
 void PhoneRelay::watch(SupabaseAuth& account)
 {
     m_account = &account;
+    // A vault that failed is read again only at the next change of the
+    // settings or the sign-in: trying again on its own would ask a refusing
+    // keychain without end.
+    connect(&m_devices, &RelayDevices::vaultChanged, this, [this] {
+        if (m_devices.vault() == RelayDevices::Vault::open)
+            setRelay();
+    });
     connect(&account, &SupabaseAuth::phaseChanged, this, &PhoneRelay::setRelay);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == DefaultsKeys::relayEnabled || key == DefaultsKeys::relayKeepAwake)
@@ -53,7 +63,11 @@ void PhoneRelay::setRelay()
 {
     const bool wanted = m_defaults.boolValue(DefaultsKeys::relayEnabled).value_or(DefaultsKeys::relayEnabledAbsent) &&
                         m_account && m_account->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
-    if (wanted && !m_socket) {
+    if (wanted && m_devices.vault() != RelayDevices::Vault::open) {
+        // The keychain is asked only now, and off the interface thread; the
+        // relay starts once it has answered.
+        m_devices.openVault();
+    } else if (wanted && !m_socket) {
         m_socket = std::make_unique<RelaySocket>(
             *m_account, m_devices.macID(),
             RelaySocket::Callbacks{.track = [this] { return hello(); },
@@ -65,10 +79,19 @@ void PhoneRelay::setRelay()
     } else if (!wanted && m_socket) {
         m_socket->stop();
         m_socket.reset();
+        m_dispatcher.relayOff();
         qCInfo(lcRelay, "Relay off");
     }
     m_keepAwake.setWanted(m_socket &&
                           m_defaults.boolValue(DefaultsKeys::relayKeepAwake).value_or(DefaultsKeys::relayKeepAwakeAbsent));
+}
+
+void PhoneRelay::wake()
+{
+    if (!m_socket)
+        return;
+    m_socket->stop();
+    m_socket->start();
 }
 
 QJsonObject PhoneRelay::hello() const
@@ -106,7 +129,7 @@ void PhoneRelay::handle(const Message& parts)
         const auto nonce = m_devices.handlePair(parts, now);
         if (!nonce)
             return refuse(first, nonce.error().message(), std::nullopt);
-        return sendReplies(writeMessage(encodeRecord(PairChallenge{*nonce}), replyTo(first), {}));
+        return reply(first, encodeRecord(PairChallenge{*nonce}), std::nullopt);
     }
     case Op::pairReveal:
         // The user's answer may come much later; the relay may be gone by then.
@@ -116,45 +139,71 @@ void PhoneRelay::handle(const Message& parts)
                     return;
                 if (!key)
                     return relay->refuse(first, key.error().message(), std::nullopt);
-                relay->sendReplies(writeMessage(encodeRecord(Done()), relay->replyTo(first), {.sealKey = *key}));
+                relay->reply(first, encodeRecord(Done()), *key);
             });
     case Op::macKey: {
         const MacKeyReply reply{.key = QString::fromLatin1(m_devices.agreement().publicKey().x963().toBase64()),
                                 .pairing = MacKeyReply::scheme};
-        return sendReplies(writeMessage(encodeRecord(reply), replyTo(first), {}));
+        return PhoneRelay::reply(first, encodeRecord(reply), std::nullopt);
     }
     default:
         break;
     }
     const auto opened = m_devices.openRequest(parts, now);
     if (!opened)
-        return sendReplies(refusal(opened.error(), first));
+        return sendRefusal(opened.error(), first);
+    // A device that floods the link is answered at once rather than queue
+    // work on the pool without end and hold every other request up.
+    if (m_waiting.value(first.from) >= waitingPerDevice)
+        return refuse(first, QStringLiteral("This device sent too many requests at once. Try again in a moment."),
+                      opened->sealKey);
+    ++m_waiting[first.from];
     // The answer may come after other requests': the relay may be gone by then.
     m_dispatcher.respond(first.op, opened->message,
                          [relay = QPointer(this), first, sealKey = opened->sealKey](
                              const std::expected<QJsonValue, LinkError>& answer) {
                              if (!relay)
                                  return;
+                             if (--relay->m_waiting[first.from] == 0)
+                                 relay->m_waiting.remove(first.from);
                              if (!answer)
                                  return relay->refuse(first, answer.error().message(), sealKey);
-                             relay->sendReplies(writeMessage(*answer, relay->replyTo(first), {.sealKey = sealKey}));
+                             relay->reply(first, *answer, sealKey);
                          });
 }
 
 void PhoneRelay::refuse(const Envelope& first, const QString& why, std::optional<QByteArray> sealKey)
 {
     qCInfo(lcRelay, "Relay refused %s: %s", qUtf8Printable(enumName(first.op)), qUtf8Printable(why));
-    sendReplies(refusal({.message = why, .sealKey = std::move(sealKey)}, first));
+    sendRefusal({.message = why, .sealKey = std::move(sealKey)}, first);
 }
 
-Message PhoneRelay::refusal(const RequestRefusal& refusal, const Envelope& first) const
+void PhoneRelay::reply(const Envelope& first, const QJsonValue& record, std::optional<QByteArray> sealKey)
+{
+    const auto envelopes = writeMessage(record, replyTo(first), {.sealKey = sealKey});
+    if (!envelopes)
+        return refuse(first, envelopes.error().message(), std::move(sealKey));
+    sendReplies(*envelopes);
+}
+
+void PhoneRelay::sendRefusal(const RequestRefusal& refusal, const Envelope& first)
+{
+    const auto envelopes = PhoneRelay::refusal(refusal, first);
+    if (!envelopes) {
+        qCInfo(lcRelay, "Relay sent no refusal of %s: %s", qUtf8Printable(enumName(first.op)),
+               qUtf8Printable(envelopes.error().message()));
+        return;
+    }
+    sendReplies(*envelopes);
+}
+
+std::expected<Message, LinkError> PhoneRelay::refusal(const RequestRefusal& refusal, const Envelope& first) const
 {
     const bool sealed = refusal.sealKey.has_value();
-    Message envelopes = writeMessage(encodeRecord(Refusal{sealed ? refusal.message : QString()}), replyTo(first),
-                                     {.sealKey = refusal.sealKey,
-                                      .refusal = sealed ? sealedRefusalHint : refusal.message});
-    if (refusal.unpaired)
-        for (Envelope& envelope : envelopes)
+    auto envelopes = writeMessage(encodeRecord(Refusal{sealed ? refusal.message : QString()}), replyTo(first),
+                                  {.sealKey = refusal.sealKey, .refusal = sealed ? sealedRefusalHint : refusal.message});
+    if (envelopes && refusal.unpaired)
+        for (Envelope& envelope : *envelopes)
             envelope.unpaired = true;
     return envelopes;
 }
@@ -172,7 +221,9 @@ void PhoneRelay::pushEvent(const Event& event)
                                     .to = device.id,
                                     .from = m_devices.macID(),
                                     .op = Op::sessionEvents};
-        for (const Envelope& envelope : writeMessage(record, addressing, {.sealKey = *key}))
+        // A device whose envelopes cannot be sealed gets nothing this time.
+        const auto envelopes = writeMessage(record, addressing, {.sealKey = *key});
+        for (const Envelope& envelope : envelopes.value_or(Message()))
             (void)m_socket->broadcast(QStringLiteral("session"), encodeRecord(envelope));
     }
 }

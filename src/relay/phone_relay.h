@@ -49,6 +49,9 @@ public:
     // the computer awake while it runs when the user asked; repeated calls
     // keep a running socket as it is.
     void setRelay();
+    // The computer woke: a running channel is opened afresh at once, as the
+    // one from before the sleep is most likely dead.
+    void wake();
 
     const RelaySocket* socket() const { return m_socket.get(); }
     // The operations' switch, to give it the services it serves them with.
@@ -70,11 +73,16 @@ public:
     // The envelopes refusing the request whose first part is `first`:
     // sealed, with the reason inside, when a key is given; plain, with the
     // reason in `error`, otherwise.
-    Message refusal(const RequestRefusal& refusal, const Envelope& first) const;
+    std::expected<Message, LinkError> refusal(const RequestRefusal& refusal, const Envelope& first) const;
 
 private:
     // Logs the failure of `first` and sends its refusal.
     void refuse(const Envelope& first, const QString& why, std::optional<QByteArray> sealKey);
+    // Sends `record` as the answer to `first`; an answer that cannot be
+    // written is refused instead, and a refusal that cannot be written is
+    // not sent at all.
+    void reply(const Envelope& first, const QJsonValue& record, std::optional<QByteArray> sealKey);
+    void sendRefusal(const RequestRefusal& refusal, const Envelope& first);
     void sendReplies(const Message& envelopes);
     Addressing replyTo(const Envelope& first) const;
 
@@ -86,6 +94,8 @@ private:
     QPointer<SupabaseAuth> m_account;
     std::unique_ptr<RelaySocket> m_socket;
     Assembler m_assembler;
+    // Admitted requests still waiting for their answers, by device.
+    QHash<QString, int> m_waiting;
     KeepAwake m_keepAwake;
 };
 

@@ -5,10 +5,12 @@
 #include "relay/record_coding.h"
 #include "relay/strict_base64.h"
 
+#include "platform/background_work.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/json_writer.h"
 #include "platform/keychain.h"
+#include "platform/log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,9 @@
 namespace MacLink {
 
 namespace {
+
+// How long admitted request ids wait in memory before they are written.
+constexpr std::chrono::seconds answeredWriteDelay{5};
 
 std::optional<QList<Device>> devicesFromJson(const QByteArray& bytes)
 {
@@ -52,22 +57,60 @@ RelayDevices::Confirm& sharedConfirm()
 
 } // namespace
 
-RelayDevices::RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement,
-                           QString macID, QObject* parent)
+RelayDevices::RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, QString macID, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_vault(std::move(vault)), m_confirm(std::move(confirm)),
-      m_agreement(std::move(agreement)), m_macID(std::move(macID))
+      m_macID(std::move(macID))
 {
-    if (const auto kept = m_vault.load()) {
+    m_answered = answeredFrom(m_defaults);
+    m_answeredWrite.setSingleShot(true);
+    m_answeredWrite.setInterval(answeredWriteDelay);
+    connect(&m_answeredWrite, &QTimer::timeout, this, &RelayDevices::writeAnswered);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &RelayDevices::writeAnswered);
+}
+
+RelayDevices::~RelayDevices()
+{
+    writeAnswered();
+}
+
+void RelayDevices::openVault()
+{
+    if (m_vaultState == Vault::opening || m_vaultState == Vault::open)
+        return;
+    m_vaultState = Vault::opening;
+    Q_EMIT vaultChanged();
+    runInBackground(this, m_vault.open, [this](std::expected<VaultContents, KeychainError> contents) {
+        opened(std::move(contents));
+    });
+}
+
+void RelayDevices::opened(std::expected<VaultContents, KeychainError> contents)
+{
+    if (!contents) {
+        m_vaultState = Vault::failed;
+        m_vaultProblem = contents.error().message();
+        qCWarning(lcRelay, "Relay cannot read its paired devices: %s", qUtf8Printable(m_vaultProblem));
+        Q_EMIT vaultChanged();
+        return;
+    }
+    m_agreement = std::move(contents->agreement);
+    QList<Device> devices;
+    if (contents->devices) {
         // A list that does not read stays where it is until the next change
         // writes over it.
-        m_devices = devicesFromJson(*kept).value_or(QList<Device>());
+        devices = devicesFromJson(*contents->devices).value_or(QList<Device>());
     } else {
-        m_devices = devicesFromJson(m_defaults.dataValue(DefaultsKeys::relayDevicesFormer).value_or(QByteArray()))
-                        .value_or(QList<Device>());
-        saveDevices();
+        devices = devicesFromJson(m_defaults.dataValue(DefaultsKeys::relayDevicesFormer).value_or(QByteArray()))
+                      .value_or(QList<Device>());
     }
+    m_vaultState = Vault::open;
+    m_vaultProblem.clear();
+    setDevices(std::move(devices));
+    if (!contents->devices)
+        saveDevices();
     m_defaults.remove(DefaultsKeys::relayDevicesFormer);
-    m_answered = answeredFrom(m_defaults);
+    Q_EMIT vaultChanged();
 }
 
 RelayDevices& RelayDevices::shared()
@@ -82,7 +125,6 @@ RelayDevices& RelayDevices::shared()
                 else
                     answer(false);
             },
-            agreementKeyIn(keychain),
             deviceID(Defaults::standard()));
     }();
     return *registry;
@@ -103,6 +145,9 @@ void RelayDevices::setDevices(QList<Device> devices)
 
 void RelayDevices::saveDevices()
 {
+    // Before the vault is read the list here is not the kept one.
+    if (m_vaultState != Vault::open)
+        return;
     m_vault.save(QJsonDocument(RecordWriter::write(m_devices).toArray()).toJson(QJsonDocument::Compact));
 }
 
@@ -129,23 +174,35 @@ std::optional<QByteArray> RelayDevices::sealKey(const QString& deviceID)
     if (const auto cached = m_keys.constFind(deviceID); cached != m_keys.constEnd())
         return *cached;
     const Device* device = deviceWithID(deviceID);
-    if (!device || !device->agreementKey)
+    if (!device || !device->agreementKey || !m_agreement)
         return std::nullopt;
     const auto bytes = decodeBase64(device->agreementKey->toLatin1());
     const auto peer = bytes ? PublicKey::fromX963(*bytes) : std::nullopt;
-    const auto secret = peer ? m_agreement.sharedSecret(*peer) : std::nullopt;
+    const auto secret = peer ? m_agreement->sharedSecret(*peer) : std::nullopt;
     if (!secret)
         return std::nullopt;
-    const QByteArray key = deriveSealKey(*secret, deviceID, m_macID);
-    m_keys.insert(deviceID, key);
+    // A failed derivation is not kept: the next request tries again.
+    const std::optional<QByteArray> key = deriveSealKey(*secret, deviceID, m_macID);
+    if (key)
+        m_keys.insert(deviceID, *key);
     return key;
 }
 
 void RelayDevices::saveAnswered()
 {
-    // Written piece by piece: the whole map is written after every admission,
-    // and making a JSON object of it each time cost a burst of requests more
-    // than opening them did.
+    m_answeredUnwritten = true;
+    if (!m_answeredWrite.isActive())
+        m_answeredWrite.start();
+}
+
+void RelayDevices::writeAnswered()
+{
+    if (!m_answeredUnwritten)
+        return;
+    m_answeredUnwritten = false;
+    m_answeredWrite.stop();
+    // Written piece by piece: a large map made into a JSON object first cost
+    // more than the requests it kept.
     QByteArray kept = "{";
     for (auto it = m_answered.constBegin(); it != m_answered.constEnd(); ++it) {
         if (kept.size() > 1)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <expected>
 #include <functional>
@@ -51,7 +52,9 @@ struct RequestRefusal {
 // The registry of the devices that may drive this computer over the phone
 // link: the allowed devices with their keys, this computer's key-agreement
 // key, the seal key of each device, pairings in progress and the requests
-// already answered. Lives on the interface thread.
+// already answered. The list and the key are read from the vault only when
+// the relay first needs them, off the interface thread. Lives on the
+// interface thread.
 class RelayDevices : public QObject {
     Q_OBJECT
 
@@ -60,10 +63,13 @@ public:
     using Confirm = std::function<void(const ApprovalAsk& ask, std::function<void(bool)> answer)>;
     using SealKeyResult = std::expected<QByteArray, LinkError>;
 
-    // Reads the device list through `vault` (moving a list an older build
-    // kept in `defaults` there) and the answered requests from `defaults`.
-    RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, PrivateKey agreement, QString macID,
-                 QObject* parent = nullptr);
+    // Where the vault stands: not read yet, being read, read, or not readable.
+    enum class Vault { closed, opening, open, failed };
+
+    // Reads the answered requests from `defaults`; the vault waits for `open`.
+    RelayDevices(Defaults& defaults, DeviceVault vault, Confirm confirm, QString macID, QObject* parent = nullptr);
+    // Keeps the answered requests not yet written.
+    ~RelayDevices() override;
 
     // The app's registry, made on first use: the standard defaults, the
     // app's keychain and this computer's relay id. It asks through the
@@ -72,10 +78,20 @@ public:
     // Installs the app's prompt without making the registry.
     static void setSharedConfirm(Confirm confirm);
 
+    // Reads the vault on the pool unless it is open or being read; a vault
+    // that failed is read again. Then the device list is the vault's (a list
+    // an older build kept in the defaults moves there when the vault has
+    // none), or the failure is kept and nothing is written.
+    void openVault();
+    Vault vault() const { return m_vaultState; }
+    // Why the vault could not be read, while it could not.
+    const QString& vaultProblem() const { return m_vaultProblem; }
+
     const QList<Device>& devices() const { return m_devices; }
     // Replaces the list without saving it.
     void setDevices(QList<Device> devices);
-    const PrivateKey& agreement() const { return m_agreement; }
+    // Held only while the vault is open.
+    const PrivateKey& agreement() const { return *m_agreement; }
     const QString& macID() const { return m_macID; }
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 
@@ -108,6 +124,7 @@ public:
 
 Q_SIGNALS:
     void devicesChanged();
+    void vaultChanged();
 
 private:
     struct Challenge {
@@ -117,8 +134,13 @@ private:
         QDateTime at;
     };
 
+    void opened(std::expected<VaultContents, KeychainError> contents);
     void saveDevices();
+    // Notes that the answered requests changed; they are written a little
+    // later, at quit, or when the registry ends, so a burst of requests
+    // writes the settings once.
     void saveAnswered();
+    void writeAnswered();
     const Device* deviceWithID(const QString& id) const;
     // The user's answer about `allowed`, made at the reveal's time.
     void finishReveal(const Device& allowed, bool allowedByUser, const std::function<void(SealKeyResult)>& done);
@@ -126,13 +148,17 @@ private:
     Defaults& m_defaults;
     DeviceVault m_vault;
     Confirm m_confirm;
-    PrivateKey m_agreement;
+    Vault m_vaultState = Vault::closed;
+    QString m_vaultProblem;
+    std::optional<PrivateKey> m_agreement;
     QString m_macID;
     QList<Device> m_devices;
     QHash<QString, Challenge> m_challenges;
     QList<QDateTime> m_begun;
     QHash<QString, QByteArray> m_keys;
     QHash<QString, qint64> m_answered;
+    QTimer m_answeredWrite;
+    bool m_answeredUnwritten = false;
     QHash<QString, QDateTime> m_declined;
     bool m_asking = false;
 };

@@ -55,10 +55,13 @@ qint64 msBetween(const QDateTime& earlier, const QDateTime& later)
     return later.toMSecsSinceEpoch() - earlier.toMSecsSinceEpoch();
 }
 
-QByteArray secureNonce()
+// None when the secure generator fails: a guessable nonce would let a device
+// that saw the commitment choose its side of the six digits.
+std::optional<QByteArray> secureNonce()
 {
     QByteArray nonce(pairingNonceSize, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(nonce.size()));
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(nonce.size())) != 1)
+        return std::nullopt;
     return nonce;
 }
 
@@ -78,7 +81,7 @@ std::expected<QString, LinkError> RelayDevices::handlePair(const Message& parts,
     if (!agreementBytes || !PublicKey::fromX963(*agreementBytes))
         return std::unexpected(
             refusal("Update Tavrin on this device: this computer now seals everything it sends, and the device can't yet."));
-    if (request->macKey != QString::fromLatin1(m_agreement.publicKey().x963().toBase64()))
+    if (request->macKey != QString::fromLatin1(m_agreement->publicKey().x963().toBase64()))
         return std::unexpected(refusal("This device was given a key that isn't this computer's. Don't pair it on this "
                                        "network or account until you know why."));
     const auto commitment = request->commitment ? decodeBase64(request->commitment->toLatin1()) : std::nullopt;
@@ -94,11 +97,13 @@ std::expected<QString, LinkError> RelayDevices::handlePair(const Message& parts,
     m_begun.removeIf([&](const QDateTime& at) { return msBetween(at, now) >= pairWindowMs; });
     if (m_begun.size() >= pairsPerWindow)
         return std::unexpected(refusal("This computer has been asked to pair too often. Try again in a few minutes."));
+    const std::optional<QByteArray> nonce = secureNonce();
+    if (!nonce)
+        return std::unexpected(refusal("This computer couldn't make a pairing code. Try again."));
     m_begun.append(now);
     m_challenges.removeIf([&](const auto& entry) { return msBetween(entry.value().at, now) >= challengeLifeMs; });
-    const QByteArray nonce = secureNonce();
-    m_challenges.insert(envelope.from, Challenge{*request, *commitment, nonce, now});
-    return QString::fromLatin1(nonce.toBase64());
+    m_challenges.insert(envelope.from, Challenge{*request, *commitment, *nonce, now});
+    return QString::fromLatin1(nonce->toBase64());
 }
 
 void RelayDevices::handlePairReveal(const Message& parts, const QDateTime& now, std::function<void(SealKeyResult)> done)
@@ -120,7 +125,7 @@ void RelayDevices::handlePairReveal(const Message& parts, const QDateTime& now, 
         return refuse(LinkError(LinkError::Kind::refused, fresh.message));
     m_challenges.remove(envelope.from);
 
-    const QByteArray macKey = m_agreement.publicKey().x963();
+    const QByteArray macKey = m_agreement->publicKey().x963();
     const auto agreementKey =
         challenge.request.agreementKey ? decodeBase64(challenge.request.agreementKey->toLatin1()) : std::nullopt;
     const auto signingKey = decodeBase64(challenge.request.key.toLatin1());

@@ -71,6 +71,12 @@ QString RequestDispatcher::notOffered()
     return QStringLiteral("That folder isn't one of the Code tab's repositories on this computer.");
 }
 
+void RequestDispatcher::relayOff()
+{
+    if (m_files)
+        m_files->forget();
+}
+
 std::expected<Checkout, LinkError> RequestDispatcher::checkout(const QString& checkout) const
 {
     for (const Checkout& offered : m_checkouts())
@@ -104,7 +110,6 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return recordArray(m_checkouts());
     case Op::startSession:
     case Op::sessionEvents:
-    case Op::sendMessage:
     case Op::answer:
     case Op::interrupt:
     case Op::endSession:
@@ -127,6 +132,7 @@ std::expected<QJsonValue, LinkError> RequestDispatcher::answer(Op op, const Mess
         return notServedYet();
     case Op::history:
     case Op::handToAgent:
+    case Op::sendMessage:
         // Once served they are answered later, through PhoneAgents::answerLater.
         return notServedYet();
     case Op::previews:

@@ -55,6 +55,8 @@ public:
     // The files of the offered checkouts are served through `files`, which
     // outlives the dispatcher; without it they are not served.
     void serveFiles(PhoneFiles* files) { m_files = files; }
+    // The relay turned off: what is kept of the checkouts between requests goes.
+    void relayOff();
 
 private:
     // Reads the record, looks its checkout up and has `serve` answer it

@@ -25,12 +25,18 @@ const unsigned char* bytesOf(const QByteArray& bytes)
 
 } // namespace
 
-QByteArray sealBox(const QByteArray& key, const QByteArray& plaintext, const QByteArray& context)
+std::expected<QByteArray, LinkError> sealBox(const QByteArray& key, const QByteArray& plaintext,
+                                             const QByteArray& context)
 {
-    Q_ASSERT(key.size() == keySize);
+    const LinkError unsealable(LinkError::Kind::unsealable);
+    if (key.size() != keySize)
+        return std::unexpected(unsealable);
     QByteArray box(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(box.data());
-    RAND_bytes(out, nonceSize);
+    // A nonce that is not fresh would repeat one under the same key, which
+    // gives GCM's key away.
+    if (RAND_bytes(out, nonceSize) != 1)
+        return std::unexpected(unsealable);
     CipherHandle ctx(EVP_CIPHER_CTX_new());
     int written = 0;
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(key), out) != 1
@@ -38,7 +44,7 @@ QByteArray sealBox(const QByteArray& key, const QByteArray& plaintext, const QBy
         || EVP_EncryptUpdate(ctx.get(), out + nonceSize, &written, bytesOf(plaintext), int(plaintext.size())) != 1
         || EVP_EncryptFinal_ex(ctx.get(), out + nonceSize + written, &written) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, out + nonceSize + plaintext.size()) != 1)
-        return {};
+        return std::unexpected(unsealable);
     return box;
 }
 

@@ -33,7 +33,8 @@ PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::R
       m_relay(new SettingsCheck(QStringLiteral("Let my phone open and edit files on this computer"))),
       m_keepAwake(new SettingsCheck(QStringLiteral("Keep this computer awake while it's plugged in"))),
       m_onNetwork(new SettingsCheck(QStringLiteral("Let dev servers started from my phone listen on the local network"))),
-      m_explanation(SettingsText::note({})), m_allowed(new QWidget)
+      m_explanation(SettingsText::note({})), m_vaultProblem(SettingsText::note({}, StyledLabel::role(&Palette::danger))),
+      m_allowed(new QWidget)
 {
     setObjectName(QStringLiteral("phone-section"));
     m_relay->setObjectName(QStringLiteral("phone-relay"));
@@ -48,6 +49,8 @@ PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::R
     column->addWidget(m_keepAwake);
     column->addWidget(m_onNetwork);
     column->addWidget(m_explanation);
+    m_vaultProblem->setObjectName(QStringLiteral("phone-vault-problem"));
+    column->addWidget(m_vaultProblem);
     column->addWidget(m_allowed);
     auto* allowedColumn = new QVBoxLayout(m_allowed);
     allowedColumn->setContentsMargins(0, 0, 0, 0);
@@ -62,6 +65,7 @@ PhoneSection::PhoneSection(Defaults& defaults, SupabaseAuth* account, MacLink::R
     if (m_account)
         connect(m_account, &SupabaseAuth::phaseChanged, this, &PhoneSection::refresh);
     connect(&m_devices, &MacLink::RelayDevices::devicesChanged, this, &PhoneSection::fillDevices);
+    connect(&m_devices, &MacLink::RelayDevices::vaultChanged, this, &PhoneSection::refresh);
     refresh();
     fillDevices();
 }
@@ -89,6 +93,12 @@ void PhoneSection::refresh()
         check->setEnabled(signedIn() && (check == m_relay || enabled));
     }
     m_explanation->setText(signedIn() ? signedInWords : signedOutWords);
+    const bool failed = m_devices.vault() == MacLink::RelayDevices::Vault::failed;
+    m_vaultProblem->setVisible(failed);
+    m_vaultProblem->setText(failed ? QStringLiteral("The phone link is off: its paired devices could not be read from "
+                                                    "the keychain. %1")
+                                         .arg(m_devices.vaultProblem())
+                                   : QString());
 }
 
 void PhoneSection::fillDevices()

@@ -50,5 +50,8 @@ private:
     QCheckBox* m_keepAwake;
     QCheckBox* m_onNetwork;
     StyledLabel* m_explanation;
+    // Why the relay stays off when the keychain would not give up the paired
+    // devices; hidden otherwise.
+    StyledLabel* m_vaultProblem;
     QWidget* m_allowed;
 };

@@ -36,10 +36,12 @@ void SleepWatch::announceSleep()
 
 void SleepWatch::prepareForSleep(bool sleeping)
 {
-    if (sleeping)
+    if (sleeping) {
         announceSleep();
-    else
-        takeDelayLock();
+        return;
+    }
+    takeDelayLock();
+    Q_EMIT woke();
 }
 
 void SleepWatch::takeDelayLock()

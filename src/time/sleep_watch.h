@@ -26,6 +26,8 @@ public:
 
 Q_SIGNALS:
     void willSleep();
+    // The computer has woken from sleep.
+    void woke();
 
 private Q_SLOTS:
     void prepareForSleep(bool sleeping);

@@ -56,6 +56,9 @@ public:
     static constexpr double shortestRunSeconds = 5;
     static constexpr int ticksPerHeartbeat = 30;
 
+    // The sleep notices the clock follows, for others that follow them too.
+    SleepWatch* sleepWatch() const { return m_setup.sleepWatch; }
+
     // Calls `onTick` about once a second for as long as the returned object lives.
     using TickerStart = std::function<std::unique_ptr<QObject>(std::function<void()> onTick)>;
 

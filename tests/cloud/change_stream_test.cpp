@@ -170,7 +170,7 @@ TEST_F(ChangeFeed, SkipsUnreadableFramesAndDropsAnOversizedOne)
 // when the token changed.
 TEST_F(ChangeFeed, HandsARenewedTokenToTheServiceAtTheNextHeartbeat)
 {
-    auto stream = makeStream(*auth, {.channel = {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 20ms},
+    auto stream = makeStream(*auth, {.channel = {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 200ms},
                                      .ringWait = 300ms});
     stream->start();
     ASSERT_TRUE(waitUntil([&] { return standIn->realtime().heartbeatsAnswered() >= 2; }));

@@ -17,7 +17,7 @@ TEST(PairingChecks, TheSealKeyIsHkdfOverTheSecretWithBothIdsInOrder)
     QByteArray secret(32, '\0');
     for (int i = 0; i < 32; ++i)
         secret[i] = char(i);
-    const QByteArray key = deriveSealKey(secret, QStringLiteral("phone"), QStringLiteral("computer"));
+    const QByteArray key = deriveSealKey(secret, QStringLiteral("phone"), QStringLiteral("computer")).value();
     EXPECT_EQ(key.toHex(), QByteArray("1e66d835bf3fecd07bcba57fe638fdd87b49f7ca7bc73dd7c3caca154d837335"));
     EXPECT_EQ(deriveSealKey(secret, QStringLiteral("phone"), QStringLiteral("computer")), key);
     EXPECT_NE(deriveSealKey(secret, QStringLiteral("computer"), QStringLiteral("phone")), key);

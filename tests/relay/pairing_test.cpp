@@ -2,6 +2,7 @@
 // reveal and the user's approval, against devices made here and against the
 // phone written with WebCrypto.
 
+#include "failing_random.h"
 #include "phone_peer.h"
 #include "random_bytes.h"
 #include "relay_fixture.h"
@@ -209,6 +210,23 @@ TEST_F(Pairing, AnOfferIsAnsweredOnceAndTheComputerTakesTenOffersInTenMinutes)
     EXPECT_TRUE(registry->handlePair(sent(first, first.offer(agreement), nowMs(later)), later));
 }
 
+TEST_F(Pairing, AnOfferIsRefusedWhenNoNonceCanBeDrawnAndTheNextOneIsAnswered)
+{
+    const PairingDevice device;
+    const Message offer = device.request(Op::pair, device.offer(agreement), nowMs(start), std::nullopt);
+    {
+        const FailingRandom starved;
+        const auto answered = registry->handlePair(offer, start);
+        ASSERT_FALSE(answered);
+        EXPECT_EQ(answered.error().message(), QStringLiteral("This computer couldn't make a pairing code. Try again."));
+    }
+    // No challenge was kept to reveal against.
+    EXPECT_EQ(refusalOf(revealed(device.reveal(nowMs(start) + 1), start)),
+              QStringLiteral("That pairing took too long. Try again."));
+    offered(device, start.addSecs(1));
+    EXPECT_EQ(macNonce.size(), 32);
+}
+
 TEST_F(Pairing, AChallengeLivesLessThanTwoMinutesAndIsSpentByItsFirstReveal)
 {
     const PairingDevice device;
@@ -389,7 +407,7 @@ TEST_F(Pairing, ThePhoneOfWebCryptoPairsShowsTheSameCodeAndIsAdmittedAfterwards)
     const Message done = writeMessage(encodeRecord(Done()),
                                       {.id = QStringLiteral("r"), .to = device.value(QStringLiteral("deviceId")).toString(),
                                        .from = relayComputerID, .op = Op::pairReveal},
-                                      {.sealKey = **result});
+                                      {.sealKey = **result}).value();
     QJsonArray envelopes;
     for (const Envelope& part : done)
         envelopes.append(encodeRecord(part));

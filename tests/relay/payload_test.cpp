@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "failing_random.h"
 #include "random_bytes.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ const Addressing payloadAddress{.id = QStringLiteral("m1"), .to = QStringLiteral
 // An unsealed one-part message whose payload text is `text`.
 Message plainMessage(const QString& text)
 {
-    Message parts = writeMessage(QJsonObject(), payloadAddress, {});
+    Message parts = writeMessage(QJsonObject(), payloadAddress, {}).value();
     parts.front().data = text;
     return parts;
 }
@@ -39,7 +40,7 @@ TEST(PayloadWriting, SlicesThePayloadTextAtSixtyThousandCharacters)
             qsizetype bytes = wanted / 2;
             while (true) {
                 parts = writeMessage(QJsonObject{{QStringLiteral("b"), QString::fromLatin1(noise.left(bytes).toHex())}},
-                                     payloadAddress, {});
+                                     payloadAddress, {}).value();
                 const qsizetype short_ = wanted - joinedData(parts).size();
                 if (short_ <= 0)
                     break;
@@ -58,7 +59,7 @@ TEST(PayloadWriting, SlicesThePayloadTextAtSixtyThousandCharacters)
 TEST(PayloadOpening, ABoxOpensOnlyUnderTheEnvelopeItWasSealedFor)
 {
     const Message sealed = writeMessage(QJsonObject{{QStringLiteral("path"), QStringLiteral("a.txt")}}, payloadAddress,
-                                        {.sealKey = payloadKey});
+                                        {.sealKey = payloadKey}).value();
     ASSERT_TRUE(open(sealed, payloadKey));
     const std::vector<std::pair<const char*, std::function<void(Envelope&)>>> moves{
         {"id", [](Envelope& e) { e.id = QStringLiteral("m2"); }},
@@ -80,7 +81,7 @@ TEST(PayloadOpening, ABoxOpensOnlyUnderTheEnvelopeItWasSealedFor)
 
 TEST(PayloadOpening, AnUnsealedMessageComesBackAsGiven)
 {
-    Message parts = writeMessage(QJsonObject(), payloadAddress, {});
+    Message parts = writeMessage(QJsonObject(), payloadAddress, {}).value();
     parts.front().sealed = false;
     EXPECT_EQ(open(parts, payloadKey), parts);
 }
@@ -112,7 +113,7 @@ TEST(PayloadOpening, DamagedDeflateIsTheDecompressorsErrorNotTooLarge)
 TEST(PayloadOpening, HostileMessagesAreRefusedWithTheirOwnError)
 {
     const QJsonObject record{{QStringLiteral("checkout"), QStringLiteral("/src/app")}};
-    const Message sealed = writeMessage(record, payloadAddress, {.sealKey = payloadKey});
+    const Message sealed = writeMessage(record, payloadAddress, {.sealKey = payloadKey}).value();
     const QString sealedText = sealed.front().data;
     const QByteArray box = QByteArray::fromBase64(sealedText.toLatin1());
     auto sealedWith = [&](const QByteArray& bytes) {
@@ -154,7 +155,7 @@ TEST(PayloadOpening, HostileMessagesAreRefusedWithTheirOwnError)
 
 TEST(PayloadOpening, ASealedMessageInPartsGivenOutOfOrderOpensToOneEnvelope)
 {
-    Message parts = writeMessage(QJsonObject{{QStringLiteral("n"), 1}}, payloadAddress, {.sealKey = payloadKey});
+    Message parts = writeMessage(QJsonObject{{QStringLiteral("n"), 1}}, payloadAddress, {.sealKey = payloadKey}).value();
     // Cut its text into three parts by hand and list them 1, 2, 0.
     const QString text = parts.front().data;
     const qsizetype third = text.size() / 3;
@@ -173,4 +174,18 @@ TEST(PayloadOpening, ASealedMessageInPartsGivenOutOfOrderOpensToOneEnvelope)
     EXPECT_EQ(opened->front().parts, 1);
     EXPECT_FALSE(opened->front().sealed);
     EXPECT_EQ(openPayload(*opened, std::nullopt, requestLimit), QJsonValue(QJsonObject{{QStringLiteral("n"), 1}}));
+}
+
+TEST(PayloadWriting, ASealThatGetsNoFreshNonceFailsWithNoEnvelopes)
+{
+    const QJsonObject record{{QStringLiteral("path"), QStringLiteral("a.txt")}};
+    {
+        const FailingRandom starved;
+        const auto sealed = writeMessage(record, payloadAddress, {.sealKey = payloadKey});
+        ASSERT_FALSE(sealed);
+        EXPECT_EQ(sealed.error().kind(), LinkError::Kind::unsealable);
+        // A short key is the cipher's failure, not a read past the key.
+        EXPECT_FALSE(writeMessage(record, payloadAddress, {.sealKey = QByteArray()}));
+    }
+    EXPECT_TRUE(writeMessage(record, payloadAddress, {.sealKey = payloadKey}));
 }

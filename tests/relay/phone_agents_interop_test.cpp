@@ -16,9 +16,11 @@
 #include "model/project_task.h"
 #include "model/remote_source.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUuid>
@@ -200,20 +202,35 @@ TEST_F(PhoneAgentsOverTheChannel, ThePhoneRunsASessionFromStartToEnd)
     EXPECT_EQ(received().sliced(before.size()), R"({"message":{"content":"Now test it","role":"user"},"type":"user"})"
                                                 "\n");
 
-    // A file attached on the phone lands on this computer, and the agent is
-    // given its path with the turn.
+    // Files attached on the phone land on this computer: a picture reaches
+    // the agent as a picture, any other file as its path with the turn.
     const QByteArray beforeFile = received();
-    const QJsonArray file{QJsonObject{{u"name"_s, u"notes.txt"_s}, {u"data"_s, u"aGVsbG8="_s}}};
-    EXPECT_EQ(this->ask(Op::sendMessage, {{u"session"_s, id}, {u"text"_s, u"And this"_s}, {u"attachments"_s, file}}),
+    QImage dot(4, 3, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && dot.save(&pngBuffer, "PNG"));
+    const QString pngData = QString::fromLatin1(png.toBase64());
+    const QJsonArray files{QJsonObject{{u"name"_s, u"notes.txt"_s}, {u"data"_s, u"aGVsbG8="_s}},
+                           QJsonObject{{u"name"_s, u"screen.png"_s}, {u"data"_s, pngData}}};
+    EXPECT_EQ(this->ask(Op::sendMessage, {{u"session"_s, id}, {u"text"_s, u"And this"_s}, {u"attachments"_s, files}}),
               QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return received().size() > beforeFile.size(); }));
-    const QString turn = QString::fromUtf8(received().sliced(beforeFile.size()));
-    static const QRegularExpression landedPath(u"(/[^\"\\\\]*/From the phone/[^\"\\\\]*/notes\\.txt)"_s);
+    const QByteArray line = received().sliced(beforeFile.size());
+    const QJsonArray content = QJsonDocument::fromJson(line)[u"message"_s][u"content"_s].toArray();
+    ASSERT_EQ(content.size(), 2) << line.toStdString();
+    EXPECT_EQ(content[0], (QJsonObject{{u"type"_s, u"image"_s},
+                                       {u"source"_s, QJsonObject{{u"type"_s, u"base64"_s},
+                                                                 {u"media_type"_s, u"image/png"_s},
+                                                                 {u"data"_s, pngData}}}}));
+    const QString turn = content[1][u"text"_s].toString();
+    static const QRegularExpression landedPath(u"^- (/.*/From the phone/.*/notes\\.txt)$"_s,
+                                               QRegularExpression::MultilineOption);
     QFile landed(landedPath.match(turn).captured(1));
     ASSERT_TRUE(landed.open(QIODevice::ReadOnly)) << turn.toStdString();
     EXPECT_EQ(landed.readAll(), "hello");
     QDir(QFileInfo(landed).absolutePath()).removeRecursively();
-    EXPECT_TRUE(turn.contains(u"And this"_s));
+    EXPECT_EQ(turn, u"And this\n\nAttached files:\n- "_s + landed.fileName()) << "the picture goes as no path";
 
     EXPECT_EQ(this->ask(Op::interrupt, {{u"session"_s, id}}), QJsonObject());
     ASSERT_TRUE(waitUntil([&] { return received().contains(R"("subtype":"interrupt")"); }));

@@ -197,3 +197,46 @@ TEST_F(PhoneFilesOverTheChannel, OtherRequestsAreAnsweredWhileTheFilesAreListedA
     ASSERT_EQ(found->files.size(), 1);
     EXPECT_EQ(found->files.front().path, u"README.md"_s);
 }
+
+// What is kept of a checkout between requests goes when the relay turns off:
+// a commit made meanwhile is the base of the next read, not the commit the
+// listing from before knew.
+TEST_F(PhoneFilesOverTheChannel, TurningTheRelayOffForgetsTheListings)
+{
+    git.write(git.path(u"app/README.md"_s), "# App\nedited\n");
+    const auto before = decodeRecord<File>(ask(Op::read, {{u"checkout"_s, offered.id}, {u"path"_s, u"README.md"_s}}));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->base, u"# App\nfind the needle here\n"_s);
+
+    git.commit(git.path(u"app"_s));
+    git.write(git.path(u"app/README.md"_s), "# App\nedited again\n");
+    defaults.setBool(DefaultsKeys::relayEnabled, false);
+    ASSERT_EQ(relay->socket(), nullptr);
+    defaults.setBool(DefaultsKeys::relayEnabled, true);
+    ASSERT_TRUE(waitUntil([&] { return relay->socket() && relay->socket()->isConnected(); }));
+
+    const auto after = decodeRecord<File>(ask(Op::read, {{u"checkout"_s, offered.id}, {u"path"_s, u"README.md"_s}}));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->text, u"# App\nedited again\n"_s);
+    EXPECT_EQ(after->base, u"# App\nedited\n"_s);
+}
+
+// A device has at most 32 requests waiting for their answers: the next is
+// refused at once, and once answers have gone out it is served again.
+TEST_F(PhoneFilesOverTheChannel, ADeviceWithTooManyRequestsWaitingIsRefusedTheNext)
+{
+    const QJsonObject listing{{u"checkout"_s, offered.id}};
+    std::optional<HeldPool> pool(std::in_place);
+    QStringList waiting;
+    for (int sent = 0; sent < 32; ++sent)
+        waiting << request(Op::tree, listing);
+    EXPECT_EQ(ask(Op::tree, listing)[u"error"_s].toString(),
+              u"This device sent too many requests at once. Try again in a moment."_s);
+    for (const QString& id : std::as_const(waiting))
+        EXPECT_TRUE(repliesTo(id).isEmpty());
+
+    pool.reset();
+    for (const QString& id : std::as_const(waiting))
+        EXPECT_TRUE(decodeRecord<Tree>(answerTo(id)));
+    EXPECT_TRUE(decodeRecord<Tree>(ask(Op::tree, listing)));
+}

@@ -257,6 +257,20 @@ TEST_F(PhoneFilesTest, ASaveWritesOnlyOverTheVersionThePhoneRead)
     ASSERT_TRUE(binaryConflict);
     EXPECT_EQ(*binaryConflict, (Saved{.saved = false, .hash = sha256(binary)}));
     EXPECT_EQ(bytesAt(u"app/blob.bin"_s), binary);
+
+    // A save is held to the read limit: exactly the limit is written, one
+    // byte more is not, new or over a file.
+    const auto edge = save(checkout, {.checkout = checkout.id, .path = u"edge.txt"_s,
+                                      .text = QString(PhoneFiles::readLimit, u'x')});
+    ASSERT_TRUE(edge) << errorOf(edge).toStdString();
+    EXPECT_TRUE(edge->saved);
+    for (const auto& [path, expected] : {std::pair(u"big.txt"_s, QString()), std::pair(u"edge.txt"_s, edge->hash)}) {
+        const auto over = save(checkout, {.checkout = checkout.id, .path = path,
+                                          .text = QString(PhoneFiles::readLimit + 1, u'x'), .expected = expected});
+        EXPECT_EQ(errorOf(over), path + u" would be over 4 MB — too large to save from the phone. Nothing was saved."_s);
+    }
+    EXPECT_FALSE(QFileInfo::exists(git.path(u"app/big.txt"_s)));
+    EXPECT_EQ(bytesAt(u"app/edge.txt"_s).size(), PhoneFiles::readLimit);
 }
 
 TEST_F(PhoneFilesTest, ASavedFileKeepsItsModeAndOwner)
@@ -448,7 +462,7 @@ TEST_F(PhoneFilesTest, RequestsWithWrongFieldsOrCheckoutsAreRefusedBeforeAnyFile
     const QStringList before = filesSnapshot(git.root());
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        const Message opened = writeMessage(each.record, {.id = u"r"_s, .to = u"computer"_s, .from = u"phone"_s, .op = each.op}, {});
+        const Message opened = writeMessage(each.record, {.id = u"r"_s, .to = u"computer"_s, .from = u"phone"_s, .op = each.op}, {}).value();
         EXPECT_EQ(errorOf(awaited<QJsonValue>([&](const auto& done) { dispatcher.respond(each.op, opened, done); })),
                   each.refusal);
     }

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(peer);
         const auto secret = m_agreement.sharedSecret(*peer);
         ASSERT_TRUE(secret);
-        m_sealKey = deriveSealKey(*secret, m_deviceID, computerID);
+        m_sealKey = deriveSealKey(*secret, m_deviceID, computerID).value();
     }
 
     // The phone's envelopes for `payload`, sealed and signed at `ts`.
@@ -128,7 +128,7 @@ TEST_F(PhoneInterop, AReplySealedAndSignedHereOpensAndChecksOnThePhone)
         const PrivateKey signer = PrivateKey::generate();
         const Message parts = writeMessage(QJsonDocument::fromJson(record).object(),
                                            {.id = QStringLiteral("r-1"), .to = m_deviceID, .from = computerID, .op = Op::save},
-                                           {.sealKey = m_sealKey, .signer = &signer, .signedAt = -5});
+                                           {.sealKey = m_sealKey, .signer = &signer, .signedAt = -5}).value();
         const QJsonObject read = phoneOpens(parts, signer.publicKey());
         EXPECT_TRUE(read.value(QStringLiteral("verified")).toBool());
         EXPECT_EQ(QJsonDocument::fromJson(read.value(QStringLiteral("payload")).toString().toUtf8()).object(),
@@ -141,7 +141,7 @@ TEST_F(PhoneInterop, ThePhoneRefusesAReplySignedByAnotherKey)
     const PrivateKey signer = PrivateKey::generate();
     const Message parts = writeMessage(encodeRecord(Done()),
                                        {.id = QStringLiteral("r-2"), .to = m_deviceID, .from = computerID, .op = Op::answer},
-                                       {.sealKey = m_sealKey, .signer = &signer, .signedAt = 0});
+                                       {.sealKey = m_sealKey, .signer = &signer, .signedAt = 0}).value();
     EXPECT_FALSE(phoneOpens(parts, PrivateKey::generate().publicKey()).value(QStringLiteral("verified")).toBool());
 }
 

@@ -2,6 +2,7 @@
 // on and the account signed in, refuses every hostile request the way the
 // link says without opening what it must not, and logs op and reason alone.
 
+#include "failing_random.h"
 #include "refusal_texts.h"
 #include "relay_channel_fixture.h"
 
@@ -9,6 +10,8 @@
 #include "support/log_lines.h"
 
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThread>
 
 using namespace MacLink;
 using namespace Qt::StringLiterals;
@@ -175,6 +178,21 @@ TEST_F(PhoneRelayHost, RefusesARepeatedRequestAsAlreadyAnswered)
               u"That request was already answered."_s);
 }
 
+TEST_F(PhoneRelayHost, SendsNothingItCannotSealNeitherTheAnswerNorItsRefusal)
+{
+    LogLines log;
+    const Message starved = phone.request(Op::checkouts, {}, now(), key, u"starved"_s);
+    {
+        const FailingRandom failing;
+        send(starved);
+        ASSERT_TRUE(waitUntil([&] { return LogLines::lines().contains(u"Relay sent no refusal of checkouts: This computer couldn't seal its answer."_s); }))
+            << LogLines::lines().join(u'\n').toStdString();
+    }
+    send(phone.request(Op::checkouts, {}, now(), key, u"after"_s));
+    EXPECT_EQ(openedReply(u"after"_s), QJsonArray{encodeRecord(offered)});
+    EXPECT_TRUE(repliesTo(u"starved"_s).isEmpty());
+}
+
 TEST_F(PhoneRelayHost, DropsWhatItCannotAnswerWithoutAWord)
 {
     // Each is followed by a good request; the channel keeps their order, so
@@ -223,6 +241,24 @@ TEST_F(PhoneRelayHost, RunsOnlyWhileTheSettingIsOnAndTheAccountSignedIn)
     EXPECT_TRUE(repliesTo(u"while-off"_s).isEmpty());
 }
 
+// After a sleep the channel from before is most likely dead though nothing
+// said so: waking opens a new one at once and the phone is answered on it.
+// A relay that is off stays off.
+TEST_F(PhoneRelayHost, WakingOpensItsChannelAfresh)
+{
+    const int opened = standIn->realtime().connectionsOpened();
+    relay->wake();
+    ASSERT_TRUE(waitUntil([&] {
+        return standIn->realtime().connectionsOpened() == opened + 1 && relay->socket()->isConnected();
+    }));
+    send(phone.request(Op::checkouts, {}, now(), key, u"after-waking"_s));
+    EXPECT_EQ(openedReply(u"after-waking"_s), QJsonValue(QJsonArray{encodeRecord(offered)}));
+
+    defaults.setBool(DefaultsKeys::relayEnabled, false);
+    relay->wake();
+    EXPECT_FALSE(relay->socket());
+}
+
 TEST_F(PhoneRelayHost, AnnouncesItselfWithTheCheckoutsItOffers)
 {
     const QJsonObject hello = relay->hello();
@@ -230,4 +266,76 @@ TEST_F(PhoneRelayHost, AnnouncesItselfWithTheCheckoutsItOffers)
     EXPECT_EQ(hello.value(u"checkouts"_s).toInt(), 1);
     checkouts.append(Checkout{.id = u"/home/ann/lib"_s, .name = u"lib"_s, .place = u"~/lib"_s});
     EXPECT_EQ(relay->hello().value(u"checkouts"_s).toInt(), 2);
+}
+
+class PhoneRelayKeychain : public RelayOverTheChannel {
+protected:
+    // The registry and the host as the app makes them, watching the account
+    // with the relay setting off.
+    void SetUp() override
+    {
+        RelayOverTheChannel::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        devices = std::make_unique<RelayDevices>(defaults, memory.vault(), RelayDevices::Confirm(), relayComputerID);
+        relay = std::make_unique<PhoneRelay>(
+            PhoneRelay::Setup{.defaults = defaults, .devices = *devices, .checkouts = [] { return QList<Checkout>(); }, .timing = quick});
+        relay->watch(*auth);
+    }
+};
+
+TEST_F(PhoneRelayKeychain, TheKeychainIsAskedOnlyOnceTheRelayIsOnAndNeverOnTheInterfaceThread)
+{
+    EXPECT_EQ(devices->vault(), RelayDevices::Vault::closed);
+    QSemaphore answer;
+    QThread* interfaceThread = QThread::currentThread();
+    std::atomic<QThread*> askedOn = nullptr;
+    memory.beforeAnswer = [&] {
+        askedOn = QThread::currentThread();
+        answer.acquire();
+    };
+    memory.kept = QJsonDocument(QJsonArray{encodeRecord(RelayTestDevice().record())}).toJson();
+    defaults.setBool(DefaultsKeys::relayEnabled, true);
+    EXPECT_EQ(devices->vault(), RelayDevices::Vault::opening);
+    // The keychain takes its time; the interface thread goes on meanwhile.
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(waitUntil([&] { return ticked && askedOn.load(); }));
+    EXPECT_NE(askedOn.load(), interfaceThread);
+    EXPECT_FALSE(relay->socket());
+    answer.release();
+    ASSERT_TRUE(waitUntil([&] { return relay->socket() && relay->socket()->isConnected(); }));
+    EXPECT_EQ(devices->devices().size(), 1);
+    EXPECT_EQ(memory.opens, 1);
+    EXPECT_EQ(memory.saves, 0);
+}
+
+TEST_F(PhoneRelayKeychain, AKeychainErrorLeavesTheRelayOffWithItsReasonAndWritesNothing)
+{
+    const QByteArray kept = QJsonDocument(QJsonArray{encodeRecord(RelayTestDevice().record())}).toJson();
+    memory.kept = kept;
+    const KeychainError::Kind failures[] = {KeychainError::Kind::denied, KeychainError::Kind::unreachable,
+                                            KeychainError::Kind::failed};
+    for (const KeychainError::Kind kind : failures) {
+        memory.failure = KeychainError(kind, u"It did not answer in time."_s);
+        defaults.setBool(DefaultsKeys::relayEnabled, false);
+        defaults.setBool(DefaultsKeys::relayEnabled, true);
+        ASSERT_TRUE(waitUntil([&] { return devices->vault() == RelayDevices::Vault::failed; }));
+        EXPECT_EQ(devices->vaultProblem(), memory.failure->message());
+        EXPECT_FALSE(relay->socket());
+        EXPECT_TRUE(devices->devices().isEmpty());
+        // Forgetting a device before the list is read cannot write over it.
+        devices->forget(u"any"_s);
+    }
+    EXPECT_EQ(memory.kept, kept);
+    EXPECT_EQ(memory.saves, 0);
+    EXPECT_FALSE(defaults.contains(DefaultsKeys::relayAnswered));
+
+    // Once the keychain answers, the next change of the setting reads it.
+    memory.failure.reset();
+    defaults.setBool(DefaultsKeys::relayEnabled, false);
+    defaults.setBool(DefaultsKeys::relayEnabled, true);
+    ASSERT_TRUE(waitUntil([&] { return relay->socket() && relay->socket()->isConnected(); }));
+    EXPECT_EQ(devices->devices().size(), 1);
+    EXPECT_EQ(memory.kept, kept);
 }

@@ -23,8 +23,7 @@ protected:
     void startRelay(MacLink::RelayDevices::Confirm confirm, QList<MacLink::Checkout> offered = {},
                     MacLink::KeepAwake::Setup keepAwake = {})
     {
-        devices = std::make_unique<MacLink::RelayDevices>(defaults, memory.vault(), std::move(confirm), agreement,
-                                                          relayComputerID);
+        devices = std::make_unique<MacLink::RelayDevices>(defaults, memory.vault(), std::move(confirm), relayComputerID);
         checkouts = std::move(offered);
         relay = std::make_unique<MacLink::PhoneRelay>(MacLink::PhoneRelay::Setup{
             .defaults = defaults, .devices = *devices, .checkouts = [this] { return checkouts; }, .timing = quick,
@@ -84,7 +83,7 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("settings.ini"))};
     MemoryVault memory;
-    MacLink::PrivateKey agreement = MacLink::PrivateKey::generate();
+    const MacLink::PrivateKey& agreement = memory.agreement;
     QList<MacLink::Checkout> checkouts;
     std::unique_ptr<MacLink::RelayDevices> devices;
     std::unique_ptr<MacLink::PhoneRelay> relay;

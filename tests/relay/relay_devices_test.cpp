@@ -100,25 +100,49 @@ TEST_F(RelayRegistryTest, ReplaysAreRefusedAfterARestartToo)
             << id.toStdString();
 }
 
+TEST_F(RelayRegistryTest, ABurstOfAdmissionsWritesTheAnsweredRequestsOnceNotOnEach)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto registry = makeRegistry();
+    QSignalSpy written(&defaults, &Defaults::changed);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(registry->checkFresh(Envelope{.id = QString::number(i), .ts = nowMs(now)}, now).verdict,
+                  Admission::Verdict::admitted);
+    EXPECT_TRUE(written.isEmpty());
+    // Kept in memory meanwhile: a replay is refused before anything is written.
+    EXPECT_EQ(registry->checkFresh(Envelope{.id = QStringLiteral("7"), .ts = nowMs(now)}, now).verdict,
+              Admission::Verdict::refused);
+    ASSERT_TRUE(waitUntil([&] { return !written.isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(written.front().front().toString(), DefaultsKeys::relayAnswered.toString());
+    registry.reset();
+    EXPECT_EQ(makeRegistry()->checkFresh(Envelope{.id = QStringLiteral("199"), .ts = nowMs(now)}, now).verdict,
+              Admission::Verdict::refused);
+}
+
 class RelayKeychain : public SecretServiceTest {};
 
 TEST_F(RelayKeychain, TheAgreementKeyIsMadeOnceAndTheDeviceListKeptAsBase64)
 {
-    const PrivateKey first = agreementKeyIn(keychain);
-    EXPECT_EQ(agreementKeyIn(keychain).publicKey().x963(), first.publicKey().x963());
+    const DeviceVault vault = DeviceVault::inKeychain(keychain);
+    const auto first = vault.open();
+    ASSERT_TRUE(first) << first.error().message().toStdString();
+    EXPECT_EQ(first->devices, std::nullopt);
+    const auto again = vault.open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->agreement.publicKey().x963(), first->agreement.publicKey().x963());
     const auto stored = keychain.read(QStringLiteral("relay-agreement-key"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(QByteArray::fromBase64(*stored).size(), 32);
 
-    const DeviceVault vault = DeviceVault::inKeychain(keychain);
-    EXPECT_EQ(vault.load(), std::nullopt);
+    // Saving does not wait for the keychain; the item follows.
     vault.save("[]");
-    EXPECT_EQ(keychain.read(QStringLiteral("relay-devices")), QByteArray("W10="));
-    EXPECT_EQ(vault.load(), QByteArray("[]"));
+    ASSERT_TRUE(waitUntil([&] { return keychain.read(QStringLiteral("relay-devices")) == QByteArray("W10="); }));
+    EXPECT_EQ(vault.open()->devices, QByteArray("[]"));
     ASSERT_TRUE(keychain.write(QStringLiteral("relay-devices"), "not base64!"));
-    EXPECT_EQ(vault.load(), std::nullopt);
+    EXPECT_EQ(vault.open()->devices, std::nullopt);
 
     // A key that is not one is replaced.
     ASSERT_TRUE(keychain.write(QStringLiteral("relay-agreement-key"), QByteArray(32, '\xff').toBase64()));
-    EXPECT_NE(agreementKeyIn(keychain).publicKey().x963(), first.publicKey().x963());
+    EXPECT_NE(vault.open()->agreement.publicKey().x963(), first->agreement.publicKey().x963());
 }

@@ -10,6 +10,7 @@
 #include "relay/relay_devices.h"
 
 #include "platform/defaults.h"
+#include "support/wait_until.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -19,19 +20,41 @@
 
 inline const QString relayComputerID = QStringLiteral("0d6e3c1a-52b4-4a8f-9f3e-7c2b1a6d5e40");
 
+// A vault in memory: the list kept, the agreement key, and the failure a
+// keychain would give instead of either.
 struct MemoryVault {
     std::optional<QByteArray> kept;
+    MacLink::PrivateKey agreement = MacLink::PrivateKey::generate();
+    std::optional<KeychainError> failure;
+    // Runs on the pool before the vault answers, as a slow keychain takes
+    // its time there.
+    std::function<void()> beforeAnswer;
+    int opens = 0;
     int saves = 0;
 
     MacLink::DeviceVault vault()
     {
-        return {.load = [this] { return kept; },
+        return {.open = [this]() -> std::expected<MacLink::VaultContents, KeychainError> {
+                    ++opens;
+                    if (beforeAnswer)
+                        beforeAnswer();
+                    if (failure)
+                        return std::unexpected(*failure);
+                    return MacLink::VaultContents{.devices = kept, .agreement = agreement};
+                },
                 .save = [this](const QByteArray& bytes) {
                     kept = bytes;
                     ++saves;
                 }};
     }
 };
+
+// Opens `registry`'s vault and waits until it has been read.
+inline void readVault(MacLink::RelayDevices& registry)
+{
+    registry.openVault();
+    EXPECT_TRUE(waitUntil([&] { return registry.vault() != MacLink::RelayDevices::Vault::opening; }));
+}
 
 struct RelayTestDevice {
     QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -50,7 +73,7 @@ struct RelayTestDevice {
     // This device's seal key with the computer whose agreement key is `computer`.
     QByteArray sealKeyWith(const MacLink::PrivateKey& computer) const
     {
-        return MacLink::deriveSealKey(*agreement.sharedSecret(computer.publicKey()), id, relayComputerID);
+        return MacLink::deriveSealKey(*agreement.sharedSecret(computer.publicKey()), id, relayComputerID).value();
     }
 
     // A request as the device sends it: signed at `ts`, sealed when a key is given.
@@ -59,7 +82,8 @@ struct RelayTestDevice {
                              const QString& requestID = QUuid::createUuid().toString(QUuid::WithoutBraces)) const
     {
         return MacLink::writeMessage(record, {.id = requestID, .to = relayComputerID, .from = id, .op = op},
-                                     {.sealKey = std::move(sealKey), .signer = &signing, .signedAt = ts});
+                                     {.sealKey = std::move(sealKey), .signer = &signing, .signedAt = ts})
+            .value();
     }
 };
 
@@ -73,8 +97,10 @@ protected:
                 asked.push_back(ask);
                 pendingAnswer = std::move(answer);
             };
-        return std::make_unique<MacLink::RelayDevices>(defaults, memory.vault(), std::move(confirm), agreement,
-                                                       relayComputerID);
+        auto registry = std::make_unique<MacLink::RelayDevices>(defaults, memory.vault(), std::move(confirm),
+                                                                relayComputerID);
+        readVault(*registry);
+        return registry;
     }
 
     static qint64 nowMs(const QDateTime& now) { return now.toMSecsSinceEpoch(); }
@@ -82,7 +108,7 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("settings.ini"))};
     MemoryVault memory;
-    MacLink::PrivateKey agreement = MacLink::PrivateKey::generate();
+    const MacLink::PrivateKey& agreement = memory.agreement;
     std::vector<MacLink::ApprovalAsk> asked;
     std::function<void(bool)> pendingAnswer;
 };

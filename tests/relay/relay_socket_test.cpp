@@ -56,7 +56,7 @@ protected:
 TEST_F(RelayChannel, CountsAsJoinedOnlyOnTheAnswerToItsOwnJoin)
 {
     standIn->realtime().holdJoins(true);
-    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 20ms});
+    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 200ms});
     computer->socket->start();
     ASSERT_TRUE(waitUntil([&] { return standIn->realtime().heartbeatsAnswered() >= 2; }));
     EXPECT_FALSE(computer->socket->isConnected());
@@ -65,6 +65,21 @@ TEST_F(RelayChannel, CountsAsJoinedOnlyOnTheAnswerToItsOwnJoin)
     standIn->realtime().holdJoins(false);
     ASSERT_TRUE(waitUntil([&] { return computer->socket->isConnected(); }));
     EXPECT_EQ(computer->connections, QList<bool>{true});
+}
+
+// A connection whose heartbeat goes unanswered for a whole beat is dead,
+// though it never closed: the channel opens a new one and joins again.
+TEST_F(RelayChannel, OpensAgainWhenAHeartbeatGoesUnanswered)
+{
+    auto computer = makeEnd(u"computer"_s, {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 200ms});
+    computer->socket->start();
+    ASSERT_TRUE(waitUntil([&] { return computer->socket->isConnected(); }));
+    standIn->realtime().answerHeartbeats(false);
+    ASSERT_TRUE(waitUntil([&] { return !computer->socket->isConnected(); }));
+    standIn->realtime().answerHeartbeats(true);
+    ASSERT_TRUE(waitUntil([&] { return computer->socket->isConnected(); }));
+    EXPECT_GE(standIn->realtime().connectionsOpened(), 2);
+    EXPECT_EQ(computer->connections.first(3), (QList<bool>{true, false, true}));
 }
 
 // The computer and a phone on the user's private channel: each is listed in

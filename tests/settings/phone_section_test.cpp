@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,8 +44,13 @@ protected:
         account = std::make_unique<SupabaseAuth>(BackendConfig{}, TokenStore(freshTestKeychain()), transport, std::nullopt);
         devices = std::make_unique<MacLink::RelayDevices>(
             defaults,
-            MacLink::DeviceVault{.load = [this] { return kept; }, .save = [this](const QByteArray& bytes) { kept = bytes; }},
-            MacLink::RelayDevices::Confirm(), MacLink::PrivateKey::generate(), QStringLiteral("computer"));
+            MacLink::DeviceVault{.open = [this]() -> std::expected<MacLink::VaultContents, KeychainError> {
+                                     return MacLink::VaultContents{.devices = kept, .agreement = MacLink::PrivateKey::generate()};
+                                 },
+                                 .save = [this](const QByteArray& bytes) { kept = bytes; }},
+            MacLink::RelayDevices::Confirm(), QStringLiteral("computer"));
+        devices->openVault();
+        ASSERT_TRUE(waitUntil([&] { return devices->vault() == MacLink::RelayDevices::Vault::open; }));
     }
 
     PhoneSection* open()
@@ -197,4 +203,24 @@ TEST_F(PhoneSectionTest, ThePromptShowsTheCodeAndReturnDeclines)
     QTest::keyClick(allowButton, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, true);
+}
+
+TEST_F(PhoneSectionTest, APhonesNameWithMarkupIsShownAsTypedInThePrompt)
+{
+    const QString name = QStringLiteral("<b>Bank</b> <img src=\"x\"><a href=\"https://x\">phone</a>");
+    const MacLink::ApprovalAsk ask{.name = name, .kind = QStringLiteral("phone"), .code = QStringLiteral("042 917"),
+                                   .note = QStringLiteral("Allowing it replaces the keys of “%1”.").arg(name)};
+    std::optional<bool> answer;
+    QMessageBox* box = PhoneApproval::ask(ask, [&](bool allowed) { answer = allowed; });
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    for (const char* label : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        const auto* shown = box->findChild<QLabel*>(QString::fromLatin1(label));
+        ASSERT_NE(shown, nullptr) << label;
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << label;
+        EXPECT_TRUE(shown->text().contains(name)) << label;
+    }
+    renderScreens(*box, QStringLiteral("phone"), QStringLiteral("approval-markup-name"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, false);
 }

@@ -77,6 +77,8 @@ void RealtimeService::arrived(Client& client, const QString& text)
     m_received.append(*frame);
     const QString topic = frame->topic.value_or(QString());
     if (topic == PhoenixFrame::heartbeatTopic && frame->event == u"heartbeat"_s) {
+        if (!m_answerHeartbeats)
+            return;
         ++m_heartbeats;
         reply(client, *frame, u"ok"_s, {});
         return;

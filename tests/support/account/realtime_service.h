@@ -43,6 +43,9 @@ public:
 
     // While held, joins are taken but not answered; releasing answers them.
     void holdJoins(bool held);
+    // While off, heartbeats are taken but never answered, as by a route
+    // that died without closing.
+    void answerHeartbeats(bool answered) { m_answerHeartbeats = answered; }
     // Sends `text` as it is to every client joined to `topic`.
     void sendRaw(const QString& topic, const QByteArray& text);
     // Closes every connection, as a restart of the service does.
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<QWebSocketServer> m_server;
     QList<std::shared_ptr<Client>> m_clients;
     bool m_holdJoins = false;
+    bool m_answerHeartbeats = true;
     QList<std::pair<QWebSocket*, PhoenixFrame>> m_heldJoins;
     qint64 m_nextID = 1000;
     int m_opened = 0;

@@ -1,0 +1,35 @@
+#include "app/termination_signal.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// SIGTERM that comes while the start still waits in a loop of its own, as
+// the keychain's calls wait for an answer, before the main loop has run.
+TEST(TerminationSignal, ASignalBeforeTheMainLoopRunsEndsItAsSoonAsItRunsAndTheQuitHooksRun)
+{
+    TerminationSignal termination;
+    QSignalSpy quitting(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
+    QEventLoop waiting;
+    QTimer::singleShot(0, &waiting, [] { ::raise(SIGTERM); });
+    waiting.exec();
+
+    // A limit for a main loop that never ends, not a wait: the test fails
+    // through it rather than hang.
+    bool limitReached = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        limitReached = true;
+        QCoreApplication::exit(1);
+    });
+    limit.start(std::chrono::seconds(60));
+    EXPECT_EQ(termination.exec(), 0);
+    EXPECT_FALSE(limitReached);
+    EXPECT_EQ(quitting.size(), 1);
+}
