@@ -1,14 +1,13 @@
 #include "relay/dev_process.h"
 
-#include <QDir>
+#include "platform/process_groups.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,11 +21,6 @@
 namespace MacLink {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long a group killed outright may take to leave the process table.
-constexpr std::chrono::milliseconds killedLimit = 5s;
 
 std::vector<char*> pointers(QList<QByteArray>& strings)
 {
@@ -121,23 +115,6 @@ DevProcess::~DevProcess()
     ::close(m_exitFd);
 }
 
-bool DevProcess::groupAlive(qint32 group)
-{
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp …": the name may hold spaces and parentheses.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        // A zombie has died; only its parent's reaping is left.
-        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toInt() == group)
-            return true;
-    }
-    return false;
-}
-
 void DevProcess::signalGroup(int signal) const
 {
     // Fails harmlessly once every member is gone.
@@ -224,12 +201,8 @@ void DevProcess::killGroup()
     m_reaped = true;
     // The group's id stays the group's while any member lives, so it names
     // no other process until the stragglers, now killed, have died.
-    QElapsedTimer waited;
-    waited.start();
-    while (groupAlive(m_pid) && waited.elapsed() < killedLimit.count()) {
-        signalGroup(SIGKILL);
-        std::this_thread::sleep_for(2ms);
-    }
+    const pid_t group = m_pid;
+    ProcessGroups::kill({&group, 1});
     m_outputNotifier->setEnabled(false);
     m_exitNotifier->setEnabled(false);
 }

@@ -39,9 +39,6 @@ public:
     qint32 pid() const { return m_pid; }
     bool isStopping() const { return m_stopping; }
 
-    // Whether any process of the group `group` is alive, zombies aside.
-    static bool groupAlive(qint32 group);
-
     // Begins stopping the group and returns; `gone` follows.
     void stop();
     // Stops the group and returns only once the leader is reaped and no

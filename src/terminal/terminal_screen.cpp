@@ -157,7 +157,9 @@ void TerminalScreen::write(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    vterm_input_write(m_vterm, bytes.data(), std::size_t(bytes.size()));
+    m_guarded.resize(0);
+    m_guard.filter(bytes, m_guarded);
+    vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
     vterm_screen_flush_damage(m_screen);
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/escape_guard.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
 
@@ -100,6 +101,9 @@ private:
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);
 
+    EscapeGuard m_guard;
+    // The last write as the engine takes it, its room kept for the next.
+    QByteArray m_guarded;
     VTerm* m_vterm;
     VTermScreen* m_screen;
     int m_rows;

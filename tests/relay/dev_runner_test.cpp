@@ -2,6 +2,7 @@
 // user's login shell, in a process group of its own that stopping takes down
 // whole, before the application is gone; only in a trusted repository.
 
+#include "platform/process_groups.h"
 #include "relay/dev_process.h"
 #include "relay/dev_runner.h"
 #include "relay/phone_servers.h"
@@ -88,7 +89,7 @@ TEST_F(DevRunnerTest, StoppingTakesDownTheWholeGroupEvenWhatIgnoresSigterm)
 
     runner.stop(app);
     EXPECT_FALSE(running(runner, app));
-    EXPECT_TRUE(waitUntil([&] { return !DevProcess::groupAlive(group); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
     // A server stopped on request leaves no failure behind.
     EXPECT_EQ(runner.devScript(app), (DevScript{.command = u"npm run dev"_s, .running = false, .failed = {}}));
 }
@@ -105,7 +106,7 @@ TEST_F(DevRunnerTest, EveryServerIsGoneWhenStoppingAllReturns)
     }
     runner->stopAll();
     for (const qint32 group : groups)
-        EXPECT_FALSE(DevProcess::groupAlive(group)) << group;
+        EXPECT_FALSE(ProcessGroups::alive(group)) << group;
 
     // Going away stops what still runs the same way.
     const QString again = checkout(u"again"_s, stubbornScript);
@@ -113,7 +114,7 @@ TEST_F(DevRunnerTest, EveryServerIsGoneWhenStoppingAllReturns)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(again + u"/started"_s); }));
     const qint32 group = runner->process(again)->pid();
     runner.reset();
-    EXPECT_FALSE(DevProcess::groupAlive(group));
+    EXPECT_FALSE(ProcessGroups::alive(group));
 }
 
 TEST_F(DevRunnerTest, RecordsHowAServerThatStoppedByItselfEnded)
@@ -169,7 +170,7 @@ TEST_F(DevRunnerTest, AServerLeftAloneStopsAtTheEndOfItsLifetime)
     ASSERT_TRUE(runner.start(app));
     const qint32 group = runner.process(app)->pid();
     ASSERT_TRUE(waitUntil([&] { return !running(runner, app); }));
-    EXPECT_TRUE(waitUntil([&] { return !DevProcess::groupAlive(group); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
     EXPECT_EQ(runner.devScript(app)->failed, std::nullopt);
 }
 

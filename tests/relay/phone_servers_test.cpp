@@ -7,6 +7,7 @@
 #include "phone_peer.h"
 #include "relay_channel_fixture.h"
 
+#include "platform/process_groups.h"
 #include "relay/dev_process.h"
 #include "relay/phone_servers.h"
 #include "relay/request_dispatcher.h"
@@ -117,7 +118,7 @@ TEST_F(PhoneServersOverTheChannel, StartsFindsAndStopsACheckoutsDevServer)
 
     const Previews stopped = previews(Op::stopServer, u"web"_s);
     EXPECT_FALSE(stopped.dev->running);
-    EXPECT_TRUE(waitUntil([&] { return !DevProcess::groupAlive(group); }));
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
 }
 
 TEST_F(PhoneServersOverTheChannel, RefusesWhatItMustNotRun)

@@ -1,0 +1,85 @@
+#include "platform/process_groups.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <thread>
+
+#include <signal.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a group killed outright may take to leave the process table.
+constexpr std::chrono::milliseconds groupsKilledLimit = 5s;
+constexpr std::chrono::milliseconds groupsPollStep = 2ms;
+
+bool groupsAnyAlive(std::span<const pid_t> groups)
+{
+    return std::ranges::any_of(groups, &ProcessGroups::alive);
+}
+
+void groupsSignal(std::span<const pid_t> groups, int signal)
+{
+    // Fails harmlessly for a group whose members are all gone.
+    for (const pid_t group : groups)
+        if (group > 0)
+            ::kill(-group, signal);
+}
+
+// Waits while any group has a member alive, up to `limit`, signalling them
+// again each round when `again` is a signal.
+bool groupsWait(std::span<const pid_t> groups, std::chrono::milliseconds limit, int again)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (groupsAnyAlive(groups)) {
+        if (waited.elapsed() >= limit.count())
+            return false;
+        if (again != 0)
+            groupsSignal(groups, again);
+        std::this_thread::sleep_for(groupsPollStep);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace ProcessGroups {
+
+bool alive(pid_t group)
+{
+    if (group <= 0)
+        return false;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp …": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // A zombie has died; only its parent's reaping is left.
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toInt() == group)
+            return true;
+    }
+    return false;
+}
+
+void kill(std::span<const pid_t> groups)
+{
+    groupsSignal(groups, SIGKILL);
+    groupsWait(groups, groupsKilledLimit, SIGKILL);
+}
+
+void stop(std::span<const pid_t> groups, std::chrono::milliseconds grace)
+{
+    groupsSignal(groups, SIGTERM);
+    if (!groupsWait(groups, grace, 0))
+        kill(groups);
+}
+
+} // namespace ProcessGroups

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <span>
+
+#include <sys/types.h>
+
+// Ends process groups, so that what a program started goes with it: the
+// group gets SIGTERM, and SIGKILL once the grace has passed with any member
+// left. A group's id stays its own while a member lives, zombies included, so
+// the caller keeps a leader it started unreaped until the groups are ended.
+namespace ProcessGroups {
+
+// Whether any process of the group is alive, zombies aside.
+bool alive(pid_t group);
+// SIGKILL to every group until none of their members is alive, for five
+// seconds at most.
+void kill(std::span<const pid_t> groups);
+// SIGTERM to every group, then waits until none has a member alive or the
+// grace has passed, and kills what is left. Returns once the groups are gone.
+void stop(std::span<const pid_t> groups, std::chrono::milliseconds grace);
+
+} // namespace ProcessGroups

@@ -1,0 +1,107 @@
+#include "terminal/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray guardUtf8(char32_t character)
+{
+    QByteArray bytes;
+    if (character < 0x80) {
+        bytes += char(character);
+    } else if (character < 0x800) {
+        bytes += char(0xc0 | character >> 6);
+        bytes += char(0x80 | (character & 0x3f));
+    } else if (character < 0x10000) {
+        bytes += char(0xe0 | character >> 12);
+        bytes += char(0x80 | (character >> 6 & 0x3f));
+        bytes += char(0x80 | (character & 0x3f));
+    } else {
+        bytes += char(0xf0 | character >> 18);
+        bytes += char(0x80 | (character >> 12 & 0x3f));
+        bytes += char(0x80 | (character >> 6 & 0x3f));
+        bytes += char(0x80 | (character & 0x3f));
+    }
+    return bytes;
+}
+
+QByteArray manyParameters(int count)
+{
+    QByteArray sequence = "\x1b[";
+    for (int i = 0; i < count; ++i)
+        sequence += i == 0 ? "1" : ";1";
+    return sequence + "m";
+}
+
+struct HostileCase {
+    const char* name;
+    // Written in this many pieces of the bytes, cut evenly.
+    QList<QByteArray> writes;
+    QString firstLine;
+    int firstColumnFlags;
+};
+
+// Each stream ends with text; a stream that crashed or hung the engine never
+// gets to show it.
+class TerminalScreenHostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(TerminalScreenHostile, ShowsWhatFollowsTheSequence)
+{
+    TerminalScreen screen(4, 20);
+    for (const QByteArray& bytes : GetParam().writes)
+        screen.write(bytes);
+    EXPECT_EQ(screen.lineText(0), GetParam().firstLine);
+    EXPECT_EQ(screen.cell(0, 0).style.flags & ~(TerminalStyle::defaultForeground | TerminalStyle::defaultBackground),
+              GetParam().firstColumnFlags);
+}
+
+const QByteArray seventeen = manyParameters(17);
+const QByteArray hundredThousand = manyParameters(100'000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalScreenHostile,
+    testing::Values(
+        HostileCase{"SeventeenParameters", {seventeen + "ok"}, QStringLiteral("ok"), TerminalStyle::bold},
+        HostileCase{"HundredThousandParameters", {hundredThousand + "ok"}, QStringLiteral("ok"), TerminalStyle::bold},
+        HostileCase{"ParametersCutAcrossWrites",
+                    {hundredThousand.first(50'001), hundredThousand.sliced(50'001), "ok"},
+                    QStringLiteral("ok"),
+                    TerminalStyle::bold},
+        // Parameters left out do not run into the last one kept: its 1 stays bold, not 11 (a font).
+        HostileCase{"DigitsOfParametersLeftOut",
+                    {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;1;1;4:3m" "ok"},
+                    QStringLiteral("ok"),
+                    TerminalStyle::bold},
+        HostileCase{"HugeCount", {"\x1b[99999999999999999999999999C" "\x1b[99999999999999999999D" "ok"},
+                    QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAsTheFirstOutput", {"\x1b[1b", "ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterALoneCombiningMark", {"\xcc\x81\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterAJoiningHangulVowel", {"\xe1\x85\xa0\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterAReset", {"x\x1b" "c\x1b[3b", "ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
+        HostileCase{"RepeatCutAcrossWrites", {"x\x1b", "[", "2", "b"}, QStringLiteral("xxx"), 0},
+        HostileCase{"RepeatOfAWideCharacter", {"\xe4\xb8\xad\x1b[1b"}, QStringLiteral("中中"), 0},
+        HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Whatever the character printed before it, a repeat ends: the engine would
+// spin on any it gives no column.
+TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)
+{
+    TerminalScreen screen(2, 8);
+    QByteArray stream;
+    for (char32_t character = 0x80; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        stream += '\r' + guardUtf8(character) + "\x1b[2b";
+        if (stream.size() > 64 * 1024) {
+            screen.write(stream);
+            stream.clear();
+        }
+    }
+    screen.write(stream + "\r\nend");
+    EXPECT_EQ(screen.lineText(1), QStringLiteral("end"));
+}
+
+} // namespace
