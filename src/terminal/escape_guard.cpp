@@ -9,12 +9,14 @@ constexpr char guardCancel = 0x18;
 constexpr char guardSubstitute = 0x1a;
 constexpr char guardBell = 0x07;
 
-// Whether the engine may give the character no column: marks, format
-// characters and the Hangul vowels and finals that join the syllable before.
-// Anything it could count as zero is taken as zero.
+// Whether the engine may give the character no column, or a width of -1
+// (the C1 controls written as UTF-8): marks, format characters, controls and
+// the Hangul vowels and finals that join the syllable before, as its older
+// tables have them (U+06DE was an enclosing mark then). Anything it could count
+// as zero is taken as zero.
 bool guardMayTakeNoColumn(char32_t character)
 {
-    if (character == 0 || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+    if (character == 0 || character == 0x06DE || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
         return true;
     if ((character >= 0x1160 && character <= 0x11FF) || (character >= 0xD7B0 && character <= 0xD7FF))
         return true;
@@ -23,6 +25,7 @@ bool guardMayTakeNoColumn(char32_t character)
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
     case QChar::Other_Format:
+    case QChar::Other_Control:
     case QChar::Other_NotAssigned:
         return true;
     default:

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"RepeatAsTheFirstOutput", {"\x1b[1b", "ok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatAfterALoneCombiningMark", {"\xcc\x81\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatAfterAJoiningHangulVowel", {"\xe1\x85\xa0\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
+        // A C1 control written as UTF-8 has a width of -1: the repeat ran backwards for ever.
+        HostileCase{"RepeatAfterAControlWrittenAsText", {"\xc2\x85\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatAfterAReset", {"x\x1b" "c\x1b[3b", "ok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
