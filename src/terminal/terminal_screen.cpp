@@ -128,8 +128,8 @@ std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) co
 }
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
-    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, 1))),
-      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)),
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
+      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
       m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0)))
 {
     m_styles.push_back(TerminalStyle{});
@@ -168,7 +168,7 @@ void TerminalScreen::write(QByteArrayView bytes)
 void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, leastColumns);
     if (rows == m_rows && columns == m_columns)
         return;
     m_rows = rows;

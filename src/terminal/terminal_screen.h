@@ -31,6 +31,9 @@ class TerminalScreen : public QObject {
 
 public:
     static constexpr int defaultScrollback = 10'000;
+    // A wide character takes two columns; on a narrower grid the engine
+    // writes past its line.
+    static constexpr int leastColumns = 2;
 
     TerminalScreen(int rows, int columns, int scrollbackLimit = defaultScrollback, QObject* parent = nullptr);
     ~TerminalScreen() override;

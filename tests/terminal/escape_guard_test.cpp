@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+TEST(TerminalScreenNarrow, AWideCharacterFitsTheNarrowestGrid)
+{
+    TerminalScreen screen(3, 1);
+    screen.write("\xf0\x9f\x98\x80\r\n\xe4\xb8\xad");
+    screen.resize(3, 1);
+    screen.write("\xe4\xb8\xad");
+    EXPECT_EQ(screen.columns(), TerminalScreen::leastColumns);
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("😀"));
+}
+
 // Whatever the character printed before it, a repeat ends: the engine would
 // spin on any it gives no column.
 TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)
