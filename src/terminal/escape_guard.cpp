@@ -2,31 +2,29 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char guardEscape = 0x1b;
 constexpr char guardCancel = 0x18;
 constexpr char guardSubstitute = 0x1a;
 constexpr char guardBell = 0x07;
+constexpr char guardShiftOut = 0x0e;
+constexpr char guardShiftIn = 0x0f;
+// Marks past this many bytes no longer join a repeated character.
+constexpr qsizetype guardGlyphBytes = 32;
 
-// Whether the engine may give the character no column, or a width of -1
-// (the C1 controls written as UTF-8): marks, format characters, controls and
-// the Hangul vowels and finals that join the syllable before, as its older
-// tables have them (U+06DE was an enclosing mark then). Anything it could count
-// as zero is taken as zero.
-bool guardMayTakeNoColumn(char32_t character)
+// Whether the character joins the one before it in a cell: marks, and the
+// Hangul vowels and finals that join the syllable before.
+bool guardJoins(char32_t character)
 {
-    if (character == 0 || character == 0x06DE || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-        return true;
     if ((character >= 0x1160 && character <= 0x11FF) || (character >= 0xD7B0 && character <= 0xD7FF))
         return true;
     switch (QChar::category(character)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Other_Format:
-    case QChar::Other_Control:
-    case QChar::Other_NotAssigned:
         return true;
     default:
         return false;
@@ -35,22 +33,23 @@ bool guardMayTakeNoColumn(char32_t character)
 
 } // namespace
 
-void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out)
+void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
 {
     out.reserve(out.size() + bytes.size());
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
         // What the engine does with these whatever it is in the middle of.
         if (byte == guardCancel || byte == guardSubstitute) {
+            if (m_state != State::ground)
+                forgetGlyph();
             m_state = State::ground;
+            m_glyphOpen = false;
             out.append(byte);
             continue;
         }
         if (byte == guardEscape) {
-            // Only a repeat keeps what was printed before the escape.
-            m_heldRepeatable = m_repeatable;
-            m_repeatable = false;
             m_state = State::escape;
+            m_glyphOpen = false;
             out.append(byte);
             continue;
         }
@@ -60,32 +59,41 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out)
             continue;
         }
         if (code < 0x20 || code == 0x7f) {
+            // Another character set prints the same bytes as other characters.
+            if (byte == guardShiftOut || byte == guardShiftIn)
+                m_glyph.clear();
+            if (code != 0 && code != 0x7f)
+                m_glyphOpen = false;
             out.append(byte);
             continue;
         }
         switch (m_state) {
         case State::ground:
-            textByte(code);
+            textByte(byte);
             out.append(byte);
             break;
         case State::escape:
             if (byte == '[') {
                 m_state = State::sequence;
                 m_parameters = false;
+                m_marked = false;
                 m_intermediates = false;
                 m_parameterCount = 1;
                 m_digits = 0;
+                m_firstValue = 0;
             } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
                 m_state = State::string;
+                forgetGlyph();
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::ground;
+                forgetGlyph();
             }
             // Intermediate bytes and bytes past ASCII keep the engine
             // waiting for the escape's end.
             out.append(byte);
             break;
         case State::sequence:
-            sequenceByte(byte, out);
+            sequenceByte(byte, out, repeatLimit);
             break;
         case State::string:
             out.append(byte);
@@ -94,10 +102,11 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out)
     }
 }
 
-void EscapeGuard::sequenceByte(char byte, QByteArray& out)
+void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
 {
     const auto code = static_cast<unsigned char>(byte);
     if (!m_parameters && code >= 0x3c && code <= 0x3f) {
+        m_marked = true;
         out.append(byte);
         return;
     }
@@ -108,6 +117,8 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out)
             out.append(byte);
         } else if (m_digits < maxDigits) {
             ++m_digits;
+            if (m_parameterCount == 1)
+                m_firstValue = m_firstValue * 10 + (byte - '0');
             out.append(byte);
         }
         return;
@@ -130,34 +141,64 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out)
     }
     m_state = State::ground;
     if (byte == 'b') {
-        // Cancelled, the engine drops the sequence and reads on as before.
-        out.append(m_heldRepeatable ? byte : guardCancel);
-        m_repeatable = m_heldRepeatable;
+        // Cancelled, the sequence leaves the engine as it was; the character
+        // is printed again in its place.
+        out.append(guardCancel);
+        if (!m_marked && !m_intermediates && !m_glyph.isEmpty()) {
+            const int times = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
+            for (int i = 0; i < times; ++i)
+                out.append(m_glyph);
+        }
         return;
     }
     // A final byte, or one the engine takes as the end of a broken sequence.
+    forgetGlyph();
     out.append(byte);
 }
 
-void EscapeGuard::textByte(unsigned char code)
+void EscapeGuard::forgetGlyph()
 {
+    m_glyph.clear();
+    m_glyphOpen = false;
+}
+
+void EscapeGuard::textByte(char byte)
+{
+    const auto code = static_cast<unsigned char>(byte);
     if (code < 0x80) {
         m_toCome = 0;
-        m_repeatable = true;
+        m_glyph = QByteArray(1, byte);
+        m_glyphOpen = true;
         return;
     }
     if (code < 0xc0) {
         if (m_toCome == 0) {
-            m_repeatable = false;
+            // A stray byte prints a replacement character.
+            forgetGlyph();
             return;
         }
+        m_pending.append(byte);
         m_character = m_character << 6 | (code & 0x3f);
-        if (--m_toCome == 0)
-            m_repeatable = m_minimum <= m_character && !guardMayTakeNoColumn(m_character);
+        if (--m_toCome > 0)
+            return;
+        const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
+                           !(m_character >= 0xD800 && m_character <= 0xDFFF);
+        if (!valid) {
+            forgetGlyph();
+        } else if (!guardJoins(m_character)) {
+            m_glyph = m_pending;
+            m_glyphOpen = true;
+        } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
+            m_glyph.append(m_pending);
+        } else {
+            forgetGlyph();
+        }
         return;
     }
     // A new character starts; one cut short before it printed a replacement.
-    m_repeatable = false;
+    if (m_toCome > 0)
+        forgetGlyph();
+    m_pending = QByteArray(1, byte);
     if (code < 0xe0) {
         m_character = code & 0x1f;
         m_toCome = 1;
@@ -172,5 +213,6 @@ void EscapeGuard::textByte(unsigned char code)
         m_minimum = 0x10000;
     } else {
         m_toCome = 0;
+        forgetGlyph();
     }
 }

@@ -8,8 +8,10 @@
 // Stands between a program's bytes and the engine, and keeps from it the two
 // control sequences the engine cannot take: a control sequence with more
 // parameters than its array holds, which it writes past the array's end, and
-// a repeat (CSI b) while the last thing printed took no column, after which it
-// repeats forever. Everything else passes unchanged and in order.
+// the repeat (CSI b), which spins for ever after a character of no width and
+// writes past the line after a wide one. The repeat is carried out here
+// instead, as xterm does it: the last character printed is printed again, up
+// to a line's width of times. Everything else passes unchanged and in order.
 //
 // It follows the engine's parser only as far as it must to see every control
 // sequence the engine would: an escape may be followed by anything it keeps
@@ -23,30 +25,37 @@ public:
     // the engine's overflow and from its mark for a missing one.
     static constexpr int maxDigits = 5;
 
-    // Appends to `out` the bytes for the engine. A sequence cut between two
-    // calls is followed on in the next.
-    void filter(QByteArrayView bytes, QByteArray& out);
+    // Appends to `out` the bytes for the engine; a repeat prints its
+    // character `repeatLimit` times at most. A sequence cut between two calls
+    // is followed on in the next.
+    void filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
 
 private:
     enum class State : std::uint8_t { ground, escape, sequence, string };
 
-    void sequenceByte(char byte, QByteArray& out);
-    void textByte(unsigned char byte);
+    void sequenceByte(char byte, QByteArray& out, int repeatLimit);
+    void textByte(char byte);
+    // A sequence other than a repeat ended: what it did may change what the
+    // last character would print as.
+    void forgetGlyph();
 
     State m_state = State::ground;
-    // Inside a control sequence: whether the leader is behind, whether
-    // intermediate bytes began, parameters seen, digits of the current one.
+    // Inside a control sequence: whether the leader is behind, whether a
+    // leader was seen, whether intermediate bytes began, parameters seen,
+    // digits of the current one, and the first one's value.
     bool m_parameters = false;
+    bool m_marked = false;
     bool m_intermediates = false;
     int m_parameterCount = 1;
     int m_digits = 0;
-    // Whether the last thing printed is known to take a column, so that a
-    // repeat of it moves on.
-    bool m_repeatable = false;
-    // The same, as it was when the escape now being read began.
-    bool m_heldRepeatable = false;
-    // A UTF-8 character in the middle: its code so far, the bytes to come,
-    // and the least code its length may carry (less is a disguise).
+    int m_firstValue = 0;
+    // The last character printed with the marks that joined it, empty when
+    // not known, and whether a mark may still join it.
+    QByteArray m_glyph;
+    bool m_glyphOpen = false;
+    // A UTF-8 character in the middle: its bytes and code so far, the bytes
+    // to come, and the least code its length may carry (less is a disguise).
+    QByteArray m_pending;
     char32_t m_character = 0;
     int m_toCome = 0;
     char32_t m_minimum = 0;

@@ -158,7 +158,7 @@ void TerminalScreen::write(QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     m_guarded.resize(0);
-    m_guard.filter(bytes, m_guarded);
+    m_guard.filter(bytes, m_guarded, m_columns);
     vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
     vterm_screen_flush_damage(m_screen);
     if (std::exchange(m_damaged, false))
@@ -388,7 +388,9 @@ QPoint TerminalScreen::cursor() const
 {
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    return {position.col, position.row};
+    // A grid made shorter can leave the engine's cursor above its top until
+    // the next write puts it back.
+    return {std::clamp(position.col, 0, m_columns), std::clamp(position.row, 0, m_rows - 1)};
 }
 
 void TerminalScreen::setProperty(int property, const void* value)

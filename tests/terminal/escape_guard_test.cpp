@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
         HostileCase{"RepeatCutAcrossWrites", {"x\x1b", "[", "2", "b"}, QStringLiteral("xxx"), 0},
         HostileCase{"RepeatOfAWideCharacter", {"\xe4\xb8\xad\x1b[1b"}, QStringLiteral("中中"), 0},
+        // A wide character repeated at the line's end wraps; the engine wrote past the line.
+        HostileCase{"RepeatOfAWideCharacterAtTheEnd", {"\x1b[1;18H\xe4\xb8\xad\x1b[2b\x1b[Hok"},
+                    QStringLiteral("ok") + QString(15, u' ') + QStringLiteral("中"), 0},
+        HostileCase{"RepeatUpToTheLinesWidth", {"x\x1b[99999b"}, QStringLiteral("xxxxxxxxxxxxxxxxxxxx"), 0},
+        HostileCase{"RepeatOfACharacterWithItsMark", {"e\xcc\x81\x1b[2b"}, QStringLiteral("e\u0301e\u0301e\u0301"), 0},
         HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
@@ -95,6 +100,19 @@ TEST(TerminalScreenNarrow, AWideCharacterFitsTheNarrowestGrid)
     screen.write("\xe4\xb8\xad");
     EXPECT_EQ(screen.columns(), TerminalScreen::leastColumns);
     EXPECT_EQ(screen.lineText(0), QStringLiteral("😀"));
+}
+
+// A grid made shorter under a scroll region and the alternate screen, as a
+// fuzzer found it, leaves the cursor on the grid.
+TEST(TerminalScreenNarrow, TheCursorStaysOnAGridMadeShorter)
+{
+    TerminalScreen screen(11, 2);
+    const QByteArray stream("\xf0\x9f\x3f\x31\x30\x34\x39\x68\x1b\x5b\x32\x36\x3b\x30\x3b\x30\x74\x22\x5b\x31\x3b\x32\x34\x72\x1b\xa5\xca\x31\x32\x68\x3b\x30\x3b\x30\x74\x22\x5b\x31\x3b\x32\x34\x72\x1b\xa5\xca\x31\x32\x68\x1b\x5b\x7f\x31\x32\x6c\x1b\x5b\x65\x73\x22\x1b\x5b\x7f\x31\x32\x6c\x1b\x5b\x65\x73\x22\x20\x32\x4c\x1b\x5b\x32\x3b\x31\x48\x7e\x1b\x5b\x33\x3b\x31\x9f\x98\x80\x1b\x5b\x31\x5b\x3f\x32\x35\x68", 96);
+    for (qsizetype at = 0; at < stream.size(); at += 14)
+        screen.write(stream.sliced(at, std::min<qsizetype>(14, stream.size() - at)));
+    screen.resize(2, 33);
+    EXPECT_GE(screen.cursor().y(), 0);
+    EXPECT_LT(screen.cursor().y(), screen.rows());
 }
 
 // Whatever the character printed before it, a repeat ends: the engine would

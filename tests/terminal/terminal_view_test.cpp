@@ -154,7 +154,7 @@ TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
     int asked = 0;
     const auto sizeAfterActivating = [&](TerminalView& view) {
         view.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(waitUntil([&] { return view.isActiveWindow(); }));
         const QString marker = QStringLiteral("size-%1").arg(++asked);
         terminal.type(QStringLiteral("echo %1 $(stty size)").arg(marker), Terminal::Lines::asSpaces);
         terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
@@ -165,7 +165,12 @@ TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
                 if (screen.lineText(line).startsWith(marker + u' '))
                     answer = screen.lineText(line).sliced(marker.size() + 1);
             return !answer.isEmpty();
-        }));
+        })) << [&] {
+            QStringList lines;
+            for (int line = 0; line < terminal.screen().rows(); ++line)
+                lines.append(terminal.screen().lineText(line));
+            return lines.join(u'\n').toStdString();
+        }();
         return answer;
     };
     const auto grid = [](const TerminalView& view) {
