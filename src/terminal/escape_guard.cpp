@@ -156,6 +156,13 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
     out.append(byte);
 }
 
+void EscapeGuard::cancel()
+{
+    m_state = State::ground;
+    m_toCome = 0;
+    forgetGlyph();
+}
+
 void EscapeGuard::forgetGlyph()
 {
     m_glyph.clear();

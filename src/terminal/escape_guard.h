@@ -29,6 +29,9 @@ public:
     // character `repeatLimit` times at most. A sequence cut between two calls
     // is followed on in the next.
     void filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // The engine was sent a cancel (CAN) of its own: what follows starts
+    // afresh, and no character is known to repeat.
+    void cancel();
 
 private:
     enum class State : std::uint8_t { ground, escape, sequence, string };

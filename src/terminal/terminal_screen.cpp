@@ -174,6 +174,17 @@ void TerminalScreen::resize(int rows, int columns)
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vterm, rows, columns);
+    // A grid made shorter can leave the engine's cursor above its top, where
+    // the next line operation reads outside the grid. It is put back, and a
+    // sequence cut by the resize is cancelled, as the put-back would cut it.
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
+    if (position.row < 0 || position.row >= rows || position.col < 0 || position.col > columns) {
+        const QByteArray back = "\x18\x1b[" + QByteArray::number(std::clamp(position.row, 0, rows - 1) + 1) + ';' +
+                                QByteArray::number(std::clamp(position.col, 0, columns - 1) + 1) + 'H';
+        m_guard.cancel();
+        vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
+    }
     vterm_screen_flush_damage(m_screen);
     m_damaged = false;
     Q_EMIT changed();
@@ -388,9 +399,7 @@ QPoint TerminalScreen::cursor() const
 {
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    // A grid made shorter can leave the engine's cursor above its top until
-    // the next write puts it back.
-    return {std::clamp(position.col, 0, m_columns), std::clamp(position.row, 0, m_rows - 1)};
+    return {position.col, position.row};
 }
 
 void TerminalScreen::setProperty(int property, const void* value)

@@ -115,6 +115,17 @@ TEST(TerminalScreenNarrow, TheCursorStaysOnAGridMadeShorter)
     EXPECT_LT(screen.cursor().y(), screen.rows());
 }
 
+// The engine read outside its grid for a double-width line after a grid
+// made shorter, filled by the alignment test, with the sequence cut by it.
+TEST(TerminalScreenNarrow, ALineOperationAfterAGridMadeShorterStaysOnIt)
+{
+    TerminalScreen screen(14, 80);
+    screen.write("\x1b#8\x1b#");
+    screen.resize(12, 80);
+    screen.write("6\x1b#6ok");
+    EXPECT_TRUE(screen.lineText(screen.cursor().y()).contains(QStringLiteral("ok"))) << screen.lineText(screen.cursor().y()).toStdString();
+}
+
 // Whatever the character printed before it, a repeat ends: the engine would
 // spin on any it gives no column.
 TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)
