@@ -38,6 +38,13 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
     out.reserve(out.size() + bytes.size());
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
+        // The engine skips these without a break in a character.
+        if (code == 0 || code == 0x7f) {
+            out.append(byte);
+            continue;
+        }
+        if (m_state != State::ground || code < 0x20)
+            flushPending(out);
         // What the engine does with these whatever it is in the middle of.
         if (byte == guardCancel || byte == guardSubstitute) {
             if (m_state != State::ground)
@@ -62,15 +69,13 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
             // Another character set prints the same bytes as other characters.
             if (byte == guardShiftOut || byte == guardShiftIn)
                 m_glyph.clear();
-            if (code != 0 && code != 0x7f)
-                m_glyphOpen = false;
+            m_glyphOpen = false;
             out.append(byte);
             continue;
         }
         switch (m_state) {
         case State::ground:
-            textByte(byte);
-            out.append(byte);
+            textByte(byte, out);
             break;
         case State::escape:
             if (byte == '[') {
@@ -160,6 +165,7 @@ void EscapeGuard::cancel()
 {
     m_state = State::ground;
     m_toCome = 0;
+    m_pending.clear();
     forgetGlyph();
 }
 
@@ -169,27 +175,33 @@ void EscapeGuard::forgetGlyph()
     m_glyphOpen = false;
 }
 
-void EscapeGuard::textByte(char byte)
+void EscapeGuard::flushPending(QByteArray& out)
+{
+    if (m_toCome == 0)
+        return;
+    // Cut short, the character prints as a replacement.
+    out.append(m_pending);
+    m_toCome = 0;
+    forgetGlyph();
+}
+
+void EscapeGuard::textByte(char byte, QByteArray& out)
 {
     const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80) {
-        m_toCome = 0;
-        m_glyph = QByteArray(1, byte);
-        m_glyphOpen = true;
-        return;
-    }
-    if (code < 0xc0) {
-        if (m_toCome == 0) {
-            // A stray byte prints a replacement character.
-            forgetGlyph();
-            return;
-        }
+    if (code >= 0x80 && code < 0xc0 && m_toCome > 0) {
         m_pending.append(byte);
         m_character = m_character << 6 | (code & 0x3f);
         if (--m_toCome > 0)
             return;
         const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
                            !(m_character >= 0xD800 && m_character <= 0xDFFF);
+        // A C1 control written as a character moves the engine's cursor
+        // back a column; it prints nothing anywhere, so it is left out.
+        if (m_character >= 0x80 && m_character < 0xa0) {
+            m_glyphOpen = false;
+            return;
+        }
+        out.append(m_pending);
         if (!valid) {
             forgetGlyph();
         } else if (!guardJoins(m_character)) {
@@ -202,24 +214,30 @@ void EscapeGuard::textByte(char byte)
         }
         return;
     }
-    // A new character starts; one cut short before it printed a replacement.
-    if (m_toCome > 0)
-        forgetGlyph();
+    flushPending(out);
+    if (code < 0x80) {
+        m_glyph = QByteArray(1, byte);
+        m_glyphOpen = true;
+        out.append(byte);
+        return;
+    }
+    // A new character is held until it is whole; a stray byte or one that
+    // starts no character prints a replacement.
     m_pending = QByteArray(1, byte);
-    if (code < 0xe0) {
+    if (code >= 0xc2 && code < 0xe0) {
         m_character = code & 0x1f;
         m_toCome = 1;
         m_minimum = 0x80;
-    } else if (code < 0xf0) {
+    } else if (code >= 0xe0 && code < 0xf0) {
         m_character = code & 0x0f;
         m_toCome = 2;
         m_minimum = 0x800;
-    } else if (code < 0xf5) {
+    } else if (code >= 0xf0 && code < 0xf5) {
         m_character = code & 0x07;
         m_toCome = 3;
         m_minimum = 0x10000;
     } else {
-        m_toCome = 0;
+        out.append(byte);
         forgetGlyph();
     }
 }

@@ -37,7 +37,9 @@ private:
     enum class State : std::uint8_t { ground, escape, sequence, string };
 
     void sequenceByte(char byte, QByteArray& out, int repeatLimit);
-    void textByte(char byte);
+    void textByte(char byte, QByteArray& out);
+    // Passes on a character cut short, which the engine replaces.
+    void flushPending(QByteArray& out);
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();
@@ -56,8 +58,9 @@ private:
     // not known, and whether a mark may still join it.
     QByteArray m_glyph;
     bool m_glyphOpen = false;
-    // A UTF-8 character in the middle: its bytes and code so far, the bytes
-    // to come, and the least code its length may carry (less is a disguise).
+    // A UTF-8 character in the middle, held until it is whole: its bytes and
+    // code so far, the bytes to come, and the least code its length may carry
+    // (less is a disguise).
     QByteArray m_pending;
     char32_t m_character = 0;
     int m_toCome = 0;
