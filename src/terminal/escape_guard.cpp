@@ -12,6 +12,9 @@ constexpr char guardSubstitute = 0x1a;
 constexpr char guardBell = 0x07;
 constexpr char guardShiftOut = 0x0e;
 constexpr char guardShiftIn = 0x0f;
+// What a character cut short or disguised prints as, in UTF-8: the engine's
+// decoder is then never left in the middle of one.
+constexpr char guardReplacement[] = "\xef\xbf\xbd";
 // Marks past this many bytes no longer join a repeated character.
 constexpr qsizetype guardGlyphBytes = 32;
 
@@ -180,7 +183,7 @@ void EscapeGuard::flushPending(QByteArray& out)
     if (m_toCome == 0)
         return;
     // Cut short, the character prints as a replacement.
-    out.append(m_pending);
+    out.append(guardReplacement);
     m_toCome = 0;
     forgetGlyph();
 }
@@ -201,10 +204,13 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             m_glyphOpen = false;
             return;
         }
-        out.append(m_pending);
         if (!valid) {
+            out.append(guardReplacement);
             forgetGlyph();
-        } else if (!guardJoins(m_character)) {
+            return;
+        }
+        out.append(m_pending);
+        if (!guardJoins(m_character)) {
             m_glyph = m_pending;
             m_glyphOpen = true;
         } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
@@ -237,7 +243,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         m_toCome = 3;
         m_minimum = 0x10000;
     } else {
-        out.append(byte);
+        out.append(guardReplacement);
         forgetGlyph();
     }
 }

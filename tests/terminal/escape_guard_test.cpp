@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A C1 control written as UTF-8 has a width of -1: the repeat ran backwards for ever.
         HostileCase{"RepeatAfterAControlWrittenAsText", {"\xc2\x85\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
         HostileCase{"AControlWrittenAsTextMovesNothing", {"a\xc2\x97", "b"}, QStringLiteral("ab"), 0},
+        HostileCase{"AControlBehindACutCharacter", {"a\xc2\xc2\x8a\x8a", "b"}, QStringLiteral("a\ufffd\ufffdb"), 0},
         HostileCase{"ACharacterCutAcrossWrites", {"a\xe4", "\xb8", "\xad\x1b[1b"}, QStringLiteral("a中中"), 0},
         HostileCase{"RepeatAfterAReset", {"x\x1b" "c\x1b[3b", "ok"}, QStringLiteral("ok"), 0},
         HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
