@@ -36,10 +36,14 @@ bool guardJoins(char32_t character)
 
 } // namespace
 
-void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
+qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
 {
     out.reserve(out.size() + bytes.size());
-    for (const char byte : bytes) {
+    m_restores = false;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        if (m_restores)
+            return at;
+        const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
         // The engine skips these without a break in a character.
         if (code == 0 || code == 0x7f) {
@@ -94,6 +98,7 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
                 forgetGlyph();
             } else if (code >= 0x30 && code <= 0x7e) {
                 m_state = State::ground;
+                m_restores = byte == '8';
                 forgetGlyph();
             }
             // Intermediate bytes and bytes past ASCII keep the engine
@@ -108,6 +113,7 @@ void EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
             break;
         }
     }
+    return bytes.size();
 }
 
 void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
@@ -160,6 +166,7 @@ void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
         return;
     }
     // A final byte, or one the engine takes as the end of a broken sequence.
+    m_restores = byte == 'u' || byte == 'h' || byte == 'l';
     forgetGlyph();
     out.append(byte);
 }

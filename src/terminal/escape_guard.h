@@ -27,8 +27,10 @@ public:
 
     // Appends to `out` the bytes for the engine; a repeat prints its
     // character `repeatLimit` times at most. A sequence cut between two calls
-    // is followed on in the next.
-    void filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // is followed on in the next. Stops after a sequence that may bring back
+    // a saved cursor (which the engine does not keep on a grid made smaller
+    // since) and returns how many bytes it took.
+    qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
     // The engine was sent a cancel (CAN) of its own: what follows starts
     // afresh, and no character is known to repeat.
     void cancel();
@@ -45,6 +47,7 @@ private:
     void forgetGlyph();
 
     State m_state = State::ground;
+    bool m_restores = false;
     // Inside a control sequence: whether the leader is behind, whether a
     // leader was seen, whether intermediate bytes began, parameters seen,
     // digits of the current one, and the first one's value.

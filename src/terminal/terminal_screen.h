@@ -103,6 +103,7 @@ private:
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);
+    void keepCursorOnGrid();
 
     EscapeGuard m_guard;
     // The last write as the engine takes it, its room kept for the next.

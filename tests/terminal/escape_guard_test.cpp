@@ -129,6 +129,18 @@ TEST(TerminalScreenNarrow, ALineOperationAfterAGridMadeShorterStaysOnIt)
     EXPECT_TRUE(screen.lineText(screen.cursor().y()).contains(QStringLiteral("ok"))) << screen.lineText(screen.cursor().y()).toStdString();
 }
 
+// A cursor saved on a taller grid comes back below the end of a shorter one,
+// where a double-width line read outside the grid.
+TEST(TerminalScreenNarrow, ACursorBroughtBackStaysOnAGridMadeShorter)
+{
+    TerminalScreen screen(10, 10);
+    screen.write("\x1b[5;1H\x1b" "7");
+    screen.resize(1, 30);
+    screen.write("\x1b" "8\x1b#6ok");
+    EXPECT_EQ(screen.cursor().y(), 0);
+    EXPECT_TRUE(screen.lineText(0).contains(QStringLiteral("ok"))) << screen.lineText(0).toStdString();
+}
+
 // Whatever the character printed before it, a repeat ends: the engine would
 // spin on any it gives no column.
 TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)
