@@ -10,6 +10,7 @@
 #include "text/tools.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -37,7 +38,7 @@ QString tomlEscaped(const QString& value)
 
 QString claudeText(const AgentCommandLine::Request& request, const AgentCommandLine::Files& files)
 {
-    QString text = QStringLiteral("exec claude");
+    QString text = QStringLiteral("exec ") + (files.program ? quoted(*files.program) : QStringLiteral("claude"));
     if (request.prompt)
         text += u' ' + quoted(*request.prompt);
     if (request.preapprove)
@@ -222,7 +223,8 @@ AgentCommandLine::Command AgentCommandLine::commandLine(CodingAgent agent, const
         return command(text(agent, request,
                             {.settings = AgentSignal::writeHookSettings(),
                              .mcpConfig = writeMCPConfig(executable),
-                             .executable = executable}));
+                             .executable = executable,
+                             .program = Tools::locate(QStringLiteral("claude"), QDateTime::currentDateTimeUtc())}));
     case CodingAgent::codex:
         return command(text(agent, request, {.executable = executable}));
     }

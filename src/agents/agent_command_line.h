@@ -32,6 +32,9 @@ struct Files {
     QString mcpConfig;
     // This app's executable, the MCP server "tavrin" with "--mcp".
     QString executable;
+    // Where Claude Code was found, which the login shell's search path may
+    // not reach (~/.local/bin); by name when it was not found.
+    std::optional<QString> program;
 };
 
 struct Command {
@@ -81,7 +84,8 @@ QString executablePath();
 QString writeMCPConfig(const QString& executable);
 
 // The command for `agent` in a checkout, after writing the files Claude Code
-// is pointed at (the hook settings and the MCP configuration).
+// is pointed at (the hook settings and the MCP configuration) and looking
+// Claude Code up.
 Command commandLine(CodingAgent agent, const Request& request);
 
 } // namespace AgentCommandLine

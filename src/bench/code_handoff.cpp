@@ -4,15 +4,10 @@
 #include "bench/bench_code_section.h"
 #include "code/workspace/code_workspace.h"
 #include "codeview/code_view.h"
-#include "codeview/terminal_panel.h"
-#include "terminal/shell_session.h"
-#include "terminal/terminal_sessions.h"
-#include "terminal/terminal_view.h"
 #include "git/git_ref_name.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimer>
 
 // The category the window state logs its own hand-over steps under.
 Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
@@ -69,34 +64,17 @@ void CodeHandoff::carryOutCodeRequest()
     }
     if (request->draft)
         workspace.showAgent(*request->draft, request->branch);
-    if (request->terminalCommand && !workspace.notice())
-        openTerminal(*request->terminalCommand);
+    if (request->terminalCommand && !workspace.notice()) {
+        // The section's terminals start the shell.
+        m_code.view();
+        workspace.openTerminal(QString(), *request->terminalCommand);
+    }
 }
 
 void CodeHandoff::endHandover(const std::optional<QUuid>& cover)
 {
     if (m_state.handingOver() && m_state.handingOver()->id == cover)
         m_state.setHandingOver(std::nullopt);
-}
-
-void CodeHandoff::openTerminal(const QString& command)
-{
-    CodeWorkspace& workspace = m_code.workspace();
-    const std::optional<QString> checkout = workspace.checkout();
-    if (!checkout)
-        return;
-    // The shell is in front before the panel shows, so showing it opens no
-    // other.
-    ShellSession* shell = TerminalSessions::shared().open(*checkout);
-    workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
-    // The shell gets a moment to start; line breaks are typed as blanks, so
-    // nothing runs before the user presses Return.
-    QTimer::singleShot(std::chrono::milliseconds(700), shell,
-                       [shell, command, view = QPointer<CodeView>(m_code.madeView())] {
-                           shell->terminal().type(command, Terminal::Lines::asSpaces);
-                           if (TerminalView* terminal = view ? view->terminalPanel()->view() : nullptr)
-                               terminal->setFocus(Qt::OtherFocusReason);
-                       });
 }
 
 void CodeHandoff::openFolderRequest()

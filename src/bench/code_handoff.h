@@ -34,9 +34,6 @@ private:
     // stands.
     void endHandover(const std::optional<QUuid>& cover);
     void openFolderRequest();
-    // Shows the terminals with a new shell in the checkout shown and types
-    // `command` into it, without Return: it runs only when the user says so.
-    void openTerminal(const QString& command);
     void openCheckoutRequest();
     void offerMergedCleanup();
     void handleFileRequest();

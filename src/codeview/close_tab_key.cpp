@@ -1,6 +1,7 @@
 #include "codeview/close_tab_key.h"
 
 #include "code/workspace/code_workspace.h"
+#include "terminal/terminal_view.h"
 #include "ui/command_keys.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ bool CloseTabKey::closeActiveTab()
 
 bool CloseTabKey::takes(QObject* receiver, const QKeyEvent& event) const
 {
-    if (!isCloseKey(event) || !m_section.isVisible() || !m_workspace)
+    if (!isCloseKey(event) || !m_section.isVisible() || !m_workspace || TerminalView::keepsKey(receiver, event))
         return false;
     // The key belongs to the window it was typed in, whichever widget of it
     // is told.

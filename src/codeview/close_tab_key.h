@@ -11,7 +11,8 @@ class QWidget;
 // selected: the tab closes (asking first about unsaved edits) and the window
 // stays. Otherwise the key goes on to the window's own close. It watches the
 // application's keys, as the window's close key is a shortcut that fires
-// before any widget of the window would see the key.
+// before any widget of the window would see the key. A focused terminal keeps
+// the key (it deletes a word there); Ctrl+Shift+W in it is this key.
 class CloseTabKey : public QObject {
     Q_OBJECT
 

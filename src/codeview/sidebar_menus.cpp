@@ -43,10 +43,12 @@ QMenu* SidebarMenus::rowMenu(CodeWorkspace& workspace, const Item& item,
     const QString absolute = *workspace.checkout() + u'/' + path;
     addNewEntries(*menu, workspace, path, item.isFolder);
     menu->addSeparator();
-    if (item.exists) {
+    if (item.exists)
         menu->addAction(QStringLiteral("Show in File Manager"), menu, [showItem, absolute] { showItem(absolute); });
-        menu->addSeparator();
-    }
+    // A file's terminal starts in its folder.
+    const QString folder = item.isFolder ? path : path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    menu->addAction(QStringLiteral("Open in Terminal"), menu, [&workspace, folder] { workspace.openTerminal(folder); });
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Copy Path"), menu, [absolute] { copyText(absolute); });
     menu->addAction(QStringLiteral("Copy Relative Path"), menu, [path] { copyText(path); });
     if (item.exists) {

@@ -23,8 +23,8 @@ struct Item {
 
 // "New File" and "New Folder" at the top of the checkout.
 QMenu* listMenu(CodeWorkspace& workspace, QWidget* parent);
-// Making, showing, copying the path of, renaming, duplicating and trashing
-// the item; "Collapse All" on a folder. `showItem` shows a path in the file
+// Making, showing, opening a terminal in the folder of, copying the path of,
+// renaming, duplicating and trashing the item; "Collapse All" on a folder. `showItem` shows a path in the file
 // manager.
 QMenu* rowMenu(CodeWorkspace& workspace, const Item& item, const std::function<void(const QString&)>& showItem,
                QWidget* parent);

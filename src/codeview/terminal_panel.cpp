@@ -3,6 +3,7 @@
 #include "code/workspace/code_workspace.h"
 #include "codeview/tab_close_button.h"
 #include "codeview/terminal_tab.h"
+#include "terminal/shell_session.h"
 #include "terminal/terminal_sessions.h"
 #include "terminal/terminal_view.h"
 #include "ui/command_keys.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int panelLeadingPadding = 10;
 constexpr int panelTopPadding = 4;
+// What a new shell gets to start before it is typed into.
+constexpr std::chrono::milliseconds panelShellStart{700};
 
 } // namespace
 
@@ -44,6 +47,33 @@ TerminalPanel::TerminalPanel(CodeWorkspace& workspace, TerminalSessions& session
     connect(&m_sessions, &TerminalSessions::changed, this, [this](const QString& checkout) {
         if (checkout == m_checkout)
             refresh();
+    });
+    connect(&m_workspace, &CodeWorkspace::terminalAsked, this, &TerminalPanel::openShell);
+}
+
+void TerminalPanel::openShell(const QString& folder, const std::optional<QString>& text)
+{
+    const std::optional<QString> checkout = m_workspace.checkout();
+    if (!checkout)
+        return;
+    // The shell is in front before the panel shows, so showing it opens no
+    // other.
+    ShellSession* shell = m_sessions.open(*checkout);
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    QTimer::singleShot(panelShellStart, shell, [shell, folder, text, panel = QPointer(this)] {
+        Terminal& terminal = shell->terminal();
+        if (!folder.isEmpty()) {
+            QString quoted = folder;
+            quoted.replace(u'\'', QStringLiteral("'\\''"));
+            terminal.type(QStringLiteral("cd '%1' && clear").arg(quoted), Terminal::Lines::asSpaces);
+            terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
+        }
+        // Typed as blanks, its line breaks run nothing before the user
+        // presses Return.
+        if (text)
+            terminal.type(*text, Terminal::Lines::asSpaces);
+        if (panel && panel->m_view)
+            panel->m_view->setFocus(Qt::OtherFocusReason);
     });
 }
 

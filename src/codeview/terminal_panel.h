@@ -45,6 +45,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Opens a new shell of the workspace's checkout, shows the terminals, and
+    // once the shell had a moment types "cd" to `folder` and then `text`.
+    void openShell(const QString& folder, const std::optional<QString>& text);
     void openFirstShellLater();
     void refresh();
     void placeView();

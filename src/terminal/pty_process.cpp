@@ -1,5 +1,6 @@
 #include "terminal/pty_process.h"
 
+#include "platform/process_groups.h"
 #include "terminal/process_exit_watch.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ namespace {
 // One read takes at most this much before the event loop runs again, so a
 // flood of output leaves room for keys, painting and other terminals.
 constexpr qsizetype ptyReadSlice = 64 * 1024;
+// Between SIGTERM and SIGKILL for what runs on a terminal being closed.
+constexpr std::chrono::milliseconds ptyTerminateGrace = std::chrono::seconds(2);
 
 std::vector<QByteArray> ptyBytes(const QStringList& texts)
 {
@@ -214,11 +217,20 @@ void PtyProcess::closeTerminal()
 
 void PtyProcess::terminate()
 {
+    // The shell leads a session and group of its own; a job it runs in front
+    // has a group of its own too, and may ignore the hangup and SIGTERM.
+    std::vector<pid_t> groups;
+    if (m_running) {
+        groups.push_back(m_processId);
+        if (const pid_t front = m_master >= 0 ? ::tcgetpgrp(m_master) : -1; front > 0 && front != m_processId)
+            groups.push_back(front);
+    }
+    // Closing the terminal hangs it up: the kernel sends SIGHUP.
     closeTerminal();
     if (!m_running)
         return;
-    ::kill(m_processId, SIGTERM);
     m_running = false;
     m_exitWatch.reset();
+    ProcessGroups::stop(groups, ptyTerminateGrace);
     ptyReapLater(m_processId);
 }

@@ -52,7 +52,9 @@ public:
     // as a resize would (SIGWINCH), so a full-screen program draws itself
     // again; the child itself when no group is in front.
     void sendWindowChange();
-    // Closes the pseudo-terminal and sends SIGTERM.
+    // Closes the pseudo-terminal and sends SIGTERM to the program's group and
+    // to the group in front on the terminal, then SIGKILL to what is left of
+    // them after a grace of two seconds; returns once they are gone.
     void terminate();
 
 Q_SIGNALS:

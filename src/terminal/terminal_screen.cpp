@@ -128,8 +128,8 @@ std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) co
 }
 
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
-    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, 1))),
-      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)),
+    : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
+      m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
       m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0)))
 {
     m_styles.push_back(TerminalStyle{});
@@ -157,21 +157,44 @@ void TerminalScreen::write(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    vterm_input_write(m_vterm, bytes.data(), std::size_t(bytes.size()));
+    while (!bytes.isEmpty()) {
+        m_guarded.resize(0);
+        const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
+        vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
+        keepCursorOnGrid();
+        bytes = bytes.sliced(taken);
+    }
     vterm_screen_flush_damage(m_screen);
     if (std::exchange(m_damaged, false))
         Q_EMIT changed();
 }
 
+void TerminalScreen::keepCursorOnGrid()
+{
+    // A grid made shorter can leave the engine's cursor above its top, and a
+    // cursor saved before brought back below its end, where the next line
+    // operation reads outside the grid. It is put back, and a sequence cut
+    // by a resize is cancelled, as the put-back would cut it.
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
+    if (position.row >= 0 && position.row < m_rows && position.col >= 0 && position.col <= m_columns)
+        return;
+    const QByteArray back = "\x18\x1b[" + QByteArray::number(std::clamp(position.row, 0, m_rows - 1) + 1) + ';' +
+                            QByteArray::number(std::clamp(position.col, 0, m_columns - 1) + 1) + 'H';
+    m_guard.cancel();
+    vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
+}
+
 void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, leastColumns);
     if (rows == m_rows && columns == m_columns)
         return;
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vterm, rows, columns);
+    keepCursorOnGrid();
     vterm_screen_flush_damage(m_screen);
     m_damaged = false;
     Q_EMIT changed();

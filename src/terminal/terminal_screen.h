@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/escape_guard.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
 
@@ -30,6 +31,9 @@ class TerminalScreen : public QObject {
 
 public:
     static constexpr int defaultScrollback = 10'000;
+    // A wide character takes two columns; on a narrower grid the engine
+    // writes past its line.
+    static constexpr int leastColumns = 2;
 
     TerminalScreen(int rows, int columns, int scrollbackLimit = defaultScrollback, QObject* parent = nullptr);
     ~TerminalScreen() override;
@@ -99,7 +103,11 @@ private:
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);
+    void keepCursorOnGrid();
 
+    EscapeGuard m_guard;
+    // The last write as the engine takes it, its room kept for the next.
+    QByteArray m_guarded;
     VTerm* m_vterm;
     VTermScreen* m_screen;
     int m_rows;

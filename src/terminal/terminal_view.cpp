@@ -1,9 +1,11 @@
 #include "terminal/terminal_view.h"
 
 #include "terminal/terminal.h"
+#include "terminal/terminal_keys.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 #include "ui/look_scope.h"
+#include "ui/terminal_colours.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -27,6 +29,10 @@ QColor viewCellColour(const TerminalStyle& style, bool foreground, const Termina
     const auto flag = foreground ? TerminalStyle::defaultForeground : TerminalStyle::defaultBackground;
     if (style.has(flag))
         return foreground ? viewStyle.foreground : viewStyle.background;
+    // The first sixteen follow the look, so they read on its ground.
+    const std::int16_t index = foreground ? style.foregroundIndex : style.backgroundIndex;
+    if (index >= 0 && index < std::int16_t(viewStyle.numbered.size()))
+        return viewStyle.numbered[std::size_t(index)];
     return QColor::fromRgb(foreground ? style.foreground : style.background);
 }
 
@@ -53,7 +59,7 @@ TerminalView::Style TerminalView::Style::of(const Look& look)
     // Half away from zero, as the panel's font size is rounded.
     const double points = std::round(12 * look.textScale);
     return {GSFont::platformFont(QString::fromLatin1(FontFaces::terminal), points), look.palette.panel,
-            look.palette.ink, look.palette.accent, selection};
+            look.palette.ink, look.palette.accent, selection, TerminalColours::of(look.theme)};
 }
 
 TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(parent), m_terminal(terminal)
@@ -99,11 +105,26 @@ QSizeF TerminalView::cellSize() const
     return {metrics.horizontalAdvance(u'M'), std::ceil(metrics.height())};
 }
 
+bool TerminalView::keepsKey(const QObject* receiver, const QKeyEvent& event)
+{
+    const auto* view = qobject_cast<const TerminalView*>(receiver);
+    return view && !view->m_passingOn && TerminalKeys::keeps(event.key(), event.modifiers());
+}
+
 bool TerminalView::event(QEvent* event)
 {
+    // The program's keys come here, not to the app's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && keepsKey(this, *static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     const bool handled = KitWidget::event(event);
-    // A new look may bring a new font, and with it another grid.
-    if (event->type() == QEvent::Polish || event->type() == LookScope::changeEventType())
+    // A new look may bring a new font, and with it another grid. A terminal
+    // shown in two windows takes the size of the one in use: the one that
+    // becomes active or shows it again.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == LookScope::changeEventType() || type == QEvent::WindowActivate ||
+        type == QEvent::Show)
         fitGrid();
     return handled;
 }
@@ -254,6 +275,21 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
 {
     if (!m_terminal)
         return;
+    if (m_passingOn) {
+        m_cameBack = true;
+        return;
+    }
+    // Sent, not typed, the key without Shift meets the app's shortcuts and
+    // key filters; one that no key of the app takes comes back to the program.
+    if (TerminalKeys::passesOn(event->key(), event->modifiers())) {
+        QKeyEvent appKey(QEvent::KeyPress, event->key(), event->modifiers() & ~Qt::ShiftModifier);
+        m_passingOn = true;
+        m_cameBack = false;
+        QCoreApplication::sendEvent(this, &appKey);
+        m_passingOn = false;
+        if (!m_cameBack)
+            return;
+    }
     const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_C) {
         copySelection();

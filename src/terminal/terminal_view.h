@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -29,10 +30,12 @@ public:
         QColor foreground;
         QColor caret;
         QColor selection;
+        // The colours programs name by number 0 to 15.
+        std::array<QColor, 16> numbered;
 
         // The terminal panel's: the kit's monospaced face at 12 points times
         // the text scale, on the panel colour, the selection in the accent,
-        // lighter on the light theme.
+        // lighter on the light theme, and the look's numbered colours.
         static Style of(const Look& look);
         friend bool operator==(const Style&, const Style&) = default;
     };
@@ -52,6 +55,10 @@ public:
     // The selected text, empty when nothing is selected.
     QString selectedText() const;
     void copySelection() const;
+
+    // Whether the key goes to the terminal `receiver` is, before any of the
+    // app's shortcuts and key filters: false for a receiver that is none.
+    static bool keepsKey(const QObject* receiver, const QKeyEvent& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,5 +96,9 @@ private:
     std::optional<Place> m_anchor;
     std::optional<Place> m_head;
     int m_pressedButton = 0;
+    // While a key is passed on to the app as its own: whether it came back
+    // because no key of the app took it.
+    bool m_passingOn = false;
+    bool m_cameBack = false;
     QTimer m_frame;
 };

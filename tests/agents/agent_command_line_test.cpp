@@ -177,6 +177,19 @@ TEST(AgentCommandLineTest, AMissingProgramEndsWithTheShellsNotFound)
         EXPECT_EQ(stubs.run(AgentCommandLine::text(agent, {}, files)).status, 127);
 }
 
+// Found off the login shell's search path, Claude Code starts by its path.
+TEST(AgentCommandLineTest, ClaudeFoundElsewhereStartsByItsPath)
+{
+    StubPrograms onPath;
+    StubPrograms elsewhere;
+    elsewhere.add(u"claude"_s);
+    AgentCommandLine::Files found = files;
+    found.program = elsewhere.bin() + u"/claude"_s;
+    const auto run = onPath.run(AgentCommandLine::text(CodingAgent::claude, {.prompt = u"Go"_s}, found));
+    ASSERT_EQ(run.status, 0) << run.stderr.toStdString();
+    EXPECT_EQ(run.arguments.first(2), (QStringList{u"Go"_s, u"--settings"_s}));
+}
+
 TEST(AgentCommandLineTest, ClaudeIsPointedAtFilesWrittenForIt)
 {
     const AgentCommandLine::Command command = AgentCommandLine::commandLine(CodingAgent::claude, {});

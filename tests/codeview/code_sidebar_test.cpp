@@ -162,17 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SidebarRowMenus,
     testing::Values(RowMenuCase{"Folder",
                                 u"dir:docs"_s,
-                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Show in File Manager"_s, u"-"_s,
-                                 u"Copy Path"_s, u"Copy Relative Path"_s, u"-"_s, u"Rename"_s, u"Duplicate"_s, u"-"_s,
+                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Show in File Manager"_s,
+                                 u"Open in Terminal"_s, u"-"_s, u"Copy Path"_s, u"Copy Relative Path"_s, u"-"_s, u"Rename"_s, u"Duplicate"_s, u"-"_s,
                                  u"Move to Trash"_s, u"-"_s, u"Collapse All"_s}},
                     RowMenuCase{"File",
                                 u"docs/guide.md"_s,
-                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Show in File Manager"_s, u"-"_s,
-                                 u"Copy Path"_s, u"Copy Relative Path"_s, u"-"_s, u"Rename"_s, u"Duplicate"_s, u"-"_s,
+                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Show in File Manager"_s,
+                                 u"Open in Terminal"_s, u"-"_s, u"Copy Path"_s, u"Copy Relative Path"_s, u"-"_s, u"Rename"_s, u"Duplicate"_s, u"-"_s,
                                  u"Move to Trash"_s}},
                     RowMenuCase{"DeletedFile",
                                 u"README.md"_s,
-                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Copy Path"_s, u"Copy Relative Path"_s}},
+                                {u"New File"_s, u"New Folder"_s, u"-"_s, u"Open in Terminal"_s, u"-"_s, u"Copy Path"_s,
+                                 u"Copy Relative Path"_s}},
                     RowMenuCase{"List", u""_s, {u"New File"_s, u"New Folder"_s}}),
     CaseName{});
 
@@ -196,6 +197,14 @@ TEST_F(SidebarTest, RowMenuEntriesActOnTheirItem)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"docs/guide.md"_s);
     entry(*menuOf(u"dir:src"_s), u"Show in File Manager"_s)->trigger();
     EXPECT_EQ(shownItems, QStringList{file(u"src"_s)});
+    // A folder's terminal starts in it, a file's in the file's folder.
+    QStringList terminalFolders;
+    QObject::connect(m_workspace.get(), &CodeWorkspace::terminalAsked, m_workspace.get(),
+                     [&](const QString& folder) { terminalFolders.append(folder); });
+    entry(*menuOf(u"dir:src"_s), u"Open in Terminal"_s)->trigger();
+    entry(*menuOf(u"docs/guide.md"_s), u"Open in Terminal"_s)->trigger();
+    entry(*menuOf(u"README.md"_s), u"Open in Terminal"_s)->trigger();
+    EXPECT_EQ(terminalFolders, (QStringList{u"src"_s, u"docs"_s, u""_s}));
 
     // New File on a file names beside it, right under its folder's row.
     entry(*menuOf(u"docs/guide.md"_s), u"New File"_s)->trigger();

@@ -10,6 +10,10 @@
 #include "editor/editor_commands.h"
 #include "editor/search/go_to_line_panel.h"
 #include "editor/search/quick_open_panel.h"
+#include "support/scoped_home.h"
+#include "terminal/shell_session.h"
+#include "terminal/terminal_sessions.h"
+#include "terminal/terminal_view.h"
 #include "ui/command_keys.h"
 
 #include <QAction>
@@ -117,6 +121,39 @@ TEST_F(CodeViewKeysTest, CtrlWInAnotherWindowIsThatWindowsOwn)
     QTest::keyClick(&other, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(closed);
     EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
+}
+
+// A focused terminal keeps Ctrl+W, which deletes the word before the cursor
+// in the shell, while a tab is selected; Ctrl+Shift+W in it closes the tab.
+TEST_F(CodeViewKeysTest, ATerminalKeepsCtrlWAndCtrlShiftWClosesTheTab)
+{
+    // The login shell starts in a home of its own, without the user's profile.
+    const ScopedHome home;
+    ASSERT_TRUE(open(u"README.md"_s));
+    m_workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsTerminal);
+    TerminalPanel& panel = *m_section->terminalPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel.view() != nullptr; }));
+    TerminalView& view = *panel.view();
+    view.setFocus();
+    const auto line = [&] {
+        const TerminalScreen& screen = view.terminal()->screen();
+        return screen.lineText(screen.cursor().y());
+    };
+    QTest::keyClicks(&view, u"echo abc def"_s);
+    ASSERT_TRUE(waitUntil([&] { return line().endsWith(u"echo abc def"_s); })) << line().toStdString();
+    QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return line().endsWith(u"echo abc"_s); })) << line().toStdString();
+    EXPECT_EQ(view.terminal()->screen().cursor().x(), line().size() + 1);
+    EXPECT_EQ(m_workspace.openTabs().tabs().size(), 1);
+    ASSERT_TRUE(m_window);
+
+    QTest::keyClick(&view, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(m_workspace.openTabs().tabs().isEmpty());
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(line().endsWith(u"echo abc"_s)) << line().toStdString();
+    for (ShellSession* session : TerminalSessions::shared().sessions(*m_workspace.checkout()))
+        TerminalSessions::shared().close(session);
 }
 
 TEST_F(CodeViewKeysTest, TheSectionsCommandsAndTheirOverlays)

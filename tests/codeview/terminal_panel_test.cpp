@@ -111,6 +111,26 @@ TEST_F(TerminalPanelTest, TabsComeToTheFrontAndClosingMovesTheFrontToTheNeighbou
     EXPECT_EQ(panel.tabs().front()->session().title(), shellName() + u" 4"_s);
 }
 
+// A terminal asked for in a folder starts there, the folder quoted even with
+// an apostrophe in its name, and the text given waits on its line unsent.
+TEST_F(TerminalPanelTest, ATerminalAskedForInAFolderStartsThereWithTheTextUnsent)
+{
+    m_git.write(u"repo/it's here/note.txt"_s, "note\n");
+    TerminalPanel& panel = showTerminals();
+    m_workspace.openTerminal(u"it's here"_s, u"pwd"_s);
+    const auto cursorLine = [&] {
+        const TerminalScreen& screen = panel.view()->terminal()->screen();
+        return screen.lineText(screen.cursor().y());
+    };
+    ASSERT_TRUE(waitUntil([&] { return panel.tabs().size() == 2 && cursorLine().endsWith(u"pwd"_s); }))
+        << screenText(*panel.view()).toStdString();
+    EXPECT_TRUE(panel.tabs().at(1)->isActive());
+    QTest::keyClick(panel.view(), Qt::Key_Return);
+    const QString folder = *m_workspace.checkout() + u"/it's here"_s;
+    EXPECT_TRUE(waitUntil([&] { return screenText(*panel.view()).contains(u"\n"_s + folder + u"\n"_s); }))
+        << screenText(*panel.view()).toStdString();
+}
+
 TEST_F(TerminalPanelTest, HidingKeepsTheShellsAndTheirScreens)
 {
     TerminalPanel& panel = showTerminals();
@@ -130,7 +150,7 @@ TEST_F(TerminalPanelTest, RendersThePanelWithTabs)
     TerminalPanel& panel = showTerminals();
     QTest::mouseClick(panel.newButton(), Qt::LeftButton);
     ASSERT_EQ(panel.tabs().size(), 2);
-    run(*panel.view(), uR"(clear; printf '\e[1;32mbold green\e[0m \e[38;5;208morange\e[0m \e[38;2;120;160;255mtrue colour\e[0m \e[4munderlined\e[0m 中文 e\314\201\n'; ls -a)"_s);
+    run(*panel.view(), uR"(clear; printf '\e[1;32mbold green\e[0m \e[38;5;208morange\e[0m \e[38;2;120;160;255mtrue colour\e[0m \e[4munderlined\e[0m 中文 e\314\201\n'; for n in 3 9; do for c in 0 1 2 3 4 5 6 7; do printf "\e[$n${c}m$n$c "; done; printf '\e[0m\n'; done; ls -a)"_s);
     ASSERT_TRUE(waitUntil([&] { return screenText(*panel.view()).contains(u"README.md"_s); }));
     renderScreens(panel, u"agents"_s, u"terminal-panel"_s, [&](Theme theme, double scale) {
         LookScope::set(m_view.get(), galleryLook(theme, scale));

@@ -1,7 +1,10 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
 
+#include "platform/process_groups.h"
 #include "support/wait_until.h"
+
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QStandardPaths>
@@ -180,6 +183,22 @@ TEST_F(TerminalPrograms, AFloodKeepsTheLoopTurningAndTheScrollbackBounded)
     EXPECT_GT(ticks, 10);
     EXPECT_EQ(flood.terminal.screen().scrollbackSize(), TerminalScreen::defaultScrollback);
     EXPECT_EQ(flood.terminal.screen().lineText(-1).left(8), QStringLiteral("flooding"));
+}
+
+// A job in front of an interactive shell, in a group of its own, that ignores
+// the hangup and SIGTERM, does not outlive its terminal.
+TEST_F(TerminalPrograms, ClosingEndsTheJobInFrontThatIgnoresTheHangup)
+{
+    skipWithout("bash");
+    ProgramRun shell(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("-i")});
+    shell.type(QStringLiteral("bash -c 'trap \"\" TERM HUP; echo job=$$=; exec sleep 600'"));
+    shell.press(Qt::Key_Return);
+    const QRegularExpression job(QStringLiteral("job=(\\d+)="));
+    ASSERT_TRUE(waitUntil([&] { return job.match(shell.screenText()).hasMatch(); })) << shell.screenText().toStdString();
+    const pid_t group = pid_t(job.match(shell.screenText()).captured(1).toInt());
+    ASSERT_TRUE(ProcessGroups::alive(group));
+    shell.terminal.process().terminate();
+    EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
 }
 
 } // namespace

@@ -36,6 +36,7 @@ const StreamCase referenceCases[] = {
     {"wideAtMargin", "123456789012345678\xe4\xb8\xad\xe6\x96\x87x"},
     {"wrapAtMargin", "abcdefghijklmnopqrst\r\nline two is exactly twenty!\r\nend"},
     {"pendingWrap", "abcdefghijklmnopqrst\rX"},
+    {"repeat", "ab\x1b[3b\r\n\xe4\xb8\xad\x1b[2b\r\n123456789012345678x\x1b[4b|"},
     {"alternateScreen", "main text\x1b[?1049h\x1b[Halt\x1b[3;3Hscreen"},
     {"alternateScreenLeft", "main text\x1b[?1049h\x1b[Halt screen\x1b[?1049l after"},
     {"insertDeleteCharacters", "abcdef\x1b[1;3H\x1b[2@\x1b[1;8H\x1b[1P"},

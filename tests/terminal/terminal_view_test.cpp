@@ -1,10 +1,13 @@
 #include "terminal/terminal.h"
+#include "terminal/terminal_environment.h"
 #include "terminal/terminal_view.h"
 
 #include "support/case_name.h"
+#include "support/wait_until.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
+#include <QDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -130,6 +133,54 @@ TEST_F(TerminalViewTest, TypedTextIsCleanedAndPastedBetweenMarksWhenAsked)
     m_terminal.screen().write("\x1b[?2004h");
     m_terminal.type(QStringLiteral("echo 'a'\r\nb\x1b[201~"), Terminal::Lines::kept);
     EXPECT_EQ(m_sent, QByteArray("\x1b[200~echo 'a'\nb[201~\x1b[201~"));
+}
+
+// One terminal shown in two windows takes the size of the window that
+// becomes active, and the program on it learns that size.
+TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
+{
+    Terminal terminal;
+    ASSERT_TRUE(terminal
+                    .start({.program = QStringLiteral("/bin/sh"),
+                            .environment = TerminalEnvironment::build(),
+                            .folder = QDir::tempPath()})
+                    .has_value());
+    TerminalView small(&terminal);
+    TerminalView large(&terminal);
+    small.resize(420, 200);
+    large.resize(900, 520);
+    small.show();
+    large.show();
+    int asked = 0;
+    const auto sizeAfterActivating = [&](TerminalView& view) {
+        view.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return view.isActiveWindow(); }));
+        const QString marker = QStringLiteral("size-%1").arg(++asked);
+        terminal.type(QStringLiteral("echo %1 $(stty size)").arg(marker), Terminal::Lines::asSpaces);
+        terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
+        QString answer;
+        EXPECT_TRUE(waitUntil([&] {
+            const TerminalScreen& screen = terminal.screen();
+            for (int line = 0; line < screen.rows(); ++line)
+                if (screen.lineText(line).startsWith(marker + u' '))
+                    answer = screen.lineText(line).sliced(marker.size() + 1);
+            return !answer.isEmpty();
+        })) << [&] {
+            QStringList lines;
+            for (int line = 0; line < terminal.screen().rows(); ++line)
+                lines.append(terminal.screen().lineText(line));
+            return lines.join(u'\n').toStdString();
+        }();
+        return answer;
+    };
+    const auto grid = [](const TerminalView& view) {
+        const QSizeF cell = view.cellSize();
+        return QStringLiteral("%1 %2").arg(int(view.height() / cell.height())).arg(int(view.width() / cell.width()));
+    };
+    ASSERT_NE(grid(small), grid(large));
+    EXPECT_EQ(sizeAfterActivating(small), grid(small));
+    EXPECT_EQ(sizeAfterActivating(large), grid(large));
+    EXPECT_EQ(sizeAfterActivating(small), grid(small));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/palette.h"
 #include "ui/section_toggle.h"
 #include "ui/status_colors.h"
+#include "ui/terminal_colours.h"
 #include "ui/theme_preference.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,23 @@ TEST(Palette, EveryTextReadsAgainstItsGround)
     EXPECT_GE(contrast(toggle.label, toggle.track), 4.5);
     EXPECT_GE(contrast(toggle.selectedLabel, toggle.selectedGround), 4.5);
     EXPECT_EQ(toggle.track.alpha(), 255) << "a translucent track's contrast depends on what lies under it";
+}
+
+// What programs colour on a terminal reads at the 3:1 of text that is not
+// body copy, each of the sixteen numbered colours on the terminal's ground in
+// both looks and both tints: the engine's own set made blue and black
+// unreadable on the dark ground and yellow and white on the light.
+TEST(Palette, TerminalColoursReadOnTheTerminalsGround)
+{
+    for (Theme theme : allCases<Theme>()) {
+        const std::array<QColor, 16>& colours = TerminalColours::of(theme);
+        for (Tint tint : allCases<Tint>()) {
+            const QColor ground = Palette::of(theme, tint).panel;
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                EXPECT_GE(contrast(colours[i], ground), 3.0)
+                    << "colour " << i << " " << qPrintable(hex(colours[i])) << " on " << qPrintable(hex(ground));
+        }
+    }
 }
 
 struct FreeHueCase {

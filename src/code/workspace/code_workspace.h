@@ -314,6 +314,10 @@ public:
     // is given, so a draft never lands in another branch's agent, and on the
     // default branch only for an agent already at work there.
     void showAgent(const QString& draft, const std::optional<QString>& branch);
+    // Asks for a new shell of the checkout in `folder` (relative to the
+    // checkout, empty for its top), with `text` typed in but not sent: the
+    // code section's terminals start it. Nothing without a checkout.
+    void openTerminal(const QString& folder, const std::optional<QString>& text = std::nullopt);
     // An agent's turn ended in `path`. When the checkout was handed over,
     // its branch is published once for the whole app: only the oldest
     // window acts, since every window hears of the turn.
@@ -589,6 +593,8 @@ Q_SIGNALS:
     // `sidebarMode` or `searchFocus` changed.
     void sidebarChanged();
     void rendersMarkdownChanged();
+    // `openTerminal` asked for a shell.
+    void terminalAsked(const QString& folder, const std::optional<QString>& text);
 
 private:
     // What a working-tree file holds, as far as a tab is concerned.

@@ -12,3 +12,9 @@ void CodeWorkspace::setRendersMarkdown(bool renders)
     m_rendersMarkdown = renders;
     Q_EMIT rendersMarkdownChanged();
 }
+
+void CodeWorkspace::openTerminal(const QString& folder, const std::optional<QString>& text)
+{
+    if (checkout())
+        Q_EMIT terminalAsked(folder, text);
+}

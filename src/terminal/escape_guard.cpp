@@ -1,0 +1,256 @@
+#include "terminal/escape_guard.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char guardEscape = 0x1b;
+constexpr char guardCancel = 0x18;
+constexpr char guardSubstitute = 0x1a;
+constexpr char guardBell = 0x07;
+constexpr char guardShiftOut = 0x0e;
+constexpr char guardShiftIn = 0x0f;
+// What a character cut short or disguised prints as, in UTF-8: the engine's
+// decoder is then never left in the middle of one.
+constexpr char guardReplacement[] = "\xef\xbf\xbd";
+// Marks past this many bytes no longer join a repeated character.
+constexpr qsizetype guardGlyphBytes = 32;
+
+// Whether the character joins the one before it in a cell: marks, and the
+// Hangul vowels and finals that join the syllable before.
+bool guardJoins(char32_t character)
+{
+    if ((character >= 0x1160 && character <= 0x11FF) || (character >= 0xD7B0 && character <= 0xD7FF))
+        return true;
+    switch (QChar::category(character)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatLimit)
+{
+    out.reserve(out.size() + bytes.size());
+    m_restores = false;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        if (m_restores)
+            return at;
+        const char byte = bytes[at];
+        const auto code = static_cast<unsigned char>(byte);
+        // The engine skips these without a break in a character.
+        if (code == 0 || code == 0x7f) {
+            out.append(byte);
+            continue;
+        }
+        if (m_state != State::ground || code < 0x20)
+            flushPending(out);
+        // What the engine does with these whatever it is in the middle of.
+        if (byte == guardCancel || byte == guardSubstitute) {
+            if (m_state != State::ground)
+                forgetGlyph();
+            m_state = State::ground;
+            m_glyphOpen = false;
+            out.append(byte);
+            continue;
+        }
+        if (byte == guardEscape) {
+            m_state = State::escape;
+            m_glyphOpen = false;
+            out.append(byte);
+            continue;
+        }
+        if (m_state == State::string && byte == guardBell) {
+            m_state = State::ground;
+            out.append(byte);
+            continue;
+        }
+        if (code < 0x20 || code == 0x7f) {
+            // Another character set prints the same bytes as other characters.
+            if (byte == guardShiftOut || byte == guardShiftIn)
+                m_glyph.clear();
+            m_glyphOpen = false;
+            out.append(byte);
+            continue;
+        }
+        switch (m_state) {
+        case State::ground:
+            textByte(byte, out);
+            break;
+        case State::escape:
+            if (byte == '[') {
+                m_state = State::sequence;
+                m_parameters = false;
+                m_marked = false;
+                m_intermediates = false;
+                m_parameterCount = 1;
+                m_digits = 0;
+                m_firstValue = 0;
+            } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+                m_state = State::string;
+                forgetGlyph();
+            } else if (code >= 0x30 && code <= 0x7e) {
+                m_state = State::ground;
+                m_restores = byte == '8';
+                forgetGlyph();
+            }
+            // Intermediate bytes and bytes past ASCII keep the engine
+            // waiting for the escape's end.
+            out.append(byte);
+            break;
+        case State::sequence:
+            sequenceByte(byte, out, repeatLimit);
+            break;
+        case State::string:
+            out.append(byte);
+            break;
+        }
+    }
+    return bytes.size();
+}
+
+void EscapeGuard::sequenceByte(char byte, QByteArray& out, int repeatLimit)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    if (!m_parameters && code >= 0x3c && code <= 0x3f) {
+        m_marked = true;
+        out.append(byte);
+        return;
+    }
+    m_parameters = true;
+    if (!m_intermediates && byte >= '0' && byte <= '9') {
+        // Leading zeros leave the value at zero, however many there are.
+        if (m_digits == 0 && byte == '0') {
+            out.append(byte);
+        } else if (m_digits < maxDigits) {
+            ++m_digits;
+            if (m_parameterCount == 1)
+                m_firstValue = m_firstValue * 10 + (byte - '0');
+            out.append(byte);
+        }
+        return;
+    }
+    if (!m_intermediates && (byte == ';' || byte == ':')) {
+        if (m_parameterCount < maxParameters) {
+            ++m_parameterCount;
+            m_digits = 0;
+            out.append(byte);
+        } else {
+            // The digits of a parameter left out would join the last one kept.
+            m_digits = maxDigits;
+        }
+        return;
+    }
+    if (code >= 0x20 && code <= 0x2f) {
+        m_intermediates = true;
+        out.append(byte);
+        return;
+    }
+    m_state = State::ground;
+    if (byte == 'b') {
+        // Cancelled, the sequence leaves the engine as it was; the character
+        // is printed again in its place.
+        out.append(guardCancel);
+        if (!m_marked && !m_intermediates && !m_glyph.isEmpty()) {
+            const int times = std::clamp(m_firstValue, 1, std::max(repeatLimit, 1));
+            for (int i = 0; i < times; ++i)
+                out.append(m_glyph);
+        }
+        return;
+    }
+    // A final byte, or one the engine takes as the end of a broken sequence.
+    m_restores = byte == 'u' || byte == 'h' || byte == 'l';
+    forgetGlyph();
+    out.append(byte);
+}
+
+void EscapeGuard::cancel()
+{
+    m_state = State::ground;
+    m_toCome = 0;
+    m_pending.clear();
+    forgetGlyph();
+}
+
+void EscapeGuard::forgetGlyph()
+{
+    m_glyph.clear();
+    m_glyphOpen = false;
+}
+
+void EscapeGuard::flushPending(QByteArray& out)
+{
+    if (m_toCome == 0)
+        return;
+    // Cut short, the character prints as a replacement.
+    out.append(guardReplacement);
+    m_toCome = 0;
+    forgetGlyph();
+}
+
+void EscapeGuard::textByte(char byte, QByteArray& out)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x80 && code < 0xc0 && m_toCome > 0) {
+        m_pending.append(byte);
+        m_character = m_character << 6 | (code & 0x3f);
+        if (--m_toCome > 0)
+            return;
+        const bool valid = m_character >= m_minimum && m_character <= 0x10FFFF &&
+                           !(m_character >= 0xD800 && m_character <= 0xDFFF);
+        // A C1 control written as a character moves the engine's cursor
+        // back a column; it prints nothing anywhere, so it is left out.
+        if (m_character >= 0x80 && m_character < 0xa0) {
+            m_glyphOpen = false;
+            return;
+        }
+        if (!valid) {
+            out.append(guardReplacement);
+            forgetGlyph();
+            return;
+        }
+        out.append(m_pending);
+        if (!guardJoins(m_character)) {
+            m_glyph = m_pending;
+            m_glyphOpen = true;
+        } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
+            m_glyph.append(m_pending);
+        } else {
+            forgetGlyph();
+        }
+        return;
+    }
+    flushPending(out);
+    if (code < 0x80) {
+        m_glyph = QByteArray(1, byte);
+        m_glyphOpen = true;
+        out.append(byte);
+        return;
+    }
+    // A new character is held until it is whole; a stray byte or one that
+    // starts no character prints a replacement.
+    m_pending = QByteArray(1, byte);
+    if (code >= 0xc2 && code < 0xe0) {
+        m_character = code & 0x1f;
+        m_toCome = 1;
+        m_minimum = 0x80;
+    } else if (code >= 0xe0 && code < 0xf0) {
+        m_character = code & 0x0f;
+        m_toCome = 2;
+        m_minimum = 0x800;
+    } else if (code >= 0xf0 && code < 0xf5) {
+        m_character = code & 0x07;
+        m_toCome = 3;
+        m_minimum = 0x10000;
+    } else {
+        out.append(guardReplacement);
+        forgetGlyph();
+    }
+}

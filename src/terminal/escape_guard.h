@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+
+// Stands between a program's bytes and the engine, and keeps from it the two
+// control sequences the engine cannot take: a control sequence with more
+// parameters than its array holds, which it writes past the array's end, and
+// the repeat (CSI b), which spins for ever after a character of no width and
+// writes past the line after a wide one. The repeat is carried out here
+// instead, as xterm does it: the last character printed is printed again, up
+// to a line's width of times. Everything else passes unchanged and in order.
+//
+// It follows the engine's parser only as far as it must to see every control
+// sequence the engine would: an escape may be followed by anything it keeps
+// waiting through, and a "[" after it is taken as a control sequence even
+// where the engine would not, so none gets past.
+class EscapeGuard {
+public:
+    // The engine's array holds sixteen parameters (and sub-parameters).
+    static constexpr int maxParameters = 16;
+    // Digits past these are left out, so a parameter's value stays far from
+    // the engine's overflow and from its mark for a missing one.
+    static constexpr int maxDigits = 5;
+
+    // Appends to `out` the bytes for the engine; a repeat prints its
+    // character `repeatLimit` times at most. A sequence cut between two calls
+    // is followed on in the next. Stops after a sequence that may bring back
+    // a saved cursor (which the engine does not keep on a grid made smaller
+    // since) and returns how many bytes it took.
+    qsizetype filter(QByteArrayView bytes, QByteArray& out, int repeatLimit);
+    // The engine was sent a cancel (CAN) of its own: what follows starts
+    // afresh, and no character is known to repeat.
+    void cancel();
+
+private:
+    enum class State : std::uint8_t { ground, escape, sequence, string };
+
+    void sequenceByte(char byte, QByteArray& out, int repeatLimit);
+    void textByte(char byte, QByteArray& out);
+    // Passes on a character cut short, which the engine replaces.
+    void flushPending(QByteArray& out);
+    // A sequence other than a repeat ended: what it did may change what the
+    // last character would print as.
+    void forgetGlyph();
+
+    State m_state = State::ground;
+    bool m_restores = false;
+    // Inside a control sequence: whether the leader is behind, whether a
+    // leader was seen, whether intermediate bytes began, parameters seen,
+    // digits of the current one, and the first one's value.
+    bool m_parameters = false;
+    bool m_marked = false;
+    bool m_intermediates = false;
+    int m_parameterCount = 1;
+    int m_digits = 0;
+    int m_firstValue = 0;
+    // The last character printed with the marks that joined it, empty when
+    // not known, and whether a mark may still join it.
+    QByteArray m_glyph;
+    bool m_glyphOpen = false;
+    // A UTF-8 character in the middle, held until it is whole: its bytes and
+    // code so far, the bytes to come, and the least code its length may carry
+    // (less is a disguise).
+    QByteArray m_pending;
+    char32_t m_character = 0;
+    int m_toCome = 0;
+    char32_t m_minimum = 0;
+};

@@ -1,0 +1,163 @@
+#include "terminal/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray guardUtf8(char32_t character)
+{
+    QByteArray bytes;
+    if (character < 0x80) {
+        bytes += char(character);
+    } else if (character < 0x800) {
+        bytes += char(0xc0 | character >> 6);
+        bytes += char(0x80 | (character & 0x3f));
+    } else if (character < 0x10000) {
+        bytes += char(0xe0 | character >> 12);
+        bytes += char(0x80 | (character >> 6 & 0x3f));
+        bytes += char(0x80 | (character & 0x3f));
+    } else {
+        bytes += char(0xf0 | character >> 18);
+        bytes += char(0x80 | (character >> 12 & 0x3f));
+        bytes += char(0x80 | (character >> 6 & 0x3f));
+        bytes += char(0x80 | (character & 0x3f));
+    }
+    return bytes;
+}
+
+QByteArray manyParameters(int count)
+{
+    QByteArray sequence = "\x1b[";
+    for (int i = 0; i < count; ++i)
+        sequence += i == 0 ? "1" : ";1";
+    return sequence + "m";
+}
+
+struct HostileCase {
+    const char* name;
+    // Written in this many pieces of the bytes, cut evenly.
+    QList<QByteArray> writes;
+    QString firstLine;
+    int firstColumnFlags;
+};
+
+// Each stream ends with text; a stream that crashed or hung the engine never
+// gets to show it.
+class TerminalScreenHostile : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(TerminalScreenHostile, ShowsWhatFollowsTheSequence)
+{
+    TerminalScreen screen(4, 20);
+    for (const QByteArray& bytes : GetParam().writes)
+        screen.write(bytes);
+    EXPECT_EQ(screen.lineText(0), GetParam().firstLine);
+    EXPECT_EQ(screen.cell(0, 0).style.flags & ~(TerminalStyle::defaultForeground | TerminalStyle::defaultBackground),
+              GetParam().firstColumnFlags);
+}
+
+const QByteArray seventeen = manyParameters(17);
+const QByteArray hundredThousand = manyParameters(100'000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalScreenHostile,
+    testing::Values(
+        HostileCase{"SeventeenParameters", {seventeen + "ok"}, QStringLiteral("ok"), TerminalStyle::bold},
+        HostileCase{"HundredThousandParameters", {hundredThousand + "ok"}, QStringLiteral("ok"), TerminalStyle::bold},
+        HostileCase{"ParametersCutAcrossWrites",
+                    {hundredThousand.first(50'001), hundredThousand.sliced(50'001), "ok"},
+                    QStringLiteral("ok"),
+                    TerminalStyle::bold},
+        // Parameters left out do not run into the last one kept: its 1 stays bold, not 11 (a font).
+        HostileCase{"DigitsOfParametersLeftOut",
+                    {"\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1;1;1;4:3m" "ok"},
+                    QStringLiteral("ok"),
+                    TerminalStyle::bold},
+        HostileCase{"HugeCount", {"\x1b[99999999999999999999999999C" "\x1b[99999999999999999999D" "ok"},
+                    QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAsTheFirstOutput", {"\x1b[1b", "ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterALoneCombiningMark", {"\xcc\x81\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterAJoiningHangulVowel", {"\xe1\x85\xa0\x1b[5b", "\rok"}, QStringLiteral("ok"), 0},
+        // A C1 control written as UTF-8 has a width of -1: the repeat ran backwards for ever.
+        HostileCase{"RepeatAfterAControlWrittenAsText", {"\xc2\x85\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"AControlWrittenAsTextMovesNothing", {"a\xc2\x97", "b"}, QStringLiteral("ab"), 0},
+        HostileCase{"AControlBehindACutCharacter", {"a\xc2\xc2\x8a\x8a", "b"}, QStringLiteral("a\ufffd\ufffdb"), 0},
+        HostileCase{"ACharacterCutAcrossWrites", {"a\xe4", "\xb8", "\xad\x1b[1b"}, QStringLiteral("a中中"), 0},
+        HostileCase{"RepeatAfterAReset", {"x\x1b" "c\x1b[3b", "ok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatAfterABrokenCharacter", {"\xe2\x82\x1b[3b", "\rok"}, QStringLiteral("ok"), 0},
+        HostileCase{"RepeatOfAPrintedCharacter", {"ab\x1b[3b", "c\r\n"}, QStringLiteral("abbbbc"), 0},
+        HostileCase{"RepeatCutAcrossWrites", {"x\x1b", "[", "2", "b"}, QStringLiteral("xxx"), 0},
+        HostileCase{"RepeatOfAWideCharacter", {"\xe4\xb8\xad\x1b[1b"}, QStringLiteral("中中"), 0},
+        // A wide character repeated at the line's end wraps; the engine wrote past the line.
+        HostileCase{"RepeatOfAWideCharacterAtTheEnd", {"\x1b[1;18H\xe4\xb8\xad\x1b[2b\x1b[Hok"},
+                    QStringLiteral("ok") + QString(15, u' ') + QStringLiteral("中"), 0},
+        HostileCase{"RepeatUpToTheLinesWidth", {"x\x1b[99999b"}, QStringLiteral("xxxxxxxxxxxxxxxxxxxx"), 0},
+        HostileCase{"RepeatOfACharacterWithItsMark", {"e\xcc\x81\x1b[2b"}, QStringLiteral("e\u0301e\u0301e\u0301"), 0},
+        HostileCase{"SequenceCancelled", {"\x1b[1;2", "\x18ok"}, QStringLiteral("ok"), 0}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalScreenNarrow, AWideCharacterFitsTheNarrowestGrid)
+{
+    TerminalScreen screen(3, 1);
+    screen.write("\xf0\x9f\x98\x80\r\n\xe4\xb8\xad");
+    screen.resize(3, 1);
+    screen.write("\xe4\xb8\xad");
+    EXPECT_EQ(screen.columns(), TerminalScreen::leastColumns);
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("😀"));
+}
+
+// A grid made shorter under a scroll region and the alternate screen, as a
+// fuzzer found it, leaves the cursor on the grid.
+TEST(TerminalScreenNarrow, TheCursorStaysOnAGridMadeShorter)
+{
+    TerminalScreen screen(11, 2);
+    const QByteArray stream("\xf0\x9f\x3f\x31\x30\x34\x39\x68\x1b\x5b\x32\x36\x3b\x30\x3b\x30\x74\x22\x5b\x31\x3b\x32\x34\x72\x1b\xa5\xca\x31\x32\x68\x3b\x30\x3b\x30\x74\x22\x5b\x31\x3b\x32\x34\x72\x1b\xa5\xca\x31\x32\x68\x1b\x5b\x7f\x31\x32\x6c\x1b\x5b\x65\x73\x22\x1b\x5b\x7f\x31\x32\x6c\x1b\x5b\x65\x73\x22\x20\x32\x4c\x1b\x5b\x32\x3b\x31\x48\x7e\x1b\x5b\x33\x3b\x31\x9f\x98\x80\x1b\x5b\x31\x5b\x3f\x32\x35\x68", 96);
+    for (qsizetype at = 0; at < stream.size(); at += 14)
+        screen.write(stream.sliced(at, std::min<qsizetype>(14, stream.size() - at)));
+    screen.resize(2, 33);
+    EXPECT_GE(screen.cursor().y(), 0);
+    EXPECT_LT(screen.cursor().y(), screen.rows());
+}
+
+// The engine read outside its grid for a double-width line after a grid
+// made shorter, filled by the alignment test, with the sequence cut by it.
+TEST(TerminalScreenNarrow, ALineOperationAfterAGridMadeShorterStaysOnIt)
+{
+    TerminalScreen screen(14, 80);
+    screen.write("\x1b#8\x1b#");
+    screen.resize(12, 80);
+    screen.write("6\x1b#6ok");
+    EXPECT_TRUE(screen.lineText(screen.cursor().y()).contains(QStringLiteral("ok"))) << screen.lineText(screen.cursor().y()).toStdString();
+}
+
+// A cursor saved on a taller grid comes back below the end of a shorter one,
+// where a double-width line read outside the grid.
+TEST(TerminalScreenNarrow, ACursorBroughtBackStaysOnAGridMadeShorter)
+{
+    TerminalScreen screen(10, 10);
+    screen.write("\x1b[5;1H\x1b" "7");
+    screen.resize(1, 30);
+    screen.write("\x1b" "8\x1b#6ok");
+    EXPECT_EQ(screen.cursor().y(), 0);
+    EXPECT_TRUE(screen.lineText(0).contains(QStringLiteral("ok"))) << screen.lineText(0).toStdString();
+}
+
+// Whatever the character printed before it, a repeat ends: the engine would
+// spin on any it gives no column.
+TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)
+{
+    TerminalScreen screen(2, 8);
+    QByteArray stream;
+    for (char32_t character = 0x80; character <= 0x10FFFF; ++character) {
+        if (character >= 0xD800 && character <= 0xDFFF)
+            continue;
+        stream += '\r' + guardUtf8(character) + "\x1b[2b";
+        if (stream.size() > 64 * 1024) {
+            screen.write(stream);
+            stream.clear();
+        }
+    }
+    screen.write(stream + "\r\nend");
+    EXPECT_EQ(screen.lineText(1), QStringLiteral("end"));
+}
+
+} // namespace
