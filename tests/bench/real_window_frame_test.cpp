@@ -51,6 +51,21 @@ protected:
                                             sides.captured(2).toInt(), sides.captured(4).toInt()));
     }
 
+    // Nothing once `window` with its frame lies on the screen; else where it
+    // lay when the wait gave up.
+    QString offScreen(const QString& window) const
+    {
+        const QRect screen(QPoint(0, 0), screenSize());
+        std::optional<QRect> outer;
+        if (waitUntil([&] {
+                outer = framed(window);
+                return outer && screen.contains(*outer);
+            }))
+            return {};
+        return outer ? u"%1,%2 %3×%4"_s.arg(outer->x()).arg(outer->y()).arg(outer->width()).arg(outer->height())
+                     : u"no frame"_s;
+    }
+
     QProcess m_manager;
 };
 
@@ -61,24 +76,12 @@ TEST_F(RealWindowFrame, WindowsOpenWithTheirFramesOnTheScreenAtLargeText)
     relaunch({});
     const QString bench = awaitWindow(u"Tavrin( \\([0-9]+\\))?"_s);
     ASSERT_FALSE(bench.isEmpty()) << "the window never showed: " << m_app->readAllStandardError().constData();
-    const QRect screen(QPoint(0, 0), screenSize());
-    std::optional<QRect> outer;
-    EXPECT_TRUE(waitUntil([&] {
-        outer = framed(bench);
-        return outer && screen.contains(*outer);
-    })) << "the bench window with its frame lies at "
-        << (outer ? u"%1,%2 %3×%4"_s.arg(outer->x()).arg(outer->y()).arg(outer->width()).arg(outer->height())
-                  : u"no frame"_s)
-               .toStdString();
+    const QString benchOff = offScreen(bench);
+    EXPECT_TRUE(benchOff.isEmpty()) << "the bench window with its frame lies at " << benchOff.toStdString();
 
     ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, bench, u"ctrl+comma"_s}));
     const QString settings = awaitWindow(u"Settings"_s);
     ASSERT_FALSE(settings.isEmpty()) << "Ctrl+, opened no settings window";
-    EXPECT_TRUE(waitUntil([&] {
-        outer = framed(settings);
-        return outer && screen.contains(*outer);
-    })) << "the settings window with its frame lies at "
-        << (outer ? u"%1,%2 %3×%4"_s.arg(outer->x()).arg(outer->y()).arg(outer->width()).arg(outer->height())
-                  : u"no frame"_s)
-               .toStdString();
+    const QString settingsOff = offScreen(settings);
+    EXPECT_TRUE(settingsOff.isEmpty()) << "the settings window with its frame lies at " << settingsOff.toStdString();
 }
