@@ -33,6 +33,23 @@ namespace {
 const QString computerID = u"5b0f7d2e-9a41-4c38-8e6a-2f1d0c9b7a63"_s;
 constexpr auto patience = std::chrono::seconds(60);
 
+// The device list and agreement key kept in memory, as the keychain would keep them.
+DeviceVault memoryVault(std::optional<QByteArray>& kept, const PrivateKey& agreement)
+{
+    return {.open = [&kept, agreement]() -> std::expected<VaultContents, KeychainError> {
+                return VaultContents{.devices = kept, .agreement = agreement};
+            },
+            .save = [&kept](const QByteArray& bytes) { kept = bytes; }};
+}
+
+// Reads the registry's vault, as turning the relay on does; whether it opened.
+bool openVault(RelayDevices& devices)
+{
+    devices.openVault();
+    return waitUntil([&] { return devices.vault() != RelayDevices::Vault::opening; }, patience) &&
+           devices.vault() == RelayDevices::Vault::open;
+}
+
 // A paired phone: its keys, and the seal key it shares with the computer.
 struct BenchPhone {
     QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -49,8 +66,10 @@ struct BenchPhone {
 
     Message request(Op op, const QJsonObject& record, const QString& requestID) const
     {
+        // A request that cannot be sealed is empty, and the relay refuses it.
         return writeMessage(record, {.id = requestID, .to = computerID, .from = id, .op = op},
-                            {.sealKey = sealKey, .signer = &signing, .signedAt = QDateTime::currentMSecsSinceEpoch()});
+                            {.sealKey = sealKey, .signer = &signing, .signedAt = QDateTime::currentMSecsSinceEpoch()})
+            .value_or(Message());
     }
 };
 
@@ -78,11 +97,15 @@ struct RelayOnTheChannel : SeededAccount {
             return;
         }
         devices = std::make_unique<RelayDevices>(
-            defaults,
-            DeviceVault{.load = [this] { return kept; }, .save = [this](const QByteArray& bytes) { kept = bytes; }},
-            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, agreement, computerID);
+            defaults, memoryVault(kept, agreement),
+            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, computerID);
+        if (!openVault(*devices)) {
+            failure = u"the device list was never read"_s;
+            return;
+        }
         devices->setDevices({phone.record()});
-        phone.sealKey = deriveSealKey(*phone.agreement.sharedSecret(agreement.publicKey()), phone.id, computerID);
+        phone.sealKey =
+            deriveSealKey(*phone.agreement.sharedSecret(agreement.publicKey()), phone.id, computerID).value_or(QByteArray());
         relay = std::make_unique<PhoneRelay>(PhoneRelay::Setup{
             .defaults = defaults, .devices = *devices, .checkouts = [] { return QList<Checkout>(); }, .name = {}});
         defaults.setBool(DefaultsKeys::relayEnabled, true);
@@ -189,7 +212,8 @@ void OpenAndCheckThousandEnvelopes(benchmark::State& state)
 {
     const PrivateKey agreement = PrivateKey::generate();
     BenchPhone phone;
-    phone.sealKey = deriveSealKey(*phone.agreement.sharedSecret(agreement.publicKey()), phone.id, computerID);
+    phone.sealKey =
+        deriveSealKey(*phone.agreement.sharedSecret(agreement.publicKey()), phone.id, computerID).value_or(QByteArray());
     const QJsonObject record{{u"checkout"_s, u"/home/ada/app"_s}, {u"path"_s, u"src/main.cpp"_s}};
     for (auto _ : state) {
         // Each round starts from a registry that has answered nothing yet.
@@ -198,8 +222,10 @@ void OpenAndCheckThousandEnvelopes(benchmark::State& state)
         Defaults defaults(folder.filePath(u"settings.ini"_s));
         std::optional<QByteArray> kept;
         RelayDevices devices(
-            defaults, {.load = [&] { return kept; }, .save = [&](const QByteArray& bytes) { kept = bytes; }},
-            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, agreement, computerID);
+            defaults, memoryVault(kept, agreement),
+            [](const ApprovalAsk&, std::function<void(bool)> answer) { answer(false); }, computerID);
+        if (!openVault(devices))
+            return state.SkipWithError("the device list was never read");
         devices.setDevices({phone.record()});
         QList<Message> requests;
         for (int index = 0; index < 1000; ++index)
@@ -227,7 +253,8 @@ void SealAndCutFiveMegabytes(benchmark::State& state)
     const QByteArray key = QByteArray(32, '\7');
     for (auto _ : state) {
         const Message parts = writeMessage(record, {.id = u"r"_s, .to = u"phone"_s, .from = computerID, .op = Op::read},
-                                           {.sealKey = key});
+                                           {.sealKey = key})
+                                  .value_or(Message());
         benchmark::DoNotOptimize(parts.size());
     }
 }
@@ -242,7 +269,10 @@ void SendFiveMegabytesToThePhone(benchmark::State& state)
     for (auto _ : state) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const Message parts = writeMessage(record, {.id = id, .to = channel->phone.id, .from = computerID, .op = Op::read},
-                                           {.sealKey = channel->phone.sealKey});
+                                           {.sealKey = channel->phone.sealKey})
+                                  .value_or(Message());
+        if (parts.isEmpty())
+            return state.SkipWithError("the reply could not be sealed");
         // Sent as "reply" broadcasts from another end of the channel, as the relay sends them.
         for (const Envelope& part : parts)
             if (!channel->echoEnd->broadcast(u"reply"_s, encodeRecord(part)))
