@@ -308,7 +308,7 @@ TEST_F(ClaudeSessionsTest, AFloodingAgentStillReportsItsTurnAndStops)
     EXPECT_EQ(m_sessions.signalCount(m_checkout), 0);
 }
 
-TEST_F(ClaudeSessionsTest, AnAgentThatIgnoresTheEndIsForgottenAllTheSame)
+TEST_F(ClaudeSessionsTest, AnAgentThatIgnoresTheEndIsEndedAndForgotten)
 {
     agent("trap '' TERM HUP\nprintf '%s' $$ > \"$d/pid\"\nwhile :; do sleep 0.1; done\n");
     m_sessions.ensureSession(m_checkout, CodingAgent::claude, std::nullopt);
@@ -320,7 +320,8 @@ TEST_F(ClaudeSessionsTest, AnAgentThatIgnoresTheEndIsForgottenAllTheSame)
     EXPECT_TRUE(m_sessions.isRunning(m_checkout));
     ASSERT_TRUE(waitUntil([&] { return stopped; }));
     EXPECT_FALSE(m_sessions.state(m_checkout));
-    EXPECT_EQ(::kill(m_stubborn.first(), 0), 0);
+    // Ignoring the hangup and the request to end no longer keeps it running.
+    EXPECT_TRUE(waitUntil([&] { return ::kill(m_stubborn.first(), 0) != 0; })) << "the agent outlived its stop";
     EXPECT_TRUE(ended.isEmpty());
 }
 

@@ -156,8 +156,9 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
     }
 }
 
-// Tab reaches the category and stage chips of the project form; Space
-// chooses one and leaves the keyboard on it, with the kit's ring showing.
+// Tab reaches the stage chips of the project form as one stop and the arrow
+// moves on to the next; Space chooses it and leaves the keyboard on it, with
+// the kit's ring showing.
 TEST_F(ModalLayerTest, TabReachesTheProjectFormsChipsAndSpaceChoosesOne)
 {
     view->activateWindow();
@@ -177,9 +178,11 @@ TEST_F(ModalLayerTest, TabReachesTheProjectFormsChipsAndSpaceChoosesOne)
     ASSERT_GE(stageChips().size(), 2);
     SelectChip* second = stageChips()[1];
     ASSERT_FALSE(second->isSelected());
-    for (int tab = 0; tab < 40 && QApplication::focusWidget() != second; ++tab)
+    for (int tab = 0; tab < 40 && QApplication::focusWidget() != stageChips()[0]; ++tab)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), second) << "Tab never reached the second stage";
+    ASSERT_EQ(QApplication::focusWidget(), stageChips()[0]) << "Tab never reached the chosen stage";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), second) << "the arrow did not reach the second stage";
     EXPECT_NE(second->focusRing(), nullptr);
     const Stage before = form->state().stage();
     QTest::keyClick(second, Qt::Key_Space);
