@@ -1,5 +1,7 @@
 #include "app/alert_question.h"
 
+#include "ui/outside_text.h"
+
 #include <QPushButton>
 
 qsizetype AlertQuestion::ask(QWidget* parent, const QString& message, const QString& informativeText,
@@ -9,6 +11,8 @@ qsizetype AlertQuestion::ask(QWidget* parent, const QString& message, const QStr
     box.setIcon(QMessageBox::Warning);
     box.setText(message);
     box.setInformativeText(informativeText);
+    // Questions name branches, files and agents' words.
+    OutsideText::plain(box);
     QList<QPushButton*> added;
     for (const auto& [title, role] : buttons)
         added.append(box.addButton(title, role));

@@ -5,6 +5,7 @@
 #include "ui/gs_font_modifier.h"
 #include "ui/kit_style.h"
 #include "ui/look_scope.h"
+#include "ui/outside_text.h"
 #include "ui/screen_fit.h"
 #include "ui/standard_palette.h"
 
@@ -28,6 +29,7 @@ TavrinSceneRoot::TavrinSceneRoot(QWidget& window, AppWide& wide) : QObject(&wind
         }
     });
     KitStyle::install();
+    OutsideText::installTips();
     apply();
     ScreenFit::install(window);
 }

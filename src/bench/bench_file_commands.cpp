@@ -6,6 +6,7 @@
 #include "cloud/whole_bench.h"
 #include "platform/background_work.h"
 #include "platform/user_file_reader.h"
+#include "ui/outside_text.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -167,5 +168,7 @@ void BenchFileCommands::showOutcome(QWidget* window, const Outcome& outcome)
     QMessageBox alert(window);
     alert.setText(outcome.message);
     alert.setInformativeText(outcome.detail);
+    // Outcomes name files and quote the reasons the system gave.
+    OutsideText::plain(alert);
     alert.exec();
 }

@@ -18,6 +18,8 @@ StoreBanners::StoreBanners(AppWide& wide, QWidget* parent)
     for (const auto& [banner, name] : banners) {
         banner->setObjectName(QLatin1StringView(name));
         banner->setWordWrap(true);
+        // They quote the reasons the disk and the agents gave, as given.
+        banner->setTextFormat(Qt::PlainText);
         banner->hide();
         column->addWidget(banner);
     }

@@ -10,6 +10,7 @@
 #include "platform/calendar.h"
 #include "time/time_keeper.h"
 #include "ui/kit_painting.h"
+#include "ui/outside_text.h"
 #include "ui/status_colors.h"
 
 #include <QContextMenuEvent>
@@ -252,7 +253,7 @@ bool ProjectCard::event(QEvent* event)
     if (const QString tip = toolTipAt(help->pos()); tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), tip, this);
+        QToolTip::showText(help->globalPos(), OutsideText::tip(tip), this);
     return true;
 }
 

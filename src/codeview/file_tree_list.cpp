@@ -6,6 +6,7 @@
 #include "ui/gs_font.h"
 #include "ui/keyboard_reach.h"
 #include "ui/look_scope.h"
+#include "ui/outside_text.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -173,7 +174,7 @@ bool FileTreeList::event(QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), OutsideText::tip(text), this);
         return true;
     }
     const bool handled = KitWidget::event(event);

@@ -10,6 +10,7 @@
 #include "ui/gs_font.h"
 #include "ui/hairline.h"
 #include "ui/look_scope.h"
+#include "ui/outside_text.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 #include "ui/status_colors.h"
@@ -71,6 +72,7 @@ GitPanel::GitPanel(CodeWorkspace& workspace, QWidget* parent)
     confirm = [this](const GitPanelTexts::Question& question) {
         QMessageBox box(QMessageBox::Question, question.title, question.title, QMessageBox::Cancel, this);
         box.setInformativeText(question.message);
+        OutsideText::plain(box);
         QPushButton* act = box.addButton(question.action,
                                          question.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
         box.exec();

@@ -6,6 +6,7 @@
 #include "model/project_task.h"
 #include "model/remote_source.h"
 #include "platform/store/model_context.h"
+#include "ui/outside_text.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@ void confirmDiscard(ModelContext& context, Project& project, qsizetype count, QW
         QStringLiteral("Only the ones you have not looked at yet. Everything else on %1 stays.").arg(project.name()),
         QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("discardAgentTasks"));
+    OutsideText::plain(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     box->addButton(QStringLiteral("Keep them"), QMessageBox::RejectRole);

@@ -4,9 +4,9 @@
 #include "ui/gs_font.h"
 #include "ui/gs_font_modifier.h"
 #include "ui/look_scope.h"
+#include "ui/outside_text.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,9 +46,6 @@ QMessageBox* PhoneApproval::ask(const MacLink::ApprovalAsk& ask, std::function<v
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setIcon(QMessageBox::Question);
-    // The name is the device's own words: markup in it is shown as typed,
-    // never drawn as what it describes.
-    box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(QStringLiteral("Allow a device"));
     box->setText(QStringLiteral("Allow “%1” to use this computer?").arg(ask.name));
     // The code's two groups stay on one line, as the phone shows them.
@@ -59,8 +56,9 @@ QMessageBox* PhoneApproval::ask(const MacLink::ApprovalAsk& ask, std::function<v
     if (ask.note)
         details += QStringLiteral("\n\n") + *ask.note;
     box->setInformativeText(details);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    // The name is the device's own words: markup in it is shown as typed,
+    // never drawn as what it describes.
+    OutsideText::plain(*box);
     QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
     allow->setObjectName(QStringLiteral("allow-device"));
     QPushButton* decline = box->addButton(QStringLiteral("Don't Allow"), QMessageBox::RejectRole);

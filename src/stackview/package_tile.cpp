@@ -10,6 +10,7 @@
 #include "stackview/stack_chip.h"
 #include "time/time_keeper.h"
 #include "ui/kit_painting.h"
+#include "ui/outside_text.h"
 #include "ui/wrapped_text.h"
 
 #include <QCache>
@@ -379,8 +380,8 @@ bool PackageTile::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         if (m_face->skipped->area.contains(help->pos())) {
             QToolTip::showText(help->globalPos(),
-                               QStringLiteral("You skipped %1. Open the package to un-skip it.")
-                                   .arg(*m_package.skippedVersion),
+                               OutsideText::tip(QStringLiteral("You skipped %1. Open the package to un-skip it.")
+                                                    .arg(*m_package.skippedVersion)),
                                this, m_face->skipped->area.toAlignedRect());
             return true;
         }
