@@ -312,6 +312,7 @@ bool TerminalScreen::popLine(int columns, void* given)
         return false;
     const ScrolledLine line = std::move(m_scrollback.back());
     m_scrollback.pop_back();
+    bool afterWide = false;
     for (int column = 0; column < columns; ++column) {
         VTermScreenCell& cell = cells[column];
         cell = VTermScreenCell{};
@@ -320,6 +321,16 @@ bool TerminalScreen::popLine(int columns, void* given)
         if (column >= int(line.cells.size()))
             continue;
         const PackedCell& packed = line.cells[std::size_t(column)];
+        // The engine steps through the line by the cells' widths and marks
+        // the column after a wide character as covered. A line cut to a
+        // narrower grid can end in half a wide character, which it would
+        // mark past the line's end, and a line whose wide character was
+        // deleted can begin with the covered half, on which it would never
+        // move: either half left alone comes back blank.
+        const bool whole = packed.width == 2 ? column + 1 < columns : packed.width == 1 || afterWide;
+        afterWide = whole && packed.width == 2;
+        if (!whole)
+            continue;
         const TerminalStyle& style = m_styles[packed.style];
         cell.width = char(packed.width);
         cell.chars[0] = packed.width == 0 ? screenCoveredColumn : packed.character;
