@@ -161,7 +161,7 @@ void TerminalScreen::write(QByteArrayView bytes)
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
         vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
-        keepCursorOnGrid();
+        keepCursorOnGrid(false);
         bytes = bytes.sliced(taken);
     }
     vterm_screen_flush_damage(m_screen);
@@ -169,7 +169,7 @@ void TerminalScreen::write(QByteArrayView bytes)
         Q_EMIT changed();
 }
 
-void TerminalScreen::keepCursorOnGrid()
+void TerminalScreen::keepCursorOnGrid(bool resized)
 {
     // A grid made shorter can leave the engine's cursor above its top, and a
     // cursor saved before brought back below its end, where the next line
@@ -177,10 +177,16 @@ void TerminalScreen::keepCursorOnGrid()
     // by a resize is cancelled, as the put-back would cut it.
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    if (position.row >= 0 && position.row < m_rows && position.col >= 0 && position.col <= m_columns)
+    if (!resized && position.row >= 0 && position.row < m_rows && position.col >= 0 && position.col <= m_columns)
         return;
-    const QByteArray back = "\x18\x1b[" + QByteArray::number(std::clamp(position.row, 0, m_rows - 1) + 1) + ';' +
-                            QByteArray::number(std::clamp(position.col, 0, m_columns - 1) + 1) + 'H';
+    QByteArray back = "\x18";
+    // The engine keeps a scroll region's top on a grid made shorter than it,
+    // and its next scroll moves a negative number of lines; after a resize
+    // the region is the whole grid again, as xterm makes it.
+    if (resized)
+        back += "\x1b[r";
+    back += "\x1b[" + QByteArray::number(std::clamp(position.row, 0, m_rows - 1) + 1) + ';' +
+            QByteArray::number(std::clamp(position.col, 0, m_columns - 1) + 1) + 'H';
     m_guard.cancel();
     vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
 }
@@ -194,7 +200,7 @@ void TerminalScreen::resize(int rows, int columns)
     m_rows = rows;
     m_columns = columns;
     vterm_set_size(m_vterm, rows, columns);
-    keepCursorOnGrid();
+    keepCursorOnGrid(true);
     vterm_screen_flush_damage(m_screen);
     m_damaged = false;
     Q_EMIT changed();
@@ -312,6 +318,7 @@ bool TerminalScreen::popLine(int columns, void* given)
         return false;
     const ScrolledLine line = std::move(m_scrollback.back());
     m_scrollback.pop_back();
+    bool afterWide = false;
     for (int column = 0; column < columns; ++column) {
         VTermScreenCell& cell = cells[column];
         cell = VTermScreenCell{};
@@ -320,6 +327,16 @@ bool TerminalScreen::popLine(int columns, void* given)
         if (column >= int(line.cells.size()))
             continue;
         const PackedCell& packed = line.cells[std::size_t(column)];
+        // The engine steps through the line by the cells' widths and marks
+        // the column after a wide character as covered. A line cut to a
+        // narrower grid can end in half a wide character, which it would
+        // mark past the line's end, and a line whose wide character was
+        // deleted can begin with the covered half, on which it would never
+        // move: either half left alone comes back blank.
+        const bool whole = packed.width == 2 ? column + 1 < columns : packed.width == 1 || afterWide;
+        afterWide = whole && packed.width == 2;
+        if (!whole)
+            continue;
         const TerminalStyle& style = m_styles[packed.style];
         cell.width = char(packed.width);
         cell.chars[0] = packed.width == 0 ? screenCoveredColumn : packed.character;

@@ -103,7 +103,8 @@ private:
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);
-    void keepCursorOnGrid();
+    // After a resize the scroll region goes back to the whole grid too.
+    void keepCursorOnGrid(bool resized);
 
     EscapeGuard m_guard;
     // The last write as the engine takes it, its room kept for the next.

@@ -141,6 +141,19 @@ TEST(TerminalScreenNarrow, ACursorBroughtBackStaysOnAGridMadeShorter)
     EXPECT_TRUE(screen.lineText(0).contains(QStringLiteral("ok"))) << screen.lineText(0).toStdString();
 }
 
+// A scroll region whose top a grid made shorter leaves below its end: the
+// engine's next scroll moved a negative number of lines.
+TEST(TerminalScreenNarrow, AScrollRegionBelowAGridMadeShorterScrollsNothingBackwards)
+{
+    TerminalScreen screen(13, 55);
+    screen.write("\x1b[4r\x1b[10;3H");
+    screen.resize(2, 39);
+    EXPECT_EQ(screen.cursor(), QPoint(2, 1));
+    screen.write("a\r\nb\r\nok");
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("b"));
+    EXPECT_EQ(screen.lineText(1), QStringLiteral("ok"));
+}
+
 // Whatever the character printed before it, a repeat ends: the engine would
 // spin on any it gives no column.
 TEST(TerminalScreenRepeat, EndsAfterEveryCharacter)

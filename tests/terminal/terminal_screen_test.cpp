@@ -34,4 +34,33 @@ TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
     EXPECT_EQ(screen.text({2, -1}, {3, 0}), QStringLiteral("w 2 中\nrow"));
 }
 
+// A line scrolled off a wider grid comes back cut to the grid's width. Cut
+// between a wide character's halves, or begun by the half a wide character
+// covers (its character deleted), it made the engine write past the line's
+// end (a crash) or never move past that half (a hang); the half comes back
+// blank.
+TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
+{
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QString comesBack;
+    };
+    const Case cases[] = {
+        {"WideCharacterAcrossTheNewEnd", "abcde\xe4\xb8\xadz", QStringLiteral("abcde")},
+        {"CoveredHalfFirst", "\xe4\xb8\xadxy\r\x1b[P", QStringLiteral(" xy")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(2, 20);
+        screen.write(c.line + "\r\n\r\n");
+        ASSERT_EQ(screen.scrollbackSize(), 1);
+        screen.resize(4, 6);
+        EXPECT_EQ(screen.scrollbackSize(), 0);
+        EXPECT_EQ(screen.lineText(0), c.comesBack);
+        screen.write("\x1b[Hok");
+        EXPECT_EQ(screen.lineText(0).first(2), QStringLiteral("ok"));
+    }
+}
+
 } // namespace
