@@ -150,8 +150,6 @@ bool isTrueInEnvironment(const char* name)
     return value == u"1" || value == u"true" || value == u"yes" || value == u"on";
 }
 
-} // namespace
-
 // git follows includes this deep and refuses a file that goes deeper.
 constexpr int includeDepthLimit = 10;
 
@@ -211,6 +209,8 @@ bool gitDirMatches(const QString& condition, const QString& file, const QString&
     }
     return false;
 }
+
+} // namespace
 
 GitConfig GitConfig::of(const GitRepository& repository)
 {

@@ -328,8 +328,9 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
         struct stat target;
         entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path),    folder.location, FileStat::of(info), isLink,
-                          !isLink && !S_ISREG(info.st_mode), folder.attributes.get()};
+        const bool isSpecial = !isLink && !S_ISREG(info.st_mode);
+        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, isSpecial,
+                          folder.attributes.get()};
         ++files;
     }
     const qsizetype total = m_files += files;
