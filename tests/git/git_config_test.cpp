@@ -83,8 +83,8 @@ namespace {
 // relative to the repository) and its text, in which "$REPO" stands for the
 // repository's folder and "$UPPER" for the same in capitals.
 struct IncludedFile {
-    const char* where;
-    const char* text;
+    QByteArray where;
+    QByteArray text;
 };
 
 // Config files that include others, a repository they are read for and a
@@ -106,15 +106,11 @@ struct IncludeRow {
 // core.autocrlf.
 std::vector<IncludedFile> includeChain(int depth)
 {
-    static std::vector<QByteArray> texts;
     std::vector<IncludedFile> files{{".git/config", "[include]\n\tpath = link1.inc\n"}};
-    for (int n = 1; n <= depth; ++n) {
-        const QByteArray name = ".git/link" + QByteArray::number(n) + ".inc";
-        texts.push_back(name);
-        texts.push_back(n == depth ? QByteArray("[core]\n\tautocrlf = input\n")
-                                   : "[include]\n\tpath = link" + QByteArray::number(n + 1) + ".inc\n");
-        files.push_back({texts[texts.size() - 2].constData(), texts.back().constData()});
-    }
+    for (int n = 1; n <= depth; ++n)
+        files.push_back({".git/link" + QByteArray::number(n) + ".inc",
+                         n == depth ? QByteArray("[core]\n\tautocrlf = input\n")
+                                    : "[include]\n\tpath = link" + QByteArray::number(n + 1) + ".inc\n"});
     return files;
 }
 
