@@ -4,6 +4,7 @@
 #include "git/git_repository.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -149,15 +150,73 @@ bool isTrueInEnvironment(const char* name)
     return value == u"1" || value == u"true" || value == u"yes" || value == u"on";
 }
 
+// git follows includes this deep and refuses a file that goes deeper.
+constexpr int includeDepthLimit = 10;
+
+// A path with a leading "~" or "~/" taken from the home folder, as git
+// reads paths in its settings.
+QString expandHome(const QString& path)
+{
+    if (path == u"~" || path.startsWith(u"~/"))
+        return QDir::homePath() + path.sliced(1);
+    return path;
+}
+
+// A condition's pattern as git completes it: a trailing "/" stands for
+// everything below.
+QString withTrailingStars(QString pattern)
+{
+    if (pattern.endsWith(u'/'))
+        pattern += QStringLiteral("**");
+    return pattern;
+}
+
+bool patternMatches(const QString& pattern, const QString& text, Qt::CaseSensitivity letterCase)
+{
+    return letterCase == Qt::CaseSensitive
+               ? GitIgnore::globMatches(pattern.toUtf8(), text.toUtf8())
+               : GitIgnore::globMatches(pattern.toLower().toUtf8(), text.toLower().toUtf8());
+}
+
+// Whether the git directory `gitDir` matches the "gitdir:" pattern of a
+// condition in the file `file`: "~/" is the home folder, "./" the file's own
+// folder (taken as it is, wildcards and all), a pattern that is not absolute
+// may begin anywhere. git tries the real path and then the path as given.
+bool gitDirMatches(const QString& condition, const QString& file, const QString& gitDir,
+                   Qt::CaseSensitivity letterCase)
+{
+    QString pattern = expandHome(condition);
+    qsizetype prefix = 0;
+    if (pattern.startsWith(u"./")) {
+        if (file.isEmpty())
+            return false;
+        const QString real = QFileInfo(file).canonicalFilePath();
+        const QString folder = (real.isEmpty() ? QDir::cleanPath(QDir::current().absoluteFilePath(file)) : real)
+                                   .section(u'/', 0, -2);
+        pattern = folder + pattern.sliced(1);
+        prefix = folder.size() + 1;
+    } else if (!QDir::isAbsolutePath(pattern)) {
+        pattern.prepend(QStringLiteral("**/"));
+    }
+    pattern = withTrailingStars(std::move(pattern));
+    const QString real = QFileInfo(gitDir).canonicalFilePath();
+    for (const QString& text : {real.isEmpty() ? QDir::cleanPath(gitDir) : real, QDir::cleanPath(gitDir)}) {
+        if (text.size() < prefix || QStringView(text).first(prefix).compare(QStringView(pattern).first(prefix),
+                                                                             letterCase) != 0)
+            continue;
+        if (patternMatches(pattern.sliced(prefix), text.sliced(prefix), letterCase))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 GitConfig GitConfig::of(const GitRepository& repository)
 {
     GitConfig config;
-    const auto addFile = [&](const QString& path) {
-        if (const auto text = GitIgnore::readText(path))
-            config.add(*text);
-    };
+    const Repository conditions{repository.gitDir(), repository.currentBranch()};
+    const auto addFile = [&](const QString& path) { config.addFile(path, {path, &conditions, 0}); };
     if (!isTrueInEnvironment("GIT_CONFIG_NOSYSTEM"))
         addFile(qEnvironmentVariableIsSet("GIT_CONFIG_SYSTEM") ? qEnvironmentVariable("GIT_CONFIG_SYSTEM")
                                                                 : QStringLiteral("/etc/gitconfig"));
@@ -182,6 +241,49 @@ GitConfig GitConfig::of(const GitRepository& repository)
 
 void GitConfig::add(QStringView text)
 {
+    addText(text, {});
+}
+
+void GitConfig::addFile(const QString& path, const Source& source)
+{
+    if (const auto text = GitIgnore::readText(path))
+        addText(*text, source);
+}
+
+bool GitConfig::holds(QStringView condition, const Source& source)
+{
+    if (!source.repository)
+        return false;
+    const auto gitDir = [&](QStringView pattern, Qt::CaseSensitivity letterCase) {
+        return gitDirMatches(pattern.toString(), source.file, source.repository->gitDir, letterCase);
+    };
+    if (condition.startsWith(u"gitdir:"))
+        return gitDir(condition.sliced(7), Qt::CaseSensitive);
+    if (condition.startsWith(u"gitdir/i:"))
+        return gitDir(condition.sliced(9), Qt::CaseInsensitive);
+    if (condition.startsWith(u"onbranch:"))
+        return source.repository->branch &&
+               patternMatches(withTrailingStars(condition.sliced(9).toString()), *source.repository->branch,
+                              Qt::CaseSensitive);
+    return false;
+}
+
+void GitConfig::include(QStringView condition, const QString& path, const Source& source)
+{
+    if (path.isEmpty() || source.depth >= includeDepthLimit || (!condition.isNull() && !holds(condition, source)))
+        return;
+    QString file = expandHome(path);
+    // A relative path is taken from the including file's folder.
+    if (!QDir::isAbsolutePath(file)) {
+        if (source.file.isEmpty())
+            return;
+        file = source.file.section(u'/', 0, -2) + u'/' + file;
+    }
+    addFile(file, {file, source.repository, source.depth + 1});
+}
+
+void GitConfig::addText(QStringView text, const Source& source)
+{
     ConfigReader reader(text);
     std::optional<QString> section;
     while (!reader.atEnd()) {
@@ -193,6 +295,10 @@ void GitConfig::add(QStringView text)
             reader.next();
             section = reader.section();
         } else if (auto setting = reader.setting(); setting && section) {
+            if (setting->first == u"path" && *section == u"include")
+                include({}, setting->second, source);
+            else if (setting->first == u"path" && section->startsWith(u"includeif."))
+                include(QStringView(*section).sliced(10), setting->second, source);
             m_values.insert(*section + u'.' + setting->first, setting->second);
         } else if (!setting) {
             reader.skipLine();

@@ -347,14 +347,21 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
     for (std::size_t n = 0; n < file.entries.size(); ++n) {
         IndexFile::Read& read = file.entries[n];
         anyConflict = anyConflict || read.stage != 0;
-        if (read.stage != 0 || read.intentToAdd)
+        if (read.stage != 0 || read.intentToAdd) {
+            QString path;
+            FileNameBytes::appendText(path, file.path(read));
+            addAncestorFolders(index.m_folders, path);
+            if (read.stage != 0)
+                index.m_conflicts.insert(path);
+            index.m_unstaged.insert(std::move(path));
             continue;
+        }
         // A folder kept as one entry: its path ends in "/".
         if ((read.entry.mode & S_IFMT) == S_IFDIR) {
             const QByteArrayView folder = file.path(read);
             QString path;
             FileNameBytes::appendText(path, folder.endsWith('/') ? folder.chopped(1) : folder);
-            index.m_sparseFolders.insert(path);
+            index.m_sparseFolders.insert(path, read.entry.id);
             continue;
         }
         read.entry.order = quint32(n);
@@ -362,7 +369,6 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
         FileNameBytes::appendText(index.m_keyText, file.path(read));
         read.from = from;
         read.size = index.m_keyText.size() - from;
-        index.m_holdsSubmodules = index.m_holdsSubmodules || read.entry.mode == submoduleMode;
         file.entries[std::size_t(keyed++)] = read;
     }
     file.entries.resize(std::size_t(keyed));
@@ -380,6 +386,10 @@ std::expected<GitIndex, GitError> GitIndex::parse(QByteArrayView data, qint64 wr
             addAncestorFolders(index.m_folders, key);
             lastFolder = QStringView(key).first(cut);
         }
+        if (read.entry.skipsWorktree || read.entry.assumedUnchanged)
+            index.m_marked.append(key);
+        if (read.entry.mode == submoduleMode)
+            index.m_submodules.append(key);
         index.m_entries.insert(std::move(key), read.entry);
     }
     return index;
@@ -389,16 +399,6 @@ const GitIndex::Entry* GitIndex::find(const QString& path) const
 {
     const auto found = m_entries.constFind(path);
     return found == m_entries.cend() ? nullptr : &*found;
-}
-
-bool GitIndex::isInSparseFolder(QStringView path) const
-{
-    if (m_sparseFolders.isEmpty())
-        return false;
-    for (qsizetype cut = path.indexOf(u'/'); cut > 0; cut = path.indexOf(u'/', cut + 1))
-        if (m_sparseFolders.contains(path.first(cut).toString()))
-            return true;
-    return false;
 }
 
 bool GitIndex::isUnchanged(const Entry& entry, const FileStat& stat) const

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -68,15 +69,24 @@ public:
     // beyond the index keeps that text too, and copies a key that leaves.
     const QHash<QString, Entry>& entries() const { return m_entries; }
     const QString& keyText() const { return m_keyText; }
-    // Every proper ancestor folder of their paths.
+    // Every proper ancestor folder of the paths the index tracks.
     const QSet<QString>& folders() const { return m_folders; }
+    // Whether git tracks `path`: staged, in conflict or added with intent to
+    // add. A tracked file is never ignored, whatever the rules say.
+    bool tracks(const QString& path) const { return m_entries.contains(path) || m_unstaged.contains(path); }
+    // Whether `path` is in conflict (a merge left more than one stage of it).
+    bool isInConflict(const QString& path) const { return m_conflicts.contains(path); }
+    bool holdsConflicts() const { return !m_conflicts.isEmpty(); }
+    // The staged entries marked skip-worktree or assume-unchanged, whose
+    // files git does not look at, by path.
+    const QList<QString>& marked() const { return m_marked; }
     // Above every order among the entries: how many the file held.
     quint32 orders() const { return m_orders; }
-    // Whether an entry stages a submodule.
-    bool holdsSubmodules() const { return m_holdsSubmodules; }
-    // Whether `path` lies in a folder that a sparse index keeps as one entry
-    // (a folder a sparse checkout leaves out), whose files it does not list.
-    bool isInSparseFolder(QStringView path) const;
+    // The paths of the entries that stage a submodule.
+    const QList<QString>& submodules() const { return m_submodules; }
+    // The folders a sparse index keeps as one entry, to the trees it stages
+    // for them.
+    const QHash<QString, ObjectID>& sparseFolders() const { return m_sparseFolders; }
 
     // The id of the tree the staged entries make, when git's cache of trees
     // holds it, no path is in conflict and no folder is kept as one entry:
@@ -105,9 +115,13 @@ private:
     QString m_keyText;
     QHash<QString, Entry> m_entries;
     QSet<QString> m_folders;
-    QSet<QString> m_sparseFolders;
+    QHash<QString, ObjectID> m_sparseFolders;
+    // Tracked paths without a staged entry: in conflict or intent to add.
+    QSet<QString> m_unstaged;
+    QSet<QString> m_conflicts;
+    QList<QString> m_marked;
     quint32 m_orders = 0;
-    bool m_holdsSubmodules = false;
+    QList<QString> m_submodules;
     std::optional<ObjectID> m_tree;
     qint64 m_written = 0;
 };

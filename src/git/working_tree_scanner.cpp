@@ -56,7 +56,9 @@ std::optional<GitError> addBaseFiles(const GitRepository& repository, const Obje
         if (entry.mode == u"40000") {
             if (auto failed = addBaseFiles(repository, entry.id, path + u'/', base))
                 return failed;
-        } else if (entry.mode != u"160000") {
+        } else if (entry.mode == u"160000") {
+            base.submodules.insert(std::move(path), entry.id);
+        } else {
             GitIndex::Entry file;
             file.id = entry.id;
             file.mode = entry.mode.toUInt(nullptr, 8);
@@ -130,14 +132,14 @@ WorkingTreeScanner::baseFiles(const ObjectID& commit, const GitRepository& repos
         base.files = index->entries();
         base.keyText = index->keyText();
         base.orders = index->orders();
-        if (!index->holdsSubmodules()) {
+        if (index->submodules().isEmpty()) {
             // Shared with the index rather than copied.
             base.folders = index->folders();
             return base;
         }
-        // Submodules are left out.
-        base.files.removeIf(
-            [&](QHash<QString, GitIndex::Entry>::iterator it) { return it->mode == GitIndex::submoduleMode; });
+        // Submodules are not files.
+        for (const QString& path : index->submodules())
+            base.submodules.insert(path, base.files.take(path).id);
     } else if (auto failed = addBaseFiles(repository, header->tree, QString(), base)) {
         return std::unexpected(std::move(*failed));
     } else {
@@ -353,6 +355,13 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         files = std::move(*cached);
     }
 
+    std::shared_ptr<const QHash<QString, GitIndex::Entry>> sparse;
+    if (staged && !staged->sparseFolders().isEmpty()) {
+        auto read = sparseFiles(staged, repository);
+        if (!read)
+            return std::unexpected(read.error());
+        sparse = std::move(*read);
+    }
     Sources sources{repository, files, std::move(staged), {}, Settings::of(config)};
     if (const auto text = GitIgnore::readText(repository.commonDir() + QStringLiteral("/info/attributes")))
         sources.attributes = GitAttributes::parseRules(*text, {});
@@ -366,10 +375,12 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
         // Base files whose type or executable bit differs from the base, or
         // that git's status lists by their size alone, are changed whatever
         // their content, unless git does not look at them at all.
+        // So is a file in conflict, whatever it holds.
         const bool changedAnyway =
             file.base && !(staged && sources.standsFor(*staged, Presence::present)) &&
             (baseModeDiffers(file.base->mode, file, sources.settings.executableBit) ||
-             (staged && GitIndex::sizeDiffers(*staged, file.stat)));
+             (staged && GitIndex::sizeDiffers(*staged, file.stat)) ||
+             (sources.index && sources.index->holdsConflicts() && sources.index->isInConflict(file.path)));
         const WorkingTreeWalk::Seen seen{workID(file, staged, sources), changedAnyway};
         // A changed file's base blob is read here, on the walk's threads, for
         // whether it is a Git LFS pointer: checking the changed files
@@ -386,23 +397,42 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     entries.reserve(fileLimit + files.files.size());
     std::vector<bool> walkedBase(files.orders);
     qsizetype walkedBaseCount = 0;
+    // Marks for the staged files and those of sparse folders that the base
+    // lacks, so those the walk did not find can be told apart.
+    std::vector<bool> walkedStaged(sources.index && !baseIsStaged ? sources.index->orders() : 0);
+    std::vector<bool> walkedSparse(sparse ? sparse->size() : 0);
+    const auto sparseEntry = [&](const QString& path) -> const GitIndex::Entry* {
+        if (!sparse)
+            return nullptr;
+        const auto found = sparse->constFind(path);
+        return found == sparse->cend() ? nullptr : &*found;
+    };
     const auto full = [&] { return entries.size() >= fileLimit; };
     const auto take = [&](WorkingTreeWalk::File&& file) {
-        const auto id = file.id ? file.id : workID(file, sources.staged(file.path), sources);
-        if (!id)
+        if (!file.base && !walkedStaged.empty())
+            if (const GitIndex::Entry* staged = sources.index->find(file.path))
+                walkedStaged[staged->order] = true;
+        if (!file.base)
+            if (const GitIndex::Entry* left = sparseEntry(file.path))
+                walkedSparse[left->order] = true;
+        // A pipe or the like has no content to read or id to give.
+        const auto id = file.isSpecial ? std::nullopt
+                        : file.id      ? file.id
+                                       : workID(file, sources.staged(file.path), sources);
+        if (!id && !file.isSpecial)
             return;
         if (!file.base) {
             entries.emplaceBack(std::move(file.path), file.ignored ? FileStatus::ignored : FileStatus::added,
-                                std::nullopt, *id);
+                                std::nullopt, id);
             return;
         }
         walkedBase[file.base->order] = true;
         ++walkedBaseCount;
         entries.emplaceBack(std::move(file.path),
-                            *id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
-                            file.base->id, *id);
+                            id == file.base->id && !file.changedAnyway ? FileStatus::unchanged : FileStatus::modified,
+                            file.base->id, id);
     };
-    result.truncated = walk.run({files.files, files.folders}, look, full, take);
+    result.truncated = walk.run({files.files, files.folders, sources.index.get()}, look, full, take);
     // A cut-short walk says nothing of the files it did not reach.
     if (!result.truncated && walkedBaseCount < files.files.size()) {
         for (auto it = files.files.cbegin(); it != files.files.cend(); ++it) {
@@ -416,14 +446,33 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
             if (staged && sources.standsFor(*staged, Presence::absent))
                 entries.append({std::move(path), staged->id == it->id ? FileStatus::unchanged : FileStatus::modified,
                                 it->id, staged->id, std::nullopt});
-            // A folder a sparse index keeps as one entry holds the base's
-            // files as far as git is concerned.
-            else if (sources.index && sources.index->isInSparseFolder(path))
-                entries.append({std::move(path), FileStatus::unchanged, it->id, it->id, std::nullopt});
+            // A folder a sparse index keeps as one entry holds the files of
+            // the tree it stages as far as git is concerned.
+            else if (const GitIndex::Entry* left = sparseEntry(path))
+                entries.append({std::move(path), left->id == it->id ? FileStatus::unchanged : FileStatus::modified,
+                                it->id, left->id, std::nullopt});
             else
                 entries.append({std::move(path), FileStatus::deleted, it->id, std::nullopt, std::nullopt});
         }
     }
+    // Files new since the base that git does not look at are there as far as
+    // git is concerned: those marked in the index, and those of the trees a
+    // sparse index stages for the folders it keeps as one entry.
+    if (!result.truncated && !walkedStaged.empty()) {
+        for (const QString& path : sources.index->marked()) {
+            const GitIndex::Entry& staged = *sources.index->find(path);
+            if (!walkedStaged[staged.order] && sources.standsFor(staged, Presence::absent) &&
+                !files.files.contains(path))
+                entries.append({QString(path.constData(), path.size()), FileStatus::added, std::nullopt, staged.id,
+                                std::nullopt});
+        }
+    }
+    if (!result.truncated && sparse) {
+        for (auto it = sparse->cbegin(); it != sparse->cend(); ++it)
+            if (!walkedSparse[it->order] && !files.files.contains(it.key()))
+                entries.append({it.key(), FileStatus::added, std::nullopt, it->id, std::nullopt});
+    }
+    entries.append(changedSubmodules(files, sources.index.get()));
     entries = checkLFS(pairRenames(std::move(entries)), repository);
 
     // Taken out while it sorts, so another scan of the same checkout never
@@ -465,6 +514,72 @@ std::shared_ptr<const GitIndex> WorkingTreeScanner::index(const GitRepository& r
     std::lock_guard guard(m_lock);
     m_index = std::pair{stat, read};
     return read;
+}
+
+std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
+WorkingTreeScanner::sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_sparseFiles && m_sparseFiles->first == index)
+            return m_sparseFiles->second;
+    }
+    BaseFiles left;
+    for (auto it = index->sparseFolders().cbegin(); it != index->sparseFolders().cend(); ++it)
+        if (auto failed = addBaseFiles(repository, it.value(), it.key() + u'/', left))
+            return std::unexpected(std::move(*failed));
+    auto read = std::make_shared<const QHash<QString, GitIndex::Entry>>(std::move(left.files));
+    std::lock_guard guard(m_lock);
+    m_sparseFiles = std::pair{index, read};
+    return read;
+}
+
+QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, const GitIndex* index)
+{
+    // Copied: the keys may lie in the text of an index this scan lets go.
+    QSet<QString> paths;
+    for (auto it = base.submodules.keyBegin(); it != base.submodules.keyEnd(); ++it)
+        paths.insert(QString(it->constData(), it->size()));
+    if (index)
+        for (const QString& path : index->submodules())
+            paths.insert(QString(path.constData(), path.size()));
+    QList<CodeFile> changed;
+    for (const QString& path : std::as_const(paths)) {
+        const QString folder = m_root + u'/' + path;
+        // One that is not checked out is as the superproject records it.
+        struct stat dotGit;
+        if (::lstat(FileNameBytes::bytes(folder + QStringLiteral("/.git")).constData(), &dotGit) != 0)
+            continue;
+        const auto opened = GitRepository::open(folder);
+        if (!opened)
+            continue;
+        const std::optional<ObjectID> head = (*opened)->resolve(QStringLiteral("HEAD"));
+        const auto recorded = base.submodules.constFind(path);
+        const std::optional<ObjectID> baseID =
+            recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
+        if (!baseID) {
+            changed.append({path, FileStatus::added, std::nullopt, head, std::nullopt});
+            continue;
+        }
+        if (head == baseID) {
+            std::shared_ptr<WorkingTreeScanner> inner;
+            {
+                std::lock_guard guard(m_lock);
+                auto& kept = m_submodules[path];
+                if (!kept)
+                    kept = std::make_shared<WorkingTreeScanner>(folder);
+                inner = kept;
+            }
+            const auto scanned = inner->scan(CodeBase::lastCommit());
+            const bool dirty = scanned && std::ranges::any_of(scanned->files, [](const CodeFile& file) {
+                return file.status != FileStatus::unchanged && file.status != FileStatus::ignored;
+            });
+            if (!dirty)
+                continue;
+        }
+        changed.append({path, FileStatus::modified, baseID, head, std::nullopt});
+    }
+    return changed;
 }
 
 std::optional<ObjectID> WorkingTreeScanner::workID(const WorkingTreeWalk::File& file, const GitIndex::Entry* staged,

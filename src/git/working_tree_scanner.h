@@ -89,6 +89,8 @@ public:
         // Above every order among `files`, so a list that long has a mark
         // for each.
         quint32 orders = 0;
+        // The submodules' paths, to the commits recorded for them.
+        QHash<QString, ObjectID> submodules;
     };
     // When `index` records the commit's tree, its entries are taken instead
     // of reading the trees, and shared with it when it stages no submodule.
@@ -152,6 +154,14 @@ private:
     std::optional<ObjectID> cachedID(const QString& path, const Stamp& stamp);
     void remember(const QString& path, const Stamp& stamp, const ObjectID& id);
     std::optional<LFSPointer> pointer(const ObjectID& blob, const GitRepository& repository);
+    // The files a sparse index stages in the folders it keeps as one entry,
+    // read from their trees once per index.
+    std::expected<std::shared_ptr<const QHash<QString, GitIndex::Entry>>, GitError>
+    sparseFiles(const std::shared_ptr<const GitIndex>& index, const GitRepository& repository);
+    // The submodules of the base or the index that are checked out and
+    // changed: at another commit than the base records, or with changes of
+    // their own; none when nothing stages one.
+    QList<CodeFile> changedSubmodules(const BaseFiles& base, const GitIndex* index);
 
     const QString m_root;
     std::mutex m_lock;
@@ -170,4 +180,9 @@ private:
     // The index last read, or nothing for an index that could not be read,
     // with the stat data of its file then.
     std::optional<std::pair<FileStat, std::shared_ptr<const GitIndex>>> m_index;
+    // The files of the sparse folders of the index they were read for.
+    std::optional<std::pair<std::shared_ptr<const GitIndex>, std::shared_ptr<const QHash<QString, GitIndex::Entry>>>>
+        m_sparseFiles;
+    // A scanner per submodule path, for whether it holds changes of its own.
+    QHash<QString, std::shared_ptr<WorkingTreeScanner>> m_submodules;
 };

@@ -325,14 +325,12 @@ void WorkingTreeWalk::Gatherer::list(Folder& folder)
             continue;
         }
         const bool isLink = S_ISLNK(info.st_mode);
-        // Sockets, pipes and devices hold no content (and opening a pipe
-        // would wait for a writer).
-        if (!isLink && !S_ISREG(info.st_mode))
-            continue;
         struct stat target;
         entry.dangles = isLink && ::fstatat(fd, nativeName.constData(), &target, 0) != 0;
         entry.kind = Entry::Kind::file;
-        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, folder.attributes.get()};
+        const bool isSpecial = !isLink && !S_ISREG(info.st_mode);
+        entry.file = File{std::move(path), folder.location, FileStat::of(info), isLink, isSpecial,
+                          folder.attributes.get()};
         ++files;
     }
     const qsizetype total = m_files += files;
@@ -349,14 +347,26 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
 {
     for (Entry& entry : folder.entries) {
         if (entry.kind == Entry::Kind::ignoredFolder) {
-            entry.kind = m_base->folders.contains(entry.folder->relative) ? Entry::Kind::folder : Entry::Kind::skipped;
+            const QString& relative = entry.folder->relative;
+            const bool holdsTracked = m_base->folders.contains(relative) ||
+                                      (m_base->index && m_base->index->folders().contains(relative));
+            entry.kind = holdsTracked ? Entry::Kind::folder : Entry::Kind::skipped;
             continue;
         }
         if (entry.kind != Entry::Kind::file)
             continue;
         File& file = entry.file;
         const auto based = m_base->files.constFind(file.path);
-        const bool tracked = based != m_base->files.cend();
+        const bool inBase = based != m_base->files.cend();
+        const bool tracked = inBase || (m_base->index && m_base->index->tracks(file.path));
+        // A pipe or the like holds nothing to compare: a tracked one is
+        // changed, an untracked one is not listed.
+        if (file.isSpecial) {
+            entry.kind = tracked ? Entry::Kind::file : Entry::Kind::skipped;
+            file.base = inBase ? &*based : nullptr;
+            file.changedAnyway = true;
+            continue;
+        }
         const QStringView name = QStringView(file.path).sliced(file.path.lastIndexOf(u'/') + 1);
         if (!tracked &&
             (isSkippedName(name) || folder.ignored || GitIgnore::isIgnored(file.path, name, false, folder.rules))) {
@@ -372,7 +382,7 @@ void WorkingTreeWalk::Gatherer::lookAt(Folder& folder) const
             entry.kind = Entry::Kind::skipped;
             continue;
         }
-        file.base = tracked ? &*based : nullptr;
+        file.base = inBase ? &*based : nullptr;
         const Seen seen = (*m_look)(file);
         file.id = seen.id;
         file.changedAnyway = seen.changedAnyway;

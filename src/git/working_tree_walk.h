@@ -22,8 +22,8 @@
 // A folder's ".gitignore" rules reach it and its subfolders after all the
 // rules it inherits, and so do its ".gitattributes" rules. Folders named
 // ".git" or ".DS_Store", folders holding a ".git" entry (nested repositories,
-// submodules, linked worktrees) and ignored folders that hold no base files
-// are not walked; links are never followed.
+// submodules, linked worktrees) and ignored folders that hold no base or
+// tracked files are not walked; links are never followed.
 //
 // On large trees the time goes into the system calls, so the folders are
 // listed and their entries' stat data read on several threads as soon as the
@@ -40,6 +40,9 @@ public:
         QByteArray folder;
         FileStat stat;
         bool isLink = false;
+        // A pipe, socket or device: it holds no content to read (opening a
+        // pipe would wait for a writer), and is walked only when tracked.
+        bool isSpecial = false;
         // The attributes rules that reach the file, less precedence first;
         // its folder holds them while the walk lasts. Not shared ownership:
         // every folder without rules of its own shares one list, and
@@ -64,10 +67,13 @@ public:
         bool changedAnyway = false;
     };
 
-    // What the base commit holds: its files and every folder above them.
+    // What the base commit holds: its files and every folder above them;
+    // and the index, when there is one, whose tracked files are never
+    // ignored either.
     struct Base {
         const QHash<QString, GitIndex::Entry>& files;
         const QSet<QString>& folders;
+        const GitIndex* index = nullptr;
     };
 
     // The rules the walk starts from, before those of the tree's own files.

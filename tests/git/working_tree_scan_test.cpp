@@ -96,6 +96,15 @@ GitChanges gitChanges(const GitFixture& fixture)
                 changes.lines << describe(QStringLiteral("added"), path, {}, {}, {});
             continue;
         }
+        // A path in conflict: "u", the two letters, the submodule field,
+        // four modes and three ids (the base's, HEAD's and the other
+        // side's), then the path. Listed against HEAD, which may lack it.
+        if (record.startsWith(u"u ")) {
+            const QStringList parts = record.split(u' ');
+            changes.lines << describe(parts[8] == zero ? QStringLiteral("added") : QStringLiteral("modified"),
+                                      record.section(u' ', 10), {}, {}, {});
+            continue;
+        }
         const bool renamed = record.startsWith(u"2 ");
         // Fields before the path: 8 for ordinary entries, 9 for renames.
         const qsizetype fields = renamed ? 9 : 8;
@@ -558,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, IndexScanTest,
 // looks at, with the changes git then lists.
 struct SettingsRow {
     const char* name;
-    std::function<void(const GitFixture&, const ScopedHome&)> arrange;
+    std::function<void(GitFixture&, const ScopedHome&)> arrange;
     const char* gitRows;
 };
 
@@ -598,6 +607,60 @@ void changeMarkedFiles(const GitFixture& fixture, const QString& mark)
     fixture.write("plain.txt", "edited, and longer\n");
 }
 
+// Commits three files, turns line-end conversion on with `turnOn` and checks
+// them out again with CR LF line ends: two touched, one edited.
+void checkOutAgainWithCRLF(const GitFixture& fixture, const std::function<void()>& turnOn)
+{
+    for (const char* file : {"a.txt", "b.txt", "edit.txt"})
+        fixture.write(file, QByteArray(file) + "\nsecond line\n");
+    fixture.commit(fixture.root(), "base");
+    turnOn();
+    for (const char* file : {"a.txt", "b.txt", "edit.txt"})
+        QFile::remove(fixture.path(file));
+    fixture.git(fixture.root(), {"checkout", "--", "."});
+    ASSERT_EQ(readAll(fixture.path("a.txt")), "a.txt\r\nsecond line\r\n");
+    touch(fixture, "a.txt");
+    touch(fixture, "b.txt");
+    fixture.write("edit.txt", "edited\r\nsecond line\r\n");
+}
+
+// Where the submodules' changes are made: on HEAD, or on a branch made from
+// it, so that main's commit is the branch point.
+enum class SubmoduleBase { head, branchPoint };
+
+// A repository with five submodules of one origin: one left as it is, one
+// with a tracked file edited, one with an untracked file, one at a newer
+// commit and one at a newer commit that is staged; with `branchPoint`, the
+// last two are committed on a branch, and one more submodule is added there.
+void addSubmodules(const GitFixture& fixture, const ScopedHome& home, SubmoduleBase base)
+{
+    const QString origin = home.path("origin");
+    fixture.init(origin);
+    fixture.write(origin + "/s.txt", "s\n");
+    fixture.commit(origin, "first");
+    fixture.write(fixture.root() + "/top.txt", "top\n");
+    for (const char* name : {"same", "dirty", "untracked content", "moved", "staged"})
+        fixture.git(fixture.root(), {"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", origin, name});
+    fixture.commit(fixture.root(), "submodules");
+    if (base == SubmoduleBase::branchPoint)
+        fixture.git(fixture.root(), {"checkout", "--quiet", "-b", "feature"});
+    fixture.write("dirty/s.txt", "edited\n");
+    // git's status lists a submodule holding untracked files as changed;
+    // its diff against a commit does not.
+    if (base == SubmoduleBase::head)
+        fixture.write("untracked content/new.txt", "new\n");
+    for (const char* name : {"moved", "staged"}) {
+        fixture.write(QStringLiteral("%1/next.txt").arg(name), "next\n");
+        fixture.commit(fixture.path(name), "next");
+    }
+    fixture.git(fixture.root(), {"add", "staged"});
+    if (base == SubmoduleBase::branchPoint) {
+        fixture.git(fixture.root(), {"add", "moved"});
+        fixture.git(fixture.root(), {"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", origin, "new"});
+        fixture.git(fixture.root(), {"commit", "--quiet", "-m", "moved"});
+    }
+}
+
 const SettingsRow settingsRows[] = {
     {"SparseCheckout",
      [](const GitFixture& fixture, const ScopedHome&) { checkOutSparsely(fixture, {}); },
@@ -613,20 +676,86 @@ const SettingsRow settingsRows[] = {
      "modified plain.txt"},
     {"AutoCRLFTrue",
      [](const GitFixture& fixture, const ScopedHome&) {
-         for (const char* file : {"a.txt", "b.txt", "edit.txt"})
-             fixture.write(file, QByteArray(file) + "\nsecond line\n");
-         fixture.commit(fixture.root(), "base");
-         fixture.git(fixture.root(), {"config", "core.autocrlf", "true"});
-         // Checked out again with CR LF line ends.
-         for (const char* file : {"a.txt", "b.txt", "edit.txt"})
-             QFile::remove(fixture.path(file));
-         fixture.git(fixture.root(), {"checkout", "--", "."});
-         ASSERT_EQ(readAll(fixture.path("a.txt")), "a.txt\r\nsecond line\r\n");
-         touch(fixture, "a.txt");
-         touch(fixture, "b.txt");
-         fixture.write("edit.txt", "edited\r\nsecond line\r\n");
+         checkOutAgainWithCRLF(fixture, [&] { fixture.git(fixture.root(), {"config", "core.autocrlf", "true"}); });
      },
      "modified edit.txt"},
+    {"AutoCRLFFromAnIncludedFile",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         checkOutAgainWithCRLF(fixture, [&] {
+             fixture.write(".git/line ends.inc", "[core]\n\tautocrlf = true\n");
+             fixture.git(fixture.root(), {"config", "include.path", "line ends.inc"});
+         });
+     },
+     "modified edit.txt"},
+    {"ExcludesFileFromAConditionalIncludeOfTheUser",
+     [](GitFixture& fixture, const ScopedHome& home) {
+         fixture.readUserConfig(home.root(), home.path("config"));
+         fixture.commit(fixture.root(), "base");
+         fixture.write(home.path(".gitconfig"),
+                       "[includeIf \"gitdir:" + fixture.root().toUtf8() + "/\"]\n\tpath = work.inc\n");
+         fixture.write(home.path("work.inc"), "[core]\n\texcludesFile = ~/work excludes\n");
+         fixture.write(home.path("work excludes"), "*.custom\n");
+         for (const char* file : {"a.custom", "a.txt"})
+             fixture.write(file, "new\n");
+     },
+     "added a.txt"},
+    {"ForceAddedIgnoredFiles",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "*.log\nbuild/\n");
+         fixture.commit(fixture.root(), "base");
+         for (const char* file : {"new.log", "other.log", "build/out.txt", "build/deep/kept.txt", "build/other.txt"})
+             fixture.write(file, "new\n");
+         fixture.git(fixture.root(), {"add", "--force", "new.log", "build/out.txt", "build/deep/kept.txt"});
+     },
+     "added build/deep/kept.txt,added build/out.txt,added new.log"},
+    {"OrphanBranch",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write(".gitignore", "*.log\ncache/\n");
+         for (const char* file : {"a.txt", "kept.log", "cache/data.bin"})
+             fixture.write(file, "kept\n");
+         fixture.git(fixture.root(), {"add", "--force", "kept.log", "cache/data.bin"});
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"checkout", "--quiet", "--orphan", "fresh"});
+     },
+     "added .gitignore,added a.txt,added cache/data.bin,added kept.log"},
+    {"StagedFileMarkedSkipWorktreeAndRemoved",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.write("new.txt", "new\n");
+         fixture.git(fixture.root(), {"add", "new.txt"});
+         fixture.git(fixture.root(), {"update-index", "--skip-worktree", "new.txt"});
+         QFile::remove(fixture.path("new.txt"));
+     },
+     "added new.txt"},
+    {"ModifyDeleteConflictHoldingHeadsVersion",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.write("b.txt", "b\n");
+         fixture.commit(fixture.root(), "base");
+         fixture.git(fixture.root(), {"checkout", "--quiet", "-b", "other"});
+         QFile::remove(fixture.path("a.txt"));
+         fixture.commit(fixture.root(), "delete");
+         fixture.git(fixture.root(), {"checkout", "--quiet", "main"});
+         fixture.write("a.txt", "changed\n");
+         fixture.commit(fixture.root(), "change");
+         EXPECT_NE(fixture.run(fixture.root(), {"merge", "other"}).status, 0);
+         ASSERT_EQ(readAll(fixture.path("a.txt")), "changed\n");
+     },
+     "modified a.txt"},
+    {"FileReplacedByAPipe",
+     [](const GitFixture& fixture, const ScopedHome&) {
+         fixture.write("a.txt", "a\n");
+         fixture.write("b.txt", "b\n");
+         fixture.commit(fixture.root(), "base");
+         QFile::remove(fixture.path("a.txt"));
+         for (const char* pipe : {"a.txt", "untracked pipe"})
+             ASSERT_EQ(::mkfifo(QFile::encodeName(fixture.path(pipe)).constData(), 0644), 0);
+     },
+     "modified a.txt"},
+    {"Submodules",
+     [](const GitFixture& fixture, const ScopedHome& home) { addSubmodules(fixture, home, SubmoduleBase::head); },
+     "modified dirty,modified moved,modified staged,modified untracked content"},
     {"AutoCRLFInput",
      [](const GitFixture& fixture, const ScopedHome&) {
          fixture.write("stored with cr.txt", "kept\r\nas it is\r\n");
@@ -699,6 +828,82 @@ TEST_P(SettingsScanTest, StatusesAgreeWithGit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsScanTest, testing::ValuesIn(settingsRows),
+                         [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
+
+// git's changes of the working tree against `base` (a commit's hex), with
+// the untracked files, described like the scanner's without ids.
+QStringList gitChangesSince(const GitFixture& fixture, const QString& base)
+{
+    QStringList lines;
+    const QStringList diff = fixture.git(fixture.root(), {"diff", "--no-renames", "--name-status", "-z", base})
+                                 .split(u'\0', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < diff.size(); i += 2) {
+        const QChar code = diff[i][0];
+        lines << describe(code == u'A'   ? QStringLiteral("added")
+                          : code == u'D' ? QStringLiteral("deleted")
+                          : code == u'M' ? QStringLiteral("modified")
+                                         : QStringLiteral("unknown ") + code,
+                          diff[i + 1], {}, {}, {});
+    }
+    for (const QString& path : fixture.git(fixture.root(), {"ls-files", "--others", "--exclude-standard", "-z"})
+                                   .split(u'\0', Qt::SkipEmptyParts))
+        lines << describe(QStringLiteral("added"), path, {}, {}, {});
+    lines.sort();
+    return lines;
+}
+
+// Files on main, a branch made from it with changes of every kind in and out
+// of the folder a sparse checkout (with `options` for git's sparse-checkout
+// command) then keeps, and changes in that folder.
+void branchOffAndCheckOutSparsely(const GitFixture& fixture, const QStringList& options)
+{
+    for (const char* file : {"lib/a.txt", "docs/c.txt", "docs/old.txt", "tools/deep/t.txt", "top.txt"})
+        fixture.write(file, QByteArray(file) + '\n');
+    fixture.commit(fixture.root(), "base");
+    fixture.git(fixture.root(), {"checkout", "--quiet", "-b", "feature"});
+    for (const char* file : {"docs/new.txt", "lib/new.txt", "tools/deep/new.txt", "tools/more/m.txt"})
+        fixture.write(file, QByteArray(file) + '\n');
+    fixture.write("docs/c.txt", "changed\n");
+    QFile::remove(fixture.path("docs/old.txt"));
+    fixture.commit(fixture.root(), "feature");
+    fixture.git(fixture.root(), QStringList{"sparse-checkout", "set"} + options + QStringList{"lib"});
+    EXPECT_FALSE(QFile::exists(fixture.path("docs/c.txt")));
+    fixture.write("lib/a.txt", "edited\n");
+    fixture.write("lib/untracked.txt", "untracked\n");
+}
+
+const SettingsRow branchPointRows[] = {
+    {"SparseCheckout",
+     [](const GitFixture& fixture, const ScopedHome&) { branchOffAndCheckOutSparsely(fixture, {}); },
+     "added docs/new.txt,added lib/new.txt,added lib/untracked.txt,added tools/deep/new.txt,added tools/more/m.txt,"
+     "deleted docs/old.txt,modified docs/c.txt,modified lib/a.txt"},
+    {"SparseCheckoutWithSparseIndex",
+     [](const GitFixture& fixture, const ScopedHome&) { branchOffAndCheckOutSparsely(fixture, {"--sparse-index"}); },
+     "added docs/new.txt,added lib/new.txt,added lib/untracked.txt,added tools/deep/new.txt,added tools/more/m.txt,"
+     "deleted docs/old.txt,modified docs/c.txt,modified lib/a.txt"},
+    {"Submodules",
+     [](const GitFixture& fixture, const ScopedHome& home) {
+         addSubmodules(fixture, home, SubmoduleBase::branchPoint);
+     },
+     "added new,modified .gitmodules,modified dirty,modified moved,modified staged"},
+};
+
+class BranchPointScanTest : public WorkingTreeScanTest, public testing::WithParamInterface<SettingsRow> {};
+
+TEST_P(BranchPointScanTest, StatusesAgreeWithGitsDiff)
+{
+    fixture.init(fixture.root());
+    GetParam().arrange(fixture, home);
+    const QString base = fixture.git(fixture.root(), {"merge-base", "HEAD", "main"});
+    const auto scanned = scanner.scan(CodeBase::branchPoint());
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->baseCommit, ObjectID::fromHex(base));
+    const QStringList git = gitChangesSince(fixture, base);
+    EXPECT_EQ(git.join(u',').toStdString(), GetParam().gitRows);
+    EXPECT_EQ(withoutIds(scannerChanges(*scanned)).join(u'\n').toStdString(), git.join(u'\n').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BranchPointScanTest, testing::ValuesIn(branchPointRows),
                          [](const testing::TestParamInfo<SettingsRow>& info) { return info.param.name; });
 
 TEST_F(WorkingTreeScanTest, ExecutableBitCountsWhereGitComparesIt)

@@ -49,14 +49,23 @@ GitFixture::Environment GitFixture::environment()
     };
 }
 
+void GitFixture::readUserConfig(const QString& home, const QString& configHome)
+{
+    m_overrides = {{QStringLiteral("HOME"), home},
+                   {QStringLiteral("XDG_CONFIG_HOME"), configHome},
+                   {QStringLiteral("GIT_CONFIG_GLOBAL"), QString()}};
+}
+
 GitFixture::Finished GitFixture::start(const QString& folder, const QStringList& arguments,
                                        const QByteArray& input) const
 {
     QProcess process;
     QProcessEnvironment fixed;
-    const Environment variables = environment();
+    Environment variables = environment();
+    variables.insert(m_overrides);
     for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
-        fixed.insert(variable.key(), variable.value());
+        if (!variable.value().isEmpty())
+            fixed.insert(variable.key(), variable.value());
     process.setProcessEnvironment(fixed);
     process.setWorkingDirectory(path(folder));
     process.start(gitExecutable(), arguments);

@@ -50,6 +50,10 @@ public:
 
     // The environment of every run.
     static Environment environment();
+    // Has every later run read the user's config files from the folder
+    // `home` and the XDG config folder `configHome`, as the program does,
+    // instead of none.
+    void readUserConfig(const QString& home, const QString& configHome);
 
 private:
     struct Finished {
@@ -61,4 +65,6 @@ private:
     Finished start(const QString& folder, const QStringList& arguments, const QByteArray& input) const;
 
     QTemporaryDir m_root;
+    // Set over the fixed environment; a variable set empty is left out.
+    Environment m_overrides;
 };
