@@ -1,5 +1,7 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/width_stand_ins.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -367,7 +369,7 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns ||
             !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
             return {};
-        return fromVterm(&cell);
+        return WidthStandIns::shown(fromVterm(&cell));
     }
     const int index = scrollbackSize() + line;
     if (index < 0 || column < 0)
@@ -384,7 +386,7 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (found != scrolled.combining.end())
             result.text += found->second;
     }
-    return result;
+    return WidthStandIns::shown(result);
 }
 
 QString TerminalScreen::lineText(int line) const
