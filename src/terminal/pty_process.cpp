@@ -1,5 +1,6 @@
 #include "terminal/pty_process.h"
 
+#include "platform/child_signals.h"
 #include "platform/process_groups.h"
 #include "terminal/process_exit_watch.h"
 
@@ -102,7 +103,7 @@ std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int r
             written = ::write(STDOUT_FILENO, ".\r\n", 3);
             ::_exit(notStarted);
         };
-        ::signal(SIGPIPE, SIG_DFL);
+        ChildSignals::reset();
         if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
             fail(noFolder);
         ::execve(program.constData(), argv.data(), envp.data());

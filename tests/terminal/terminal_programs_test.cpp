@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 namespace {
 
 // A terminal of 24 by 80 running a program from the search path in `folder`.
@@ -199,6 +201,36 @@ TEST_F(TerminalPrograms, ClosingEndsTheJobInFrontThatIgnoresTheHangup)
     ASSERT_TRUE(ProcessGroups::alive(group));
     shell.terminal.process().terminate();
     EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
+}
+
+// An app started from a script in the background ignores SIGINT and SIGQUIT,
+// and may block signals: none of it reaches the programs on its terminals,
+// or Ctrl+C would do nothing in them.
+TEST_F(TerminalPrograms, TheProgramGetsEverySignalAtItsDefault)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction interrupt {};
+    struct sigaction quit {};
+    ::sigaction(SIGINT, &ignore, &interrupt);
+    ::sigaction(SIGQUIT, &ignore, &quit);
+    sigset_t blocked;
+    sigset_t before;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    // Shells set their own mask as they start; grep shows what it was given.
+    ProgramRun shell(QStringLiteral("grep"),
+                     {QStringLiteral("-E"), QStringLiteral("^Sig(Ign|Blk)"), QStringLiteral("/proc/self/status")});
+    ::sigaction(SIGINT, &interrupt, nullptr);
+    ::sigaction(SIGQUIT, &quit, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shell.ended(); }));
+    const QString text = shell.screenText();
+    for (const QString& mask : {QStringLiteral("SigIgn"), QStringLiteral("SigBlk")}) {
+        const QRegularExpression line(mask + QStringLiteral(":\\s+([0-9a-f]+)"));
+        EXPECT_EQ(line.match(text).captured(1), QStringLiteral("0000000000000000")) << text.toStdString();
+    }
 }
 
 } // namespace
