@@ -9,6 +9,7 @@
 #include "ui/gs_font.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -249,11 +250,14 @@ TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
         terminal.type(QStringLiteral("echo %1 $(stty size)").arg(marker), Terminal::Lines::asSpaces);
         terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
         QString answer;
+        // Typed before the shell shows its prompt, the command may be echoed
+        // ahead of it, and the answer printed after it.
+        const QRegularExpression reply(QRegularExpression::escape(marker) + QStringLiteral(" (\\d+ \\d+)$"));
         EXPECT_TRUE(waitUntil([&] {
             const TerminalScreen& screen = terminal.screen();
             for (int line = 0; line < screen.rows(); ++line)
-                if (screen.lineText(line).startsWith(marker + u' '))
-                    answer = screen.lineText(line).sliced(marker.size() + 1);
+                if (const QRegularExpressionMatch match = reply.match(screen.lineText(line)); match.hasMatch())
+                    answer = match.captured(1);
             return !answer.isEmpty();
         })) << [&] {
             QStringList lines;
