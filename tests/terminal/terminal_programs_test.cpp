@@ -2,8 +2,10 @@
 #include "terminal/terminal_environment.h"
 
 #include "platform/process_groups.h"
+#include "terminal/process_ending.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <QFile>
@@ -188,19 +190,42 @@ TEST_F(TerminalPrograms, AFloodKeepsTheLoopTurningAndTheScrollbackBounded)
 }
 
 // A job in front of an interactive shell, in a group of its own, that ignores
-// the hangup and SIGTERM, does not outlive its terminal.
+// the hangup and SIGTERM: its group.
+pid_t startStubbornJob(ProgramRun& shell)
+{
+    shell.type(QStringLiteral("bash -c 'trap \"\" TERM HUP; echo job=$$=; exec sleep 600'"));
+    shell.press(Qt::Key_Return);
+    const QRegularExpression job(QStringLiteral("job=(\\d+)="));
+    EXPECT_TRUE(waitUntil([&] { return job.match(shell.screenText()).hasMatch(); })) << shell.screenText().toStdString();
+    const pid_t group = pid_t(job.match(shell.screenText()).captured(1).toInt());
+    EXPECT_TRUE(ProcessGroups::alive(group));
+    return group;
+}
+
+// The job does not outlive its terminal, and the interface does not wait
+// through its grace.
 TEST_F(TerminalPrograms, ClosingEndsTheJobInFrontThatIgnoresTheHangup)
 {
     skipWithout("bash");
     ProgramRun shell(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("-i")});
-    shell.type(QStringLiteral("bash -c 'trap \"\" TERM HUP; echo job=$$=; exec sleep 600'"));
-    shell.press(Qt::Key_Return);
-    const QRegularExpression job(QStringLiteral("job=(\\d+)="));
-    ASSERT_TRUE(waitUntil([&] { return job.match(shell.screenText()).hasMatch(); })) << shell.screenText().toStdString();
-    const pid_t group = pid_t(job.match(shell.screenText()).captured(1).toInt());
-    ASSERT_TRUE(ProcessGroups::alive(group));
+    const pid_t group = startStubbornJob(shell);
     shell.terminal.process().terminate();
+    EXPECT_TRUE(ProcessGroups::alive(group));
     EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
+}
+
+// The app going while such a job's grace runs ends it then and there.
+TEST_F(TerminalPrograms, AnEndingUnderWayWhenTheAppGoesKillsWhatIsLeft)
+{
+    skipWithout("bash");
+    ProgramRun shell(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("-i")});
+    const pid_t group = startStubbornJob(shell);
+    shell.terminal.process().terminate();
+    const QList<ProcessEnding*> endings = QCoreApplication::instance()->findChildren<ProcessEnding*>();
+    ASSERT_FALSE(endings.isEmpty());
+    // As the application's end deletes what it owns.
+    qDeleteAll(endings);
+    EXPECT_FALSE(ProcessGroups::alive(group));
 }
 
 // An app started from a script in the background ignores SIGINT and SIGQUIT,
