@@ -54,11 +54,12 @@ void ProcessEnding::check()
 {
     const auto now = std::chrono::steady_clock::now();
     if (std::ranges::any_of(m_groups, &ProcessGroups::alive)) {
-        if (!m_killed && now >= m_killAt) {
+        if (now < m_killAt)
+            return;
+        if (!m_killed) {
             ProcessGroups::signal(m_groups, SIGKILL);
             m_killed = true;
             m_killAt = now + endingKilledLimit;
-        } else if (!m_killed || now < m_killAt) {
             return;
         }
     }

@@ -214,6 +214,19 @@ TEST_F(TerminalPrograms, ClosingEndsTheJobInFrontThatIgnoresTheHangup)
     EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
 }
 
+// A program that ignores them itself is killed after the grace and collected,
+// leaving no zombie behind.
+TEST_F(TerminalPrograms, ClosingEndsAndCollectsAProgramThatIgnoresTheHangup)
+{
+    ProgramRun stubborn(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("trap '' TERM HUP; echo ready; while :; do sleep 0.1; done")});
+    ASSERT_TRUE(waitUntil([&] { return stubborn.shows(QStringLiteral("ready")); })) << stubborn.screenText().toStdString();
+    const pid_t child = stubborn.terminal.process().processId();
+    stubborn.terminal.process().terminate();
+    EXPECT_EQ(::kill(child, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(child, 0) != 0; })) << "the program was left a zombie";
+}
+
 // The app going while such a job's grace runs ends it then and there.
 TEST_F(TerminalPrograms, AnEndingUnderWayWhenTheAppGoesKillsWhatIsLeft)
 {
