@@ -285,7 +285,9 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
     const double top = row * cell.height();
     const QFontMetricsF metrics(style.font);
     // Cells of one look in a row are drawn as one text, which is most of a
-    // screen; wide and combined characters are placed one by one on the grid.
+    // screen. Wide and combined characters, and characters the face lacks
+    // (whose fallback face advances by its own widths), are placed one by one
+    // on the grid, in the columns the screen gives them.
     QString run;
     int runStart = 0;
     TerminalStyle runStyle;
@@ -311,7 +313,8 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
         const QRectF box(column * cell.width(), top, cell.width() * std::max(item.width, 1), cell.height());
         if (background != style.background)
             painter.fillRect(box, background);
-        const bool plain = item.width == 1 && item.text.size() <= 1;
+        const bool plain = item.width == 1 && item.text.size() <= 1 &&
+                           (item.text.isEmpty() || item.text[0].unicode() < 0x80 || metrics.inFont(item.text[0]));
         if (!plain || !(item.style == runStyle) || column != runStart + run.size()) {
             flush();
             runStart = column;

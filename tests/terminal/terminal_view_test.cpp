@@ -184,7 +184,11 @@ TEST_F(TerminalViewTest, AViewScrolledBackAsFarAsItGoesStaysAtTheTop)
 
 TEST_F(TerminalViewTest, TheMarkOfMoreBelowInEveryLook)
 {
-    writeLines(0, 60);
+    writeLines(0, 40);
+    // Wide, newer and combined characters keep the columns after them in line.
+    for (int i = 0; i < 4; ++i)
+        m_terminal.screen().write("\xe4\xb8\xad\xe6\x96\x87|\xf0\x9f\xa5\xba|\xf0\x9f\xa7\x81|e\xe1\xaa\xb0|\xe2\x86\x92|end\r\n");
+    writeLines(40, 60);
     wheel({0, 240});
     renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("more-below"));
     EXPECT_FALSE(m_view.moreBelowMark().isEmpty());
