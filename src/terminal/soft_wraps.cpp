@@ -1,6 +1,7 @@
 #include "terminal/soft_wraps.h"
 
 #include <algorithm>
+#include <utility>
 
 SoftWraps::SoftWraps(int rows, int columns, std::size_t scrollbackLimit)
     : m_columns(columns), m_scrollbackLimit(scrollbackLimit), m_rows(std::size_t(rows), false)
@@ -113,6 +114,8 @@ void SoftWraps::resized(int rows, int columns)
 
 void SoftWraps::switchedScreen(bool alternate)
 {
+    if (std::exchange(m_alternate, alternate) == alternate)
+        return;
     if (alternate) {
         m_mainRows = std::exchange(m_rows, std::vector<bool>(m_rows.size(), false));
     } else {

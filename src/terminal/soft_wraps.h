@@ -59,4 +59,5 @@ private:
     int m_pushed = 0;
     std::vector<bool> m_popped;
     bool m_resizing = false;
+    bool m_alternate = false;
 };

@@ -20,8 +20,9 @@ constexpr char32_t standInNarrow = 0xE1000;
 constexpr char32_t standInSelectors = 0xE0100;
 constexpr char32_t standInSelectorCount = 240;
 constexpr char32_t standInMarkLeads = 0xE01E0;
-// Stand-ins of each kind; far more than the characters that need one.
-constexpr std::size_t standInRoom = 0xFF0;
+// Stand-ins of each kind, as many as sixteen leads make pairs; far more than
+// the characters that need one.
+constexpr std::size_t standInRoom = 16 * standInSelectorCount;
 
 QByteArray standInUtf8(char32_t character)
 {
