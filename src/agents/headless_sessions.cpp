@@ -5,6 +5,7 @@
 #include "agents/hook_settings.h"
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
+#include "platform/child_signals.h"
 #include "platform/log.h"
 #include "platform/process_groups.h"
 #include "platform/uuid_text.h"
@@ -46,14 +47,7 @@ QString headlessTitle(const QString& prompt, const QList<AgentAttachment>& attac
 void leadOwnGroup()
 {
     ::setsid();
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    ::sigemptyset(&standard.sa_mask);
-    for (int each = 1; each < NSIG; ++each)
-        ::sigaction(each, &standard, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ChildSignals::reset();
 }
 
 bool inTurn(AgentSessionStatus status)

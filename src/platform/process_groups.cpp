@@ -22,14 +22,6 @@ bool groupsAnyAlive(std::span<const pid_t> groups)
     return std::ranges::any_of(groups, &ProcessGroups::alive);
 }
 
-void groupsSignal(std::span<const pid_t> groups, int signal)
-{
-    // Fails harmlessly for a group whose members are all gone.
-    for (const pid_t group : groups)
-        if (group > 0)
-            ::kill(-group, signal);
-}
-
 // Waits while any group has a member alive, up to `limit`, signalling them
 // again each round when `again` is a signal.
 bool groupsWait(std::span<const pid_t> groups, std::chrono::milliseconds limit, int again)
@@ -40,7 +32,7 @@ bool groupsWait(std::span<const pid_t> groups, std::chrono::milliseconds limit, 
         if (waited.elapsed() >= limit.count())
             return false;
         if (again != 0)
-            groupsSignal(groups, again);
+            ProcessGroups::signal(groups, again);
         std::this_thread::sleep_for(groupsPollStep);
     }
     return true;
@@ -69,15 +61,22 @@ bool alive(pid_t group)
     return false;
 }
 
+void signal(std::span<const pid_t> groups, int signal)
+{
+    for (const pid_t group : groups)
+        if (group > 0)
+            ::kill(-group, signal);
+}
+
 void kill(std::span<const pid_t> groups)
 {
-    groupsSignal(groups, SIGKILL);
+    signal(groups, SIGKILL);
     groupsWait(groups, groupsKilledLimit, SIGKILL);
 }
 
 void stop(std::span<const pid_t> groups, std::chrono::milliseconds grace)
 {
-    groupsSignal(groups, SIGTERM);
+    signal(groups, SIGTERM);
     if (!groupsWait(groups, grace, 0))
         kill(groups);
 }

@@ -13,6 +13,9 @@ namespace ProcessGroups {
 
 // Whether any process of the group is alive, zombies aside.
 bool alive(pid_t group);
+// The signal to every group, at once; a group whose members are all gone is
+// skipped harmlessly.
+void signal(std::span<const pid_t> groups, int signal);
 // SIGKILL to every group until none of their members is alive, for five
 // seconds at most.
 void kill(std::span<const pid_t> groups);

@@ -1,5 +1,7 @@
 #include "terminal/escape_guard.h"
 
+#include "terminal/width_stand_ins.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -216,6 +218,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
             forgetGlyph();
             return;
         }
+        m_pending = WidthStandIns::forEngine(m_character, m_pending);
         out.append(m_pending);
         if (!guardJoins(m_character)) {
             m_glyph = m_pending;

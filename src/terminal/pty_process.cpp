@@ -1,10 +1,9 @@
 #include "terminal/pty_process.h"
 
-#include "platform/process_groups.h"
+#include "platform/child_signals.h"
+#include "terminal/process_ending.h"
 #include "terminal/process_exit_watch.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -40,24 +39,6 @@ std::vector<char*> ptyPointers(std::vector<QByteArray>& bytes)
         pointers.push_back(item.data());
     pointers.push_back(nullptr);
     return pointers;
-}
-
-// Collects a child that outlived its terminal, so it leaves no zombie; it
-// goes when the child does.
-void ptyReapLater(int processId)
-{
-    // An app closing down takes no new watches; its children are collected
-    // by whoever adopts them.
-    if (QCoreApplication::closingDown())
-        return;
-    auto self = std::make_shared<QPointer<ProcessExitWatch>>();
-    *self = new ProcessExitWatch(
-        processId,
-        [self](std::optional<int>) {
-            if (*self)
-                (*self)->deleteLater();
-        },
-        QCoreApplication::instance());
 }
 
 } // namespace
@@ -102,7 +83,7 @@ std::expected<void, TerminalError> PtyProcess::start(const Launch& launch, int r
             written = ::write(STDOUT_FILENO, ".\r\n", 3);
             ::_exit(notStarted);
         };
-        ::signal(SIGPIPE, SIG_DFL);
+        ChildSignals::reset();
         if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
             fail(noFolder);
         ::execve(program.constData(), argv.data(), envp.data());
@@ -231,6 +212,5 @@ void PtyProcess::terminate()
         return;
     m_running = false;
     m_exitWatch.reset();
-    ProcessGroups::stop(groups, ptyTerminateGrace);
-    ptyReapLater(m_processId);
+    ProcessEnding::begin(m_processId, std::move(groups), ptyTerminateGrace);
 }

@@ -54,7 +54,8 @@ public:
     void sendWindowChange();
     // Closes the pseudo-terminal and sends SIGTERM to the program's group and
     // to the group in front on the terminal, then SIGKILL to what is left of
-    // them after a grace of two seconds; returns once they are gone.
+    // them after a grace of two seconds. Returns at once; the ending goes on
+    // through the event loop (`ProcessEnding`).
     void terminate();
 
 Q_SIGNALS:

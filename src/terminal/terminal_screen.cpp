@@ -1,5 +1,7 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/width_stand_ins.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -7,15 +9,27 @@
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types.
 struct TerminalScreenCallbacks {
-    static int damage(VTermRect, void* user)
+    static int damage(VTermRect rect, void* user)
     {
         static_cast<TerminalScreen*>(user)->m_damaged = true;
+        static_cast<TerminalScreen*>(user)->m_wraps.written(wrapBlock(rect));
         return 1;
     }
-    static int moveCursor(VTermPos, VTermPos, int, void* user)
+    static int moveRect(VTermRect to, VTermRect from, void* user)
     {
         static_cast<TerminalScreen*>(user)->m_damaged = true;
+        static_cast<TerminalScreen*>(user)->m_wraps.moved(wrapBlock(to), wrapBlock(from));
         return 1;
+    }
+    static int moveCursor(VTermPos position, VTermPos, int, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->m_damaged = true;
+        static_cast<TerminalScreen*>(user)->m_wraps.cursorMoved(position.row, position.col);
+        return 1;
+    }
+    static SoftWraps::Block wrapBlock(VTermRect rect)
+    {
+        return {rect.start_row, rect.end_row, rect.start_col, rect.end_col};
     }
     static int setTermProp(VTermProp property, VTermValue* value, void* user)
     {
@@ -43,7 +57,7 @@ namespace {
 
 const VTermScreenCallbacks screenCallbacks = {
     .damage = &TerminalScreenCallbacks::damage,
-    .moverect = nullptr,
+    .moverect = &TerminalScreenCallbacks::moveRect,
     .movecursor = &TerminalScreenCallbacks::moveCursor,
     .settermprop = &TerminalScreenCallbacks::setTermProp,
     .bell = nullptr,
@@ -130,7 +144,7 @@ std::size_t TerminalScreen::StyleHash::operator()(const TerminalStyle& style) co
 TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObject* parent)
     : QObject(parent), m_vterm(vterm_new(std::max(rows, 1), std::max(columns, leastColumns))),
       m_screen(vterm_obtain_screen(m_vterm)), m_rows(std::max(rows, 1)), m_columns(std::max(columns, leastColumns)),
-      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0)))
+      m_scrollbackLimit(std::size_t(std::max(scrollbackLimit, 0))), m_wraps(m_rows, m_columns, m_scrollbackLimit)
 {
     m_styles.push_back(TerminalStyle{});
     m_styleIndex.emplace(TerminalStyle{}, 0);
@@ -138,8 +152,9 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObje
     vterm_output_set_callback(m_vterm, &TerminalScreenCallbacks::output, this);
     vterm_screen_set_callbacks(m_screen, &screenCallbacks, this);
     vterm_screen_enable_altscreen(m_screen, 1);
-    // Damage is only noted, so the engine may merge it as widely as it likes.
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
+    // Damage is only noted, but cell by cell, in order, so that the text
+    // wrapping at the margin can be told from a line break.
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
     vterm_screen_reset(m_screen, 1);
 }
 
@@ -199,7 +214,9 @@ void TerminalScreen::resize(int rows, int columns)
         return;
     m_rows = rows;
     m_columns = columns;
+    m_wraps.resizing();
     vterm_set_size(m_vterm, rows, columns);
+    m_wraps.resized(rows, columns);
     keepCursorOnGrid(true);
     vterm_screen_flush_damage(m_screen);
     m_damaged = false;
@@ -267,6 +284,7 @@ std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
 void TerminalScreen::pushLine(int columns, const void* given)
 {
     const auto* cells = static_cast<const VTermScreenCell*>(given);
+    m_wraps.pushed();
     if (m_scrollbackLimit == 0) {
         ++m_dropped;
         return;
@@ -316,6 +334,7 @@ bool TerminalScreen::popLine(int columns, void* given)
     auto* cells = static_cast<VTermScreenCell*>(given);
     if (m_scrollback.empty())
         return false;
+    m_wraps.popped();
     const ScrolledLine line = std::move(m_scrollback.back());
     m_scrollback.pop_back();
     bool afterWide = false;
@@ -367,7 +386,7 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns ||
             !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
             return {};
-        return fromVterm(&cell);
+        return WidthStandIns::shown(fromVterm(&cell));
     }
     const int index = scrollbackSize() + line;
     if (index < 0 || column < 0)
@@ -384,7 +403,7 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (found != scrolled.combining.end())
             result.text += found->second;
     }
-    return result;
+    return WidthStandIns::shown(result);
 }
 
 QString TerminalScreen::lineText(int line) const
@@ -410,16 +429,27 @@ QString TerminalScreen::text(QPoint from, QPoint to) const
         const int first = line == from.y() ? from.x() : 0;
         const int last = line == to.y() ? to.x() : m_columns - 1;
         QString text;
+        qsizetype written = 0;
         for (int column = first; column <= last; ++column) {
             const TerminalCell cell = this->cell(line, column);
             if (cell.width != 0)
                 text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+            if (!cell.text.isEmpty())
+                written = text.size();
+        }
+        // A line the text wrapped at runs on, spaces at its end included;
+        // a column left empty before a wide character that wrapped is not.
+        if (line < to.y() && m_wraps.runsOn(line)) {
+            lines.append(text.left(written));
+            continue;
         }
         while (text.endsWith(u' '))
             text.chop(1);
-        lines.append(text);
+        lines.append(text + u'\n');
     }
-    return lines.join(u'\n');
+    QString joined = lines.join(QString());
+    joined.chop(1);
+    return joined;
 }
 
 QPoint TerminalScreen::cursor() const
@@ -440,6 +470,7 @@ void TerminalScreen::setProperty(int property, const void* value)
         return;
     case VTERM_PROP_ALTSCREEN:
         modes.alternateScreen = given->boolean;
+        m_wraps.switchedScreen(given->boolean);
         break;
     case VTERM_PROP_CURSORVISIBLE:
         modes.cursorVisible = given->boolean;

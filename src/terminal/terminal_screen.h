@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/escape_guard.h"
+#include "terminal/soft_wraps.h"
 #include "terminal/terminal_cell.h"
 #include "terminal/terminal_modes.h"
 
@@ -54,7 +55,8 @@ public:
     // A line's text, blanks at its end left out.
     QString lineText(int line) const;
     // The text between two places (line, column), both included, as a
-    // selection copies it: lines joined by line feeds.
+    // selection copies it: lines joined by line feeds, and a line that the
+    // text wrapped at the margin joined to the next as it stands.
     QString text(QPoint from, QPoint to) const;
     // Column (x) and line (y) of the cursor.
     QPoint cursor() const;
@@ -114,6 +116,7 @@ private:
     int m_rows;
     int m_columns;
     std::size_t m_scrollbackLimit;
+    SoftWraps m_wraps;
     std::deque<ScrolledLine> m_scrollback;
     std::uint64_t m_dropped = 0;
     std::vector<TerminalStyle> m_styles;

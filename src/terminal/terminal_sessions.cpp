@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 TerminalSessions::TerminalSessions(QObject* parent) : QObject(parent) {}
 
 TerminalSessions& TerminalSessions::shared()
@@ -55,13 +57,14 @@ void TerminalSessions::select(ShellSession* session)
 
 void TerminalSessions::remove(ShellSession* session)
 {
-    const QString checkout = session->checkout();
-    const auto found = m_byCheckout.find(checkout);
+    // Found by identity before anything of it is read: a session removed
+    // once may be gone by the time it is removed again.
+    const auto holds = [session](const QList<ShellSession*>& list) { return list.contains(session); };
+    const auto found = std::ranges::find_if(m_byCheckout, holds);
     if (found == m_byCheckout.end())
         return;
+    const QString checkout = found.key();
     const qsizetype index = found->indexOf(session);
-    if (index < 0)
-        return;
     found->removeAt(index);
     const auto mark = m_active.find(checkout);
     if (mark != m_active.end() && *mark == session->id()) {

@@ -4,6 +4,8 @@
 #include "terminal/terminal_keys.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
+#include "ui/icon_font.h"
+#include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 #include "ui/terminal_colours.h"
 
@@ -20,6 +22,14 @@
 
 namespace {
 
+// The icon face's arrow pointing down.
+constexpr char16_t viewArrowDown = 0xF063;
+
+QString moreBelowText()
+{
+    return QStringLiteral("More below");
+}
+
 // A wheel notch (120 eighths of a degree) moves the scrollback this many lines.
 constexpr int viewLinesPerNotch = 3;
 constexpr std::chrono::milliseconds viewFrame{16};
@@ -34,6 +44,24 @@ QColor viewCellColour(const TerminalStyle& style, bool foreground, const Termina
     if (index >= 0 && index < std::int16_t(viewStyle.numbered.size()))
         return viewStyle.numbered[std::size_t(index)];
     return QColor::fromRgb(foreground ? style.foreground : style.background);
+}
+
+bool viewIsModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int viewButton(Qt::MouseButton button)
@@ -76,7 +104,9 @@ TerminalView::TerminalView(Terminal* terminal, QWidget* parent) : KitWidget(pare
         m_frame.setSingleShot(true);
         m_frame.setInterval(viewFrame);
         connect(&m_frame, &QTimer::timeout, this, [this] { update(); });
+        m_linesAbove = m_terminal->screen().droppedLines() + std::uint64_t(m_terminal->screen().scrollbackSize());
         connect(&m_terminal->screen(), &TerminalScreen::changed, this, [this] {
+            followScreen();
             if (m_frame.isActive())
                 return;
             update();
@@ -143,6 +173,64 @@ void TerminalView::fitGrid()
     m_terminal->resize(int(height() / cell.height()), int(width() / cell.width()));
 }
 
+void TerminalView::followScreen()
+{
+    const TerminalScreen& screen = m_terminal->screen();
+    const std::uint64_t above = screen.droppedLines() + std::uint64_t(screen.scrollbackSize());
+    // Every line that goes up into the scrollback moves the text read there
+    // up by one; the view follows it, as far as the scrollback reaches.
+    if (m_scrolledBack > 0)
+        m_scrolledBack = int(std::clamp<std::int64_t>(m_scrolledBack + std::int64_t(above) - std::int64_t(m_linesAbove),
+                                                      0, screen.scrollbackSize()));
+    m_linesAbove = above;
+    // A selection holds what was selected; output written over it, or text
+    // scrolled through it, leaves it reading something else.
+    if (m_anchor && selectedText() != m_selection) {
+        m_anchor.reset();
+        m_head.reset();
+        m_selection.clear();
+    }
+}
+
+void TerminalView::setScrolledBack(int lines)
+{
+    lines = std::clamp(lines, 0, m_terminal->screen().scrollbackSize());
+    if (lines == m_scrolledBack)
+        return;
+    m_scrolledBack = lines;
+    update();
+}
+
+QRectF TerminalView::moreBelowMark() const
+{
+    if (!m_terminal || m_scrolledBack == 0)
+        return {};
+    const QFont font = styled(GSFont::small).font();
+    const QSizeF text = KitPainting::textSize(moreBelowText(), font);
+    const double height = std::ceil(text.height()) + 8;
+    const double width = std::ceil(text.width()) + height + 14;
+    const double margin = 10;
+    return {this->width() - width - margin, this->height() - height - margin, width, height};
+}
+
+void TerminalView::paintMoreBelow(QPainter& painter) const
+{
+    const QRectF mark = moreBelowMark();
+    if (mark.isEmpty())
+        return;
+    const Palette& palette = look().palette;
+    const double radius = KitPainting::capsuleRadius(mark);
+    KitPainting::fillRounded(painter, mark, radius, palette.card);
+    KitPainting::strokeRoundedInside(painter, mark, radius, palette.rule);
+    const QRectF arrow(mark.left() + 4, mark.top(), mark.height(), mark.height());
+    const QString glyph{QChar(viewArrowDown)};
+    painter.setFont(iconFont(glyph, 10 * look().textScale));
+    painter.setPen(palette.accent);
+    painter.drawText(arrow, Qt::AlignCenter, glyph);
+    KitPainting::drawText(painter, mark.adjusted(arrow.width() + 4, 0, 0, 0), moreBelowText(),
+                          styled(GSFont::small).font(), palette.ink2);
+}
+
 QPoint TerminalView::gridPoint(QPointF point) const
 {
     const QSizeF cell = cellSize();
@@ -197,7 +285,9 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
     const double top = row * cell.height();
     const QFontMetricsF metrics(style.font);
     // Cells of one look in a row are drawn as one text, which is most of a
-    // screen; wide and combined characters are placed one by one on the grid.
+    // screen. Wide and combined characters, and characters the face lacks
+    // (whose fallback face advances by its own widths), are placed one by one
+    // on the grid, in the columns the screen gives them.
     QString run;
     int runStart = 0;
     TerminalStyle runStyle;
@@ -223,7 +313,8 @@ void TerminalView::paintLine(QPainter& painter, const Style& style, int row, int
         const QRectF box(column * cell.width(), top, cell.width() * std::max(item.width, 1), cell.height());
         if (background != style.background)
             painter.fillRect(box, background);
-        const bool plain = item.width == 1 && item.text.size() <= 1;
+        const bool plain = item.width == 1 && item.text.size() <= 1 &&
+                           (item.text.isEmpty() || item.text[0].unicode() < 0x80 || metrics.inFont(item.text[0]));
         if (!plain || !(item.style == runStyle) || column != runStart + run.size()) {
             flush();
             runStart = column;
@@ -269,6 +360,7 @@ void TerminalView::paintEvent(QPaintEvent*)
             painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
+    paintMoreBelow(painter);
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event)
@@ -301,12 +393,17 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     }
     if (modifiers == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         const int page = m_terminal->screen().rows() - 1;
-        m_scrolledBack = std::clamp(m_scrolledBack + (event->key() == Qt::Key_PageUp ? page : -page), 0,
-                                    m_terminal->screen().scrollbackSize());
-        update();
+        setScrolledBack(m_scrolledBack + (event->key() == Qt::Key_PageUp ? page : -page));
         return;
     }
-    m_scrolledBack = 0;
+    if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_End && m_scrolledBack > 0) {
+        setScrolledBack(0);
+        return;
+    }
+    // A modifier pressed on its own types nothing, and may begin Shift+PageUp.
+    if (viewIsModifier(event->key()))
+        return;
+    setScrolledBack(0);
     m_terminal->screen().sendKey(event->key(), event->modifiers(), event->text());
 }
 
@@ -337,9 +434,7 @@ void TerminalView::wheelEvent(QWheelEvent* event)
         return;
     }
     if (modes.mouse == TerminalModes::Mouse::off && !modes.alternateScreen) {
-        const int lines = m_wheel.take(amount * viewLinesPerNotch);
-        m_scrolledBack = std::clamp(m_scrolledBack + lines, 0, screen.scrollbackSize());
-        update();
+        setScrolledBack(m_scrolledBack + m_wheel.take(amount * viewLinesPerNotch));
         return;
     }
     const int lines = m_wheel.take(amount);
@@ -366,6 +461,10 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     if (!m_terminal)
         return;
+    if (event->button() == Qt::LeftButton && moreBelowMark().contains(event->position())) {
+        setScrolledBack(0);
+        return;
+    }
     const QPoint grid = gridPoint(event->position());
     if (reportsMouse(event)) {
         m_pressedButton = viewButton(event->button());
@@ -376,6 +475,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton) {
         m_anchor = m_head = place(grid);
+        m_selection.clear();
         update();
     }
 }
@@ -389,8 +489,10 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event)
         m_terminal->screen().mouseMove(grid.y(), grid.x(), event->modifiers());
         return;
     }
+    setCursor(moreBelowMark().contains(event->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
     if ((event->buttons() & Qt::LeftButton) && m_anchor) {
         m_head = place(grid);
+        m_selection = selectedText();
         update();
     }
 }

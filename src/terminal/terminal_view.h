@@ -50,8 +50,13 @@ public:
     void setStyle(const Style& style);
     Style style() const;
     QSizeF cellSize() const;
-    // Lines scrolled back from the bottom into the scrollback.
+    // Lines scrolled back from the bottom into the scrollback. While the
+    // view is scrolled back, output holds it still on the lines it shows.
     int scrolledBack() const { return m_scrolledBack; }
+    // The mark that there is more below, at the bottom of a view scrolled
+    // back; a click on it, Shift+End or a typed key go back to the bottom.
+    // Empty at the bottom.
+    QRectF moreBelowMark() const;
     // The selected text, empty when nothing is selected.
     QString selectedText() const;
     void copySelection() const;
@@ -81,6 +86,11 @@ private:
         friend auto operator<=>(const Place&, const Place&) = default;
     };
     void fitGrid();
+    // What the view does once the screen changed: it holds its place in the
+    // scrollback, and lets go of a selection whose text changed under it.
+    void followScreen();
+    void setScrolledBack(int lines);
+    void paintMoreBelow(QPainter& painter) const;
     // The screen line and column under a point of the view.
     QPoint gridPoint(QPointF point) const;
     Place place(QPoint grid) const;
@@ -93,8 +103,13 @@ private:
     std::optional<Style> m_style;
     TerminalWheel m_wheel;
     int m_scrolledBack = 0;
+    // Lines the terminal had above its screen at the last change, counting
+    // those dropped from the scrollback.
+    std::uint64_t m_linesAbove = 0;
     std::optional<Place> m_anchor;
     std::optional<Place> m_head;
+    // The text selected when the selection was made.
+    QString m_selection;
     int m_pressedButton = 0;
     // While a key is passed on to the app as its own: whether it came back
     // because no key of the app took it.

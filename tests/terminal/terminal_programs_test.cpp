@@ -2,8 +2,10 @@
 #include "terminal/terminal_environment.h"
 
 #include "platform/process_groups.h"
+#include "terminal/process_ending.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -186,19 +190,85 @@ TEST_F(TerminalPrograms, AFloodKeepsTheLoopTurningAndTheScrollbackBounded)
 }
 
 // A job in front of an interactive shell, in a group of its own, that ignores
-// the hangup and SIGTERM, does not outlive its terminal.
+// the hangup and SIGTERM: its group.
+pid_t startStubbornJob(ProgramRun& shell)
+{
+    shell.type(QStringLiteral("bash -c 'trap \"\" TERM HUP; echo job=$$=; exec sleep 600'"));
+    shell.press(Qt::Key_Return);
+    const QRegularExpression job(QStringLiteral("job=(\\d+)="));
+    EXPECT_TRUE(waitUntil([&] { return job.match(shell.screenText()).hasMatch(); })) << shell.screenText().toStdString();
+    const pid_t group = pid_t(job.match(shell.screenText()).captured(1).toInt());
+    EXPECT_TRUE(ProcessGroups::alive(group));
+    return group;
+}
+
+// The job does not outlive its terminal, and the interface does not wait
+// through its grace.
 TEST_F(TerminalPrograms, ClosingEndsTheJobInFrontThatIgnoresTheHangup)
 {
     skipWithout("bash");
     ProgramRun shell(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("-i")});
-    shell.type(QStringLiteral("bash -c 'trap \"\" TERM HUP; echo job=$$=; exec sleep 600'"));
-    shell.press(Qt::Key_Return);
-    const QRegularExpression job(QStringLiteral("job=(\\d+)="));
-    ASSERT_TRUE(waitUntil([&] { return job.match(shell.screenText()).hasMatch(); })) << shell.screenText().toStdString();
-    const pid_t group = pid_t(job.match(shell.screenText()).captured(1).toInt());
-    ASSERT_TRUE(ProcessGroups::alive(group));
+    const pid_t group = startStubbornJob(shell);
     shell.terminal.process().terminate();
+    EXPECT_TRUE(ProcessGroups::alive(group));
     EXPECT_TRUE(waitUntil([&] { return !ProcessGroups::alive(group); }));
+}
+
+// A program that ignores them itself is killed after the grace and collected,
+// leaving no zombie behind.
+TEST_F(TerminalPrograms, ClosingEndsAndCollectsAProgramThatIgnoresTheHangup)
+{
+    ProgramRun stubborn(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("trap '' TERM HUP; echo ready; while :; do sleep 0.1; done")});
+    ASSERT_TRUE(waitUntil([&] { return stubborn.shows(QStringLiteral("ready")); })) << stubborn.screenText().toStdString();
+    const pid_t child = stubborn.terminal.process().processId();
+    stubborn.terminal.process().terminate();
+    EXPECT_EQ(::kill(child, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(child, 0) != 0; })) << "the program was left a zombie";
+}
+
+// The app going while such a job's grace runs ends it then and there.
+TEST_F(TerminalPrograms, AnEndingUnderWayWhenTheAppGoesKillsWhatIsLeft)
+{
+    skipWithout("bash");
+    ProgramRun shell(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("-i")});
+    const pid_t group = startStubbornJob(shell);
+    shell.terminal.process().terminate();
+    const QList<ProcessEnding*> endings = QCoreApplication::instance()->findChildren<ProcessEnding*>();
+    ASSERT_FALSE(endings.isEmpty());
+    // As the application's end deletes what it owns.
+    qDeleteAll(endings);
+    EXPECT_FALSE(ProcessGroups::alive(group));
+}
+
+// An app started from a script in the background ignores SIGINT and SIGQUIT,
+// and may block signals: none of it reaches the programs on its terminals,
+// or Ctrl+C would do nothing in them.
+TEST_F(TerminalPrograms, TheProgramGetsEverySignalAtItsDefault)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction interrupt {};
+    struct sigaction quit {};
+    ::sigaction(SIGINT, &ignore, &interrupt);
+    ::sigaction(SIGQUIT, &ignore, &quit);
+    sigset_t blocked;
+    sigset_t before;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    // Shells set their own mask as they start; grep shows what it was given.
+    ProgramRun shell(QStringLiteral("grep"),
+                     {QStringLiteral("-E"), QStringLiteral("^Sig(Ign|Blk)"), QStringLiteral("/proc/self/status")});
+    ::sigaction(SIGINT, &interrupt, nullptr);
+    ::sigaction(SIGQUIT, &quit, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shell.ended(); }));
+    const QString text = shell.screenText();
+    for (const QString& mask : {QStringLiteral("SigIgn"), QStringLiteral("SigBlk")}) {
+        const QRegularExpression line(mask + QStringLiteral(":\\s+([0-9a-f]+)"));
+        EXPECT_EQ(line.match(text).captured(1), QStringLiteral("0000000000000000")) << text.toStdString();
+    }
 }
 
 } // namespace

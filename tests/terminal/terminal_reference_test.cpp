@@ -43,6 +43,8 @@ const StreamCase referenceCases[] = {
     {"insertDeleteLines", "1\r\n2\r\n3\r\n4\x1b[2;1H\x1b[L\x1b[4;1H\x1b[2M"},
     {"tabs", "a\tb\tc\r\n\x1b[3g\x1b[5G\x1bH\r\tx"},
     {"scrollsOffTheTop", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10"},
+    // Emoji newer than the engine's own tables, one wrapped at the margin.
+    {"newerEmoji", "a\xf0\x9f\xa5\xba|\xf0\x9f\xa7\x81\r\n123456789012345678x\xf0\x9f\xa5\xba|"},
 };
 
 QString referenceColour(const TerminalStyle& style, bool foreground)

@@ -3,11 +3,13 @@
 #include "terminal/terminal_view.h"
 
 #include "support/case_name.h"
+#include "support/render_screens.h"
 #include "support/wait_until.h"
 #include "ui/font_faces.h"
 #include "ui/gs_font.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -31,6 +33,29 @@ protected:
         QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
                           false);
         QCoreApplication::sendEvent(&m_view, &event);
+    }
+
+    QPoint cellCentre(int column, int row) const
+    {
+        const QSizeF cell = m_view.cellSize();
+        return QPoint(int((column + 0.5) * cell.width()), int((row + 0.5) * cell.height()));
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&m_view, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, m_view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_view, &move);
+        QTest::mouseRelease(&m_view, Qt::LeftButton, {}, to);
+    }
+
+    // The text the view shows in a row of its own.
+    QString shownLine(int row) const { return m_terminal.screen().lineText(row - m_view.scrolledBack()); }
+
+    void writeLines(int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            m_terminal.screen().write("line " + QByteArray::number(i) + "\r\n");
     }
 
     Terminal m_terminal;
@@ -82,21 +107,91 @@ TEST_F(TerminalViewTest, TheWheelScrollsTheScrollbackAtAPrompt)
 TEST_F(TerminalViewTest, ADragSelectsAndCopiesAcrossLines)
 {
     m_terminal.screen().write("first line\r\nsecond line");
-    const QSizeF cell = m_view.cellSize();
-    const auto at = [&](int column, int line) {
-        return QPoint(int((column + 0.5) * cell.width()), int((line + 0.5) * cell.height()));
-    };
-    QTest::mousePress(&m_view, Qt::LeftButton, {}, at(6, 0));
-    QMouseEvent move(QEvent::MouseMove, at(5, 1), m_view.mapToGlobal(at(5, 1)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(&m_view, &move);
-    QTest::mouseRelease(&m_view, Qt::LeftButton, {}, at(5, 1));
+    drag(cellCentre(6, 0), cellCentre(5, 1));
     EXPECT_EQ(m_view.selectedText(), QStringLiteral("line\nsecond"));
     // Mouse reports do not select; Shift takes the mouse back for selecting.
     m_terminal.screen().write("\x1b[?1000h");
     m_sent.clear();
-    QTest::mouseClick(&m_view, Qt::LeftButton, {}, at(0, 0));
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, cellCentre(0, 0));
     EXPECT_EQ(m_sent, QByteArray("\x1b[M !!\x1b[M#!!"));
+}
+
+struct SelectionCase {
+    const char* name;
+    QByteArray output;
+    // The selection's text afterwards: empty once it was let go.
+    QString selected;
+};
+
+const SelectionCase selectionCases[] = {
+    {"outputBelowKeepsIt", "\r\nthird line", QStringLiteral("line\nsecond")},
+    {"linesScrolledUpTakeItAlong", QByteArray("\r\n").repeated(40), QStringLiteral("line\nsecond")},
+    {"writtenOverLetsItGo", "\x1b[1;7HLINE", QString()},
+    {"scrolledThroughARegionLetsItGo", "\x1b[2;4r\x1b[4;1H\n\x1b[r", QString()},
+    {"clearedLetsItGo", "\x1b[2J", QString()},
+};
+
+class TerminalViewSelection : public TerminalViewTest, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(TerminalViewSelection, HoldsOnlyWhileItsTextStays)
+{
+    m_terminal.screen().write("first line\r\nsecond line");
+    drag(cellCentre(6, 0), cellCentre(5, 1));
+    ASSERT_EQ(m_view.selectedText(), QStringLiteral("line\nsecond"));
+    m_terminal.screen().write(GetParam().output);
+    EXPECT_EQ(m_view.selectedText(), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, TerminalViewSelection, testing::ValuesIn(selectionCases), CaseName{});
+
+TEST_F(TerminalViewTest, OutputHoldsAViewScrolledBackStillAndTheMarkTakesItDown)
+{
+    writeLines(0, 100);
+    EXPECT_TRUE(m_view.moreBelowMark().isEmpty());
+    wheel({0, 120});
+    ASSERT_EQ(m_view.scrolledBack(), 3);
+    const QString top = shownLine(0);
+    writeLines(100, 110);
+    EXPECT_EQ(shownLine(0), top);
+    EXPECT_EQ(m_view.scrolledBack(), 13);
+    const QRectF mark = m_view.moreBelowMark();
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_TRUE(m_view.rect().contains(mark.toRect()));
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, mark.center().toPoint());
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_TRUE(m_view.moreBelowMark().isEmpty());
+    // At the bottom the view follows the output again.
+    writeLines(110, 112);
+    EXPECT_EQ(shownLine(m_terminal.screen().cursor().y() - 1), QStringLiteral("line 111"));
+    // Shift+End goes down too, and the program does not see it.
+    wheel({0, 120});
+    ASSERT_GT(m_view.scrolledBack(), 0);
+    QTest::keyClick(&m_view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_EQ(m_sent, QByteArray());
+}
+
+TEST_F(TerminalViewTest, AViewScrolledBackAsFarAsItGoesStaysAtTheTop)
+{
+    TerminalScreen& screen = m_terminal.screen();
+    writeLines(0, TerminalScreen::defaultScrollback + 100);
+    for (int page = 0; page < TerminalScreen::defaultScrollback && m_view.scrolledBack() < screen.scrollbackSize(); ++page)
+        QTest::keyClick(&m_view, Qt::Key_PageUp, Qt::ShiftModifier);
+    ASSERT_EQ(m_view.scrolledBack(), screen.scrollbackSize());
+    writeLines(0, 50);
+    EXPECT_EQ(m_view.scrolledBack(), screen.scrollbackSize());
+}
+
+TEST_F(TerminalViewTest, TheMarkOfMoreBelowInEveryLook)
+{
+    writeLines(0, 40);
+    // Wide, newer and combined characters keep the columns after them in line.
+    for (int i = 0; i < 4; ++i)
+        m_terminal.screen().write("\xe4\xb8\xad\xe6\x96\x87|\xf0\x9f\xa5\xba|\xf0\x9f\xa7\x81|e\xe1\xaa\xb0|\xe2\x86\x92|end\r\n");
+    writeLines(40, 60);
+    wheel({0, 240});
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("more-below"));
+    EXPECT_FALSE(m_view.moreBelowMark().isEmpty());
 }
 
 TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
@@ -159,11 +254,14 @@ TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
         terminal.type(QStringLiteral("echo %1 $(stty size)").arg(marker), Terminal::Lines::asSpaces);
         terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
         QString answer;
+        // Typed before the shell shows its prompt, the command may be echoed
+        // ahead of it, and the answer printed after it.
+        const QRegularExpression reply(QRegularExpression::escape(marker) + QStringLiteral(" (\\d+ \\d+)$"));
         EXPECT_TRUE(waitUntil([&] {
             const TerminalScreen& screen = terminal.screen();
             for (int line = 0; line < screen.rows(); ++line)
-                if (screen.lineText(line).startsWith(marker + u' '))
-                    answer = screen.lineText(line).sliced(marker.size() + 1);
+                if (const QRegularExpressionMatch match = reply.match(screen.lineText(line)); match.hasMatch())
+                    answer = match.captured(1);
             return !answer.isEmpty();
         })) << [&] {
             QStringList lines;

@@ -1,0 +1,76 @@
+#include "terminal/process_ending.h"
+
+#include "platform/process_groups.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often an ending looks whether the groups are gone.
+constexpr std::chrono::milliseconds endingCheck = 100ms;
+// After SIGKILL: a process that still has not gone by then (stuck in the
+// kernel) is left to go when it can, and collected by the one adopting it.
+constexpr std::chrono::milliseconds endingKilledLimit = 5s;
+
+} // namespace
+
+void ProcessEnding::begin(pid_t child, std::vector<pid_t> groups, std::chrono::milliseconds grace)
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        ProcessGroups::stop(groups, grace);
+        return;
+    }
+    new ProcessEnding(child, std::move(groups), grace, QCoreApplication::instance());
+}
+
+ProcessEnding::ProcessEnding(pid_t child, std::vector<pid_t> groups, std::chrono::milliseconds grace,
+                             QObject* parent)
+    : QObject(parent), m_child(child), m_groups(std::move(groups)), m_killAt(std::chrono::steady_clock::now() + grace)
+{
+    ProcessGroups::signal(m_groups, SIGTERM);
+    m_check.setInterval(endingCheck);
+    connect(&m_check, &QTimer::timeout, this, &ProcessEnding::check);
+    m_check.start();
+}
+
+ProcessEnding::~ProcessEnding()
+{
+    // The app is going while this one is under way.
+    if (!m_check.isActive())
+        return;
+    if (std::ranges::any_of(m_groups, &ProcessGroups::alive))
+        ProcessGroups::kill(m_groups);
+    collect();
+}
+
+void ProcessEnding::check()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (std::ranges::any_of(m_groups, &ProcessGroups::alive)) {
+        if (now < m_killAt)
+            return;
+        if (!m_killed) {
+            ProcessGroups::signal(m_groups, SIGKILL);
+            m_killed = true;
+            m_killAt = now + endingKilledLimit;
+            return;
+        }
+    }
+    m_check.stop();
+    collect();
+    deleteLater();
+}
+
+void ProcessEnding::collect()
+{
+    // Collected already by another watch on it, the child is no longer ours.
+    int status = 0;
+    ::waitpid(m_child, &status, WNOHANG);
+}
