@@ -40,6 +40,8 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
     const QByteArray plainID = account.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
     const QByteArray mfaID = account.addUser(QStringLiteral("grace@example.com"), QStringLiteral("correct horse"));
     const AccountStandIn::Factor factor = account.addTotpFactor(mfaID);
+    const AccountStandIn::UsedRefresh usedRefresh =
+        account.usedRefreshToken(plainID, AccountStandIn::refreshReuseInterval + 1);
     QByteArray forged = account.accessToken(plainID, "aal1", 3600);
     forged.chop(4);
     forged += "AAAA";
@@ -54,7 +56,10 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
          QJsonObject{{QStringLiteral("email"), QStringLiteral("grace@example.com")},
                      {QStringLiteral("password"), QStringLiteral("correct horse")},
                      {QStringLiteral("factorID"), QString::fromLatin1(factor.id)},
-                     {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))}}},
+                     {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))},
+                     {QStringLiteral("userID"), QString::fromLatin1(mfaID)}}},
+        {QStringLiteral("usedRefresh"), QJsonObject{{QStringLiteral("used"), QString::fromLatin1(usedRefresh.used)},
+                                                    {QStringLiteral("child"), QString::fromLatin1(usedRefresh.current)}}},
         {QStringLiteral("expiredToken"), QString::fromLatin1(account.accessToken(plainID, "aal1", -10))},
         {QStringLiteral("forgedToken"), QString::fromLatin1(forged)},
     };

@@ -87,7 +87,8 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
 }
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
-    : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret())
+    : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret()),
+      m_storage(m_secret)
 {
     m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
                                     {QStringLiteral("role"), QStringLiteral("anon")},
@@ -170,28 +171,46 @@ bool AccountStandIn::ringChangeFeed(const QByteArray& userID)
                           {QStringLiteral("deleted_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}});
 }
 
-QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const
+QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds,
+                                       const QByteArray& sessionID) const
 {
     const QString email = QString::fromUtf8(
         m_database->value("select email from auth.users where id = $1", {userID}).value_or(std::nullopt).value_or(""));
-    return SignedTokens::sign({{QStringLiteral("aud"), QStringLiteral("authenticated")},
-                               {QStringLiteral("sub"), QString::fromLatin1(userID)},
-                               {QStringLiteral("email"), email},
-                               {QStringLiteral("role"), QStringLiteral("authenticated")},
-                               {QStringLiteral("aal"), QString::fromLatin1(aal)},
-                               {QStringLiteral("iat"), now()},
-                               {QStringLiteral("exp"), now() + lifetimeSeconds}},
-                              m_secret);
+    QJsonObject claims{{QStringLiteral("aud"), QStringLiteral("authenticated")},
+                       {QStringLiteral("sub"), QString::fromLatin1(userID)},
+                       {QStringLiteral("email"), email},
+                       {QStringLiteral("role"), QStringLiteral("authenticated")},
+                       {QStringLiteral("aal"), QString::fromLatin1(aal)},
+                       {QStringLiteral("iat"), now()},
+                       {QStringLiteral("exp"), now() + lifetimeSeconds}};
+    if (!sessionID.isEmpty())
+        claims.insert(QStringLiteral("session_id"), QString::fromLatin1(sessionID));
+    return SignedTokens::sign(claims, m_secret);
 }
 
 QByteArray AccountStandIn::refreshToken(const QByteArray& userID, const QByteArray& aal)
 {
+    return issueRefreshToken(userID, aal, QByteArray());
+}
+
+QByteArray AccountStandIn::issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID)
+{
     return m_database
-        ->value("insert into auth.refresh_tokens (token, user_id, aal) values (encode(gen_random_bytes(18), 'hex'), "
-                "$1, $2) returning token",
-                {userID, aal})
+        ->value("insert into auth.refresh_tokens (token, user_id, aal, session_id) values (encode(gen_random_bytes(18), "
+                "'hex'), $1, $2, coalesce(nullif($3, '')::uuid, gen_random_uuid())) returning token",
+                {userID, aal, sessionID})
         .value_or(std::nullopt)
         .value_or(QByteArray());
+}
+
+AccountStandIn::UsedRefresh AccountStandIn::usedRefreshToken(const QByteArray& userID, qint64 secondsAgo)
+{
+    const QByteArray used = refreshToken(userID);
+    (void)m_database->value("update auth.refresh_tokens set used_at = $2::bigint where token = $1",
+                            {used, QByteArray::number(now() - secondsAgo)});
+    const QByteArray sessionID =
+        m_database->value("select session_id from auth.refresh_tokens where token = $1", {used}).value_or(std::nullopt).value_or("");
+    return {used, issueRefreshToken(userID, "aal1", sessionID)};
 }
 
 void AccountStandIn::inject(const QByteArray& path, Fault fault, int skip)
@@ -238,8 +257,17 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         }
         return m_web.answer(request, path.sliced(5), claims);
     }
-    // The gateway in front of both services turns away requests without the key.
-    if (request.headers.value("apikey") != m_anonKey)
+    // A signed address is the whole permission: no key, no token.
+    if (auto signedOne = m_storage.signedDownload(request, path, now()))
+        return signedOne;
+    // The gateway in front of the services turns away requests without the
+    // key, in the header or the query.
+    const QByteArray key = request.headers.contains("apikey")
+                               ? request.headers.value("apikey")
+                               : QUrlQuery(QUrl::fromEncoded(request.target).query()).queryItemValue(QStringLiteral("apikey")).toUtf8();
+    if (key.isEmpty())
+        return Answer::json(401, R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})");
+    if (key != m_anonKey)
         return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
     if (path.startsWith("/auth/v1/"))
         return auth(request, path.sliced(9));
@@ -253,6 +281,10 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         return Answer::json(200, R"({"sent":0})");
     }
     if (path.startsWith("/rest/v1/")) {
+        // Without a user's token the row tables answer the anonymous role.
+        const QByteArray header = request.headers.value("authorization");
+        if (!request.headers.contains("authorization") || header == "Bearer " + m_anonKey)
+            return m_rows.answer(request, path.sliced(9), QByteArray());
         const auto claims = bearer(request, Service::rowTables);
         if (!claims)
             return claims.error();
@@ -297,16 +329,121 @@ LoopbackHttpServer::Answer AccountStandIn::auth(const LoopbackHttpServer::Reques
 {
     if (path == "token" && request.method == "POST")
         return grant(request);
+    // The routes that need nobody signed in.
+    if (path == "signup" && request.method == "POST")
+        return signUp(request);
+    // The service never says whether an address has an account.
+    if ((path == "recover" || path == "otp") && request.method == "POST")
+        return Answer::json(200, "{}");
     const auto claims = bearer(request, Service::auth);
     if (!claims)
         return claims.error();
     const QByteArray userID = claims->value(QStringLiteral("sub")).toString().toLatin1();
     if (path == "user" && request.method == "GET")
         return Answer::json(200, compact(user(userID)));
+    if (path == "user" && request.method == "PUT")
+        return updateUser(request, userID);
+    if (path == "logout" && request.method == "POST")
+        return logOut(request, *claims);
     const QByteArrayList parts = path.split('/');
+    if (parts.size() == 1 && parts[0] == "factors" && request.method == "POST")
+        return enroll(request, userID);
+    if (parts.size() == 2 && parts[0] == "factors" && request.method == "DELETE")
+        return unenroll(parts[1], userID);
     if (parts.size() == 3 && parts[0] == "factors" && request.method == "POST")
         return factor(request, *claims, parts[1], parts[2]);
     return authRefusal(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+}
+
+LoopbackHttpServer::Answer AccountStandIn::signUp(const LoopbackHttpServer::Request& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString email = body.value(QStringLiteral("email")).toString();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    if (email.isEmpty())
+        return authRefusal(422, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
+    if (password.size() < 6)
+        return authRefusal(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+    const auto made = m_database->value(
+        "insert into auth.users (email, password_hash) values ($1, crypt($2, gen_salt('bf', 4))) "
+        "on conflict (email) do nothing returning id",
+        {email.toUtf8(), password.toUtf8()});
+    if (!made || !*made)
+        return authRefusal(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered"));
+    // Addresses are confirmed at once on this project, so the new user is signed in.
+    return session(**made, "aal1");
+}
+
+LoopbackHttpServer::Answer AccountStandIn::updateUser(const LoopbackHttpServer::Request& request, const QByteArray& userID)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (const QJsonValue password = body.value(QStringLiteral("password")); password.isString()) {
+        if (password.toString().size() < 6)
+            return authRefusal(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+        (void)m_database->value("update auth.users set password_hash = crypt($2, gen_salt('bf', 4)) where id = $1",
+                                {userID, password.toString().toUtf8()});
+    }
+    if (const QJsonValue email = body.value(QStringLiteral("email")); email.isString()) {
+        const auto changed = m_database->value("update auth.users set email = $2 where id = $1 returning id",
+                                               {userID, email.toString().toUtf8()});
+        if (!changed)
+            return authRefusal(422, QStringLiteral("email_exists"),
+                               QStringLiteral("A user with this email address has already been registered"));
+    }
+    return Answer::json(200, compact(user(userID)));
+}
+
+LoopbackHttpServer::Answer AccountStandIn::logOut(const LoopbackHttpServer::Request& request, const QJsonObject& claims)
+{
+    const QString scope = QUrlQuery(QUrl::fromEncoded(request.target).query()).queryItemValue(QStringLiteral("scope"));
+    const QByteArray userID = claims.value(QStringLiteral("sub")).toString().toLatin1();
+    const QByteArray sessionID = claims.value(QStringLiteral("session_id")).toString().toLatin1();
+    // The session's refresh tokens go with it, as do all sessions' or the others'.
+    if (scope == QStringLiteral("local"))
+        (void)m_database->value("delete from auth.refresh_tokens where session_id::text = $1", {sessionID});
+    else if (scope == QStringLiteral("others"))
+        (void)m_database->value("delete from auth.refresh_tokens where user_id = $1 and session_id::text <> $2",
+                                {userID, sessionID});
+    else
+        (void)m_database->value("delete from auth.refresh_tokens where user_id = $1", {userID});
+    return Answer{.status = 204, .headers = {}, .body = {}};
+}
+
+LoopbackHttpServer::Answer AccountStandIn::enroll(const LoopbackHttpServer::Request& request, const QByteArray& userID)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString type = body.value(QStringLiteral("factor_type")).toString();
+    if (type == QStringLiteral("phone"))
+        return authRefusal(422, QStringLiteral("mfa_phone_enroll_not_enabled"), QStringLiteral("MFA enroll is disabled for Phone"));
+    if (type == QStringLiteral("webauthn"))
+        return authRefusal(422, QStringLiteral("mfa_webauthn_enroll_not_enabled"),
+                           QStringLiteral("MFA enroll is disabled for WebAuthn"));
+    if (type != QStringLiteral("totp"))
+        return authRefusal(400, QStringLiteral("validation_failed"), QStringLiteral("Invalid factor type."));
+    const Factor made = addTotpFactor(userID, FactorStatus::unverified);
+    const QString email = user(userID).value(QStringLiteral("email")).toString();
+    const QString issuer = body.value(QStringLiteral("issuer")).toString(QStringLiteral("Supabase"));
+    const QString uri = QStringLiteral("otpauth://totp/%1:%2?issuer=%1&secret=%3")
+                            .arg(QString::fromUtf8(QUrl::toPercentEncoding(issuer)),
+                                 QString::fromUtf8(QUrl::toPercentEncoding(email)), QString::fromLatin1(made.secret));
+    return Answer::json(
+        200, compact({{QStringLiteral("id"), QString::fromLatin1(made.id)},
+                      {QStringLiteral("type"), QStringLiteral("totp")},
+                      {QStringLiteral("friendly_name"), body.value(QStringLiteral("friendly_name")).toString()},
+                      {QStringLiteral("totp"),
+                       QJsonObject{{QStringLiteral("qr_code"),
+                                    QStringLiteral("data:image/svg+xml;utf-8,<svg xmlns=\"http://www.w3.org/2000/svg\"/>")},
+                                   {QStringLiteral("secret"), QString::fromLatin1(made.secret)},
+                                   {QStringLiteral("uri"), uri}}}}));
+}
+
+LoopbackHttpServer::Answer AccountStandIn::unenroll(const QByteArray& factorID, const QByteArray& userID)
+{
+    const auto removed = m_database->value("delete from auth.factors where id::text = $1 and user_id = $2 returning id",
+                                           {factorID, userID});
+    if (!removed || !*removed)
+        return authRefusal(404, QStringLiteral("mfa_factor_not_found"), QStringLiteral("Factor not found"));
+    return Answer::json(200, compact({{QStringLiteral("id"), QString::fromLatin1(**removed)}}));
 }
 
 LoopbackHttpServer::Answer AccountStandIn::grant(const LoopbackHttpServer::Request& request)
@@ -322,18 +459,8 @@ LoopbackHttpServer::Answer AccountStandIn::grant(const LoopbackHttpServer::Reque
             return authRefusal(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
         return session(**found, "aal1");
     }
-    if (type == QStringLiteral("refresh_token")) {
-        // Refresh tokens rotate: each is good for one renewal.
-        const auto found = m_database->value(
-            "update auth.refresh_tokens set revoked = true where token = $1 and not revoked "
-            "returning json_build_array(user_id, aal)",
-            {body.value(QStringLiteral("refresh_token")).toString().toUtf8()});
-        if (!found || !*found)
-            return authRefusal(400, QStringLiteral("refresh_token_not_found"),
-                               QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
-        const QJsonArray pair = QJsonDocument::fromJson(**found).array();
-        return session(pair.at(0).toString().toLatin1(), pair.at(1).toString().toLatin1());
-    }
+    if (type == QStringLiteral("refresh_token"))
+        return renew(body.value(QStringLiteral("refresh_token")).toString().toUtf8());
     return authRefusal(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
 }
 
@@ -386,12 +513,51 @@ QJsonObject AccountStandIn::user(const QByteArray& userID)
     return QJsonDocument::fromJson(found.value_or(std::nullopt).value_or("{}")).object();
 }
 
-LoopbackHttpServer::Answer AccountStandIn::session(const QByteArray& userID, const QByteArray& aal)
+LoopbackHttpServer::Answer AccountStandIn::renew(const QByteArray& token)
 {
-    return Answer::json(200, compact({{QStringLiteral("access_token"), QString::fromLatin1(accessToken(userID, aal, m_tokenLifetime))},
+    const auto found = m_database->value(
+        "select json_build_array(user_id, aal, session_id, used_at, revoked) from auth.refresh_tokens where token = $1",
+        {token});
+    if (!found || !*found)
+        return authRefusal(400, QStringLiteral("refresh_token_not_found"),
+                           QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    const QJsonArray row = QJsonDocument::fromJson(**found).array();
+    const QByteArray userID = row.at(0).toString().toLatin1();
+    const QByteArray aal = row.at(1).toString().toLatin1();
+    const QByteArray sessionID = row.at(2).toString().toLatin1();
+    const bool used = !row.at(3).isNull();
+    // A token used again within the reuse interval, as by two requests that
+    // crossed, gets the session's current token; later, or once its session
+    // was revoked, the reuse looks like a stolen token and ends the session.
+    if (row.at(4).toBool() || (used && now() - row.at(3).toInteger() > refreshReuseInterval)) {
+        (void)m_database->value("update auth.refresh_tokens set revoked = true where session_id::text = $1", {sessionID});
+        return authRefusal(400, QStringLiteral("refresh_token_already_used"),
+                           QStringLiteral("Invalid Refresh Token: Already Used"));
+    }
+    if (used) {
+        const auto current = m_database->value(
+            "select token from auth.refresh_tokens where session_id::text = $1 and used_at is null and not revoked",
+            {sessionID});
+        if (current && *current)
+            return session(userID, aal, {sessionID, **current});
+    }
+    (void)m_database->value("update auth.refresh_tokens set used_at = $2::bigint where token = $1",
+                            {token, QByteArray::number(now())});
+    return session(userID, aal, {sessionID, QByteArray()});
+}
+
+LoopbackHttpServer::Answer AccountStandIn::session(const QByteArray& userID, const QByteArray& aal, const Renewal& renewal)
+{
+    const QByteArray refresh = renewal.refreshToken.isEmpty() ? issueRefreshToken(userID, aal, renewal.sessionID)
+                                                              : renewal.refreshToken;
+    const QByteArray sessionID = m_database->value("select session_id from auth.refresh_tokens where token = $1", {refresh})
+                                     .value_or(std::nullopt)
+                                     .value_or(QByteArray());
+    return Answer::json(200, compact({{QStringLiteral("access_token"),
+                                       QString::fromLatin1(accessToken(userID, aal, m_tokenLifetime, sessionID))},
                                       {QStringLiteral("token_type"), QStringLiteral("bearer")},
                                       {QStringLiteral("expires_in"), m_tokenLifetime},
                                       {QStringLiteral("expires_at"), now() + m_tokenLifetime},
-                                      {QStringLiteral("refresh_token"), QString::fromLatin1(refreshToken(userID, aal))},
+                                      {QStringLiteral("refresh_token"), QString::fromLatin1(refresh)},
                                       {QStringLiteral("user"), user(userID)}}));
 }

@@ -66,9 +66,22 @@ public:
     [[nodiscard]] bool ringChangeFeed(const QByteArray& userID);
     // A token signed as the service signs its own, for tests of stale and
     // forged tokens.
-    QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const;
+    // With a session id, the token belongs to that sign-in's session.
+    QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds,
+                           const QByteArray& sessionID = {}) const;
     // A refresh token the service will honour once, as after a sign-in.
     QByteArray refreshToken(const QByteArray& userID, const QByteArray& aal = "aal1");
+    // A refresh token of a session of its own that was exchanged for its
+    // successor, the session's current token, `secondsAgo` seconds ago.
+    struct UsedRefresh {
+        QByteArray used;
+        QByteArray current;
+    };
+    UsedRefresh usedRefreshToken(const QByteArray& userID, qint64 secondsAgo);
+
+    // How long a used refresh token still answers with its session's
+    // current one, in seconds.
+    static constexpr qint64 refreshReuseInterval = 10;
 
     // Lifetime of the access tokens it hands out; an hour unless set.
     void setAccessTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
@@ -125,7 +138,20 @@ private:
     LoopbackHttpServer::Answer grant(const LoopbackHttpServer::Request& request);
     LoopbackHttpServer::Answer factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
                                       const QByteArray& factorID, const QByteArray& action);
-    LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal);
+    // The session a sign-in or a renewal hands out: a new session, or the
+    // renewal's, with a new refresh token unless the renewal names one.
+    struct Renewal {
+        QByteArray sessionID;
+        QByteArray refreshToken;
+    };
+    LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal, const Renewal& renewal = {});
+    LoopbackHttpServer::Answer renew(const QByteArray& token);
+    LoopbackHttpServer::Answer signUp(const LoopbackHttpServer::Request& request);
+    LoopbackHttpServer::Answer updateUser(const LoopbackHttpServer::Request& request, const QByteArray& userID);
+    LoopbackHttpServer::Answer logOut(const LoopbackHttpServer::Request& request, const QJsonObject& claims);
+    LoopbackHttpServer::Answer enroll(const LoopbackHttpServer::Request& request, const QByteArray& userID);
+    LoopbackHttpServer::Answer unenroll(const QByteArray& factorID, const QByteArray& userID);
+    QByteArray issueRefreshToken(const QByteArray& userID, const QByteArray& aal, const QByteArray& sessionID);
     QJsonObject user(const QByteArray& userID);
     // The claims of the request's bearer token, or the refusal to send.
     std::expected<QJsonObject, LoopbackHttpServer::Answer> bearer(const LoopbackHttpServer::Request& request,
@@ -140,8 +166,8 @@ private:
     std::unique_ptr<AccountDatabase> m_database;
     RowTableRoutes m_rows;
     WebApiRoutes m_web;
-    StorageRoutes m_storage;
     QByteArray m_secret;
+    StorageRoutes m_storage;
     QByteArray m_anonKey;
     qint64 m_tokenLifetime = 3600;
     qint64 m_clockSkew = 0;

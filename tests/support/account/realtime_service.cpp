@@ -291,7 +291,10 @@ void RealtimeService::announce(const QJsonObject& change)
         data.insert(u"old_record"_s, change.value(u"old_record"_s));
     for (const auto& client : std::as_const(m_clients)) {
         for (auto channel = client->joins.cbegin(); channel != client->joins.cend(); ++channel) {
-            if (channel->userID.isEmpty() || channel->userID != owner)
+            // Row security decides who hears of an insert or an update; a
+            // deleted row can no longer be checked, so every subscriber of
+            // its table hears of it, by its key alone.
+            if (type != u"DELETE"_s && (channel->userID.isEmpty() || channel->userID != owner))
                 continue;
             QJsonArray ids;
             for (const Subscription& subscription : channel->changes) {

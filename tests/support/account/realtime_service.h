@@ -19,7 +19,8 @@ class QWebSocketServer;
 // The stand-in backend's realtime service: the socket "realtime/v1/websocket"
 // speaking the channel protocol with the JSON serializer "1.0.0". Clients
 // join channels with their configuration, get row changes of the tables they
-// subscribed to (only their own rows, as row security decides), broadcast to
+// subscribed to (inserts and updates of their own rows only, as row security
+// decides; every user's deletions, by key, to every subscriber), broadcast to
 // the other clients of a channel and see its presence. A private channel
 // needs a valid access token and is only "realtime:relay:" and the token's
 // own user. Tests push raw frames and drop connections to play a service
