@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -73,8 +74,10 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
 }
 
-// The official realtime client joins, hears row changes written through the
-// row tables, broadcasts between two clients and sees presence, over the
+// The official realtime client joins, over both serializers, hears row
+// changes written through the row tables (every user's deletions by key, old
+// rows as the table's replica identity keeps them, rows its filter matches),
+// broadcasts both ways between two clients and sees presence, over the
 // stand-in's realtime socket, and is let into its own private channel only.
 TEST(AccountStandInFaithfulness, TheOfficialRealtimeClientGetsWhatItExpects)
 {
@@ -95,6 +98,11 @@ TEST(AccountStandInFaithfulness, TheOfficialRealtimeClientGetsWhatItExpects)
         {QStringLiteral("otherID"), QString::fromLatin1(otherID)},
         {QStringLiteral("otherToken"), QString::fromLatin1(account.accessToken(otherID, "aal1", 3600))},
     };
+
+    // One table keeps whole old rows, as its owner may set it to.
+    const QByteArray full = "alter table tavrbench.time_entries replica identity ";
+    ASSERT_TRUE(account.database().value(full + "full"));
+    const auto restore = qScopeGuard([&] { (void)account.database().value(full + "default"); });
 
     QProcess node;
     node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
