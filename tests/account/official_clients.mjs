@@ -85,8 +85,8 @@ expect('session lifetime', session?.expires_in === 3600 && session?.token_type =
   const byPhone = await changing.mfa.enroll({ factorType: 'phone', phone: '+15555550100' });
   expect('phone factors are not enabled', byPhone.error?.status === 422 &&
          byPhone.error?.code === 'mfa_phone_enroll_not_enabled', byPhone.error);
-  const dropped = await changing.mfa.unenroll({ factorId: enrolled.data.id });
-  expect('factor removal', !dropped.error && dropped.data?.id === enrolled.data.id, dropped.error);
+  const dropped = await changing.mfa.unenroll({ factorId: enrolled.data?.id });
+  expect('factor removal', !dropped.error && dropped.data?.id === enrolled.data?.id, dropped.error);
 }
 {
   // The gateway tells a missing key from a wrong one.
@@ -304,7 +304,13 @@ const db = rows(session.access_token);
   const sneaky = await fetch(`${seed.url}storage/v1/object/task-files/${seed.plain.userID}%2F..%2F${seed.mfa.userID}%2Fx`, {
     method: 'POST', headers: { apikey: seed.anonKey, Authorization: `Bearer ${session.access_token}` }, body: 'x',
   });
-  expect('an encoded key is checked decoded', sneaky.status === 400 && (await sneaky.json()).statusCode === '403', sneaky.status);
+  expect('an encoded way out of the folder is refused', sneaky.status === 400 && (await sneaky.json()).statusCode === '403',
+         sneaky.status);
+  const encoded = await fetch(`${seed.url}storage/v1/object/task-files/${seed.plain.userID}%2Fencoded.txt`, {
+    method: 'POST', headers: { apikey: seed.anonKey, Authorization: `Bearer ${session.access_token}` }, body: 'x',
+  });
+  const decoded = await bucket.download(`${seed.plain.userID}/encoded.txt`);
+  expect('an encoded key is taken decoded', encoded.status === 200 && !decoded.error, { status: encoded.status, error: decoded.error });
 }
 
 // Row security: another user sees and changes none of these rows.
