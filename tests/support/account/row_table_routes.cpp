@@ -1,10 +1,11 @@
 #include "support/account/row_table_routes.h"
 
+#include "support/account/row_filters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <functional>
 
 namespace {
 
@@ -49,46 +50,17 @@ QByteArray quotedName(const QByteArray& name)
     return '"' + QByteArray(name).replace('"', "\"\"") + '"';
 }
 
-// A value of a logic filter or of an "in" list, its double quotes taken off.
-QByteArray unquoted(const QByteArray& operand)
-{
-    if (operand.size() >= 2 && operand.startsWith('"') && operand.endsWith('"'))
-        return QByteArray(operand.sliced(1, operand.size() - 2)).replace("\\\"", "\"");
-    return operand;
-}
-
 // A query value as the service decodes it: "+" is a blank, as in a form.
 QByteArray decoded(QByteArray text)
 {
     return QByteArray::fromPercentEncoding(text.replace('+', ' '));
 }
 
-const QHash<QByteArray, QByteArray> comparisons{{"eq", "="},   {"neq", "<>"}, {"gt", ">"},       {"gte", ">="},
-                                                 {"lt", "<"},   {"lte", "<="}, {"like", "like"}, {"ilike", "ilike"}};
-
-// The items of a logic filter's list, split at the commas outside brackets
-// and double quotes.
-QByteArrayList topLevelItems(QByteArrayView text)
+// The refusal of a column the table lacks.
+Answer unknownColumn(const QByteArray& table, const QByteArray& name)
 {
-    QByteArrayList items;
-    int depth = 0;
-    bool quoted = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',') {
-            items.append(text.sliced(start, i - start).toByteArray());
-            start = i + 1;
-        }
-    }
-    items.append(text.sliced(start).toByteArray());
-    return items;
+    return refusal(400, "42703",
+                   QStringLiteral("column %1.%2 does not exist").arg(QString::fromUtf8(table), QString::fromUtf8(name)));
 }
 
 } // namespace
@@ -160,76 +132,8 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             return std::nullopt;
         return '"' + name + '"';
     };
-    const auto unknown = [&](const QByteArray& name) {
-        return refusal(400, "42703",
-                       QStringLiteral("column %1.%2 does not exist").arg(QString::fromUtf8(table), QString::fromUtf8(name)));
-    };
-    // "[not.]op.operand" on a column: the condition, its value bound. Values
-    // inside a logic filter may be double-quoted.
-    enum class Operands { asSent, quotable };
-    const auto filter = [&](const QByteArray& quoted, QByteArray expression,
-                            Operands operands) -> std::optional<QByteArray> {
-        const bool negated = expression.startsWith("not.");
-        if (negated)
-            expression = expression.sliced(4);
-        const qsizetype dot = expression.indexOf('.');
-        if (dot <= 0)
-            return std::nullopt;
-        const QByteArray op = expression.first(dot);
-        const QByteArray operand = expression.sliced(dot + 1);
-        QByteArray sql;
-        if (comparisons.contains(op)) {
-            QByteArray bound = operands == Operands::quotable ? unquoted(operand) : operand;
-            // The service takes "*" for the pattern's "%", which a URL keeps as it is.
-            if (op == "like" || op == "ilike")
-                bound.replace('*', '%');
-            query.params.append(bound);
-            sql = quoted + ' ' + comparisons[op] + " $" + QByteArray::number(query.params.size());
-        } else if (op == "in" && operand.startsWith('(') && operand.endsWith(')')) {
-            QByteArrayList items;
-            for (const QByteArray& item : topLevelItems(QByteArrayView(operand).sliced(1, operand.size() - 2)))
-                items.append('"' + unquoted(item).replace('\\', "\\\\").replace('"', "\\\"") + '"');
-            query.params.append('{' + items.join(',') + '}');
-            sql = quoted + " = any($" + QByteArray::number(query.params.size()) + ')';
-        } else if (op == "is" && (operand == "null" || operand == "true" || operand == "false" || operand == "unknown")) {
-            sql = quoted + " is " + operand;
-        } else {
-            return std::nullopt;
-        }
-        return negated ? "not (" + sql + ')' : sql;
-    };
-    // A logic filter, "(a.gt.1,and(b.eq.\"x\",c.not.is.null))", as the
-    // keyset reads of the sync send it; `joiner` may be negated ("not.or").
-    std::function<std::optional<QByteArray>(QByteArray, QByteArrayView)> logic =
-        [&](QByteArray joiner, QByteArrayView list) -> std::optional<QByteArray> {
-        const bool negated = joiner.startsWith("not.");
-        if (negated)
-            joiner = joiner.sliced(4);
-        if (!list.startsWith('(') || !list.endsWith(')'))
-            return std::nullopt;
-        QByteArrayList parts;
-        for (const QByteArray& item : topLevelItems(list.sliced(1, list.size() - 2))) {
-            const qsizetype open = item.indexOf('(');
-            const QByteArray head = open < 0 ? QByteArray() : item.first(open);
-            if (head == "and" || head == "or" || head == "not.and" || head == "not.or") {
-                const auto inner = logic(head, QByteArrayView(item).sliced(open));
-                if (!inner)
-                    return std::nullopt;
-                parts.append(*inner);
-                continue;
-            }
-            const qsizetype dot = item.indexOf('.');
-            const auto quoted = dot <= 0 ? std::nullopt : column(item.first(dot));
-            if (!quoted)
-                return std::nullopt;
-            const auto condition = filter(*quoted, item.sliced(dot + 1), Operands::quotable);
-            if (!condition)
-                return std::nullopt;
-            parts.append(*condition);
-        }
-        const QByteArray tree = '(' + parts.join(' ' + joiner + ' ') + ')';
-        return negated ? "not " + tree : tree;
-    };
+    const auto unknown = [&](const QByteArray& name) { return unknownColumn(table, name); };
+    RowFilters filters(known, query.params);
     const qsizetype question = request.target.indexOf('?');
     QByteArrayList conditions;
     for (const QByteArray& item : question < 0 ? QByteArrayList() : request.target.sliced(question + 1).split('&')) {
@@ -239,46 +143,10 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
         const QByteArray key = decoded(item.first(equals));
         const QByteArray value = decoded(item.sliced(equals + 1));
         if (key == "select") {
-            // Items are "*", "column", "alias:column" and either with a cast,
-            // "column::type"; "name(...)" embeds a related table, and these
-            // tables name each other by plain ids, with no relationship to
-            // follow.
-            QByteArrayList items;
-            for (const QByteArray& whole : topLevelItems(value)) {
-                QByteArray item = whole.trimmed();
-                if (item == "*") {
-                    items.append("*");
-                    continue;
-                }
-                const qsizetype colon = item.indexOf(':');
-                QByteArray alias;
-                if (colon > 0 && item.at(colon + 1) != ':') {
-                    alias = item.first(colon);
-                    item = item.sliced(colon + 1);
-                }
-                if (const qsizetype open = item.indexOf('('); open >= 0) {
-                    const QByteArray related = item.first(open).split('!').front();
-                    return refusal(400, "PGRST200",
-                                   QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
-                                       .arg(QString::fromUtf8(table), QString::fromUtf8(related)),
-                                   QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the "
-                                                  "schema 'tavrbench', but no matches were found.")
-                                       .arg(QString::fromUtf8(table), QString::fromUtf8(related)));
-                }
-                const QByteArrayList cast = item.split(':');
-                const QByteArray name = cast.front();
-                const auto quoted = column(name);
-                if (!quoted)
-                    return unknown(name);
-                QByteArray sql = *quoted;
-                if (cast.size() == 3 && cast[1].isEmpty() && !cast[2].isEmpty())
-                    sql += "::" + quotedName(cast[2]);
-                else if (cast.size() != 1)
-                    return refusal(400, "PGRST100", QStringLiteral("failed to parse select parameter (%1)")
-                                                        .arg(QString::fromUtf8(value)));
-                items.append(sql + " as " + quotedName(alias.isEmpty() ? name : alias));
-            }
-            query.select = items.join(", ");
+            const auto selected = selectList(table, value);
+            if (!selected)
+                return selected.error();
+            query.select = *selected;
         } else if (key == "order") {
             QByteArrayList terms;
             for (const QByteArray& term : value.split(',')) {
@@ -307,8 +175,8 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             (key == "limit" ? query.limit : query.offset) = value;
         } else if (key == "columns") {
             QByteArrayList names;
-            for (const QByteArray& name : topLevelItems(value)) {
-                const QByteArray bare = unquoted(name.trimmed());
+            for (const QByteArray& name : RowFilters::topLevelItems(value)) {
+                const QByteArray bare = RowFilters::unquoted(name.trimmed());
                 if (!known.contains(bare))
                     return refusal(400, "PGRST204",
                                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
@@ -323,8 +191,8 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                     return unknown(name);
                 query.onConflict.append(*quoted);
             }
-        } else if (key == "or" || key == "and" || key == "not.or" || key == "not.and") {
-            const auto condition = logic(key, value);
+        } else if (RowFilters::isLogic(key)) {
+            const auto condition = filters.logic(key, value);
             if (!condition)
                 return refusal(400, "PGRST100",
                                QStringLiteral("failed to parse logic tree (%1)").arg(QString::fromUtf8(value)));
@@ -333,7 +201,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             const auto quoted = column(key);
             if (!quoted)
                 return unknown(key);
-            const auto condition = filter(*quoted, value, Operands::asSent);
+            const auto condition = filters.filter(*quoted, value, RowFilters::Operands::asSent);
             if (!condition)
                 return refusal(400, "PGRST100",
                                QStringLiteral("failed to parse filter (%1)").arg(QString::fromUtf8(value)));
@@ -362,6 +230,51 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
         reply.body = QJsonDocument(found.at(0).toObject()).toJson(QJsonDocument::Compact);
     }
     return reply;
+}
+
+std::expected<QByteArray, LoopbackHttpServer::Answer> RowTableRoutes::selectList(const QByteArray& table,
+                                                                                const QByteArray& value) const
+{
+    // Items are "*", "column", "alias:column" and either with a cast,
+    // "column::type"; "name(...)" embeds a related table, and these
+    // tables name each other by plain ids, with no relationship to
+    // follow.
+    QByteArrayList items;
+    for (const QByteArray& whole : RowFilters::topLevelItems(value)) {
+        QByteArray item = whole.trimmed();
+        if (item == "*") {
+            items.append("*");
+            continue;
+        }
+        const qsizetype colon = item.indexOf(':');
+        QByteArray alias;
+        if (colon > 0 && item.at(colon + 1) != ':') {
+            alias = item.first(colon);
+            item = item.sliced(colon + 1);
+        }
+        if (const qsizetype open = item.indexOf('('); open >= 0) {
+            const QByteArray related = item.first(open).split('!').front();
+            return std::unexpected(
+                refusal(400, "PGRST200",
+                        QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                            .arg(QString::fromUtf8(table), QString::fromUtf8(related)),
+                        QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the "
+                                       "schema 'tavrbench', but no matches were found.")
+                            .arg(QString::fromUtf8(table), QString::fromUtf8(related))));
+        }
+        const QByteArrayList cast = item.split(':');
+        const QByteArray name = cast.front();
+        if (!m_columns[table].contains(name))
+            return std::unexpected(unknownColumn(table, name));
+        QByteArray sql = quotedName(name);
+        if (cast.size() == 3 && cast[1].isEmpty() && !cast[2].isEmpty())
+            sql += "::" + quotedName(cast[2]);
+        else if (cast.size() != 1)
+            return std::unexpected(refusal(
+                400, "PGRST100", QStringLiteral("failed to parse select parameter (%1)").arg(QString::fromUtf8(value))));
+        items.append(sql + " as " + quotedName(alias.isEmpty() ? name : alias));
+    }
+    return items.join(", ");
 }
 
 LoopbackHttpServer::Answer RowTableRoutes::read(const Query& query, const QByteArray& userID)

@@ -36,6 +36,9 @@ private:
     {
     }
 
+    // The SQL of a "select" list: columns, aliases, casts; a refusal of an
+    // unknown column or of an embed, as these tables have no relationships.
+    std::expected<QByteArray, Answer> selectList(const QByteArray& table, const QByteArray& value) const;
     Answer read(const Query& query, const QByteArray& userID);
     Answer insert(const Query& query, const QByteArray& userID);
     Answer update(const Query& query, const QByteArray& userID);
