@@ -1,6 +1,7 @@
 // Drives the hosted account's stand-in with the service's official JavaScript
-// clients, through every route shape the app's own client uses, and checks
-// that each gets the answer those clients expect from the real service.
+// clients, through every route shape the app's own client uses and the
+// common calls of those clients (auth, row tables, storage), and checks that
+// each gets the answer those clients expect from the real service.
 // node official_clients.mjs <node_modules folder> <JSON of the seeded accounts>
 // Prints each broken expectation and exits 1 when there is any.
 import { expect, finish, require, seed } from './official_setup.mjs';

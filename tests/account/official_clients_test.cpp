@@ -24,8 +24,9 @@ QByteArray oathtoolCode(const QByteArray& secret)
 } // namespace
 
 // The stand-in answers the official clients as the real service would, for
-// every route shape the app's client uses; the factor's code comes from
-// oathtool, so the stand-in's check is the real algorithm.
+// every route shape the app's client uses and the clients' common calls; the
+// factor's code comes from oathtool, so the stand-in's check is the real
+// algorithm.
 TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
