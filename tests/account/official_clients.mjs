@@ -229,6 +229,11 @@ const db = rows(session.access_token);
   expect('an empty insert', none.status === 201 && Array.isArray(none.data) && none.data.length === 0, none);
   const one = await db.from('time_entries').insert(entry('6F1C2D3E-0000-4000-8000-00000000001C')).select().single();
   expect('insert returning one object', one.status === 201 && one.data?.project_name === 'Kiln' && !Array.isArray(one.data), one);
+  const pair = ['6F1C2D3E-0000-4000-8000-00000000001D', '6F1C2D3E-0000-4000-8000-00000000001E'];
+  const twoAsOne = await db.from('time_entries').insert(pair.map((id) => entry(id))).select().single();
+  const undone = await db.from('time_entries').select('id').in('id', pair);
+  expect('two rows as one object undo the insert', twoAsOne.status === 406 && twoAsOne.error?.code === 'PGRST116' &&
+         undone.data?.length === 0, { twoAsOne, undone });
   const deleted = await db.from('time_entries').delete().in('id', ids).select('id');
   expect('delete returning the deleted rows', deleted.status === 200 && deleted.data?.length === 2, deleted);
   const notUnique = await db.from('time_entries').upsert(entry(ids[0]), { onConflict: 'note' });

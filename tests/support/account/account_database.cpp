@@ -155,6 +155,13 @@ create table tavrbench.settings (
   user_id uuid primary key default auth.uid() references auth.users on delete cascade,
   merge_method text not null, cooling_hours bigint not null, branch_prefix text not null,
   updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
+-- Raised by a write whose rows were asked for as one object but are not
+-- one, so that the write is undone, as the row-table service undoes it.
+create function tavrbench.not_one_row(n bigint) returns json language plpgsql as $$
+begin
+  raise exception 'Cannot coerce the result to a single JSON object'
+    using errcode = 'PT406', detail = format('The result contains %s rows', n);
+end $$;
 create function tavrbench.stamp_received_at() returns trigger language plpgsql
   as $$ begin new.received_at = clock_timestamp(); return new; end $$;
 

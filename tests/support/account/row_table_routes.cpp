@@ -40,6 +40,8 @@ int statusOf(const QByteArray& sqlState)
 // sign in, and 403 to a signed-in user.
 Answer databaseRefusal(const AccountDatabase::Failure& failure, const QByteArray& userID)
 {
+    if (failure.code == "PT406")
+        return refusal(406, "PGRST116", failure.message, failure.details);
     const int status = failure.code == "42501" && userID.isEmpty() ? 401 : statusOf(failure.code);
     return refusal(status, failure.code, failure.message, failure.details);
 }
@@ -78,8 +80,9 @@ struct RowTableRoutes::Query {
     QByteArray body;
     // The columns a write takes from each row, as "columns" names them.
     std::optional<QByteArrayList> columns;
-    // Rows asked for as comma-separated text.
+    // Rows asked for as comma-separated text, or as one object.
     bool csv = false;
+    bool single = false;
 
     QByteArray from() const { return "tavrbench.\"" + table + '"'; }
     bool prefers(const QByteArray& word) const { return prefer.contains(word); }
@@ -212,6 +215,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
         query.where = " where " + conditions.join(" and ");
 
     query.csv = request.headers.value("accept").contains("text/csv");
+    query.single = request.headers.value("accept").contains("vnd.pgrst.object");
     Answer reply = reads                       ? read(query, userID)
                    : request.method == "POST"  ? insert(query, userID)
                    : request.method == "PATCH" ? update(query, userID)
@@ -221,8 +225,7 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                                                       .arg(QString::fromLatin1(request.method)));
     // The official client's single(): one object instead of a list, of the
     // rows read or of those a write returns.
-    if (request.headers.value("accept").contains("vnd.pgrst.object") && reply.status / 100 == 2 &&
-        !reply.body.isEmpty()) {
+    if (query.single && reply.status / 100 == 2 && !reply.body.isEmpty()) {
         const QJsonArray found = QJsonDocument::fromJson(reply.body).array();
         if (found.size() != 1)
             return refusal(406, "PGRST116", QStringLiteral("Cannot coerce the result to a single JSON object"),
@@ -342,10 +345,12 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
                       const QByteArray& userID)
 {
     const bool returns = query.prefers("return=representation");
+    // Rows wanted as one object that are not one undo the write.
+    const QByteArray rows = query.single ? "case when count(*) = 1 then json_agg(written) else "
+                                           "tavrbench.not_one_row(count(*)) end"
+                                         : "coalesce(json_agg(written), '[]')";
     const auto answered = m_database->valueAsUser(
-        userID, returns ? "with written as (" + sql + " returning *) select coalesce(json_agg(written), '[]') from written"
-                        : sql,
-        params);
+        userID, returns ? "with written as (" + sql + " returning *) select " + rows + " from written" : sql, params);
     if (!answered)
         return std::unexpected(databaseRefusal(answered.error(), userID));
     if (!returns)
