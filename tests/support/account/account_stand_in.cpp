@@ -53,6 +53,15 @@ Answer faultAnswer(AccountStandIn::Fault fault)
     return {};
 }
 
+// The project's shortest password, and the refusal of a shorter one.
+constexpr qsizetype shortestPassword = 6;
+
+Answer weakPassword()
+{
+    return authRefusal(422, QStringLiteral("weak_password"),
+                       QStringLiteral("Password should be at least %1 characters.").arg(shortestPassword));
+}
+
 QByteArray randomSecret()
 {
     QByteArray bytes(32, '\0');
@@ -361,9 +370,9 @@ LoopbackHttpServer::Answer AccountStandIn::signUp(const LoopbackHttpServer::Requ
     const QString email = body.value(QStringLiteral("email")).toString();
     const QString password = body.value(QStringLiteral("password")).toString();
     if (email.isEmpty())
-        return authRefusal(422, QStringLiteral("validation_failed"), QStringLiteral("Signup requires a valid password"));
-    if (password.size() < 6)
-        return authRefusal(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+        return authRefusal(422, QStringLiteral("validation_failed"), QStringLiteral("To signup, please provide your email"));
+    if (password.size() < shortestPassword)
+        return weakPassword();
     const auto made = m_database->value(
         "insert into auth.users (email, password_hash) values ($1, crypt($2, gen_salt('bf', 4))) "
         "on conflict (email) do nothing returning id",
@@ -378,8 +387,8 @@ LoopbackHttpServer::Answer AccountStandIn::updateUser(const LoopbackHttpServer::
 {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (const QJsonValue password = body.value(QStringLiteral("password")); password.isString()) {
-        if (password.toString().size() < 6)
-            return authRefusal(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+        if (password.toString().size() < shortestPassword)
+            return weakPassword();
         (void)m_database->value("update auth.users set password_hash = crypt($2, gen_salt('bf', 4)) where id = $1",
                                 {userID, password.toString().toUtf8()});
     }
