@@ -307,7 +307,7 @@ void BenchWindowGroup::followAccount()
         return;
     }
     m_background->setChangeFeed([this](ChangeStream::Ring ring) {
-        return std::make_unique<ChangeStream>(*m_account, std::move(ring), ChangeStream::Timing{});
+        return std::make_unique<ChangeStream>(*m_account, m_app.context(), std::move(ring), ChangeStream::Timing{});
     });
     m_background->setCloudSync([this](const CloudStore::Marks& marks, const CloudStore::Policy& policy,
                                       const QDateTime& now, BenchBackground::SyncDone done) {

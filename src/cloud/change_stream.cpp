@@ -1,9 +1,11 @@
 #include "cloud/change_stream.h"
 
 #include "account/supabase_auth.h"
+#include "cloud/held_rows.h"
 #include "platform/log.h"
 
 #include <QJsonObject>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +49,7 @@ QString textOr(const QJsonObject& data, QStringView key)
 
 } // namespace
 
-ChangeStream::ChangeStream(SupabaseAuth& auth, Ring ring, Timing timing, QObject* parent)
+ChangeStream::ChangeStream(SupabaseAuth& auth, const ModelContext& held, Ring ring, Timing timing, QObject* parent)
     : QObject(parent),
       m_channel(auth,
                 RealtimeChannel::Setup{
@@ -60,7 +62,7 @@ ChangeStream::ChangeStream(SupabaseAuth& auth, Ring ring, Timing timing, QObject
                     .log = &lcRealtime,
                 },
                 timing.channel),
-      m_ring(std::move(ring)), m_ringWait(timing.ringWait)
+      m_held(held), m_ring(std::move(ring)), m_ringWait(timing.ringWait)
 {
     connect(&m_channel, &RealtimeChannel::arrived, this, &ChangeStream::changed);
     connect(&m_channel, &RealtimeChannel::joinedChanged, this, &ChangeStream::isConnectedChanged);
@@ -96,7 +98,7 @@ void ChangeStream::changed(const PhoenixFrame& frame)
     const QJsonObject data = dataValue.toObject();
     const std::optional<Half> half =
         halfOf(data.value(u"schema"_s).toString(), data.value(u"table"_s).toString());
-    if (!half)
+    if (!half || !concernsUs(data))
         return;
     std::shared_ptr<QTimer>& wait = m_waits[*half];
     if (!wait) {
@@ -109,4 +111,14 @@ void ChangeStream::changed(const PhoenixFrame& frame)
         connect(wait.get(), &QTimer::timeout, this, [this, rung] { m_ring(rung); });
     }
     wait->start(m_ringWait);
+}
+
+bool ChangeStream::concernsUs(const QJsonObject& data) const
+{
+    if (data.value(u"type"_s).toString() != u"DELETE"_s)
+        return true;
+    const QUuid id(data.value(u"old_record"_s).toObject().value(u"id"_s).toString());
+    if (id.isNull())
+        return true;
+    return CloudStore::holdsRow(m_held, data.value(u"table"_s).toString(), id).value_or(true);
 }

@@ -6,7 +6,11 @@ namespace MacLink {
 
 namespace {
 
-// Shared with the phone's program: 14 characters and a line feed.
+// Shared with the phone's program, which must use these exact bytes: the 14
+// characters "tavrin-relay/1" and a line feed, in hexadecimal
+//   74 61 76 72 69 6e 2d 72 65 6c 61 79 2f 31 0a
+// opening both the sealed payloads' authenticated data and what a signature
+// covers.
 constexpr QByteArrayView labelLine = "tavrin-relay/1\n";
 static_assert(labelLine.size() == 15);
 

@@ -11,8 +11,15 @@ namespace MacLink {
 
 namespace {
 
-// Shared with the phone's program. Both pairing labels open with the same
-// versioned line and name their purpose on the second.
+// Shared with the phone's program, which must use these exact bytes. Both
+// pairing labels open with the same versioned line and name their purpose on
+// the second; the seal label has no line feed. In hexadecimal:
+//   commitment, 21 bytes: 74 61 76 72 69 6e 2d 70 61 69 72 2f 32 0a 63 6f 6d 6d 69 74 0a
+//                         ("tavrin-pair/2", LF, "commit", LF)
+//   code, 19 bytes:       74 61 76 72 69 6e 2d 70 61 69 72 2f 32 0a 63 6f 64 65 0a
+//                         ("tavrin-pair/2", LF, "code", LF)
+//   seal, 19 bytes:       74 61 76 72 69 6e 2d 72 65 6c 61 79 2d 73 65 61 6c 2f 31
+//                         ("tavrin-relay-seal/1"), the HKDF salt of the seal key
 constexpr QByteArrayView commitmentLabel = "tavrin-pair/2\ncommit\n";
 constexpr QByteArrayView codeLabel = "tavrin-pair/2\ncode\n";
 constexpr QByteArrayView sealLabel = "tavrin-relay-seal/1";

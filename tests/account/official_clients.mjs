@@ -1,6 +1,7 @@
 // Drives the hosted account's stand-in with the service's official JavaScript
-// clients, through every route shape the app's own client uses, and checks
-// that each gets the answer those clients expect from the real service.
+// clients, through every route shape the app's own client uses and the
+// common calls of those clients (auth, row tables, storage), and checks that
+// each gets the answer those clients expect from the real service.
 // node official_clients.mjs <node_modules folder> <JSON of the seeded accounts>
 // Prints each broken expectation and exits 1 when there is any.
 import { expect, finish, require, seed } from './official_setup.mjs';
@@ -39,8 +40,65 @@ expect('session lifetime', session?.expires_in === 3600 && session?.token_type =
 {
   const { data, error } = await plain.refreshSession({ refresh_token: session.refresh_token });
   expect('refresh grant', !error && data.session?.refresh_token !== session.refresh_token, error);
+  // Two renewals that crossed: the used token, within the reuse interval,
+  // answers with the session's current token.
   const again = await auth().refreshSession({ refresh_token: session.refresh_token });
-  expect('used refresh token', again.error?.status === 400, again.error);
+  expect('used refresh token within the reuse interval', !again.error &&
+         again.data.session?.refresh_token === data.session?.refresh_token, again.error);
+  // Long after, the reuse ends the whole session.
+  const stale = await auth().refreshSession({ refresh_token: seed.usedRefresh.used });
+  expect('used refresh token after the interval', stale.error?.status === 400 &&
+         stale.error?.code === 'refresh_token_already_used', stale.error);
+  const child = await auth().refreshSession({ refresh_token: seed.usedRefresh.child });
+  expect("the stale reuse revoked the session's current token", child.error?.status === 400, child.error);
+}
+{
+  // Signing out ends the session's refresh tokens, and only with a token.
+  const leaving = auth();
+  const { data } = await leaving.signInWithPassword({ email: seed.plain.email, password: seed.plain.password });
+  const { error } = await leaving.signOut({ scope: 'local' });
+  expect('sign-out', !error, error);
+  const after = await auth().refreshSession({ refresh_token: data.session.refresh_token });
+  expect('refresh after sign-out', after.error?.status === 400 && after.error?.code === 'refresh_token_not_found',
+         after.error);
+}
+{
+  // The routes for nobody signed in answer as documented, never with a token error.
+  const made = await auth().signUp({ email: 'new@example.com', password: 'a new password' });
+  expect('sign-up', !made.error && made.data.user?.email === 'new@example.com' && made.data.session?.access_token, made.error);
+  const taken = await auth().signUp({ email: seed.plain.email, password: 'a new password' });
+  expect('sign-up of a taken address', taken.error?.status === 422 && taken.error?.code === 'user_already_exists',
+         taken.error);
+  const recovered = await auth().resetPasswordForEmail(seed.plain.email);
+  expect('recovery mail', !recovered.error, recovered.error);
+  const changing = auth();
+  await changing.signInWithPassword({ email: 'new@example.com', password: 'a new password' });
+  const changed = await changing.updateUser({ password: 'another password' });
+  expect('password change', !changed.error && changed.data.user?.email === 'new@example.com', changed.error);
+  const back = await auth().signInWithPassword({ email: 'new@example.com', password: 'another password' });
+  expect('the new password signs in', !back.error, back.error);
+  const enrolled = await changing.mfa.enroll({ factorType: 'totp', friendlyName: 'phone' });
+  expect('factor enrolment', !enrolled.error && enrolled.data?.type === 'totp' &&
+         /^otpauth:\/\/totp\//.test(enrolled.data?.totp?.uri), enrolled.error);
+  const factors = await changing.mfa.listFactors();
+  expect('an unverified factor is listed', !factors.error && factors.data?.all?.length === 1 &&
+         factors.data.totp.length === 0, factors);
+  const byPhone = await changing.mfa.enroll({ factorType: 'phone', phone: '+15555550100' });
+  expect('phone factors are not enabled', byPhone.error?.status === 422 &&
+         byPhone.error?.code === 'mfa_phone_enroll_not_enabled', byPhone.error);
+  const dropped = await changing.mfa.unenroll({ factorId: enrolled.data?.id });
+  expect('factor removal', !dropped.error && dropped.data?.id === enrolled.data?.id, dropped.error);
+}
+{
+  // The gateway tells a missing key from a wrong one.
+  for (const [what, headers, message] of [
+    ['no API key', {}, 'No API key found in request'],
+    ['a wrong API key', { apikey: 'nope' }, 'Invalid API key'],
+  ]) {
+    const answer = await fetch(`${seed.url}rest/v1/tasks`, { headers });
+    const body = await answer.json();
+    expect(what, answer.status === 401 && body.message === message, body);
+  }
 }
 
 // The second factor: a session of level aal1 until a code is verified.
@@ -154,6 +212,111 @@ const db = rows(session.access_token);
   const tombstones = await db.from('tombstones').select('*');
   expect('deletions', logged.status === 201 && removed.status === 204 && left.data?.length === 0 &&
          tombstones.data?.[0]?.record_id === ids[1].toLowerCase(), { logged, removed, left, tombstones });
+}
+
+// Writes: the columns of every row, an empty insert, the returned rows as
+// one object, the deleted rows, and a conflict target that is no unique key.
+{
+  const ids = ['6F1C2D3E-0000-4000-8000-00000000001A', '6F1C2D3E-0000-4000-8000-00000000001B'];
+  const entry = (id, extra = {}) => ({
+    id, project_name: 'Kiln', note: '', created_at: '2026-03-04T05:06:07.089Z',
+    updated_at: '2026-03-04T05:06:07.089Z', ...extra,
+  });
+  const mixed = await db.from('time_entries').insert([entry(ids[0]), entry(ids[1], { task_id: ids[0] })]);
+  const read = await db.from('time_entries').select('id,task_id').in('id', ids).order('id');
+  expect("a later row's extra column", mixed.status === 201 && read.data?.[1]?.task_id === ids[0].toLowerCase(), read);
+  const none = await db.from('time_entries').insert([]).select();
+  expect('an empty insert', none.status === 201 && Array.isArray(none.data) && none.data.length === 0, none);
+  const one = await db.from('time_entries').insert(entry('6F1C2D3E-0000-4000-8000-00000000001C')).select().single();
+  expect('insert returning one object', one.status === 201 && one.data?.project_name === 'Kiln' && !Array.isArray(one.data), one);
+  const pair = ['6F1C2D3E-0000-4000-8000-00000000001D', '6F1C2D3E-0000-4000-8000-00000000001E'];
+  const twoAsOne = await db.from('time_entries').insert(pair.map((id) => entry(id))).select().single();
+  const undone = await db.from('time_entries').select('id').in('id', pair);
+  expect('two rows as one object undo the insert', twoAsOne.status === 406 && twoAsOne.error?.code === 'PGRST116' &&
+         undone.data?.length === 0, { twoAsOne, undone });
+  const deleted = await db.from('time_entries').delete().in('id', ids).select('id');
+  expect('delete returning the deleted rows', deleted.status === 200 && deleted.data?.length === 2, deleted);
+  const notUnique = await db.from('time_entries').upsert(entry(ids[0]), { onConflict: 'note' });
+  expect('upsert on a column that is no unique key', notUnique.status === 400 && notUnique.error?.code === '42P10', notUnique);
+}
+
+// Reads: negated filters, "is" and "in" inside "or", "*" in a pattern,
+// aliases and casts, a range past the end, an embed with no relationship,
+// text as CSV, and the anonymous role.
+{
+  const names = ['alpha-one', 'alpha-two', 'beta'];
+  await db.from('tavrin_projects').insert(names.map((name, i) => ({ name, repo: i === 2 ? null : `github:acme/${name}` })));
+  const count = (result) => result.data?.length;
+  const cases = [
+    ['not.eq', db.from('tavrin_projects').select('name').not('name', 'eq', 'beta'), 2],
+    ['not.in', db.from('tavrin_projects').select('name').not('name', 'in', '("alpha-one","beta")'), 1],
+    ['not.is.null', db.from('tavrin_projects').select('name').not('repo', 'is', null), 2],
+    ['is and in inside or', db.from('tavrin_projects').select('name').or('repo.is.null,name.in.(alpha-one)'), 2],
+    ['like with *', db.from('tavrin_projects').select('name').like('name', 'alpha*'), 2],
+    ['ilike with *', db.from('tavrin_projects').select('name').ilike('name', '*TWO'), 1],
+    ['negated and inside or', db.from('tavrin_projects').select('name').or('name.eq.beta,not.and(repo.not.is.null,name.like.*two)'), 2],
+  ];
+  for (const [what, query, expected] of cases) {
+    const result = await query;
+    expect(what, !result.error && count(result) === expected, result);
+  }
+  const aliased = await db.from('tavrin_projects').select('title:name,made:created_at::text').eq('name', 'beta').single();
+  expect('alias and cast', aliased.data?.title === 'beta' && typeof aliased.data?.made === 'string' &&
+         aliased.data.name === undefined, aliased);
+  const past = await db.from('tavrin_projects').select('*', { count: 'exact' }).range(10, 19);
+  expect('a counted range past the end', past.status === 416 && past.error?.code === 'PGRST103', past);
+  const embed = await db.from('tavrin_projects').select('name, tavrin_packages(*)');
+  expect('an embed without a relationship', embed.status === 400 && embed.error?.code === 'PGRST200', embed);
+  const csv = await db.from('tavrin_projects').select('name,repo').order('name').csv();
+  expect('CSV', csv.data === 'name,repo\nalpha-one,github:acme/alpha-one\nalpha-two,github:acme/alpha-two\nbeta,', csv);
+  const anonymous = new PostgrestClient(`${seed.url}rest/v1`, {
+    headers: { apikey: seed.anonKey, Authorization: `Bearer ${seed.anonKey}` }, schema: 'tavrbench',
+  });
+  const seenByNobody = await anonymous.from('tavrin_projects').select('*');
+  expect('the anonymous role sees no rows', seenByNobody.status === 200 && seenByNobody.data?.length === 0, seenByNobody);
+  const writtenByNobody = await anonymous.from('tavrin_projects').insert({ name: 'x' });
+  expect('the anonymous role writes no rows', writtenByNobody.status === 401 && writtenByNobody.error?.code === '42501',
+         writtenByNobody);
+}
+
+// Storage: a form upload keeps the file alone; download, list, signed
+// addresses; keys are decoded before they are checked.
+{
+  const { StorageClient } = require('@supabase/storage-js');
+  const storage = new StorageClient(`${seed.url}storage/v1`, {
+    apikey: seed.anonKey, Authorization: `Bearer ${session.access_token}`,
+  });
+  const bucket = storage.from('task-files');
+  const key = `${seed.plain.userID}/note.txt`;
+  const uploaded = await bucket.upload(key, new Blob(['hello'], { type: 'text/plain' }));
+  expect('form upload', !uploaded.error && uploaded.data?.path === key, uploaded.error);
+  const downloaded = await bucket.download(key);
+  const text = downloaded.data ? await downloaded.data.text() : undefined;
+  expect('download gives the file alone', !downloaded.error && text === 'hello', { error: downloaded.error, text });
+  const listed = await bucket.list(seed.plain.userID);
+  expect('list', !listed.error && listed.data?.length === 1 && listed.data[0].name === 'note.txt' &&
+         listed.data[0].metadata?.size === 5 && listed.data[0].metadata?.mimetype === 'text/plain', listed);
+  const top = await bucket.list();
+  expect("list of the top level shows the user's folder", !top.error && top.data?.length === 1 &&
+         top.data[0].name === seed.plain.userID && top.data[0].id === null, top);
+  const signed = await bucket.createSignedUrl(key, 60);
+  const fetched = signed.data ? await fetch(signed.data.signedUrl) : undefined;
+  expect('signed address', !signed.error && fetched?.status === 200 && (await fetched.text()) === 'hello', signed.error);
+  const several = await bucket.createSignedUrls([key, `${seed.plain.userID}/missing.txt`], 60);
+  expect('signed addresses', !several.error && several.data?.[0]?.signedUrl && several.data?.[1]?.error &&
+         several.data[1].signedUrl === null, several);
+  const forged = signed.data ? await fetch(signed.data.signedUrl.replace('note.txt', 'other.txt')) : undefined;
+  expect('a signed address for another key', forged?.status === 400, forged?.status);
+  const sneaky = await fetch(`${seed.url}storage/v1/object/task-files/${seed.plain.userID}%2F..%2F${seed.mfa.userID}%2Fx`, {
+    method: 'POST', headers: { apikey: seed.anonKey, Authorization: `Bearer ${session.access_token}` }, body: 'x',
+  });
+  expect('an encoded way out of the folder is refused', sneaky.status === 400 && (await sneaky.json()).statusCode === '403',
+         sneaky.status);
+  const encoded = await fetch(`${seed.url}storage/v1/object/task-files/${seed.plain.userID}%2Fencoded.txt`, {
+    method: 'POST', headers: { apikey: seed.anonKey, Authorization: `Bearer ${session.access_token}` }, body: 'x',
+  });
+  const decoded = await bucket.download(`${seed.plain.userID}/encoded.txt`);
+  expect('an encoded key is taken decoded', encoded.status === 200 && !decoded.error, { status: encoded.status, error: decoded.error });
 }
 
 // Row security: another user sees and changes none of these rows.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ QByteArray oathtoolCode(const QByteArray& secret)
 } // namespace
 
 // The stand-in answers the official clients as the real service would, for
-// every route shape the app's client uses; the factor's code comes from
-// oathtool, so the stand-in's check is the real algorithm.
+// every route shape the app's client uses and the clients' common calls; the
+// factor's code comes from oathtool, so the stand-in's check is the real
+// algorithm.
 TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
@@ -40,6 +42,8 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
     const QByteArray plainID = account.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
     const QByteArray mfaID = account.addUser(QStringLiteral("grace@example.com"), QStringLiteral("correct horse"));
     const AccountStandIn::Factor factor = account.addTotpFactor(mfaID);
+    const AccountStandIn::UsedRefresh usedRefresh =
+        account.usedRefreshToken(plainID, AccountStandIn::refreshReuseInterval + 1);
     QByteArray forged = account.accessToken(plainID, "aal1", 3600);
     forged.chop(4);
     forged += "AAAA";
@@ -54,7 +58,10 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
          QJsonObject{{QStringLiteral("email"), QStringLiteral("grace@example.com")},
                      {QStringLiteral("password"), QStringLiteral("correct horse")},
                      {QStringLiteral("factorID"), QString::fromLatin1(factor.id)},
-                     {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))}}},
+                     {QStringLiteral("code"), QString::fromLatin1(oathtoolCode(factor.secret))},
+                     {QStringLiteral("userID"), QString::fromLatin1(mfaID)}}},
+        {QStringLiteral("usedRefresh"), QJsonObject{{QStringLiteral("used"), QString::fromLatin1(usedRefresh.used)},
+                                                    {QStringLiteral("child"), QString::fromLatin1(usedRefresh.current)}}},
         {QStringLiteral("expiredToken"), QString::fromLatin1(account.accessToken(plainID, "aal1", -10))},
         {QStringLiteral("forgedToken"), QString::fromLatin1(forged)},
     };
@@ -68,8 +75,10 @@ TEST(AccountStandInFaithfulness, TheOfficialClientsGetTheAnswersTheyExpect)
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
 }
 
-// The official realtime client joins, hears row changes written through the
-// row tables, broadcasts between two clients and sees presence, over the
+// The official realtime client joins, over both serializers, hears row
+// changes written through the row tables (every user's deletions by key, old
+// rows as the table's replica identity keeps them, rows its filter matches),
+// broadcasts both ways between two clients and sees presence, over the
 // stand-in's realtime socket, and is let into its own private channel only.
 TEST(AccountStandInFaithfulness, TheOfficialRealtimeClientGetsWhatItExpects)
 {
@@ -90,6 +99,11 @@ TEST(AccountStandInFaithfulness, TheOfficialRealtimeClientGetsWhatItExpects)
         {QStringLiteral("otherID"), QString::fromLatin1(otherID)},
         {QStringLiteral("otherToken"), QString::fromLatin1(account.accessToken(otherID, "aal1", 3600))},
     };
+
+    // One table keeps whole old rows, as its owner may set it to.
+    const QByteArray full = "alter table tavrbench.time_entries replica identity ";
+    ASSERT_TRUE(account.database().value(full + "full"));
+    const auto restore = qScopeGuard([&] { (void)account.database().value(full + "default"); });
 
     QProcess node;
     node.start(QStandardPaths::findExecutable(QStringLiteral("node")),

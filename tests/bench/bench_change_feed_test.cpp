@@ -4,6 +4,7 @@
 #include "bench/bench_background.h"
 #include "model/bench_schema.h"
 #include "model/cache_schema.h"
+#include "model/project_task.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
 
@@ -34,9 +35,9 @@ protected:
 
     BenchBackground::ChangeFeedMaker feedOf(SupabaseAuth& session)
     {
-        return [&session](ChangeStream::Ring ring) {
+        return [this, &session](ChangeStream::Ring ring) {
             return std::make_unique<ChangeStream>(
-                session, std::move(ring),
+                session, *context, std::move(ring),
                 ChangeStream::Timing{.channel = {.firstPause = 5ms, .longestPause = 40ms, .heartbeat = 10s},
                                      .ringWait = 50ms});
         };
@@ -51,10 +52,10 @@ protected:
         return wide.cloudToken() - before;
     }
 
-    QJsonArray taskRow() const
+    QJsonArray taskRow(const QUuid& id = QUuid::createUuid()) const
     {
         const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        return {QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"title"_s, u"Edit"_s},
+        return {QJsonObject{{u"id"_s, id.toString(QUuid::WithoutBraces)}, {u"title"_s, u"Edit"_s},
                             {u"note"_s, u""_s}, {u"board_column"_s, u"todo"_s}, {u"priority"_s, u"none"_s},
                             {u"sort_index"_s, 1}, {u"is_unseen"_s, false}, {u"created_at"_s, stamp},
                             {u"updated_at"_s, stamp}}};
@@ -100,6 +101,59 @@ TEST_F(BenchChangeFeed, FollowsTheSignInAndTurnsRingsAndTicksIntoRequests)
     ticks.takeFirst().second();
     EXPECT_EQ(wide.cloudToken(), afterSignOut);
     EXPECT_TRUE(ticks.isEmpty());
+}
+
+// The service tells every subscriber of every user's deletions, by key: a
+// deletion of a row this bench does not hold (another user's, or one it never
+// had) asks for no sync, one of a task it holds does, and so does one whose
+// key the bench cannot look up (a tombstone's). A stack read of a package is
+// the barrier after each that shows the bench half stayed quiet, as each half
+// waits on its own and the deletion came first.
+TEST_F(BenchChangeFeed, AsksForASyncOnlyForDeletionsOfRowsItHolds)
+{
+    const auto deleteAs = [&](const QByteArray& user, const QByteArray& sql, const QUuid& id) {
+        return standIn->database()
+            .valueAsUser(user, sql, {id.toString(QUuid::WithoutBraces).toLatin1()})
+            .has_value();
+    };
+    const auto quietAfter = [&](const std::function<void()>& change) {
+        const qint64 syncs = wide.cloudToken();
+        const qint64 reads = wide.packagesToken();
+        change();
+        EXPECT_TRUE(standIn->insertRows(userID, "tavrin_packages",
+                                        {QJsonObject{{u"name"_s, QUuid::createUuid().toString()},
+                                                     {u"package_name"_s, QUuid::createUuid().toString()}}}));
+        EXPECT_TRUE(waitUntil([&] { return wide.packagesToken() > reads; }));
+        return wide.cloudToken() - syncs;
+    };
+    const QByteArray other = standIn->addUser(u"grace@example.com"_s, u"correct horse"_s);
+    const QUuid held = QUuid::createUuid();
+    const QUuid theirs = QUuid::createUuid();
+    const QUuid neverPulled = QUuid::createUuid();
+    auto task = std::make_shared<ProjectTask>(u"Edit"_s, u""_s, TaskColumn::todo, Priority::medium, NextKind::doIt,
+                                              std::nullopt, QDateTime::currentDateTimeUtc(), 1);
+    task->setId(held);
+    context->insert(task);
+    ASSERT_TRUE(context->save());
+    ASSERT_TRUE(standIn->insertRows(userID, "tasks", taskRow(held)));
+    ASSERT_TRUE(standIn->insertRows(userID, "tasks", taskRow(neverPulled)));
+    ASSERT_TRUE(standIn->insertRows(other, "tasks", taskRow(theirs)));
+    ASSERT_TRUE(standIn->ringChangeFeed(userID));
+
+    background->setChangeFeed(feedOf(*auth));
+    ASSERT_TRUE(waitUntil([&] { return background->changeFeed()->isConnected(); }));
+    const QByteArray deleteTask = "delete from tavrbench.tasks where id = $1::uuid";
+    EXPECT_EQ(quietAfter([&] { EXPECT_TRUE(deleteAs(other, deleteTask, theirs)); }), 0) << "another user's";
+    EXPECT_EQ(quietAfter([&] { EXPECT_TRUE(deleteAs(userID, deleteTask, neverPulled)); }), 0) << "never pulled";
+    const qint64 syncs = wide.cloudToken();
+    ASSERT_TRUE(deleteAs(userID, deleteTask, held));
+    EXPECT_TRUE(waitUntil([&] { return wide.cloudToken() == syncs + 1; })) << "a held task's";
+    const auto tombstone = standIn->database().value("select record_id from tavrbench.tombstones limit 1");
+    ASSERT_TRUE(tombstone && *tombstone);
+    ASSERT_TRUE(deleteAs(userID, "delete from tavrbench.tombstones where record_id = $1::uuid",
+                         QUuid::fromString(QString::fromLatin1(**tombstone))));
+    EXPECT_TRUE(waitUntil([&] { return wide.cloudToken() == syncs + 2; })) << "a tombstone's";
+    background->setChangeFeed(std::nullopt);
 }
 
 // While the feed cannot connect, every tick asks for a sync and says so.

@@ -1,6 +1,9 @@
 #include "account/account_fixture.h"
 
 #include "cloud/change_stream.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "platform/store/model_context.h"
 
 #include <QJsonArray>
 
@@ -38,7 +41,7 @@ protected:
     std::unique_ptr<ChangeStream> makeStream(SupabaseAuth& session, ChangeStream::Timing timing = fastTiming())
     {
         return std::make_unique<ChangeStream>(
-            session, [this](ChangeStream::Half half) { rings.append(half); }, timing);
+            session, *held, [this](ChangeStream::Half half) { rings.append(half); }, timing);
     }
 
     static ChangeStream::Timing fastTiming()
@@ -59,6 +62,9 @@ protected:
     }
 
     QList<ChangeStream::Half> rings;
+    // The store whose rows decide which deletions concern the feed.
+    std::unique_ptr<ModelContext> held = std::move(
+        *ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
 };
 
 // The join asks for every change of the stack tables and then of the synced

@@ -16,8 +16,9 @@ namespace {
 constexpr const char* schemaSql = R"sql(
 create extension if not exists pgcrypto;
 create role authenticated nologin;
+create role anon nologin;
 create schema auth;
-grant usage on schema auth to authenticated;
+grant usage on schema auth to authenticated, anon;
 create function auth.uid() returns uuid language sql stable
   as $$ select nullif(current_setting('request.jwt.claim.sub', true), '')::uuid $$;
 create table auth.users (
@@ -37,14 +38,19 @@ create table auth.challenges (
   factor_id uuid not null references auth.factors on delete cascade,
   used boolean not null default false,
   created_at timestamptz not null default now());
+-- Refresh tokens rotate within a session: each renewal marks the token used
+-- (in the stand-in's own seconds, as its clock may be moved) and hands out
+-- its child.
 create table auth.refresh_tokens (
   token text primary key,
   user_id uuid not null references auth.users on delete cascade,
   aal text not null,
+  session_id uuid not null default gen_random_uuid(),
+  used_at bigint,
   revoked boolean not null default false);
 
 create schema tavrbench;
-grant usage on schema tavrbench to authenticated;
+grant usage on schema tavrbench to authenticated, anon;
 create table tavrbench.tavrin_packages (
   id uuid primary key default gen_random_uuid(),
   user_id uuid not null default auth.uid() references auth.users on delete cascade,
@@ -149,6 +155,13 @@ create table tavrbench.settings (
   user_id uuid primary key default auth.uid() references auth.users on delete cascade,
   merge_method text not null, cooling_hours bigint not null, branch_prefix text not null,
   updated_at timestamptz not null, received_at timestamptz not null default clock_timestamp());
+-- Raised by a write whose rows were asked for as one object but are not
+-- one, so that the write is undone, as the row-table service undoes it.
+create function tavrbench.not_one_row(n bigint) returns json language plpgsql as $$
+begin
+  raise exception 'Cannot coerce the result to a single JSON object'
+    using errcode = 'PT406', detail = format('The result contains %s rows', n);
+end $$;
 create function tavrbench.stamp_received_at() returns trigger language plpgsql
   as $$ begin new.received_at = clock_timestamp(); return new; end $$;
 
@@ -172,7 +185,8 @@ begin
 end $$;
 alter table tavrbench.tavrin_profile enable row level security;
 create policy own_rows on tavrbench.tavrin_profile using (id = auth.uid()) with check (id = auth.uid());
-grant select, insert, update, delete on all tables in schema tavrbench to authenticated;
+-- The anonymous role may ask, as on the service; row security shows it nothing.
+grant select, insert, update, delete on all tables in schema tavrbench to authenticated, anon;
 -- The ledger of the migrations applied, which the account's owner keeps;
 -- signed-in users only read it.
 create table tavrbench.schema_migrations (version bigint primary key);
@@ -185,14 +199,25 @@ grant select on tavrbench.schema_migrations to authenticated;
 -- as it runs for every row a large sync writes: the column types are added
 -- by the stand-in. A notice holds at most
 -- 8000 bytes, so a larger row goes without its contents, as the real service
--- leaves out records too large to send.
+-- leaves out records too large to send. As logical replication records it,
+-- the old row of an update or a deletion is its primary key alone unless the
+-- table's replica identity is full; a deletion from a table with row
+-- security keeps only the key even then, as it goes to every subscriber.
 create function tavrbench.announce_change() returns trigger language plpgsql as $$
 declare
   row_new jsonb := case when tg_op = 'DELETE' then null else to_jsonb(new) end;
-  row_old jsonb := case when tg_op = 'INSERT' then null else to_jsonb(old) end;
-  owned jsonb := coalesce(row_new, row_old);
+  whole_old jsonb := case when tg_op = 'INSERT' then null else to_jsonb(old) end;
+  owned jsonb := coalesce(row_new, whole_old);
+  row_old jsonb := whole_old;
   message jsonb;
 begin
+  if whole_old is not null and not exists (
+      select from pg_class c where c.oid = tg_relid and c.relreplident = 'f'
+        and not (tg_op = 'DELETE' and c.relrowsecurity)) then
+    select coalesce(jsonb_object_agg(a.attname, whole_old -> a.attname::text), '{}'::jsonb) into row_old
+      from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey)
+      where i.indrelid = tg_relid and i.indisprimary;
+  end if;
   message := jsonb_build_object(
     'schema', tg_table_schema, 'table', tg_table_name, 'type', tg_op,
     'commit_timestamp', to_char(clock_timestamp() at time zone 'utc', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
@@ -314,7 +339,7 @@ AccountDatabase::valueAsUser(const QByteArray& userID, const QByteArray& sql, co
         return begun;
     auto answer = value("select set_config('request.jwt.claim.sub', $1, true)", {userID});
     if (answer)
-        answer = value("set local role authenticated");
+        answer = value(userID.isEmpty() ? "set local role anon" : "set local role authenticated");
     if (answer)
         answer = value(sql, params);
     (void)value(answer ? "commit" : "rollback");

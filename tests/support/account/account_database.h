@@ -36,7 +36,8 @@ public:
     // when there is no row or it is null).
     std::expected<std::optional<QByteArray>, Failure> value(const QByteArray& sql, const Params& params = {});
     // Runs one statement as the role of signed-in users with `userID` as the
-    // user, so the tables' row security applies.
+    // user, so the tables' row security applies; with no user, as the
+    // anonymous role.
     std::expected<std::optional<QByteArray>, Failure> valueAsUser(const QByteArray& userID, const QByteArray& sql,
                                                                   const Params& params = {});
 

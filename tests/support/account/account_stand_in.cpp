@@ -19,14 +19,6 @@ QByteArray compact(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// The auth service's refusal: its status, a code word and a message.
-Answer authRefusal(int status, const QString& errorCode, const QString& message)
-{
-    return Answer::json(status, compact({{QStringLiteral("code"), status},
-                                         {QStringLiteral("error_code"), errorCode},
-                                         {QStringLiteral("msg"), message}}));
-}
-
 Answer faultAnswer(AccountStandIn::Fault fault)
 {
     switch (fault) {
@@ -46,7 +38,7 @@ Answer faultAnswer(AccountStandIn::Fault fault)
     case AccountStandIn::Fault::serverError:
         return Answer::json(503, R"({"message":"The service is unavailable, try again later"})");
     case AccountStandIn::Fault::tooManyRequests:
-        return authRefusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
+        return AuthRoutes::refusal(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached"));
     case AccountStandIn::Fault::wrongShape:
         return Answer::json(200, R"({"rows":[{"id":7}],"repos":"none","installations":{}})");
     }
@@ -87,7 +79,8 @@ std::expected<std::unique_ptr<AccountStandIn>, QString> AccountStandIn::create()
 }
 
 AccountStandIn::AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows)
-    : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret())
+    : m_database(std::move(database)), m_rows(std::move(rows)), m_web(*m_database), m_secret(randomSecret()),
+      m_auth(*m_database, m_secret), m_storage(m_secret)
 {
     m_anonKey = SignedTokens::sign({{QStringLiteral("iss"), QStringLiteral("supabase")},
                                     {QStringLiteral("role"), QStringLiteral("anon")},
@@ -126,11 +119,6 @@ std::expected<QJsonObject, QString> AccountStandIn::tokenClaims(const QByteArray
     return *claims;
 }
 
-qint64 AccountStandIn::now() const
-{
-    return QDateTime::currentSecsSinceEpoch() + m_clockSkew;
-}
-
 QByteArray AccountStandIn::addUser(const QString& email, const QString& password)
 {
     return m_database
@@ -138,18 +126,6 @@ QByteArray AccountStandIn::addUser(const QString& email, const QString& password
                 {email.toUtf8(), password.toUtf8()})
         .value_or(std::nullopt)
         .value_or(QByteArray());
-}
-
-AccountStandIn::Factor AccountStandIn::addTotpFactor(const QByteArray& userID, FactorStatus status)
-{
-    const QByteArray secret = SignedTokens::newTotpSecret();
-    const QByteArray id = m_database
-                              ->value("insert into auth.factors (user_id, status, secret) values ($1, $2, $3) "
-                                      "returning id",
-                                      {userID, status == FactorStatus::verified ? "verified" : "unverified", secret})
-                              .value_or(std::nullopt)
-                              .value_or(QByteArray());
-    return {id, secret};
 }
 
 bool AccountStandIn::insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows)
@@ -168,30 +144,6 @@ bool AccountStandIn::ringChangeFeed(const QByteArray& userID)
                           {QStringLiteral("table_name"), QStringLiteral("tasks")},
                           {QStringLiteral("record_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
                           {QStringLiteral("deleted_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}});
-}
-
-QByteArray AccountStandIn::accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const
-{
-    const QString email = QString::fromUtf8(
-        m_database->value("select email from auth.users where id = $1", {userID}).value_or(std::nullopt).value_or(""));
-    return SignedTokens::sign({{QStringLiteral("aud"), QStringLiteral("authenticated")},
-                               {QStringLiteral("sub"), QString::fromLatin1(userID)},
-                               {QStringLiteral("email"), email},
-                               {QStringLiteral("role"), QStringLiteral("authenticated")},
-                               {QStringLiteral("aal"), QString::fromLatin1(aal)},
-                               {QStringLiteral("iat"), now()},
-                               {QStringLiteral("exp"), now() + lifetimeSeconds}},
-                              m_secret);
-}
-
-QByteArray AccountStandIn::refreshToken(const QByteArray& userID, const QByteArray& aal)
-{
-    return m_database
-        ->value("insert into auth.refresh_tokens (token, user_id, aal) values (encode(gen_random_bytes(18), 'hex'), "
-                "$1, $2) returning token",
-                {userID, aal})
-        .value_or(std::nullopt)
-        .value_or(QByteArray());
 }
 
 void AccountStandIn::inject(const QByteArray& path, Fault fault, int skip)
@@ -238,11 +190,20 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         }
         return m_web.answer(request, path.sliced(5), claims);
     }
-    // The gateway in front of both services turns away requests without the key.
-    if (request.headers.value("apikey") != m_anonKey)
+    // A signed address is the whole permission: no key, no token.
+    if (auto signedOne = m_storage.signedDownload(request, path, now()))
+        return signedOne;
+    // The gateway in front of the services turns away requests without the
+    // key, in the header or the query.
+    const QByteArray key = request.headers.contains("apikey")
+                               ? request.headers.value("apikey")
+                               : QUrlQuery(QUrl::fromEncoded(request.target).query()).queryItemValue(QStringLiteral("apikey")).toUtf8();
+    if (key.isEmpty())
+        return Answer::json(401, R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})");
+    if (key != m_anonKey)
         return Answer::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
     if (path.startsWith("/auth/v1/"))
-        return auth(request, path.sliced(9));
+        return m_auth.answer(request, path.sliced(9), bearer(request, Service::auth));
     if (path == "/functions/v1/phone-push") {
         const auto claims = bearer(request, Service::rowTables);
         if (!claims)
@@ -253,6 +214,10 @@ std::optional<LoopbackHttpServer::Answer> AccountStandIn::answer(const LoopbackH
         return Answer::json(200, R"({"sent":0})");
     }
     if (path.startsWith("/rest/v1/")) {
+        // Without a user's token the row tables answer the anonymous role.
+        const QByteArray header = request.headers.value("authorization");
+        if (!request.headers.contains("authorization") || header == "Bearer " + m_anonKey)
+            return m_rows.answer(request, path.sliced(9), QByteArray());
         const auto claims = bearer(request, Service::rowTables);
         if (!claims)
             return claims.error();
@@ -283,7 +248,7 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
                                                                 {QStringLiteral("details"), QJsonValue()},
                                                                 {QStringLiteral("hint"), QJsonValue()},
                                                                 {QStringLiteral("message"), why}}))
-                                   : authRefusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
+                                   : AuthRoutes::refusal(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: ") + why));
     };
     if (!header.startsWith("Bearer "))
         return refuse(QStringLiteral("No authorization header"));
@@ -293,105 +258,3 @@ std::expected<QJsonObject, LoopbackHttpServer::Answer> AccountStandIn::bearer(co
     return *claims;
 }
 
-LoopbackHttpServer::Answer AccountStandIn::auth(const LoopbackHttpServer::Request& request, const QByteArray& path)
-{
-    if (path == "token" && request.method == "POST")
-        return grant(request);
-    const auto claims = bearer(request, Service::auth);
-    if (!claims)
-        return claims.error();
-    const QByteArray userID = claims->value(QStringLiteral("sub")).toString().toLatin1();
-    if (path == "user" && request.method == "GET")
-        return Answer::json(200, compact(user(userID)));
-    const QByteArrayList parts = path.split('/');
-    if (parts.size() == 3 && parts[0] == "factors" && request.method == "POST")
-        return factor(request, *claims, parts[1], parts[2]);
-    return authRefusal(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
-}
-
-LoopbackHttpServer::Answer AccountStandIn::grant(const LoopbackHttpServer::Request& request)
-{
-    const QString type = QUrlQuery(QUrl::fromEncoded(request.target).query()).queryItemValue(QStringLiteral("grant_type"));
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    if (type == QStringLiteral("password")) {
-        const auto found = m_database->value(
-            "select id from auth.users where email = $1 and password_hash = crypt($2, password_hash)",
-            {body.value(QStringLiteral("email")).toString().toUtf8(),
-             body.value(QStringLiteral("password")).toString().toUtf8()});
-        if (!found || !*found)
-            return authRefusal(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
-        return session(**found, "aal1");
-    }
-    if (type == QStringLiteral("refresh_token")) {
-        // Refresh tokens rotate: each is good for one renewal.
-        const auto found = m_database->value(
-            "update auth.refresh_tokens set revoked = true where token = $1 and not revoked "
-            "returning json_build_array(user_id, aal)",
-            {body.value(QStringLiteral("refresh_token")).toString().toUtf8()});
-        if (!found || !*found)
-            return authRefusal(400, QStringLiteral("refresh_token_not_found"),
-                               QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
-        const QJsonArray pair = QJsonDocument::fromJson(**found).array();
-        return session(pair.at(0).toString().toLatin1(), pair.at(1).toString().toLatin1());
-    }
-    return authRefusal(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
-}
-
-LoopbackHttpServer::Answer AccountStandIn::factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
-                                                  const QByteArray& factorID, const QByteArray& action)
-{
-    const QByteArray userID = claims.value(QStringLiteral("sub")).toString().toLatin1();
-    const auto secret = m_database->value("select secret from auth.factors where id::text = $1 and user_id = $2",
-                                          {factorID, userID});
-    if (!secret || !*secret)
-        return authRefusal(404, QStringLiteral("mfa_factor_not_found"), QStringLiteral("Factor not found"));
-    if (action == "challenge") {
-        const auto challenge =
-            m_database->value("insert into auth.challenges (factor_id) values ($1) returning id", {factorID});
-        return Answer::json(200, compact({{QStringLiteral("id"), QString::fromLatin1(challenge->value_or(""))},
-                                          {QStringLiteral("type"), QStringLiteral("totp")},
-                                          {QStringLiteral("expires_at"), now() + 300}}));
-    }
-    if (action != "verify")
-        return authRefusal(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    const auto open = m_database->value(
-        "update auth.challenges set used = true where id::text = $1 and factor_id = $2 and not used "
-        "and created_at > now() - interval '5 minutes' returning id",
-        {body.value(QStringLiteral("challenge_id")).toString().toUtf8(), factorID});
-    if (!open || !*open)
-        return authRefusal(422, QStringLiteral("mfa_challenge_expired"),
-                           QStringLiteral("MFA challenge has expired, verify against another challenge or create a new challenge."));
-    // One step either side allows for a code read just as it changed.
-    const QByteArray code = body.value(QStringLiteral("code")).toString().toUtf8();
-    bool matches = false;
-    for (const qint64 step : {-30, 0, 30})
-        matches = matches || SignedTokens::totpCode(**secret, now() + step) == code;
-    if (!matches)
-        return authRefusal(422, QStringLiteral("mfa_verification_failed"), QStringLiteral("Invalid TOTP code entered"));
-    (void)m_database->value("update auth.factors set status = 'verified' where id = $1", {factorID});
-    return session(userID, "aal2");
-}
-
-QJsonObject AccountStandIn::user(const QByteArray& userID)
-{
-    const auto found = m_database->value(
-        "select json_strip_nulls(json_build_object('id', u.id, 'aud', 'authenticated', 'role', 'authenticated', "
-        "'email', u.email, 'app_metadata', json_build_object('provider', 'email'), 'user_metadata', '{}'::json, "
-        "'created_at', u.created_at, 'updated_at', u.created_at, 'factors', (select json_agg(json_build_object("
-        "'id', f.id, 'factor_type', f.factor_type, 'status', f.status, 'created_at', f.created_at, 'updated_at', "
-        "f.created_at) order by f.created_at) from auth.factors f where f.user_id = u.id))) from auth.users u "
-        "where u.id = $1",
-        {userID});
-    return QJsonDocument::fromJson(found.value_or(std::nullopt).value_or("{}")).object();
-}
-
-LoopbackHttpServer::Answer AccountStandIn::session(const QByteArray& userID, const QByteArray& aal)
-{
-    return Answer::json(200, compact({{QStringLiteral("access_token"), QString::fromLatin1(accessToken(userID, aal, m_tokenLifetime))},
-                                      {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                                      {QStringLiteral("expires_in"), m_tokenLifetime},
-                                      {QStringLiteral("expires_at"), now() + m_tokenLifetime},
-                                      {QStringLiteral("refresh_token"), QString::fromLatin1(refreshToken(userID, aal))},
-                                      {QStringLiteral("user"), user(userID)}}));
-}

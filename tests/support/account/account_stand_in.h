@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/account/account_database.h"
+#include "support/account/auth_routes.h"
 #include "support/account/realtime_service.h"
 #include "support/account/row_table_routes.h"
 #include "support/account/storage_routes.h"
@@ -15,10 +16,8 @@
 #include <memory>
 
 // The hosted account's backend for the tests, on loopback over the tests' own
-// PostgreSQL cluster: the auth service under "auth/v1" (password and
-// refresh-token grants with rotating refresh tokens, the user, TOTP factors
-// checked with the real algorithm, access tokens signed with a secret of its
-// own), the row tables under "rest/v1" (see RowTableRoutes), the storage
+// PostgreSQL cluster: the auth service under "auth/v1" (see AuthRoutes),
+// the row tables under "rest/v1" (see RowTableRoutes), the storage
 // bucket under "storage/v1" (see StorageRoutes) and the realtime socket under
 // "realtime/v1" (see RealtimeService). Tests seed
 // users, factors and rows directly, move its clock, and make chosen requests
@@ -39,12 +38,10 @@ public:
         // 200 with a JSON object where rows or a record were expected.
         wrongShape,
     };
-    enum class FactorStatus { verified, unverified };
-    struct Factor {
-        QByteArray id;
-        // Base32, as an authenticator app is given it.
-        QByteArray secret;
-    };
+    using FactorStatus = AuthRoutes::FactorStatus;
+    using Factor = AuthRoutes::Factor;
+    using UsedRefresh = AuthRoutes::UsedRefresh;
+    static constexpr qint64 refreshReuseInterval = AuthRoutes::refreshReuseInterval;
 
     static std::expected<std::unique_ptr<AccountStandIn>, QString> create();
 
@@ -56,7 +53,10 @@ public:
 
     // The new user's id.
     QByteArray addUser(const QString& email, const QString& password);
-    Factor addTotpFactor(const QByteArray& userID, FactorStatus status = FactorStatus::verified);
+    Factor addTotpFactor(const QByteArray& userID, FactorStatus status = FactorStatus::verified)
+    {
+        return m_auth.addTotpFactor(userID, status);
+    }
     // Inserts rows into one of the account's tables as the user would; false
     // when the table refused them.
     [[nodiscard]] bool insertRows(const QByteArray& userID, const QByteArray& table, const QJsonArray& rows);
@@ -66,14 +66,25 @@ public:
     [[nodiscard]] bool ringChangeFeed(const QByteArray& userID);
     // A token signed as the service signs its own, for tests of stale and
     // forged tokens.
-    QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const;
+    QByteArray accessToken(const QByteArray& userID, const QByteArray& aal, qint64 lifetimeSeconds) const
+    {
+        return m_auth.accessToken(userID, aal, lifetimeSeconds);
+    }
     // A refresh token the service will honour once, as after a sign-in.
-    QByteArray refreshToken(const QByteArray& userID, const QByteArray& aal = "aal1");
+    QByteArray refreshToken(const QByteArray& userID, const QByteArray& aal = "aal1")
+    {
+        return m_auth.refreshToken(userID, aal);
+    }
+    // A refresh token exchanged for its successor `secondsAgo` seconds ago.
+    UsedRefresh usedRefreshToken(const QByteArray& userID, qint64 secondsAgo)
+    {
+        return m_auth.usedRefreshToken(userID, secondsAgo);
+    }
 
     // Lifetime of the access tokens it hands out; an hour unless set.
-    void setAccessTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
+    void setAccessTokenLifetime(qint64 seconds) { m_auth.setAccessTokenLifetime(seconds); }
     // How far its clock runs ahead of this machine's (negative: behind).
-    void setClockSkew(qint64 seconds) { m_clockSkew = seconds; }
+    void setClockSkew(qint64 seconds) { m_auth.setClockSkew(seconds); }
     // The request to a path starting with `path` after `skip` others to it
     // fails with `fault`.
     void inject(const QByteArray& path, Fault fault, int skip = 0);
@@ -121,16 +132,10 @@ private:
     AccountStandIn(std::unique_ptr<AccountDatabase> database, RowTableRoutes rows);
 
     std::optional<LoopbackHttpServer::Answer> answer(const LoopbackHttpServer::Request& request);
-    LoopbackHttpServer::Answer auth(const LoopbackHttpServer::Request& request, const QByteArray& path);
-    LoopbackHttpServer::Answer grant(const LoopbackHttpServer::Request& request);
-    LoopbackHttpServer::Answer factor(const LoopbackHttpServer::Request& request, const QJsonObject& claims,
-                                      const QByteArray& factorID, const QByteArray& action);
-    LoopbackHttpServer::Answer session(const QByteArray& userID, const QByteArray& aal);
-    QJsonObject user(const QByteArray& userID);
     // The claims of the request's bearer token, or the refusal to send.
     std::expected<QJsonObject, LoopbackHttpServer::Answer> bearer(const LoopbackHttpServer::Request& request,
                                                                   Service service) const;
-    qint64 now() const;
+    qint64 now() const { return m_auth.now(); }
     // Each column of a table with its type's name, as the realtime service
     // lists them beside a row change; read once per table.
     QJsonArray columnTypes(const QString& table);
@@ -140,11 +145,10 @@ private:
     std::unique_ptr<AccountDatabase> m_database;
     RowTableRoutes m_rows;
     WebApiRoutes m_web;
-    StorageRoutes m_storage;
     QByteArray m_secret;
+    AuthRoutes m_auth;
+    StorageRoutes m_storage;
     QByteArray m_anonKey;
-    qint64 m_tokenLifetime = 3600;
-    qint64 m_clockSkew = 0;
     QList<Injection> m_injections;
     QList<PhoneAlert> m_phoneAlerts;
     QHash<QString, QJsonArray> m_columnTypes;

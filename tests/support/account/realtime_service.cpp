@@ -32,18 +32,26 @@ RealtimeService::RealtimeService(QByteArray anonKey, TokenCheck check, QObject* 
             socket->setParent(this);
             socket->setMaxAllowedIncomingFrameSize(largestIncoming);
             socket->setMaxAllowedIncomingMessageSize(largestIncoming);
-            if (QUrlQuery(socket->requestUrl()).queryItemValue(u"apikey"_s).toLatin1() != m_anonKey) {
-                socket->close(QWebSocketProtocol::CloseCodePolicyViolated, u"Invalid API key"_s);
+            const QUrlQuery query(socket->requestUrl());
+            const std::optional<RealtimeWire::Version> version = RealtimeWire::fromName(query.queryItemValue(u"vsn"_s));
+            if (query.queryItemValue(u"apikey"_s).toLatin1() != m_anonKey || !version) {
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                              version ? u"Invalid API key"_s : u"Unsupported serializer"_s);
                 socket->deleteLater();
                 continue;
             }
             ++m_opened;
             auto client = std::make_shared<Client>();
             client->socket = socket;
+            client->wire = RealtimeWire(*version);
             m_clients.append(client);
             connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
                 if (Client* sender = clientOf(socket))
-                    arrived(*sender, text);
+                    arrived(*sender, sender->wire.decodeText(text));
+            });
+            connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
+                if (Client* sender = clientOf(socket))
+                    arrived(*sender, sender->wire.decodeBinary(bytes));
             });
             connect(socket, &QWebSocket::disconnected, this, [this, socket] { closed(socket); });
         }
@@ -69,9 +77,8 @@ RealtimeService::Client* RealtimeService::clientOf(QWebSocket* socket)
     return nullptr;
 }
 
-void RealtimeService::arrived(Client& client, const QString& text)
+void RealtimeService::arrived(Client& client, const std::optional<PhoenixFrame>& frame)
 {
-    const std::optional<PhoenixFrame> frame = PhoenixFrame::decode(text.toUtf8());
     if (!frame)
         return;
     m_received.append(*frame);
@@ -157,15 +164,25 @@ void RealtimeService::answerJoin(Client& client, const PhoenixFrame& frame)
         channel.presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QJsonArray accepted;
     for (const QJsonValue& wanted : config.value(u"postgres_changes"_s).toArray()) {
-        if (wanted[u"filter"_s].isString())
-            return refuse(u"The stand-in takes no row filters"_s);
+        std::optional<RowFilter> filter;
+        if (const QJsonValue text = wanted[u"filter"_s]; text.isString() && !text.toString().isEmpty()) {
+            filter = RowFilter::parse(text.toString());
+            if (!filter)
+                return refuse(u"Unable to subscribe to changes with given parameters. An exception happened so please "
+                              "check your connect parameters: [event: %1, schema: %2, table: %3, filters: %4]"_s
+                                  .arg(wanted[u"event"_s].toString(), wanted[u"schema"_s].toString(),
+                                       wanted[u"table"_s].toString(), text.toString()));
+        }
         const Subscription subscription{m_nextID++, wanted[u"event"_s].toString(), wanted[u"schema"_s].toString(),
-                                        wanted[u"table"_s].toString(u"*"_s)};
+                                        wanted[u"table"_s].toString(u"*"_s), filter};
         channel.changes.append(subscription);
-        accepted.append(QJsonObject{{u"id"_s, subscription.id},
-                                    {u"event"_s, subscription.event},
-                                    {u"schema"_s, subscription.schema},
-                                    {u"table"_s, subscription.table}});
+        QJsonObject entry{{u"id"_s, subscription.id},
+                          {u"event"_s, subscription.event},
+                          {u"schema"_s, subscription.schema},
+                          {u"table"_s, subscription.table}};
+        if (filter)
+            entry.insert(u"filter"_s, filter->text);
+        accepted.append(entry);
     }
     const bool wantsPresence = channel.presence;
     const bool wantsChanges = !channel.changes.isEmpty();
@@ -291,12 +308,18 @@ void RealtimeService::announce(const QJsonObject& change)
         data.insert(u"old_record"_s, change.value(u"old_record"_s));
     for (const auto& client : std::as_const(m_clients)) {
         for (auto channel = client->joins.cbegin(); channel != client->joins.cend(); ++channel) {
-            if (channel->userID.isEmpty() || channel->userID != owner)
+            // Row security decides who hears of an insert or an update; a
+            // deleted row can no longer be checked, so every subscriber of
+            // its table hears of it, by its key alone.
+            if (type != u"DELETE"_s && (channel->userID.isEmpty() || channel->userID != owner))
                 continue;
             QJsonArray ids;
             for (const Subscription& subscription : channel->changes) {
+                // A deletion is told whatever the filter: its old row holds only the key.
+                const bool passes = !subscription.filter || type == u"DELETE"_s ||
+                                    subscription.filter->matches(change.value(u"record"_s).toObject());
                 if ((subscription.event == u"*"_s || subscription.event == type) && subscription.schema == schema &&
-                    (subscription.table == u"*"_s || subscription.table == table))
+                    (subscription.table == u"*"_s || subscription.table == table) && passes)
                     ids.append(subscription.id);
             }
             if (ids.isEmpty())
@@ -331,7 +354,61 @@ int RealtimeService::joined(const QString& topic) const
 
 void RealtimeService::send(Client& client, const PhoenixFrame& frame)
 {
-    client.socket->sendTextMessage(QString::fromUtf8(frame.encode()));
+    const RealtimeWire::Frame written = client.wire.encode(frame);
+    if (const QString* text = std::get_if<QString>(&written))
+        client.socket->sendTextMessage(*text);
+    else
+        client.socket->sendBinaryMessage(std::get<QByteArray>(written));
+}
+
+std::optional<RealtimeService::RowFilter> RealtimeService::RowFilter::parse(const QString& text)
+{
+    static const QStringList operators{u"eq"_s, u"neq"_s, u"lt"_s, u"lte"_s, u"gt"_s, u"gte"_s, u"in"_s};
+    const qsizetype equals = text.indexOf(u'=');
+    const qsizetype dot = text.indexOf(u'.', equals + 1);
+    if (equals <= 0 || dot < 0)
+        return std::nullopt;
+    RowFilter filter{text, text.first(equals), text.mid(equals + 1, dot - equals - 1), {}};
+    const QString operand = text.sliced(dot + 1);
+    if (!operators.contains(filter.op))
+        return std::nullopt;
+    if (filter.op == u"in"_s) {
+        if (!operand.startsWith(u'(') || !operand.endsWith(u')'))
+            return std::nullopt;
+        for (const QString& item : operand.sliced(1, operand.size() - 2).split(u','))
+            filter.values.append(item.trimmed().remove(u'"'));
+    } else {
+        filter.values.append(operand);
+    }
+    return filter;
+}
+
+bool RealtimeService::RowFilter::matches(const QJsonObject& record) const
+{
+    const QJsonValue value = record.value(column);
+    const QString text = value.isString() ? value.toString() : value.isBool() ? (value.toBool() ? u"true"_s : u"false"_s)
+                                                             : value.isDouble() ? QString::number(value.toDouble())
+                                                                                : QString();
+    if (value.isNull() || value.isUndefined())
+        return false;
+    if (op == u"in"_s)
+        return values.contains(text);
+    // Numbers compare as numbers, anything else as text.
+    bool numbers = false;
+    const double wanted = values.front().toDouble(&numbers);
+    const int order = value.isDouble() && numbers ? (value.toDouble() < wanted ? -1 : value.toDouble() > wanted ? 1 : 0)
+                                                  : QString::compare(text, values.front());
+    if (op == u"eq"_s)
+        return order == 0;
+    if (op == u"neq"_s)
+        return order != 0;
+    if (op == u"lt"_s)
+        return order < 0;
+    if (op == u"lte"_s)
+        return order <= 0;
+    if (op == u"gt"_s)
+        return order > 0;
+    return order >= 0;
 }
 
 void RealtimeService::reply(Client& client, const PhoenixFrame& to, const QString& status, const QJsonObject& response)

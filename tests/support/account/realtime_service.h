@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/phoenix_frame.h"
+#include "support/account/realtime_wire.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -17,9 +18,13 @@ class QWebSocket;
 class QWebSocketServer;
 
 // The stand-in backend's realtime service: the socket "realtime/v1/websocket"
-// speaking the channel protocol with the JSON serializer "1.0.0". Clients
+// speaking the channel protocol with the serializer "1.0.0" or "2.0.0" the
+// client's "vsn" names (see RealtimeWire). Clients
 // join channels with their configuration, get row changes of the tables they
-// subscribed to (only their own rows, as row security decides), broadcast to
+// subscribed to (inserts and updates of their own rows only, as row security
+// decides, and only those that match a subscription's row filter
+// "column=op.value"; every user's deletions, by key, to every subscriber,
+// whatever the filter), broadcast to
 // the other clients of a channel and see its presence. A private channel
 // needs a valid access token and is only "realtime:relay:" and the token's
 // own user. Tests push raw frames and drop connections to play a service
@@ -61,11 +66,23 @@ public:
     const QList<PhoenixFrame>& received() const { return m_received; }
 
 private:
+    // A subscription's row filter: the column, the operator ("eq", "neq",
+    // "lt", "lte", "gt", "gte", "in") and its values.
+    struct RowFilter {
+        QString text;
+        QString column;
+        QString op;
+        QStringList values;
+
+        static std::optional<RowFilter> parse(const QString& text);
+        bool matches(const QJsonObject& record) const;
+    };
     struct Subscription {
         qint64 id = 0;
         QString event;
         QString schema;
         QString table;
+        std::optional<RowFilter> filter;
     };
     struct Join {
         QString joinRef;
@@ -80,10 +97,11 @@ private:
     };
     struct Client {
         QWebSocket* socket = nullptr;
+        RealtimeWire wire{RealtimeWire::Version::v1};
         QHash<QString, Join> joins;
     };
 
-    void arrived(Client& client, const QString& text);
+    void arrived(Client& client, const std::optional<PhoenixFrame>& frame);
     void join(Client& client, const PhoenixFrame& frame);
     void answerJoin(Client& client, const PhoenixFrame& frame);
     void broadcast(Client& client, Join& channel, const PhoenixFrame& frame);

@@ -1,10 +1,11 @@
 #include "support/account/row_table_routes.h"
 
+#include "support/account/row_filters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <functional>
 
 namespace {
 
@@ -29,14 +30,26 @@ int statusOf(const QByteArray& sqlState)
     // A table dropped after the service read the schema.
     if (sqlState == "42P01")
         return 404;
-    if (sqlState.startsWith("22") || sqlState.startsWith("23") || sqlState == "42703")
+    // 42P10: an upsert's conflict target that is no unique key.
+    if (sqlState.startsWith("22") || sqlState.startsWith("23") || sqlState == "42703" || sqlState == "42P10")
         return 400;
     return 500;
 }
 
-Answer databaseRefusal(const AccountDatabase::Failure& failure)
+// A refusal of row security is 401 to the anonymous role, which may yet
+// sign in, and 403 to a signed-in user.
+Answer databaseRefusal(const AccountDatabase::Failure& failure, const QByteArray& userID)
 {
-    return refusal(statusOf(failure.code), failure.code, failure.message, failure.details);
+    if (failure.code == "PT406")
+        return refusal(406, "PGRST116", failure.message, failure.details);
+    const int status = failure.code == "42501" && userID.isEmpty() ? 401 : statusOf(failure.code);
+    return refusal(status, failure.code, failure.message, failure.details);
+}
+
+// A name as an SQL identifier, whatever it holds.
+QByteArray quotedName(const QByteArray& name)
+{
+    return '"' + QByteArray(name).replace('"', "\"\"") + '"';
 }
 
 // A query value as the service decodes it: "+" is a blank, as in a form.
@@ -45,32 +58,11 @@ QByteArray decoded(QByteArray text)
     return QByteArray::fromPercentEncoding(text.replace('+', ' '));
 }
 
-const QHash<QByteArray, QByteArray> comparisons{{"eq", "="},   {"neq", "<>"}, {"gt", ">"},       {"gte", ">="},
-                                                 {"lt", "<"},   {"lte", "<="}, {"like", "like"}, {"ilike", "ilike"}};
-
-// The items of a logic filter's list, split at the commas outside brackets
-// and double quotes.
-QByteArrayList topLevelItems(QByteArrayView text)
+// The refusal of a column the table lacks.
+Answer unknownColumn(const QByteArray& table, const QByteArray& name)
 {
-    QByteArrayList items;
-    int depth = 0;
-    bool quoted = false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '(')
-            ++depth;
-        else if (!quoted && c == ')')
-            --depth;
-        else if (!quoted && depth == 0 && c == ',') {
-            items.append(text.sliced(start, i - start).toByteArray());
-            start = i + 1;
-        }
-    }
-    items.append(text.sliced(start).toByteArray());
-    return items;
+    return refusal(400, "42703",
+                   QStringLiteral("column %1.%2 does not exist").arg(QString::fromUtf8(table), QString::fromUtf8(name)));
 }
 
 } // namespace
@@ -86,6 +78,11 @@ struct RowTableRoutes::Query {
     QByteArrayList prefer;
     AccountDatabase::Params params;
     QByteArray body;
+    // The columns a write takes from each row, as "columns" names them.
+    std::optional<QByteArrayList> columns;
+    // Rows asked for as comma-separated text, or as one object.
+    bool csv = false;
+    bool single = false;
 
     QByteArray from() const { return "tavrbench.\"" + table + '"'; }
     bool prefers(const QByteArray& word) const { return prefer.contains(word); }
@@ -138,10 +135,8 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             return std::nullopt;
         return '"' + name + '"';
     };
-    const auto unknown = [&](const QByteArray& name) {
-        return refusal(400, "42703",
-                       QStringLiteral("column %1.%2 does not exist").arg(QString::fromUtf8(table), QString::fromUtf8(name)));
-    };
+    const auto unknown = [&](const QByteArray& name) { return unknownColumn(table, name); };
+    RowFilters filters(known, query.params);
     const qsizetype question = request.target.indexOf('?');
     QByteArrayList conditions;
     for (const QByteArray& item : question < 0 ? QByteArrayList() : request.target.sliced(question + 1).split('&')) {
@@ -151,16 +146,10 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
         const QByteArray key = decoded(item.first(equals));
         const QByteArray value = decoded(item.sliced(equals + 1));
         if (key == "select") {
-            if (value != "*") {
-                QByteArrayList names;
-                for (const QByteArray& name : value.split(',')) {
-                    const auto quoted = column(name.trimmed());
-                    if (!quoted)
-                        return unknown(name);
-                    names.append(*quoted);
-                }
-                query.select = names.join(", ");
-            }
+            const auto selected = selectList(table, value);
+            if (!selected)
+                return selected.error();
+            query.select = *selected;
         } else if (key == "order") {
             QByteArrayList terms;
             for (const QByteArray& term : value.split(',')) {
@@ -187,6 +176,17 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
             if (!number)
                 return refusal(400, "PGRST100", QStringLiteral("failed to parse %1").arg(QString::fromUtf8(key)));
             (key == "limit" ? query.limit : query.offset) = value;
+        } else if (key == "columns") {
+            QByteArrayList names;
+            for (const QByteArray& name : RowFilters::topLevelItems(value)) {
+                const QByteArray bare = RowFilters::unquoted(name.trimmed());
+                if (!known.contains(bare))
+                    return refusal(400, "PGRST204",
+                                   QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                                       .arg(QString::fromUtf8(bare), QString::fromUtf8(table)));
+                names.append(quotedName(bare));
+            }
+            query.columns = names;
         } else if (key == "on_conflict") {
             for (const QByteArray& name : value.split(',')) {
                 const auto quoted = column(name.trimmed());
@@ -194,85 +194,90 @@ LoopbackHttpServer::Answer RowTableRoutes::answer(const Request& request, const 
                     return unknown(name);
                 query.onConflict.append(*quoted);
             }
-        } else if (key == "or" || key == "and") {
-            // A logic filter, "(a.gt.1,and(b.eq.\"x\",c.gt.2))", as the
-            // keyset reads of the sync send it.
-            std::function<std::optional<QByteArray>(const QByteArray&, QByteArrayView)> logic =
-                [&](const QByteArray& joiner, QByteArrayView list) -> std::optional<QByteArray> {
-                if (!list.startsWith('(') || !list.endsWith(')'))
-                    return std::nullopt;
-                QByteArrayList parts;
-                for (const QByteArray& item : topLevelItems(list.sliced(1, list.size() - 2))) {
-                    if (item.startsWith("and(") || item.startsWith("or(")) {
-                        const qsizetype open = item.indexOf('(');
-                        const auto inner = logic(item.first(open), QByteArrayView(item).sliced(open));
-                        if (!inner)
-                            return std::nullopt;
-                        parts.append(*inner);
-                        continue;
-                    }
-                    const QByteArrayList pieces = item.split('.');
-                    if (pieces.size() < 3 || !comparisons.contains(pieces[1]))
-                        return std::nullopt;
-                    const auto quoted = column(pieces[0]);
-                    if (!quoted)
-                        return std::nullopt;
-                    QByteArray operand = item.sliced(pieces[0].size() + pieces[1].size() + 2);
-                    if (operand.size() >= 2 && operand.startsWith('"') && operand.endsWith('"'))
-                        operand = operand.sliced(1, operand.size() - 2);
-                    query.params.append(operand);
-                    parts.append(*quoted + ' ' + comparisons[pieces[1]] + " $" + QByteArray::number(query.params.size()));
-                }
-                return '(' + parts.join(' ' + joiner + ' ') + ')';
-            };
-            const auto condition = logic(key, value);
+        } else if (RowFilters::isLogic(key)) {
+            const auto condition = filters.logic(key, value);
             if (!condition)
                 return refusal(400, "PGRST100",
                                QStringLiteral("failed to parse logic tree (%1)").arg(QString::fromUtf8(value)));
             conditions.append(*condition);
-        } else if (key != "columns") {
+        } else {
             const auto quoted = column(key);
             if (!quoted)
                 return unknown(key);
-            const qsizetype dot = value.indexOf('.');
-            const QByteArray op = value.first(std::max<qsizetype>(dot, 0));
-            const QByteArray operand = dot < 0 ? QByteArray() : value.sliced(dot + 1);
-            if (comparisons.contains(op)) {
-                query.params.append(operand);
-                conditions.append(*quoted + ' ' + comparisons[op] + " $" + QByteArray::number(query.params.size()));
-            } else if (op == "in" && operand.startsWith('(') && operand.endsWith(')')) {
-                query.params.append('{' + operand.sliced(1, operand.size() - 2) + '}');
-                conditions.append(*quoted + " = any($" + QByteArray::number(query.params.size()) + ')');
-            } else if (op == "is" && (operand == "null" || operand == "true" || operand == "false")) {
-                conditions.append(*quoted + " is " + operand);
-            } else {
+            const auto condition = filters.filter(*quoted, value, RowFilters::Operands::asSent);
+            if (!condition)
                 return refusal(400, "PGRST100",
                                QStringLiteral("failed to parse filter (%1)").arg(QString::fromUtf8(value)));
-            }
+            conditions.append(*condition);
         }
     }
     if (!conditions.isEmpty())
         query.where = " where " + conditions.join(" and ");
 
-    if (reads) {
-        Answer reply = read(query, userID);
-        // The official client's single(): one object instead of a list.
-        if (request.headers.value("accept").contains("vnd.pgrst.object") && reply.status / 100 == 2) {
-            const QJsonArray found = QJsonDocument::fromJson(reply.body).array();
-            if (found.size() != 1)
-                return refusal(406, "PGRST116", QStringLiteral("Cannot coerce the result to a single JSON object"),
-                               QStringLiteral("The result contains %1 rows").arg(found.size()));
-            reply.body = QJsonDocument(found.at(0).toObject()).toJson(QJsonDocument::Compact);
-        }
-        return reply;
+    query.csv = request.headers.value("accept").contains("text/csv");
+    query.single = request.headers.value("accept").contains("vnd.pgrst.object");
+    Answer reply = reads                       ? read(query, userID)
+                   : request.method == "POST"  ? insert(query, userID)
+                   : request.method == "PATCH" ? update(query, userID)
+                   : request.method == "DELETE"
+                       ? remove(query, userID)
+                       : refusal(405, "PGRST117", QStringLiteral("Unsupported HTTP method: %1")
+                                                      .arg(QString::fromLatin1(request.method)));
+    // The official client's single(): one object instead of a list, of the
+    // rows read or of those a write returns.
+    if (query.single && reply.status / 100 == 2 && !reply.body.isEmpty()) {
+        const QJsonArray found = QJsonDocument::fromJson(reply.body).array();
+        if (found.size() != 1)
+            return refusal(406, "PGRST116", QStringLiteral("Cannot coerce the result to a single JSON object"),
+                           QStringLiteral("The result contains %1 rows").arg(found.size()));
+        reply.body = QJsonDocument(found.at(0).toObject()).toJson(QJsonDocument::Compact);
     }
-    if (request.method == "POST")
-        return insert(query, userID);
-    if (request.method == "PATCH")
-        return update(query, userID);
-    if (request.method == "DELETE")
-        return remove(query, userID);
-    return refusal(405, "PGRST117", QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(request.method)));
+    return reply;
+}
+
+std::expected<QByteArray, LoopbackHttpServer::Answer> RowTableRoutes::selectList(const QByteArray& table,
+                                                                                const QByteArray& value) const
+{
+    // Items are "*", "column", "alias:column" and either with a cast,
+    // "column::type"; "name(...)" embeds a related table, and these
+    // tables name each other by plain ids, with no relationship to
+    // follow.
+    QByteArrayList items;
+    for (const QByteArray& whole : RowFilters::topLevelItems(value)) {
+        QByteArray item = whole.trimmed();
+        if (item == "*") {
+            items.append("*");
+            continue;
+        }
+        const qsizetype colon = item.indexOf(':');
+        QByteArray alias;
+        if (colon > 0 && item.at(colon + 1) != ':') {
+            alias = item.first(colon);
+            item = item.sliced(colon + 1);
+        }
+        if (const qsizetype open = item.indexOf('('); open >= 0) {
+            const QByteArray related = item.first(open).split('!').front();
+            return std::unexpected(
+                refusal(400, "PGRST200",
+                        QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                            .arg(QString::fromUtf8(table), QString::fromUtf8(related)),
+                        QStringLiteral("Searched for a foreign key relationship between '%1' and '%2' in the "
+                                       "schema 'tavrbench', but no matches were found.")
+                            .arg(QString::fromUtf8(table), QString::fromUtf8(related))));
+        }
+        const QByteArrayList cast = item.split(':');
+        const QByteArray name = cast.front();
+        if (!m_columns[table].contains(name))
+            return std::unexpected(unknownColumn(table, name));
+        QByteArray sql = quotedName(name);
+        if (cast.size() == 3 && cast[1].isEmpty() && !cast[2].isEmpty())
+            sql += "::" + quotedName(cast[2]);
+        else if (cast.size() != 1)
+            return std::unexpected(refusal(
+                400, "PGRST100", QStringLiteral("failed to parse select parameter (%1)").arg(QString::fromUtf8(value))));
+        items.append(sql + " as " + quotedName(alias.isEmpty() ? name : alias));
+    }
+    return items.join(", ");
 }
 
 LoopbackHttpServer::Answer RowTableRoutes::read(const Query& query, const QByteArray& userID)
@@ -283,22 +288,42 @@ LoopbackHttpServer::Answer RowTableRoutes::read(const Query& query, const QByteA
                             + query.offset;
     const QByteArray total =
         counted ? "(select count(*) from " + query.from() + query.where + ')' : QByteArray("null::bigint");
+    // As text, the service writes a line of the first row's names, then each
+    // row in the database's own text form of a record, without its brackets.
+    const QByteArray found =
+        query.csv ? "(coalesce((select string_agg(k, ',') from json_object_keys((select row_to_json(r) from (" + rows +
+                        ") r limit 1)) k), '') || chr(10) || coalesce((select string_agg(substring(r::text, 2, "
+                        "length(r::text) - 2), chr(10)) from (" + rows + ") r), ''))"
+                  : "coalesce((select json_agg(r) from (" + rows + ") r), '[]'::json)";
     const auto answered = m_database->valueAsUser(
-        userID, "select json_build_array(coalesce((select json_agg(r) from (" + rows + ") r), '[]'::json), " + total + ')',
+        userID, "select json_build_array(" + found + ", (select count(*) from (" + rows + ") r), " + total + ')',
         query.params);
     if (!answered)
-        return databaseRefusal(answered.error());
-    const QJsonArray pair = QJsonDocument::fromJson(answered->value_or("[[],null]")).array();
-    const QJsonArray found = pair.at(0).toArray();
+        return databaseRefusal(answered.error(), userID);
+    const QJsonArray reply = QJsonDocument::fromJson(answered->value_or("[[],0,null]")).array();
+    const qint64 size = reply.at(1).toInteger();
     const qint64 first = query.offset.toLongLong();
-    const QByteArray range = found.isEmpty() ? QByteArray("*")
-                                             : QByteArray::number(first) + '-' + QByteArray::number(first + found.size() - 1);
-    const QByteArray of = counted ? QByteArray::number(pair.at(1).toInteger()) : QByteArray("*");
+    const qint64 count = reply.at(2).toInteger();
+    const QByteArray of = counted ? QByteArray::number(count) : QByteArray("*");
+    if (counted && first > 0 && first >= count) {
+        Answer refused = refusal(416, "PGRST103", QStringLiteral("Requested range not satisfiable"),
+                                 QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                                     .arg(first)
+                                     .arg(count));
+        refused.headers.append({"Content-Range", "*/" + of});
+        return refused;
+    }
+    const QByteArray range =
+        size == 0 ? QByteArray("*") : QByteArray::number(first) + '-' + QByteArray::number(first + size - 1);
     // Like the real service, a counted read that leaves rows out is partial content.
-    const bool partial = counted && (first > 0 || first + found.size() < pair.at(1).toInteger());
-    Answer reply = Answer::json(partial ? 206 : 200, QJsonDocument(found).toJson(QJsonDocument::Compact));
-    reply.headers.append({"Content-Range", range + '/' + of});
-    return reply;
+    const bool partial = counted && (first > 0 || first + size < count);
+    Answer answer = query.csv ? Answer{.status = partial ? 206 : 200,
+                                       .headers = {{"Content-Type", "text/csv; charset=utf-8"}},
+                                       .body = reply.at(0).toString().toUtf8()}
+                              : Answer::json(partial ? 206 : 200,
+                                             QJsonDocument(reply.at(0).toArray()).toJson(QJsonDocument::Compact));
+    answer.headers.append({"Content-Range", range + '/' + of});
+    return answer;
 }
 
 std::expected<QByteArrayList, LoopbackHttpServer::Answer> RowTableRoutes::bodyColumns(const Query& query,
@@ -320,12 +345,14 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
                       const QByteArray& userID)
 {
     const bool returns = query.prefers("return=representation");
+    // Rows wanted as one object that are not one undo the write.
+    const QByteArray rows = query.single ? "case when count(*) = 1 then json_agg(written) else "
+                                           "tavrbench.not_one_row(count(*)) end"
+                                         : "coalesce(json_agg(written), '[]')";
     const auto answered = m_database->valueAsUser(
-        userID, returns ? "with written as (" + sql + " returning *) select coalesce(json_agg(written), '[]') from written"
-                        : sql,
-        params);
+        userID, returns ? "with written as (" + sql + " returning *) select " + rows + " from written" : sql, params);
     if (!answered)
-        return std::unexpected(databaseRefusal(answered.error()));
+        return std::unexpected(databaseRefusal(answered.error(), userID));
     if (!returns)
         return std::nullopt;
     return answered->value_or("[]");
@@ -334,13 +361,26 @@ RowTableRoutes::write(const Query& query, const QByteArray& sql, const AccountDa
 LoopbackHttpServer::Answer RowTableRoutes::insert(const Query& query, const QByteArray& userID)
 {
     const QJsonDocument document = QJsonDocument::fromJson(query.body);
-    const QJsonArray rows = document.isArray() ? document.array() : QJsonArray{document.object()};
     if (!document.isArray() && !document.isObject())
         return refusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
-    const auto columns = bodyColumns(query, rows.at(0).toObject());
+    const QJsonArray rows = document.isArray() ? document.array() : QJsonArray{document.object()};
+    const auto created = [&](const QByteArray& body) {
+        Answer reply = Answer::json(201, body);
+        reply.headers.append({QByteArray("Content-Range"), QByteArray("*/*")});
+        return reply;
+    };
+    // Nothing to insert is done at once, and returns no rows.
+    if (rows.isEmpty())
+        return created(query.prefers("return=representation") ? QByteArray("[]") : QByteArray());
+    // The columns named by "columns" are taken from every row, a key of a row
+    // that they do not name is left out; without it, the first row's keys.
+    const auto columns = query.columns ? std::expected<QByteArrayList, Answer>(*query.columns)
+                                       : bodyColumns(query, rows.at(0).toObject());
     if (!columns)
         return columns.error();
     const QByteArrayList& names = *columns;
+    if (names.isEmpty())
+        return refusal(400, "PGRST102", QStringLiteral("Empty or invalid json"));
     QByteArray sql = "insert into " + query.from() + " (" + names.join(", ") + ") select " + names.join(", ")
                      + " from json_populate_recordset(null::" + query.from() + ", $1::json)";
     if (query.prefers("resolution=merge-duplicates") || query.prefers("resolution=ignore-duplicates")) {
@@ -359,9 +399,7 @@ LoopbackHttpServer::Answer RowTableRoutes::insert(const Query& query, const QByt
     const auto written = write(query, sql, {QJsonDocument(rows).toJson(QJsonDocument::Compact)}, userID);
     if (!written)
         return written.error();
-    Answer reply = Answer::json(201, written->value_or(QByteArray()));
-    reply.headers.append({QByteArray("Content-Range"), QByteArray("*/*")});
-    return reply;
+    return created(written->value_or(QByteArray()));
 }
 
 LoopbackHttpServer::Answer RowTableRoutes::update(const Query& query, const QByteArray& userID)
@@ -386,8 +424,8 @@ LoopbackHttpServer::Answer RowTableRoutes::update(const Query& query, const QByt
 
 LoopbackHttpServer::Answer RowTableRoutes::remove(const Query& query, const QByteArray& userID)
 {
-    const auto answered = m_database->valueAsUser(userID, "delete from " + query.from() + query.where, query.params);
-    if (!answered)
-        return databaseRefusal(answered.error());
-    return Answer{.status = 204, .headers = {}, .body = {}};
+    const auto removed = write(query, "delete from " + query.from() + query.where, query.params, userID);
+    if (!removed)
+        return removed.error();
+    return *removed ? Answer::json(200, **removed) : Answer{.status = 204, .headers = {}, .body = {}};
 }

@@ -9,12 +9,16 @@
 
 // The row-table service of the stand-in backend: "rest/v1/<table>" requests
 // turned into SQL over the account's tables, run as the signed-in user so row
-// security decides what each user sees. It speaks the wire shapes the
-// official row-table client expects: "select", "order", "limit", "offset" and
-// "column=op.value" filters in the query, the schema named by "Accept-Profile"
-// or "Content-Profile", "Prefer" for counts, returned rows and upserts,
-// "Content-Range" on reads, and the database's error code in the JSON of a
-// refusal (409 for a duplicate).
+// security decides what each user sees; without a user's token, as the
+// anonymous role, which row security shows nothing. It speaks the wire shapes
+// the official row-table client expects: "select" (aliases and casts; an
+// embed is refused, as these tables have no relationships), "order",
+// "limit", "offset", "columns", "on_conflict" and the filters of RowFilters
+// in the query, the schema named by "Accept-Profile" or "Content-Profile",
+// "Prefer" for counts, returned rows (of inserts, updates and deletions) and
+// upserts, one object or CSV as "Accept" asks, "Content-Range" on reads (416
+// past the end of a counted read), and the database's error code in the JSON
+// of a refusal (409 for a duplicate).
 class RowTableRoutes {
 public:
     using Request = LoopbackHttpServer::Request;
@@ -36,6 +40,9 @@ private:
     {
     }
 
+    // The SQL of a "select" list: columns, aliases, casts; a refusal of an
+    // unknown column or of an embed, as these tables have no relationships.
+    std::expected<QByteArray, Answer> selectList(const QByteArray& table, const QByteArray& value) const;
     Answer read(const Query& query, const QByteArray& userID);
     Answer insert(const Query& query, const QByteArray& userID);
     Answer update(const Query& query, const QByteArray& userID);
