@@ -4,6 +4,9 @@
 
 #include "account/tavrin_client.h"
 #include "cloud/change_stream.h"
+#include "model/bench_schema.h"
+#include "model/cache_schema.h"
+#include "platform/store/model_context.h"
 #include "support/wait_until.h"
 
 #include <QJsonArray>
@@ -21,6 +24,10 @@ namespace {
 // editor writes through the row tables, the watcher's change feed listens.
 struct TwoClients : SeededAccount {
     QUuid task;
+    // The store whose rows decide which deletions concern the feed; the
+    // benchmark only edits, so it holds none.
+    std::unique_ptr<ModelContext> held = std::move(
+        *ModelContext::open({StoreConfiguration{QString(), QString(), benchSchema() + cacheSchema()}}));
     std::unique_ptr<ChangeStream> feed;
     int rings = 0;
 
@@ -39,7 +46,7 @@ struct TwoClients : SeededAccount {
     {
         if (!auth)
             return;
-        feed = std::make_unique<ChangeStream>(*auth, [this](ChangeStream::Half) { ++rings; }, ChangeStream::Timing{});
+        feed = std::make_unique<ChangeStream>(*auth, *held, [this](ChangeStream::Half) { ++rings; }, ChangeStream::Timing{});
         feed->start();
         if (!waitUntil([&] { return feed->isConnected(); }, std::chrono::seconds(60)))
             failure = u"the change feed never joined"_s;
