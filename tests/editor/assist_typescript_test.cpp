@@ -89,3 +89,60 @@ TEST_F(AssistTypeScriptProject, LoneCarriageReturnsKeepTheServersCopyAndFindings
 }
 
 } // namespace
+
+namespace {
+
+// The editor's line (from 1) of an offset: lines end only at line feeds.
+int editorLine(const QString& text, qsizetype offset)
+{
+    return int(QStringView(text).first(offset).count(u'\n')) + 1;
+}
+
+} // namespace
+
+// Edits that make a carriage return and a line feed into a pair at the edge of
+// what they replace, replayed against the real server: it keeps its line
+// table from the edits it is sent, so after each step its finding must still
+// stand on the editor's line of the offending declaration, not the next one.
+TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
+{
+    QString text = u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s;
+    launch(text);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::optional<SyntaxIssue> latest;
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        if (url != main)
+            return;
+        latest.reset();
+        for (const SyntaxIssue& issue : issues) {
+            if (issue.message.contains(u"not assignable"_s))
+                latest = issue;
+        }
+    };
+    const auto at = [&](const QString& needle, qsizetype skip) { return text.indexOf(needle) + skip; };
+    const struct {
+        const char* name;
+        std::function<TextRange()> range;
+        QString replacement;
+    } steps[] = {
+        {"Enter after a lone carriage return", [&] { return TextRange{at(u"1;\r"_s, 3), 0}; }, u"\n"_s},
+        {"a carriage return typed before a line feed", [&] { return TextRange{at(u"2;\n"_s, 2), 0}; }, u"\r"_s},
+        {"a letter typed between them", [&] { return TextRange{at(u"2;\r\n"_s, 3), 0}; }, u"x"_s},
+        {"the letter deleted, which pairs them again", [&] { return TextRange{at(u"\rx\n"_s, 1), 1}; }, u""_s},
+        {"a line end typed after the first line's pair", [&] { return TextRange{at(u"1;\r\n"_s, 4), 0}; },
+         u"\r"_s},
+    };
+    for (const auto& step : steps) {
+        const TextRange range = step.range();
+        text.replace(range.location, range.length, step.replacement);
+        latest.reset();
+        server->change(main, text);
+        const int expected = editorLine(text, text.indexOf(u"b: string"_s));
+        // Servers report in several rounds; the latest report must settle on
+        // the declaration's line.
+        waitUntil([&] { return latest && latest->line == expected; }, std::chrono::seconds(20));
+        ASSERT_TRUE(latest.has_value()) << step.name;
+        ASSERT_EQ(latest->line, expected) << step.name;
+    }
+}

@@ -128,7 +128,10 @@ TEST(TextChange, NeverSplitsASurrogatePair)
 }
 
 // A place between a carriage return and its line feed has no protocol
-// position, so the replacement takes in the half beside it.
+// position, so the replacement takes in the half beside it; and where an edit
+// pairs a carriage return with a line feed at its edge, it takes in the
+// neighbour, so that a server patching its line table from the replaced range
+// sees the whole pair.
 TEST(TextChange, NeverSplitsACarriageReturnFromItsLineFeed)
 {
     const struct {
@@ -140,7 +143,10 @@ TEST(TextChange, NeverSplitsACarriageReturnFromItsLineFeed)
         {"typed between them", u"a\r\nb"_s, u"a\rx\nb"_s, {{1, 2}, u"\rx\n"_s}},
         {"the line feed deleted", u"a\r\nb"_s, u"a\rb"_s, {{1, 2}, u"\r"_s}},
         {"the carriage return deleted", u"a\r\nb"_s, u"a\nb"_s, {{1, 2}, u"\n"_s}},
-        {"a line feed after a lone carriage return", u"a\rb"_s, u"a\r\nb"_s, {{2, 0}, u"\n"_s}},
+        {"a line feed after a lone carriage return", u"a\rb"_s, u"a\r\nb"_s, {{1, 1}, u"\r\n"_s}},
+        {"a carriage return before a line feed", u"a\nb"_s, u"a\r\nb"_s, {{1, 1}, u"\r\n"_s}},
+        {"what stood between them deleted", u"a\rx\nb"_s, u"a\r\nb"_s, {{1, 3}, u"\r\n"_s}},
+        {"a line feed and more after a lone carriage return", u"a\rb"_s, u"a\r\n  b"_s, {{1, 1}, u"\r\n  "_s}},
         {"the second of two carriage returns", u"\r\r\n"_s, u"\r\rx\n"_s, {{1, 2}, u"\rx\n"_s}},
     };
     for (const auto& each : cases)
