@@ -45,7 +45,7 @@ std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const LSPPlac
     return SyntaxIssue{
         .line = start.line,
         .column = int(start.column + 1),
-        .message = message->trimmed(),
+        .message = SyntaxIssue::shortened(QStringView(*message).trimmed(), SyntaxIssue::messageLimit),
         .severity = severity,
         .endLine = end.line,
         .endColumn = int(end.column + 1),

@@ -1,4 +1,5 @@
 #include "assist_typescript_project.h"
+#include "editor/line_gutter.h"
 #include "editor_fixture.h"
 #include "lsp/call_template.h"
 #include "lsp/completion_edit.h"
@@ -145,4 +146,36 @@ TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
         ASSERT_TRUE(latest.has_value()) << step.name;
         ASSERT_EQ(latest->line, expected) << step.name;
     }
+}
+
+// A server's finding may quote megabytes of the text (here a name of 200,000
+// letters): the message is kept cut short with "…", and the line's tooltip,
+// however many findings it has, stays short as a whole.
+TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
+{
+    launch(u"let a = 1;\n"_s);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::optional<SyntaxIssue> found;
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        for (const SyntaxIssue& issue : issues) {
+            if (url == main && issue.message.startsWith(u"Cannot find name"_s))
+                found = issue;
+        }
+    };
+    const QString text = u"let a = "_s + QString(200'000, u'q') + u";\n"_s;
+    server->change(main, text);
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }, assistServerWait));
+    EXPECT_LE(found->message.size(), SyntaxIssue::messageLimit);
+    EXPECT_TRUE(found->message.endsWith(u"…"_s)) << found->message.first(40).toStdString();
+
+    ShownEditor editor;
+    editor.load(text, text);
+    editor.proxy.showIssues(QList<SyntaxIssue>(100, *found));
+    const DiffEditorView& view = editor.view();
+    const std::optional<QString> tooltip = view.gutter().issueTooltip((view.lineTop(0) + view.lineBottom(0)) / 2);
+    ASSERT_TRUE(tooltip.has_value());
+    EXPECT_LE(tooltip->size(), LineGutter::tooltipLimit);
+    EXPECT_TRUE(tooltip->startsWith(u"Cannot find name 'qqq"_s));
+    EXPECT_TRUE(tooltip->endsWith(u"…"_s));
 }
