@@ -92,7 +92,7 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         QByteArray script;
         QString reason;
     } cases[] = {
-        {"initialize exit 1 gone\n", u"fake didn't answer when started (it stopped)."_s},
+        {"initialize exit 1 gone\n", u"fake didn't answer when started. gone"_s},
         {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n",
          u"fake didn't answer when started (bad root)."_s},
     };
