@@ -1,5 +1,7 @@
 #include "editor/editor_buffer.h"
 
+#include "text/text_lines.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,12 +28,7 @@ bool EditorBuffer::continues(const Change& last, const Change& next)
 void EditorBuffer::reset(QString text)
 {
     m_text = std::move(text);
-    m_blockStarts.clear();
-    m_blockStarts.append(0);
-    const QChar* data = m_text.constData();
-    for (qsizetype at = 0; at < m_text.size(); ++at)
-        if (data[at] == u'\n')
-            m_blockStarts.append(at + 1);
+    m_blockStarts = QList<qsizetype>{0} + TextLines::breaks(m_text);
     m_selection = {};
     m_steps.clear();
     m_done = 0;
@@ -79,10 +76,7 @@ void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& re
     m_text.replace(location, length, replacement);
     // The starts inside the replaced stretch go; those of the new text come;
     // those after it move by the change in length.
-    QList<qsizetype> fresh;
-    for (qsizetype at = 0; at < replacement.size(); ++at)
-        if (replacement.at(at) == u'\n')
-            fresh.append(location + at + 1);
+    const QList<qsizetype> fresh = TextLines::breaks(replacement, location);
     const qsizetype delta = replacement.size() - length;
     for (qsizetype block = lastBlock + 1; block < m_blockStarts.size(); ++block)
         m_blockStarts[block] += delta;

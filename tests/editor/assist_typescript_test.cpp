@@ -1,4 +1,5 @@
 #include "assist_typescript_project.h"
+#include "assisted_editor.h"
 #include "editor/line_gutter.h"
 #include "editor_fixture.h"
 #include "lsp/call_template.h"
@@ -178,4 +179,35 @@ TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
     EXPECT_LE(tooltip->size(), LineGutter::tooltipLimit);
     EXPECT_TRUE(tooltip->startsWith(u"Cannot find name 'qqq"_s));
     EXPECT_TRUE(tooltip->endsWith(u"…"_s));
+}
+
+// Return after a lone carriage return makes a pair with it in the editor's
+// text. The diff, the lines the editor shows and the places of the server's
+// findings still count the same lines: the gutter numbers every shown line
+// and shows the finding on the last one.
+TEST_F(AssistTypeScriptProject, ALineEndPairedInTheEditorKeepsTheDiffTheViewAndTheFindingsInStep)
+{
+    const QString text = u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s;
+    launch(text);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    AssistedEditor editor;
+    editor.attach(*server, main, u"main.ts"_s, text);
+    editor.load(text, text, SyntaxLanguage::forPath(u"main.ts"));
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        if (url == main)
+            editor.proxy.showIssues(issues);
+    };
+    editor.caret(text.indexOf(u"\r"_s) + 1);
+    editor.key(Qt::Key_Return);
+    const QString now = editor.view().text();
+    ASSERT_EQ(now.toStdString(), QString(text).insert(text.indexOf(u"\r"_s) + 1, u'\n').toStdString());
+
+    const DiffEditorView& view = editor.view();
+    EXPECT_EQ(view.diff().newCount, view.textView().buffer().lineCount());
+    EXPECT_EQ(view.diff().hunks, (QList<LineHunk>{{0, 1, 0, 2}}));
+    const double lastLine = (view.lineTop(2) + view.lineBottom(2)) / 2 - view.textView().scrollOrigin().y();
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.gutter().issueTooltip(lastLine).value_or(QString()).contains(u"not assignable"_s); },
+        assistServerWait));
 }
