@@ -84,7 +84,7 @@ void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& re
     m_blockStarts.remove(firstBlock + 1, removed);
     m_blockStarts.insert(firstBlock + 1, fresh.size(), 0);
     std::copy(fresh.cbegin(), fresh.cend(), m_blockStarts.begin() + firstBlock + 1);
-    m_lastChange = {firstBlock, removed, fresh.size()};
+    m_lastChange = {firstBlock, removed, fresh.size(), TextRange{location, length}, replacement.size()};
 }
 
 void EditorBuffer::replace(TextRange range, const QString& replacement, Selection after, Step step, const QString& name)
@@ -125,6 +125,8 @@ void EditorBuffer::undo()
     const UndoStep& step = m_steps.at(--m_done);
     for (auto change = step.changes.crbegin(); change != step.changes.crend(); ++change)
         apply(change->location, change->inserted.size(), change->removed);
+    if (step.changes.size() > 1)
+        m_lastChange.replaced.reset();
     m_typingOpen = false;
     m_selection = step.before;
 }
@@ -136,6 +138,8 @@ void EditorBuffer::redo()
     const UndoStep& step = m_steps.at(m_done++);
     for (const Change& change : step.changes)
         apply(change.location, change.removed.size(), change.inserted);
+    if (step.changes.size() > 1)
+        m_lastChange.replaced.reset();
     m_typingOpen = false;
     m_selection = step.after;
 }

@@ -126,5 +126,5 @@ void LanguageServer::deliverPull(const QUrl& url, const JSON& answer)
     if (const QString* kind = answer.stringAt(u"kind"_s); kind && *kind == u"unchanged"_s)
         return;
     if (onDiagnostics)
-        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text));
+        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text()));
 }

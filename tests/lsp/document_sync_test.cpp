@@ -60,7 +60,8 @@ protected:
 };
 
 // The edits an editor makes around carriage returns, sent one by one as
-// changes: after each the server's copy is the editor's text. The editor ends
+// changes, told by the editor or found by comparing texts: after each the
+// server's copy is the editor's text. The editor ends
 // lines only at line feeds, so a carriage return is a character it can type
 // after, delete or join to a line feed; the server counts a carriage return
 // and a line feed as one line end, and a lone one as another.
@@ -95,10 +96,14 @@ TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
         {"the letter", [&] { return TextRange{text.size(), 0}; }, u"z"_s},
         {"the line feed between them", [&] { return TextRange{text.size() - 1, 0}; }, u"\n"_s},
     };
+    // The editor tells its change; a text set whole is compared instead. The
+    // steps take turns, so both kinds follow each other.
+    bool tells = true;
     for (const auto& step : steps) {
         const TextRange range = step.range();
         text.replace(range.location, range.length, step.replacement);
-        server->change(url, text);
+        server->change(url, text, tells ? std::optional(TextChange{range, step.replacement}) : std::nullopt);
+        tells = !tells;
         // Once the copies part, every later step would fail as well.
         ASSERT_EQ(serversCopy().toStdString(), text.toStdString()) << step.name;
     }

@@ -170,7 +170,7 @@ TEST(LanguageServer, SendsIncrementalChangesInUTF16WithoutGaps)
                          "text": "c"})"));
     EXPECT_EQ(sent[2].first, JSON(4));
     EXPECT_EQ(s.session.document(url)->version, 4);
-    EXPECT_EQ(s.session.document(url)->text, u"x"_s);
+    EXPECT_EQ(s.session.document(url)->text(), u"x"_s);
 }
 
 TEST(LanguageServer, SendsWholeTextsAndSavedTextAsTheServerAsks)
