@@ -5,6 +5,7 @@
 #include "lsp/call_template.h"
 #include "lsp/completion_edit.h"
 #include "lsp/completion_ranking.h"
+#include "lsp/lsp_test_support.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,12 +123,8 @@ TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
                 latest = issue;
         }
     };
-    const auto at = [&](const QString& needle, qsizetype skip) { return text.indexOf(needle) + skip; };
-    const struct {
-        const char* name;
-        std::function<TextRange()> range;
-        QString replacement;
-    } steps[] = {
+    const auto at = [&](const QString& needle, qsizetype skip) { return offsetIn(text, needle, skip); };
+    const ReplayedEdit steps[] = {
         {"Enter after a lone carriage return", [&] { return TextRange{at(u"1;\r"_s, 3), 0}; }, u"\n"_s},
         {"a carriage return typed before a line feed", [&] { return TextRange{at(u"2;\n"_s, 2), 0}; }, u"\r"_s},
         {"a letter typed between them", [&] { return TextRange{at(u"2;\r\n"_s, 3), 0}; }, u"x"_s},

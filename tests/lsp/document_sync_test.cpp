@@ -74,12 +74,8 @@ TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    const auto at = [&](const QString& needle, qsizetype skip) { return text.indexOf(needle) + skip; };
-    const struct {
-        const char* name;
-        std::function<TextRange()> range;
-        QString replacement;
-    } steps[] = {
+    const auto at = [&](const QString& needle, qsizetype skip) { return offsetIn(text, needle, skip); };
+    const ReplayedEdit steps[] = {
         {"typing between a carriage return and its line feed", [&] { return TextRange{at(u"\r\n"_s, 1), 0}; },
          u"x"_s},
         {"deleting what was typed there", [&] { return TextRange{at(u"\rx\n"_s, 1), 1}; }, u""_s},
