@@ -61,10 +61,10 @@ protected:
 
 // The edits an editor makes around carriage returns, sent one by one as
 // changes, told by the editor or found by comparing texts: after each the
-// server's copy is the editor's text. The editor ends
-// lines only at line feeds, so a carriage return is a character it can type
-// after, delete or join to a line feed; the server counts a carriage return
-// and a line feed as one line end, and a lone one as another.
+// server's copy is the editor's text. The editor ends lines only at line
+// feeds, so a carriage return is a character it can type after, delete or
+// join to a line feed; the server counts a carriage return and a line feed as
+// one line end, and a lone one as another.
 TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
 {
     // A file with "\r\r\n" once loaded: its "\r\n" is now a carriage return
