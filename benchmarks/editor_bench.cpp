@@ -1,21 +1,30 @@
 // The code editor on large files: opening a 4 MiB source file to its first
 // paint, a keystroke at the end of it to the repaint, both again with lines
 // wrapped, and the diff against
-// the base worked out again after an edit in a 100,000-line file. Then the
+// the base worked out again after an edit in a 100,000-line file, and a
+// keystroke's way from the editor through the code workspace to a language
+// server that takes incremental changes (the scripted server of the tests),
+// in a 4 MiB file with line feeds and one with carriage returns and line
+// feeds: the workspace's whole handling of the edit, its clean test, draft and
+// the change sent, beside the editor's own keystroke. Then the
 // finders: the code search of a literal and of a regular expression over a
 // checkout of 25,000 files, each against ripgrep on the same files in the
 // same run (the search's text cache warm, as from the second search of a
 // session on), and quick open ranking 100,000 paths at each keystroke. Last
 // the completion list, ranking and refilling 5,000 items at each keystroke.
 
+#include "bench_git.h"
 #include "code/search/code_search.h"
 #include "code/search/quick_open.h"
+#include "code/workspace/code_workspace.h"
 #include "code/workspace/diff_editor_proxy.h"
 #include "editor/completion_popup.h"
 #include "editor/diff_editor.h"
 #include "editor/diff_editor_view.h"
 #include "editor/unified_text_view.h"
 #include "lsp/completion_ranking.h"
+#include "lsp/language_server_launch.h"
+#include "platform/defaults.h"
 #include "widget_bench.h"
 
 #include <QDir>
@@ -26,6 +35,11 @@
 #include <QTest>
 
 #include <chrono>
+
+// Set by the build when the tests' scripted server is built alongside.
+#ifndef FAKE_LANGUAGE_SERVER
+#define FAKE_LANGUAGE_SERVER ""
+#endif
 
 namespace {
 
@@ -38,6 +52,7 @@ constexpr int checkoutFiles = 25'000;
 constexpr int quickOpenPaths = 100'000;
 constexpr double completionAim = 16;
 constexpr int completionItems = 5'000;
+constexpr double keyToServerAim = 1;
 
 QString sourceOfSize(qsizetype size)
 {
@@ -116,6 +131,94 @@ void diffAfterAnEdit(benchmark::State& s)
     }
     if (view.diff().hunks.size() != 1)
         s.SkipWithError("the edit did not make one hunk");
+}
+
+// A checkout holding one file of just under the largest size the workspace
+// edits, its lines ending as `ending` says, open in a tab whose language
+// server is the scripted one, taking incremental changes, and shown in an
+// editor. What the workspace does with each keystroke is timed, from the
+// editor handing it the change to the change sent to the server.
+void keyToServer(benchmark::State& s, const QString& ending)
+{
+    if (QStringLiteral(FAKE_LANGUAGE_SERVER).isEmpty()) {
+        s.SkipWithError("the scripted server is built with the tests (TAVRIN_BUILD_TESTS)");
+        return;
+    }
+    QTemporaryDir home;
+    const std::optional<BenchGit> git = BenchGit::in(home.path());
+    if (!git) {
+        s.SkipWithError("git is missing");
+        return;
+    }
+    const QString root = home.filePath(QStringLiteral("repo"));
+    QDir().mkpath(root);
+    QString text;
+    for (int line = 0; text.size() + 200 < CodeWorkspace::maximumTextSize; ++line)
+        text += QStringLiteral("    let value_%1 = compute(%1, \"text\"); // line %1 of a large file").arg(line) + ending;
+    QFile file(root + QStringLiteral("/large.ts"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.size())
+        qFatal("could not write the large file");
+    file.close();
+    for (const QStringList& arguments : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                         QStringList{QStringLiteral("add"), QStringLiteral("large.ts")},
+                                         QStringList{QStringLiteral("commit"), QStringLiteral("-qm"),
+                                                     QStringLiteral("first")}}) {
+        QProcess process;
+        process.setProcessEnvironment(git->environment);
+        process.setWorkingDirectory(root);
+        process.start(git->program, arguments);
+        process.waitForFinished(-1);
+    }
+    QFile script(home.filePath(QStringLiteral("script")));
+    script.open(QIODevice::WriteOnly);
+    script.write("initialize result {\"capabilities\": {\"textDocumentSync\": 2}}\n");
+    script.close();
+
+    QTemporaryDir drafts;
+    Defaults defaults(home.filePath(QStringLiteral("settings.ini")));
+    CodeWorkspace workspace(defaults, Drafts(drafts.path()));
+    const QStringList serverArguments{script.fileName(), QStringLiteral("/dev/null")};
+    workspace.languageTools().locate = [serverArguments](const LanguageServerSpec&, const QString&,
+                                                         const std::function<void()>&, RepositoryTrust) {
+        return std::expected<LanguageServerLaunch, LanguageToolInstaller::Failure>(
+            LanguageServerLaunch{QStringLiteral(FAKE_LANGUAGE_SERVER), serverArguments, {}, JSON()});
+    };
+    workspace.openCheckout(root);
+    if (!WidgetBenchApp::waitFor([&] {
+            return workspace.checkoutScan().scan().has_value() && !workspace.checkoutScan().isScanning();
+        })) {
+        s.SkipWithError("the checkout was not scanned");
+        return;
+    }
+    workspace.languageTools().setAnswer(true);
+    workspace.open(QStringLiteral("large.ts"), CodeWorkspace::TabKind::kept);
+    OpenFile* tab = workspace.openTabs().tab(QStringLiteral("large.ts"));
+    if (!tab || !WidgetBenchApp::waitFor([&] { return workspace.languageTools().assistTarget(tab).has_value(); })) {
+        s.SkipWithError("the file's server did not take it");
+        return;
+    }
+    DiffEditor slot(host);
+    slot.resize(host->size());
+    slot.show();
+    slot.setEditor(tab->editor(), DiffEditorStyle::standard(Theme::dark, Palette::darkTavrin(), 1.0), false);
+    UnifiedTextView& view = slot.view()->textView();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    // The workspace's own handling of the edit, around the hook it set.
+    const auto handle = tab->editor().onEdit;
+    double handled = 0;
+    tab->editor().onEdit = [&](const std::optional<TextChange>& change) {
+        const auto start = std::chrono::steady_clock::now();
+        handle(change);
+        handled = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : s) {
+        QTest::keyClick(&view, 'x');
+        s.SetIterationTime(handled);
+    }
+    tab->editor().onEdit = handle;
+    if (!tab->document().isDirty)
+        s.SkipWithError("the typed file is not dirty");
+    workspace.languageTools().servers()->stopAll();
 }
 
 // A checkout of `checkoutFiles` source files of about 2 KiB in 250 folders;
@@ -254,6 +357,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("editor/diff_after_edit", diffAfterAnEdit)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+    benchmark::RegisterBenchmark("workspace/key_to_server_lf", keyToServer, QStringLiteral("\n"))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("workspace/key_to_server_crlf", keyToServer, QStringLiteral("\r\n"))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200)
+        ->UseManualTime();
     SearchCheckout files;
     checkout = &files;
     const SearchOptions literal{.query = QStringLiteral("needle_token")};
@@ -288,6 +399,12 @@ int main(int argc, char** argv)
                 RunCollector::figure(collector.time("editor/keystroke_at_end_wrapped")).c_str(), openAim, keystrokeAim);
     std::printf("  the diff marks after an edit in a 100,000-line file: %s ms (aim: under %.0f ms)\n",
                 RunCollector::figure(collector.time("editor/diff_after_edit")).c_str(), diffAim);
+    for (const auto& [label, name] : {std::pair{"LF", "workspace/key_to_server_lf"},
+                                      std::pair{"CRLF", "workspace/key_to_server_crlf"}})
+        std::printf("  key to server, 4 MiB, %s: %s ms, against the editor's own keystroke %s (aim: under %.0f ms)\n",
+                    label, RunCollector::figure(collector.time(name), "%.3f").c_str(),
+                    RunCollector::figure(collector.ratio(name, "editor/keystroke_at_end"), "%.3f").c_str(),
+                    keyToServerAim);
     std::printf("\nthe finders:\n");
     std::printf("  code search of a literal over %d files: %s ms, ours / rg = %s (aim: within %.1f)\n", checkoutFiles,
                 RunCollector::figure(collector.time("search/literal")).c_str(),

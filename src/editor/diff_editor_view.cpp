@@ -654,8 +654,15 @@ void DiffEditorView::textDidChange()
     if (m_assistant)
         m_assistant->textDidChange();
     ++m_textGeneration;
-    if (m_proxy && m_proxy->onEdit)
-        m_proxy->onEdit();
+    if (m_proxy && m_proxy->onEdit) {
+        // What changed, so that nobody has to find it again by comparing
+        // whole texts.
+        const EditorBuffer::LastChange& last = m_text->buffer().lastChange();
+        m_proxy->onEdit(last.replaced ? std::optional(TextChange{*last.replaced, m_text->text().mid(
+                                                                                     last.replaced->location,
+                                                                                     last.inserted)})
+                                      : std::nullopt);
+    }
     m_relayout.stop();
     if (m_diff.newCount <= largestEagerDiff && m_base.lines().size() <= largestEagerDiff) {
         refreshDiff();

@@ -159,7 +159,10 @@ void EditorAssistant::textInserted(const QString& typed)
         } else if (m_listIsIncomplete) {
             scheduleCompletion(incompleteListPause);
         }
-    } else if (!m_list->isHidden()) {
+    } else {
+        // A character that cannot continue a word ends the word: the pause
+        // for it and a question already asked are dropped with the list, or
+        // Return after "total;" would take an item the list opened with.
         closeList();
     }
     if (source->signatureTriggers().contains(typed))

@@ -1,5 +1,7 @@
 #include "editor/editor_buffer.h"
 
+#include "text/text_lines.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,12 +28,7 @@ bool EditorBuffer::continues(const Change& last, const Change& next)
 void EditorBuffer::reset(QString text)
 {
     m_text = std::move(text);
-    m_blockStarts.clear();
-    m_blockStarts.append(0);
-    const QChar* data = m_text.constData();
-    for (qsizetype at = 0; at < m_text.size(); ++at)
-        if (data[at] == u'\n')
-            m_blockStarts.append(at + 1);
+    m_blockStarts = QList<qsizetype>{0} + TextLines::breaks(m_text);
     m_selection = {};
     m_steps.clear();
     m_done = 0;
@@ -79,10 +76,7 @@ void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& re
     m_text.replace(location, length, replacement);
     // The starts inside the replaced stretch go; those of the new text come;
     // those after it move by the change in length.
-    QList<qsizetype> fresh;
-    for (qsizetype at = 0; at < replacement.size(); ++at)
-        if (replacement.at(at) == u'\n')
-            fresh.append(location + at + 1);
+    const QList<qsizetype> fresh = TextLines::breaks(replacement, location);
     const qsizetype delta = replacement.size() - length;
     for (qsizetype block = lastBlock + 1; block < m_blockStarts.size(); ++block)
         m_blockStarts[block] += delta;
@@ -90,7 +84,7 @@ void EditorBuffer::apply(qsizetype location, qsizetype length, const QString& re
     m_blockStarts.remove(firstBlock + 1, removed);
     m_blockStarts.insert(firstBlock + 1, fresh.size(), 0);
     std::copy(fresh.cbegin(), fresh.cend(), m_blockStarts.begin() + firstBlock + 1);
-    m_lastChange = {firstBlock, removed, fresh.size()};
+    m_lastChange = {firstBlock, removed, fresh.size(), TextRange{location, length}, replacement.size()};
 }
 
 void EditorBuffer::replace(TextRange range, const QString& replacement, Selection after, Step step, const QString& name)
@@ -131,6 +125,8 @@ void EditorBuffer::undo()
     const UndoStep& step = m_steps.at(--m_done);
     for (auto change = step.changes.crbegin(); change != step.changes.crend(); ++change)
         apply(change->location, change->inserted.size(), change->removed);
+    if (step.changes.size() > 1)
+        m_lastChange.replaced.reset();
     m_typingOpen = false;
     m_selection = step.before;
 }
@@ -142,6 +138,8 @@ void EditorBuffer::redo()
     const UndoStep& step = m_steps.at(m_done++);
     for (const Change& change : step.changes)
         apply(change.location, change.removed.size(), change.inserted);
+    if (step.changes.size() > 1)
+        m_lastChange.replaced.reset();
     m_typingOpen = false;
     m_selection = step.after;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The editor's text with its blocks, its selection and its undo history,
 // without any widget. A block is the text between two line feeds; a text
 // ending in a line feed has an empty last block for the caret to stand in.
@@ -75,6 +77,11 @@ public:
         qsizetype changedBlock = 0;
         qsizetype removedBlocks = 0;
         qsizetype addedBlocks = 0;
+        // The stretch of the old text that was replaced and the length of
+        // what replaced it; none when the text changed in several places at
+        // once (an undo of several changes) or was set whole.
+        std::optional<TextRange> replaced;
+        qsizetype inserted = 0;
     };
     const LastChange& lastChange() const { return m_lastChange; }
 

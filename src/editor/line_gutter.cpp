@@ -54,18 +54,26 @@ std::optional<int> LineGutter::hunkAt(QPointF point) const
 
 std::optional<QString> LineGutter::issueTooltip(double y) const
 {
-    QStringList messages;
+    std::optional<QString> tip;
     const double origin = visibleOrigin();
     for (const SyntaxIssue& issue : m_owner->issues()) {
         const qsizetype line = issue.line - 1;
         if (line < 0 || line >= m_owner->diff().newCount)
             continue;
-        if (m_owner->lineTop(line) - origin <= y && y < m_owner->lineBottom(line) - origin)
-            messages.append(issue.message);
+        if (m_owner->lineTop(line) - origin > y || y >= m_owner->lineBottom(line) - origin)
+            continue;
+        if (tip)
+            *tip += u'\n';
+        else
+            tip.emplace();
+        *tip += SyntaxIssue::shortened(issue.message, SyntaxIssue::messageLimit);
+        // Past the limit the rest would be cut away anyway.
+        if (tip->size() > tooltipLimit)
+            break;
     }
-    if (messages.isEmpty())
+    if (!tip)
         return std::nullopt;
-    return messages.join(u'\n');
+    return SyntaxIssue::shortened(*tip, tooltipLimit);
 }
 
 void LineGutter::paintEvent(QPaintEvent* event)

@@ -22,7 +22,11 @@ public:
     double columnWidth() const;
     // The hunk whose button holds a point, none in a read-only editor.
     std::optional<int> hunkAt(QPointF point) const;
-    // The messages of the issues on the line at a height, one a line.
+    // The longest tooltip of a line's issues, in UTF-16 units.
+    static constexpr qsizetype tooltipLimit = 4000;
+
+    // The messages of the issues on the line at a height, one a line, each
+    // and all of them cut short.
     std::optional<QString> issueTooltip(double y) const;
     std::optional<int> hovered() const { return m_hovered; }
 

@@ -53,7 +53,7 @@ LooseFile::LooseFile(const QUrl& url, Defaults& defaults, Options options)
     m_checkWait.setSingleShot(true);
 
     const QPointer<LooseFile> self(this);
-    m_editor.onEdit = [self] {
+    m_editor.onEdit = [self](const std::optional<TextChange>&) {
         if (self)
             self->editorChanged();
     };

@@ -17,6 +17,7 @@ void FrameCutter::feed(const QByteArray& chunk)
         }
         if (!*body)
             return;
+        m_cutAny = true;
         if (auto value = JSON::parse(**body))
             m_deliver(std::move(*value));
     }
@@ -26,4 +27,12 @@ bool FrameCutter::isBroken() const
 {
     const std::lock_guard lock(m_lock);
     return m_broken;
+}
+
+std::optional<QString> FrameCutter::unframedStart() const
+{
+    const std::lock_guard lock(m_lock);
+    if (m_broken || m_cutAny || m_reader.buffered() == 0)
+        return std::nullopt;
+    return LSPFrameReader::excerpt(m_reader.pending());
 }

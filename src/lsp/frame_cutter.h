@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // Sits between a server's output and its connection: takes every chunk as it
 // is read, cuts out the complete bodies, parses each and delivers the values in
@@ -27,6 +28,10 @@ public:
     void feed(const QByteArray& chunk);
 
     bool isBroken() const;
+    // The excerpt of what the server wrote while no message has come and
+    // the stream has not broken: what a server that stops before its first
+    // message wrote instead of one. Nothing once a message came.
+    std::optional<QString> unframedStart() const;
 
 private:
     mutable std::mutex m_lock;
@@ -34,4 +39,5 @@ private:
     Deliver m_deliver;
     Break m_break;
     bool m_broken = false;
+    bool m_cutAny = false;
 };

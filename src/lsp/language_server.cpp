@@ -147,8 +147,12 @@ void LanguageServer::start()
                                   self->initialized(*answer);
                                   return;
                               }
-                              self->stop(self->m_command + u" didn't answer when started ("_s +
-                                         answer.error().text() + u")."_s);
+                              // A server that stopped says best why.
+                              const std::optional<QString>& ended = connection->endReason();
+                              self->stop(answer.error().kind == LSPFailure::Kind::ended && ended
+                                             ? self->m_command + u" didn't answer when started. "_s + *ended
+                                             : self->m_command + u" didn't answer when started ("_s +
+                                                   answer.error().text() + u")."_s);
                               connection->transport().stop();
                               connection->end(std::nullopt);
                           });

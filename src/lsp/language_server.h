@@ -4,9 +4,11 @@
 #include "lsp/json.h"
 #include "lsp/lsp_connection.h"
 #include "lsp/lsp_location.h"
+#include "lsp/lsp_position.h"
 #include "lsp/lsp_request.h"
 #include "lsp/signature_help.h"
 #include "lsp/symbol_outline.h"
+#include "lsp/text_change.h"
 #include "text/syntax_issue.h"
 
 #include <QHash>
@@ -62,8 +64,12 @@ public:
         QString languageID;
         // 1 at opening, one more for every change sent: no gaps.
         qint64 version = 1;
-        // The text as the server knows it now.
-        QString text;
+        // The text as the server knows it now, with its protocol lines, kept
+        // current by each change's range: neither copied nor scanned whole
+        // at a keystroke.
+        LSPLineTable lines;
+
+        const QString& text() const { return lines.text; }
         // A newer text for a server that takes whole texts, held back until
         // typing pauses or something else is sent.
         std::optional<QString> heldBack;
@@ -123,12 +129,14 @@ public:
     bool hasDocument(const QUrl& url) const;
     void open(const QUrl& url, const QString& languageID, const QString& text);
     // Sends the one replacement between the stored and the new text when the
-    // server takes incremental changes. A server that takes whole texts gets
+    // server takes incremental changes: `made`, the editor's own change, when
+    // it is given and fits the stored text, else the one found by comparing
+    // the texts. A server that takes whole texts gets
     // the latest one once changes pause for `setChangePause`, made and
     // written out on the thread pool: a large text costs the interface
     // thread nothing per keystroke. Anything sent to the server, a request
     // about any document included, sends a held-back text first.
-    void change(const QUrl& url, const QString& text);
+    void change(const QUrl& url, const QString& text, const std::optional<TextChange>& made = std::nullopt);
     void setChangePause(std::chrono::milliseconds pause) { m_changePause = pause; }
     void save(const QUrl& url);
     void close(const QUrl& url);

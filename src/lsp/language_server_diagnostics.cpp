@@ -45,7 +45,7 @@ std::optional<SyntaxIssue> diagnosticIssue(const JSON& diagnostic, const LSPPlac
     return SyntaxIssue{
         .line = start.line,
         .column = int(start.column + 1),
-        .message = message->trimmed(),
+        .message = SyntaxIssue::shortened(QStringView(*message).trimmed(), SyntaxIssue::messageLimit),
         .severity = severity,
         .endLine = end.line,
         .endColumn = int(end.column + 1),
@@ -126,5 +126,5 @@ void LanguageServer::deliverPull(const QUrl& url, const JSON& answer)
     if (const QString* kind = answer.stringAt(u"kind"_s); kind && *kind == u"unchanged"_s)
         return;
     if (onDiagnostics)
-        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text));
+        onDiagnostics(url, issues(answer.find(u"items"_s), &document(url)->text()));
 }

@@ -43,7 +43,7 @@ void LanguageServer::open(const QUrl& url, const QString& languageID, const QStr
     const QString key = documentKey(url);
     if (const auto open = m_documents.constFind(key); open != m_documents.cend())
         close(QUrl(open->url)); // a copy: closing removes the entry it lives in
-    m_documents.insert(key, Document{url, languageID, 1, text});
+    m_documents.insert(key, Document{url, languageID, 1, LSPLineTable::of(text)});
     notify(u"textDocument/didOpen"_s, JSON::object({{u"textDocument"_s, JSON::object({
                                                                             {u"uri"_s, uriText(url)},
                                                                             {u"languageId"_s, languageID},
@@ -53,7 +53,7 @@ void LanguageServer::open(const QUrl& url, const QString& languageID, const QStr
     schedulePull(pullAfterOpen);
 }
 
-void LanguageServer::change(const QUrl& url, const QString& text)
+void LanguageServer::change(const QUrl& url, const QString& text, const std::optional<TextChange>& made)
 {
     const QString key = documentKey(url);
     if (!m_documents.contains(key))
@@ -67,14 +67,23 @@ void LanguageServer::change(const QUrl& url, const QString& text)
     // Whole texts held back while the server started go first.
     sendHeldChanges();
     const auto found = m_documents.find(key);
-    const auto replacement = TextChange::between(found->text, text);
+    const QString& stored = found->text();
+    // The editor's change fits when it turns the stored text into one of the
+    // new text's length with its own text in place; anything else is found
+    // again by comparing the texts.
+    const bool fits = made && made->range.location >= 0 && made->range.end() <= stored.size() &&
+                      stored.size() - made->range.length + made->text.size() == text.size() &&
+                      QStringView(text).sliced(made->range.location, made->text.size()) == made->text;
+    const auto replacement = fits ? (made->range.length == 0 && made->text.isEmpty()
+                                         ? std::nullopt
+                                         : std::optional(TextChange::keepingLineEnds(stored, *made)))
+                                  : TextChange::between(stored, text);
     if (!replacement)
         return;
     found->version += 1;
-    const LSPLineTable lines = LSPLineTable::of(found->text);
-    const LSPRange range{LSPPosition::at(replacement->range.location, lines),
-                         LSPPosition::at(replacement->range.end(), lines)};
-    found->text = text;
+    const LSPRange range{LSPPosition::at(replacement->range.location, found->lines),
+                         LSPPosition::at(replacement->range.end(), found->lines)};
+    found->lines.replace(replacement->range, replacement->text);
     notify(u"textDocument/didChange"_s,
            changeParams(uriText(url), found->version,
                         JSON::object({{u"range"_s, range.json()}, {u"text"_s, replacement->text}})));
@@ -90,10 +99,10 @@ void LanguageServer::sendHeldChanges()
         if (!document.heldBack)
             continue;
         QString text = *std::exchange(document.heldBack, std::nullopt);
-        if (text == document.text)
+        if (text == document.text())
             continue;
         document.version += 1;
-        document.text = text;
+        document.lines = LSPLineTable::of(text);
         notifyFromPool(u"textDocument/didChange"_s,
                        [uri = uriText(document.url), version = document.version, text = std::move(text)] {
                            return changeParams(uri, version, JSON::object({{u"text"_s, text}}));
@@ -111,7 +120,7 @@ void LanguageServer::save(const QUrl& url)
     JSON::Object params{{u"textDocument"_s, identifier(url)}};
     if (const JSON* save = m_capabilities.find({u"textDocumentSync"_s, u"save"_s});
         save && save->isTrueAt(u"includeText"_s))
-        params.insert(u"text"_s, open->text);
+        params.insert(u"text"_s, open->text());
     notify(u"textDocument/didSave"_s, JSON(std::move(params)));
     schedulePull(0ms);
 }

@@ -41,7 +41,7 @@ void LanguageServer::handleNotification(const QString& method, const JSON& param
         // document it does not have open keeps the server's lines.
         const Document* open = document(url);
         if (onDiagnostics)
-            onDiagnostics(url, issues(params.find(u"diagnostics"_s), open ? &open->text : nullptr));
+            onDiagnostics(url, issues(params.find(u"diagnostics"_s), open ? &open->text() : nullptr));
         return;
     }
     // Nothing is shown to the user: the messages only reach the log.

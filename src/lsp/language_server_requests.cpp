@@ -83,7 +83,7 @@ QList<LSPLocation> placed(QList<LSPLocation> locations, const QHash<QString, Lan
         const auto open = asked.constFind(LanguageServer::documentKey(location.url));
         QString text;
         if (open != asked.cend()) {
-            text = open->text;
+            text = open->text();
         } else if (const auto file = UserFileReader::open(location.url.toLocalFile())) {
             text = QString::fromUtf8((*file)->readAll());
         }
@@ -99,7 +99,7 @@ std::optional<JSON> LanguageServer::positionParams(const QUrl& url, qsizetype of
     const Document* open = document(url);
     if (!open)
         return std::nullopt;
-    const LSPPosition position = LSPPosition::at(offset, LSPLineTable::of(open->text));
+    const LSPPosition position = LSPPosition::at(offset, open->lines);
     return JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})},
                          {u"position"_s, position.json()}});
 }
@@ -215,7 +215,7 @@ LSPRequest LanguageServer::documentSymbols(const QUrl& url, Callback<QList<Symbo
         [this, url, asked]() -> Plan<QList<SymbolOutline::Symbol>> {
             if (!hasCapability(u"documentSymbolProvider"_s) || !hasDocument(url))
                 return QList<SymbolOutline::Symbol>();
-            *asked = document(url)->text;
+            *asked = document(url)->text();
             return Outgoing{u"textDocument/documentSymbol"_s,
                             JSON::object({{u"textDocument"_s, JSON::object({{u"uri"_s, uriText(url)}})}}),
                             symbolsTimeout};

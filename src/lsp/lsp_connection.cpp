@@ -67,10 +67,16 @@ std::expected<void, QString> LSPConnection::start()
                 end(reason);
             });
         });
-    return m_transport->start([cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
-                              [mailbox = m_mailbox, this](std::optional<QString> explanation) {
-                                  mailbox->post([this, explanation] { end(explanation); });
-                              });
+    return m_transport->start(
+        [cutter = m_cutter](const QByteArray& chunk) { cutter->feed(chunk); },
+        [mailbox = m_mailbox, cutter = m_cutter, this](std::optional<QString> explanation) {
+            // A server that wrote something else than a message and stopped
+            // says most about itself in what it wrote.
+            if (const std::optional<QString> written = cutter->unframedStart())
+                explanation = explanation.value_or(u"It stopped."_s) +
+                              u" Its output began with \u201c%1\u201d, which isn't a message."_s.arg(*written);
+            mailbox->post([this, explanation] { end(explanation); });
+        });
 }
 
 LSPRequest LSPConnection::request(const QString& method, const JSON& params,
@@ -125,6 +131,7 @@ void LSPConnection::end(const std::optional<QString>& reason)
     if (m_hasEnded)
         return;
     m_hasEnded = true;
+    m_endReason = reason;
     const auto pending = std::exchange(m_pending, {});
     for (const auto& [timer, id] : m_timers.asKeyValueRange())
         killTimer(timer);

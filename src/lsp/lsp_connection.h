@@ -63,6 +63,9 @@ public:
     void end(const std::optional<QString>& reason);
 
     bool hasEnded() const { return m_hasEnded; }
+    // Why it ended, as told to `onEnd`; known to the requests failed by the
+    // end, which fail before `onEnd` hears it.
+    const std::optional<QString>& endReason() const { return m_endReason; }
     LSPTransport& transport() { return *m_transport; }
 
 protected:
@@ -94,6 +97,7 @@ private:
     QHash<qint64, Pending> m_pending;
     QHash<int, qint64> m_timers;
     bool m_hasEnded = false;
+    std::optional<QString> m_endReason;
     // Frames held back behind one still being made on the pool, in order;
     // the place of a frame being made is its number, a frame ready to go 0.
     struct Held {

@@ -70,7 +70,7 @@ std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> LSPFrameReader
     const qsizetype end = pending.indexOf(headerEnd);
     const qsizetype endCompleteAt = end < 0 ? pending.size() + 1 : end + headerEnd.size();
     if (endCompleteAt > maxHeaderWait + 1)
-        return std::unexpected(Failure{Failure::Kind::unframed, QString::fromUtf8(pending.first(excerptLength))});
+        return std::unexpected(Failure{Failure::Kind::unframed, excerpt(pending)});
     if (end < 0) {
         compact();
         return std::nullopt;
@@ -78,9 +78,9 @@ std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> LSPFrameReader
     const QByteArrayView header = pending.first(end);
     const auto length = declaredLength(header);
     if (!length || *length < 0)
-        return std::unexpected(Failure{Failure::Kind::unframed, QString::fromUtf8(header)});
+        return std::unexpected(Failure{Failure::Kind::unframed, excerpt(header)});
     if (*length >= bodyLimit)
-        return std::unexpected(Failure{Failure::Kind::tooLarge, QString::fromUtf8(header)});
+        return std::unexpected(Failure{Failure::Kind::tooLarge, excerpt(header)});
     const qsizetype bodyStart = end + headerEnd.size();
     if (pending.size() - bodyStart < *length) {
         compact();
@@ -93,6 +93,16 @@ std::expected<std::optional<QByteArray>, LSPFrameReader::Failure> LSPFrameReader
         m_start = 0;
     }
     return body;
+}
+
+QString LSPFrameReader::excerpt(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes.first(std::min(bytes.size(), excerptLength)));
+    for (QChar& unit : text) {
+        if (unit.category() == QChar::Other_Control)
+            unit = u' ';
+    }
+    return text.simplified();
 }
 
 void LSPFrameReader::compact()

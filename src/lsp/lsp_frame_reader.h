@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <expected>
@@ -11,8 +12,8 @@
 // outgoing bodies the same way.
 class LSPFrameReader {
 public:
-    // The stream cannot be framed. `header` is the header as read, or the first
-    // 80 bytes when no header end came within 8,192 bytes; for diagnosis only.
+    // The stream cannot be framed. `header` is the excerpt of the header as
+    // read, or of the bytes when no header end came within 8,192 bytes.
     struct Failure {
         enum class Kind {
             // No readable length, or no header end in time.
@@ -40,6 +41,12 @@ public:
 
     // What has been received and not yet cut off.
     qsizetype buffered() const { return m_buffer.size() - m_start; }
+    QByteArrayView pending() const { return QByteArrayView(m_buffer).sliced(m_start); }
+
+    // The first 80 bytes of a server's output as one line of plain text, for
+    // a reason shown to the user: line breaks and other control characters
+    // become single blanks.
+    static QString excerpt(QByteArrayView bytes);
 
     static QByteArray frame(const QByteArray& body);
 

@@ -1,11 +1,12 @@
 #include "lsp/lsp_places.h"
 
+#include "text/text_lines.h"
+
 #include <algorithm>
 
-LSPPlaces::LSPPlaces(const QString& text) : m_protocol(LSPLineTable::of(text))
+LSPPlaces::LSPPlaces(const QString& text)
+    : m_protocol(LSPLineTable::of(text)), m_feeds(QList<qsizetype>{0} + TextLines::breaks(text))
 {
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        m_feeds.append(at + 1);
 }
 
 LSPPlaces::Place LSPPlaces::place(const LSPPosition& position) const

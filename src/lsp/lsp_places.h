@@ -41,6 +41,6 @@ public:
 
 private:
     LSPLineTable m_protocol;
-    // 0 and the offset after every line feed.
-    QList<qsizetype> m_feeds{0};
+    // 0 and the offset after every line feed: the editor's lines.
+    QList<qsizetype> m_feeds;
 };

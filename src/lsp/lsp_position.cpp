@@ -4,27 +4,64 @@
 
 using namespace Qt::StringLiterals;
 
-LSPLineTable LSPLineTable::of(const QString& text)
+namespace {
+
+// The offset after every line end of `units`, plus `offset`. Large files come
+// through here whole, so the line ends are found by the vectorised search for
+// one unit, the next of each kind kept.
+QList<qsizetype> lineStarts(QStringView units, qsizetype offset)
 {
-    LSPLineTable table;
-    table.length = text.size();
-    table.text = text;
-    // Every question about a large file builds a table, so the line ends are
-    // found by the vectorised search for one unit, the next of each kind kept.
-    const QStringView units(text);
+    QList<qsizetype> starts;
     qsizetype feed = units.indexOf(u'\n');
     qsizetype carriageReturn = units.indexOf(u'\r');
     while (feed >= 0 || carriageReturn >= 0) {
         qsizetype end = carriageReturn >= 0 && (feed < 0 || carriageReturn < feed) ? carriageReturn : feed;
         if (end == carriageReturn && feed == end + 1)
             end = feed;
-        table.starts.append(end + 1);
+        starts.append(offset + end + 1);
         if (feed >= 0 && feed <= end)
             feed = units.indexOf(u'\n', end + 1);
         if (carriageReturn >= 0 && carriageReturn <= end)
             carriageReturn = units.indexOf(u'\r', end + 1);
     }
+    return starts;
+}
+
+} // namespace
+
+LSPLineTable LSPLineTable::of(const QString& text)
+{
+    LSPLineTable table;
+    table.length = text.size();
+    table.text = text;
+    table.starts.append(lineStarts(text, 0));
     return table;
+}
+
+void LSPLineTable::replace(TextRange range, const QString& with)
+{
+    const qsizetype delta = with.size() - range.length;
+    // From the start of the line before the change's (a carriage return that
+    // ends it may pair with a line feed the change brings) to the first start
+    // two units past the change (the units around it are not touched), the
+    // starts are found again; those after move by the change in length.
+    const auto startsAfter = [&](qsizetype offset) {
+        return qsizetype(std::upper_bound(starts.cbegin(), starts.cend(), offset) - starts.cbegin());
+    };
+    const qsizetype from = std::max<qsizetype>(startsAfter(range.location) - 2, 0);
+    const qsizetype kept = startsAfter(range.end() + 1);
+    text.replace(range.location, range.length, with);
+    length = text.size();
+    const qsizetype fromOffset = starts[from];
+    const qsizetype until = kept < starts.size() ? starts[kept] + delta : length;
+    QList<qsizetype> fresh = lineStarts(QStringView(text).sliced(fromOffset, until - fromOffset), fromOffset);
+    if (kept < starts.size() && !fresh.isEmpty() && fresh.last() == until)
+        fresh.removeLast();
+    for (qsizetype index = kept; index < starts.size(); ++index)
+        starts[index] += delta;
+    starts.remove(from + 1, kept - from - 1);
+    starts.insert(from + 1, fresh.size(), 0);
+    std::copy(fresh.cbegin(), fresh.cend(), starts.begin() + from + 1);
 }
 
 qsizetype LSPLineTable::lineEnd(qsizetype line) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lsp/json.h"
+#include "text/text_range.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,12 @@ struct LSPLineTable {
     QString text;
 
     static LSPLineTable of(const QString& text);
+
+    // Replaces `range` of the text with `with` and brings the line starts up
+    // to date, looking again only at the lines the change can touch: the
+    // result equals `of` the new text. The text is changed in place, so a
+    // table that alone holds its text copies nothing.
+    void replace(TextRange range, const QString& with);
 
     // Where the text of a line ends, before its line end.
     qsizetype lineEnd(qsizetype line) const;

@@ -35,7 +35,41 @@ bool splitsLineEnd(const QString& text, qsizetype at)
     return at > 0 && at < text.size() && text[at - 1] == u'\r' && text[at] == u'\n';
 }
 
+bool isAt(const QString& text, qsizetype at, char16_t unit)
+{
+    return at >= 0 && at < text.size() && text[at] == unit;
+}
+
 } // namespace
+
+TextChange TextChange::keepingLineEnds(const QString& old, TextChange change)
+{
+    qsizetype start = change.range.location;
+    qsizetype end = change.range.end();
+    QString& text = change.text;
+    if (splitsLineEnd(old, start)) {
+        --start;
+        text.prepend(u'\r');
+    }
+    if (splitsLineEnd(old, end)) {
+        ++end;
+        text.append(u'\n');
+    }
+    // The first unit after the start and the last before the end, once the
+    // change is made.
+    const auto first = [&] { return text.isEmpty() ? (end < old.size() ? old[end] : QChar()) : text.front(); };
+    if (isAt(old, start - 1, u'\r') && first() == u'\n') {
+        --start;
+        text.prepend(u'\r');
+    }
+    const auto last = [&] { return text.isEmpty() ? (start > 0 ? old[start - 1] : QChar()) : text.back(); };
+    if (isAt(old, end, u'\n') && last() == u'\r') {
+        ++end;
+        text.append(u'\n');
+    }
+    change.range = {start, end - start};
+    return change;
+}
 
 std::optional<TextChange> TextChange::between(const QString& old, const QString& now)
 {
@@ -47,13 +81,9 @@ std::optional<TextChange> TextChange::between(const QString& old, const QString&
         --p;
     if (s > 0 && old[oldLength - s].isLowSurrogate() && p < oldLength - s)
         --s;
-    if (splitsLineEnd(old, p))
-        --p;
-    if (splitsLineEnd(old, oldLength - s))
-        --s;
     const TextRange range{p, oldLength - p - s};
     QString text = now.mid(p, now.size() - p - s);
     if (range.length == 0 && text.isEmpty())
         return std::nullopt;
-    return TextChange{range, std::move(text)};
+    return keepingLineEnds(old, TextChange{range, std::move(text)});
 }

@@ -21,3 +21,13 @@ QString SyntaxIssue::summary(const QList<SyntaxIssue>& issues, bool fromServer)
         parts << QStringLiteral("%1 warnings").arg(warnings);
     return parts.join(QStringLiteral(", "));
 }
+
+QString SyntaxIssue::shortened(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text.toString();
+    qsizetype kept = std::max<qsizetype>(limit - 1, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.first(kept).toString() + QChar(0x2026);
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -18,6 +19,15 @@ struct SyntaxIssue {
     std::optional<int> endColumn;
 
     bool operator==(const SyntaxIssue&) const = default;
+
+    // The longest message kept or shown, in UTF-16 units with its "…": a
+    // language server may quote megabytes of the text in one.
+    static constexpr qsizetype messageLimit = 2000;
+
+    // `text` whole when it has `limit` units or fewer, else its start cut
+    // short (a surrogate pair kept whole) with "…" after it, `limit` units in
+    // all.
+    static QString shortened(QStringView text, qsizetype limit);
 
     // The short count for a file header, such as "2 syntax errors, 1 warning";
     // a language server's findings are "errors" rather than "syntax errors".

@@ -1,26 +1,12 @@
 #include "text/text_lines.h"
 
-namespace {
-
-// A line feed is a character of its own unless a carriage return comes right
-// before it: grapheme clusters never join "\n" with anything but a preceding
-// "\r".
-bool isLineFeedAt(QStringView text, qsizetype index)
-{
-    return text[index] == u'\n' && (index == 0 || text[index - 1] != u'\r');
-}
-
-} // namespace
-
 TextLines::TextLines(QString text) : m_text(std::move(text))
 {
     const QStringView whole(m_text);
     qsizetype start = 0;
-    for (qsizetype index = 0; index < whole.size(); ++index) {
-        if (isLineFeedAt(whole, index)) {
-            m_lines.append(whole.sliced(start, index - start));
-            start = index + 1;
-        }
+    for (const qsizetype next : breaks(whole)) {
+        m_lines.append(whole.sliced(start, next - 1 - start));
+        start = next;
     }
     if (start < whole.size())
         m_lines.append(whole.sliced(start));
@@ -28,5 +14,15 @@ TextLines::TextLines(QString text) : m_text(std::move(text))
 
 bool TextLines::endsWithLineFeed(QStringView text)
 {
-    return !text.isEmpty() && isLineFeedAt(text, text.size() - 1);
+    return text.endsWith(u'\n');
+}
+
+QList<qsizetype> TextLines::breaks(QStringView text, qsizetype offset)
+{
+    // Large files come through here whole: the vectorised search for one unit
+    // finds the line feeds.
+    QList<qsizetype> starts;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        starts.append(offset + at + 1);
+    return starts;
 }

@@ -8,9 +8,12 @@
 // line feeds. A final line feed starts no empty last line, so "a" and "a\n"
 // both have the one line "a" and the empty text has none.
 //
-// Lines are cut at user-perceived characters: "\r\n" is one character, not a
-// line feed, and stays inside its line. Callers hand in texts whose line
-// breaks are single line feeds.
+// Every line feed ends a line, one after a carriage return too: the carriage
+// return stays at the end of its line's text. This is the one line model of
+// the diff, the editor's lines and the places of a language server's findings
+// (`breaks`), so that all three count the same lines whatever carriage
+// returns the text holds; the workspace makes a file's "\r\n" pairs "\n" when
+// it reads it, and a pair the user makes later is a line of its own here.
 //
 // The lines are views into `text`. The text is never changed after the split,
 // so copies share its buffer and their views stay valid.
@@ -22,8 +25,12 @@ public:
     const QString& text() const { return m_text; }
     const QList<QStringView>& lines() const { return m_lines; }
 
-    // Whether the text's last character is a line feed ("\r\n" is not one).
+    // Whether the text's last character is a line feed.
     static bool endsWithLineFeed(QStringView text);
+
+    // The offset after every line feed of `text`, plus `offset`: where the
+    // lines after its first start.
+    static QList<qsizetype> breaks(QStringView text, qsizetype offset = 0);
 
 private:
     QString m_text;

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using SaveTest = WorkspaceTest;
 
 TEST_F(SaveTest, WritesInTheFilesOwnEncodingLineBreaksAndMode)
@@ -233,6 +235,34 @@ TEST_F(SaveTest, SavingBeforeMarkingResolvedWritesTheOpenTabFirst)
     write(QStringLiteral("src/main.c"), "int theirs;\n");
     EXPECT_EQ(workspace->saveTab(QStringLiteral("src/main.c")), std::nullopt);
     EXPECT_EQ(read(QStringLiteral("src/main.c")), "int theirs;\n");
+}
+
+} // namespace
+
+namespace {
+
+// A tab is clean exactly while its text is the disk text as the editor shows
+// it: typing back to it cleans a file with "\r\n" breaks, and after a save
+// the saved text is the one compared with.
+TEST_F(SaveTest, ATabIsCleanWhileItsTextIsTheDiskTextAsShown)
+{
+    write(u"notes.txt"_s, "one\r\ntwo\r\n");
+    const auto workspace = openWorkspace();
+    OpenFile* tab = openTab(*workspace, u"notes.txt"_s);
+    ASSERT_NE(tab, nullptr);
+    const struct {
+        QString typed;
+        bool dirty;
+    } steps[] = {{u"one\ntwo\nx\n"_s, true}, {u"one\ntwo\n"_s, false}, {u"one\ntwx\n"_s, true}};
+    for (const auto& step : steps) {
+        tab->editor().edit(step.typed);
+        EXPECT_EQ(tab->document().isDirty, step.dirty) << step.typed.toStdString();
+    }
+    ASSERT_TRUE(workspace->save(tab));
+    tab->editor().edit(u"one\ntwo\n"_s);
+    EXPECT_TRUE(tab->document().isDirty);
+    tab->editor().edit(u"one\ntwx\n"_s);
+    EXPECT_FALSE(tab->document().isDirty);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "assist_typescript_project.h"
+#include "assisted_editor.h"
+#include "editor/line_gutter.h"
 #include "editor_fixture.h"
 #include "lsp/call_template.h"
 #include "lsp/completion_edit.h"
 #include "lsp/completion_ranking.h"
+#include "lsp/lsp_test_support.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,3 +92,119 @@ TEST_F(AssistTypeScriptProject, LoneCarriageReturnsKeepTheServersCopyAndFindings
 }
 
 } // namespace
+
+namespace {
+
+// The editor's line (from 1) of an offset: lines end only at line feeds.
+int editorLine(const QString& text, qsizetype offset)
+{
+    return int(QStringView(text).first(offset).count(u'\n')) + 1;
+}
+
+} // namespace
+
+// Edits that make a carriage return and a line feed into a pair at the edge of
+// what they replace, replayed against the real server: it keeps its line
+// table from the edits it is sent, so after each step its finding must still
+// stand on the editor's line of the offending declaration, not the next one.
+TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
+{
+    QString text = u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s;
+    launch(text);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::optional<SyntaxIssue> latest;
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        if (url != main)
+            return;
+        latest.reset();
+        for (const SyntaxIssue& issue : issues) {
+            if (issue.message.contains(u"not assignable"_s))
+                latest = issue;
+        }
+    };
+    const auto at = [&](const QString& needle, qsizetype skip) { return offsetIn(text, needle, skip); };
+    const ReplayedEdit steps[] = {
+        {"Enter after a lone carriage return", [&] { return TextRange{at(u"1;\r"_s, 3), 0}; }, u"\n"_s},
+        {"a carriage return typed before a line feed", [&] { return TextRange{at(u"2;\n"_s, 2), 0}; }, u"\r"_s},
+        {"a letter typed between them", [&] { return TextRange{at(u"2;\r\n"_s, 3), 0}; }, u"x"_s},
+        {"the letter deleted, which pairs them again", [&] { return TextRange{at(u"\rx\n"_s, 1), 1}; }, u""_s},
+        {"a line end typed after the first line's pair", [&] { return TextRange{at(u"1;\r\n"_s, 4), 0}; },
+         u"\r"_s},
+    };
+    for (const auto& step : steps) {
+        const TextRange range = step.range();
+        text.replace(range.location, range.length, step.replacement);
+        latest.reset();
+        server->change(main, text);
+        const int expected = editorLine(text, text.indexOf(u"b: string"_s));
+        // Servers report in several rounds; the latest report must settle on
+        // the declaration's line.
+        waitUntil([&] { return latest && latest->line == expected; }, std::chrono::seconds(20));
+        ASSERT_TRUE(latest.has_value()) << step.name;
+        ASSERT_EQ(latest->line, expected) << step.name;
+    }
+}
+
+// A server's finding may quote megabytes of the text (here a name of 200,000
+// letters): the message is kept cut short with "…", and the line's tooltip,
+// however many findings it has, stays short as a whole.
+TEST_F(AssistTypeScriptProject, AHugeFindingIsKeptAndShownCutShort)
+{
+    launch(u"let a = 1;\n"_s);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::optional<SyntaxIssue> found;
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        for (const SyntaxIssue& issue : issues) {
+            if (url == main && issue.message.startsWith(u"Cannot find name"_s))
+                found = issue;
+        }
+    };
+    const QString text = u"let a = "_s + QString(200'000, u'q') + u";\n"_s;
+    server->change(main, text);
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }, assistServerWait));
+    EXPECT_LE(found->message.size(), SyntaxIssue::messageLimit);
+    EXPECT_TRUE(found->message.endsWith(u"…"_s)) << found->message.first(40).toStdString();
+
+    ShownEditor editor;
+    editor.load(text, text);
+    editor.proxy.showIssues(QList<SyntaxIssue>(100, *found));
+    const DiffEditorView& view = editor.view();
+    const std::optional<QString> tooltip = view.gutter().issueTooltip((view.lineTop(0) + view.lineBottom(0)) / 2);
+    ASSERT_TRUE(tooltip.has_value());
+    EXPECT_LE(tooltip->size(), LineGutter::tooltipLimit);
+    EXPECT_TRUE(tooltip->startsWith(u"Cannot find name 'qqq"_s));
+    EXPECT_TRUE(tooltip->endsWith(u"…"_s));
+}
+
+// Return after a lone carriage return makes a pair with it in the editor's
+// text. The diff, the lines the editor shows and the places of the server's
+// findings still count the same lines: the gutter numbers every shown line
+// and shows the finding on the last one.
+TEST_F(AssistTypeScriptProject, ALineEndPairedInTheEditorKeepsTheDiffTheViewAndTheFindingsInStep)
+{
+    const QString text = u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s;
+    launch(text);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    AssistedEditor editor;
+    editor.attach(*server, main, u"main.ts"_s, text);
+    editor.load(text, text, SyntaxLanguage::forPath(u"main.ts"));
+    server->onDiagnostics = [&](const QUrl& url, const QList<SyntaxIssue>& issues) {
+        if (url == main)
+            editor.proxy.showIssues(issues);
+    };
+    editor.caret(text.indexOf(u"\r"_s) + 1);
+    editor.key(Qt::Key_Return);
+    const QString now = editor.view().text();
+    ASSERT_EQ(now.toStdString(), QString(text).insert(text.indexOf(u"\r"_s) + 1, u'\n').toStdString());
+
+    const DiffEditorView& view = editor.view();
+    EXPECT_EQ(view.diff().newCount, view.textView().buffer().lineCount());
+    EXPECT_EQ(view.diff().hunks, (QList<LineHunk>{{0, 1, 0, 2}}));
+    const double lastLine = (view.lineTop(2) + view.lineBottom(2)) / 2 - view.textView().scrollOrigin().y();
+    ASSERT_TRUE(waitUntil(
+        [&] { return view.gutter().issueTooltip(lastLine).value_or(QString()).contains(u"not assignable"_s); },
+        assistServerWait));
+}

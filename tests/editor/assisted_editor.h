@@ -32,9 +32,9 @@ struct AssistedEditor : ShownEditor {
                     proxy.reveal(location.place.line, location.place.columns);
             });
         assistant().openLink = [this](const QUrl& link) { links.append(link); };
-        proxy.onEdit = [this, &server, url] {
+        proxy.onEdit = [this, &server, url](const std::optional<TextChange>& change) {
             ++edits;
-            server.change(url, view().text());
+            server.change(url, view().text(), change);
         };
         text().setFocus();
     }

@@ -191,6 +191,31 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
 }
 
+// A character that cannot continue a word ends the wait for the list: after
+// "total;" (or a blank, a comma, a closing parenthesis) no list opens, so
+// Return starts a new line instead of inserting an item. The hover card, which
+// waits longer than the list and asks after it, is the barrier.
+TEST_F(AssistedTypeScript, NoListOpensAfterACharacterThatEndsAWord)
+{
+    const QString text = u"const total = 1;\nfunction f(n: number) { return n; }\n"_s;
+    if (!show(text))
+        return;
+    AssistedEditor& editor = *shown;
+    QWidget* viewport = editor.text().viewport();
+    for (const QString& typed : {u"total;"_s, u"total "_s, u"total,"_s, u"f(total)"_s}) {
+        const QString before = editor.view().text();
+        editor.type(typed);
+        QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u"total"_s) + 2));
+        ASSERT_TRUE(waitUntil([&] { return editor.assistant().hoverCard().isVisible(); }, assistServerWait))
+            << typed.toStdString();
+        EXPECT_FALSE(editor.assistant().list().isVisible()) << typed.toStdString();
+        editor.key(Qt::Key_Return);
+        EXPECT_EQ(editor.view().text().toStdString(), (before + typed + u"\n"_s).toStdString());
+        QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u"{"_s)) + QPoint(0, 400));
+        ASSERT_TRUE(waitUntil([&] { return !editor.assistant().hoverCard().isVisible(); }));
+    }
+}
+
 // Typing "(" after a function shows its signature with the first parameter
 // marked, a comma moves the mark to the second, and closing the call hides
 // the card once the server has nothing to say there.

@@ -27,7 +27,7 @@ struct ShownEditor {
 
     explicit ShownEditor(QSize size = {900, 600})
     {
-        proxy.onEdit = [this] { ++edits; };
+        proxy.onEdit = [this](const std::optional<TextChange>&) { ++edits; };
         proxy.onLoad = [this] { ++loads; };
         proxy.onHunks = [this](int count, std::optional<int> current) { hunks = {count, current}; };
         proxy.onSelection = [this](const std::optional<LineSelection>& lines) { selection = lines; };

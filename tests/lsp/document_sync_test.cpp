@@ -60,10 +60,11 @@ protected:
 };
 
 // The edits an editor makes around carriage returns, sent one by one as
-// changes: after each the server's copy is the editor's text. The editor ends
-// lines only at line feeds, so a carriage return is a character it can type
-// after, delete or join to a line feed; the server counts a carriage return
-// and a line feed as one line end, and a lone one as another.
+// changes, told by the editor or found by comparing texts: after each the
+// server's copy is the editor's text. The editor ends lines only at line
+// feeds, so a carriage return is a character it can type after, delete or
+// join to a line feed; the server counts a carriage return and a line feed as
+// one line end, and a lone one as another.
 TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
 {
     // A file with "\r\r\n" once loaded: its "\r\n" is now a carriage return
@@ -73,12 +74,8 @@ TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    const auto at = [&](const QString& needle, qsizetype skip) { return text.indexOf(needle) + skip; };
-    const struct {
-        const char* name;
-        std::function<TextRange()> range;
-        QString replacement;
-    } steps[] = {
+    const auto at = [&](const QString& needle, qsizetype skip) { return offsetIn(text, needle, skip); };
+    const ReplayedEdit steps[] = {
         {"typing between a carriage return and its line feed", [&] { return TextRange{at(u"\r\n"_s, 1), 0}; },
          u"x"_s},
         {"deleting what was typed there", [&] { return TextRange{at(u"\rx\n"_s, 1), 1}; }, u""_s},
@@ -95,10 +92,14 @@ TEST_P(EchoServer, ChangesKeepTheServersCopyEqualToTheEditorsText)
         {"the letter", [&] { return TextRange{text.size(), 0}; }, u"z"_s},
         {"the line feed between them", [&] { return TextRange{text.size() - 1, 0}; }, u"\n"_s},
     };
+    // The editor tells its change; a text set whole is compared instead. The
+    // steps take turns, so both kinds follow each other.
+    bool tells = true;
     for (const auto& step : steps) {
         const TextRange range = step.range();
         text.replace(range.location, range.length, step.replacement);
-        server->change(url, text);
+        server->change(url, text, tells ? std::optional(TextChange{range, step.replacement}) : std::nullopt);
+        tells = !tells;
         // Once the copies part, every later step would fail as well.
         ASSERT_EQ(serversCopy().toStdString(), text.toStdString()) << step.name;
     }

@@ -92,7 +92,7 @@ TEST(LanguageServer, StopsWithAReasonWhenTheStartFails)
         QByteArray script;
         QString reason;
     } cases[] = {
-        {"initialize exit 1 gone\n", u"fake didn't answer when started (it stopped)."_s},
+        {"initialize exit 1 gone\n", u"fake didn't answer when started. gone"_s},
         {"initialize error {\"code\": 1, \"message\": \"bad root\"}\n",
          u"fake didn't answer when started (bad root)."_s},
     };
@@ -170,7 +170,35 @@ TEST(LanguageServer, SendsIncrementalChangesInUTF16WithoutGaps)
                          "text": "c"})"));
     EXPECT_EQ(sent[2].first, JSON(4));
     EXPECT_EQ(s.session.document(url)->version, 4);
-    EXPECT_EQ(s.session.document(url)->text, u"x"_s);
+    EXPECT_EQ(s.session.document(url)->text(), u"x"_s);
+}
+
+// The editor's own change is sent as it is when it fits the server's copy;
+// one that does not (a text the server never saw between) is found again by
+// comparing the texts, so the copies never part.
+TEST(LanguageServer, SendsTheEditorsChangeOnlyWhenItFitsTheServersCopy)
+{
+    Session s("initialize result {\"capabilities\": {\"textDocumentSync\": 2}}\n");
+    s.startAndWait();
+    const QUrl url = s.file(u"main.ts"_s);
+    s.session.open(url, u"typescript"_s, u"abc\ndef\n"_s);
+    s.session.change(url, u"abc\ndeXf\n"_s, TextChange{{6, 0}, u"X"_s});
+    s.session.change(url, u"abYc\ndeXf\n"_s, TextChange{{0, 0}, u"Z"_s}); // not what was typed
+    s.session.change(url, u"abYc\ndeXf\nmore"_s, TextChange{{3, 0}, u"more"_s}); // not where it went
+    ASSERT_TRUE(waitUntil([&] { return changes(s).size() >= 3; }));
+    const auto sent = changes(s);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].second,
+              parsed(R"({"range": {"start": {"line": 1, "character": 2}, "end": {"line": 1, "character": 2}},
+                         "text": "X"})"));
+    EXPECT_EQ(sent[1].second,
+              parsed(R"({"range": {"start": {"line": 0, "character": 2}, "end": {"line": 0, "character": 2}},
+                         "text": "Y"})"));
+    EXPECT_EQ(sent[2].second,
+              parsed(R"({"range": {"start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 0}},
+                         "text": "more"})"));
+    EXPECT_EQ(s.session.document(url)->text(), u"abYc\ndeXf\nmore"_s);
+    EXPECT_EQ(s.session.document(url)->lines, LSPLineTable::of(u"abYc\ndeXf\nmore"_s));
 }
 
 TEST(LanguageServer, SendsWholeTextsAndSavedTextAsTheServerAsks)

@@ -128,7 +128,10 @@ TEST(TextChange, NeverSplitsASurrogatePair)
 }
 
 // A place between a carriage return and its line feed has no protocol
-// position, so the replacement takes in the half beside it.
+// position, so the replacement takes in the half beside it; and where an edit
+// pairs a carriage return with a line feed at its edge, it takes in the
+// neighbour, so that a server patching its line table from the replaced range
+// sees the whole pair.
 TEST(TextChange, NeverSplitsACarriageReturnFromItsLineFeed)
 {
     const struct {
@@ -140,11 +143,43 @@ TEST(TextChange, NeverSplitsACarriageReturnFromItsLineFeed)
         {"typed between them", u"a\r\nb"_s, u"a\rx\nb"_s, {{1, 2}, u"\rx\n"_s}},
         {"the line feed deleted", u"a\r\nb"_s, u"a\rb"_s, {{1, 2}, u"\r"_s}},
         {"the carriage return deleted", u"a\r\nb"_s, u"a\nb"_s, {{1, 2}, u"\n"_s}},
-        {"a line feed after a lone carriage return", u"a\rb"_s, u"a\r\nb"_s, {{2, 0}, u"\n"_s}},
+        {"a line feed after a lone carriage return", u"a\rb"_s, u"a\r\nb"_s, {{1, 1}, u"\r\n"_s}},
+        {"a carriage return before a line feed", u"a\nb"_s, u"a\r\nb"_s, {{1, 1}, u"\r\n"_s}},
+        {"what stood between them deleted", u"a\rx\nb"_s, u"a\r\nb"_s, {{1, 3}, u"\r\n"_s}},
+        {"a line feed and more after a lone carriage return", u"a\rb"_s, u"a\r\n  b"_s, {{1, 1}, u"\r\n  "_s}},
         {"the second of two carriage returns", u"\r\r\n"_s, u"\r\rx\n"_s, {{1, 2}, u"\rx\n"_s}},
     };
     for (const auto& each : cases)
         EXPECT_EQ(TextChange::between(each.old, each.now), each.change) << each.name;
+}
+
+// A table patched by a change equals the table of the changed text, whatever
+// line ends the change makes, joins or parts at its edges.
+TEST(LSPLineTable, APatchedTableEqualsTheChangedTextsTable)
+{
+    const struct {
+        const char* name;
+        QString old;
+        TextRange range;
+        QString with;
+    } cases[] = {
+        {"a letter typed at the end", u"a\nb"_s, {3, 0}, u"x"_s},
+        {"a line feed after a lone carriage return", u"a\rb\nc\rd"_s, {2, 0}, u"\n"_s},
+        {"a carriage return before a line feed", u"a\nb\nc"_s, {1, 0}, u"\r"_s},
+        {"what stood between them deleted", u"x\ra\rx\nb\nc"_s, {4, 1}, u""_s},
+        {"a pair parted", u"a\r\nb\r\nc"_s, {1, 2}, u"\r \n"_s},
+        {"lines removed", u"a\nb\nc\nd\ne\n"_s, {2, 4}, u""_s},
+        {"lines added in the middle", u"a\nb\nc\n"_s, {2, 0}, u"x\r\ny\rz\n"_s},
+        {"a line end at the very start", u"\nabc"_s, {0, 0}, u"\r"_s},
+        {"everything replaced", u"a\r\nb"_s, {0, 4}, u"\r\r\n\n"_s},
+        {"a line feed at the end after a carriage return", u"a\r"_s, {2, 0}, u"\n"_s},
+    };
+    for (const auto& each : cases) {
+        LSPLineTable table = LSPLineTable::of(each.old);
+        table.replace(each.range, each.with);
+        const QString now = QString(each.old).replace(each.range.location, each.range.length, each.with);
+        EXPECT_EQ(table, LSPLineTable::of(now)) << each.name;
+    }
 }
 
 TEST(LSPHover, GivesPlainTextOfEveryForm)

@@ -17,6 +17,21 @@
 #include <functional>
 #include <memory>
 
+// One step of an editor's edits replayed against a server: its name, the
+// stretch it replaces in the text as it stands by then, and what goes there.
+struct ReplayedEdit {
+    const char* name;
+    std::function<TextRange()> range;
+    QString replacement;
+};
+
+// The offset `skip` units into the first `needle` of `text`, for naming a
+// step's stretch.
+inline qsizetype offsetIn(const QString& text, const QString& needle, qsizetype skip)
+{
+    return text.indexOf(needle) + skip;
+}
+
 // A JSON text the test writes itself; a typo in it fails the test.
 inline JSON parsed(const char* text)
 {

@@ -152,3 +152,47 @@ TEST_F(NpmServer, HtmlCompletesTags)
 }
 
 } // namespace
+
+namespace {
+
+// A server started through a shell line that writes something else than a
+// message first: what it wrote is quoted in the reason it stopped with, on one
+// line and cut short, whether it then exits or goes on to frame its messages.
+TEST(NpmServerOutput, AServerThatWritesNoMessageFirstStopsQuotingWhatItWrote)
+{
+    const QString typescript = QStringLiteral(TAVRIN_TEST_PEERS) + u"/.bin/typescript-language-server"_s;
+    if (!QFileInfo(typescript).isExecutable())
+        GTEST_SKIP() << "typescript-language-server is not installed in " << TAVRIN_TEST_PEERS;
+    const struct {
+        const char* name;
+        QString line;
+        QString quoted;
+        std::optional<QString> beginning;
+    } cases[] = {
+        {"a line, then the real server's messages", u"echo 'Using the workspace TypeScript'; exec '"_s + typescript + u"' --stdio"_s,
+         u"Using the workspace TypeScript Content-Length"_s, std::nullopt},
+        {"a line and an exit with a status", u"echo 'node: bad option: --stdio'; printf '%0600d' 0; exit 9"_s,
+         u"node: bad option: --stdio 000"_s, u"sh didn't answer when started. It stopped with status 9."_s},
+        {"a line and a clean exit", u"printf 'usage: server [options]\\r\\n\\tmore\\n'"_s,
+         u"usage: server [options] more"_s, u"sh didn't answer when started. It stopped."_s},
+    };
+    for (const auto& each : cases) {
+        QTemporaryDir folder;
+        LanguageServer server(u"sh"_s, JSON(), QUrl::fromLocalFile(folder.path()),
+                              std::make_unique<ProcessTransport>(u"/bin/sh"_s, QStringList{u"-c"_s, each.line},
+                                                                 folder.path(), inheritedEnvironment()),
+                              JSON());
+        server.start();
+        ASSERT_TRUE(waitUntil([&] { return server.state().phase == LanguageServer::Phase::stopped; }, realServerWait))
+            << each.name;
+        const QString reason = server.state().reason.value_or(QString());
+        EXPECT_TRUE(reason.contains(each.quoted)) << each.name << ": " << reason.toStdString();
+        if (each.beginning)
+            EXPECT_TRUE(reason.startsWith(*each.beginning)) << each.name << ": " << reason.toStdString();
+        EXPECT_FALSE(reason.contains(u'\n') || reason.contains(u'\r') || reason.contains(u'\t')) << each.name;
+        EXPECT_LT(reason.size(), 200) << each.name;
+        LanguageServer::shutdown(server.connection());
+    }
+}
+
+} // namespace

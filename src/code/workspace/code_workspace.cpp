@@ -291,7 +291,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
 {
     const QPointer<OpenFile> guarded(tab);
     const QPointer<CodeWorkspace> workspace(this);
-    tab->editor().onEdit = [guarded, workspace] {
+    tab->editor().onEdit = [guarded, workspace](const std::optional<TextChange>& change) {
         // A file that cannot be edited here takes no edits, whatever the
         // editor still holds.
         if (!guarded || !workspace || guarded->document().unreadable)
@@ -301,7 +301,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
         guarded->setDocument(document);
         workspace->m_openTabs.scheduleDraftWrite(guarded);
         workspace->m_openTabs.keep(guarded);
-        workspace->m_languageTools.sync(guarded);
+        workspace->m_languageTools.sync(guarded, change);
         workspace->runSyntaxCheck(guarded, workspace->m_timing.checkDelay);
     };
     tab->editor().onSelection = [guarded, workspace](const std::optional<LineSelection>& selection) {
@@ -318,7 +318,7 @@ void CodeWorkspace::wireEditor(OpenFile* tab)
     };
     tab->editor().onLoad = [guarded, workspace] {
         if (guarded && workspace)
-            workspace->m_languageTools.sync(guarded);
+            workspace->m_languageTools.sync(guarded, std::nullopt);
     };
 }
 

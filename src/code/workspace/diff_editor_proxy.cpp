@@ -71,7 +71,7 @@ void DiffEditorProxy::edit(const QString& text)
         m_pending = Load{};
     m_pending->text = text;
     if (onEdit)
-        onEdit();
+        onEdit(std::nullopt);
 }
 
 void DiffEditorProxy::replaceText(const QString& text, const QString& actionName)

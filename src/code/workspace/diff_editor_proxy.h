@@ -3,6 +3,7 @@
 #include "code/assist/language_assist.h"
 #include "code/workspace/diff_editor_surface.h"
 #include "code/workspace/line_selection.h"
+#include "lsp/text_change.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,8 +77,10 @@ public:
     // The names of the undo steps the workspace made since the last load.
     const QStringList& undoNames() const { return m_undoNames; }
 
-    // After every change of the text, typed or replaced.
-    std::function<void()> onEdit;
+    // After every change of the text, typed or replaced, with the change when
+    // it is one stretch replaced (not for an undo of several changes, nor
+    // before the editor is shown).
+    std::function<void(const std::optional<TextChange>& change)> onEdit;
     // After every load.
     std::function<void()> onLoad;
     // After every re-diff, reveal and hunk step: the number of hunks and the

@@ -233,13 +233,13 @@ LanguageServer* LanguageTools::readyServer(const OpenFile* tab) const
     return m_servers ? m_servers->readyServer(tab->path()) : nullptr;
 }
 
-void LanguageTools::sync(OpenFile* tab)
+void LanguageTools::sync(OpenFile* tab, const std::optional<TextChange>& change)
 {
     LanguageServer* server = readyServer(tab);
     const std::optional<QString> text = tab->editor().text();
     // A document is opened only once its server runs, never by an edit.
     if (server && text && server->hasDocument(documentURL(tab)))
-        server->change(documentURL(tab), *text);
+        server->change(documentURL(tab), *text, change);
 }
 
 void LanguageTools::notifySaved(OpenFile* tab)

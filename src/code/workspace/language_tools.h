@@ -5,6 +5,7 @@
 #include "lsp/language_trust.h"
 #include "lsp/lsp_location.h"
 #include "lsp/symbol_outline.h"
+#include "lsp/text_change.h"
 #include "text/repository_trust.h"
 #include "text/syntax_issue.h"
 #include "text/text_range.h"
@@ -75,8 +76,9 @@ public:
 
     // Starts the tab's server when needed and opens its document there.
     void installAssist(OpenFile* tab);
-    // The tab's text changed, was saved, or the tab closes.
-    void sync(OpenFile* tab);
+    // The tab's text changed (by `change` when it is known), was saved, or
+    // the tab closes.
+    void sync(OpenFile* tab, const std::optional<TextChange>& change);
     void notifySaved(OpenFile* tab);
     void close(OpenFile* tab);
     // The running server that has the tab's document open, with the

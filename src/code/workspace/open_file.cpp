@@ -3,6 +3,7 @@
 OpenFile::OpenFile(CodeDocument document, bool isPreview, QObject* parent)
     : QObject(parent), m_document(std::move(document)), m_isPreview(isPreview)
 {
+    keepShownDisk();
     m_draftTimer.setSingleShot(true);
     m_checkTimer.setSingleShot(true);
 }
@@ -55,7 +56,10 @@ void OpenFile::setDocument(const CodeDocument& document)
 {
     if (document == m_document)
         return;
+    const bool newDisk = document.disk != m_document.disk;
     m_document = document;
+    if (newDisk)
+        keepShownDisk();
     Q_EMIT changed();
 }
 
@@ -72,9 +76,14 @@ bool OpenFile::matchesDisk() const
     const std::optional<QString> text = m_editor.text();
     if (m_document.outside || !m_document.disk || !text)
         return false;
-    if (*text == *m_document.disk)
-        return true;
-    return *text == QString(*m_document.disk).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return *text == *m_document.disk || *text == *m_shownDisk;
+}
+
+void OpenFile::keepShownDisk()
+{
+    m_shownDisk = m_document.disk;
+    if (m_shownDisk && m_shownDisk->contains(u'\r'))
+        m_shownDisk->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void OpenFile::noteOutsideChange(const std::optional<ObjectID>& id, const QDateTime& now)

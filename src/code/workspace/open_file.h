@@ -85,7 +85,13 @@ private:
         Q_EMIT changed();
     }
 
+    // The disk text with "\r\n" made "\n", as the editor shows it: made
+    // once per disk text, so the test after every keystroke compares
+    // lengths first and copies nothing.
+    void keepShownDisk();
+
     CodeDocument m_document;
+    std::optional<QString> m_shownDisk;
     bool m_isPreview = false;
     DiffEditorProxy m_editor;
     QTimer m_draftTimer;
