@@ -1,4 +1,4 @@
-#include "account_fixture.h"
+#include "account/account_fixture.h"
 
 #include "account/project_placement.h"
 #include "app/app_wide.h"
