@@ -2,8 +2,8 @@
 
 #include "account/placement_notices.h"
 #include "agentapi/agent_changes.h"
-#include "app/cloud_marks.h"
 #include "app/project_sort.h"
+#include "cloud/cloud_marks.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
 #include "status/service_watch.h"

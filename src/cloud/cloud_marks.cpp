@@ -1,4 +1,4 @@
-#include "app/cloud_marks.h"
+#include "cloud/cloud_marks.h"
 
 #include "platform/json_writer.h"
 #include "platform/reference_date.h"
