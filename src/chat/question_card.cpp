@@ -1,6 +1,6 @@
-#include "agents/question_card.h"
+#include "chat/question_card.h"
 
-#include "agents/question_option.h"
+#include "chat/question_option.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
 #include "ui/quiet_scroll.h"

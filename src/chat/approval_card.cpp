@@ -1,4 +1,4 @@
-#include "agents/approval_card.h"
+#include "chat/approval_card.h"
 
 #include "ui/accent_button.h"
 #include "ui/font_faces.h"

@@ -1,4 +1,4 @@
-#include "agents/claude_session_view.h"
+#include "chat/claude_session_view.h"
 
 #include "agents/agent_command_line.h"
 #include "agents/claude_sessions.h"

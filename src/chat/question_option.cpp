@@ -1,4 +1,4 @@
-#include "agents/question_option.h"
+#include "chat/question_option.h"
 
 #include "ui/kit_painting.h"
 

@@ -1,6 +1,6 @@
-#include "agents/claude_session_view.h"
 #include "agents/claude_sessions.h"
-#include "stub_program.h"
+#include "agents/stub_program.h"
+#include "chat/claude_session_view.h"
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"

@@ -1,10 +1,10 @@
-#include "agents/approval_card.h"
-#include "agents/chat_composer.h"
 #include "agents/chat_desk.h"
 #include "agents/claude_sessions.h"
-#include "agents/question_card.h"
-#include "agents/question_option.h"
-#include "headless_sessions_fixture.h"
+#include "agents/headless_sessions_fixture.h"
+#include "chat/approval_card.h"
+#include "chat/chat_composer.h"
+#include "chat/question_card.h"
+#include "chat/question_option.h"
 #include "support/render_screens.h"
 #include "ui/palette_ground.h"
 #include "ui/rounded_field.h"
@@ -20,7 +20,7 @@ namespace {
 
 using namespace headless_fixture;
 
-class ChatScreensTest : public HeadlessSessionsFixture {
+class ChatCardsScreensTest : public HeadlessSessionsFixture {
 protected:
     // `widget` alone in a window of the pane's width.
     // `prepare` runs once the window is shown: picks, typing, the keyboard.
@@ -43,7 +43,7 @@ protected:
     ClaudeSessions m_terminalAgents;
 };
 
-TEST_F(ChatScreensTest, ComposerApprovalAndQuestionCards)
+TEST_F(ChatCardsScreensTest, ComposerApprovalAndQuestionCards)
 {
     ChatDesk desk(m_sessions, m_terminalAgents, std::nullopt, checkout());
     QImage image(8, 8, QImage::Format_RGB32);

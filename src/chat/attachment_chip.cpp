@@ -1,4 +1,4 @@
-#include "agents/attachment_chip.h"
+#include "chat/attachment_chip.h"
 
 #include "ui/glyph_button.h"
 #include "ui/kit_painting.h"

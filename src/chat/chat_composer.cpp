@@ -1,7 +1,7 @@
-#include "agents/chat_composer.h"
+#include "chat/chat_composer.h"
 
-#include "agents/attachment_chip.h"
 #include "agents/chat_desk.h"
+#include "chat/attachment_chip.h"
 #include "ui/accent_button.h"
 #include "ui/font_faces.h"
 #include "ui/glyph_button.h"
