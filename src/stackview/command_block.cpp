@@ -1,7 +1,7 @@
-#include "stack/command_block.h"
+#include "stackview/command_block.h"
 
-#include "stack/copy_button.h"
 #include "stack/stack_color.h"
+#include "stackview/copy_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
 

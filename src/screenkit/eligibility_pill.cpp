@@ -1,7 +1,7 @@
-#include "stack/eligibility_pill.h"
+#include "screenkit/eligibility_pill.h"
 
-#include "ui/icon_font.h"
 #include "stack/stack_color.h"
+#include "ui/icon_font.h"
 #include "ui/kit_painting.h"
 
 #include <QPainter>

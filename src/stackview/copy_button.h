@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stack/command_segment.h"
+#include "stackview/command_segment.h"
 
 // Copies its text to the clipboard and shows a tick for a moment and a half.
 class CopyButton : public CommandSegment {

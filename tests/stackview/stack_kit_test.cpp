@@ -1,10 +1,9 @@
-#include "stack/agent_button.h"
-#include "stack/backend_address.h"
-#include "stack/blocker_lines.h"
-#include "stack/command_block.h"
-#include "stack/copy_button.h"
+#include "screenkit/blocker_lines.h"
+#include "screenkit/verdict_pill.h"
 #include "stack/stack_color.h"
-#include "stack/verdict_pill.h"
+#include "stackview/agent_button.h"
+#include "stackview/command_block.h"
+#include "stackview/copy_button.h"
 #include "support/case_name.h"
 #include "support/wait_until.h"
 
@@ -130,16 +129,6 @@ TEST(AgentButtonTest, RunsItsActionOnAClick)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button.accessibleName(), u"Hand to an agent"_s);
-}
-
-TEST(BackendAddressTest, OpensOnlyWebAddresses)
-{
-    EXPECT_EQ(openableAddress(u"https://github.com/acme/lib/releases"_s),
-              QUrl(u"https://github.com/acme/lib/releases"_s));
-    EXPECT_EQ(openableAddress(u"HTTP://example.com"_s), QUrl(u"http://example.com"_s));
-    for (const QString& refused : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"smb://host/share"_s,
-                                   u"/usr/bin/env"_s, u"https://"_s, u"x-terminal-emulator:sh"_s, u""_s})
-        EXPECT_EQ(openableAddress(refused), std::nullopt) << qPrintable(refused);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "stack/verdict_pill.h"
+#include "screenkit/verdict_pill.h"
 
 #include "stack/stack_color.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/upgrade_state.h"
-#include "stack/eligibility_pill.h"
+#include "screenkit/eligibility_pill.h"
 
 // The pill of an upgrade verdict: "ready", "blocked" or "N steps", "no path",
 // "manual check", each with its fixed glyph and colour.

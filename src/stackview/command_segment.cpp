@@ -1,4 +1,4 @@
-#include "stack/command_segment.h"
+#include "stackview/command_segment.h"
 
 #include "stack/stack_color.h"
 #include "ui/kit_painting.h"

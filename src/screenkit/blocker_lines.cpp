@@ -1,4 +1,4 @@
-#include "stack/blocker_lines.h"
+#include "screenkit/blocker_lines.h"
 
 #include "stack/stack_color.h"
 

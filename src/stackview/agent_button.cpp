@@ -1,4 +1,4 @@
-#include "stack/agent_button.h"
+#include "stackview/agent_button.h"
 
 #include "stack/stack_color.h"
 #include "ui/kit_painting.h"

@@ -1,4 +1,4 @@
-#include "stack/copy_button.h"
+#include "stackview/copy_button.h"
 
 #include "stack/stack_color.h"
 
