@@ -2,7 +2,7 @@
 
 #include "agents/agent_command_line.h"
 #include "agents/claude_sessions.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/accent_button.h"
 #include "ui/outline_button.h"
 #include "ui/palette_ground.h"

@@ -4,7 +4,7 @@
 #include "support/render_screens.h"
 #include "support/scoped_home.h"
 #include "support/wait_until.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/accent_button.h"
 
 #include <QDir>

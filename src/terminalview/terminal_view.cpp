@@ -1,4 +1,4 @@
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_keys.h"

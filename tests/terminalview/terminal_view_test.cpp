@@ -1,6 +1,6 @@
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 
 #include "support/case_name.h"
 #include "support/wait_until.h"
