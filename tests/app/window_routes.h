@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench_routes.h"
+#include "agentapi/bench_routes.h"
 
 #include "agentapi/agent_window.h"
 #include "app/app_state.h"

@@ -5,8 +5,8 @@
 // to agents. Every reply and every pushed event is sealed here and opened by
 // the phone.
 
-#include "phone_peer.h"
-#include "relay_channel_fixture.h"
+#include "relay/phone_peer.h"
+#include "relay/relay_channel_fixture.h"
 
 #include "agents/headless_sessions_fixture.h"
 #include "bench/phone_agent_link.h"
