@@ -1,4 +1,4 @@
-#include "clock_fixture.h"
+#include "time/clock_fixture.h"
 
 #include "model/demo_bench.h"
 #include "time/time_log.h"

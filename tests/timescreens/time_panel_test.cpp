@@ -1,4 +1,4 @@
-#include "clock_fixture.h"
+#include "time/clock_fixture.h"
 
 #include "support/case_name.h"
 #include "support/wait_until.h"
