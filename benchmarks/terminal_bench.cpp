@@ -5,7 +5,7 @@
 
 #include "terminal/terminal.h"
 #include "terminal/terminal_environment.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "widget_bench.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "account/project_placement.h"
 
 #include "account/tavrin_client.h"
-#include "app/app_wide.h"
+#include "account/placement_notices.h"
 #include "model/bench_save.h"
 #include "model/category.h"
 #include "model/project.h"
@@ -27,16 +27,11 @@ Project* placementHolder(const Project* project, const QString& key, const Model
     return nullptr;
 }
 
-void bumpPackages(AppWide& wide)
-{
-    wide.setPackagesToken(wide.packagesToken() + 1);
-}
-
-void savePlacement(ModelContext& context, AppWide& wide)
+void savePlacement(ModelContext& context, PlacementNotices& notices)
 {
     // A failed save is shown by the store's health; the link stays in memory.
     (void)saveBench(context);
-    bumpPackages(wide);
+    notices.packagesChanged();
 }
 
 // The first category that links to GitHub, else the first, else none.
@@ -78,12 +73,12 @@ std::optional<QUuid> accountID(const SupabaseAuth* account)
 // The first scan of a placed repository, written into the cached packages'
 // rows; its failure is only noted for the stack's screens.
 void firstScan(const TavrinClient& client, const QString& key, const QString& slug, const QPointer<ModelContext>& context,
-               AppWide& wide, const QObject* receiver, const ProjectPlacement::Done& done)
+               PlacementNotices& notices, const QObject* receiver, const ProjectPlacement::Done& done)
 {
-    const auto finish = [&wide, slug, done](const std::optional<SupabaseError>& failure) {
+    const auto finish = [&notices, slug, done](const std::optional<SupabaseError>& failure) {
         if (failure)
-            wide.setPackagesNote(u"Connected "_s + slug + u", but its first scan didn't run: "_s + failure->errorDescription());
-        bumpPackages(wide);
+            notices.notePackages(u"Connected "_s + slug + u", but its first scan didn't run: "_s + failure->errorDescription());
+        notices.packagesChanged();
         done({});
     };
     client.scan({key}, receiver, [client, context, receiver, finish](std::expected<ScanResult, SupabaseError> result) {
@@ -114,7 +109,7 @@ QString ProjectPlacement::message(const Failure& failure)
     return std::get<SupabaseError>(failure).errorDescription();
 }
 
-Project* ProjectPlacement::putOnBench(const QString& name, const QString& key, ModelContext& context, AppWide& wide)
+Project* ProjectPlacement::putOnBench(const QString& name, const QString& key, ModelContext& context, PlacementNotices& notices)
 {
     const std::optional<RepositoryKey> read = readKey(key);
     if (!read)
@@ -125,12 +120,12 @@ Project* ProjectPlacement::putOnBench(const QString& name, const QString& key, M
                                                                  QString(), QDateTime::currentDateTimeUtc(),
                                                                  std::nullopt, QString()));
     project->setRemote(context.insert(ModelObject::make<RemoteSource>(read->owner, read->name, QString(), read->provider)));
-    savePlacement(context, wide);
+    savePlacement(context, notices);
     return project;
 }
 
 void ProjectPlacement::place(Project& project, const QString& owner, const QString& name, const QString& nodeID,
-                             Provider provider, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+                             Provider provider, ModelContext& context, SupabaseAuth* account, PlacementNotices& notices,
                              const QObject* receiver, Done done)
 {
     const QString slug = owner + u'/' + name;
@@ -140,21 +135,21 @@ void ProjectPlacement::place(Project& project, const QString& owner, const QStri
     const QPointer<ModelContext> guard(&context);
     Project* placed = &project;
     // Signed out there is no account to write: the bench alone changes.
-    const auto connect = [=, &wide] {
+    const auto connect = [=, &notices] {
         if (!guard)
             return;
         placed->disconnectRemote(*guard);
         placed->setRemote(guard->insert(ModelObject::make<RemoteSource>(owner, name, nodeID, provider)));
-        savePlacement(*guard, wide);
+        savePlacement(*guard, notices);
         const std::optional<QUuid> id = accountID(account);
         if (!id)
             return done({});
         const TavrinClient client(*account, account->transport());
-        client.saveProject(key, *id, receiver, [=, &wide](std::expected<void, SupabaseError> saved) {
+        client.saveProject(key, *id, receiver, [=, &notices](std::expected<void, SupabaseError> saved) {
             if (!saved)
                 return done(std::unexpected(saved.error()));
             qCInfo(lcTavrin, "Placed %s in Tavrin", qPrintable(key));
-            firstScan(client, key, slug, guard, wide, receiver, done);
+            firstScan(client, key, slug, guard, notices, receiver, done);
         });
     };
     const RemoteSource* old = project.remote();
@@ -165,7 +160,7 @@ void ProjectPlacement::place(Project& project, const QString& owner, const QStri
         .deleteProject(old->key(), receiver, [connect](const std::expected<void, SupabaseError>&) { connect(); });
 }
 
-void ProjectPlacement::remove(Project& project, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+void ProjectPlacement::remove(Project& project, ModelContext& context, SupabaseAuth* account, PlacementNotices& notices,
                               const QObject* receiver, Done done)
 {
     const RemoteSource* remote = project.remote();
@@ -173,27 +168,27 @@ void ProjectPlacement::remove(Project& project, ModelContext& context, SupabaseA
         return done({});
     const QString key = remote->key();
     project.disconnectRemote(context);
-    savePlacement(context, wide);
+    savePlacement(context, notices);
     // Without a session there is no account to reach.
     if (!account)
         return done({});
     TavrinClient(*account, account->transport())
-        .deleteProject(key, receiver, [key, &wide, done](std::expected<void, SupabaseError> removed) {
+        .deleteProject(key, receiver, [key, &notices, done](std::expected<void, SupabaseError> removed) {
             if (!removed)
                 return done(std::unexpected(removed.error()));
             qCInfo(lcTavrin, "Removed %s from Tavrin", qPrintable(key));
-            bumpPackages(wide);
+            notices.packagesChanged();
             done({});
         });
 }
 
-void ProjectPlacement::forget(const QString& key, SupabaseAuth* account, AppWide& wide)
+void ProjectPlacement::forget(const QString& key, SupabaseAuth* account, PlacementNotices& notices)
 {
-    const auto finish = [key, &wide](const std::expected<void, SupabaseError>& removed) {
+    const auto finish = [key, &notices](const std::expected<void, SupabaseError>& removed) {
         if (!removed)
             qCCritical(lcTavrin, "Could not remove %s from Tavrin: %s", qPrintable(key),
                        qPrintable(removed.error().errorDescription()));
-        bumpPackages(wide);
+        notices.packagesChanged();
     };
     if (!account)
         return finish(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));

@@ -9,8 +9,8 @@
 #include <functional>
 #include <variant>
 
-class AppWide;
 class ModelContext;
+class PlacementNotices;
 class Project;
 class QObject;
 class SupabaseAuth;
@@ -39,7 +39,7 @@ public:
     // The live project whose live repository has the key `key` (letter case
     // aside), or a new one of that name in the building stage with that
     // repository, saved. None when `key` is no "github:" or "gitlab:" key.
-    static Project* putOnBench(const QString& name, const QString& key, ModelContext& context, AppWide& wide);
+    static Project* putOnBench(const QString& name, const QString& key, ModelContext& context, PlacementNotices& notices);
     // Refuses, before writing anything, when another live project has a live
     // repository under the same key, letter case aside. Otherwise takes the
     // old repository out of the account (whatever it answers), lets go of it
@@ -49,15 +49,15 @@ public:
     // may be none, as for someone signed out. `done` is called once while
     // `receiver` lives.
     static void place(Project& project, const QString& owner, const QString& name, const QString& nodeID,
-                      Provider provider, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+                      Provider provider, ModelContext& context, SupabaseAuth* account, PlacementNotices& notices,
                       const QObject* receiver, Done done);
     // Lets go of the project's live repository with its cached requests,
     // saves, then takes it out of the account (when there is a session).
     // Nothing without a repository.
-    static void remove(Project& project, ModelContext& context, SupabaseAuth* account, AppWide& wide,
+    static void remove(Project& project, ModelContext& context, SupabaseAuth* account, PlacementNotices& notices,
                        const QObject* receiver, Done done);
     // Takes a deleted project's repository `key` out of the account, for as
     // long as the session lives: a failure is only logged, and the stack is
     // read again either way.
-    static void forget(const QString& key, SupabaseAuth* account, AppWide& wide);
+    static void forget(const QString& key, SupabaseAuth* account, PlacementNotices& notices);
 };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "account/placement_notices.h"
 #include "agentapi/agent_changes.h"
-#include "app/cloud_marks.h"
 #include "app/project_sort.h"
+#include "cloud/cloud_marks.h"
 #include "model/branch_prefix.h"
 #include "model/merge_method.h"
 #include "status/service_watch.h"
@@ -37,7 +38,7 @@ class SystemMotion;
 // Every setter stores the value and announces `changed` only when it differs;
 // the settings that have a key are written through to the defaults on every
 // set, equal or not (an optional that is none removes its key).
-class AppWide : public QObject {
+class AppWide : public QObject, public PlacementNotices {
     Q_OBJECT
 
 public:
@@ -151,6 +152,9 @@ public:
     void setPackagesNote(std::optional<QString> value);
     qint64 packagesToken() const { return packagesToken_; }
     void setPackagesToken(qint64 value);
+    // A placement's notices: the token moves on, or the note is set.
+    void packagesChanged() override { setPackagesToken(packagesToken_ + 1); }
+    void notePackages(const QString& note) override { setPackagesNote(note); }
     bool packagesReadPending() const { return packagesReadPending_; }
     void setPackagesReadPending(bool value);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_batch.h"
-#include "app/cloud_marks.h"
+#include "cloud/cloud_marks.h"
 
 #include <QHash>
 #include <QMap>

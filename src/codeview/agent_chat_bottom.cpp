@@ -1,11 +1,11 @@
 #include "codeview/agent_chat_bottom.h"
 
-#include "agents/approval_card.h"
-#include "agents/chat_composer.h"
 #include "agents/chat_desk.h"
-#include "agents/question_card.h"
+#include "chat/approval_card.h"
 #include "chat/chat_bottom.h"
+#include "chat/chat_composer.h"
 #include "chat/chat_view.h"
+#include "chat/question_card.h"
 
 #include <QApplication>
 #include <QCheckBox>

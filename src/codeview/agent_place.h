@@ -1,8 +1,8 @@
 #pragma once
 
 #include "agents/claude_history.h"
-#include "agents/claude_session_view.h"
 #include "chat/chat_view.h"
+#include "chat/claude_session_view.h"
 #include "codeview/agent_pane_rules.h"
 #include "codeview/hand_off_chooser.h"
 #include "screenkit/address_opener.h"

@@ -1,7 +1,7 @@
 #include "codeview/close_tab_key.h"
 
 #include "code/workspace/code_workspace.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/command_keys.h"
 
 #include <QApplication>

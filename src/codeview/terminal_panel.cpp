@@ -5,7 +5,7 @@
 #include "codeview/terminal_tab.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_sessions.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/command_keys.h"
 #include "ui/font_faces.h"
 #include "ui/quiet_button.h"

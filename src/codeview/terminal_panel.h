@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/kit_widget.h"
 
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "gate/gate_view_state.h"
 #include "model/remote_source.h"
-#include "stack/blocker_lines.h"
-#include "stack/verdict_pill.h"
+#include "screenkit/blocker_lines.h"
+#include "screenkit/verdict_pill.h"
 #include "ui/kit_painting.h"
 #include "ui/styled_label.h"
 

@@ -2,9 +2,9 @@
 
 #include "model/tavrin_analysis.h"
 #include "platform/store/model_context.h"
-#include "stack/blocker_lines.h"
+#include "screenkit/blocker_lines.h"
+#include "screenkit/verdict_pill.h"
 #include "stack/stack_color.h"
-#include "stack/verdict_pill.h"
 #include "stackview/briefing_view.h"
 #include "stackview/confirm_badge.h"
 #include "stackview/focus_keeper.h"

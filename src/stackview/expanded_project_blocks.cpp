@@ -2,9 +2,9 @@
 // their rows and buttons do.
 #include "stackview/expanded_project.h"
 
-#include "stack/blocker_lines.h"
+#include "screenkit/blocker_lines.h"
+#include "screenkit/verdict_pill.h"
 #include "stack/stack_color.h"
-#include "stack/verdict_pill.h"
 #include "stackview/briefing_view.h"
 #include "stackview/stack_box.h"
 #include "stackview/upgrade_plan_view.h"

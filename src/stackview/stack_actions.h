@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stack/command_block.h"
+#include "stackview/command_block.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "stackview/stack_card_groups.h"
 
+#include "screenkit/verdict_pill.h"
 #include "stack/stack_color.h"
 #include "stack/upgrade_command.h"
-#include "stack/verdict_pill.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>

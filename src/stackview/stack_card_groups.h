@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stack/command_block.h"
 #include "stack/upgrade_split.h"
+#include "stackview/command_block.h"
 #include "ui/kit_widget.h"
 
 #include <optional>

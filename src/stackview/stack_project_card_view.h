@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/project_rollup.h"
-#include "stack/command_block.h"
 #include "stack/stack_card.h"
 #include "stack/upgrade_split.h"
+#include "stackview/command_block.h"
 #include "ui/kit_button.h"
 
 #include <QList>

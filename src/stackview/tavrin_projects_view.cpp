@@ -2,6 +2,7 @@
 
 #include "account/project_placement.h"
 #include "app/app_state.h"
+#include "app/app_wide.h"
 #include "model/bench_by_repo.h"
 #include "model/project.h"
 #include "model/tavrin_analysis.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/project_rollup.h"
 #include "screenkit/address_opener.h"
 #include "stack/stack_card.h"
 #include "stack/upgrade_split.h"

@@ -1,8 +1,8 @@
 #include "stackview/upgrade_plan_view.h"
 
-#include "stack/command_block.h"
 #include "stack/stack_color.h"
 #include "stack/upgrade_command.h"
+#include "stackview/command_block.h"
 #include "ui/styled_label.h"
 
 #include <QBoxLayout>

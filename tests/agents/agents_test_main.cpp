@@ -1,13 +1,11 @@
 #include "support/run_tests.h"
-#include "ui/font_faces.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
-// An agent's session is shown in widgets (offscreen) with its terminal, so the
-// tests run in a widget application with the app's fonts registered.
+// Pictures are pasted and read as images, so the tests run in a GUI
+// application (offscreen); no widget is made.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    QGuiApplication app(argc, argv);
     return runTests(argc, argv);
 }

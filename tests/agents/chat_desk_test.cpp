@@ -1,21 +1,9 @@
-#include "agents/chat_composer.h"
-#include "agents/chat_desk.h"
-#include "agents/claude_sessions.h"
+#include "agents/chat_desk_fixture.h"
 #include "agents/handed_agent.h"
-#include "headless_sessions_fixture.h"
-#include "platform/defaults.h"
-#include "platform/signed_grants.h"
-#include "support/secret_service_test.h"
 #include "support/wait_until.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
-#include <QMimeData>
-#include <QPlainTextEdit>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -31,51 +19,7 @@ const QByteArray deskAsksTwiceThenQuestions =
     R"({"type":"control_request","request_id":"req-3","request":{"subtype":"can_use_tool","tool_name":"AskUserQuestion","tool_use_id":"toolu_3","input":{"questions":[{"question":"Ship it?","options":[{"label":"Yes"},{"label":"No"}]}]}}})"
     "\n";
 
-class ChatDeskTest : public HeadlessSessionsFixture {
-protected:
-    void SetUp() override
-    {
-        requireSecretService();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_stubs.addAgent(u"claude"_s, replayingAgent);
-    }
-
-    std::unique_ptr<ChatDesk> desk(const QString& folder)
-    {
-        return std::make_unique<ChatDesk>(m_sessions, m_terminalAgents, CommandsAllowed(m_defaults, m_grants), folder);
-    }
-
-    // Sends the draft and waits until it left the composer, or failed.
-    static void sendAndSettle(ChatDesk& desk)
-    {
-        desk.send();
-        ASSERT_TRUE(waitUntil([&] { return desk.draft().isEmpty() || desk.problem(); }));
-    }
-
-    static QByteArray pngBytes()
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png");
-        return bytes;
-    }
-
-    QString written(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(m_folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    ClaudeSessions m_terminalAgents;
-    Defaults m_defaults{m_folder.filePath(u"settings.ini"_s)};
-    SignedGrants m_grants{freshTestKeychain()};
-};
+using ChatDeskTest = ChatDeskFixture;
 
 TEST_F(ChatDeskTest, AMessageWithFilesStartsTheShownSessionAndPicturesGoAsPictures)
 {
@@ -274,71 +218,6 @@ TEST_F(ChatDeskTest, PastedPicturesLiveInAPrivateFolderThatGoesWithTheDesk)
         EXPECT_EQ(QFileInfo(*second).path(), folder);
     }
     EXPECT_FALSE(QFileInfo::exists(folder)) << "removed when the chat goes";
-}
-
-TEST_F(ChatDeskTest, TheComposerSendsOnReturnBreaksLinesOnShiftReturnAndTakesPicturesAndDrops)
-{
-    reply(1, initLine + R"({"type":"assistant","message":{"content":[{"type":"text","text":"On it."}]}})"
-                        "\n");
-    const auto chat = desk(checkout());
-    ChatComposer composer(*chat);
-    composer.resize(460, 160);
-    composer.show();
-    QPlainTextEdit& field = composer.field();
-    field.setFocus();
-    EXPECT_FALSE(composer.sendButton().isEnabled());
-
-    QTest::keyClicks(&field, u"One"_s);
-    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(&field, u"two"_s);
-    EXPECT_EQ(chat->draft(), u"One\ntwo"_s);
-    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);
-    EXPECT_EQ(chat->draft(), u"One\ntwo"_s) << "Shift with another key held is the field's own, not a send";
-
-    // A picture alone on the clipboard becomes a file; text is pasted.
-    QImage image(6, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QApplication::clipboard()->setImage(image);
-    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(chat->attachments().size(), 1);
-    EXPECT_EQ(composer.chips(), chat->attachments());
-    QApplication::clipboard()->setText(u" pasted"_s);
-    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(chat->attachments().size(), 1);
-    EXPECT_TRUE(chat->draft().endsWith(u" pasted"_s));
-
-    // Drops: a folder is a file, a web link is not, and the drop is taken.
-    QMimeData dropped;
-    dropped.setUrls({QUrl::fromLocalFile(checkout()), QUrl(u"https://example.com/x"_s)});
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject&>(composer).event(&enter);
-    EXPECT_TRUE(composer.isDropping());
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    drop.setAccepted(false);
-    // Straight to the composer: the application passes on no drop while no
-    // drag is under way.
-    static_cast<QObject&>(composer).event(&drop);
-    EXPECT_FALSE(composer.isDropping());
-    EXPECT_TRUE(drop.isAccepted());
-    ASSERT_EQ(chat->attachments().size(), 2);
-    EXPECT_EQ(chat->attachments().last(), checkout());
-
-    // A chip's remove button takes its file off.
-    chat->detach(checkout());
-    EXPECT_EQ(composer.chips().size(), 1);
-
-    QTest::keyClick(&field, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return chat->draft().isEmpty() || chat->problem(); }));
-    EXPECT_TRUE(field.toPlainText().isEmpty());
-    EXPECT_TRUE(composer.chips().isEmpty());
-    // While the agent works and nothing waits to be sent, the button stops it.
-    ASSERT_TRUE(waitUntil([&] { return composer.showsStop(); }));
-    QTest::keyClicks(&field, u"x"_s);
-    EXPECT_FALSE(composer.showsStop()) << "something to send brings the send button back";
-    QTest::keyClick(&field, Qt::Key_Backspace);
-    EXPECT_TRUE(composer.showsStop());
-    QTest::mouseClick(&composer.sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return received().contains("interrupt"); }));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/cloud_marks.h"
+#include "cloud/cloud_marks.h"
 #include "platform/defaults_keys.h"
 
 #include <QSettings>

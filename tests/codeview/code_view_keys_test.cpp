@@ -6,14 +6,14 @@
 #include "codeview/tab_button.h"
 #include "codeview/terminal_panel.h"
 #include "editor/diff_editor_view.h"
-#include "editor/unified_text_view.h"
 #include "editor/editor_commands.h"
 #include "editor/search/go_to_line_panel.h"
 #include "editor/search/quick_open_panel.h"
+#include "editor/unified_text_view.h"
 #include "support/scoped_home.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_sessions.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/command_keys.h"
 
 #include <QAction>

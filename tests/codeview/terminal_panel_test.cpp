@@ -9,7 +9,7 @@
 #include "terminal/login_shell.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_sessions.h"
-#include "terminal/terminal_view.h"
+#include "terminalview/terminal_view.h"
 #include "ui/quiet_button.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "model/tavrin_briefing.h"
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
-#include "stack/eligibility_pill.h"
+#include "screenkit/eligibility_pill.h"
 #include "ui/styled_label.h"
 
 using namespace Qt::StringLiterals;

@@ -1,14 +1,11 @@
 #include "support/run_tests.h"
-#include "ui/font_faces.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
-// The stack's tests paint its controls (offscreen) and talk to stand-in
-// registries over loopback, so they run in a widget application with the app's
-// fonts registered.
+// The stack's tests talk to stand-in registries over loopback, so they run
+// with an application's event loop; none of them makes a widget.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    QCoreApplication app(argc, argv);
     return runTests(argc, argv);
 }

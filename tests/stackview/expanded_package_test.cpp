@@ -1,12 +1,12 @@
 #include "stack_section_fixture.h"
 
 #include "model/tavrin_package.h"
+#include "screenkit/blocker_lines.h"
+#include "screenkit/verdict_pill.h"
 #include "stackview/confirm_badge.h"
 #include "stackview/expanded_package.h"
-#include "stackview/upgrade_plan_view.h"
-#include "stack/blocker_lines.h"
-#include "stack/verdict_pill.h"
 #include "stackview/stack_frame.h"
+#include "stackview/upgrade_plan_view.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "model/tavrin_project_ref.h"
 #include "platform/defaults.h"
 #include "platform/store/model_context.h"
-#include "stack/copy_button.h"
+#include "stackview/copy_button.h"
 #include "stackview/stack_peek.h"
 #include "support/render_screens.h"
 #include "support/wait_until.h"

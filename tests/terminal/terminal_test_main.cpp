@@ -1,13 +1,11 @@
 #include "support/run_tests.h"
-#include "ui/font_faces.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
-// Terminals are painted and typed into in widgets (offscreen), so the tests run
-// in a widget application with the app's fonts registered.
+// Terminals run real programs on a pty and are read as they write, so the
+// tests run with an application's event loop; none of them makes a widget.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    QCoreApplication app(argc, argv);
     return runTests(argc, argv);
 }

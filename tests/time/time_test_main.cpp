@@ -1,13 +1,11 @@
 #include "support/run_tests.h"
-#include "ui/font_faces.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
-// The clock's panel, the time log and the entry sheet are real widgets painted
-// offscreen, so the tests run in a widget application with the app's fonts.
+// The clock's timers and the system's sleep signals need an event loop; none
+// of the clock's tests makes a widget.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    registerBundledFonts();
+    QCoreApplication app(argc, argv);
     return runTests(argc, argv);
 }

@@ -1,0 +1,284 @@
+#include "terminal/terminal.h"
+#include "terminal/terminal_environment.h"
+#include "terminalview/terminal_view.h"
+
+#include "support/case_name.h"
+#include "support/render_screens.h"
+#include "support/wait_until.h"
+#include "ui/font_faces.h"
+#include "ui/gs_font.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view over a terminal whose program is the test: what the program would
+// read is kept, and what it writes is fed in directly.
+class TerminalViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_terminal.screen().setOutput([this](QByteArrayView bytes) { m_sent += bytes.toByteArray(); });
+        m_view.resize(800, 480);
+        m_view.show();
+    }
+
+    void wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint at = {2, 2})
+    {
+        QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(&m_view, &event);
+    }
+
+    QPoint cellCentre(int column, int row) const
+    {
+        const QSizeF cell = m_view.cellSize();
+        return QPoint(int((column + 0.5) * cell.width()), int((row + 0.5) * cell.height()));
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&m_view, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, m_view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_view, &move);
+        QTest::mouseRelease(&m_view, Qt::LeftButton, {}, to);
+    }
+
+    // The text the view shows in a row of its own.
+    QString shownLine(int row) const { return m_terminal.screen().lineText(row - m_view.scrolledBack()); }
+
+    void writeLines(int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            m_terminal.screen().write("line " + QByteArray::number(i) + "\r\n");
+    }
+
+    Terminal m_terminal;
+    TerminalView m_view{&m_terminal};
+    QByteArray m_sent;
+};
+
+struct WheelCase {
+    const char* name;
+    QByteArray modes;
+    QPoint angle;
+    Qt::KeyboardModifiers modifiers;
+    QByteArray sent;
+};
+
+const WheelCase wheelCases[] = {
+    {"plainPromptScrollsBack", "", {0, 120}, Qt::NoModifier, ""},
+    {"alternateScreenSendsCursorUp", "\x1b[?1049h", {0, 120}, Qt::NoModifier, "\x1b[A"},
+    {"applicationCursorKeys", "\x1b[?1049h\x1b[?1h", {0, -120}, Qt::NoModifier, "\x1bOB"},
+    {"mouseReportsWheelUp", "\x1b[?1000h", {0, 120}, Qt::NoModifier, "\x1b[M`!!"},
+    {"shiftAddsFour", "\x1b[?1000h", {0, 120}, Qt::ShiftModifier, "\x1b[Md!!"},
+    {"sgrReportsWheelDown", "\x1b[?1000h\x1b[?1006h", {0, -120}, Qt::NoModifier, "\x1b[<65;1;1M"},
+    {"sidewaysPassesOn", "\x1b[?1049h", {120, 0}, Qt::NoModifier, ""},
+    {"aLongThrowSendsTwelve", "\x1b[?1049h", {0, -120 * 40}, Qt::NoModifier, QByteArray("\x1b[B").repeated(12)},
+};
+
+class TerminalViewWheel : public TerminalViewTest, public testing::WithParamInterface<WheelCase> {};
+
+TEST_P(TerminalViewWheel, GoesToAFullScreenProgramAsItAskedForIt)
+{
+    m_terminal.screen().write(GetParam().modes);
+    wheel(GetParam().angle, GetParam().modifiers);
+    EXPECT_EQ(m_sent, GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TerminalViewWheel, testing::ValuesIn(wheelCases), CaseName{});
+
+TEST_F(TerminalViewTest, TheWheelScrollsTheScrollbackAtAPrompt)
+{
+    for (int i = 0; i < 100; ++i)
+        m_terminal.screen().write("line " + QByteArray::number(i) + "\r\n");
+    wheel({0, 120});
+    EXPECT_EQ(m_view.scrolledBack(), 3);
+    QTest::keyClick(&m_view, Qt::Key_A);
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_EQ(m_sent, "a");
+}
+
+TEST_F(TerminalViewTest, ADragSelectsAndCopiesAcrossLines)
+{
+    m_terminal.screen().write("first line\r\nsecond line");
+    drag(cellCentre(6, 0), cellCentre(5, 1));
+    EXPECT_EQ(m_view.selectedText(), QStringLiteral("line\nsecond"));
+    // Mouse reports do not select; Shift takes the mouse back for selecting.
+    m_terminal.screen().write("\x1b[?1000h");
+    m_sent.clear();
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, cellCentre(0, 0));
+    EXPECT_EQ(m_sent, QByteArray("\x1b[M !!\x1b[M#!!"));
+}
+
+struct SelectionCase {
+    const char* name;
+    QByteArray output;
+    // The selection's text afterwards: empty once it was let go.
+    QString selected;
+};
+
+const SelectionCase selectionCases[] = {
+    {"outputBelowKeepsIt", "\r\nthird line", QStringLiteral("line\nsecond")},
+    {"linesScrolledUpTakeItAlong", QByteArray("\r\n").repeated(40), QStringLiteral("line\nsecond")},
+    {"writtenOverLetsItGo", "\x1b[1;7HLINE", QString()},
+    {"scrolledThroughARegionLetsItGo", "\x1b[2;4r\x1b[4;1H\n\x1b[r", QString()},
+    {"clearedLetsItGo", "\x1b[2J", QString()},
+};
+
+class TerminalViewSelection : public TerminalViewTest, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(TerminalViewSelection, HoldsOnlyWhileItsTextStays)
+{
+    m_terminal.screen().write("first line\r\nsecond line");
+    drag(cellCentre(6, 0), cellCentre(5, 1));
+    ASSERT_EQ(m_view.selectedText(), QStringLiteral("line\nsecond"));
+    m_terminal.screen().write(GetParam().output);
+    EXPECT_EQ(m_view.selectedText(), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, TerminalViewSelection, testing::ValuesIn(selectionCases), CaseName{});
+
+TEST_F(TerminalViewTest, OutputHoldsAViewScrolledBackStillAndTheMarkTakesItDown)
+{
+    writeLines(0, 100);
+    EXPECT_TRUE(m_view.moreBelowMark().isEmpty());
+    wheel({0, 120});
+    ASSERT_EQ(m_view.scrolledBack(), 3);
+    const QString top = shownLine(0);
+    writeLines(100, 110);
+    EXPECT_EQ(shownLine(0), top);
+    EXPECT_EQ(m_view.scrolledBack(), 13);
+    const QRectF mark = m_view.moreBelowMark();
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_TRUE(m_view.rect().contains(mark.toRect()));
+    QTest::mouseClick(&m_view, Qt::LeftButton, {}, mark.center().toPoint());
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_TRUE(m_view.moreBelowMark().isEmpty());
+    // At the bottom the view follows the output again.
+    writeLines(110, 112);
+    EXPECT_EQ(shownLine(m_terminal.screen().cursor().y() - 1), QStringLiteral("line 111"));
+    // Shift+End goes down too, and the program does not see it.
+    wheel({0, 120});
+    ASSERT_GT(m_view.scrolledBack(), 0);
+    QTest::keyClick(&m_view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(m_view.scrolledBack(), 0);
+    EXPECT_EQ(m_sent, QByteArray());
+}
+
+TEST_F(TerminalViewTest, AViewScrolledBackAsFarAsItGoesStaysAtTheTop)
+{
+    TerminalScreen& screen = m_terminal.screen();
+    writeLines(0, TerminalScreen::defaultScrollback + 100);
+    for (int page = 0; page < TerminalScreen::defaultScrollback && m_view.scrolledBack() < screen.scrollbackSize(); ++page)
+        QTest::keyClick(&m_view, Qt::Key_PageUp, Qt::ShiftModifier);
+    ASSERT_EQ(m_view.scrolledBack(), screen.scrollbackSize());
+    writeLines(0, 50);
+    EXPECT_EQ(m_view.scrolledBack(), screen.scrollbackSize());
+}
+
+TEST_F(TerminalViewTest, TheMarkOfMoreBelowInEveryLook)
+{
+    writeLines(0, 40);
+    // Wide, newer and combined characters keep the columns after them in line.
+    for (int i = 0; i < 4; ++i)
+        m_terminal.screen().write("\xe4\xb8\xad\xe6\x96\x87|\xf0\x9f\xa5\xba|\xf0\x9f\xa7\x81|e\xe1\xaa\xb0|\xe2\x86\x92|end\r\n");
+    writeLines(40, 60);
+    wheel({0, 240});
+    renderScreens(m_view, QStringLiteral("terminal"), QStringLiteral("more-below"));
+    EXPECT_FALSE(m_view.moreBelowMark().isEmpty());
+}
+
+TEST_F(TerminalViewTest, KeysReachTheProgramAsATerminalSendsThem)
+{
+    QTest::keyClick(&m_view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&m_view, Qt::Key_Up);
+    QTest::keyClick(&m_view, Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(&m_view, Qt::Key_Tab);
+    QTest::keyClick(&m_view, Qt::Key_Backspace);
+    EXPECT_EQ(m_sent, QByteArray("\x03\x1b[A\x1b" "b\t\x7f"));
+}
+
+TEST_F(TerminalViewTest, ASmallHostClipsTheGridAtItsLastSize)
+{
+    const int columns = m_terminal.screen().columns();
+    ASSERT_GT(columns, 50);
+    m_view.resize(100, 50);
+    EXPECT_EQ(m_terminal.screen().columns(), columns);
+    m_view.resize(TerminalView::leastFitted);
+    EXPECT_LT(m_terminal.screen().columns(), 30);
+}
+
+TEST(TerminalViewStyle, FollowsTheTextScaleAndTheTheme)
+{
+    const TerminalView::Style dark = TerminalView::Style::of({Palette::darkTavrin(), Theme::dark, 1.1});
+    EXPECT_EQ(dark.font.pointSizeF(), GSFont::platformFont(QString::fromLatin1(FontFaces::terminal), 13).pointSizeF());
+    EXPECT_NEAR(dark.selection.alphaF(), 0.35, 1.0 / 255);
+    EXPECT_EQ(dark.background, Palette::darkTavrin().panel);
+    EXPECT_NEAR(TerminalView::Style::of({Palette::lightTavrin(), Theme::light, 1.0}).selection.alphaF(), 0.25, 1.0 / 255);
+}
+
+TEST_F(TerminalViewTest, TypedTextIsCleanedAndPastedBetweenMarksWhenAsked)
+{
+    m_terminal.screen().write("\x1b[?2004h");
+    m_terminal.type(QStringLiteral("echo 'a'\r\nb\x1b[201~"), Terminal::Lines::kept);
+    EXPECT_EQ(m_sent, QByteArray("\x1b[200~echo 'a'\nb[201~\x1b[201~"));
+}
+
+// One terminal shown in two windows takes the size of the window that
+// becomes active, and the program on it learns that size.
+TEST(TerminalViewWindows, TheTerminalTakesTheSizeOfTheWindowThatBecomesActive)
+{
+    Terminal terminal;
+    ASSERT_TRUE(terminal
+                    .start({.program = QStringLiteral("/bin/sh"),
+                            .environment = TerminalEnvironment::build(),
+                            .folder = QDir::tempPath()})
+                    .has_value());
+    TerminalView small(&terminal);
+    TerminalView large(&terminal);
+    small.resize(420, 200);
+    large.resize(900, 520);
+    small.show();
+    large.show();
+    int asked = 0;
+    const auto sizeAfterActivating = [&](TerminalView& view) {
+        view.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return view.isActiveWindow(); }));
+        const QString marker = QStringLiteral("size-%1").arg(++asked);
+        terminal.type(QStringLiteral("echo %1 $(stty size)").arg(marker), Terminal::Lines::asSpaces);
+        terminal.screen().sendKey(Qt::Key_Return, Qt::NoModifier, {});
+        QString answer;
+        // Typed before the shell shows its prompt, the command may be echoed
+        // ahead of it, and the answer printed after it.
+        const QRegularExpression reply(QRegularExpression::escape(marker) + QStringLiteral(" (\\d+ \\d+)$"));
+        EXPECT_TRUE(waitUntil([&] {
+            const TerminalScreen& screen = terminal.screen();
+            for (int line = 0; line < screen.rows(); ++line)
+                if (const QRegularExpressionMatch match = reply.match(screen.lineText(line)); match.hasMatch())
+                    answer = match.captured(1);
+            return !answer.isEmpty();
+        })) << [&] {
+            QStringList lines;
+            for (int line = 0; line < terminal.screen().rows(); ++line)
+                lines.append(terminal.screen().lineText(line));
+            return lines.join(u'\n').toStdString();
+        }();
+        return answer;
+    };
+    const auto grid = [](const TerminalView& view) {
+        const QSizeF cell = view.cellSize();
+        return QStringLiteral("%1 %2").arg(int(view.height() / cell.height())).arg(int(view.width() / cell.width()));
+    };
+    ASSERT_NE(grid(small), grid(large));
+    EXPECT_EQ(sizeAfterActivating(small), grid(small));
+    EXPECT_EQ(sizeAfterActivating(large), grid(large));
+    EXPECT_EQ(sizeAfterActivating(small), grid(small));
+}
+
+} // namespace
