@@ -7,7 +7,6 @@
 #include "ui/glyph_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
-#include "ui/text_box_lines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +16,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -74,7 +72,7 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
     : KitWidget(parent), m_desk(desk), m_chipRow(new QWidget), m_chipLayout(new QHBoxLayout(m_chipRow)),
       m_chipScroll(new QScrollArea),
       m_attach(new GlyphButton(QChar(0xf0c6), 13, {22, 28}, &Palette::ink2, u"Attach files"_s)),
-      m_field(new QPlainTextEdit), m_send(new ComposerRoundButton)
+      m_field(new GrowingTextBox(composerMostLines)), m_send(new ComposerRoundButton)
 {
     setObjectName(u"chatComposer"_s);
     setAcceptDrops(true);
@@ -99,14 +97,10 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     m_attach->setToolTip(u"Give Claude files with your message — or drop them here, or paste a picture"_s);
-    m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setTabChangesFocus(true);
     m_field->setAcceptDrops(false);
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setPlaceholderText(u"Tell Claude…"_s);
     m_field->setAccessibleName(u"Message"_s);
-    m_field->document()->setDocumentMargin(0);
     m_field->installEventFilter(this);
 
     auto* ground = new QVBoxLayout;
@@ -125,10 +119,7 @@ ChatComposer::ChatComposer(ChatDesk& desk, QWidget* parent)
     column->addLayout(input);
 
     connect(m_attach, &GlyphButton::clicked, this, &ChatComposer::pickFiles);
-    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
-        fitLines();
-        m_desk.setDraft(m_field->toPlainText());
-    });
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] { m_desk.setDraft(m_field->toPlainText()); });
     connect(m_send, &KitButton::clicked, this, [this] {
         if (showsStop())
             m_desk.stop();
@@ -156,7 +147,6 @@ void ChatComposer::showDesk()
         const QSignalBlocker quiet(m_field);
         m_field->setPlainText(m_desk.draft());
         m_field->moveCursor(QTextCursor::End);
-        fitLines();
     }
     auto* round = static_cast<ComposerRoundButton*>(m_send);
     round->stops = m_desk.offersStop();
@@ -204,15 +194,9 @@ bool ChatComposer::pastedPicture()
     return m_desk.pastePicture(image).has_value();
 }
 
-void ChatComposer::fitLines()
-{
-    TextBoxLines::setLines(*m_field, std::min(TextBoxLines::count(*m_field), composerMostLines));
-}
-
 void ChatComposer::restyle()
 {
-    TextBoxLines::style(*m_field, styled(GSFont::body).font(), look().palette);
-    fitLines();
+    m_field->restyle(styled(GSFont::body).font(), look().palette);
 }
 
 bool ChatComposer::event(QEvent* event)
@@ -228,8 +212,6 @@ bool ChatComposer::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             update();
-        if (event->type() == QEvent::Resize)
-            fitLines();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;

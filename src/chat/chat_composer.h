@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/growing_text_box.h"
 #include "ui/kit_widget.h"
 
 #include <QStringList>
@@ -10,7 +11,6 @@ class ChatDesk;
 class GlyphButton;
 class KitButton;
 class QHBoxLayout;
-class QPlainTextEdit;
 class QScrollArea;
 
 // The bottom of the chat while the agent waits on nothing: the files going
@@ -50,7 +50,6 @@ private:
     void showDesk();
     void showChips();
     void restyle();
-    void fitLines();
     void pickFiles();
     // Ctrl+V with a picture and no text on the clipboard attaches the picture.
     bool pastedPicture();
@@ -61,7 +60,7 @@ private:
     QHBoxLayout* m_chipLayout;
     QScrollArea* m_chipScroll;
     GlyphButton* m_attach;
-    QPlainTextEdit* m_field;
+    GrowingTextBox* m_field;
     KitButton* m_send;
     QStringList m_shownChips;
     bool m_dropping = false;

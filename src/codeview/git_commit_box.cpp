@@ -3,12 +3,11 @@
 #include "ui/accent_button.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
-#include "ui/text_box_lines.h"
+#include "ui/growing_text_box.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,16 +18,12 @@ constexpr double commitFieldRadius = 6;
 } // namespace
 
 GitCommitBox::GitCommitBox(QWidget* parent)
-    : KitWidget(parent), m_field(new QPlainTextEdit),
+    : KitWidget(parent), m_field(new GrowingTextBox(commitMostLines)),
       m_button(new AccentButton(QStringLiteral("Commit"), GSFont::button, 14, 7, 6))
 {
     setObjectName(QStringLiteral("gitCommitBox"));
-    m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setTabChangesFocus(true);
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setAccessibleName(QStringLiteral("Commit message"));
-    m_field->document()->setDocumentMargin(0);
     m_field->installEventFilter(this);
 
     auto* ground = new QVBoxLayout;
@@ -44,10 +39,8 @@ GitCommitBox::GitCommitBox(QWidget* parent)
     column->addLayout(ground);
     column->addLayout(row);
 
-    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
-        fitLines();
-        Q_EMIT messageEdited(m_field->toPlainText());
-    });
+    connect(m_field, &QPlainTextEdit::textChanged, this,
+            [this] { Q_EMIT messageEdited(m_field->toPlainText()); });
     connect(m_button, &AccentButton::clicked, this, &GitCommitBox::commitAsked);
     restyle();
 }
@@ -59,7 +52,6 @@ void GitCommitBox::showMessage(const QString& message)
     const QSignalBlocker quiet(m_field);
     m_field->setPlainText(message);
     m_field->moveCursor(QTextCursor::End);
-    fitLines();
 }
 
 void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& offer, const QString& refusal, bool busy,
@@ -71,27 +63,12 @@ void GitCommitBox::showOffer(const std::optional<GitPanelTexts::CommitOffer>& of
     m_button->setEnabled(offer && !busy);
     m_field->setPlaceholderText(mergeUnderWay ? QStringLiteral("Message — or leave it for git's merge message")
                                               : QStringLiteral("Message (Ctrl+Return to commit)"));
-    fitLines();
-}
-
-void GitCommitBox::fitLines()
-{
-    // One line at first, growing with the message up to eight.
-    int lines = TextBoxLines::count(*m_field);
-    // An empty field shows its whole placeholder.
-    if (m_field->document()->isEmpty()) {
-        const QFontMetricsF metrics(m_field->font());
-        const QRectF room(0, 0, std::max(1, m_field->viewport()->width()), 1e6);
-        lines = int(std::ceil(metrics.boundingRect(room, Qt::TextWordWrap, m_field->placeholderText()).height() /
-                              metrics.lineSpacing()));
-    }
-    TextBoxLines::setLines(*m_field, std::clamp(lines, 1, commitMostLines));
+    m_field->fitLines();
 }
 
 void GitCommitBox::restyle()
 {
-    TextBoxLines::style(*m_field, styled(GSFont::body).font(), look().palette);
-    fitLines();
+    m_field->restyle(styled(GSFont::body).font(), look().palette);
 }
 
 bool GitCommitBox::event(QEvent* event)
@@ -107,8 +84,6 @@ bool GitCommitBox::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_field) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             update();
-        if (event->type() == QEvent::Resize)
-            fitLines();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

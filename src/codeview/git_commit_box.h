@@ -1,10 +1,10 @@
 #pragma once
 
 #include "codeview/git_panel_texts.h"
+#include "ui/growing_text_box.h"
 #include "ui/kit_widget.h"
 
 class AccentButton;
-class QPlainTextEdit;
 
 // The git panel's commit message, growing from one line to eight, over the
 // button that makes the commit the panel offers. Ctrl+Return in the message
@@ -36,9 +36,8 @@ protected:
 
 private:
     void restyle();
-    void fitLines();
 
-    QPlainTextEdit* m_field;
+    GrowingTextBox* m_field;
     AccentButton* m_button;
     bool m_offered = false;
 };
