@@ -153,7 +153,7 @@ struct DamageCase {
     std::string name;
     std::function<void(const Repository&)> build;
     // Empty: the object reads as `hello`; "missing": missingObject; otherwise
-    // the corrupt detail.
+    // the corrupt detail, said of `target`.
     QString outcome;
 };
 
@@ -162,7 +162,8 @@ void writeSinglePack(const Repository& repository, const std::function<void(Pack
 {
     PackBuilder builder;
     fill(builder);
-    QByteArray pack = builder.pack;
+    // A pack ends with the checksum of what comes before.
+    QByteArray pack = builder.pack + ObjectID::digest(builder.pack).view().toByteArray();
     QByteArray index = builder.index();
     if (damage)
         damage(pack, index);
@@ -172,9 +173,23 @@ void writeSinglePack(const Repository& repository, const std::function<void(Pack
 const DamageCase damageCases[] = {
     {"LooseObjectReads", [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba)); }, {}},
     {"LooseHeaderLengthIsNotChecked", [](const Repository& r) { r.writeLoose(target, zlib("blob 9\0hello"_qba)); }, {}},
-    {"LooseStreamWithoutChecksumReads",
+    {"LooseStreamWithoutChecksum",
      [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba).chopped(4)); },
-     {}},
+     "truncated zlib stream"},
+    {"LooseWithWrongChecksum",
+     [](const Repository& r) {
+         QByteArray bytes = zlib("blob 5\0hello"_qba);
+         bytes[bytes.size() - 1] = char(bytes.back() ^ 1);
+         r.writeLoose(target, bytes);
+     },
+     "inflate: incorrect data check"},
+    {"LooseWithWrongZlibHeader",
+     [](const Repository& r) {
+         QByteArray bytes = zlib("blob 5\0hello"_qba);
+         bytes[1] = char(bytes[1] ^ 1);
+         r.writeLoose(target, bytes);
+     },
+     "inflate: incorrect header check"},
     {"LooseOfTwoBytes", [](const Repository& r) { r.writeLoose(target, "x\x9c"); }, "empty zlib stream"},
     {"LooseTruncated", [](const Repository& r) { r.writeLoose(target, zlib(QByteArray(3000, 'a') + "blob").first(8)); },
      "truncated zlib stream"},
@@ -184,10 +199,10 @@ const DamageCase damageCases[] = {
          bytes[2] = char(0xff);
          r.writeLoose(target, bytes);
      },
-     "inflate"},
-    {"LooseWithoutNul", [](const Repository& r) { r.writeLoose(target, zlib("blob 5 hello")); }, "object 4200000"},
+     "inflate: invalid block type"},
+    {"LooseWithoutNul", [](const Repository& r) { r.writeLoose(target, zlib("blob 5 hello")); }, "no header"},
     {"LooseWithUnknownType", [](const Repository& r) { r.writeLoose(target, zlib("blobs 5\0hello"_qba)); },
-     "object 4200000 has type blobs"},
+     "type blobs"},
     {"PackedObjectReads",
      [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); }); },
      {}},
@@ -207,9 +222,23 @@ const DamageCase damageCases[] = {
      [](const Repository& r) {
          writeSinglePack(
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
-             [](QByteArray& pack, QByteArray&) { pack += QByteArray(20, '\x55'); });
+             [](QByteArray& pack, QByteArray&) { pack.replace(pack.size() - 20, 20, QByteArray(20, '\x55')); });
      },
      {}},
+    {"EntryLongerThanItsHeaderSays",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(3, 4) + zlib("hello")); }); },
+     "inflated size differs from the recorded size"},
+    {"EntryShorterThanItsHeaderSays",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(3, 6) + zlib("hello")); }); },
+     "inflated size differs from the recorded size"},
+    {"EntryWithWrongChecksum",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             // The stream's last byte, just before the pack's checksum.
+             [](QByteArray& pack, QByteArray&) { pack[pack.size() - 21] = char(pack[pack.size() - 21] ^ 1); });
+     },
+     "inflate: incorrect data check"},
     {"IndexVersionOneIsSkipped",
      [](const Repository& r) {
          writeSinglePack(
@@ -250,6 +279,15 @@ const DamageCase damageCases[] = {
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
              [](QByteArray& pack, QByteArray& index) {
                  index.replace(1032 + 24, 4, bigEndian(std::uint32_t(pack.size())));
+             });
+     },
+     "pack offset out of range"},
+    {"OffsetIntoThePackChecksum",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray& pack, QByteArray& index) {
+                 index.replace(1032 + 24, 4, bigEndian(std::uint32_t(pack.size() - 20)));
              });
      },
      "pack offset out of range"},
@@ -324,14 +362,16 @@ const DamageCase damageCases[] = {
      [](const Repository& r) {
          r.writeLoose(edgeID('\x01'), zlib("blob 3\0hel"_qba));
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             const QByteArray delta = appendingDelta(3, "lo");
+             b.add(target, entryHeader(7, delta.size()) + edgeID('\x01').view().toByteArray() + zlib(delta));
          });
      },
      {}},
     {"RefDeltaWithMissingBase",
      [](const Repository& r) {
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             const QByteArray delta = appendingDelta(3, "lo");
+             b.add(target, entryHeader(7, delta.size()) + edgeID('\x01').view().toByteArray() + zlib(delta));
          });
      },
      "missing 0100000"},
@@ -362,11 +402,11 @@ TEST_P(DamagedObjects, ReadOrFailWithTheirReason)
         ASSERT_FALSE(object.has_value());
         EXPECT_EQ(object.error().kind(), GitError::Kind::missingObject);
         if (outcome.size() > 8) {
-            EXPECT_EQ(object.error().object().shortHex(), outcome.sliced(8));
+            EXPECT_EQ(object.error().object()->shortHex(), outcome.sliced(8));
         }
     } else {
         ASSERT_FALSE(object.has_value());
-        EXPECT_EQ(object.error(), GitError::corrupt(outcome)) << object.error().message().toStdString();
+        EXPECT_EQ(object.error(), GitError::corrupt(target, outcome)) << object.error().message().toStdString();
     }
 }
 
@@ -408,7 +448,7 @@ TEST(GitObjects, DeltaChainsStopBelowDepth64)
 
         Repository sixtyFour;
         writeDeltaChain(sixtyFour, 64, kind);
-        EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+        EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(target, QStringLiteral("delta chain too deep")));
     }
 }
 
@@ -423,7 +463,7 @@ TEST(GitObjects, RememberedDeltaBasesKeepTheDepthLimit)
         const auto middle = repository->object(edgeID('\x02', char(40)));
         ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
         EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
-        EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+        EXPECT_EQ(repository->object(target).error(), GitError::corrupt(target, QStringLiteral("delta chain too deep")));
     }
 }
 
@@ -478,8 +518,8 @@ TEST_P(DeltaApplication, FollowsInstructionsWithinBounds)
 INSTANTIATE_TEST_SUITE_P(GitObjects, DeltaApplication, testing::ValuesIn(deltaCases), CaseName());
 
 // With its size known, a stream decodes whole at once; the bytes are those
-// put in, whether the size is exact or more than the stream holds.
-TEST(GitObjects, InflatesWholeStreamsOfAKnownSize)
+// put in, and a size other than the stream's is damage.
+TEST(GitObjects, InflatesWholeStreamsOfTheirRecordedSize)
 {
     QByteArray noise(1000, Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i)
@@ -488,22 +528,18 @@ TEST(GitObjects, InflatesWholeStreamsOfAKnownSize)
         // Qt compresses nothing to no stream at all.
         const QByteArray compressed = content.isEmpty() ? QByteArray::fromHex("789c030000000001") : zlib(content);
         const QByteArray stream = compressed + "trailing bytes of the next entry";
-        for (const qsizetype size : {content.size(), content.size() + 50}) {
-            const auto inflated = LooseObject::inflate(stream, size);
-            ASSERT_TRUE(inflated.has_value()) << content.size() << " in " << size;
-            EXPECT_EQ(*inflated, content) << content.size() << " in " << size;
+        const auto inflated = LooseObject::inflate(stream, content.size());
+        ASSERT_TRUE(inflated.has_value()) << content.size();
+        EXPECT_EQ(*inflated, content) << content.size();
+        EXPECT_EQ(LooseObject::inflate(stream), content) << content.size();
+        for (const qsizetype size : {content.size() + 50, content.size() - 1}) {
+            if (size < 0)
+                continue;
+            EXPECT_EQ(LooseObject::inflate(stream, size).error(),
+                      GitError::corrupt(QStringLiteral("inflated size differs from the recorded size")))
+                << content.size() << " in " << size;
         }
     }
-}
-
-TEST(GitObjects, InflateStopsAtTheExpectedSize)
-{
-    const QByteArray stream = zlib(QByteArray(100000, 'z')) + "trailing bytes of the next entry";
-    const auto some = LooseObject::inflate(stream, 10);
-    ASSERT_TRUE(some.has_value());
-    EXPECT_GE(some->size(), 10);
-    EXPECT_LT(some->size(), 100000);
-    EXPECT_EQ(LooseObject::inflate(stream)->size(), 100000);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "git/git_repository.h"
+#include "git/packed_refs.h"
 
 #include "support/case_name.h"
 #include "support/git_fixture.h"
@@ -13,6 +14,15 @@ namespace {
 QString s(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+// A ref's outcome as text: the hex of its id, empty when it resolves to
+// nothing, the message when it cannot be read.
+QString hexOf(const std::expected<std::optional<ObjectID>, GitError>& id)
+{
+    if (!id)
+        return id.error().message();
+    return *id ? (*id)->hex() : QString();
 }
 
 std::unique_ptr<GitRepository> openRepo(const QString& folder)
@@ -46,11 +56,11 @@ protected:
         ASSERT_EQ(lines.size(), 4);
         for (const QString& line : lines) {
             const QString name = line.section(u' ', 1);
-            const std::optional<ObjectID> id = repo->resolve(name);
-            ASSERT_TRUE(id) << name.toStdString();
-            EXPECT_EQ(id->hex(), line.section(u' ', 0, 0)) << name.toStdString();
+            const auto id = repo->resolve(name);
+            ASSERT_TRUE(id && *id) << name.toStdString();
+            EXPECT_EQ((*id)->hex(), line.section(u' ', 0, 0)) << name.toStdString();
         }
-        EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), fixture.git(s("repo"), {s("rev-parse"), s("HEAD")}));
+        EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), fixture.git(s("repo"), {s("rev-parse"), s("HEAD")}));
     }
 
     GitFixture fixture;
@@ -72,11 +82,18 @@ TEST_F(GitRefs, PackedRefsMatchGitAndSkipPeeledLines)
     ASSERT_TRUE(packedFile.readAll().contains("\n^" + first.toLatin1())) << "the annotated tag has a peeled line";
     expectAllRefsMatchGit();
 
+    // Each annotated tag keeps the commit it peels to, as git lists it.
     const auto repo = openRepo(fixture.path(s("repo")));
-    const QHash<QString, QString> packed = repo->packedRefs();
-    EXPECT_EQ(packed.size(), 4);
-    EXPECT_EQ(packed.value(s("refs/heads/feature/x")), first);
-    EXPECT_NE(packed.value(s("refs/tags/v1")), first);
+    const auto packed = repo->packedRefs();
+    ASSERT_TRUE(packed);
+    const QStringList lines = fixture.git(s("repo"), {s("for-each-ref"), s("--format=%(refname) %(*objectname)")})
+                                  .split(u'\n');
+    ASSERT_EQ((*packed)->refs().size(), std::size_t(lines.size()));
+    for (const QString& line : lines) {
+        const PackedRefs::Ref* ref = (*packed)->find(line.section(u' ', 0, 0).toUtf8());
+        ASSERT_TRUE(ref) << line.toStdString();
+        EXPECT_EQ(ref->peeled ? ref->peeled->hex() : QString(), line.section(u' ', 1)) << line.toStdString();
+    }
 }
 
 TEST_F(GitRefs, EmptyLooseFileFallsBackToPackedRefs)
@@ -84,7 +101,7 @@ TEST_F(GitRefs, EmptyLooseFileFallsBackToPackedRefs)
     fixture.git(s("repo"), {s("pack-refs"), s("--all")});
     fixture.write(s("repo/.git/refs/heads/main"), "\n");
     const auto repo = openRepo(fixture.path(s("repo")));
-    EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), second);
+    EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), second);
 }
 
 TEST_F(GitRefs, CurrentBranchFollowsHead)
@@ -94,12 +111,12 @@ TEST_F(GitRefs, CurrentBranchFollowsHead)
 
     fixture.git(s("repo"), {s("checkout"), s("--quiet"), s("--detach"), first});
     EXPECT_EQ(repo->currentBranch(), std::nullopt);
-    EXPECT_EQ(repo->resolve(s("HEAD"))->hex(), first);
+    EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), first);
 
     // An unborn branch has a name but no commit.
     fixture.git(s("repo"), {s("checkout"), s("--quiet"), s("--orphan"), s("fresh")});
     EXPECT_EQ(repo->currentBranch(), s("fresh"));
-    EXPECT_EQ(repo->resolve(s("HEAD")), std::nullopt);
+    EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), QString());
 }
 
 TEST_F(GitRefs, SymbolicChainsStopAfterSevenHops)
@@ -113,10 +130,10 @@ TEST_F(GitRefs, SymbolicChainsStopAfterSevenHops)
     fixture.write(s("repo/.git/refs/loop/b"), "ref: refs/loop/a\n");
     const auto repo = openRepo(fixture.path(s("repo")));
 
-    EXPECT_EQ(repo->resolve(s("refs/chain/1"))->hex(), second) << "seven hops";
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/chain/1"))), second) << "seven hops";
     fixture.write(s("repo/.git/HEAD"), "ref: refs/chain/1\n");
-    EXPECT_EQ(repo->resolve(s("HEAD")), std::nullopt) << "eight hops";
-    EXPECT_EQ(repo->resolve(s("refs/loop/a")), std::nullopt);
+    EXPECT_EQ(hexOf(repo->resolve(s("HEAD"))), QString()) << "eight hops";
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/loop/a"))), QString());
 }
 
 TEST_F(GitRefs, UnsafeNamesAreRefused)
@@ -129,24 +146,24 @@ TEST_F(GitRefs, UnsafeNamesAreRefused)
 
     for (const QString& name : {s("../../outside"), s("refs/../../../outside"), fixture.path(s("outside")),
                                 s("refs\\heads\\main"), s("refs/heads/main\n"), s("refs/heads/evil"), QString()})
-        EXPECT_EQ(repo->resolve(name), std::nullopt) << name.toStdString();
-    EXPECT_EQ(repo->resolve(s("refs/heads/main"))->hex(), second);
+        EXPECT_EQ(hexOf(repo->resolve(name)), QString()) << name.toStdString();
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/main"))), second);
 }
 
 TEST_F(GitRefs, DefaultBranchPrefersOriginHead)
 {
     const auto repo = openRepo(fixture.path(s("repo")));
-    EXPECT_EQ(repo->defaultBranch(), s("main"));
+    EXPECT_EQ(repo->defaultBranch().value(), std::optional(s("main")));
 
     fixture.git(s("repo"), {s("branch"), s("-m"), s("main"), s("work")});
-    EXPECT_EQ(repo->defaultBranch(), std::nullopt);
+    EXPECT_EQ(repo->defaultBranch().value(), std::optional<QString>());
     fixture.git(s("repo"), {s("branch"), s("trunk")});
     fixture.git(s("repo"), {s("branch"), s("master")});
-    EXPECT_EQ(repo->defaultBranch(), s("master"));
+    EXPECT_EQ(repo->defaultBranch().value(), std::optional(s("master")));
 
     fixture.git(s("repo"), {s("update-ref"), s("refs/remotes/origin/stable"), first});
     fixture.git(s("repo"), {s("symbolic-ref"), s("refs/remotes/origin/HEAD"), s("refs/remotes/origin/stable")});
-    EXPECT_EQ(repo->defaultBranch(), s("stable"));
+    EXPECT_EQ(repo->defaultBranch().value(), std::optional(s("stable")));
 }
 
 TEST_F(GitRefs, WorktreesListMainFirstThenByAdminName)
@@ -172,7 +189,7 @@ TEST_F(GitRefs, WorktreesListMainFirstThenByAdminName)
     const auto linked = openRepo(fixture.path(s("b-folder")));
     EXPECT_EQ(linked->worktrees(), expected);
     EXPECT_EQ(linked->currentBranch(), s("zed"));
-    EXPECT_EQ(linked->resolve(s("HEAD"))->hex(), second);
+    EXPECT_EQ(hexOf(linked->resolve(s("HEAD"))), second);
 }
 
 TEST(GitRemotes, RemoteUrlIsReadFromItsOwnSection)

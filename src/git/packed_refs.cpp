@@ -1,0 +1,144 @@
+#include "git/packed_refs.h"
+
+#include "git/whole_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+namespace {
+
+// What tells one version of the file from the next: git replaces the file
+// whole (a new inode) whenever it rewrites it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    friend bool operator==(const FileStamp& a, const FileStamp& b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+    }
+};
+
+struct CachedRefs {
+    QString path;
+    FileStamp stamp;
+    std::shared_ptr<const PackedRefs> refs;
+};
+
+// The files read last, most recent first; a process reads the refs of a few
+// repositories over and over.
+constexpr std::size_t cachedFiles = 8;
+// File times move in steps of a few milliseconds, so a file rewritten in
+// place within one step can keep its stamp. One changed this recently is
+// read afresh each time until it has settled.
+constexpr std::int64_t settledAfterNanoseconds = 2'000'000'000;
+std::mutex cacheLock;
+std::list<CachedRefs> cache;
+
+GitError damagedLine(qsizetype number)
+{
+    return GitError::corrupt(QStringLiteral("packed-refs is damaged at line ") + QString::number(number));
+}
+
+bool hasSettled(const timespec& modified)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t age = (std::int64_t(now.tv_sec) - modified.tv_sec) * 1'000'000'000 +
+                             (std::int64_t(now.tv_nsec) - modified.tv_nsec);
+    return age >= settledAfterNanoseconds;
+}
+
+bool byName(const PackedRefs::Ref& a, const PackedRefs::Ref& b)
+{
+    return a.name < b.name;
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::of(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(file.constData(), &info) != 0)
+        return parse({});
+    const FileStamp stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    {
+        const std::lock_guard guard(cacheLock);
+        const auto found = std::ranges::find(cache, path, &CachedRefs::path);
+        if (found != cache.end() && found->stamp == stamp) {
+            cache.splice(cache.begin(), cache, found);
+            return found->refs;
+        }
+    }
+    // Read after the stamp was taken: a file replaced in between is read
+    // again at the next look, as its stamp then differs.
+    std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, true);
+    auto parsed = parse(bytes ? std::move(*bytes) : QByteArray());
+    if (!parsed || !hasSettled(stamp.modified))
+        return parsed;
+    const std::lock_guard guard(cacheLock);
+    std::erase_if(cache, [&](const CachedRefs& cached) { return cached.path == path; });
+    cache.push_front({path, stamp, *parsed});
+    if (cache.size() > cachedFiles)
+        cache.pop_back();
+    return parsed;
+}
+
+std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::parse(QByteArray bytes)
+{
+    std::shared_ptr<PackedRefs> parsed(new PackedRefs(std::move(bytes)));
+    std::vector<Ref>& refs = parsed->m_refs;
+    const QByteArrayView text(parsed->m_bytes);
+    refs.reserve(std::size_t(text.count('\n') + 1));
+    bool sorted = true;
+    qsizetype number = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start);
+        start = end + 1;
+        ++number;
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('^')) {
+            const auto peeled = ObjectID::fromHex(line.sliced(1));
+            if (!peeled || refs.empty() || refs.back().peeled)
+                return std::unexpected(damagedLine(number));
+            refs.back().peeled = peeled;
+            continue;
+        }
+        const auto id = line.size() > 41 && line[40] == ' ' ? ObjectID::fromHex(line.first(40)) : std::nullopt;
+        if (!id)
+            return std::unexpected(damagedLine(number));
+        refs.push_back({line.sliced(41), *id, std::nullopt});
+        sorted = sorted && (refs.size() < 2 || refs[refs.size() - 2].name < refs.back().name);
+    }
+    if (!sorted) {
+        // Of several lines for one name the last counts: after a stable sort
+        // it is the last of its run.
+        std::ranges::stable_sort(refs, byName);
+        const auto repeated = std::unique(refs.rbegin(), refs.rend(),
+                                          [](const Ref& a, const Ref& b) { return a.name == b.name; });
+        refs.erase(refs.begin(), repeated.base());
+    }
+    return parsed;
+}
+
+const PackedRefs::Ref* PackedRefs::find(QByteArrayView name) const
+{
+    const auto found = std::ranges::lower_bound(m_refs, name, std::less<>(), &Ref::name);
+    return found != m_refs.end() && found->name == name ? &*found : nullptr;
+}
