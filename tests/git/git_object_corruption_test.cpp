@@ -2,6 +2,7 @@
 #include "git/git_repository.h"
 #include "git/loose_object.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -411,6 +412,225 @@ TEST_P(DamagedObjects, ReadOrFailWithTheirReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedObjects, testing::ValuesIn(damageCases), CaseName());
+
+// A repository git wrote: a text file changed over a few commits, packed by
+// `git repack` (so later versions are deltas over earlier ones), and one blob
+// written loose after that.
+class DamagedCopy {
+public:
+    struct Entry {
+        ObjectID id;
+        std::uint64_t offset = 0;
+        std::uint64_t sizeInPack = 0;
+        // The delta base, for a delta entry.
+        std::optional<ObjectID> base;
+    };
+
+    DamagedCopy()
+    {
+        m_fixture.init(u"repo"_s);
+        QList<QByteArray> story;
+        for (int line = 0; line < 200; ++line)
+            story.append("line " + QByteArray::number(line * 7919 % 1000) + " of a story told over a few commits\n");
+        for (int version = 0; version < 4; ++version) {
+            story[version * 20] = "version " + QByteArray::number(version) + '\n';
+            m_fixture.write(u"repo/story.txt"_s, story.join());
+            m_fixture.commit(u"repo"_s, u"version %1"_s.arg(version));
+        }
+        m_fixture.git(u"repo"_s, {u"repack"_s, u"-adf"_s, u"--quiet"_s});
+        m_fixture.write(u"repo/loose.txt"_s, "a blob stored loose after the repack\n");
+        m_loose = id(m_fixture.git(u"repo"_s, {u"hash-object"_s, u"-w"_s, u"loose.txt"_s}));
+
+        const QStringList packs = QDir(path(u"objects/pack"_s)).entryList({u"*.idx"_s});
+        EXPECT_EQ(packs.size(), 1);
+        m_stem = u"objects/pack/"_s + packs.value(0).chopped(4);
+        // "id type size size-in-pack offset [depth base]" per object.
+        const QString listing = m_fixture.git(u"repo"_s, {u"verify-pack"_s, u"-v"_s, path(m_stem + u".idx"_s)});
+        for (const QString& line : listing.split(u'\n')) {
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() < 5 || fields[1] != u"blob"_s)
+                continue;
+            Entry entry{id(fields[0]), fields[4].toULongLong(), fields[3].toULongLong(), std::nullopt};
+            if (fields.size() == 7)
+                entry.base = id(fields[6]);
+            (entry.base ? m_deltas : m_wholes).push_back(entry);
+        }
+        EXPECT_FALSE(m_wholes.empty());
+        EXPECT_FALSE(m_deltas.empty());
+    }
+
+    // A blob stored whole, and a delta over such a blob.
+    const Entry& whole() const { return m_wholes.front(); }
+    const Entry& delta() const
+    {
+        const auto found = std::ranges::find_if(m_deltas, [&](const Entry& delta) { return isWhole(*delta.base); });
+        return found != m_deltas.end() ? *found : m_deltas.front();
+    }
+    const Entry& entry(const ObjectID& id) const
+    {
+        const auto found = std::ranges::find(m_wholes, id, &Entry::id);
+        return found != m_wholes.end() ? *found : *std::ranges::find(m_deltas, id, &Entry::id);
+    }
+    const ObjectID& loose() const { return m_loose; }
+
+    // Files git writes read-only are changed in place here.
+    void change(const QString& relative, const std::function<void(QByteArray&)>& damage) const
+    {
+        QFile file(path(relative));
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        damage(bytes);
+        file.seek(0);
+        file.write(bytes);
+    }
+    void changePack(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".pack"_s, damage); }
+    void changeIndex(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".idx"_s, damage); }
+    void changeLoose(const std::function<void(QByteArray&)>& damage) const
+    {
+        change(u"objects/"_s + m_loose.hex().first(2) + u'/' + m_loose.hex().sliced(2), damage);
+    }
+    // Where the 32-bit pack offset of the id is kept in the index.
+    qsizetype offsetSlot(const ObjectID& id) const
+    {
+        QFile file(path(m_stem + u".idx"_s));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray index = file.readAll();
+        const auto count = qsizetype(std::uint8_t(index[1028])) << 24 | qsizetype(std::uint8_t(index[1029])) << 16 |
+                           qsizetype(std::uint8_t(index[1030])) << 8 | qsizetype(std::uint8_t(index[1031]));
+        for (qsizetype position = 0; position < count; ++position)
+            if (index.sliced(1032 + 20 * position, 20) == id.view())
+                return 1032 + 24 * count + 4 * position;
+        ADD_FAILURE() << "not in the index";
+        return 0;
+    }
+
+    // Whether git refuses to print the object.
+    bool gitRefuses(const ObjectID& id) const
+    {
+        return m_fixture.run(u"repo"_s, {u"cat-file"_s, u"-p"_s, id.hex()}).status != 0;
+    }
+    std::expected<GitObject, GitError> ours(const ObjectID& id) const
+    {
+        auto repository = GitRepository::open(m_fixture.path(u"repo"_s));
+        EXPECT_TRUE(repository.has_value());
+        return (*repository)->object(id);
+    }
+
+private:
+    static ObjectID id(const QString& hex) { return ObjectID::fromHex(QStringView(hex)).value_or(ObjectID()); }
+    QString path(const QString& relative) const { return m_fixture.path(u"repo/.git/"_s + relative); }
+    bool isWhole(const ObjectID& id) const { return std::ranges::find(m_wholes, id, &Entry::id) != m_wholes.end(); }
+
+    GitFixture m_fixture;
+    QString m_stem;
+    std::vector<Entry> m_wholes;
+    std::vector<Entry> m_deltas;
+    ObjectID m_loose;
+};
+
+// The first byte after an entry's header (and an offset delta's distance).
+std::uint64_t dataStart(const QByteArray& pack, std::uint64_t offset)
+{
+    std::uint64_t at = offset;
+    const int type = (std::uint8_t(pack[qsizetype(at)]) >> 4) & 7;
+    while (std::uint8_t(pack[qsizetype(at++)]) & 0x80) {
+    }
+    if (type == 6)
+        while (std::uint8_t(pack[qsizetype(at++)]) & 0x80) {
+        }
+    return type == 7 ? at + 20 : at;
+}
+
+void flip(QByteArray& bytes, qsizetype at)
+{
+    bytes[at] = char(bytes[at] ^ 0x10);
+}
+
+// A byte in the middle of an entry's compressed data.
+void flipInData(QByteArray& pack, const DamagedCopy::Entry& entry)
+{
+    const std::uint64_t start = dataStart(pack, entry.offset);
+    flip(pack, qsizetype(start + (entry.offset + entry.sizeInPack - start) / 2));
+}
+
+struct CopyDamage {
+    std::string name;
+    // Damages the copy; gives the id to read and the id of the damaged object.
+    std::function<std::pair<ObjectID, ObjectID>(const DamagedCopy&)> damage;
+};
+
+const CopyDamage copyDamages[] = {
+    {"ByteOfAWholeEntry",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.whole()); });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"ByteOfADelta",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.delta()); });
+         return std::pair{r.delta().id, r.delta().id};
+     }},
+    {"ByteOfADeltasBase",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.entry(*r.delta().base)); });
+         return std::pair{r.delta().id, *r.delta().base};
+     }},
+    {"SizeInAnEntryHeader",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { pack[qsizetype(r.whole().offset)] ^= 0x01; });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"IndexOffsetIntoThePackChecksum",
+     [](const DamagedCopy& r) {
+         const qsizetype slot = r.offsetSlot(r.whole().id);
+         qsizetype packSize = 0;
+         r.changePack([&](QByteArray& pack) { packSize = pack.size(); });
+         r.changeIndex([&](QByteArray& index) { index.replace(slot, 4, bigEndian(std::uint32_t(packSize - 10))); });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"IndexOffsetIntoAnEntry",
+     [](const DamagedCopy& r) {
+         const qsizetype slot = r.offsetSlot(r.whole().id);
+         r.changeIndex([&](QByteArray& index) {
+             index.replace(slot, 4, bigEndian(std::uint32_t(r.whole().offset + r.whole().sizeInPack / 2)));
+         });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"LooseZlibHeader",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, 1); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+    {"LooseChecksum",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, bytes.size() - 1); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+    {"LooseData",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, bytes.size() / 2); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+};
+
+class DamagedCopies : public testing::TestWithParam<CopyDamage> {};
+
+// Each damage git refuses, we refuse too, naming the object that is damaged.
+TEST_P(DamagedCopies, AreRefusedAsGitRefusesThem)
+{
+    const DamagedCopy copy;
+    ASSERT_FALSE(copy.gitRefuses(copy.whole().id));
+    const auto [asked, damaged] = GetParam().damage(copy);
+    ASSERT_TRUE(copy.gitRefuses(asked));
+    const auto object = copy.ours(asked);
+    ASSERT_FALSE(object.has_value()) << "read as good: " << object->content.size() << " bytes";
+    EXPECT_EQ(object.error().kind(), GitError::Kind::corrupt);
+    EXPECT_EQ(object.error().object(), damaged) << object.error().message().toStdString();
+    EXPECT_TRUE(object.error().message().contains(damaged.shortHex())) << object.error().message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedCopies, testing::ValuesIn(copyDamages), CaseName());
 
 enum class DeltaKind { offset, reference };
 

@@ -1,11 +1,15 @@
 #include "git/git_repository.h"
 #include "git/packed_refs.h"
+#include "git/working_tree_scanner.h"
 
 #include "support/case_name.h"
 #include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,124 @@ TEST_F(GitRefs, WorktreesListMainFirstThenByAdminName)
     EXPECT_EQ(linked->worktrees(), expected);
     EXPECT_EQ(linked->currentBranch(), s("zed"));
     EXPECT_EQ(hexOf(linked->resolve(s("HEAD"))), second);
+}
+
+// A checkout whose refs are damaged in a way git refuses, or in a way it reads
+// past. A scan must not take damage for a branch without commits, which
+// would show every file as added.
+struct DamagedRefs {
+    std::string name;
+    // Damages the checkout at the fixture's "repo", whose HEAD is on main.
+    std::function<void(const GitFixture&)> damage;
+    CodeBase base;
+    // The git command that shows whether git refuses the checkout.
+    QStringList gitCheck;
+    // The corrupt detail, or empty when the checkout still reads.
+    QString problem;
+
+    friend void PrintTo(const DamagedRefs& row, std::ostream* out) { *out << row.name; }
+};
+
+void packAll(const GitFixture& fixture)
+{
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+}
+
+// The packed-refs file with the line of `name` overwritten by `bytes` from
+// `at` on.
+void changePackedLine(const GitFixture& fixture, const QByteArray& name, qsizetype at, const QByteArray& bytes)
+{
+    QFile file(fixture.path(s("repo/.git/packed-refs")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (QByteArray& line : lines)
+        if (line.endsWith(' ' + name))
+            line.replace(at, bytes.size(), bytes);
+    fixture.write(s("repo/.git/packed-refs"), lines.join('\n'));
+}
+
+const QStringList gitStatus{s("status"), s("--porcelain=v2")};
+const QStringList gitMergeBase{s("merge-base"), s("HEAD"), s("main")};
+
+const DamagedRefs damagedRefs[] = {
+    {"HeadNamingItself", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), "ref: HEAD\n"); },
+     CodeBase::lastCommit(), gitStatus, s("HEAD names neither a commit nor a branch")},
+    {"HeadOfJunk", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), "junk\n"); }, CodeBase::lastCommit(),
+     gitStatus, s("HEAD names neither a commit nor a branch")},
+    {"HeadEmptied", [](const GitFixture& f) { f.write(s("repo/.git/HEAD"), ""); }, CodeBase::lastCommit(), gitStatus,
+     s("HEAD names neither a commit nor a branch")},
+    {"PackedIdOfJunk",
+     [](const GitFixture& f) {
+         packAll(f);
+         changePackedLine(f, "refs/heads/main", 0, "x");
+     },
+     CodeBase::lastCommit(), gitStatus, s("packed-refs is damaged at line 2")},
+    // git reads the branch's own loose file for a status, and the damaged
+    // packed-refs only where it looks for another ref.
+    {"PackedRefsBehindTheBranchPoint",
+     [](const GitFixture& f) {
+         packAll(f);
+         f.git(s("repo"), {s("switch"), s("--quiet"), s("-c"), s("topic")});
+         f.commit(s("repo"), s("on topic"));
+         QFile file(f.path(s("repo/.git/packed-refs")));
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write("not a ref\n");
+     },
+     CodeBase::branchPoint(), gitMergeBase, s("packed-refs is damaged at line 5")},
+    {"PackedTagNameThatIsNotUtf8",
+     [](const GitFixture& f) {
+         packAll(f);
+         changePackedLine(f, "refs/tags/v1", 41, "refs/tags/v\xff\xfe");
+     },
+     CodeBase::lastCommit(), gitStatus, {}},
+};
+
+class DamagedRefsScan : public testing::TestWithParam<DamagedRefs> {};
+
+TEST_P(DamagedRefsScan, FailsWhereGitFails)
+{
+    const DamagedRefs& row = GetParam();
+    GitFixture fixture;
+    fixture.init(s("repo"));
+    fixture.write(s("repo/a.txt"), "a\n");
+    fixture.write(s("repo/b/c.txt"), "c\n");
+    const QString head = fixture.commit(s("repo"), s("first"));
+    fixture.git(s("repo"), {s("tag"), s("-a"), s("-m"), s("tagged"), s("v1")});
+    row.damage(fixture);
+
+    const bool gitRefuses = fixture.run(s("repo"), row.gitCheck).status != 0;
+    EXPECT_EQ(gitRefuses, !row.problem.isEmpty());
+    auto scan = WorkingTreeScanner(fixture.path(s("repo"))).scan(row.base);
+    if (!row.problem.isEmpty()) {
+        ASSERT_FALSE(scan) << "scanned against " << scan->baseLabel.toStdString();
+        EXPECT_EQ(scan.error(), GitError::corrupt(row.problem)) << scan.error().message().toStdString();
+        return;
+    }
+    ASSERT_TRUE(scan) << scan.error().message().toStdString();
+    ASSERT_TRUE(scan->baseCommit);
+    EXPECT_EQ(scan->baseCommit->hex(), head);
+    EXPECT_EQ(fixture.git(s("repo"), {s("rev-parse"), s("HEAD")}), head);
+    EXPECT_FALSE(std::ranges::any_of(scan->files, &CodeFile::isChanged));
+}
+
+INSTANTIATE_TEST_SUITE_P(GitRefs, DamagedRefsScan, testing::ValuesIn(damagedRefs), CaseName());
+
+// A rewrite of packed-refs is seen at the next look, by a repository object
+// opened before it, even when git writes the file anew within the same moment.
+TEST_F(GitRefs, PackedRefsAreReadAgainAfterAChange)
+{
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), first);
+    for (const QString& tip : {second, first, second}) {
+        fixture.git(s("repo"), {s("update-ref"), s("refs/heads/feature/x"), tip});
+        fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+        ASSERT_FALSE(QFile::exists(fixture.path(s("repo/.git/refs/heads/feature/x"))));
+        EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), tip);
+    }
+    fixture.git(s("repo"), {s("tag"), s("--delete"), s("light")});
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/tags/light"))), QString());
 }
 
 TEST(GitRemotes, RemoteUrlIsReadFromItsOwnSection)
