@@ -156,6 +156,8 @@ struct DamageCase {
     // Empty: the object reads as `hello`; "missing": missingObject; otherwise
     // the corrupt detail, said of `target`.
     QString outcome;
+
+    friend void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
 };
 
 void writeSinglePack(const Repository& repository, const std::function<void(PackBuilder&)>& fill,
@@ -558,6 +560,8 @@ struct CopyDamage {
     std::string name;
     // Damages the copy; gives the id to read and the id of the damaged object.
     std::function<std::pair<ObjectID, ObjectID>(const DamagedCopy&)> damage;
+
+    friend void PrintTo(const CopyDamage& row, std::ostream* out) { *out << row.name; }
 };
 
 const CopyDamage copyDamages[] = {

@@ -5,6 +5,7 @@
 #include "support/case_name.h"
 #include "support/git_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -297,18 +298,32 @@ TEST_P(DamagedRefsScan, FailsWhereGitFails)
 
 INSTANTIATE_TEST_SUITE_P(GitRefs, DamagedRefsScan, testing::ValuesIn(damagedRefs), CaseName());
 
-// A rewrite of packed-refs is seen at the next look, by a repository object
-// opened before it, even when git writes the file anew within the same moment.
+// Each rewrite of packed-refs is seen at the next look, by a repository
+// object opened before it: both a rewrite that has settled (its time set
+// back, so the parsed file is kept) and one made a moment ago.
 TEST_F(GitRefs, PackedRefsAreReadAgainAfterAChange)
 {
-    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    const QString packed = fixture.path(s("repo/.git/packed-refs"));
+    const auto repack = [&](int secondsAgo) {
+        fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+        if (secondsAgo == 0)
+            return;
+        QFile file(packed);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo),
+                                     QFileDevice::FileModificationTime));
+    };
+    repack(100);
     const auto repo = openRepo(fixture.path(s("repo")));
     EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), first);
-    for (const QString& tip : {second, first, second}) {
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), first);
+    int secondsAgo = 90;
+    for (const QString& tip : {second, first, second, first}) {
         fixture.git(s("repo"), {s("update-ref"), s("refs/heads/feature/x"), tip});
-        fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+        secondsAgo -= 30;
+        repack(std::max(secondsAgo, 0));
         ASSERT_FALSE(QFile::exists(fixture.path(s("repo/.git/refs/heads/feature/x"))));
-        EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), tip);
+        EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), tip) << secondsAgo;
     }
     fixture.git(s("repo"), {s("tag"), s("--delete"), s("light")});
     EXPECT_EQ(hexOf(repo->resolve(s("refs/tags/light"))), QString());
