@@ -48,10 +48,10 @@ std::optional<QString> localBranch(const std::optional<QString>& head)
     return head->sliced(localBranchPrefix.size());
 }
 
-// The text of a git directory's HEAD; absent when there is none. git takes
-// a folder whose HEAD is neither a commit id nor "ref: " and a ref under
-// "refs/" for no repository at all, so such a HEAD ("ref: HEAD", an emptied
-// or overwritten file) is damage rather than a branch without commits.
+// The text of a git directory's HEAD; absent when there is none. git does
+// not take a folder for a repository when its HEAD holds neither a commit id
+// nor "ref: " and a ref under "refs/", so such a HEAD ("ref: HEAD", an
+// emptied or overwritten file) is damage, not a branch without commits.
 std::expected<std::optional<QString>, GitError> headText(const QString& gitDir)
 {
     const std::optional<QByteArray> bytes =

@@ -1,6 +1,6 @@
 #include "git/packed_refs.h"
 
-#include "git/whole_file.h"
+#include "git/mapped_file.h"
 
 #include <QFile>
 
@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 namespace {
@@ -29,6 +30,11 @@ struct FileStamp {
                a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
     }
 };
+
+FileStamp stampOf(const struct stat& info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
 
 struct CachedRefs {
     QString path;
@@ -72,36 +78,44 @@ std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::of(const 
     const QByteArray file = QFile::encodeName(path);
     struct stat info;
     if (::stat(file.constData(), &info) != 0)
-        return parse({});
-    const FileStamp stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+        return parse(nullptr);
     {
         const std::lock_guard guard(cacheLock);
         const auto found = std::ranges::find(cache, path, &CachedRefs::path);
-        if (found != cache.end() && found->stamp == stamp) {
+        if (found != cache.end() && found->stamp == stampOf(info)) {
             cache.splice(cache.begin(), cache, found);
             return found->refs;
         }
     }
-    // Read after the stamp was taken: a file replaced in between is read
-    // again at the next look, as its stamp then differs.
-    std::optional<QByteArray> bytes = readWholeFile(AT_FDCWD, file, true);
-    auto parsed = parse(bytes ? std::move(*bytes) : QByteArray());
-    if (!parsed || !hasSettled(stamp.modified))
+    const int handle = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return parse(nullptr);
+    // The stamp of the file as opened, which is the one mapped even when the
+    // file is replaced meanwhile. Mapped rather than read: a read needs as
+    // much fresh memory as the file, slow to come by while a scan's threads
+    // list the working tree.
+    const bool stamped = ::fstat(handle, &info) == 0;
+    auto mapping = std::make_unique<const MappedFile>(handle);
+    ::close(handle);
+    auto parsed = parse(std::move(mapping));
+    if (!parsed || !stamped || !hasSettled(info.st_mtim))
         return parsed;
     const std::lock_guard guard(cacheLock);
     std::erase_if(cache, [&](const CachedRefs& cached) { return cached.path == path; });
-    cache.push_front({path, stamp, *parsed});
+    cache.push_front({path, stampOf(info), *parsed});
     if (cache.size() > cachedFiles)
         cache.pop_back();
     return parsed;
 }
 
-std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::parse(QByteArray bytes)
+std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::parse(std::unique_ptr<const MappedFile> file)
 {
-    std::shared_ptr<PackedRefs> parsed(new PackedRefs(std::move(bytes)));
+    std::shared_ptr<PackedRefs> parsed(new PackedRefs(std::move(file)));
+    const QByteArrayView text = parsed->m_file ? parsed->m_file->bytes() : QByteArrayView();
     std::vector<Ref>& refs = parsed->m_refs;
-    const QByteArrayView text(parsed->m_bytes);
-    refs.reserve(std::size_t(text.count('\n') + 1));
+    // A ref's line holds at least 42 bytes and its line end: room for all
+    // without counting the lines first.
+    refs.reserve(std::size_t(text.size() / 43 + 1));
     bool sorted = true;
     qsizetype number = 0;
     for (qsizetype start = 0; start < text.size();) {

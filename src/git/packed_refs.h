@@ -1,9 +1,9 @@
 #pragma once
 
 #include "git/git_error.h"
+#include "git/mapped_file.h"
 #include "git/object_id.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -32,8 +32,6 @@ public:
     // there is no file; `corrupt` naming the line when a line is neither the
     // header, a ref nor a peeled id, as git then refuses the whole file.
     static std::expected<std::shared_ptr<const PackedRefs>, GitError> of(const QString& path);
-    // The same for the file's bytes.
-    static std::expected<std::shared_ptr<const PackedRefs>, GitError> parse(QByteArray bytes);
 
     PackedRefs(const PackedRefs&) = delete;
     PackedRefs& operator=(const PackedRefs&) = delete;
@@ -44,9 +42,12 @@ public:
     const std::vector<Ref>& refs() const { return m_refs; }
 
 private:
-    explicit PackedRefs(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit PackedRefs(std::unique_ptr<const MappedFile> file) : m_file(std::move(file)) {}
 
-    // The file's bytes, which the names point into.
-    const QByteArray m_bytes;
+    // The refs of the mapped file; none without one.
+    static std::expected<std::shared_ptr<const PackedRefs>, GitError> parse(std::unique_ptr<const MappedFile> file);
+
+    // The file, which the names point into.
+    const std::unique_ptr<const MappedFile> m_file;
     std::vector<Ref> m_refs;
 };
