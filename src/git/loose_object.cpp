@@ -17,6 +17,11 @@ GitError corrupt(const char* detail)
     return GitError::corrupt(QString::fromLatin1(detail));
 }
 
+GitError inflatedSizeMismatch()
+{
+    return corrupt("inflated size differs from the recorded size");
+}
+
 // A zlib decoder kept per thread and reset for each stream: objects are many
 // and small, and setting a decoder up costs more than most of them. It reads
 // the zlib format, so the header and the Adler-32 checksum are checked.
@@ -99,7 +104,6 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         output.reserve(qsizetype(wanted > chunkSize ? wanted + chunkSize : chunkSize));
     }
     qsizetype filled = 0;
-    const auto wrongSize = [&] { return expectedSize && filled != *expectedSize; };
 
     z_stream& stream = *decoder;
     QByteArrayView input = compressed;
@@ -121,8 +125,8 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         const qsizetype produced = qsizetype(chunkSize) - qsizetype(stream.avail_out);
         filled += produced;
         if (status == Z_STREAM_END) {
-            if (wrongSize())
-                return std::unexpected(corrupt("inflated size differs from the recorded size"));
+            if (expectedSize && filled != *expectedSize)
+                return std::unexpected(inflatedSizeMismatch());
             output.resize(filled);
             if (output.capacity() - output.size() > 1024)
                 output.squeeze();
@@ -134,7 +138,7 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
                                               : corrupt("inflate"));
         // Past the recorded size the stream cannot come right any more.
         if (expectedSize && filled > *expectedSize)
-            return std::unexpected(corrupt("inflated size differs from the recorded size"));
+            return std::unexpected(inflatedSizeMismatch());
         if (stream.avail_in == 0 && input.isEmpty() && produced == 0)
             return std::unexpected(corrupt("truncated zlib stream"));
     }

@@ -49,8 +49,8 @@ constexpr std::size_t cachedFiles = 8;
 // place within one step can keep its stamp. One changed this recently is
 // read afresh each time until it has settled.
 constexpr std::int64_t settledAfterNanoseconds = 2'000'000'000;
-std::mutex cacheLock;
-std::list<CachedRefs> cache;
+std::mutex recentRefsLock;
+std::list<CachedRefs> recentRefs;
 
 GitError damagedLine(qsizetype number)
 {
@@ -80,10 +80,10 @@ std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::of(const 
     if (::stat(file.constData(), &info) != 0)
         return parse(nullptr);
     {
-        const std::lock_guard guard(cacheLock);
-        const auto found = std::ranges::find(cache, path, &CachedRefs::path);
-        if (found != cache.end() && found->stamp == stampOf(info)) {
-            cache.splice(cache.begin(), cache, found);
+        const std::lock_guard guard(recentRefsLock);
+        const auto found = std::ranges::find(recentRefs, path, &CachedRefs::path);
+        if (found != recentRefs.end() && found->stamp == stampOf(info)) {
+            recentRefs.splice(recentRefs.begin(), recentRefs, found);
             return found->refs;
         }
     }
@@ -100,11 +100,11 @@ std::expected<std::shared_ptr<const PackedRefs>, GitError> PackedRefs::of(const 
     auto parsed = parse(std::move(mapping));
     if (!parsed || !stamped || !hasSettled(info.st_mtim))
         return parsed;
-    const std::lock_guard guard(cacheLock);
-    std::erase_if(cache, [&](const CachedRefs& cached) { return cached.path == path; });
-    cache.push_front({path, stampOf(info), *parsed});
-    if (cache.size() > cachedFiles)
-        cache.pop_back();
+    const std::lock_guard guard(recentRefsLock);
+    std::erase_if(recentRefs, [&](const CachedRefs& cached) { return cached.path == path; });
+    recentRefs.push_front({path, stampOf(info), *parsed});
+    if (recentRefs.size() > cachedFiles)
+        recentRefs.pop_back();
     return parsed;
 }
 
