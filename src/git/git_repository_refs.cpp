@@ -98,8 +98,10 @@ std::expected<std::optional<ObjectID>, GitError> GitRepository::resolve(const QS
                 if (!packed)
                     return std::unexpected(packed.error());
                 // Packed refs hold ids only, never symbolic refs.
-                const PackedRefs::Ref* ref = (*packed)->find(current.toUtf8());
-                return ref ? std::optional(ref->id) : std::nullopt;
+                const auto ref = (*packed)->find(current.toUtf8());
+                if (!ref)
+                    return std::unexpected(ref.error());
+                return *ref ? std::optional((*ref)->id) : std::nullopt;
             }
         }
         if (!text)

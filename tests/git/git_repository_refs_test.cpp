@@ -93,12 +93,65 @@ TEST_F(GitRefs, PackedRefsMatchGitAndSkipPeeledLines)
     ASSERT_TRUE(packed);
     const QStringList lines = fixture.git(s("repo"), {s("for-each-ref"), s("--format=%(refname) %(*objectname)")})
                                   .split(u'\n');
-    ASSERT_EQ((*packed)->refs().size(), std::size_t(lines.size()));
+    ASSERT_EQ(lines.size(), 4);
     for (const QString& line : lines) {
-        const PackedRefs::Ref* ref = (*packed)->find(line.section(u' ', 0, 0).toUtf8());
-        ASSERT_TRUE(ref) << line.toStdString();
-        EXPECT_EQ(ref->peeled ? ref->peeled->hex() : QString(), line.section(u' ', 1)) << line.toStdString();
+        const auto ref = (*packed)->find(line.section(u' ', 0, 0).toUtf8());
+        ASSERT_TRUE(ref && *ref) << line.toStdString();
+        EXPECT_EQ((*ref)->peeled ? (*ref)->peeled->hex() : QString(), line.section(u' ', 1)) << line.toStdString();
     }
+    for (const char* absent : {"refs/heads", "refs/heads/feature", "refs/tags/v2", "refs/tags/v1^{}"})
+        EXPECT_EQ((*packed)->find(absent).value(), std::nullopt) << absent;
+}
+
+// Enough tags that a search visits many lines, annotated ones among them.
+TEST_F(GitRefs, EveryOneOfManyPackedTagsResolves)
+{
+    QByteArray updates;
+    for (int n = 0; n < 300; ++n)
+        updates += "create refs/tags/t" + QByteArray::number(n * 7 % 1000) + ' ' + (n % 2 ? first : second).toLatin1() +
+                   '\n';
+    fixture.gitBytes(s("repo"), {s("update-ref"), s("--stdin")}, updates);
+    for (int n = 0; n < 12; ++n)
+        fixture.git(s("repo"), {s("tag"), s("-a"), s("-m"), s("note"), s("a%1").arg(n * 37), n % 2 ? first : second});
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    const auto repo = openRepo(fixture.path(s("repo")));
+    const auto packed = repo->packedRefs();
+    ASSERT_TRUE(packed);
+    const QStringList lines =
+        fixture.git(s("repo"), {s("for-each-ref"), s("--format=%(objectname) %(refname) %(*objectname)")})
+            .split(u'\n');
+    ASSERT_EQ(lines.size(), 4 + 300 + 12);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(u' ');
+        const auto ref = (*packed)->find(fields[1].toUtf8());
+        ASSERT_TRUE(ref && *ref) << line.toStdString();
+        EXPECT_EQ((*ref)->id.hex(), fields[0]) << line.toStdString();
+        EXPECT_EQ((*ref)->peeled ? (*ref)->peeled->hex() : QString(), fields.value(2)) << line.toStdString();
+        EXPECT_EQ((*packed)->find((fields[1] + u'x').toUtf8()).value(), std::nullopt) << line.toStdString();
+    }
+}
+
+// A file that does not say it is sorted is read whole: any order, and of two
+// lines for one name the later counts.
+TEST_F(GitRefs, PackedRefsNotMarkedSortedAreReadWhole)
+{
+    const QString tag = fixture.git(s("repo"), {s("rev-parse"), s("refs/tags/v1")});
+    fixture.git(s("repo"), {s("pack-refs"), s("--all")});
+    ASSERT_FALSE(QFile::exists(fixture.path(s("repo/.git/refs/heads/feature/x"))));
+    fixture.write(s("repo/.git/packed-refs"), "# pack-refs with: peeled \n" + tag.toLatin1() + " refs/tags/v1\n^" +
+                                                  first.toLatin1() + "\n" + second.toLatin1() +
+                                                  " refs/heads/feature/x\n" + first.toLatin1() +
+                                                  " refs/heads/early\n" + first.toLatin1() +
+                                                  " refs/heads/feature/x\n");
+    const auto repo = openRepo(fixture.path(s("repo")));
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/early"))), first);
+    EXPECT_EQ(hexOf(repo->resolve(s("refs/heads/feature/x"))), first);
+    const auto packed = repo->packedRefs();
+    ASSERT_TRUE(packed);
+    const auto annotated = (*packed)->find("refs/tags/v1");
+    ASSERT_TRUE(annotated && *annotated);
+    EXPECT_EQ((*annotated)->id.hex(), tag);
+    EXPECT_EQ((*annotated)->peeled, ObjectID::fromHex(QStringView(first)));
 }
 
 TEST_F(GitRefs, EmptyLooseFileFallsBackToPackedRefs)
