@@ -77,7 +77,7 @@ public:
     // HEAD names neither a commit nor a ref under "refs/", or when the
     // packed refs it has to look in are damaged.
     std::expected<std::optional<ObjectID>, GitError> resolve(const QString& name) const;
-    // The refs of the packed-refs file, parsed once per change of the file.
+    // The refs of the packed-refs file, opened once per change of the file.
     std::expected<std::shared_ptr<const PackedRefs>, GitError> packedRefs() const;
     // The local branch this checkout's HEAD names, even before its first commit.
     std::optional<QString> currentBranch() const;
