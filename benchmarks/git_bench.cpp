@@ -1,18 +1,22 @@
 // The repository reader and the working-tree scanner against the git command
 // line doing the same work, measured in the same run on repositories made at
 // start-up in a private temporary folder:
-//   - a history of 50,000 commits over a few thousand files, written with
-//     `git fast-import` and packed with `git repack -adf`: reading every object,
+//   - a history of 50,000 commits over a few thousand files and 20,000 tags
+//     (half of them annotated, all in packed-refs, as a long-lived project
+//     has them), written with `git fast-import` and packed with
+//     `git repack -adf`: reading every object,
 //     walking the first-parent log (git printing each commit's id, parents,
 //     author, author time and subject, as ours reads them) and finding the
 //     merge base of two branches that parted long ago; the same again in a
 //     copy where `git commit-graph write --reachable` wrote a commit-graph
 //     file, and reading every object of a copy whose pack has REF_DELTA
 //     entries only;
-//   - a checkout of about 25,000 files with a few changes: scanning it with a
-//     cold scanner against `git status --porcelain=v2` with its index, and a
-//     warm one against the same in a copy whose index keeps git's untracked
-//     cache (`core.untrackedCache`), refreshed before measuring; and the first
+//   - a checkout of about 25,000 files with a few changes and the same number
+//     of packed tags: scanning it with a cold scanner against
+//     `git status --porcelain=v2` with its index, and a warm one, against the
+//     last commit and against the branch point (which looks up more refs),
+//     against the same in a copy whose index keeps git's untracked cache
+//     (`core.untrackedCache`), refreshed before measuring; and the first
 //     scan of a fresh process (this program started again with
 //     `--first-scan=FOLDER`, timing that one scan), the scan a user waits
 //     for after starting the workbench, against a fresh `git status`.
@@ -227,12 +231,44 @@ ObjectID revParse(const QString& folder, const QString& name)
     return *ObjectID::fromHex(QByteArrayView(hex));
 }
 
+constexpr int tagCount = 20'000;
+
+// Tags spread over the first-parent history of HEAD, every other one
+// annotated, then every ref packed into packed-refs as `git gc` leaves them.
+void addTags(const QString& folder)
+{
+    std::fprintf(stderr, "Writing %d tags and packing the refs...\n", tagCount);
+    const QList<QByteArray> commits =
+        runGit(folder, {u"rev-list"_s, u"--first-parent"_s, u"HEAD"_s}).trimmed().split('\n');
+    QByteArray stream;
+    for (int n = 0; n < tagCount; ++n) {
+        const QByteArray name = "v" + QByteArray::number(n / 100) + '.' + QByteArray::number(n % 100);
+        const QByteArray& commit = commits[qsizetype(n) * commits.size() / tagCount];
+        if (n % 2) {
+            stream += "reset refs/tags/" + name + "\nfrom " + commit + "\n\n";
+            continue;
+        }
+        const QByteArray message = "Release " + name + "\n";
+        stream += "tag " + name + "\nfrom " + commit + "\ntagger Bench <bench@example.com> 1600000000 +0000\ndata " +
+                  QByteArray::number(message.size()) + "\n" + message + "\n";
+    }
+    runGit(folder, {u"fast-import"_s, u"--quiet"_s}, stream);
+    runGit(folder, {u"pack-refs"_s, u"--all"_s});
+}
+
+qsizetype refCount(const QString& folder)
+{
+    return runGit(folder, {u"for-each-ref"_s, u"--format=x"_s}).count('\n');
+}
+
 void makeHistory(const QString& folder, int commits)
 {
     std::fprintf(stderr, "Writing %d commits with git fast-import...\n", commits);
     QDir().mkpath(folder);
     runGit(folder, {u"init"_s, u"--quiet"_s});
     runGit(folder, {u"fast-import"_s, u"--quiet"_s}, HistoryWriter(3000, commits).stream());
+    runGit(folder, {u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/main"_s});
+    addTags(folder);
     std::fprintf(stderr, "Packing with git repack -adf...\n");
     runGit(folder, {u"repack"_s, u"-adf"_s, u"--quiet"_s});
     runGit(folder, {u"prune-packed"_s});
@@ -285,6 +321,7 @@ void makeCheckout(const QString& folder)
     }
     runGit(folder, {u"add"_s, u"--all"_s});
     runGit(folder, {u"commit"_s, u"--quiet"_s, u"-m"_s, u"files"_s});
+    addTags(folder);
     for (int n = 0; n < 50; ++n)
         writeFile(folder + u"/pkg%1/part3/source%2.c"_s.arg(n % 15).arg(n), "changed\n");
     for (int n = 0; n < 20; ++n)
@@ -350,9 +387,9 @@ void mergeBase(benchmark::State& state, const QString& folder)
     }
 }
 
-void scanChecked(benchmark::State& state, WorkingTreeScanner& scanner)
+void scanChecked(benchmark::State& state, WorkingTreeScanner& scanner, const CodeBase& base)
 {
-    auto scan = scanner.scan(CodeBase::lastCommit());
+    auto scan = scanner.scan(base);
     if (!scan)
         state.SkipWithError(qPrintable(scan.error().message()));
     benchmark::DoNotOptimize(scan);
@@ -362,14 +399,14 @@ void scanCold(benchmark::State& state, const QString& folder)
 {
     for (auto _ : state) {
         WorkingTreeScanner scanner(folder);
-        scanChecked(state, scanner);
+        scanChecked(state, scanner, CodeBase::lastCommit());
     }
 }
 
-void scanWarm(benchmark::State& state, const QString& folder)
+void scanWarmAgainst(benchmark::State& state, const QString& folder, const CodeBase& base)
 {
     WorkingTreeScanner scanner(folder);
-    const bool warmed = scanner.scan(CodeBase::lastCommit()).has_value();
+    const bool warmed = scanner.scan(base).has_value();
     // Failing inside the loop keeps the repetitions' iteration counts equal,
     // which the benchmark library checks before it sets failed ones aside.
     for (auto _ : state) {
@@ -377,8 +414,18 @@ void scanWarm(benchmark::State& state, const QString& folder)
             state.SkipWithError("the first scan failed");
             break;
         }
-        scanChecked(state, scanner);
+        scanChecked(state, scanner, base);
     }
+}
+
+void scanWarm(benchmark::State& state, const QString& folder)
+{
+    scanWarmAgainst(state, folder, CodeBase::lastCommit());
+}
+
+void scanWarmBranchPoint(benchmark::State& state, const QString& folder)
+{
+    scanWarmAgainst(state, folder, CodeBase::branchPoint());
 }
 
 // The first scan of a process that has scanned nothing yet: this program run
@@ -509,6 +556,7 @@ int main(int argc, char** argv)
         {"merge_base_graph", mergeBase, graphFolder, graphFolder, base},
         {"scan_cold", scanCold, checkoutFolder, checkoutFolder, status},
         {"scan_warm", scanWarm, checkoutFolder, untrackedCacheFolder, status},
+        {"scan_warm_branch_point", scanWarmBranchPoint, checkoutFolder, untrackedCacheFolder, status},
         {"scan_first_in_process", scanInFreshProcess, checkoutFolder, checkoutFolder, status, Timing::reported},
     };
     for (const Case& each : cases) {
@@ -532,9 +580,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    std::printf("\nhistory: %d commits, %zu objects; checkout: 24,800 files committed, 50 changed, 20 deleted, "
-                "40 added, 500 ignored; medians of 5 runs\n",
-                commits, allObjects.size());
+    std::printf("\nhistory: %d commits, %zu objects, %lld refs; checkout: 24,800 files committed, 50 changed, "
+                "20 deleted, 40 added, 500 ignored, %lld refs; medians of 5 runs\n",
+                commits, allObjects.size(), static_cast<long long>(refCount(historyFolder)),
+                static_cast<long long>(refCount(checkoutFolder)));
     std::printf("%-30s %10s %10s %7s   %s\n", "name", "ours ms", "git ms", "ratio", "git command");
     // Medians in milliseconds, the unit every case is registered with.
     for (const Case& each : cases) {

@@ -160,7 +160,7 @@ std::optional<QString> AgentCommandLine::onDefaultBranch(const QString& checkout
     if (!repository)
         return std::nullopt;
     const std::optional<QString> current = (*repository)->currentBranch();
-    if (current && current == (*repository)->defaultBranch())
+    if (current && current == (*repository)->defaultBranch().value_or(std::nullopt))
         return current;
     return std::nullopt;
 }

@@ -198,7 +198,7 @@ void GitPanel::followCheckout()
         this,
         [folder]() -> std::optional<QString> {
             const auto repository = GitRepository::open(folder);
-            return repository ? (*repository)->defaultBranch() : std::nullopt;
+            return repository ? (*repository)->defaultBranch().value_or(std::nullopt) : std::nullopt;
         },
         [this, folder](const std::optional<QString>& branch) {
             // A later checkout has its own run.

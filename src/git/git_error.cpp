@@ -15,6 +15,13 @@ QString lastPathComponent(const QString& path)
 
 } // namespace
 
+GitError GitError::about(const ObjectID& id) const
+{
+    if (m_kind != Kind::corrupt || m_object)
+        return *this;
+    return corrupt(id, m_detail);
+}
+
 QString GitError::message() const
 {
     switch (m_kind) {
@@ -25,8 +32,11 @@ QString GitError::message() const
                               "instead — its git directory is ") +
                m_detail + u'.';
     case Kind::missingObject:
-        return QStringLiteral("Object ") + m_object.shortHex() + QStringLiteral(" is not in this repository.");
+        return QStringLiteral("Object ") + m_object->shortHex() + QStringLiteral(" is not in this repository.");
     case Kind::corrupt:
+        if (m_object)
+            return QStringLiteral("Could not read the repository: object ") + m_object->shortHex() +
+                   QStringLiteral(" is damaged (") + m_detail + QStringLiteral(").");
         return QStringLiteral("Could not read the repository: ") + m_detail + u'.';
     case Kind::unresolved:
         return m_detail + QStringLiteral(" does not name a commit here.");

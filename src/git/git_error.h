@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Why reading a repository from disk, or running git on it, failed. Each case
 // carries its detail and `message()` gives the sentence the user sees.
 class GitError {
@@ -16,7 +18,8 @@ public:
         worktreeOutsideAccess,
         // No loose file or pack holds the object. Carries the id.
         missingObject,
-        // Stored data is damaged. Detail: a short lower-case description.
+        // Stored data is damaged. Detail: a short lower-case description;
+        // carries the id of the object that cannot be read where there is one.
         corrupt,
         // A name that does not resolve to a commit. Detail: the name.
         unresolved,
@@ -39,6 +42,7 @@ public:
     }
     static GitError missingObject(const ObjectID& id) { return {Kind::missingObject, {}, id}; }
     static GitError corrupt(QString problem) { return {Kind::corrupt, std::move(problem), {}}; }
+    static GitError corrupt(const ObjectID& id, QString problem) { return {Kind::corrupt, std::move(problem), id}; }
     static GitError unresolved(QString name) { return {Kind::unresolved, std::move(name), {}}; }
     static GitError gitMissing() { return {Kind::gitMissing, {}, {}}; }
     static GitError timedOut(QString command) { return {Kind::timedOut, std::move(command), {}}; }
@@ -49,18 +53,24 @@ public:
     // The path, problem, name, command or reason the case carries; empty for
     // `missingObject` and `gitMissing`.
     const QString& detail() const { return m_detail; }
-    // The id of `missingObject`; the zero id for other cases.
-    const ObjectID& object() const { return m_object; }
+    // The object that is missing, or that is damaged; absent otherwise.
+    const std::optional<ObjectID>& object() const { return m_object; }
+    // A `corrupt` error that names no object yet as one about `id`: damage
+    // found below an object's read (a delta base stored nowhere in the index,
+    // a pack index's tables) is reported as that object's. Any other error
+    // stays as it is.
+    GitError about(const ObjectID& id) const;
 
     QString message() const;
 
     friend bool operator==(const GitError&, const GitError&) = default;
 
 private:
-    GitError(Kind kind, QString detail, ObjectID object) : m_kind(kind), m_detail(std::move(detail)), m_object(object)
+    GitError(Kind kind, QString detail, std::optional<ObjectID> object)
+        : m_kind(kind), m_detail(std::move(detail)), m_object(object)
     {}
 
     Kind m_kind;
     QString m_detail;
-    ObjectID m_object;
+    std::optional<ObjectID> m_object;
 };

@@ -24,6 +24,7 @@
 
 // The pack files of a repository, found on first need.
 struct PackSet;
+class PackedRefs;
 class CommitGraph;
 
 // A git repository read straight from disk, without running git. Opened per
@@ -71,18 +72,21 @@ public:
     // UTF-8 or is empty after trimming.
     static std::optional<QString> readRefFile(const QString& path);
     // The id "HEAD" or a full reference name ("refs/heads/main") stands for,
-    // following up to 7 symbolic hops; absent when it does not resolve.
-    std::optional<ObjectID> resolve(const QString& name) const;
-    // Full reference name to the id text exactly as stored in packed-refs;
-    // peeled lines are left out. Read afresh at every call.
-    QHash<QString, QString> packedRefs() const;
+    // following up to 7 symbolic hops; absent when it does not resolve (an
+    // unborn branch, a missing ref). Fails with `corrupt`, as git does, when
+    // HEAD names neither a commit nor a ref under "refs/", or when the
+    // packed refs it has to look in are damaged.
+    std::expected<std::optional<ObjectID>, GitError> resolve(const QString& name) const;
+    // The refs of the packed-refs file, opened once per change of the file.
+    std::expected<std::shared_ptr<const PackedRefs>, GitError> packedRefs() const;
     // The local branch this checkout's HEAD names, even before its first commit.
     std::optional<QString> currentBranch() const;
     // The local branch the HEAD in a git directory names.
     static std::optional<QString> worktreeBranch(const QString& gitDir);
     // origin's HEAD when it names an existing branch, else the first of main,
-    // master, trunk and develop that exists locally or on origin.
-    std::optional<QString> defaultBranch() const;
+    // master, trunk and develop that exists locally or on origin. Fails when
+    // the refs looked at are damaged.
+    std::expected<std::optional<QString>, GitError> defaultBranch() const;
     // The main working tree first, then the linked worktrees in the order of
     // their administrative folder names; worktrees whose folder is gone are
     // left out.
@@ -135,7 +139,8 @@ public:
     // (which is logged), and history is then read from the commits alone.
     const CommitGraph* commitGraph() const;
     // Whether HEAD holds commits the branch (origin's, else the local one)
-    // lacks; absent when either does not resolve or they share no history.
+    // lacks; absent when either does not resolve (damaged refs included) or
+    // they share no history.
     std::optional<bool> isAhead(const QString& branch) const;
 
 private:

@@ -404,12 +404,12 @@ const CommitGraph* GitRepository::commitGraph() const
 
 std::optional<bool> GitRepository::isAhead(const QString& branch) const
 {
-    const auto head = resolve(QStringLiteral("HEAD"));
+    const auto head = resolve(QStringLiteral("HEAD")).value_or(std::nullopt);
     if (!head)
         return std::nullopt;
-    auto tip = resolve(QStringLiteral("refs/remotes/origin/") + branch);
+    auto tip = resolve(QStringLiteral("refs/remotes/origin/") + branch).value_or(std::nullopt);
     if (!tip)
-        tip = resolve(QStringLiteral("refs/heads/") + branch);
+        tip = resolve(QStringLiteral("refs/heads/") + branch).value_or(std::nullopt);
     if (!tip)
         return std::nullopt;
     if (*head == *tip)

@@ -71,7 +71,7 @@ std::expected<std::optional<GitObject>, GitError> GitRepository::looseObject(con
         return std::nullopt;
     const auto inflated = LooseObject::inflate(*compressed);
     if (!inflated)
-        return std::unexpected(inflated.error());
+        return std::unexpected(inflated.error().about(id));
     return LooseObject::parse(*inflated, id);
 }
 
@@ -86,12 +86,12 @@ std::expected<std::optional<GitObject>, GitError> GitRepository::packedObject(co
     for (const auto& pack : loadPacks().packs) {
         const auto offset = pack->find(id);
         if (!offset)
-            return std::unexpected(offset.error());
+            return std::unexpected(offset.error().about(id));
         if (!*offset)
             continue;
         auto entry = pack->entry(**offset, refBase, depth);
         if (!entry)
-            return std::unexpected(entry.error());
+            return std::unexpected(entry.error().about(id));
         return std::move(*entry);
     }
     return std::nullopt;

@@ -1,11 +1,16 @@
 #include "git/git_repository.h"
 
 #include "git/git_text_file.h"
+#include "git/packed_refs.h"
+#include "git/whole_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -43,6 +48,22 @@ std::optional<QString> localBranch(const std::optional<QString>& head)
     return head->sliced(localBranchPrefix.size());
 }
 
+// The text of a git directory's HEAD; absent when there is none. git does
+// not take a folder for a repository when its HEAD holds neither a commit id
+// nor "ref: " and a ref under "refs/", so such a HEAD ("ref: HEAD", an
+// emptied or overwritten file) is damage, not a branch without commits.
+std::expected<std::optional<QString>, GitError> headText(const QString& gitDir)
+{
+    const std::optional<QByteArray> bytes =
+        readWholeFile(AT_FDCWD, QFile::encodeName(gitDir + QStringLiteral("/HEAD")), true);
+    if (!bytes)
+        return std::nullopt;
+    const QByteArray text = bytes->trimmed();
+    if (!text.startsWith("ref: refs/") && !ObjectID::fromHex(QByteArrayView(text)))
+        return std::unexpected(GitError::corrupt(QStringLiteral("HEAD names neither a commit nor a branch")));
+    return QString::fromUtf8(text);
+}
+
 } // namespace
 
 std::optional<QString> GitRepository::readRefFile(const QString& path)
@@ -56,24 +77,31 @@ std::optional<QString> GitRepository::readRefFile(const QString& path)
     return trimmed;
 }
 
-std::optional<ObjectID> GitRepository::resolve(const QString& name) const
+std::expected<std::optional<ObjectID>, GitError> GitRepository::resolve(const QString& name) const
 {
     QString current = name;
     for (int budget = hopBudget; budget > 0; --budget) {
         std::optional<QString> text;
         if (current == QStringLiteral("HEAD")) {
             // Each worktree has a HEAD of its own.
-            text = readRefFile(m_gitDir + QStringLiteral("/HEAD"));
+            const auto head = headText(m_gitDir);
+            if (!head)
+                return std::unexpected(head.error());
+            text = *head;
         } else {
             const std::optional<QString> path = refPath(m_commonDir, current);
             if (!path)
                 return std::nullopt;
             text = readRefFile(*path);
             if (!text) {
-                const QHash<QString, QString> packed = packedRefs();
-                const auto entry = packed.constFind(current);
-                if (entry != packed.constEnd())
-                    text = *entry;
+                const auto packed = packedRefs();
+                if (!packed)
+                    return std::unexpected(packed.error());
+                // Packed refs hold ids only, never symbolic refs.
+                const auto ref = (*packed)->find(current.toUtf8());
+                if (!ref)
+                    return std::unexpected(ref.error());
+                return *ref ? std::optional((*ref)->id) : std::nullopt;
             }
         }
         if (!text)
@@ -85,22 +113,9 @@ std::optional<ObjectID> GitRepository::resolve(const QString& name) const
     return std::nullopt;
 }
 
-QHash<QString, QString> GitRepository::packedRefs() const
+std::expected<std::shared_ptr<const PackedRefs>, GitError> GitRepository::packedRefs() const
 {
-    QHash<QString, QString> refs;
-    const std::optional<QString> text = readUtf8File(m_commonDir + QStringLiteral("/packed-refs"));
-    if (!text)
-        return refs;
-    for (const QStringView line : QStringView(*text).split(u'\n', Qt::SkipEmptyParts)) {
-        // The header, and the peeled commits of annotated tags, which name no ref.
-        if (line.startsWith(u'#') || line.startsWith(u'^'))
-            continue;
-        const qsizetype space = line.indexOf(u' ');
-        if (space <= 0 || space == line.size() - 1)
-            continue;
-        refs.insert(line.sliced(space + 1).toString(), line.first(space).toString());
-    }
-    return refs;
+    return PackedRefs::of(m_commonDir + QStringLiteral("/packed-refs"));
 }
 
 std::optional<QString> GitRepository::currentBranch() const
@@ -113,21 +128,29 @@ std::optional<QString> GitRepository::worktreeBranch(const QString& gitDir)
     return localBranch(readRefFile(gitDir + QStringLiteral("/HEAD")));
 }
 
-std::optional<QString> GitRepository::defaultBranch() const
+std::expected<std::optional<QString>, GitError> GitRepository::defaultBranch() const
 {
-    const auto exists = [this](const QString& branch) {
-        return resolve(QStringLiteral("refs/heads/") + branch) ||
-               resolve(QStringLiteral("refs/remotes/origin/") + branch);
+    const auto exists = [this](const QString& branch) -> std::expected<bool, GitError> {
+        for (const char* prefix : {"refs/heads/", "refs/remotes/origin/"}) {
+            const auto tip = resolve(QLatin1StringView(prefix) + branch);
+            if (!tip)
+                return std::unexpected(tip.error());
+            if (*tip)
+                return true;
+        }
+        return false;
     };
+    QStringList candidates;
     const std::optional<QString> originHead = readRefFile(m_commonDir + QStringLiteral("/refs/remotes/origin/HEAD"));
-    if (originHead && originHead->startsWith(originHeadPrefix)) {
-        const QString candidate = originHead->sliced(originHeadPrefix.size());
-        if (exists(candidate))
-            return candidate;
-    }
-    for (const char* name : {"main", "master", "trunk", "develop"}) {
-        const QString branch = QString::fromLatin1(name);
-        if (exists(branch))
+    if (originHead && originHead->startsWith(originHeadPrefix))
+        candidates.append(originHead->sliced(originHeadPrefix.size()));
+    candidates << QStringLiteral("main") << QStringLiteral("master") << QStringLiteral("trunk")
+               << QStringLiteral("develop");
+    for (const QString& branch : candidates) {
+        const auto found = exists(branch);
+        if (!found)
+            return std::unexpected(found.error());
+        if (*found)
             return branch;
     }
     return std::nullopt;

@@ -17,11 +17,17 @@ GitError corrupt(const char* detail)
     return GitError::corrupt(QString::fromLatin1(detail));
 }
 
-// A raw-DEFLATE decoder kept per thread and reset for each stream: objects
-// are many and small, and setting a decoder up costs more than most of them.
+GitError inflatedSizeMismatch()
+{
+    return corrupt("inflated size differs from the recorded size");
+}
+
+// A zlib decoder kept per thread and reset for each stream: objects are many
+// and small, and setting a decoder up costs more than most of them. It reads
+// the zlib format, so the header and the Adler-32 checksum are checked.
 class Inflater {
 public:
-    Inflater() { m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
+    Inflater() { m_ready = inflateInit(&m_stream) == Z_OK; }
     ~Inflater()
     {
         if (m_ready)
@@ -47,9 +53,10 @@ private:
     bool m_ready = false;
 };
 
-// Decodes a whole raw-DEFLATE stream into room made for all of it, about
-// twice as fast as zlib's streaming decoder; one decoder is kept per thread.
-// Nothing unless the stream decodes whole into exactly that room or less.
+// Decodes a whole zlib stream, header and checksum checked, into room made
+// for exactly `size` bytes: about twice as fast as zlib's streaming decoder.
+// One decoder is kept per thread. Nothing unless the stream is intact and
+// holds exactly `size` bytes.
 std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
 {
     thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decoder(
@@ -59,10 +66,10 @@ std::optional<QByteArray> inflateWhole(QByteArrayView stream, std::int64_t size)
     QByteArray output(qsizetype(size), Qt::Uninitialized);
     std::size_t read = 0;
     std::size_t written = 0;
-    if (libdeflate_deflate_decompress_ex(decoder.get(), stream.data(), std::size_t(stream.size()), output.data(),
-                                         std::size_t(output.size()), &read, &written) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress_ex(decoder.get(), stream.data(), std::size_t(stream.size()), output.data(),
+                                      std::size_t(output.size()), &read, &written) != LIBDEFLATE_SUCCESS ||
+        written != std::size_t(size))
         return std::nullopt;
-    output.truncate(qsizetype(written));
     return output;
 }
 
@@ -74,11 +81,11 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
 {
     if (compressed.size() < 3)
         return std::unexpected(corrupt("empty zlib stream"));
-    // A pack entry says its size: most decode whole at once. Anything else
-    // (a stream that does not end where its size says, a damaged one, a
-    // size too large to make room for at once) goes through zlib as below.
+    // A pack entry says its size: an intact one decodes whole at once.
+    // Anything else (a loose object, a damaged stream, a size too large to
+    // make room for at once) goes through zlib, which also says what is wrong.
     if (expectedSize && *expectedSize >= 0 && *expectedSize <= inflateReserveLimit)
-        if (auto whole = inflateWhole(compressed.sliced(2), *expectedSize))
+        if (auto whole = inflateWhole(compressed, *expectedSize))
             return std::move(*whole);
     z_stream* const decoder = Inflater::fresh();
     if (!decoder)
@@ -97,15 +104,9 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         output.reserve(qsizetype(wanted > chunkSize ? wanted + chunkSize : chunkSize));
     }
     qsizetype filled = 0;
-    const auto finished = [&] {
-        output.resize(filled);
-        if (output.capacity() - output.size() > 1024)
-            output.squeeze();
-        return output;
-    };
 
     z_stream& stream = *decoder;
-    QByteArrayView input = compressed.sliced(2);
+    QByteArrayView input = compressed;
     for (;;) {
         // zlib counts input in 32-bit units, so a stream in a very large
         // mapping is handed over in slices.
@@ -123,12 +124,21 @@ std::expected<QByteArray, GitError> inflate(QByteArrayView compressed, std::opti
         const int status = ::inflate(&stream, Z_FINISH);
         const qsizetype produced = qsizetype(chunkSize) - qsizetype(stream.avail_out);
         filled += produced;
-        if (status == Z_STREAM_END)
-            return finished();
+        if (status == Z_STREAM_END) {
+            if (expectedSize && filled != *expectedSize)
+                return std::unexpected(inflatedSizeMismatch());
+            output.resize(filled);
+            if (output.capacity() - output.size() > 1024)
+                output.squeeze();
+            return output;
+        }
         if (status != Z_OK && status != Z_BUF_ERROR)
-            return std::unexpected(corrupt("inflate"));
-        if (expectedSize && filled >= *expectedSize)
-            return finished();
+            return std::unexpected(stream.msg ? GitError::corrupt(QStringLiteral("inflate: ") +
+                                                                  QString::fromLatin1(stream.msg))
+                                              : corrupt("inflate"));
+        // Past the recorded size the stream cannot come right any more.
+        if (expectedSize && filled > *expectedSize)
+            return std::unexpected(inflatedSizeMismatch());
         if (stream.avail_in == 0 && input.isEmpty() && produced == 0)
             return std::unexpected(corrupt("truncated zlib stream"));
     }
@@ -138,13 +148,12 @@ std::expected<GitObject, GitError> parse(QByteArrayView inflated, const ObjectID
 {
     const qsizetype nul = inflated.indexOf('\0');
     if (nul < 0)
-        return std::unexpected(GitError::corrupt(QStringLiteral("object ") + id.shortHex()));
+        return std::unexpected(GitError::corrupt(id, QStringLiteral("no header")));
     const QString header = QString::fromUtf8(inflated.first(nul));
     const QString word = header.section(QLatin1Char(' '), 0, 0);
     const auto kind = gitObjectKind(word.toUtf8());
     if (!kind)
-        return std::unexpected(
-            GitError::corrupt(QStringLiteral("object ") + id.shortHex() + QStringLiteral(" has type ") + word));
+        return std::unexpected(GitError::corrupt(id, QStringLiteral("type ") + word));
     return GitObject{*kind, inflated.sliced(nul + 1).toByteArray()};
 }
 

@@ -15,14 +15,16 @@
 // and pack entries, and the header of a loose object.
 namespace LooseObject {
 
-// Inflates a zlib stream. The two-byte zlib header is skipped unchecked and the
-// Adler-32 trailer is not required. With an expected size, decoding stops as
-// soon as that many bytes are out, so a pack entry reads only its own stream.
+// Inflates a zlib stream whole, its header and Adler-32 checksum checked, so
+// damaged bytes fail rather than read as other content. Bytes after the
+// stream are left alone (a pack entry's stream is followed by the next
+// entry). With an expected size, a stream that inflates to any other size is
+// damaged too.
 std::expected<QByteArray, GitError> inflate(QByteArrayView compressed,
                                             std::optional<std::int64_t> expectedSize = std::nullopt);
 
 // Splits an inflated loose object ("kind size\0content") into kind and content.
-// `id` names the object in error texts.
+// `id` names the object in errors.
 std::expected<GitObject, GitError> parse(QByteArrayView inflated, const ObjectID& id);
 
 } // namespace LooseObject

@@ -5,9 +5,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint64_t firstEntry = 12;
+constexpr qsizetype packChecksum = 20;
 
 enum EntryType : std::uint8_t { commitType = 1, treeType = 2, blobType = 3, tagType = 4, ofsDelta = 6, refDelta = 7 };
 
@@ -48,7 +51,10 @@ std::expected<std::unique_ptr<Pack>, GitError> Pack::open(const QString& indexPa
     if (packBytes->size() < qsizetype(firstEntry) || !packBytes->startsWith("PACK"))
         return std::unexpected(GitError::corrupt(QStringLiteral("pack ") + QFileInfo(packPath).fileName() +
                                                  QStringLiteral(" is not a pack")));
-    return std::unique_ptr<Pack>(new Pack(std::move(indexFile), std::move(packFile), *packBytes, *index));
+    // Entries lie between the header and the checksum of everything before
+    // it, which ends the pack; none reaches into that checksum.
+    const QByteArrayView entries = packBytes->first(std::max(qsizetype(firstEntry), packBytes->size() - packChecksum));
+    return std::unique_ptr<Pack>(new Pack(std::move(indexFile), std::move(packFile), entries, *index));
 }
 
 std::expected<std::optional<std::uint64_t>, GitError> Pack::find(const ObjectID& id) const
@@ -127,25 +133,41 @@ std::expected<Pack::Resolved, GitError> Pack::applyDelta(QByteArrayView delta, c
     return Resolved{GitObject{base.object.kind, std::move(*content)}, base.below < 0 ? -1 : base.below + 1};
 }
 
+GitError Pack::damageAt(std::uint64_t offset, const GitError& error) const
+{
+    const auto id = m_index.idAt(offset, std::uint64_t(m_data.size()));
+    return id ? error.about(*id) : error;
+}
+
 std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, const BaseLookup& refBase, int depth) const
 {
+    // A chain too deep is the object's asked for, not any one entry's.
     if (depth > maximumDepth)
         return std::unexpected(packCorrupt("delta chain too deep"));
+    const auto damaged = [&](const GitError& error) { return std::unexpected(damageAt(offset, error)); };
+    // A base's errors pass through as they are; a delta that does not apply
+    // to its base is this entry's damage.
+    const auto applied = [&](QByteArrayView delta, const Resolved& base) -> std::expected<Resolved, GitError> {
+        auto result = applyDelta(delta, base);
+        if (!result)
+            return damaged(result.error());
+        return result;
+    };
 
     // Header: type and the low four size bits, then seven size bits per byte.
     std::uint64_t at = offset;
     auto byte = readByte(at++);
     if (!byte)
-        return std::unexpected(byte.error());
+        return damaged(byte.error());
     const int type = (*byte >> 4) & 7;
     std::uint64_t size = *byte & 0x0f;
     for (int shift = 4; *byte & 0x80; shift += 7) {
         byte = readByte(at++);
         if (!byte)
-            return std::unexpected(byte.error());
+            return damaged(byte.error());
         size |= std::uint64_t(*byte & 0x7f) << shift;
         if (shift == 53 && (*byte & 0x80))
-            return std::unexpected(packCorrupt("pack entry size"));
+            return damaged(packCorrupt("pack entry size"));
     }
     const std::uint64_t packSize = std::uint64_t(m_data.size());
     const auto inflateFrom = [&](std::uint64_t start) {
@@ -158,23 +180,23 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
     case blobType:
     case tagType: {
         if (at >= packSize)
-            return std::unexpected(packCorrupt("pack entry cut short"));
+            return damaged(packCorrupt("pack entry cut short"));
         auto content = inflateFrom(at);
         if (!content)
-            return std::unexpected(content.error());
+            return damaged(content.error());
         static constexpr GitObjectKind kinds[] = {GitObjectKind::commit, GitObjectKind::tree, GitObjectKind::blob,
                                                   GitObjectKind::tag};
         return Resolved{GitObject{kinds[type - 1], std::move(*content)}, 0};
     }
     case refDelta: {
         if (at + ObjectID::size >= packSize)
-            return std::unexpected(packCorrupt("ref delta"));
+            return damaged(packCorrupt("ref delta"));
         const auto baseID = ObjectID::fromRaw(m_data.sliced(qsizetype(at), ObjectID::size));
         if (!baseID)
-            return std::unexpected(packCorrupt("ref delta"));
+            return damaged(packCorrupt("ref delta"));
         const auto delta = inflateFrom(at + ObjectID::size);
         if (!delta)
-            return std::unexpected(delta.error());
+            return damaged(delta.error());
         // A base in this pack is read and remembered like an offset delta's;
         // one stored elsewhere is looked up where it is.
         const auto baseOffset = find(*baseID);
@@ -184,41 +206,41 @@ std::expected<Pack::Resolved, GitError> Pack::resolve(std::uint64_t offset, cons
             const auto base = deltaBase(**baseOffset, refBase, depth + 1);
             if (!base)
                 return std::unexpected(base.error());
-            return applyDelta(*delta, *base);
+            return applied(*delta, *base);
         }
         auto base = refBase(*baseID, depth + 1);
         if (!base)
             return std::unexpected(base.error());
-        return applyDelta(*delta, Resolved{std::move(*base), -1});
+        return applied(*delta, Resolved{std::move(*base), -1});
     }
     case ofsDelta: {
         // Big-endian seven-bit groups where every continuation adds one, so no
         // distance has two encodings.
         byte = readByte(at++);
         if (!byte)
-            return std::unexpected(byte.error());
+            return damaged(byte.error());
         std::uint64_t distance = *byte & 0x7f;
         for (int count = 1; *byte & 0x80; ++count) {
             if (count == 9)
-                return std::unexpected(packCorrupt("delta base distance"));
+                return damaged(packCorrupt("delta base distance"));
             byte = readByte(at++);
             if (!byte)
-                return std::unexpected(byte.error());
+                return damaged(byte.error());
             distance = ((distance + 1) << 7) | (*byte & 0x7f);
         }
         if (distance == 0 || distance > offset || offset - distance < firstEntry)
-            return std::unexpected(packCorrupt("delta base out of range"));
+            return damaged(packCorrupt("delta base out of range"));
         if (at >= packSize)
-            return std::unexpected(packCorrupt("pack entry cut short"));
+            return damaged(packCorrupt("pack entry cut short"));
         const auto delta = inflateFrom(at);
         if (!delta)
-            return std::unexpected(delta.error());
+            return damaged(delta.error());
         const auto base = deltaBase(offset - distance, refBase, depth + 1);
         if (!base)
             return std::unexpected(base.error());
-        return applyDelta(*delta, *base);
+        return applied(*delta, *base);
     }
     default:
-        return std::unexpected(GitError::corrupt(QStringLiteral("pack entry of type ") + QString::number(type)));
+        return damaged(GitError::corrupt(QStringLiteral("pack entry of type ") + QString::number(type)));
     }
 }

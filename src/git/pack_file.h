@@ -51,7 +51,14 @@ private:
         int below = 0;
     };
 
+    // The entry read, with damage found in it said as the object's whose
+    // entry it is.
     std::expected<Resolved, GitError> resolve(std::uint64_t offset, const BaseLookup& refBase, int depth) const;
+    // The error naming the object whose entry starts at `offset`; unchanged
+    // when no entry of the index starts there (a delta's base distance gone
+    // wrong), for the entry above to name. Reads the whole offset table, so
+    // only where damage was found.
+    GitError damageAt(std::uint64_t offset, const GitError& error) const;
     // A remembered base that may stand in at `depth`: only when reading it
     // afresh would stay within the depth limit too, so the cache never turns
     // a chain that is too deep into a success.
@@ -71,6 +78,7 @@ private:
 
     std::unique_ptr<QFile> m_indexFile;
     std::unique_ptr<QFile> m_packFile;
+    // The pack's entries: the mapping without the trailing checksum.
     QByteArrayView m_data;
     PackIndex m_index;
 

@@ -69,6 +69,16 @@ std::expected<std::uint64_t, GitError> PackIndex::offset(std::uint32_t position,
     return value;
 }
 
+std::optional<ObjectID> PackIndex::idAt(std::uint64_t offset, std::uint64_t packSize) const
+{
+    for (std::uint32_t position = 0; position < m_count; ++position) {
+        const auto at = this->offset(position, packSize);
+        if (at && *at == offset)
+            return ObjectID::fromRaw(m_bytes.sliced(qsizetype(idsAt + ObjectID::size * position), ObjectID::size));
+    }
+    return std::nullopt;
+}
+
 std::expected<std::optional<std::uint64_t>, GitError> PackIndex::find(const ObjectID& id, std::uint64_t packSize) const
 {
     const std::uint8_t first = id.bytes()[0];

@@ -29,6 +29,10 @@ public:
     // The pack offset of the entry at a sorted position.
     std::expected<std::uint64_t, GitError> offset(std::uint32_t position, std::uint64_t packSize) const;
 
+    // The id whose entry starts at `offset`; nothing when none does. Reads
+    // the whole offset table: for naming a damaged entry, not for lookups.
+    std::optional<ObjectID> idAt(std::uint64_t offset, std::uint64_t packSize) const;
+
     // Big-endian, bounds-checked.
     std::expected<std::uint32_t, GitError> readUInt32(std::uint64_t at) const;
 

@@ -92,31 +92,37 @@ QStringList WorkingTreeScanner::hexParts(QByteArrayView digest)
     return parts;
 }
 
-WorkingTreeScanner::ChosenBase WorkingTreeScanner::chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
-                                                              const GitRepository& repository)
+std::expected<WorkingTreeScanner::ChosenBase, GitError>
+WorkingTreeScanner::chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
+                               const GitRepository& repository)
 {
     const ChosenBase fallback = head ? ChosenBase{head, QStringLiteral("last commit \u00b7 ") + head->shortHex()}
                                      : ChosenBase{std::nullopt, QStringLiteral("no commits yet")};
     if (std::holds_alternative<CodeBase::BranchPoint>(base.value)) {
         if (!head)
             return fallback;
-        const std::optional<QString> name = repository.defaultBranch();
+        const auto name = repository.defaultBranch();
         if (!name)
+            return std::unexpected(name.error());
+        if (!*name)
             return fallback;
-        std::optional<ObjectID> tip = repository.resolve(QStringLiteral("refs/remotes/origin/") + *name);
+        auto tip = repository.resolve(QStringLiteral("refs/remotes/origin/") + **name);
+        if (tip && !*tip)
+            tip = repository.resolve(QStringLiteral("refs/heads/") + **name);
         if (!tip)
-            tip = repository.resolve(QStringLiteral("refs/heads/") + *name);
-        if (!tip)
+            return std::unexpected(tip.error());
+        if (!*tip)
             return fallback;
-        const std::optional<ObjectID> merged = repository.mergeBase(*head, *tip);
+        const std::optional<ObjectID> merged = repository.mergeBase(*head, **tip);
         if (!merged)
             return fallback;
-        return {merged, QStringLiteral("branch left ") + *name + QStringLiteral(" \u00b7 ") + merged->shortHex()};
+        return ChosenBase{merged, QStringLiteral("branch left ") + **name + QStringLiteral(" \u00b7 ") +
+                                      merged->shortHex()};
     }
     if (const auto* id = std::get_if<ObjectID>(&base.value)) {
         if (!repository.commitTree(*id))
             return fallback;
-        return {*id, QStringLiteral("commit ") + id->shortHex()};
+        return ChosenBase{*id, QStringLiteral("commit ") + id->shortHex()};
     }
     return fallback;
 }
@@ -330,8 +336,15 @@ std::expected<TreeScan, GitError> WorkingTreeScanner::scan(const CodeBase& base)
     WorkingTreeWalk walk(FileNameBytes::bytes(m_root), std::move(rules), fileLimit, m_listings);
     TreeScan result;
     result.branch = repository.currentBranch();
-    const std::optional<ObjectID> head = repository.resolve(QStringLiteral("HEAD"));
-    const ChosenBase chosen = chooseBase(base, head, repository);
+    // A damaged HEAD or packed-refs is said as such: read as no commit, every
+    // file would show as added.
+    const auto head = repository.resolve(QStringLiteral("HEAD"));
+    if (!head)
+        return std::unexpected(head.error());
+    const auto picked = chooseBase(base, *head, repository);
+    if (!picked)
+        return std::unexpected(picked.error());
+    const ChosenBase& chosen = *picked;
     result.baseCommit = chosen.commit;
     result.baseLabel = chosen.label;
 

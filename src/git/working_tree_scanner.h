@@ -60,8 +60,8 @@ public:
     const QString& root() const { return m_root; }
 
     // Lists the working tree's files with their status against `base`. Fails
-    // only when the repository cannot be opened or the base commit or its
-    // trees cannot be read. Slow on large trees: run it off the main thread.
+    // only when the repository cannot be opened, its refs are damaged or the
+    // base commit or its trees cannot be read. Slow on large trees: run it off the main thread.
     std::expected<TreeScan, GitError> scan(const CodeBase& base);
 
     // The walk stops once this many files are found.
@@ -70,14 +70,15 @@ public:
     // Each byte of a SHA-256 digest as two lower-case hex digits, in order.
     static QStringList hexParts(QByteArrayView digest);
 
-    // The concrete base commit for `base` and its label. Every failure falls
-    // back to HEAD; nothing when the repository has no commits.
+    // The concrete base commit for `base` and its label. A base that is not
+    // there falls back to HEAD; nothing when the repository has no commits.
+    // Damaged refs fail.
     struct ChosenBase {
         std::optional<ObjectID> commit;
         QString label;
     };
-    static ChosenBase chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
-                                 const GitRepository& repository);
+    static std::expected<ChosenBase, GitError> chooseBase(const CodeBase& base, const std::optional<ObjectID>& head,
+                                                          const GitRepository& repository);
 
     // The files of a commit (path -> entry: blob id and mode) and every folder
     // above them.

@@ -38,7 +38,7 @@ CheckoutGitFacts CheckoutGitFacts::read(const QString& folder)
     if (!repository)
         return facts;
     facts.branch = (*repository)->currentBranch();
-    facts.defaultBranch = (*repository)->defaultBranch();
+    facts.defaultBranch = (*repository)->defaultBranch().value_or(std::nullopt);
     if (const std::optional<QString> url = (*repository)->remoteURL(QStringLiteral("origin")))
         facts.origin = GitRepository::remotePath(*url);
     facts.subject = GitBranches::lastCommitLine(folder).trimmed();

@@ -40,7 +40,7 @@ QList<Checkout> offeredCheckouts(const Defaults& defaults)
             continue;
         const auto origin = (*repository)->remoteURL(QStringLiteral("origin"));
         const std::optional<QString> slug = origin ? GitRepository::remotePath(*origin) : std::nullopt;
-        const std::optional<QString> defaultBranch = (*repository)->defaultBranch();
+        const std::optional<QString> defaultBranch = (*repository)->defaultBranch().value_or(std::nullopt);
         for (const GitRepository::Worktree& worktree : (*repository)->worktrees()) {
             const QString path = QDir::cleanPath(worktree.path);
             if (listed.contains(path))

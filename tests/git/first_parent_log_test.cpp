@@ -189,7 +189,7 @@ TEST_P(FirstParentLog, MatchesGit)
     const auto repository = GitRepository::open(fixture.path(u"repo"_s));
     ASSERT_TRUE(repository.has_value());
     EXPECT_EQ((*repository)->commitGraph() != nullptr, each.graphRead);
-    const ObjectID tip = *(*repository)->resolve(u"refs/heads/main"_s);
+    const ObjectID tip = **(*repository)->resolve(u"refs/heads/main"_s);
     EXPECT_EQ(ourLog(**repository, tip, std::numeric_limits<int>::max()), expected);
     EXPECT_EQ(ourLog(**repository, tip, 50), expected.first(50));
     // The log from an older commit that the graph holds, cut by its limit.

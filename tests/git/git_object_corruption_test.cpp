@@ -2,6 +2,7 @@
 #include "git/git_repository.h"
 #include "git/loose_object.h"
 #include "support/case_name.h"
+#include "support/git_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,8 +154,10 @@ struct DamageCase {
     std::string name;
     std::function<void(const Repository&)> build;
     // Empty: the object reads as `hello`; "missing": missingObject; otherwise
-    // the corrupt detail.
+    // the corrupt detail, said of `target`.
     QString outcome;
+
+    friend void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
 };
 
 void writeSinglePack(const Repository& repository, const std::function<void(PackBuilder&)>& fill,
@@ -162,7 +165,8 @@ void writeSinglePack(const Repository& repository, const std::function<void(Pack
 {
     PackBuilder builder;
     fill(builder);
-    QByteArray pack = builder.pack;
+    // A pack ends with the checksum of what comes before.
+    QByteArray pack = builder.pack + ObjectID::digest(builder.pack).view().toByteArray();
     QByteArray index = builder.index();
     if (damage)
         damage(pack, index);
@@ -172,9 +176,23 @@ void writeSinglePack(const Repository& repository, const std::function<void(Pack
 const DamageCase damageCases[] = {
     {"LooseObjectReads", [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba)); }, {}},
     {"LooseHeaderLengthIsNotChecked", [](const Repository& r) { r.writeLoose(target, zlib("blob 9\0hello"_qba)); }, {}},
-    {"LooseStreamWithoutChecksumReads",
+    {"LooseStreamWithoutChecksum",
      [](const Repository& r) { r.writeLoose(target, zlib("blob 5\0hello"_qba).chopped(4)); },
-     {}},
+     "truncated zlib stream"},
+    {"LooseWithWrongChecksum",
+     [](const Repository& r) {
+         QByteArray bytes = zlib("blob 5\0hello"_qba);
+         bytes[bytes.size() - 1] = char(bytes.back() ^ 1);
+         r.writeLoose(target, bytes);
+     },
+     "inflate: incorrect data check"},
+    {"LooseWithWrongZlibHeader",
+     [](const Repository& r) {
+         QByteArray bytes = zlib("blob 5\0hello"_qba);
+         bytes[1] = char(bytes[1] ^ 1);
+         r.writeLoose(target, bytes);
+     },
+     "inflate: incorrect header check"},
     {"LooseOfTwoBytes", [](const Repository& r) { r.writeLoose(target, "x\x9c"); }, "empty zlib stream"},
     {"LooseTruncated", [](const Repository& r) { r.writeLoose(target, zlib(QByteArray(3000, 'a') + "blob").first(8)); },
      "truncated zlib stream"},
@@ -184,10 +202,10 @@ const DamageCase damageCases[] = {
          bytes[2] = char(0xff);
          r.writeLoose(target, bytes);
      },
-     "inflate"},
-    {"LooseWithoutNul", [](const Repository& r) { r.writeLoose(target, zlib("blob 5 hello")); }, "object 4200000"},
+     "inflate: invalid block type"},
+    {"LooseWithoutNul", [](const Repository& r) { r.writeLoose(target, zlib("blob 5 hello")); }, "no header"},
     {"LooseWithUnknownType", [](const Repository& r) { r.writeLoose(target, zlib("blobs 5\0hello"_qba)); },
-     "object 4200000 has type blobs"},
+     "type blobs"},
     {"PackedObjectReads",
      [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); }); },
      {}},
@@ -207,9 +225,23 @@ const DamageCase damageCases[] = {
      [](const Repository& r) {
          writeSinglePack(
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
-             [](QByteArray& pack, QByteArray&) { pack += QByteArray(20, '\x55'); });
+             [](QByteArray& pack, QByteArray&) { pack.replace(pack.size() - 20, 20, QByteArray(20, '\x55')); });
      },
      {}},
+    {"EntryLongerThanItsHeaderSays",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(3, 4) + zlib("hello")); }); },
+     "inflated size differs from the recorded size"},
+    {"EntryShorterThanItsHeaderSays",
+     [](const Repository& r) { writeSinglePack(r, [](PackBuilder& b) { b.add(target, entryHeader(3, 6) + zlib("hello")); }); },
+     "inflated size differs from the recorded size"},
+    {"EntryWithWrongChecksum",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             // The stream's last byte, just before the pack's checksum.
+             [](QByteArray& pack, QByteArray&) { pack[pack.size() - 21] = char(pack[pack.size() - 21] ^ 1); });
+     },
+     "inflate: incorrect data check"},
     {"IndexVersionOneIsSkipped",
      [](const Repository& r) {
          writeSinglePack(
@@ -250,6 +282,15 @@ const DamageCase damageCases[] = {
              r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
              [](QByteArray& pack, QByteArray& index) {
                  index.replace(1032 + 24, 4, bigEndian(std::uint32_t(pack.size())));
+             });
+     },
+     "pack offset out of range"},
+    {"OffsetIntoThePackChecksum",
+     [](const Repository& r) {
+         writeSinglePack(
+             r, [](PackBuilder& b) { b.addObject(target, 3, "hello"); },
+             [](QByteArray& pack, QByteArray& index) {
+                 index.replace(1032 + 24, 4, bigEndian(std::uint32_t(pack.size() - 20)));
              });
      },
      "pack offset out of range"},
@@ -324,14 +365,16 @@ const DamageCase damageCases[] = {
      [](const Repository& r) {
          r.writeLoose(edgeID('\x01'), zlib("blob 3\0hel"_qba));
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             const QByteArray delta = appendingDelta(3, "lo");
+             b.add(target, entryHeader(7, delta.size()) + edgeID('\x01').view().toByteArray() + zlib(delta));
          });
      },
      {}},
     {"RefDeltaWithMissingBase",
      [](const Repository& r) {
          writeSinglePack(r, [](PackBuilder& b) {
-             b.add(target, entryHeader(7, 5) + edgeID('\x01').view().toByteArray() + zlib(appendingDelta(3, "lo")));
+             const QByteArray delta = appendingDelta(3, "lo");
+             b.add(target, entryHeader(7, delta.size()) + edgeID('\x01').view().toByteArray() + zlib(delta));
          });
      },
      "missing 0100000"},
@@ -362,15 +405,236 @@ TEST_P(DamagedObjects, ReadOrFailWithTheirReason)
         ASSERT_FALSE(object.has_value());
         EXPECT_EQ(object.error().kind(), GitError::Kind::missingObject);
         if (outcome.size() > 8) {
-            EXPECT_EQ(object.error().object().shortHex(), outcome.sliced(8));
+            EXPECT_EQ(object.error().object()->shortHex(), outcome.sliced(8));
         }
     } else {
         ASSERT_FALSE(object.has_value());
-        EXPECT_EQ(object.error(), GitError::corrupt(outcome)) << object.error().message().toStdString();
+        EXPECT_EQ(object.error(), GitError::corrupt(target, outcome)) << object.error().message().toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedObjects, testing::ValuesIn(damageCases), CaseName());
+
+// A repository git wrote: a text file changed over a few commits, packed by
+// `git repack` (so later versions are deltas over earlier ones), and one blob
+// written loose after that.
+class DamagedCopy {
+public:
+    struct Entry {
+        ObjectID id;
+        std::uint64_t offset = 0;
+        std::uint64_t sizeInPack = 0;
+        // The delta base, for a delta entry.
+        std::optional<ObjectID> base;
+    };
+
+    DamagedCopy()
+    {
+        m_fixture.init(u"repo"_s);
+        QList<QByteArray> story;
+        for (int line = 0; line < 200; ++line)
+            story.append("line " + QByteArray::number(line * 7919 % 1000) + " of a story told over a few commits\n");
+        for (int version = 0; version < 4; ++version) {
+            story[version * 20] = "version " + QByteArray::number(version) + '\n';
+            m_fixture.write(u"repo/story.txt"_s, story.join());
+            m_fixture.commit(u"repo"_s, u"version %1"_s.arg(version));
+        }
+        m_fixture.git(u"repo"_s, {u"repack"_s, u"-adf"_s, u"--quiet"_s});
+        m_fixture.write(u"repo/loose.txt"_s, "a blob stored loose after the repack\n");
+        m_loose = id(m_fixture.git(u"repo"_s, {u"hash-object"_s, u"-w"_s, u"loose.txt"_s}));
+
+        const QStringList packs = QDir(path(u"objects/pack"_s)).entryList({u"*.idx"_s});
+        EXPECT_EQ(packs.size(), 1);
+        m_stem = u"objects/pack/"_s + packs.value(0).chopped(4);
+        // "id type size size-in-pack offset [depth base]" per object.
+        const QString listing = m_fixture.git(u"repo"_s, {u"verify-pack"_s, u"-v"_s, path(m_stem + u".idx"_s)});
+        for (const QString& line : listing.split(u'\n')) {
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() < 5 || fields[1] != u"blob"_s)
+                continue;
+            Entry entry{id(fields[0]), fields[4].toULongLong(), fields[3].toULongLong(), std::nullopt};
+            if (fields.size() == 7)
+                entry.base = id(fields[6]);
+            (entry.base ? m_deltas : m_wholes).push_back(entry);
+        }
+        EXPECT_FALSE(m_wholes.empty());
+        EXPECT_FALSE(m_deltas.empty());
+    }
+
+    // A blob stored whole, and a delta over such a blob.
+    const Entry& whole() const { return m_wholes.front(); }
+    const Entry& delta() const
+    {
+        const auto found = std::ranges::find_if(m_deltas, [&](const Entry& delta) { return isWhole(*delta.base); });
+        return found != m_deltas.end() ? *found : m_deltas.front();
+    }
+    const Entry& entry(const ObjectID& id) const
+    {
+        const auto found = std::ranges::find(m_wholes, id, &Entry::id);
+        return found != m_wholes.end() ? *found : *std::ranges::find(m_deltas, id, &Entry::id);
+    }
+    const ObjectID& loose() const { return m_loose; }
+
+    // Files git writes read-only are changed in place here.
+    void change(const QString& relative, const std::function<void(QByteArray&)>& damage) const
+    {
+        QFile file(path(relative));
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        damage(bytes);
+        file.seek(0);
+        file.write(bytes);
+    }
+    void changePack(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".pack"_s, damage); }
+    void changeIndex(const std::function<void(QByteArray&)>& damage) const { change(m_stem + u".idx"_s, damage); }
+    void changeLoose(const std::function<void(QByteArray&)>& damage) const
+    {
+        change(u"objects/"_s + m_loose.hex().first(2) + u'/' + m_loose.hex().sliced(2), damage);
+    }
+    // Where the 32-bit pack offset of the id is kept in the index.
+    qsizetype offsetSlot(const ObjectID& id) const
+    {
+        QFile file(path(m_stem + u".idx"_s));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray index = file.readAll();
+        const auto count = qsizetype(std::uint8_t(index[1028])) << 24 | qsizetype(std::uint8_t(index[1029])) << 16 |
+                           qsizetype(std::uint8_t(index[1030])) << 8 | qsizetype(std::uint8_t(index[1031]));
+        for (qsizetype position = 0; position < count; ++position)
+            if (index.sliced(1032 + 20 * position, 20) == id.view())
+                return 1032 + 24 * count + 4 * position;
+        ADD_FAILURE() << "not in the index";
+        return 0;
+    }
+
+    // Whether git refuses to print the object.
+    bool gitRefuses(const ObjectID& id) const
+    {
+        return m_fixture.run(u"repo"_s, {u"cat-file"_s, u"-p"_s, id.hex()}).status != 0;
+    }
+    std::expected<GitObject, GitError> ours(const ObjectID& id) const
+    {
+        auto repository = GitRepository::open(m_fixture.path(u"repo"_s));
+        EXPECT_TRUE(repository.has_value());
+        return (*repository)->object(id);
+    }
+
+private:
+    static ObjectID id(const QString& hex) { return ObjectID::fromHex(QStringView(hex)).value_or(ObjectID()); }
+    QString path(const QString& relative) const { return m_fixture.path(u"repo/.git/"_s + relative); }
+    bool isWhole(const ObjectID& id) const { return std::ranges::find(m_wholes, id, &Entry::id) != m_wholes.end(); }
+
+    GitFixture m_fixture;
+    QString m_stem;
+    std::vector<Entry> m_wholes;
+    std::vector<Entry> m_deltas;
+    ObjectID m_loose;
+};
+
+// The first byte after an entry's header (and an offset delta's distance).
+std::uint64_t dataStart(const QByteArray& pack, std::uint64_t offset)
+{
+    std::uint64_t at = offset;
+    const int type = (std::uint8_t(pack[qsizetype(at)]) >> 4) & 7;
+    while (std::uint8_t(pack[qsizetype(at++)]) & 0x80) {
+    }
+    if (type == 6)
+        while (std::uint8_t(pack[qsizetype(at++)]) & 0x80) {
+        }
+    return type == 7 ? at + 20 : at;
+}
+
+void flip(QByteArray& bytes, qsizetype at)
+{
+    bytes[at] = char(bytes[at] ^ 0x10);
+}
+
+// A byte in the middle of an entry's compressed data.
+void flipInData(QByteArray& pack, const DamagedCopy::Entry& entry)
+{
+    const std::uint64_t start = dataStart(pack, entry.offset);
+    flip(pack, qsizetype(start + (entry.offset + entry.sizeInPack - start) / 2));
+}
+
+struct CopyDamage {
+    std::string name;
+    // Damages the copy; gives the id to read and the id of the damaged object.
+    std::function<std::pair<ObjectID, ObjectID>(const DamagedCopy&)> damage;
+
+    friend void PrintTo(const CopyDamage& row, std::ostream* out) { *out << row.name; }
+};
+
+const CopyDamage copyDamages[] = {
+    {"ByteOfAWholeEntry",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.whole()); });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"ByteOfADelta",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.delta()); });
+         return std::pair{r.delta().id, r.delta().id};
+     }},
+    {"ByteOfADeltasBase",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { flipInData(pack, r.entry(*r.delta().base)); });
+         return std::pair{r.delta().id, *r.delta().base};
+     }},
+    {"SizeInAnEntryHeader",
+     [](const DamagedCopy& r) {
+         r.changePack([&](QByteArray& pack) { pack[qsizetype(r.whole().offset)] ^= 0x01; });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"IndexOffsetIntoThePackChecksum",
+     [](const DamagedCopy& r) {
+         const qsizetype slot = r.offsetSlot(r.whole().id);
+         qsizetype packSize = 0;
+         r.changePack([&](QByteArray& pack) { packSize = pack.size(); });
+         r.changeIndex([&](QByteArray& index) { index.replace(slot, 4, bigEndian(std::uint32_t(packSize - 10))); });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"IndexOffsetIntoAnEntry",
+     [](const DamagedCopy& r) {
+         const qsizetype slot = r.offsetSlot(r.whole().id);
+         r.changeIndex([&](QByteArray& index) {
+             index.replace(slot, 4, bigEndian(std::uint32_t(r.whole().offset + r.whole().sizeInPack / 2)));
+         });
+         return std::pair{r.whole().id, r.whole().id};
+     }},
+    {"LooseZlibHeader",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, 1); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+    {"LooseChecksum",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, bytes.size() - 1); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+    {"LooseData",
+     [](const DamagedCopy& r) {
+         r.changeLoose([](QByteArray& bytes) { flip(bytes, bytes.size() / 2); });
+         return std::pair{r.loose(), r.loose()};
+     }},
+};
+
+class DamagedCopies : public testing::TestWithParam<CopyDamage> {};
+
+// Each damage git refuses, we refuse too, naming the object that is damaged.
+TEST_P(DamagedCopies, AreRefusedAsGitRefusesThem)
+{
+    const DamagedCopy copy;
+    ASSERT_FALSE(copy.gitRefuses(copy.whole().id));
+    const auto [asked, damaged] = GetParam().damage(copy);
+    ASSERT_TRUE(copy.gitRefuses(asked));
+    const auto object = copy.ours(asked);
+    ASSERT_FALSE(object.has_value()) << "read as good: " << object->content.size() << " bytes";
+    EXPECT_EQ(object.error().kind(), GitError::Kind::corrupt);
+    EXPECT_EQ(object.error().object(), damaged) << object.error().message().toStdString();
+    EXPECT_TRUE(object.error().message().contains(damaged.shortHex())) << object.error().message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(GitObjects, DamagedCopies, testing::ValuesIn(copyDamages), CaseName());
 
 enum class DeltaKind { offset, reference };
 
@@ -408,7 +672,7 @@ TEST(GitObjects, DeltaChainsStopBelowDepth64)
 
         Repository sixtyFour;
         writeDeltaChain(sixtyFour, 64, kind);
-        EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+        EXPECT_EQ(sixtyFour.object(target).error(), GitError::corrupt(target, QStringLiteral("delta chain too deep")));
     }
 }
 
@@ -423,7 +687,7 @@ TEST(GitObjects, RememberedDeltaBasesKeepTheDepthLimit)
         const auto middle = repository->object(edgeID('\x02', char(40)));
         ASSERT_TRUE(middle.has_value()) << middle.error().message().toStdString();
         EXPECT_EQ(middle->content, "h" + QByteArray(41, 'x'));
-        EXPECT_EQ(repository->object(target).error(), GitError::corrupt(QStringLiteral("delta chain too deep")));
+        EXPECT_EQ(repository->object(target).error(), GitError::corrupt(target, QStringLiteral("delta chain too deep")));
     }
 }
 
@@ -478,8 +742,8 @@ TEST_P(DeltaApplication, FollowsInstructionsWithinBounds)
 INSTANTIATE_TEST_SUITE_P(GitObjects, DeltaApplication, testing::ValuesIn(deltaCases), CaseName());
 
 // With its size known, a stream decodes whole at once; the bytes are those
-// put in, whether the size is exact or more than the stream holds.
-TEST(GitObjects, InflatesWholeStreamsOfAKnownSize)
+// put in, and a size other than the stream's is damage.
+TEST(GitObjects, InflatesWholeStreamsOfTheirRecordedSize)
 {
     QByteArray noise(1000, Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i)
@@ -488,22 +752,18 @@ TEST(GitObjects, InflatesWholeStreamsOfAKnownSize)
         // Qt compresses nothing to no stream at all.
         const QByteArray compressed = content.isEmpty() ? QByteArray::fromHex("789c030000000001") : zlib(content);
         const QByteArray stream = compressed + "trailing bytes of the next entry";
-        for (const qsizetype size : {content.size(), content.size() + 50}) {
-            const auto inflated = LooseObject::inflate(stream, size);
-            ASSERT_TRUE(inflated.has_value()) << content.size() << " in " << size;
-            EXPECT_EQ(*inflated, content) << content.size() << " in " << size;
+        const auto inflated = LooseObject::inflate(stream, content.size());
+        ASSERT_TRUE(inflated.has_value()) << content.size();
+        EXPECT_EQ(*inflated, content) << content.size();
+        EXPECT_EQ(LooseObject::inflate(stream), content) << content.size();
+        for (const qsizetype size : {content.size() + 50, content.size() - 1}) {
+            if (size < 0)
+                continue;
+            EXPECT_EQ(LooseObject::inflate(stream, size).error(),
+                      GitError::corrupt(QStringLiteral("inflated size differs from the recorded size")))
+                << content.size() << " in " << size;
         }
     }
-}
-
-TEST(GitObjects, InflateStopsAtTheExpectedSize)
-{
-    const QByteArray stream = zlib(QByteArray(100000, 'z')) + "trailing bytes of the next entry";
-    const auto some = LooseObject::inflate(stream, 10);
-    ASSERT_TRUE(some.has_value());
-    EXPECT_GE(some->size(), 10);
-    EXPECT_LT(some->size(), 100000);
-    EXPECT_EQ(LooseObject::inflate(stream)->size(), 100000);
 }
 
 } // namespace

@@ -36,22 +36,26 @@ TEST(ScanBase, ChoosesCommitAndLabelFallingBackToHead)
     const GitRepository& repo = **repository;
 
     const auto last = WorkingTreeScanner::chooseBase(CodeBase::lastCommit(), head, repo);
-    EXPECT_EQ(last.commit, head);
-    EXPECT_EQ(last.label, QStringLiteral("last commit") + dot + head.hex().left(7));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->commit, head);
+    EXPECT_EQ(last->label, QStringLiteral("last commit") + dot + head.hex().left(7));
 
     const auto branch = WorkingTreeScanner::chooseBase(CodeBase::branchPoint(), head, repo);
-    EXPECT_EQ(branch.commit, first);
-    EXPECT_EQ(branch.label, QStringLiteral("branch left main") + dot + first.hex().left(7));
+    ASSERT_TRUE(branch);
+    EXPECT_EQ(branch->commit, first);
+    EXPECT_EQ(branch->label, QStringLiteral("branch left main") + dot + first.hex().left(7));
 
     const auto picked = WorkingTreeScanner::chooseBase(CodeBase::commit(first), head, repo);
-    EXPECT_EQ(picked.commit, first);
-    EXPECT_EQ(picked.label, QStringLiteral("commit ") + first.hex().left(7));
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->commit, first);
+    EXPECT_EQ(picked->label, QStringLiteral("commit ") + first.hex().left(7));
 
     ObjectID::Bytes absent;
     absent.fill(7);
     const auto missing = WorkingTreeScanner::chooseBase(CodeBase::commit(ObjectID(absent)), head, repo);
-    EXPECT_EQ(missing.commit, head);
-    EXPECT_EQ(missing.label, last.label);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->commit, head);
+    EXPECT_EQ(missing->label, last->label);
 
     const auto files = WorkingTreeScanner::baseFiles(first, repo);
     ASSERT_TRUE(files);
@@ -126,8 +130,9 @@ TEST(ScanBase, RepositoryWithoutCommitsHasNoBase)
     some.fill(3);
     for (const CodeBase& base : {CodeBase::lastCommit(), CodeBase::branchPoint(), CodeBase::commit(ObjectID(some))}) {
         const auto chosen = WorkingTreeScanner::chooseBase(base, std::nullopt, **repository);
-        EXPECT_FALSE(chosen.commit);
-        EXPECT_EQ(chosen.label, QStringLiteral("no commits yet"));
+        ASSERT_TRUE(chosen);
+        EXPECT_FALSE(chosen->commit);
+        EXPECT_EQ(chosen->label, QStringLiteral("no commits yet"));
     }
 }
 

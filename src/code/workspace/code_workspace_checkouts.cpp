@@ -125,7 +125,7 @@ std::optional<QString> CodeWorkspace::defaultBranch()
     if (const auto cached = m_defaultBranches.constFind(*m_accessing); cached != m_defaultBranches.cend())
         return *cached;
     const auto repository = GitRepository::open(*m_accessing);
-    const std::optional<QString> branch = repository ? (*repository)->defaultBranch() : std::nullopt;
+    const std::optional<QString> branch = repository ? (*repository)->defaultBranch().value_or(std::nullopt) : std::nullopt;
     m_defaultBranches.insert(*m_accessing, branch);
     return branch;
 }

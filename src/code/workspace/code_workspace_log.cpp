@@ -12,7 +12,7 @@ void CodeWorkspace::loadLog()
             const auto repository = GitRepository::open(folder);
             if (!repository)
                 return QList<GitLogEntry>();
-            const auto head = (*repository)->resolve(QStringLiteral("HEAD"));
+            const auto head = (*repository)->resolve(QStringLiteral("HEAD")).value_or(std::nullopt);
             return head ? (*repository)->log(*head, 50) : QList<GitLogEntry>();
         },
         [this, folder](const QList<GitLogEntry>& entries) {
