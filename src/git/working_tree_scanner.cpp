@@ -566,7 +566,8 @@ QList<CodeFile> WorkingTreeScanner::changedSubmodules(const BaseFiles& base, con
         const auto opened = GitRepository::open(folder);
         if (!opened)
             continue;
-        const std::optional<ObjectID> head = (*opened)->resolve(QStringLiteral("HEAD"));
+        // A submodule whose HEAD cannot be read is not at the recorded commit.
+        const std::optional<ObjectID> head = (*opened)->resolve(QStringLiteral("HEAD")).value_or(std::nullopt);
         const auto recorded = base.submodules.constFind(path);
         const std::optional<ObjectID> baseID =
             recorded == base.submodules.cend() ? std::nullopt : std::optional(*recorded);
