@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 CheckoutScan::CheckoutScan(FolderWatcher::Options watcher, QObject* parent)
     : QObject(parent), m_watcherOptions(std::move(watcher))
@@ -56,6 +57,14 @@ void CheckoutScan::close()
         m_scan.reset();
         Q_EMIT scanChanged();
     }
+    setFailure(std::nullopt);
+}
+
+void CheckoutScan::setFailure(const std::optional<QString>& failure)
+{
+    if (failure == m_failure)
+        return;
+    Q_EMIT failureChanged(std::exchange(m_failure, failure));
 }
 
 std::optional<CodeFile> CheckoutScan::scannedFile(const QString& path) const
@@ -95,9 +104,9 @@ void CheckoutScan::rescan()
             clock.start();
             auto scan = scanner->scan(base);
             const double seconds = double(clock.nsecsElapsed()) / 1e9;
-            return std::pair{scan ? std::optional(std::move(*scan)) : std::nullopt, seconds};
+            return std::pair{std::move(scan), seconds};
         },
-        [this, generation = m_generation](std::pair<std::optional<TreeScan>, double> done) {
+        [this, generation = m_generation](std::pair<std::expected<TreeScan, GitError>, double> done) {
             apply(std::move(done.first), done.second, generation);
         });
 }
@@ -129,7 +138,7 @@ void CheckoutScan::changedHere(const std::function<QList<CodeFile>(const QList<C
     rescan();
 }
 
-void CheckoutScan::apply(std::optional<TreeScan> scan, double seconds, quint64 generation)
+void CheckoutScan::apply(std::expected<TreeScan, GitError> scan, double seconds, quint64 generation)
 {
     if (generation != m_generation)
         return;
@@ -143,9 +152,10 @@ void CheckoutScan::apply(std::optional<TreeScan> scan, double seconds, quint64 g
         rescan();
         return;
     }
-    const bool changed = scan && scan != m_scan;
+    setFailure(scan ? std::nullopt : std::optional(scan.error().message()));
+    const bool changed = scan && *scan != m_scan;
     if (changed) {
-        m_scan = std::move(scan);
+        m_scan = std::move(*scan);
         Q_EMIT scanChanged();
     }
     const bool followed = std::exchange(m_rescanPending, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "git/code_base.h"
+#include "git/git_error.h"
 #include "git/tree_scan.h"
 #include "platform/folder_watcher.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,9 @@ public:
     // every checkout opened. A new base rescans; the same one changes nothing.
     const CodeBase& base() const { return m_base; }
     void setBase(const CodeBase& base);
+    // Why the last scan of the checkout failed (a damaged repository), while
+    // the scan before it stays shown; none once a scan succeeds again.
+    const std::optional<QString>& failure() const { return m_failure; }
     // Seconds the last scan took.
     double lastDuration() const { return m_lastDuration; }
     const FolderWatcher* watcher() const { return m_watcher.get(); }
@@ -71,9 +76,12 @@ Q_SIGNALS:
     void applied(CheckoutScan::Applied applied);
     // Something changed below a watched folder.
     void diskChanged();
+    // The failure changed from `previous` to what `failure()` says now.
+    void failureChanged(const std::optional<QString>& previous);
 
 private:
-    void apply(std::optional<TreeScan> scan, double seconds, quint64 generation);
+    void apply(std::expected<TreeScan, GitError> scan, double seconds, quint64 generation);
+    void setFailure(const std::optional<QString>& failure);
 
     FolderWatcher::Options m_watcherOptions;
     std::shared_ptr<WorkingTreeScanner> m_scanner;
@@ -86,4 +94,5 @@ private:
     bool m_isStale = false;
     double m_lastDuration = 0;
     quint64 m_generation = 0;
+    std::optional<QString> m_failure;
 };

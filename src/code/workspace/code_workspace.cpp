@@ -38,6 +38,14 @@ CodeWorkspace::CodeWorkspace(Defaults& defaults, Drafts drafts, Timing timing, Q
     connect(&m_repoLinks, &RepoLinks::changed, this, &CodeWorkspace::repoLinksChanged);
     connect(&m_checkoutScan, &CheckoutScan::applied, this, &CodeWorkspace::scanApplied);
     connect(&m_checkoutScan, &CheckoutScan::diskChanged, this, &CodeWorkspace::refresh);
+    // A damaged repository is said while the last good scan stays shown; the
+    // sentence goes once a scan succeeds again, unless another took its place.
+    connect(&m_checkoutScan, &CheckoutScan::failureChanged, this, [this](const std::optional<QString>& previous) {
+        if (const auto& failure = m_checkoutScan.failure())
+            setProblem(failure);
+        else if (previous && m_problem == previous)
+            setProblem(std::nullopt);
+    });
     connect(&m_openTabs, &OpenTabs::selected, this, [this](const OpenFile* tab) {
         if (const std::optional<CodeFile> entry = m_checkoutScan.scannedFile(tab->path()))
             markSeen(*entry);
