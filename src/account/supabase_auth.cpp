@@ -24,15 +24,36 @@ SupabaseAuth::SupabaseAuth(BackendConfig config, TokenStore tokens, HTTPTranspor
       m_config(std::move(config)),
       m_tokens(std::move(tokens)),
       m_transport(&transport),
-      m_options(std::move(options))
+      m_options(std::move(options)),
+      m_phase{.kind = Phase::Kind::signingIn}
 {
-    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
-    if (stored && *stored)
-        m_phase = Phase{.kind = Phase::Kind::signedIn, .email = std::move(rememberedEmail), .message = {}};
+    restore(std::move(rememberedEmail));
+}
+
+void SupabaseAuth::restore(std::optional<QString> rememberedEmail)
+{
+    m_restoring = true;
+    m_tokens.lookup(refreshTokenItem.toString(), this,
+                    [this, rememberedEmail = std::move(rememberedEmail)](const TokenStore::Lookup& stored) {
+                        if (!stored)
+                            qCWarning(lcSupabase) << "Could not read the stored session:" << stored.error().message();
+                        // A sign-in, a sign-out or a phase set meanwhile has
+                        // the last word.
+                        if (std::exchange(m_restoring, false))
+                            setPhase(stored && *stored ? Phase{.kind = Phase::Kind::signedIn, .email = rememberedEmail}
+                                                       : Phase{.kind = Phase::Kind::signedOut});
+                        // Callers that asked for a token meanwhile renew now,
+                        // or hear that there is no session.
+                        if (!m_waiters.isEmpty() && !m_renewing)
+                            renew();
+                    });
 }
 
 void SupabaseAuth::setPhase(const Phase& phase)
 {
+    // A phase set while the keychain is still asked stands: the stored
+    // session's answer then changes nothing.
+    m_restoring = false;
     if (phase == m_phase)
         return;
     m_phase = phase;
@@ -159,28 +180,29 @@ void SupabaseAuth::validToken(const QObject* context, Done<QString> done)
     if (m_accessToken && m_expiresAt && m_options.clock().secsTo(*m_expiresAt) > 60)
         return done(*m_accessToken);
     m_waiters.append({QPointer<const QObject>(context), std::move(done)});
-    if (!m_renewing)
+    if (!m_renewing && !m_restoring)
         renew();
 }
 
 void SupabaseAuth::sendRenewal(Done<AuthRecords::Session> done)
 {
-    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
-    if (!stored)
-        return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = stored.error()}));
-    if (!*stored)
-        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
-    request({.path = QStringLiteral("token"),
-             .grantType = QStringLiteral("refresh_token"),
-             .body = QList<std::pair<QString, QString>>{{QStringLiteral("refresh_token"), **stored}}},
-            [done = std::move(done)](std::expected<QByteArray, SupabaseError> body) {
-                if (!body)
-                    return done(std::unexpected(body.error()));
-                const auto session = AuthRecords::readSession(*body);
-                if (!session)
-                    return done(std::unexpected(unreadable(session.error())));
-                done(*session);
-            });
+    m_tokens.lookup(refreshTokenItem.toString(), this, [this, done = std::move(done)](const TokenStore::Lookup& stored) {
+        if (!stored)
+            return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = stored.error()}));
+        if (!*stored)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+        request({.path = QStringLiteral("token"),
+                 .grantType = QStringLiteral("refresh_token"),
+                 .body = QList<std::pair<QString, QString>>{{QStringLiteral("refresh_token"), **stored}}},
+                [done](std::expected<QByteArray, SupabaseError> body) {
+                    if (!body)
+                        return done(std::unexpected(body.error()));
+                    const auto session = AuthRecords::readSession(*body);
+                    if (!session)
+                        return done(std::unexpected(unreadable(session.error())));
+                    done(*session);
+                });
+    });
 }
 
 void SupabaseAuth::renew()
@@ -218,7 +240,7 @@ void SupabaseAuth::finishRenewal(const std::expected<QString, SupabaseError>& re
 void SupabaseAuth::endSession()
 {
     qCWarning(lcSupabase) << "The backend refused the renewal; the session has ended";
-    m_tokens.removeAccount(refreshTokenItem.toString());
+    m_tokens.removeAccount(refreshTokenItem.toString(), this);
     setAccessToken(std::nullopt);
     setUserID(std::nullopt);
     m_expiresAt.reset();
@@ -248,7 +270,9 @@ void SupabaseAuth::refresh(const QObject* context, Done<std::pair<QString, QStri
 void SupabaseAuth::signOut()
 {
     ++m_signOuts;
-    m_tokens.removeAccount(refreshTokenItem.toString());
+    // Later keychain calls queue behind this one, so a renewal asked for
+    // after it finds no token.
+    m_tokens.removeAccount(refreshTokenItem.toString(), this);
     setAccessToken(std::nullopt);
     setUserID(std::nullopt);
     m_expiresAt.reset();
