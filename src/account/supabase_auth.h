@@ -110,7 +110,8 @@ private:
     // Looks for the stored session: signedIn with the remembered e-mail when
     // the keychain holds a refresh token, else signedOut.
     void restore(std::optional<QString> rememberedEmail);
-    std::expected<void, SupabaseError> adopt(const AuthRecords::Session& session);
+    // Applies a session reply; done once the keychain holds its refresh token.
+    void adopt(const AuthRecords::Session& session, Done<void> done);
     void validToken(const QObject* context, Done<QString> done);
     void renew();
     void finishRenewal(const std::expected<QString, SupabaseError>& result);

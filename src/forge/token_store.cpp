@@ -32,6 +32,12 @@ std::expected<void, KeychainError> TokenStore::save(const QString& secret, const
     return m_keychain.write(account, secret.toUtf8());
 }
 
+void TokenStore::save(const QString& secret, const QString& account, const QObject* context,
+                      Keychain::Done<void> done) const
+{
+    m_keychain.write(account, secret.toUtf8(), context, std::move(done));
+}
+
 TokenStore::Lookup TokenStore::secretOf(const std::expected<QByteArray, KeychainError>& data)
 {
     if (!data) {
@@ -86,7 +92,7 @@ void TokenStore::moveFromFormerService(const QString& account, const QObject* co
             return done(std::nullopt);
         const QString secret = **former;
         // A failed move leaves the former item, so the next read tries again.
-        store.m_keychain.write(account, secret.toUtf8(), context,
+        store.save(secret, account, context,
                                [store, account, context, secret, done](const std::expected<void, KeychainError>& saved) {
                                    if (!saved) {
                                        qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();

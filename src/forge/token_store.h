@@ -37,6 +37,8 @@ public:
     // Replaces any item of that account. A refusal is the caller's to show;
     // there is no other place a secret is kept.
     std::expected<void, KeychainError> save(const QString& secret, const QString& account) const;
+    // As `save`, answered on `context`'s thread without waiting.
+    void save(const QString& secret, const QString& account, const QObject* context, Keychain::Done<void> done) const;
     // The secret of that account, moved from the former service when only
     // that holds it. Absent when no item is readable; a keychain failure other
     // than a missing item is logged.
