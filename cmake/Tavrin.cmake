@@ -18,9 +18,8 @@ function(tavrin_library name)
   # Compiling a folder's small files in batches parses the Qt headers once per
   # batch instead of once per file, which cuts the build's time several-fold.
   # Helpers in anonymous namespaces therefore need names unique in their folder.
-  # With batches a precompiled header saves nothing measurable: one for each
-  # target cost more than it saved, and a few shared by all targets saved no
-  # CPU time while every target waited for them at the start, so there are none.
+  # With batches a precompiled header saves little, and building one for each
+  # target cost more than it saved, so there are none.
   set_target_properties(tavrin_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # For the test that keeps those names unique (tests/CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LIBRARIES ${name})
@@ -73,4 +72,103 @@ function(tavrin_test_folder folder)
     endforeach()
   endif()
   set_tests_properties(${tests} PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED "${ARG_FIXTURES}")
+endfunction()
+
+# Shared precompiled headers. Parsing the Qt, standard and GoogleTest headers
+# was about half of every batch's compile, so each target compiles against one
+# of a few headers made once for the whole build. g++ takes a precompiled
+# header only where the optimisation level and every macro its headers test
+# are the same, so there is one for each kind of target: headless or widget
+# code, optimised libraries or unoptimised tests. Headless code gets no widget
+# headers, so it still cannot use a widget by accident. QtTest is left out: its
+# headers test which Qt modules and which folder the target has.
+set(TAVRIN_PCH_HEADLESS
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+    <QJsonObject> <QList> <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QUrl>
+    <QUuid> <algorithm> <array> <chrono> <cmath> <expected> <functional> <memory> <optional>
+    <utility> <variant> <vector>)
+set(TAVRIN_PCH_WIDGETS
+    ${TAVRIN_PCH_HEADLESS} <QColor> <QFontMetricsF> <QHBoxLayout> <QKeyEvent> <QLineEdit>
+    <QMouseEvent> <QPainter> <QScrollBar> <QVBoxLayout> <QWidget>)
+set(TAVRIN_PCH_TESTS <gtest/gtest.h> <QCoreApplication> <QProcess> <QTemporaryDir>)
+
+# Whether target links Qt Widgets, itself or through the libraries it links.
+function(tavrin_links_widgets out target)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(link IN LISTS links)
+    if(link STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(link MATCHES "^tavrin_" AND TARGET ${link})
+      tavrin_links_widgets(widgets ${link})
+      if(widgets)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Makes the shared header for one kind of target: an object library with the
+# same links and options as the targets that use it. CMake makes a header to
+# reuse only for a target with a source, so it gets an empty one.
+function(tavrin_pch_maker name kind)
+  file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "")
+  add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_compile_definitions(${name} PRIVATE QT_NO_CONTEXTLESS_CONNECT QT_NO_KEYWORDS)
+  # -Wpedantic changes which macros g++ predefines.
+  tavrin_warnings(${name})
+  if(kind MATCHES "widgets")
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    set(headers ${TAVRIN_PCH_WIDGETS})
+  else()
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+    set(headers ${TAVRIN_PCH_HEADLESS})
+  endif()
+  if(kind MATCHES "tests")
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    target_compile_options(${name} PRIVATE -O0)
+    list(APPEND headers ${TAVRIN_PCH_TESTS})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+# Gives every target of the project that builds on the platform layer the
+# shared header of its kind; called once all targets exist.
+function(tavrin_precompiled_headers)
+  set(folders "${PROJECT_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(subfolders DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      if(NOT target STREQUAL "tavrin_platform")
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(NOT links MATCHES "tavrin_")
+          continue()
+        endif()
+      endif()
+      tavrin_links_widgets(widgets ${target})
+      set(kind headless)
+      if(widgets)
+        set(kind widgets)
+      endif()
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      if("-O0" IN_LIST options)
+        string(APPEND kind _tests)
+      endif()
+      if(NOT TARGET tavrin_pch_${kind})
+        tavrin_pch_maker(tavrin_pch_${kind} ${kind})
+      endif()
+      target_precompile_headers(${target} REUSE_FROM tavrin_pch_${kind})
+    endforeach()
+  endwhile()
 endfunction()
