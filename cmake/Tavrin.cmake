@@ -53,8 +53,8 @@ function(tavrin_test_folder folder)
     # A fixture in an anonymous namespace is fine in its own file; gcc only
     # warns because the batch includes that file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    add_test(NAME file_local_names_tests_${folder}
-             COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/scripts/check-file-local-names" tests_${folder} ${sources})
+    # For the test that keeps those names unique (tests/CMakeLists.txt).
+    set_property(GLOBAL APPEND PROPERTY TAVRIN_BATCHED_TEST_FOLDERS ${folder})
   endif()
   set(environment QT_QPA_PLATFORM=offscreen TAVRIN_TEST_HOST=1 ${ARG_ENVIRONMENT})
   if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)

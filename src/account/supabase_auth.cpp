@@ -24,15 +24,36 @@ SupabaseAuth::SupabaseAuth(BackendConfig config, TokenStore tokens, HTTPTranspor
       m_config(std::move(config)),
       m_tokens(std::move(tokens)),
       m_transport(&transport),
-      m_options(std::move(options))
+      m_options(std::move(options)),
+      m_phase{.kind = Phase::Kind::signingIn}
 {
-    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
-    if (stored && *stored)
-        m_phase = Phase{.kind = Phase::Kind::signedIn, .email = std::move(rememberedEmail), .message = {}};
+    restore(std::move(rememberedEmail));
+}
+
+void SupabaseAuth::restore(std::optional<QString> rememberedEmail)
+{
+    m_restoring = true;
+    m_tokens.lookup(refreshTokenItem.toString(), this,
+                    [this, rememberedEmail = std::move(rememberedEmail)](const TokenStore::Lookup& stored) {
+                        if (!stored)
+                            qCWarning(lcSupabase) << "Could not read the stored session:" << stored.error().message();
+                        // A sign-in, a sign-out or a phase set meanwhile has
+                        // the last word.
+                        if (std::exchange(m_restoring, false))
+                            setPhase(stored && *stored ? Phase{.kind = Phase::Kind::signedIn, .email = rememberedEmail}
+                                                       : Phase{.kind = Phase::Kind::signedOut});
+                        // Callers that asked for a token meanwhile renew now,
+                        // or hear that there is no session.
+                        if (!m_waiters.isEmpty() && !m_renewing)
+                            renew();
+                    });
 }
 
 void SupabaseAuth::setPhase(const Phase& phase)
 {
+    // A phase set while the keychain is still asked stands: the stored
+    // session's answer then changes nothing.
+    m_restoring = false;
     if (phase == m_phase)
         return;
     m_phase = phase;
@@ -98,48 +119,62 @@ void SupabaseAuth::request(const AuthRequest& request, Done<QByteArray> done)
     });
 }
 
-std::expected<void, SupabaseError> SupabaseAuth::adopt(const AuthRecords::Session& session)
+void SupabaseAuth::adopt(const AuthRecords::Session& session, Done<void> done)
 {
     if (!session.accessToken || !session.refreshToken)
-        return std::unexpected(SupabaseError::of(SupabaseError::Kind::noSession));
+        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::noSession)));
     setAccessToken(session.accessToken);
     setUserID(session.user ? std::optional(session.user->id) : std::nullopt);
     m_expiresAt = m_options.clock().addSecs(session.expiresIn.value_or(3600));
-    if (auto saved = m_tokens.save(*session.refreshToken, refreshTokenItem.toString()); !saved)
-        return std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = saved.error()});
-    updateFactor(*session.accessToken, session.user ? session.user->factors : QList<AuthRecords::Factor>());
-    return {};
+    const quint64 signOuts = m_signOuts;
+    m_tokens.save(*session.refreshToken, refreshTokenItem.toString(), this,
+                  [this, signOuts, token = *session.accessToken,
+                   factors = session.user ? session.user->factors : QList<AuthRecords::Factor>(),
+                   done = std::move(done)](const std::expected<void, KeychainError>& saved) {
+                      // A sign-out while the keychain wrote has removed the item since.
+                      if (signOuts != m_signOuts)
+                          return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+                      if (!saved)
+                          return done(
+                              std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = saved.error()}));
+                      updateFactor(token, factors);
+                      done({});
+                  });
 }
 
 void SupabaseAuth::signIn(const QString& email, const QString& password)
 {
     setPhase(Phase{.kind = Phase::Kind::signingIn});
     const quint64 signOuts = m_signOuts;
+    const auto finish = [this, email, signOuts](const std::expected<void, SupabaseError>& adopted,
+                                                const std::optional<QString>& replyEmail) {
+        if (signOuts != m_signOuts)
+            return;
+        if (!adopted) {
+            qCWarning(lcSupabase) << "Sign-in failed:" << adopted.error().errorDescription();
+            setPhase(Phase{.kind = Phase::Kind::failed, .message = adopted.error().errorDescription()});
+            return;
+        }
+        setPhase(Phase{.kind = m_factorID ? Phase::Kind::needsCode : Phase::Kind::signedIn,
+                       .email = replyEmail.value_or(email)});
+    };
     request({.path = QStringLiteral("token"),
              .grantType = QStringLiteral("password"),
              .body = QList<std::pair<QString, QString>>{{QStringLiteral("email"), email},
                                                        {QStringLiteral("password"), password}}},
-            [this, email, signOuts](std::expected<QByteArray, SupabaseError> body) {
+            [this, signOuts, finish](std::expected<QByteArray, SupabaseError> body) {
                 if (signOuts != m_signOuts)
                     return;
-                std::expected<void, SupabaseError> adopted;
-                std::optional<QString> replyEmail;
-                if (!body) {
-                    adopted = std::unexpected(body.error());
-                } else if (const auto session = AuthRecords::readSession(*body); !session) {
-                    adopted = std::unexpected(unreadable(session.error()));
-                } else {
-                    replyEmail = session->user ? session->user->email : std::nullopt;
-                    // The phase leaves signingIn only here, so adopting moves nothing yet.
-                    adopted = adopt(*session);
-                }
-                if (!adopted) {
-                    qCWarning(lcSupabase) << "Sign-in failed:" << adopted.error().errorDescription();
-                    setPhase(Phase{.kind = Phase::Kind::failed, .message = adopted.error().errorDescription()});
-                    return;
-                }
-                setPhase(Phase{.kind = m_factorID ? Phase::Kind::needsCode : Phase::Kind::signedIn,
-                               .email = replyEmail.value_or(email)});
+                if (!body)
+                    return finish(std::unexpected(body.error()), std::nullopt);
+                const auto session = AuthRecords::readSession(*body);
+                if (!session)
+                    return finish(std::unexpected(unreadable(session.error())), std::nullopt);
+                const std::optional<QString> replyEmail = session->user ? session->user->email : std::nullopt;
+                // The phase leaves signingIn only in `finish`, so adopting moves nothing yet.
+                adopt(*session, [finish, replyEmail](const std::expected<void, SupabaseError>& adopted) {
+                    finish(adopted, replyEmail);
+                });
             });
 }
 
@@ -159,28 +194,29 @@ void SupabaseAuth::validToken(const QObject* context, Done<QString> done)
     if (m_accessToken && m_expiresAt && m_options.clock().secsTo(*m_expiresAt) > 60)
         return done(*m_accessToken);
     m_waiters.append({QPointer<const QObject>(context), std::move(done)});
-    if (!m_renewing)
+    if (!m_renewing && !m_restoring)
         renew();
 }
 
 void SupabaseAuth::sendRenewal(Done<AuthRecords::Session> done)
 {
-    const auto stored = m_tokens.lookup(refreshTokenItem.toString());
-    if (!stored)
-        return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = stored.error()}));
-    if (!*stored)
-        return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
-    request({.path = QStringLiteral("token"),
-             .grantType = QStringLiteral("refresh_token"),
-             .body = QList<std::pair<QString, QString>>{{QStringLiteral("refresh_token"), **stored}}},
-            [done = std::move(done)](std::expected<QByteArray, SupabaseError> body) {
-                if (!body)
-                    return done(std::unexpected(body.error()));
-                const auto session = AuthRecords::readSession(*body);
-                if (!session)
-                    return done(std::unexpected(unreadable(session.error())));
-                done(*session);
-            });
+    m_tokens.lookup(refreshTokenItem.toString(), this, [this, done = std::move(done)](const TokenStore::Lookup& stored) {
+        if (!stored)
+            return done(std::unexpected(SupabaseError{.kind = SupabaseError::Kind::keychain, .keychain = stored.error()}));
+        if (!*stored)
+            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+        request({.path = QStringLiteral("token"),
+                 .grantType = QStringLiteral("refresh_token"),
+                 .body = QList<std::pair<QString, QString>>{{QStringLiteral("refresh_token"), **stored}}},
+                [done](std::expected<QByteArray, SupabaseError> body) {
+                    if (!body)
+                        return done(std::unexpected(body.error()));
+                    const auto session = AuthRecords::readSession(*body);
+                    if (!session)
+                        return done(std::unexpected(unreadable(session.error())));
+                    done(*session);
+                });
+    });
 }
 
 void SupabaseAuth::renew()
@@ -198,11 +234,13 @@ void SupabaseAuth::renew()
                 qCWarning(lcSupabase) << "The session was not renewed:" << session.error().errorDescription();
             return finishRenewal(std::unexpected(session.error()));
         }
-        if (const auto adopted = adopt(*session); !adopted)
-            return finishRenewal(std::unexpected(adopted.error()));
-        if (!m_accessToken)
-            return finishRenewal(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
-        finishRenewal(*m_accessToken);
+        adopt(*session, [this](const std::expected<void, SupabaseError>& adopted) {
+            if (!adopted)
+                return finishRenewal(std::unexpected(adopted.error()));
+            if (!m_accessToken)
+                return finishRenewal(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
+            finishRenewal(*m_accessToken);
+        });
     });
 }
 
@@ -218,7 +256,7 @@ void SupabaseAuth::finishRenewal(const std::expected<QString, SupabaseError>& re
 void SupabaseAuth::endSession()
 {
     qCWarning(lcSupabase) << "The backend refused the renewal; the session has ended";
-    m_tokens.removeAccount(refreshTokenItem.toString());
+    m_tokens.removeAccount(refreshTokenItem.toString(), this);
     setAccessToken(std::nullopt);
     setUserID(std::nullopt);
     m_expiresAt.reset();
@@ -237,18 +275,26 @@ void SupabaseAuth::refresh(const QObject* context, Done<std::pair<QString, QStri
             return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::notSignedIn)));
         if (!session)
             return done(std::unexpected(session.error()));
-        if (const auto adopted = adopt(*session); !adopted)
-            return done(std::unexpected(adopted.error()));
-        if (m_phase.kind == Phase::Kind::needsCode)
-            return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
-        done(std::pair(*session->accessToken, *session->refreshToken));
+        adopt(*session, [this, guard, pair = std::pair(session->accessToken.value_or(QString()),
+                                                       session->refreshToken.value_or(QString())),
+                         done](const std::expected<void, SupabaseError>& adopted) {
+            if (!guard)
+                return;
+            if (!adopted)
+                return done(std::unexpected(adopted.error()));
+            if (m_phase.kind == Phase::Kind::needsCode)
+                return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+            done(pair);
+        });
     });
 }
 
 void SupabaseAuth::signOut()
 {
     ++m_signOuts;
-    m_tokens.removeAccount(refreshTokenItem.toString());
+    // Later keychain calls queue behind this one, so a renewal asked for
+    // after it finds no token.
+    m_tokens.removeAccount(refreshTokenItem.toString(), this);
     setAccessToken(std::nullopt);
     setUserID(std::nullopt);
     m_expiresAt.reset();
@@ -358,12 +404,14 @@ void SupabaseAuth::verifyWithToken(const QString& digits, const QString& token, 
                             const auto session = AuthRecords::readSession(*verified);
                             if (!session)
                                 return done(std::unexpected(unreadable(session.error())));
-                            if (const auto adopted = adopt(*session); !adopted)
-                                return done(std::unexpected(codeFailure(adopted.error())));
-                            if (m_factorID)
-                                return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
-                            setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
-                            done({});
+                            adopt(*session, [this, codeFailure, done](const std::expected<void, SupabaseError>& adopted) {
+                                if (!adopted)
+                                    return done(std::unexpected(codeFailure(adopted.error())));
+                                if (m_factorID)
+                                    return done(std::unexpected(SupabaseError::of(SupabaseError::Kind::needsCode)));
+                                setPhase(Phase{.kind = Phase::Kind::signedIn, .email = phaseEmail()});
+                                done({});
+                            });
                         });
             });
 }

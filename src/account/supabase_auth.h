@@ -22,7 +22,10 @@
 // callers that need a fresh token at once share one renewal; the session ends
 // only when the backend refuses the renewal with a 4xx other than 429, never
 // on a network failure. Tokens go only to the configured addresses, never
-// into a query, the log or an error's text. Use on the interface thread.
+// into a query, the log or an error's text. The keychain is never waited on:
+// the stored session is looked for when the session is made, which says
+// signingIn until the keychain answers, and callers that want a token before
+// then wait for that answer. Use on the interface thread.
 class SupabaseAuth : public QObject {
     Q_OBJECT
 
@@ -104,7 +107,11 @@ private:
 
     // Sends through the auth service's frame; the body of a 2xx reply.
     void request(const AuthRequest& request, Done<QByteArray> done);
-    std::expected<void, SupabaseError> adopt(const AuthRecords::Session& session);
+    // Looks for the stored session: signedIn with the remembered e-mail when
+    // the keychain holds a refresh token, else signedOut.
+    void restore(std::optional<QString> rememberedEmail);
+    // Applies a session reply; done once the keychain holds its refresh token.
+    void adopt(const AuthRecords::Session& session, Done<void> done);
     void validToken(const QObject* context, Done<QString> done);
     void renew();
     void finishRenewal(const std::expected<QString, SupabaseError>& result);
@@ -132,6 +139,8 @@ private:
     // Callers waiting for the renewal in flight; empty when there is none.
     QList<Waiter> m_waiters;
     bool m_renewing = false;
+    // The keychain has not yet said whether a session is stored.
+    bool m_restoring = false;
     // Counts sign-outs, so a renewal answered after one does not bring the
     // session back.
     quint64 m_signOuts = 0;

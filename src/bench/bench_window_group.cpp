@@ -77,7 +77,7 @@ BenchWindowGroup::BenchWindowGroup(TavrinApp& app, BenchWindows& windows, Launch
                                    WebEngine::RootCheck runsAsRoot, QObject* parent)
     : QObject(parent), m_app(app), m_windows(windows), m_launch(launch),
       m_forges(new ForgeServices(app.wide().defaults())), m_accountTransport(new HTTPTransport),
-      // Signed in from the start when the keychain holds a refresh token.
+      // Signed in once the keychain says it holds a refresh token.
       m_account(new SupabaseAuth(BackendConfig::fromSettings(app.wide().defaults()), TokenStore::standard(),
                                  *m_accountTransport, app.wide().syncEmail())),
       m_contact(new ContactClient(ContactClient::configuredBase(app.wide().defaults()), this)),

@@ -32,9 +32,14 @@ std::expected<void, KeychainError> TokenStore::save(const QString& secret, const
     return m_keychain.write(account, secret.toUtf8());
 }
 
-TokenStore::Lookup TokenStore::readFrom(const Keychain& keychain, const QString& account)
+void TokenStore::save(const QString& secret, const QString& account, const QObject* context,
+                      Keychain::Done<void> done) const
 {
-    const std::expected<QByteArray, KeychainError> data = keychain.read(account);
+    m_keychain.write(account, secret.toUtf8(), context, std::move(done));
+}
+
+TokenStore::Lookup TokenStore::secretOf(const std::expected<QByteArray, KeychainError>& data)
+{
     if (!data) {
         if (data.error().kind() != KeychainError::Kind::notFound)
             return std::unexpected(data.error());
@@ -49,10 +54,19 @@ TokenStore::Lookup TokenStore::readFrom(const Keychain& keychain, const QString&
 
 TokenStore::Lookup TokenStore::lookup(const QString& account) const
 {
-    Lookup found = readFrom(m_keychain, account);
-    if (!found || *found)
-        return found;
-    return moveFromFormerService(account);
+    return Keychain::waitFor<std::optional<QString>>(
+        [&](const QObject* context, LookupDone done) { lookup(account, context, std::move(done)); });
+}
+
+void TokenStore::lookup(const QString& account, const QObject* context, LookupDone done) const
+{
+    m_keychain.read(account, context,
+                    [store = *this, account, context, done = std::move(done)](const std::expected<QByteArray, KeychainError>& data) {
+                        Lookup found = secretOf(data);
+                        if (!found || *found)
+                            return done(std::move(found));
+                        store.moveFromFormerService(account, context, done);
+                    });
 }
 
 std::optional<QString> TokenStore::read(const QString& account) const
@@ -65,26 +79,35 @@ std::optional<QString> TokenStore::read(const QString& account) const
     return *found;
 }
 
-std::optional<QString> TokenStore::moveFromFormerService(const QString& account) const
+void TokenStore::moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const
 {
     if (!m_former)
-        return std::nullopt;
-    const Lookup former = readFrom(*m_former, account);
-    if (!former)
-        qCWarning(lcKeychain) << "Could not read the former service's token:" << former.error().message();
-    if (!former || !*former)
-        return std::nullopt;
-    const QString& secret = **former;
-    // A failed move leaves the former item, so the next read tries again.
-    if (const auto saved = save(secret, account); !saved) {
-        qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();
-        return secret;
-    }
-    if (const auto removed = m_former->remove(account); !removed)
-        qCWarning(lcKeychain) << "Could not remove the moved" << account << ":" << removed.error().message();
-    else
-        qCInfo(lcKeychain) << "Moved" << account << "from the former service";
-    return secret;
+        return done(std::nullopt);
+    m_former->read(account, context, [store = *this, account, context, done = std::move(done)](
+                                         const std::expected<QByteArray, KeychainError>& data) {
+        const Lookup former = secretOf(data);
+        if (!former)
+            qCWarning(lcKeychain) << "Could not read the former service's token:" << former.error().message();
+        if (!former || !*former)
+            return done(std::nullopt);
+        const QString secret = **former;
+        // A failed move leaves the former item, so the next read tries again.
+        store.save(secret, account, context,
+                               [store, account, context, secret, done](const std::expected<void, KeychainError>& saved) {
+                                   if (!saved) {
+                                       qCWarning(lcKeychain) << "Could not move" << account << ":" << saved.error().message();
+                                       return done(secret);
+                                   }
+                                   store.m_former->remove(account, context, [account](const std::expected<void, KeychainError>& removed) {
+                                       if (!removed)
+                                           qCWarning(lcKeychain) << "Could not remove the moved" << account << ":"
+                                                                 << removed.error().message();
+                                       else
+                                           qCInfo(lcKeychain) << "Moved" << account << "from the former service";
+                                   });
+                                   done(secret);
+                               });
+    });
 }
 
 bool TokenStore::remove(Provider provider) const
@@ -95,6 +118,14 @@ bool TokenStore::remove(Provider provider) const
 bool TokenStore::removeAccount(const QString& account) const
 {
     return m_keychain.remove(account).has_value();
+}
+
+void TokenStore::removeAccount(const QString& account, const QObject* context) const
+{
+    m_keychain.remove(account, context, [account](const std::expected<void, KeychainError>& removed) {
+        if (!removed)
+            qCWarning(lcKeychain) << "Could not remove" << account << ":" << removed.error().message();
+    });
 }
 
 QStringList TokenStore::extraLogins() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 // The app's secrets in the desktop's keychain, each item named by an account
@@ -20,6 +21,7 @@ public:
     // An account's secret, none when the keychain holds no item for it, or
     // the keychain's failure to answer, which the user must be told of.
     using Lookup = std::expected<std::optional<QString>, KeychainError>;
+    using LookupDone = std::function<void(Lookup)>;
 
     // The keychain items of the app's earlier name.
     static constexpr QStringView formerService = u"com.brindlecove.TavrBench";
@@ -35,6 +37,8 @@ public:
     // Replaces any item of that account. A refusal is the caller's to show;
     // there is no other place a secret is kept.
     std::expected<void, KeychainError> save(const QString& secret, const QString& account) const;
+    // As `save`, answered on `context`'s thread without waiting.
+    void save(const QString& secret, const QString& account, const QObject* context, Keychain::Done<void> done) const;
     // The secret of that account, moved from the former service when only
     // that holds it. Absent when no item is readable; a keychain failure other
     // than a missing item is logged.
@@ -42,19 +46,24 @@ public:
     // As `read`, but a keychain failure other than a missing item is the
     // answer rather than only logged.
     Lookup lookup(const QString& account) const;
+    // As `lookup`, answered on `context`'s thread without waiting, unless the
+    // context is gone by then.
+    void lookup(const QString& account, const QObject* context, LookupDone done) const;
     std::optional<QString> accessToken(Provider provider) const { return read(accessTokenAccount(provider)); }
     std::optional<QString> loginToken(const QString& login) const { return read(loginAccount(login)); }
     // True when the provider's access token is gone afterwards.
     bool remove(Provider provider) const;
     // True when that account's item is gone afterwards.
     bool removeAccount(const QString& account) const;
+    // As `removeAccount`, without waiting; a failure is logged.
+    void removeAccount(const QString& account, const QObject* context) const;
     // The further GitHub logins that have an item, in ascending order. Items
     // under the former service are not listed.
     QStringList extraLogins() const;
 
 private:
-    static Lookup readFrom(const Keychain& keychain, const QString& account);
-    std::optional<QString> moveFromFormerService(const QString& account) const;
+    static Lookup secretOf(const std::expected<QByteArray, KeychainError>& data);
+    void moveFromFormerService(const QString& account, const QObject* context, LookupDone done) const;
 
     Keychain m_keychain;
     std::optional<Keychain> m_former;

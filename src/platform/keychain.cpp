@@ -4,9 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
@@ -17,10 +15,6 @@
 #include <optional>
 
 namespace {
-
-// A bound against a keychain that never answers, long enough for the user to
-// answer the desktop's prompt to unlock it.
-constexpr std::chrono::minutes keychainAnswerLimit{2};
 
 KeychainError::Kind keychainErrorKind(QKeychain::Error error)
 {
@@ -57,27 +51,26 @@ QThread& keychainThread()
     return *thread;
 }
 
-// Runs `job` to its end on the keychain's thread and gives what `payload`
-// takes from it then. The asking thread waits in a loop of its own, so the
-// interface thread still hears a request to quit. Once started, the job
-// deletes itself when finished, so one still running at the limit is left
-// to end on its own.
-std::expected<QByteArray, KeychainError> runKeychainJob(std::unique_ptr<QKeychain::Job> job,
-                                                        const std::function<QByteArray(QKeychain::Job&)>& payload)
+using Outcome = std::expected<QByteArray, KeychainError>;
+
+// Runs `job` to its end on the keychain's thread and hands what `payload`
+// takes from it then to `done` on `context`'s thread. Once started, the job
+// deletes itself when finished, so a context that goes first only drops the
+// answer.
+void startKeychainJob(std::unique_ptr<QKeychain::Job> job, const std::function<QByteArray(QKeychain::Job&)>& payload,
+                      const QObject* context, Keychain::Done<QByteArray> done)
 {
     // Every keychain on Linux is reached over the session bus. Without one the
-    // job would fail in words of its own; this says plainly what is missing.
+    // job would fail in words of its own; this says plainly what is missing,
+    // at once, so a caller that waits runs no loop of its own for it.
     if (const QDBusConnection bus = QDBusConnection::sessionBus(); !bus.isConnected())
-        return std::unexpected(
-            KeychainError(KeychainError::Kind::unreachable,
-                          QStringLiteral("There is no session bus: %1").arg(bus.lastError().message())));
-    using Outcome = std::expected<QByteArray, KeychainError>;
+        return done(std::unexpected(KeychainError(
+            KeychainError::Kind::unreachable, QStringLiteral("There is no session bus: %1").arg(bus.lastError().message()))));
     struct Answer {
         std::mutex lock;
         std::optional<Outcome> outcome;
     };
     const auto answer = std::make_shared<Answer>();
-    QEventLoop loop;
     QKeychain::Job* running = job.release();
     running->setAutoDelete(true);
     running->setInsecureFallback(false);
@@ -94,13 +87,18 @@ std::expected<QByteArray, KeychainError> runKeychainJob(std::unique_ptr<QKeychai
             answer->outcome = std::move(outcome);
         },
         Qt::DirectConnection);
-    QObject::connect(running, &QKeychain::Job::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(keychainAnswerLimit, &loop, &QEventLoop::quit);
+    QObject::connect(
+        running, &QKeychain::Job::finished, context,
+        [answer, done = std::move(done)] {
+            std::optional<Outcome> outcome;
+            {
+                const std::scoped_lock held(answer->lock);
+                outcome = std::move(answer->outcome);
+            }
+            done(*std::move(outcome));
+        },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(running, [running] { running->start(); }, Qt::QueuedConnection);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const std::scoped_lock held(answer->lock);
-    return answer->outcome.value_or(
-        std::unexpected(KeychainError(KeychainError::Kind::unreachable, QStringLiteral("It did not answer in time."))));
 }
 
 QByteArray noKeychainPayload(QKeychain::Job&)
@@ -108,11 +106,13 @@ QByteArray noKeychainPayload(QKeychain::Job&)
     return {};
 }
 
-std::expected<void, KeychainError> withoutPayload(const std::expected<QByteArray, KeychainError>& outcome)
+Keychain::Done<QByteArray> withoutPayload(Keychain::Done<void> done)
 {
-    if (!outcome)
-        return std::unexpected(outcome.error());
-    return {};
+    return [done = std::move(done)](const Outcome& outcome) {
+        if (!outcome)
+            return done(std::unexpected(outcome.error()));
+        done({});
+    };
 }
 
 } // namespace
@@ -127,24 +127,41 @@ Keychain::Keychain(QString service) : m_service(std::move(service)) {}
 
 std::expected<QByteArray, KeychainError> Keychain::read(const QString& name) const
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
-    job->setKey(name);
-    return runKeychainJob(std::move(job), [](QKeychain::Job& finished) {
-        return static_cast<QKeychain::ReadPasswordJob&>(finished).binaryData();
-    });
+    return waitFor<QByteArray>([&](const QObject* context, Done<QByteArray> done) { read(name, context, std::move(done)); });
 }
 
 std::expected<void, KeychainError> Keychain::write(const QString& name, const QByteArray& secret) const
 {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
-    job->setKey(name);
-    job->setBinaryData(secret);
-    return withoutPayload(runKeychainJob(std::move(job), noKeychainPayload));
+    return waitFor<void>(
+        [&](const QObject* context, Done<void> done) { write(name, secret, context, std::move(done)); });
 }
 
 std::expected<void, KeychainError> Keychain::remove(const QString& name) const
 {
+    return waitFor<void>([&](const QObject* context, Done<void> done) { remove(name, context, std::move(done)); });
+}
+
+void Keychain::read(const QString& name, const QObject* context, Done<QByteArray> done) const
+{
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
+    job->setKey(name);
+    startKeychainJob(
+        std::move(job),
+        [](QKeychain::Job& finished) { return static_cast<QKeychain::ReadPasswordJob&>(finished).binaryData(); },
+        context, std::move(done));
+}
+
+void Keychain::write(const QString& name, const QByteArray& secret, const QObject* context, Done<void> done) const
+{
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
+    job->setKey(name);
+    job->setBinaryData(secret);
+    startKeychainJob(std::move(job), noKeychainPayload, context, withoutPayload(std::move(done)));
+}
+
+void Keychain::remove(const QString& name, const QObject* context, Done<void> done) const
+{
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(m_service);
     job->setKey(name);
-    return withoutPayload(runKeychainJob(std::move(job), noKeychainPayload));
+    startKeychainJob(std::move(job), noKeychainPayload, context, withoutPayload(std::move(done)));
 }

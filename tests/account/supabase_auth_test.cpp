@@ -51,6 +51,10 @@ TEST_F(AccountFixture, StartUpWithAStoredTokenRenewsOnFirstUse)
     (void)TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(userID)),
                                     SupabaseAuth::refreshTokenItem.toString());
     auto auth = makeAuth(QStringLiteral("remembered@example.com"));
+    // The keychain is asked without waiting: until it answers the session
+    // is being signed in.
+    EXPECT_EQ(auth->phase().kind, Kind::signingIn);
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind != Kind::signingIn; }));
     EXPECT_EQ(auth->phase(), (SupabaseAuth::Phase{.kind = Kind::signedIn, .email = QStringLiteral("remembered@example.com")}));
     EXPECT_FALSE(auth->accessToken());
     EXPECT_TRUE(standIn->requests().isEmpty());
@@ -254,6 +258,7 @@ TEST_F(AccountFixture, ARenewalAnsweredAfterSignOutIsDropped)
     (void)TokenStore(keychain).save(QString::fromLatin1(standIn->refreshToken(userID)),
                                     SupabaseAuth::refreshTokenItem.toString());
     auto auth = makeAuth(QString::fromLatin1(email));
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == Kind::signedIn; }));
     std::optional<std::expected<QString, SupabaseError>> answer;
     QObject context;
     auth->bearerToken(&context, [&](std::expected<QString, SupabaseError> token) { answer = token; });

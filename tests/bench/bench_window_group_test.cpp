@@ -300,6 +300,7 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
         ASSERT_TRUE(TokenStore::standard().removeAccount(item));
         Windows windows(app);
         ASSERT_NE(app.wide().account(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return app.wide().account()->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
         EXPECT_EQ(app.wide().account()->phase().kind, SupabaseAuth::Phase::Kind::signedOut);
     }
     EXPECT_EQ(app.wide().account(), nullptr) << "the session goes with the group";
@@ -309,9 +310,13 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
     {
         Windows windows(app);
         windows.group.restore();
-        // Every window reads the same session, signed in before any request.
+        // Every window reads the same session. The keychain is asked without
+        // waiting, so the windows are up while it is signing in; it is signed
+        // in once the keychain answers, before any request.
         const SupabaseAuth* account = windows.group.windows().first()->state().wide().account();
         EXPECT_EQ(account, app.wide().account());
+        EXPECT_EQ(account->phase().kind, SupabaseAuth::Phase::Kind::signingIn);
+        ASSERT_TRUE(waitUntil([&] { return account->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
         EXPECT_EQ(account->phase(), (SupabaseAuth::Phase{.kind = SupabaseAuth::Phase::Kind::signedIn,
                                                         .email = u"ada@example.com"_s, .message = {}}));
         EXPECT_FALSE(account->accessToken());

@@ -55,7 +55,7 @@ TEST_F(RealWindow, AnOutageOfAnAddedPlatformShowsAndItsNotificationLeadsBackToTh
     const auto forget = qScopeGuard([&] { twinTokens.removeAccount(SupabaseAuth::refreshTokenItem.toString()); });
     SupabaseAuth twinAccount(BackendConfig{.baseURL = account.baseAddress(), .anonKey = account.anonKey(), .siteURL = {}},
                              twinTokens, transport, u"ada@example.com"_s);
-    ASSERT_EQ(twinAccount.phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+    ASSERT_TRUE(waitUntil([&] { return twinAccount.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
     TwinWindow twin(&twinAccount, onServices);
     auto* add = twin.root().findChild<QWidget*>(u"servicesAdd"_s);
     auto* check = twin.root().findChild<QWidget*>(u"servicesCheck"_s);

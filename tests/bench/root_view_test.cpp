@@ -570,7 +570,7 @@ TEST_F(RootViewTest, TheStackIsReadAgainOnItsTimerWhileShownAndSignedIn)
     ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_s, SupabaseAuth::refreshTokenItem.toString()));
     HTTPTransport transport;
     SupabaseAuth account(BackendConfig{}, TokenStore(keychain), transport, u"ada@example.com"_s);
-    ASSERT_EQ(account.phase().kind, SupabaseAuth::Phase::Kind::signedIn);
+    ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
     wide.setAccount(&account);
     const auto restore = qScopeGuard([&] {
         wide.setAccount(nullptr);

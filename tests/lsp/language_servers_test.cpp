@@ -144,7 +144,7 @@ TEST_F(LanguageServersTest, AStartCancelledByStopAllAfterItsLocateNeverLaunches)
     hold = false;
     // The located launch comes back to an object that no longer waits for it.
     QThreadPool::globalInstance()->waitForDone();
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_EQ(processes, 0);
     EXPECT_EQ(servers.readyServer(u"a.ts"_s), nullptr);
 }
@@ -165,7 +165,7 @@ TEST_F(LanguageServersTest, FetchingIsShownOnlyWhileTheStartRuns)
     // A late word from a start that has ended changes nothing.
     const int changesBefore = changes;
     lastOnFetch();
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitForPostedEvents());
     EXPECT_TRUE(servers.fetching().isEmpty());
     EXPECT_EQ(changes, changesBefore);
 }
@@ -224,8 +224,9 @@ TEST_F(LanguageServersTest, DiagnosticsArriveWithPathsInsideTheRoot)
                      url.toEncoded() + "\",\"diagnostics\":[" + diagnostic + "]}}\n");
     }
     ASSERT_NE(ask(u"a.ts"_s), nullptr);
+    // The server sends the one outside the root first, on the same stream:
+    // by the time the one inside is delivered, the other has been read.
     ASSERT_TRUE(waitUntil([&] { return !delivered.isEmpty(); }));
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].first, u"src/App.ts"_s);
     ASSERT_EQ(delivered[0].second.size(), 1);

@@ -135,6 +135,7 @@ TEST_F(ForgeModalScreensTest, RendersTheRepositoryPicker)
         HTTPTransport transport;
         SupabaseAuth account({.baseURL = stalled.baseAddress(), .anonKey = "key", .siteURL = stalled.baseAddress()},
                              TokenStore(keychain), transport, std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
         // Lent once the list is in: signed in, the list would wait for the
         // account's repositories as well.
         RepoPickerModal* modal = picker(projects[0], forges.pickerSources());

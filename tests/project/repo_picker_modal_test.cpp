@@ -208,6 +208,7 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
     HTTPTransport transport;
     SupabaseAuth account({.baseURL = backend->baseAddress(), .anonKey = "key", .siteURL = backend->baseAddress()},
                          TokenStore(keychain), transport, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return account.phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
     wide.setAccount(&account);
 
     Project* project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("mona"), QStringLiteral("harbor"));

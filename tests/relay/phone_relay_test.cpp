@@ -2,6 +2,7 @@
 // on and the account signed in, refuses every hostile request the way the
 // link says without opening what it must not, and logs op and reason alone.
 
+#include "failing_kdf.h"
 #include "failing_random.h"
 #include "refusal_texts.h"
 #include "relay_channel_fixture.h"
@@ -191,6 +192,25 @@ TEST_F(PhoneRelayHost, SendsNothingItCannotSealNeitherTheAnswerNorItsRefusal)
     send(phone.request(Op::checkouts, {}, now(), key, u"after"_s));
     EXPECT_EQ(openedReply(u"after"_s), QJsonArray{encodeRecord(offered)});
     EXPECT_TRUE(repliesTo(u"starved"_s).isEmpty());
+}
+
+// A seal key that could not be derived is not kept: nothing is sealed under
+// it, and the next request derives it afresh.
+TEST_F(PhoneRelayHost, AKeyThatCouldNotBeDerivedIsNeitherKeptNorSealedUnder)
+{
+    {
+        const FailingKdf failing;
+        ASSERT_TRUE(failing.loaded());
+        send(phone.request(Op::checkouts, {}, now(), key, u"underived"_s));
+        const Message parts = decoded(awaitReply(u"underived"_s));
+        ASSERT_FALSE(parts.isEmpty());
+        // Refused in the clear and told to pair again: nothing is sealed
+        // under a key that is not there.
+        EXPECT_TRUE(parts.front().error);
+        EXPECT_EQ(parts.front().unpaired, true);
+    }
+    send(phone.request(Op::checkouts, {}, now(), key, u"after"_s));
+    EXPECT_EQ(openedReply(u"after"_s), QJsonArray{encodeRecord(offered)});
 }
 
 TEST_F(PhoneRelayHost, DropsWhatItCannotAnswerWithoutAWord)

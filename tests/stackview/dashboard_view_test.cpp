@@ -243,6 +243,7 @@ TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnEveryTab)
 {
     Keychain empty = freshTestKeychain();
     SupabaseAuth signedOut(config(), TokenStore(empty), transport, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return signedOut.phase().kind == SupabaseAuth::Phase::Kind::signedOut; }));
     AccountEnvironment account = sectionEnvironment();
     account.auth = &signedOut;
     for (const TavrinTab tab : {TavrinTab::projects, TavrinTab::packages, TavrinTab::services}) {

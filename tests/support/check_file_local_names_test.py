@@ -71,6 +71,21 @@ class CheckFileLocalNames(unittest.TestCase):
                                  capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stderr)
 
+    def test_a_list_of_libraries_is_checked_library_by_library(self):
+        # The same name in two libraries is no clash; twice in one is, and
+        # fails the whole list.
+        with tempfile.TemporaryDirectory() as folder:
+            files = {}
+            for name in ("a1", "a2", "b1", "b2"):
+                files[name] = pathlib.Path(folder) / f"{name}.cpp"
+                files[name].write_text("namespace {\nint helper() { return 1; }\n}\n" if name != "a2" else "")
+            lists = pathlib.Path(folder) / "lists.txt"
+            lists.write_text(f"alpha\t{files['a1']}\t{files['a2']}\nbeta\t{files['b1']}\t{files['b2']}\n")
+            run = subprocess.run([sys.executable, str(CHECK), "--lists", str(lists)], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1, run.stderr)
+            self.assertIn("beta: the file-local name 'helper'", run.stderr)
+            self.assertNotIn("alpha:", run.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -25,3 +25,13 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
     }
     return true;
 }
+
+// Runs the event loop until everything posted to this thread before the call
+// has been handled: the barrier a check that something did not happen ends on,
+// once the work it waits out has handed its result back.
+inline bool waitForPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return waitUntil([&reached] { return reached; });
+}

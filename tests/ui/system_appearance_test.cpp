@@ -1,9 +1,12 @@
 #include "ui/system_appearance.h"
 #include "ui/system_motion.h"
 
+#include "support/wait_until.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QHash>
 #include <QProcess>
@@ -132,6 +135,18 @@ protected:
         daemon_.waitForFinished();
     }
 
+    // A call to the default portal on the client's connection: its answer
+    // comes after the answers to every call sent there before it.
+    bool roundTripToTheDefaultPortal() const
+    {
+        const SystemAppearance::Portal absent;
+        QDBusPendingCallWatcher watcher(clientBus_->asyncCall(QDBusMessage::createMethodCall(
+            absent.service, absent.path, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("ReadOne"))));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &watcher, [&answered] { answered = true; });
+        return waitUntil([&answered] { return answered; });
+    }
+
     QProcess daemon_;
     QString address_;
     FakePortal portal_;
@@ -208,7 +223,11 @@ TEST_F(PrivateBus, NoPortalOnTheBusLeavesTheDesktopLight)
 {
     SystemAppearance appearance(*clientBus_, SystemAppearance::Portal{});
     QSignalSpy changes(&appearance, &SystemAppearance::themeChanged);
-    EXPECT_FALSE(changes.wait(500));
+    // The setting is asked twice, by ReadOne and then by Read, and refused
+    // both times: a round trip after each is answered after its refusal.
+    ASSERT_TRUE(roundTripToTheDefaultPortal());
+    ASSERT_TRUE(roundTripToTheDefaultPortal());
+    EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(appearance.theme(), Theme::light);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
+
+#include <expected>
+
+// A Secret Service that takes every call and answers none, as a keychain does
+// whose unlock prompt nobody answers, on a private session bus of its own.
+// Use on the test's thread.
+class SilentSecretService : public QDBusVirtualObject {
+public:
+    ~SilentSecretService() override
+    {
+        if (m_connected)
+            QDBusConnection::disconnectFromBus(connectionName());
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.kill();
+            m_daemon.waitForFinished();
+        }
+    }
+
+    // Starts the bus and takes the Secret Service's name on it; gives the
+    // bus's address, for DBUS_SESSION_BUS_ADDRESS, or why it could not.
+    std::expected<QString, QString> start()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForReadyRead(10'000))
+            return std::unexpected(QStringLiteral("dbus-daemon did not start"));
+        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName());
+        m_connected = true;
+        if (!bus.isConnected())
+            return std::unexpected(QStringLiteral("the private bus took no connection"));
+        if (!bus.registerService(QStringLiteral("org.freedesktop.secrets")) ||
+            !bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath))
+            return std::unexpected(QStringLiteral("the Secret Service's name could not be taken"));
+        return address;
+    }
+
+    // Calls taken so far, none of them answered.
+    int calls() const { return m_calls; }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.type() == QDBusMessage::MethodCallMessage)
+            ++m_calls;
+        return true;
+    }
+
+private:
+    static QString connectionName() { return QStringLiteral("silent-secret-service"); }
+
+    QProcess m_daemon;
+    bool m_connected = false;
+    int m_calls = 0;
+};
