@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
 
 // A bound against hanging while a real server starts or answers on a busy
@@ -56,6 +58,19 @@ inline const AssistPeer typeScriptPeer{
 // configuration.
 inline const AssistPeer pyrightPeer{
     QStringLiteral("pyright-langserver"), QStringLiteral("python"), QStringLiteral("main.py"), {}, {}};
+
+// The start of a row of a table of cases run against each peer: its name
+// names the test's case and is what a failure prints of it.
+struct AssistPeerRow {
+    const char* name;
+    const AssistPeer* peer;
+
+    friend void PrintTo(const AssistPeerRow& row, std::ostream* out) { *out << row.name; }
+    template <typename Row> static std::string nameOf(const testing::TestParamInfo<Row>& info)
+    {
+        return info.param.name;
+    }
+};
 
 // A peer's project in a temporary folder, open in the real server. The test
 // skips when the peers are not installed.

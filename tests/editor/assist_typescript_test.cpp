@@ -103,9 +103,7 @@ int editorLine(const QString& text, qsizetype offset)
 
 // A server's project whose main file's third line holds a finding, with a
 // carriage return alone ending its first line and a line feed its second.
-struct LineEndRow {
-    const char* name;
-    const AssistPeer* peer;
+struct LineEndRow : AssistPeerRow {
     QString text;
     // Where the finding stands, and a part of its message.
     QString finding;
@@ -160,11 +158,11 @@ TEST_P(LineEndsOnAServer, EditsThatPairALineEndKeepFindingsOnTheirLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, LineEndsOnAServer,
-    testing::Values(LineEndRow{"TypeScript", &typeScriptPeer, u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s,
+    testing::Values(LineEndRow{{"TypeScript", &typeScriptPeer}, u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s,
                                u"b: string"_s, u"not assignable"_s},
-                    LineEndRow{"Pyright", &pyrightPeer, u"one = 1;\rtwo = 2;\nb = missing;\n"_s, u"missing"_s,
+                    LineEndRow{{"Pyright", &pyrightPeer}, u"one = 1;\rtwo = 2;\nb = missing;\n"_s, u"missing"_s,
                                u"\"missing\" is not defined"_s}),
-    [](const testing::TestParamInfo<LineEndRow>& info) { return info.param.name; });
+    AssistPeerRow::nameOf<LineEndRow>);
 
 } // namespace
 

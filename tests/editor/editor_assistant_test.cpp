@@ -198,9 +198,7 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
 }
 
 // A server's project whose text declares "total" and a function "f".
-struct WordEndRow {
-    const char* name;
-    const AssistPeer* peer;
+struct WordEndRow : AssistPeerRow {
     QString text;
 };
 
@@ -233,10 +231,10 @@ TEST_P(WordEndsOnAServer, NoListOpensAfterACharacterThatEndsAWord)
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, WordEndsOnAServer,
-    testing::Values(WordEndRow{"TypeScript", &typeScriptPeer,
+    testing::Values(WordEndRow{{"TypeScript", &typeScriptPeer},
                                u"const total = 1;\nfunction f(n: number) { return n; }\n"_s},
-                    WordEndRow{"Pyright", &pyrightPeer, u"total = 1\ndef f(n):\n    return n\n"_s}),
-    [](const testing::TestParamInfo<WordEndRow>& info) { return info.param.name; });
+                    WordEndRow{{"Pyright", &pyrightPeer}, u"total = 1\ndef f(n):\n    return n\n"_s}),
+    AssistPeerRow::nameOf<WordEndRow>);
 
 // Typing "(" after a function shows its signature with the first parameter
 // marked, a comma moves the mark to the second, and closing the call hides
