@@ -65,7 +65,7 @@ struct AssistPeerRow {
     const char* name;
     const AssistPeer* peer;
 
-    friend void PrintTo(const AssistPeerRow& row, std::ostream* out) { *out << row.name; }
+    friend std::ostream& operator<<(std::ostream& out, const AssistPeerRow& row) { return out << row.name; }
     template <typename Row> static std::string nameOf(const testing::TestParamInfo<Row>& info)
     {
         return info.param.name;
