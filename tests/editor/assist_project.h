@@ -1,12 +1,13 @@
 #pragma once
 
 #include "lsp/language_server.h"
+#include "lsp/lsp_test_support.h"
 #include "lsp/process_transport.h"
+#include "support/peer_language_server.h"
 #include "support/wait_until.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,9 +42,6 @@ struct AssistPeer {
     QList<std::pair<QString, QString>> opened;
 };
 
-inline const QString typeScriptHelperText =
-    QStringLiteral("export function debounceCall<T>(fn: T, wait?: number): T {\n  return fn;\n}\n");
-
 // A strict TypeScript project whose "helper.ts" exports debounceCall.
 inline const AssistPeer typeScriptPeer{
     QStringLiteral("typescript-language-server"),
@@ -51,7 +49,8 @@ inline const AssistPeer typeScriptPeer{
     QStringLiteral("main.ts"),
     {{QStringLiteral("tsconfig.json"),
       QStringLiteral("{\"compilerOptions\": {\"strict\": true}, \"include\": [\"*.ts\"]}")}},
-    {{QStringLiteral("helper.ts"), typeScriptHelperText}},
+    {{QStringLiteral("helper.ts"),
+      QStringLiteral("export function debounceCall<T>(fn: T, wait?: number): T {\n  return fn;\n}\n")}},
 };
 
 // A Python project of one file; pyright reports an undefined name without a
@@ -78,7 +77,7 @@ class AssistProject : public testing::Test {
 protected:
     void launch(const AssistPeer& peer, const QString& mainText)
     {
-        const QString executable = QStringLiteral(TAVRIN_TEST_PEERS) + QStringLiteral("/.bin/") + peer.program;
+        const QString executable = peerLanguageServer(peer.program);
         if (!QFileInfo(executable).isExecutable())
             GTEST_SKIP() << peer.program.toStdString() << " is not installed in " << TAVRIN_TEST_PEERS
                          << "; scripts/test installs the test peers";
@@ -87,13 +86,9 @@ protected:
             write(name, text);
         main = write(peer.mainName, mainText);
 
-        QMap<QString, QString> environment;
-        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : system.keys())
-            environment.insert(name, system.value(name));
         server = std::make_unique<LanguageServer>(
             peer.program, JSON(), QUrl::fromLocalFile(root),
-            std::make_unique<ProcessTransport>(executable, QStringList{QStringLiteral("--stdio")}, root, environment),
+            std::make_unique<ProcessTransport>(executable, QStringList{QStringLiteral("--stdio")}, root, inheritedEnvironment()),
             JSON());
         // The first check of the file means the project is loaded, so the
         // questions of the test do not wait on that.
@@ -114,9 +109,7 @@ protected:
     {
         if (!server)
             return;
-        bool down = false;
-        LanguageServer::shutdown(server->connection(), [&] { down = true; });
-        EXPECT_TRUE(waitUntil([&] { return down; }));
+        shutDown(*server);
     }
 
     // The address of a file of the project.
