@@ -101,16 +101,26 @@ int editorLine(const QString& text, qsizetype offset)
     return int(QStringView(text).first(offset).count(u'\n')) + 1;
 }
 
-} // namespace
+// A server's project whose main file's third line holds a finding, with a
+// carriage return alone ending its first line and a line feed its second.
+struct LineEndRow : AssistPeerRow {
+    QString text;
+    // Where the finding stands, and a part of its message.
+    QString finding;
+    QString message;
+};
+
+class LineEndsOnAServer : public AssistProject, public testing::WithParamInterface<LineEndRow> {};
 
 // Edits that make a carriage return and a line feed into a pair at the edge of
 // what they replace, replayed against the real server: it keeps its line
 // table from the edits it is sent, so after each step its finding must still
-// stand on the editor's line of the offending declaration, not the next one.
-TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
+// stand on the editor's line of the offending statement, not the next one.
+TEST_P(LineEndsOnAServer, EditsThatPairALineEndKeepFindingsOnTheirLine)
 {
-    QString text = u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s;
-    launch(text);
+    const LineEndRow& row = GetParam();
+    QString text = row.text;
+    launch(*row.peer, text);
     if (IsSkipped() || HasFatalFailure())
         return;
     std::optional<SyntaxIssue> latest;
@@ -119,7 +129,7 @@ TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
             return;
         latest.reset();
         for (const SyntaxIssue& issue : issues) {
-            if (issue.message.contains(u"not assignable"_s))
+            if (issue.message.contains(row.message))
                 latest = issue;
         }
     };
@@ -137,14 +147,24 @@ TEST_F(AssistTypeScriptProject, EditsThatPairALineEndKeepFindingsOnTheirLine)
         text.replace(range.location, range.length, step.replacement);
         latest.reset();
         server->change(main, text);
-        const int expected = editorLine(text, text.indexOf(u"b: string"_s));
+        const int expected = editorLine(text, text.indexOf(row.finding));
         // Servers report in several rounds; the latest report must settle on
-        // the declaration's line.
+        // the statement's line.
         waitUntil([&] { return latest && latest->line == expected; }, std::chrono::seconds(20));
         ASSERT_TRUE(latest.has_value()) << step.name;
         ASSERT_EQ(latest->line, expected) << step.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, LineEndsOnAServer,
+    testing::Values(LineEndRow{{"TypeScript", &typeScriptPeer}, u"const one = 1;\rconst two = 2;\nlet b: string = 2;\n"_s,
+                               u"b: string"_s, u"not assignable"_s},
+                    LineEndRow{{"Pyright", &pyrightPeer}, u"one = 1;\rtwo = 2;\nb = missing;\n"_s, u"missing"_s,
+                               u"\"missing\" is not defined"_s}),
+    AssistPeerRow::nameOf<LineEndRow>);
+
+} // namespace
 
 // A server's finding may quote megabytes of the text (here a name of 200,000
 // letters): the message is kept cut short with "…", and the line's tooltip,

@@ -1,4 +1,4 @@
-#include "assist_typescript_project.h"
+#include "assist_project.h"
 #include "assisted_editor.h"
 #include "lsp/lsp_test_support.h"
 #include "support/peer_language_server.h"
@@ -37,23 +37,29 @@ QString accented(const CardText& text, const DiffEditorStyle& style)
     return {};
 }
 
-// The TypeScript project with its main.ts in an assisted editor, the caret at
-// the end of the text.
-class AssistedTypeScript : public AssistTypeScriptProject {
+// A peer's project with its main file in an assisted editor, the caret at the
+// end of the text.
+class AssistedProject : public AssistProject {
 protected:
     // False when the test peers are missing or the server did not start.
-    bool show(const QString& text)
+    bool show(const AssistPeer& peer, const QString& text)
     {
-        launch(text);
+        launch(peer, text);
         if (IsSkipped() || HasFatalFailure())
             return false;
         shown = std::make_unique<AssistedEditor>();
-        shown->attach(*server, main, u"main.ts"_s, text);
+        shown->attach(*server, main, peer.mainName, text);
         shown->caretAtEnd();
         return true;
     }
 
     std::unique_ptr<AssistedEditor> shown;
+};
+
+// The TypeScript project with its main.ts in an assisted editor.
+class AssistedTypeScript : public AssistedProject {
+protected:
+    bool show(const QString& text) { return AssistedProject::show(typeScriptPeer, text); }
 };
 
 // Typing a few letters of a function from another file opens the list after
@@ -191,30 +197,44 @@ TEST_F(AssistedTypeScript, TypingThroughTheListWithItsKeys)
     EXPECT_EQ(labelOfRow(editor, 0), u"gammaRay"_s);
 }
 
+// A server's project whose text declares "total" and a function "f".
+struct WordEndRow : AssistPeerRow {
+    QString text;
+};
+
+class WordEndsOnAServer : public AssistedProject, public testing::WithParamInterface<WordEndRow> {};
+
 // A character that cannot continue a word ends the wait for the list: after
 // "total;" (or a blank, a comma, a closing parenthesis) no list opens, so
 // Return starts a new line instead of inserting an item. The hover card, which
 // waits longer than the list and asks after it, is the barrier.
-TEST_F(AssistedTypeScript, NoListOpensAfterACharacterThatEndsAWord)
+TEST_P(WordEndsOnAServer, NoListOpensAfterACharacterThatEndsAWord)
 {
-    const QString text = u"const total = 1;\nfunction f(n: number) { return n; }\n"_s;
-    if (!show(text))
+    const WordEndRow& row = GetParam();
+    if (!show(*row.peer, row.text))
         return;
     AssistedEditor& editor = *shown;
     QWidget* viewport = editor.text().viewport();
     for (const QString& typed : {u"total;"_s, u"total "_s, u"total,"_s, u"f(total)"_s}) {
         const QString before = editor.view().text();
         editor.type(typed);
-        QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u"total"_s) + 2));
+        QTest::mouseMove(viewport, editor.pointAt(row.text.indexOf(u"total"_s) + 2));
         ASSERT_TRUE(waitUntil([&] { return editor.assistant().hoverCard().isVisible(); }, assistServerWait))
             << typed.toStdString();
         EXPECT_FALSE(editor.assistant().list().isVisible()) << typed.toStdString();
         editor.key(Qt::Key_Return);
         EXPECT_EQ(editor.view().text().toStdString(), (before + typed + u"\n"_s).toStdString());
-        QTest::mouseMove(viewport, editor.pointAt(text.indexOf(u"{"_s)) + QPoint(0, 400));
+        QTest::mouseMove(viewport, editor.pointAt(0) + QPoint(0, 400));
         ASSERT_TRUE(waitUntil([&] { return !editor.assistant().hoverCard().isVisible(); }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WordEndsOnAServer,
+    testing::Values(WordEndRow{{"TypeScript", &typeScriptPeer},
+                               u"const total = 1;\nfunction f(n: number) { return n; }\n"_s},
+                    WordEndRow{{"Pyright", &pyrightPeer}, u"total = 1\ndef f(n):\n    return n\n"_s}),
+    AssistPeerRow::nameOf<WordEndRow>);
 
 // Typing "(" after a function shows its signature with the first parameter
 // marked, a comma moves the mark to the second, and closing the call hides
