@@ -1,20 +1,29 @@
 #include "terminal/terminal_screen.h"
 
+#include "terminal/terminal_rewrap.h"
+
 #include <vterm.h>
 
 #include <algorithm>
+#include <string_view>
 
 // The engine's callbacks reach the screen through this friend, so that the
 // header needs none of the engine's types.
 struct TerminalScreenCallbacks {
-    static int damage(VTermRect, void* user)
+    static int damage(VTermRect rect, void* user)
     {
-        static_cast<TerminalScreen*>(user)->m_damaged = true;
+        static_cast<TerminalScreen*>(user)->noteDamage(rect.start_row, rect.end_row, rect.start_col, rect.end_col);
         return 1;
     }
-    static int moveCursor(VTermPos, VTermPos, int, void* user)
+    static int moveRect(VTermRect to, VTermRect from, void* user)
     {
-        static_cast<TerminalScreen*>(user)->m_damaged = true;
+        static_cast<TerminalScreen*>(user)->noteMove(to.start_row, from.start_row, from.end_row - from.start_row,
+                                                     from.start_col, from.end_col);
+        return 1;
+    }
+    static int moveCursor(VTermPos position, VTermPos, int, void* user)
+    {
+        static_cast<TerminalScreen*>(user)->noteCursor(position.row, position.col);
         return 1;
     }
     static int setTermProp(VTermProp property, VTermValue* value, void* user)
@@ -43,7 +52,7 @@ namespace {
 
 const VTermScreenCallbacks screenCallbacks = {
     .damage = &TerminalScreenCallbacks::damage,
-    .moverect = nullptr,
+    .moverect = &TerminalScreenCallbacks::moveRect,
     .movecursor = &TerminalScreenCallbacks::moveCursor,
     .settermprop = &TerminalScreenCallbacks::setTermProp,
     .bell = nullptr,
@@ -51,6 +60,13 @@ const VTermScreenCallbacks screenCallbacks = {
     .sb_pushline = &TerminalScreenCallbacks::pushLine,
     .sb_popline = &TerminalScreenCallbacks::popLine,
 };
+
+// A style's index is 16 bits wide.
+constexpr std::size_t screenStyleLimit = 0x10000;
+// Styles are collected again only after this many lines left the scrollback
+// since the last time, so a table that all scrolled lines still use is not
+// searched for every new line.
+constexpr std::uint64_t screenCollectionLines = 1024;
 
 // The engine marks the column that a wide character to its left covers with
 // this in place of a character.
@@ -134,13 +150,18 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit, QObje
 {
     m_styles.push_back(TerminalStyle{});
     m_styleIndex.emplace(TerminalStyle{}, 0);
+    m_continues.assign(std::size_t(m_rows), false);
     vterm_set_utf8(m_vterm, 1);
     vterm_output_set_callback(m_vterm, &TerminalScreenCallbacks::output, this);
     vterm_screen_set_callbacks(m_screen, &screenCallbacks, this);
     vterm_screen_enable_altscreen(m_screen, 1);
-    // Damage is only noted, so the engine may merge it as widely as it likes.
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
+    // Each character put is reported on its own, so that a line running on
+    // past the right edge can be told from one the program broke.
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
     vterm_screen_reset(m_screen, 1);
+    // The engine's saved cursor starts out black on black and hidden; a
+    // program that brings one back without saving it gets the reset's.
+    vterm_input_write(m_vterm, "\x1b" "7", 2);
 }
 
 TerminalScreen::~TerminalScreen()
@@ -161,7 +182,7 @@ void TerminalScreen::write(QByteArrayView bytes)
         m_guarded.resize(0);
         const qsizetype taken = m_guard.filter(bytes, m_guarded, m_columns);
         vterm_input_write(m_vterm, m_guarded.constData(), std::size_t(m_guarded.size()));
-        keepCursorOnGrid(false);
+        keepCursorOnGrid(Region::kept);
         bytes = bytes.sliced(taken);
     }
     vterm_screen_flush_damage(m_screen);
@@ -169,24 +190,30 @@ void TerminalScreen::write(QByteArrayView bytes)
         Q_EMIT changed();
 }
 
-void TerminalScreen::keepCursorOnGrid(bool resized)
+void TerminalScreen::keepCursorOnGrid(Region region)
 {
     // A grid made shorter can leave the engine's cursor above its top, and a
     // cursor saved before brought back below its end, where the next line
-    // operation reads outside the grid. It is put back, and a sequence cut
-    // by a resize is cancelled, as the put-back would cut it.
+    // operation reads outside the grid. It is put back.
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &position);
-    if (!resized && position.row >= 0 && position.row < m_rows && position.col >= 0 && position.col <= m_columns)
+    if (region == Region::kept && position.row >= 0 && position.row < m_rows && position.col >= 0 &&
+        position.col <= m_columns)
         return;
+    placeCursor(position.row, position.col, region);
+}
+
+void TerminalScreen::placeCursor(int row, int column, Region region)
+{
+    // A sequence cut by the move is cancelled, as the move would cut it.
     QByteArray back = "\x18";
     // The engine keeps a scroll region's top on a grid made shorter than it,
     // and its next scroll moves a negative number of lines; after a resize
     // the region is the whole grid again, as xterm makes it.
-    if (resized)
+    if (region == Region::reset)
         back += "\x1b[r";
-    back += "\x1b[" + QByteArray::number(std::clamp(position.row, 0, m_rows - 1) + 1) + ';' +
-            QByteArray::number(std::clamp(position.col, 0, m_columns - 1) + 1) + 'H';
+    back += "\x1b[" + QByteArray::number(std::clamp(row, 0, m_rows - 1) + 1) + ';' +
+            QByteArray::number(std::clamp(column, 0, m_columns - 1) + 1) + 'H';
     m_guard.cancel();
     vterm_input_write(m_vterm, back.constData(), std::size_t(back.size()));
 }
@@ -197,13 +224,126 @@ void TerminalScreen::resize(int rows, int columns)
     columns = std::max(columns, leastColumns);
     if (rows == m_rows && columns == m_columns)
         return;
-    m_rows = rows;
-    m_columns = columns;
-    vterm_set_size(m_vterm, rows, columns);
-    keepCursorOnGrid(true);
-    vterm_screen_flush_damage(m_screen);
+    m_wrapPending = false;
+    // A full-screen program on the other screen lays out its own grid
+    // again; the main screen waits there, cut to the new size.
+    if (m_modes.alternateScreen) {
+        m_rows = rows;
+        m_columns = columns;
+        m_continues.resize(std::size_t(rows), false);
+        vterm_set_size(m_vterm, rows, columns);
+        keepCursorOnGrid(Region::reset);
+    } else {
+        reflow(rows, columns);
+    }
     m_damaged = false;
     Q_EMIT changed();
+}
+
+void TerminalScreen::reflow(int rows, int columns)
+{
+    m_reflowing = true;
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &cursor);
+    cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
+    // The rows in use, the cursor's and any written below it, join the
+    // scrollback, and all of it is laid out again at the new width.
+    int last = cursor.row;
+    for (int row = m_rows - 1; row > cursor.row; --row) {
+        if (!vterm_screen_is_eol(m_screen, VTermPos{row, 0})) {
+            last = row;
+            break;
+        }
+    }
+    std::vector<VTermScreenCell> cells(std::size_t(m_columns), VTermScreenCell{});
+    for (int row = 0; row <= last; ++row) {
+        for (int column = 0; column < m_columns; ++column)
+            vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
+        ScrolledLine line = packLine(m_columns, cells.data());
+        line.continues = row < last && m_continues[std::size_t(row)];
+        m_scrollback.push_back(std::move(line));
+    }
+    RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
+    m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
+    // The grid shows the last lines, and the cursor's line among them.
+    std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
+    if (place.line < top) {
+        top = place.line;
+        m_scrollback.resize(top + std::size_t(rows));
+    }
+    m_continues.assign(std::size_t(rows), false);
+    for (std::size_t line = top; line < m_scrollback.size(); ++line)
+        m_continues[line - top] = m_scrollback[line].continues;
+    // The engine takes lines back from the scrollback only into rows it
+    // adds above the cursor's: cut to one row, which is blanked, it takes the
+    // grid's lines back as it grows one row past the new size, and that
+    // last row, blank and without the cursor, goes when it shrinks again.
+    m_popBudget = m_scrollback.size() - top;
+    m_rows = rows;
+    m_columns = columns;
+    vterm_set_size(m_vterm, 1, columns);
+    // The scroll region and the cursor are put on the one row first: the
+    // engine keeps both from the taller grid.
+    constexpr std::string_view blank = "\x18\x1b[r\x1b[H\x1b[2K";
+    vterm_input_write(m_vterm, blank.data(), blank.size());
+    vterm_set_size(m_vterm, rows + 1, columns);
+    vterm_input_write(m_vterm, "\x1b[H", 3);
+    vterm_set_size(m_vterm, rows, columns);
+    m_reflowing = false;
+    m_popBudget = 0;
+    while (m_scrollback.size() > m_scrollbackLimit) {
+        m_scrollback.pop_front();
+        ++m_dropped;
+    }
+    placeCursor(int(place.line - top), place.column, Region::reset);
+}
+
+void TerminalScreen::noteDamage(int startRow, int endRow, int startColumn, int endColumn)
+{
+    m_damaged = true;
+    if (m_reflowing || m_modes.alternateScreen)
+        return;
+    const int width = endColumn - startColumn;
+    if (endRow - startRow == 1 && width >= 1 && width <= 2) {
+        // A character put at the start of the row below the last one, with
+        // no room left after that one and the cursor not moved in between:
+        // the line ran on past the edge.
+        if (m_wrapPending && startColumn == 0 && startRow == m_glyphRow + 1 && m_glyphEnd + width > m_columns) {
+            if (m_glyphRow >= 0)
+                m_continues[std::size_t(m_glyphRow)] = true;
+            else if (!m_scrollback.empty())
+                m_scrollback.back().continues = true;
+        }
+        m_glyphRow = startRow;
+        m_glyphEnd = endColumn;
+        m_wrapPending = true;
+        return;
+    }
+    // Rows erased whole end where they are.
+    if (startColumn == 0 && endColumn == m_columns)
+        for (int row = std::max(startRow, 0); row < std::min(endRow, m_rows); ++row)
+            m_continues[std::size_t(row)] = false;
+}
+
+void TerminalScreen::noteCursor(int row, int column)
+{
+    m_damaged = true;
+    // After the last column the cursor waits there for the next character.
+    if (row != m_glyphRow || column != std::min(m_glyphEnd, m_columns - 1))
+        m_wrapPending = false;
+}
+
+void TerminalScreen::noteMove(int toRow, int fromRow, int height, int startColumn, int endColumn)
+{
+    m_damaged = true;
+    m_pushedInScroll = 0;
+    if (m_reflowing || m_modes.alternateScreen || startColumn != 0 || endColumn != m_columns || height <= 0)
+        return;
+    const auto from = m_continues.begin() + fromRow;
+    const std::vector<bool> moved(from, from + height);
+    std::copy(moved.begin(), moved.end(), m_continues.begin() + toRow);
+    if (m_glyphRow >= std::min(toRow, fromRow) && m_glyphRow < std::max(toRow, fromRow) + height)
+        m_glyphRow += toRow - fromRow;
 }
 
 TerminalStyle TerminalScreen::styleOf(const void* given) const
@@ -216,14 +356,20 @@ TerminalStyle TerminalScreen::styleOf(const void* given) const
         vterm_screen_convert_color_to_rgb(m_screen, &colour);
         rgb = qRgb(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
     };
-    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
-        style.flags |= TerminalStyle::defaultForeground;
-    else
-        colour(cell.fg, style.foreground, style.foregroundIndex);
     if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
         style.flags |= TerminalStyle::defaultBackground;
     else
         colour(cell.bg, style.background, style.backgroundIndex);
+    // The engine erases with the whole pen; an erased cell takes only its
+    // background, as xterm's do.
+    if (cell.chars[0] == 0) {
+        style.flags |= TerminalStyle::defaultForeground;
+        return style;
+    }
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+        style.flags |= TerminalStyle::defaultForeground;
+    else
+        colour(cell.fg, style.foreground, style.foregroundIndex);
     if (cell.attrs.bold)
         style.flags |= TerminalStyle::bold;
     if (cell.attrs.italic)
@@ -254,37 +400,66 @@ std::uint16_t TerminalScreen::styleIndex(const TerminalStyle& style)
         m_lastStyle = found->second;
         return found->second;
     }
-    // A program that paints with more distinct styles than this keeps the
-    // rest of its scrolled lines in the default style.
-    if (m_styles.size() > 0xFFFF)
+    // A scrollback whose lines all use distinct styles, more than the index
+    // can tell apart, keeps the rest in the default style.
+    std::uint16_t index = 0;
+    if (!m_freeStyles.empty()) {
+        index = m_freeStyles.back();
+        m_freeStyles.pop_back();
+        m_styles[index] = style;
+    } else if (m_styles.size() < screenStyleLimit) {
+        index = std::uint16_t(m_styles.size());
+        m_styles.push_back(style);
+    } else {
         return 0;
-    const auto index = std::uint16_t(m_styles.size());
-    m_styles.push_back(style);
+    }
     m_styleIndex.emplace(style, index);
     return index;
 }
 
-void TerminalScreen::pushLine(int columns, const void* given)
+void TerminalScreen::collectStyles()
+{
+    m_droppedAtCollection = m_dropped;
+    std::vector<bool> used(m_styles.size(), false);
+    used[0] = true;
+    for (const ScrolledLine& line : m_scrollback)
+        for (const PackedCell& cell : line.cells)
+            used[cell.style] = true;
+    m_freeStyles.clear();
+    for (std::size_t index = m_styles.size(); index-- > 1;) {
+        if (used[index])
+            continue;
+        // A style freed before may have come back under another index.
+        if (const auto found = m_styleIndex.find(m_styles[index]);
+            found != m_styleIndex.end() && found->second == index)
+            m_styleIndex.erase(found);
+        m_freeStyles.push_back(std::uint16_t(index));
+    }
+    m_lastStyle = 0;
+}
+
+ScrolledLine TerminalScreen::packLine(int columns, const void* given)
 {
     const auto* cells = static_cast<const VTermScreenCell*>(given);
-    if (m_scrollbackLimit == 0) {
-        ++m_dropped;
-        return;
-    }
+    // Before a line could run out of styles, those of lines gone are freed.
+    const std::size_t room = m_freeStyles.size() + (screenStyleLimit - m_styles.size());
+    if (room < std::size_t(columns) &&
+        (!m_droppedAtCollection || m_dropped - *m_droppedAtCollection >= screenCollectionLines))
+        collectStyles();
     // A full scrollback lends the line it lets go to the new one, so a long
     // stream of output reuses memory instead of asking for more.
     ScrolledLine line;
-    if (m_scrollback.size() == m_scrollbackLimit) {
+    if (!m_reflowing && m_scrollback.size() == m_scrollbackLimit) {
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
         ++m_dropped;
         line.cells.clear();
         line.combining.clear();
+        line.continues = false;
     }
     int used = columns;
-    // Blank cells at the end in the default style take no room.
-    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
-           !cells[used - 1].attrs.reverse)
+    // Blank cells at the end in the default background take no room.
+    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
         --used;
     line.cells.reserve(std::size_t(used));
     for (int column = 0; column < used; ++column) {
@@ -307,6 +482,24 @@ void TerminalScreen::pushLine(int columns, const void* given)
     // for a once-wide screen would waste its room for the whole scrollback.
     if (line.cells.capacity() > std::size_t(columns) * 2)
         line.cells.shrink_to_fit();
+    return line;
+}
+
+void TerminalScreen::pushLine(int columns, const void* cells)
+{
+    // Rows that leave the grid while it is laid out again are in the
+    // scrollback already.
+    if (m_reflowing)
+        return;
+    const bool continues = !m_modes.alternateScreen && m_pushedInScroll < m_continues.size() &&
+                           m_continues[m_pushedInScroll];
+    ++m_pushedInScroll;
+    if (m_scrollbackLimit == 0) {
+        ++m_dropped;
+        return;
+    }
+    ScrolledLine line = packLine(columns, cells);
+    line.continues = continues;
     m_scrollback.push_back(std::move(line));
     m_damaged = true;
 }
@@ -314,8 +507,9 @@ void TerminalScreen::pushLine(int columns, const void* given)
 bool TerminalScreen::popLine(int columns, void* given)
 {
     auto* cells = static_cast<VTermScreenCell*>(given);
-    if (m_scrollback.empty())
+    if (m_popBudget == 0 || m_scrollback.empty())
         return false;
+    --m_popBudget;
     const ScrolledLine line = std::move(m_scrollback.back());
     m_scrollback.pop_back();
     bool afterWide = false;
@@ -351,10 +545,16 @@ bool TerminalScreen::popLine(int columns, void* given)
         cell.attrs.underline = style.has(TerminalStyle::underline) ? VTERM_UNDERLINE_SINGLE : VTERM_UNDERLINE_OFF;
         cell.attrs.reverse = style.has(TerminalStyle::reverse);
         cell.attrs.strike = style.has(TerminalStyle::strike);
+        const auto colour = [](VTermColor& colour, QRgb rgb, std::int16_t index) {
+            if (index >= 0)
+                vterm_color_indexed(&colour, std::uint8_t(index));
+            else
+                vterm_color_rgb(&colour, std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)), std::uint8_t(qBlue(rgb)));
+        };
         if (!style.has(TerminalStyle::defaultForeground))
-            vterm_color_rgb(&cell.fg, qRed(style.foreground), qGreen(style.foreground), qBlue(style.foreground));
+            colour(cell.fg, style.foreground, style.foregroundIndex);
         if (!style.has(TerminalStyle::defaultBackground))
-            vterm_color_rgb(&cell.bg, qRed(style.background), qGreen(style.background), qBlue(style.background));
+            colour(cell.bg, style.background, style.backgroundIndex);
     }
     m_damaged = true;
     return true;
