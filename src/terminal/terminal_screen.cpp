@@ -465,8 +465,11 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given)
     for (int column = 0; column < used; ++column) {
         const VTermScreenCell& cell = cells[column];
         PackedCell packed;
-        packed.style = styleIndex(styleOf(&cell));
-        if (cell.chars[0] == screenCoveredColumn) {
+        // The engine leaves the covered column's pen as it was; it is drawn
+        // as the wide character's.
+        const bool covered = cell.chars[0] == screenCoveredColumn;
+        packed.style = covered && !line.cells.empty() ? line.cells.back().style : styleIndex(styleOf(&cell));
+        if (covered) {
             packed.width = 0;
         } else {
             packed.width = std::uint8_t(cell.width);
@@ -567,7 +570,10 @@ TerminalCell TerminalScreen::cell(int line, int column) const
         if (line >= m_rows || column < 0 || column >= m_columns ||
             !vterm_screen_get_cell(m_screen, VTermPos{line, column}, &cell))
             return {};
-        return fromVterm(&cell);
+        TerminalCell result = fromVterm(&cell);
+        if (result.width == 0 && column > 0)
+            result.style = this->cell(line, column - 1).style;
+        return result;
     }
     const int index = scrollbackSize() + line;
     if (index < 0 || column < 0)

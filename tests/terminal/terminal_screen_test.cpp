@@ -63,4 +63,53 @@ TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
     }
 }
 
+// A resize lays the lines out again; the cursor stays on the character it
+// was on, inside a line that ran over several rows or at its end.
+TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QChar under;
+    };
+    const Case cases[] = {
+        {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;7H", u'q'},
+        {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[2;1H", u'\u6587'},
+        {"AtTheStartOfTheLine", "\r\n0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;1H", u'0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(8, 20);
+        screen.write(c.bytes);
+        for (const int columns : {12, 7, 30, 20}) {
+            SCOPED_TRACE(columns);
+            screen.resize(8, columns);
+            const QPoint cursor = screen.cursor();
+            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, QString(c.under));
+        }
+    }
+}
+
+// Rows the program filled to the edge and then broke stay apart; rows that
+// ran on are joined, through the scrollback as well as on the grid.
+TEST(TerminalScreenResize, JoinsOnlyTheRowsThatRanOn)
+{
+    TerminalScreen screen(3, 10);
+    screen.write("0123456789\r\nabcdefghijklmno\r\n1\r\n2\r\n3");
+    ASSERT_EQ(screen.scrollbackSize(), 3);
+    screen.resize(3, 20);
+    EXPECT_EQ(screen.scrollbackSize(), 2);
+    EXPECT_EQ(screen.lineText(-2), QStringLiteral("0123456789"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("abcdefghijklmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+    EXPECT_EQ(screen.cursor(), QPoint(1, 2));
+    screen.resize(3, 5);
+    EXPECT_EQ(screen.scrollbackSize(), 5);
+    EXPECT_EQ(screen.lineText(-5), QStringLiteral("01234"));
+    EXPECT_EQ(screen.lineText(-4), QStringLiteral("56789"));
+    EXPECT_EQ(screen.lineText(-3), QStringLiteral("abcde"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("klmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+}
+
 } // namespace
