@@ -70,22 +70,22 @@ TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
     struct Case {
         const char* name;
         QByteArray bytes;
-        QChar under;
+        QString under;
     };
     const Case cases[] = {
-        {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;7H", u'q'},
-        {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[2;1H", u'\u6587'},
-        {"AtTheStartOfTheLine", "\r\n0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;1H", u'0'},
+        {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;14H", QStringLiteral("x")},
+        {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[1;19H", QStringLiteral("中")},
+        {"AfterTheLastCharacter", "\r\n0123456789abcdefghijklmnopqrstuvwxyz", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(8, 20);
         screen.write(c.bytes);
-        for (const int columns : {12, 7, 30, 20}) {
+        for (const int columns : {11, 7, 30, 20}) {
             SCOPED_TRACE(columns);
             screen.resize(8, columns);
             const QPoint cursor = screen.cursor();
-            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, QString(c.under));
+            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, c.under);
         }
     }
 }
