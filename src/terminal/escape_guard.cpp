@@ -1,6 +1,7 @@
 #include "terminal/escape_guard.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 
@@ -24,6 +25,12 @@ constexpr unsigned char guardStringTerminator = 0x9c;
 constexpr unsigned char guardTwoByteLead = 0xc2;
 // Marks past this many bytes no longer join a repeated character.
 constexpr qsizetype guardGlyphBytes = 32;
+
+bool guardPlain(char byte)
+{
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= 0x20 && code < 0x7f;
+}
 
 // Whether the character joins the one before it in a cell: marks, and the
 // Hangul vowels and finals that join the syllable before.
@@ -52,6 +59,17 @@ qsizetype EscapeGuard::filter(QByteArrayView bytes, QByteArray& out, int repeatL
             return at;
         const char byte = bytes[at];
         const auto code = static_cast<unsigned char>(byte);
+        // Runs of plain text, most of what programs write, pass in one piece.
+        if (m_state == State::ground && m_toCome == 0 && guardPlain(byte)) {
+            qsizetype end = at + 1;
+            while (end < bytes.size() && guardPlain(bytes[end]))
+                ++end;
+            out.append(bytes.sliced(at, end - at));
+            setGlyph(bytes.sliced(end - 1, 1));
+            m_glyphOpen = true;
+            at = end - 1;
+            continue;
+        }
         // The engine skips these without a break in a character.
         if (code == 0 || code == 0x7f) {
             if (m_state != State::ignored)
@@ -240,9 +258,16 @@ void EscapeGuard::cancel()
     forgetGlyph();
 }
 
+void EscapeGuard::setGlyph(QByteArrayView bytes)
+{
+    // Nearly every byte of a stream sets the glyph: it reuses its room.
+    m_glyph.resize(0);
+    m_glyph.append(bytes);
+}
+
 void EscapeGuard::forgetGlyph()
 {
-    m_glyph.clear();
+    m_glyph.resize(0);
     m_glyphOpen = false;
 }
 
@@ -285,7 +310,7 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
         }
         out.append(m_pending);
         if (!guardJoins(m_character)) {
-            m_glyph = m_pending;
+            setGlyph(m_pending);
             m_glyphOpen = true;
         } else if (m_glyphOpen && m_glyph.size() + m_pending.size() <= guardGlyphBytes) {
             m_glyph.append(m_pending);
@@ -296,14 +321,15 @@ void EscapeGuard::textByte(char byte, QByteArray& out)
     }
     flushPending(out);
     if (code < 0x80) {
-        m_glyph = QByteArray(1, byte);
+        setGlyph(QByteArrayView(&byte, 1));
         m_glyphOpen = true;
         out.append(byte);
         return;
     }
     // A new character is held until it is whole; a stray byte or one that
     // starts no character prints a replacement.
-    m_pending = QByteArray(1, byte);
+    m_pending.resize(0);
+    m_pending.append(byte);
     if (code >= 0xc2 && code < 0xe0) {
         m_character = code & 0x1f;
         m_toCome = 1;

@@ -55,6 +55,7 @@ private:
     void textByte(char byte, QByteArray& out);
     // Passes on a character cut short, which the engine replaces.
     void flushPending(QByteArray& out);
+    void setGlyph(QByteArrayView bytes);
     // A sequence other than a repeat ended: what it did may change what the
     // last character would print as.
     void forgetGlyph();

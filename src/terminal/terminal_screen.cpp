@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 // The engine's callbacks reach the screen through this friend, so that the
@@ -123,6 +124,14 @@ std::optional<VTermKey> screenKey(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return VTermKey(VTERM_KEY_FUNCTION(qtKey - Qt::Key_F1 + 1));
     return std::nullopt;
+}
+
+// Whether two cells are drawn in one style: the same pen, and both erased or
+// both written (an erased cell takes only the background).
+bool screenSameLook(const VTermScreenCell& one, const VTermScreenCell& other)
+{
+    return (one.chars[0] == 0) == (other.chars[0] == 0) && std::memcmp(&one.attrs, &other.attrs, sizeof one.attrs) == 0 &&
+           std::memcmp(&one.fg, &other.fg, sizeof one.fg) == 0 && std::memcmp(&one.bg, &other.bg, sizeof one.bg) == 0;
 }
 
 QString screenChars(const std::uint32_t* chars, int from)
@@ -340,8 +349,10 @@ void TerminalScreen::noteMove(int toRow, int fromRow, int height, int startColum
     if (m_reflowing || m_modes.alternateScreen || startColumn != 0 || endColumn != m_columns || height <= 0)
         return;
     const auto from = m_continues.begin() + fromRow;
-    const std::vector<bool> moved(from, from + height);
-    std::copy(moved.begin(), moved.end(), m_continues.begin() + toRow);
+    if (toRow < fromRow)
+        std::copy(from, from + height, m_continues.begin() + toRow);
+    else
+        std::copy_backward(from, from + height, m_continues.begin() + toRow + height);
     if (m_glyphRow >= std::min(toRow, fromRow) && m_glyphRow < std::max(toRow, fromRow) + height)
         m_glyphRow += toRow - fromRow;
 }
@@ -462,13 +473,25 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given)
     while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
         --used;
     line.cells.reserve(std::size_t(used));
+    // Cells come in runs of one look; a cell that looks as the one before it
+    // takes its style without working it out again.
+    const VTermScreenCell* before = nullptr;
+    std::uint16_t beforeStyle = 0;
     for (int column = 0; column < used; ++column) {
         const VTermScreenCell& cell = cells[column];
         PackedCell packed;
         // The engine leaves the covered column's pen as it was; it is drawn
         // as the wide character's.
         const bool covered = cell.chars[0] == screenCoveredColumn;
-        packed.style = covered && !line.cells.empty() ? line.cells.back().style : styleIndex(styleOf(&cell));
+        if (covered && !line.cells.empty()) {
+            packed.style = line.cells.back().style;
+        } else if (before && screenSameLook(*before, cell)) {
+            packed.style = beforeStyle;
+        } else {
+            packed.style = styleIndex(styleOf(&cell));
+            before = &cell;
+            beforeStyle = packed.style;
+        }
         if (covered) {
             packed.width = 0;
         } else {
