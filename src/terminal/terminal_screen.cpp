@@ -273,7 +273,9 @@ void TerminalScreen::reflow(int rows, int columns)
         m_scrollback.push_back(std::move(line));
     }
     RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
-    m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
+    // At the same width the lines stay as they are laid out.
+    if (columns != m_columns)
+        m_scrollback = rewrapLines(std::move(m_scrollback), columns, place);
     // The grid shows the last lines, and the cursor's line among them.
     std::size_t top = m_scrollback.size() > std::size_t(rows) ? m_scrollback.size() - std::size_t(rows) : 0;
     if (place.line < top) {
