@@ -126,6 +126,41 @@ std::optional<VTermKey> screenKey(int qtKey)
     return std::nullopt;
 }
 
+// The select-graphic-rendition sequence that gives the engine's pen back.
+QByteArray screenPenSequence(const VTermState* state)
+{
+    QByteArray sequence = "\x1b[0";
+    VTermValue value;
+    const auto has = [&](VTermAttr attribute) { return vterm_state_get_penattr(state, attribute, &value) && value.boolean; };
+    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_BOLD, ";1"}, {VTERM_ATTR_ITALIC, ";3"},
+                                          {VTERM_ATTR_BLINK, ";5"}, {VTERM_ATTR_REVERSE, ";7"},
+                                          {VTERM_ATTR_STRIKE, ";9"}})
+        if (has(attribute))
+            sequence += code;
+    if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value)) {
+        if (value.number == VTERM_UNDERLINE_SINGLE)
+            sequence += ";4";
+        else if (value.number == VTERM_UNDERLINE_DOUBLE)
+            sequence += ";21";
+        else if (value.number == VTERM_UNDERLINE_CURLY)
+            sequence += ";4:3";
+    }
+    if (vterm_state_get_penattr(state, VTERM_ATTR_FONT, &value) && value.number > 0 && value.number < 10)
+        sequence += ';' + QByteArray::number(10 + value.number);
+    for (const auto& [attribute, code] : {std::pair{VTERM_ATTR_FOREGROUND, ";38;"}, {VTERM_ATTR_BACKGROUND, ";48;"}}) {
+        if (!vterm_state_get_penattr(state, attribute, &value) || VTERM_COLOR_IS_DEFAULT_FG(&value.color) ||
+            VTERM_COLOR_IS_DEFAULT_BG(&value.color))
+            continue;
+        const VTermColor& colour = value.color;
+        sequence += code;
+        sequence += VTERM_COLOR_IS_INDEXED(&colour)
+                        ? "5;" + QByteArray::number(colour.indexed.idx)
+                        : "2;" + QByteArray::number(colour.rgb.red) + ';' + QByteArray::number(colour.rgb.green) + ';' +
+                              QByteArray::number(colour.rgb.blue);
+    }
+    return sequence + 'm';
+}
+
 // Whether two cells are drawn in one style: the same pen, and both erased or
 // both written (an erased cell takes only the background).
 bool screenSameLook(const VTermScreenCell& one, const VTermScreenCell& other)
@@ -252,8 +287,12 @@ void TerminalScreen::resize(int rows, int columns)
 void TerminalScreen::reflow(int rows, int columns)
 {
     m_reflowing = true;
+    VTermState* state = vterm_obtain_state(m_vterm);
     VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &cursor);
+    vterm_state_get_cursorpos(state, &cursor);
+    // Rows the engine adds take its pen; they are added with none, and the
+    // program's pen is given back after.
+    const QByteArray pen = screenPenSequence(state);
     cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
     // The rows in use, the cursor's and any written below it, join the
     // scrollback, and all of it is laid out again at the new width.
@@ -295,7 +334,7 @@ void TerminalScreen::reflow(int rows, int columns)
     vterm_set_size(m_vterm, 1, columns);
     // The scroll region and the cursor are put on the one row first: the
     // engine keeps both from the taller grid.
-    constexpr std::string_view blank = "\x18\x1b[r\x1b[H\x1b[2K";
+    constexpr std::string_view blank = "\x18\x1b[0m\x1b[r\x1b[H\x1b[2K";
     vterm_input_write(m_vterm, blank.data(), blank.size());
     vterm_set_size(m_vterm, rows + 1, columns);
     vterm_input_write(m_vterm, "\x1b[H", 3);
@@ -307,6 +346,7 @@ void TerminalScreen::reflow(int rows, int columns)
         ++m_dropped;
     }
     placeCursor(int(place.line - top), place.column, Region::reset);
+    vterm_input_write(m_vterm, pen.constData(), std::size_t(pen.size()));
 }
 
 void TerminalScreen::noteDamage(int startRow, int endRow, int startColumn, int endColumn)

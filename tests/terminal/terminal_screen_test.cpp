@@ -112,4 +112,18 @@ TEST(TerminalScreenResize, JoinsOnlyTheRowsThatRanOn)
     EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
 }
 
+// Laying the grid out again adds rows; they come blank, whatever the pen,
+// and the program goes on with its pen as it was.
+TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
+{
+    TerminalScreen screen(6, 20);
+    screen.write("hello\r\n\x1b[1;3;4;7;38;5;9;48;2;1;2;3m$ ");
+    const TerminalStyle pen = screen.cell(1, 0).style;
+    screen.resize(6, 15);
+    for (int line = 2; line < screen.rows(); ++line)
+        EXPECT_EQ(screen.cell(line, 0).style, TerminalStyle{}) << "line " << line;
+    screen.write("x");
+    EXPECT_EQ(screen.cell(1, 2).style, pen);
+}
+
 } // namespace
