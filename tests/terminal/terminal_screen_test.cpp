@@ -63,4 +63,67 @@ TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
     }
 }
 
+// A resize lays the lines out again; the cursor stays on the character it
+// was on, inside a line that ran over several rows or at its end.
+TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString under;
+    };
+    const Case cases[] = {
+        {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;14H", QStringLiteral("x")},
+        {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[1;19H", QStringLiteral("中")},
+        {"AfterTheLastCharacter", "\r\n0123456789abcdefghijklmnopqrstuvwxyz", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalScreen screen(8, 20);
+        screen.write(c.bytes);
+        for (const int columns : {11, 7, 30, 20}) {
+            SCOPED_TRACE(columns);
+            screen.resize(8, columns);
+            const QPoint cursor = screen.cursor();
+            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, c.under);
+        }
+    }
+}
+
+// Rows the program filled to the edge and then broke stay apart; rows that
+// ran on are joined, through the scrollback as well as on the grid.
+TEST(TerminalScreenResize, JoinsOnlyTheRowsThatRanOn)
+{
+    TerminalScreen screen(3, 10);
+    screen.write("0123456789\r\nabcdefghijklmno\r\n1\r\n2\r\n3");
+    ASSERT_EQ(screen.scrollbackSize(), 3);
+    screen.resize(3, 20);
+    EXPECT_EQ(screen.scrollbackSize(), 2);
+    EXPECT_EQ(screen.lineText(-2), QStringLiteral("0123456789"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("abcdefghijklmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+    EXPECT_EQ(screen.cursor(), QPoint(1, 2));
+    screen.resize(3, 5);
+    EXPECT_EQ(screen.scrollbackSize(), 5);
+    EXPECT_EQ(screen.lineText(-5), QStringLiteral("01234"));
+    EXPECT_EQ(screen.lineText(-4), QStringLiteral("56789"));
+    EXPECT_EQ(screen.lineText(-3), QStringLiteral("abcde"));
+    EXPECT_EQ(screen.lineText(-1), QStringLiteral("klmno"));
+    EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
+}
+
+// Laying the grid out again adds rows; they come blank, whatever the pen,
+// and the program goes on with its pen as it was.
+TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
+{
+    TerminalScreen screen(6, 20);
+    screen.write("hello\r\n\x1b[1;3;4;7;38;5;9;48;2;1;2;3m$ ");
+    const TerminalStyle pen = screen.cell(1, 0).style;
+    screen.resize(6, 15);
+    for (int line = 2; line < screen.rows(); ++line)
+        EXPECT_EQ(screen.cell(line, 0).style, TerminalStyle{}) << "line " << line;
+    screen.write("x");
+    EXPECT_EQ(screen.cell(1, 2).style, pen);
+}
+
 } // namespace
