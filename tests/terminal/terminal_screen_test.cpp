@@ -112,6 +112,35 @@ TEST(TerminalScreenResize, JoinsOnlyTheRowsThatRanOn)
     EXPECT_EQ(screen.lineText(0), QStringLiteral("1"));
 }
 
+// Characters newer than the engine's own tables keep the widths the programs
+// give them through narrowing and widening: the emoji two columns, moved
+// whole to the next row when one column is left, the mark on its character,
+// and copying still gives the line as it was written.
+TEST(TerminalScreenResize, NewerCharactersKeepTheirWidths)
+{
+    struct Step {
+        int columns;
+        QPoint emoji;
+        QPoint marked;
+    };
+    const Step steps[] = {
+        {10, {8, 0}, {0, 1}}, {5, {3, 1}, {0, 2}}, {9, {0, 1}, {2, 1}}, {20, {8, 0}, {10, 0}}, {10, {8, 0}, {0, 1}},
+    };
+    const QString written = QStringLiteral("abcdefgh\U0001F97Ae\u1AB0xyz");
+    TerminalScreen screen(6, 10);
+    screen.write(written.toUtf8());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.columns);
+        screen.resize(6, step.columns);
+        const TerminalCell emoji = screen.cell(step.emoji.y(), step.emoji.x());
+        EXPECT_EQ(emoji.text, QStringLiteral("\U0001F97A"));
+        EXPECT_EQ(emoji.width, 2);
+        EXPECT_EQ(screen.cell(step.emoji.y(), step.emoji.x() + 1).width, 0);
+        EXPECT_EQ(screen.cell(step.marked.y(), step.marked.x()).text, QStringLiteral("e\u1AB0"));
+        EXPECT_EQ(screen.text({0, 0}, {screen.columns() - 1, screen.cursor().y()}), written);
+    }
+}
+
 // Laying the grid out again adds rows; they come blank, whatever the pen,
 // and the program goes on with its pen as it was.
 TEST(TerminalScreenResize, AddedRowsAreBlankAndThePenStays)
