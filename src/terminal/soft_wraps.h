@@ -50,8 +50,8 @@ public:
     void switchedScreen(bool alternate);
 
 private:
-    // The last character put when it left the last column or two free of
-    // nothing after it: its row and the column past it.
+    // The last character put, when it ends a column or less short of the
+    // margin: its row and the column past it.
     struct Margin {
         int row;
         int end;
@@ -65,7 +65,7 @@ private:
     std::vector<bool> m_rows;
     // The main screen's rows while the alternate screen is shown.
     std::vector<bool> m_mainRows;
-    // While the cursor waits there to wrap.
+    // Kept while the cursor waits there for the text to wrap.
     std::optional<Margin> m_atMargin;
     // Lines pushed since the rows last moved.
     int m_pushed = 0;
