@@ -42,14 +42,14 @@ void SoftWraps::written(Block block)
                                                       : std::nullopt;
         return;
     }
-    // Erased from its start, a row no longer goes on from the one above;
-    // erased to its end, it no longer runs on into the one below. Erasing
-    // moves no cursor: text waiting to wrap still wraps after it.
+    // A row erased whole neither goes on from the one above nor runs on into
+    // the one below; erasing part of one leaves its line whole, blanks and
+    // all. Erasing moves no cursor: text waiting to wrap still wraps after it.
+    if (block.startColumn != 0 || block.endColumn < m_columns)
+        return;
     for (int row = block.startRow; row < block.endRow; ++row) {
-        if (block.startColumn == 0)
-            setRow(row - 1, false);
-        if (block.endColumn >= m_columns)
-            setRow(row, false);
+        setRow(row - 1, false);
+        setRow(row, false);
     }
 }
 

@@ -33,6 +33,11 @@ std::deque<ScrolledLine> rewrapLines(std::deque<ScrolledLine> lines, int columns
             if (index == place.line)
                 cursor = {.found = true, .offset = std::size_t(base + std::max(place.column, 0))};
             joined.cells.insert(joined.cells.end(), row.cells.begin(), row.cells.end());
+            // A wide character that found no room left the last column
+            // empty; that column is no part of the text.
+            if (row.continues && index + 1 < lines.size() && !row.cells.empty() && rewrapBlank(row.cells.back()) &&
+                !lines[index + 1].cells.empty() && lines[index + 1].cells.front().width == 2)
+                joined.cells.pop_back();
             for (auto& [column, text] : row.combining)
                 joined.combining.emplace_back(base + column, std::move(text));
             if (!row.continues || index + 1 == lines.size())

@@ -313,9 +313,8 @@ void TerminalScreen::reflow(int rows, int columns)
     for (int row = 0; row <= last; ++row) {
         for (int column = 0; column < m_columns; ++column)
             vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
-        ScrolledLine line = packLine(m_columns, cells.data());
-        line.continues = row < last && m_wraps.runsOn(row);
-        m_scrollback.push_back(std::move(line));
+        m_scrollback.push_back(
+            packLine(m_columns, cells.data(), row < last && m_wraps.runsOn(row) ? LineEnd::runsOn : LineEnd::broken));
     }
     RewrapPlace place{.line = m_scrollback.size() - 1 - std::size_t(last - cursor.row), .column = cursor.col};
     // At the same width the lines stay as they are laid out.
@@ -448,7 +447,7 @@ void TerminalScreen::collectStyles()
     m_lastStyle = 0;
 }
 
-ScrolledLine TerminalScreen::packLine(int columns, const void* given)
+ScrolledLine TerminalScreen::packLine(int columns, const void* given, LineEnd end)
 {
     const auto* cells = static_cast<const VTermScreenCell*>(given);
     // Before a line could run out of styles, those of lines gone are freed.
@@ -465,11 +464,13 @@ ScrolledLine TerminalScreen::packLine(int columns, const void* given)
         ++m_dropped;
         line.cells.clear();
         line.combining.clear();
-        line.continues = false;
     }
+    line.continues = end == LineEnd::runsOn;
     int used = columns;
-    // Blank cells at the end in the default background take no room.
-    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
+    // Blank cells at the end in the default background take no room; in a
+    // line that runs on they are part of its text, which a resize joins.
+    while (end == LineEnd::broken && used > 0 && cells[used - 1].chars[0] == 0 &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg))
         --used;
     line.cells.reserve(std::size_t(used));
     // Cells come in runs of one look; a cell that looks as the one before it
@@ -516,14 +517,12 @@ void TerminalScreen::pushLine(int columns, const void* cells)
     // scrollback already.
     if (m_reflowing)
         return;
-    const bool continues = m_wraps.pushed();
+    const LineEnd end = m_wraps.pushed() ? LineEnd::runsOn : LineEnd::broken;
     if (m_scrollbackLimit == 0) {
         ++m_dropped;
         return;
     }
-    ScrolledLine line = packLine(columns, cells);
-    line.continues = continues;
-    m_scrollback.push_back(std::move(line));
+    m_scrollback.push_back(packLine(columns, cells, end));
     m_damaged = true;
 }
 

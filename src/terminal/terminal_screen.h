@@ -94,7 +94,8 @@ private:
     std::uint16_t styleIndex(const TerminalStyle& style);
     // Frees the styles no scrolled line uses any more, for new ones.
     void collectStyles();
-    ScrolledLine packLine(int columns, const void* cells);
+    enum class LineEnd : std::uint8_t { broken, runsOn };
+    ScrolledLine packLine(int columns, const void* cells, LineEnd end);
     void pushLine(int columns, const void* cells);
     bool popLine(int columns, void* cells);
     void setProperty(int property, const void* value);

@@ -92,6 +92,13 @@ const StreamCase referenceCases[] = {
      .bytes = "first line is long enough to wrap\r\nabcdefghijklmnopqrst\r\nshort\r\n\x1b[31m\xe4\xb8\xad\xe6\x96\x87 "
               "wide text here\x1b[m\r\n> ",
      .steps = {{{9, 4}, "x"}, {{20, 4}, "y"}, {{26, 6}, "z"}}, .rows = 4},
+    // A wrapped line erased in part stays one line, its blanks kept where
+    // they were; a character written over the start of the row it wrapped
+    // into keeps it whole; a row erased whole breaks it.
+    {.name = "wrappedLinesEditedThenResized",
+     .bytes = "abcdefghijklmnopqrstUVWXYZ\x1b[1;6H\x1b[K\x1b[2;3H\x1b[1K\x1b[3;1H"
+              "ABCDEFGHIJKLMNOPQRSTuvw\x1b[4;1HX\x1b[5;1H0123456789012345678901\x1b[6;1H\x1b[2K\x1b[7;1H$ ",
+     .steps = {{{30, 8}, "a"}}},
     // Bringing back a cursor that was never saved: the reset's pen and
     // place, the cursor still shown.
     {"restoreNeverSaved", "\x1b[5;5Hbefore\x1b" "8after"},
