@@ -4,6 +4,13 @@
 
 namespace {
 
+// What a program writes, and the text the screen is to show for it.
+struct WrittenCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
 TEST(TerminalScreenScrollback, KeepsTheNewestLinesUpToItsLimitWithTheirLooks)
 {
     TerminalScreen screen(4, 20, 5);
@@ -41,23 +48,18 @@ TEST(TerminalScreenScrollback, AGrowingScreenTakesItsLinesBackFromTheScrollback)
 // blank.
 TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
 {
-    struct Case {
-        const char* name;
-        QByteArray line;
-        QString comesBack;
-    };
-    const Case cases[] = {
+    const WrittenCase cases[] = {
         {"WideCharacterAcrossTheNewEnd", "abcde\xe4\xb8\xadz", QStringLiteral("abcde")},
         {"CoveredHalfFirst", "\xe4\xb8\xadxy\r\x1b[P", QStringLiteral(" xy")},
     };
-    for (const Case& c : cases) {
+    for (const WrittenCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(2, 20);
-        screen.write(c.line + "\r\n\r\n");
+        screen.write(c.bytes + "\r\n\r\n");
         ASSERT_EQ(screen.scrollbackSize(), 1);
         screen.resize(4, 6);
         EXPECT_EQ(screen.scrollbackSize(), 0);
-        EXPECT_EQ(screen.lineText(0), c.comesBack);
+        EXPECT_EQ(screen.lineText(0), c.expected);
         screen.write("\x1b[Hok");
         EXPECT_EQ(screen.lineText(0).first(2), QStringLiteral("ok"));
     }
@@ -67,17 +69,12 @@ TEST(TerminalScreenScrollback, ALineComesBackWithoutHalfAWideCharacter)
 // was on, inside a line that ran over several rows or at its end.
 TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
 {
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QString under;
-    };
-    const Case cases[] = {
+    const WrittenCase cases[] = {
         {"InsideAWrappedLine", "0123456789abcdefghijklmnopqrstuvwxyz\x1b[2;14H", QStringLiteral("x")},
         {"OnAWideCharacter", "0123456789abcdefgh\xe4\xb8\xad\xe6\x96\x87xyz\x1b[1;19H", QStringLiteral("中")},
         {"AfterTheLastCharacter", "\r\n0123456789abcdefghijklmnopqrstuvwxyz", QString()},
     };
-    for (const Case& c : cases) {
+    for (const WrittenCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalScreen screen(8, 20);
         screen.write(c.bytes);
@@ -85,7 +82,7 @@ TEST(TerminalScreenResize, TheCursorStaysOnItsCharacter)
             SCOPED_TRACE(columns);
             screen.resize(8, columns);
             const QPoint cursor = screen.cursor();
-            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, c.under);
+            EXPECT_EQ(screen.cell(cursor.y(), cursor.x()).text, c.expected);
         }
     }
 }
