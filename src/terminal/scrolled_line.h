@@ -21,7 +21,7 @@ struct ScrolledLine {
     std::vector<PackedCell> cells;
     // The characters that combine with the base one, by column.
     std::vector<std::pair<int, QString>> combining;
-    // The text ran on past the grid's right edge into the next line, so a
-    // grid of another width joins the two.
+    // The text ran on past the grid's right edge into the next line, so
+    // copying joins the two and a grid of another width lays them out as one.
     bool continues = false;
 };
