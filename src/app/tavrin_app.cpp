@@ -115,7 +115,6 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         if (field == AppWide::Field::systemTheme && menuBarClock_)
             menuBarClock_->setDesktopTheme(wide_->systemTheme());
     });
-    followMenuBarClockSetting();
     installFileWindows();
     installAgents();
     installServiceWatch();
@@ -243,6 +242,9 @@ void TavrinApp::showFirstWindow()
 
 void TavrinApp::firstWindowPainted()
 {
+    // The tray's clock is no part of the window, and drawing its glyph for the
+    // panel would only delay the window's first paint.
+    followMenuBarClockSetting();
     const bool exits = qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW");
     if (exits) {
         std::fputs("first window shown\n", stdout);
