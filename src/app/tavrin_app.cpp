@@ -242,14 +242,15 @@ void TavrinApp::showFirstWindow()
 
 void TavrinApp::firstWindowPainted()
 {
-    // The tray's clock is no part of the window, and drawing its glyph for the
-    // panel would only delay the window's first paint.
-    followMenuBarClockSetting();
     const bool exits = qEnvironmentVariableIsSet("TAVRIN_EXIT_AFTER_FIRST_WINDOW");
     if (exits) {
         std::fputs("first window shown\n", stdout);
         std::fflush(stdout);
     }
+    // The tray's clock is no part of the window, and drawing its glyph for the
+    // panel would only delay the window's first paint: it comes at the next
+    // turn, once the paint has reached the screen.
+    QTimer::singleShot(0, this, [this] { followMenuBarClockSetting(); });
     runStartupSteps(exits ? ThenQuit::yes : ThenQuit::no);
 }
 
