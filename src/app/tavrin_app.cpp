@@ -114,7 +114,6 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         if (field == AppWide::Field::systemTheme && menuBarClock_)
             menuBarClock_->setDesktopTheme(wide_->systemTheme());
     });
-    followMenuBarClockSetting();
     installOutsideRequests();
     installAgents();
     installServiceWatch();
@@ -235,6 +234,10 @@ void TavrinApp::firstWindowPainted()
         std::fputs("first window shown\n", stdout);
         std::fflush(stdout);
     }
+    // The tray's clock is no part of the window, and drawing its glyph for the
+    // panel would only delay the window's first paint: it comes at the next
+    // turn, once the paint has reached the screen.
+    QTimer::singleShot(0, this, [this] { followMenuBarClockSetting(); });
     runStartupSteps(exits ? ThenQuit::yes : ThenQuit::no);
 }
 

@@ -82,8 +82,8 @@ public:
 
     // Opens the bench windows.
     void showFirstWindow();
-    // Told by the first bench window when it has painted: the start-up work on
-    // the store begins. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
+    // Told by the first bench window when it has painted: the tray's clock is
+    // made and the start-up work on the store begins. When TAVRIN_EXIT_AFTER_FIRST_WINDOW is set (the
     // start-up benchmark), prints "first window shown" at once and "start-up
     // work done" once the work is done, and quits.
     void firstWindowPainted();

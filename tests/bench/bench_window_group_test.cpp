@@ -350,6 +350,18 @@ TEST_F(BenchWindowGroupTest, DisconnectingGitHubHasTheAccountRevokeTheToken)
     }
 }
 
+// The tray's clock waits for the first window's paint, which it is no part of.
+TEST_F(BenchWindowGroupTest, TheTrayClockComesOnceTheFirstWindowHasPainted)
+{
+    app.wide().setShowsMenuBarClock(true);
+    const auto restore = qScopeGuard([&] { app.wide().setShowsMenuBarClock(false); });
+    TavrinApp started;
+    EXPECT_EQ(started.menuBarClock(), nullptr);
+    Windows windows(started);
+    windows.group.restore();
+    EXPECT_TRUE(waitUntil([&] { return started.menuBarClock() != nullptr; }));
+}
+
 // The tray's stopwatch reads on the desktop's panel: dark on the light panel
 // of a desktop in its light scheme, light on a dark one, and light on GNOME
 // Shell's top bar, which is dark in either scheme.
