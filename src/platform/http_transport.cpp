@@ -43,7 +43,10 @@ QByteArray HTTPTransport::Response::header(QByteArrayView name) const
     return {};
 }
 
-HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this) {}
+HTTPTransport::HTTPTransport(QObject* parent) : QObject(parent), m_network(this)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
 
 void HTTPTransport::send(const Request& request, const QObject* context, Done done)
 {
