@@ -107,7 +107,7 @@ TavrinApp::TavrinApp() : underTestHost_(TestHost::isRunning())
         if (const auto& endpoint = apiServer_->endpoint())
             endpointFile_ = std::make_unique<EndpointFileKeeper>(*endpoint);
     }
-    updates_ = std::make_unique<Updates>(defaults, underTestHost_);
+    updates_ = std::make_unique<Updates>(defaults, wide_->transport(), underTestHost_);
     connect(wide_.get(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::showsMenuBarClock)
             followMenuBarClockSetting();

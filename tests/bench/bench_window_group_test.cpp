@@ -26,7 +26,7 @@
 #include "status/status_fetch.h"
 #include "account/tavrin_client.h"
 #include "forge/gitlab_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
 #include "support/secret_service_test.h"

@@ -1,7 +1,7 @@
 #include "forge/auth_controller.h"
 
 #include "forge/github_client.h"
-#include "forge/http_transport.h"
+#include "platform/http_transport.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
