@@ -10,6 +10,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "platform/background_work.h"
+#include "platform/log.h"
 #include "platform/notifier.h"
 #include "platform/store/model_context.h"
 
@@ -128,6 +129,8 @@ private:
     void waitForOpening(int tries)
     {
         if (tries < openingTries && AgentHandoff::openingBranches().contains(m_handoff.branch)) {
+            if (tries == 0)
+                qCInfo(lcHandoff, "The hand-in of %s waits for its draft to open", qPrintable(m_handoff.branch));
             QTimer::singleShot(openingWait, this, [this, tries] { waitForOpening(tries + 1); });
             return;
         }

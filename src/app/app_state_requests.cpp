@@ -9,15 +9,13 @@
 #include "model/remote_source.h"
 #include "model/task_attachments.h"
 #include "model/task_file.h"
+#include "platform/log.h"
 #include "stack/upgrade_report.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QTimer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHandoff, "com.brindlecove.Tavrin.handoff")
 
 QString repositoryPath(const RemoteSource& remote)
 {

@@ -6,6 +6,7 @@
 #include "model/project_task.h"
 #include "model/remote_source.h"
 #include "platform/defaults.h"
+#include "platform/log_ring.h"
 #include "platform/store/model_context.h"
 
 #include "support/origin_clone.h"
@@ -15,9 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,7 @@ class AgentHandInTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        LogRing::install();
         requireSecretService();
         if (IsSkipped())
             return;
@@ -258,10 +261,12 @@ TEST_F(AgentHandInTest, WhileTheBenchOpensTheBranchsDraftTheHandInWaitsForIt)
     publishes = AgentHandoff::Published{.kind = AgentHandoff::Published::Kind::upToDate};
     AgentHandoff::openingBranches().insert(u"feature/1"_s);
     ASSERT_EQ(handIn({{"branch"_L1, u"feature/1"_s}}).status, 202);
-    // Past three tries of the wait, nothing has been asked of the forge.
-    bool passed = false;
-    QTimer::singleShot(1600, [&passed] { passed = true; });
-    ASSERT_TRUE(waitUntil([&] { return passed; }));
+    // Once the hand-in waits for the draft, nothing has been asked of the forge.
+    ASSERT_TRUE(waitUntil([] {
+        return std::ranges::any_of(LogRing::lines(), [](const LogRing::Line& line) {
+            return line.message == u"The hand-in of feature/1 waits for its draft to open"_s;
+        });
+    }));
     EXPECT_TRUE(forges->github.requests().isEmpty());
     EXPECT_TRUE(notices.isEmpty());
     AgentHandoff::openingBranches().remove(u"feature/1"_s);
