@@ -6,7 +6,7 @@
 #include <QDesktopServices>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcLinks, "tavrin.links")
+Q_LOGGING_CATEGORY(lcLinks, "com.brindlecove.Tavrin.links")
 
 namespace {
 
