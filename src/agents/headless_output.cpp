@@ -88,7 +88,7 @@ void HeadlessSessions::handleErrors(const QByteArray& bytes, const QString& id)
         session->errors.remove(0, session->errors.size() - HeadlessSession::errorLimit);
 }
 
-void HeadlessSessions::handleExit(const QString& id, int status)
+void HeadlessSessions::handleExit(const QString& id, ProcessExit exit)
 {
     HeadlessSession* session = find(id);
     if (!session || !session->process)
@@ -99,6 +99,8 @@ void HeadlessSessions::handleExit(const QString& id, int status)
     session->stream.asking.clear();
     // Asked to end, done with its turn, or ended by someone else: nothing
     // is missing.
+    // 15 is SIGTERM, or an exit that says so: an end someone asked for.
+    const int status = exit.code();
     if (!session->ending && !session->finishedTurn && status != 15)
         pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = exitNote(status, session->errors)}, *session);
     setStatus(AgentSessionStatus::ended, *session);
