@@ -8,11 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -60,18 +58,12 @@ bool childReadAvailable(int fd, QByteArray& into)
     }
 }
 
-Tools::RunError childStartFailure(const QString& program, int error)
-{
-    return Tools::RunError(Tools::RunError::Kind::failedToStart, program,
-                           QString::fromStdString(std::generic_category().message(error)));
-}
-
 } // namespace
 
 std::expected<std::unique_ptr<ChildProcess>, Tools::RunError> ChildProcess::start(const Tools::Launch& launch,
                                                                                   const Options& options)
 {
-    const auto failed = [&](int error) { return std::unexpected(childStartFailure(launch.program, error)); };
+    const auto failed = [&](int error) { return std::unexpected(Tools::RunError::failedToStart(launch.program, error)); };
     auto output = Tools::makePipe();
     if (!output)
         return failed(output.error());
@@ -97,9 +89,7 @@ std::expected<std::unique_ptr<ChildProcess>, Tools::RunError> ChildProcess::star
     const auto pid = Tools::spawn(launch, {input.read.get(), output->write.get(), errorEnd});
     if (!pid)
         return std::unexpected(pid.error());
-    // Readable once the program has ended. Called through syscall(): this C
-    // library's header declares the wrapper without C linkage.
-    FileDescriptor exit(int(::syscall(SYS_pidfd_open, *pid, 0)));
+    FileDescriptor exit = Tools::exitDescriptor(*pid);
     if (!exit.isOpen()) {
         const int error = errno;
         ProcessLeader(*pid).end();

@@ -6,13 +6,13 @@
 
 #include <array>
 #include <cerrno>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,11 +97,12 @@ private:
     int m_error = 0;
 };
 
-QString launchFailure(int error, const QString& folder)
+RunError launchFailure(const QString& program, int error, const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("its working folder %1 doesn't exist").arg(folder);
-    return QString::fromStdString(std::generic_category().message(error));
+        return RunError(RunError::Kind::failedToStart, program,
+                        QStringLiteral("its working folder %1 doesn't exist").arg(folder));
+    return RunError::failedToStart(program, error);
 }
 
 } // namespace
@@ -141,17 +142,22 @@ std::expected<pid_t, RunError> spawn(const Launch& launch, Streams streams)
     LaunchActions actions(streams, QFile::encodeName(folder));
     const auto pid = actions.start(path, argumentList, launch.environment ? environmentList.get() : environ);
     if (!pid)
-        return std::unexpected(
-            RunError(RunError::Kind::failedToStart, launch.program, launchFailure(pid.error(), folder)));
+        return std::unexpected(launchFailure(launch.program, pid.error(), folder));
     return *pid;
+}
+
+FileDescriptor exitDescriptor(pid_t pid)
+{
+    // Through syscall(): this C library's header declares the wrapper without
+    // C linkage.
+    return FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 std::expected<void, RunError> startDetached(const Launch& launch)
 {
     const FileDescriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (!nothing.isOpen())
-        return std::unexpected(RunError(RunError::Kind::failedToStart, launch.program,
-                                        QString::fromStdString(std::generic_category().message(errno))));
+        return std::unexpected(RunError::failedToStart(launch.program, errno));
     const auto pid = spawn(launch, {nothing.get(), nothing.get(), nothing.get()});
     if (!pid)
         return std::unexpected(pid.error());

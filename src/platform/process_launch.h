@@ -60,6 +60,10 @@ struct Launch {
 // the caller reaps it.
 std::expected<pid_t, RunError> spawn(const Launch& launch, Streams streams);
 
+// A descriptor that turns readable once the process `pid`, a child of this
+// one, has ended; closed when the system refuses one.
+FileDescriptor exitDescriptor(pid_t pid);
+
 // Starts the program on its own, its standard streams on /dev/null, and
 // collects it in the background whenever it ends, so it may outlive this
 // process and never stays behind as a zombie.

@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -176,10 +175,7 @@ Output runOutput(const OutputReader& reader, ProcessExit exit)
 std::expected<Output, RunError> run(const QString& executable, const RunOptions& options)
 {
     Q_ASSERT(options.limit > 0ms);
-    const auto failedToStart = [&](int error) {
-        return std::unexpected(RunError(RunError::Kind::failedToStart, executable,
-                                        QString::fromStdString(std::generic_category().message(error))));
-    };
+    const auto failedToStart = [&](int error) { return std::unexpected(RunError::failedToStart(executable, error)); };
 
     auto input = makePipe();
     if (!input)

@@ -1,10 +1,17 @@
 #include "platform/run_error.h"
 
+#include <system_error>
+
 namespace Tools {
 
 RunError::RunError(Kind kind, QString program, QString description)
     : m_kind(kind), m_program(std::move(program)), m_description(std::move(description))
 {}
+
+RunError RunError::failedToStart(const QString& program, int error)
+{
+    return RunError(Kind::failedToStart, program, QString::fromStdString(std::generic_category().message(error)));
+}
 
 QString RunError::message() const
 {

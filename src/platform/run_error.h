@@ -28,6 +28,8 @@ public:
     };
 
     RunError(Kind kind, QString program, QString description);
+    // A failed start, described by the system's error number.
+    static RunError failedToStart(const QString& program, int error);
 
     Kind kind() const { return m_kind; }
     // The program file that was run.
