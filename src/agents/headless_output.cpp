@@ -97,9 +97,8 @@ void HeadlessSessions::handleExit(const QString& id, ProcessExit exit)
     // Nobody is left to take the answer of a request still open: the chat
     // goes back to the composer, and the next message starts the agent anew.
     session->stream.asking.clear();
-    // Asked to end, done with its turn, or ended by someone else: nothing
-    // is missing.
-    // 15 is SIGTERM, or an exit that says so: an end someone asked for.
+    // Asked to end, done with its turn, or ended by someone else (SIGTERM, or
+    // an exit with its number): nothing is missing.
     const int status = exit.code();
     if (!session->ending && !session->finishedTurn && status != 15)
         pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = exitNote(status, session->errors)}, *session);

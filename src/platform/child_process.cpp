@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -19,27 +17,6 @@ void childNonBlocking(const FileDescriptor& fd)
 {
     if (fd.isOpen())
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
-}
-
-// A write to a program that closed its input raises SIGPIPE, which would end
-// this whole process. Blocked in this thread for the write, the write fails
-// with EPIPE instead, and the signal it left pending is taken back.
-ssize_t childWriteQuietly(int fd, const QByteArray& bytes)
-{
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    sigset_t before;
-    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
-    const ssize_t wrote = ::write(fd, bytes.constData(), std::size_t(bytes.size()));
-    const int error = errno;
-    if (wrote < 0 && error == EPIPE) {
-        const timespec now{};
-        ::sigtimedwait(&brokenPipe, nullptr, &now);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
-    return wrote;
 }
 
 // Everything the pipe holds now; false once it reached its end.
@@ -148,7 +125,7 @@ void ChildProcess::closeInput()
 void ChildProcess::flushInput()
 {
     while (!m_pending.isEmpty() && m_input.isOpen()) {
-        const ssize_t wrote = childWriteQuietly(m_input.get(), m_pending);
+        const ssize_t wrote = Tools::writeToPipe(m_input.get(), m_pending);
         if (wrote > 0) {
             m_pending.remove(0, wrote);
             continue;

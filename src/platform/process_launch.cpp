@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,26 @@ std::expected<Pipe, int> makePipe()
         *end = FileDescriptor(moved);
     }
     return pipe;
+}
+
+ssize_t writeToPipe(int fd, QByteArrayView bytes)
+{
+    // Blocked in this thread for the write, SIGPIPE stays pending instead of
+    // ending the process, and is taken back before it is unblocked.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    const ssize_t wrote = ::write(fd, bytes.data(), std::size_t(bytes.size()));
+    const int error = errno;
+    if (wrote < 0 && error == EPIPE) {
+        const timespec now{};
+        ::sigtimedwait(&brokenPipe, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return wrote;
 }
 
 std::expected<pid_t, RunError> spawn(const Launch& launch, Streams streams)

@@ -3,6 +3,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_error.h"
 
+#include <QByteArrayView>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ struct Pipe {
 // place as its descriptors 0, 1 and 2 never overwrites another end on the way.
 // The error number when the system refuses.
 std::expected<Pipe, int> makePipe();
+
+// Writes to a pipe whose reader may have gone, as ::write does, but where the
+// write would raise SIGPIPE and end this whole process it fails with EPIPE.
+ssize_t writeToPipe(int fd, QByteArrayView bytes);
 
 // The descriptors a program gets as its standard input, output and error.
 struct Streams {

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace Tools {
@@ -136,14 +135,6 @@ public:
 private:
     static void feed(const std::stop_token& stop, int fd, const QByteArray& input)
     {
-        // Writing to a program that has closed its input raises SIGPIPE, which
-        // would end this whole process. Blocked in this thread, the write fails
-        // with EPIPE instead, and the signal left pending on the thread is
-        // discarded when the thread ends.
-        sigset_t brokenPipe;
-        sigemptyset(&brokenPipe);
-        sigaddset(&brokenPipe, SIGPIPE);
-        ::pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         // Non-blocking, so a program that never reads cannot keep this thread
         // from noticing that it should stop.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -152,7 +143,7 @@ private:
             pollfd writable{fd, POLLOUT, 0};
             if (::poll(&writable, 1, static_cast<int>(runPollStep.count())) <= 0)
                 continue;
-            const ssize_t wrote = ::write(fd, input.constData() + written, static_cast<size_t>(input.size() - written));
+            const ssize_t wrote = writeToPipe(fd, QByteArrayView(input).sliced(written));
             if (wrote > 0)
                 written += wrote;
             else if (wrote < 0 && errno != EINTR && errno != EAGAIN)
