@@ -18,8 +18,9 @@
 // a session and process group of its own (so ending the group reaches all it
 // started, and no interactive shell among its children waits on a terminal),
 // with every signal at its default action and none blocked, whatever this
-// process or the calling thread set up for itself, and with no descriptor of
-// the app but the standard streams it is given.
+// process or the calling thread set up for itself. Of the app's descriptors
+// it gets only the standard streams it is given: the app opens every other
+// one close-on-exec.
 namespace Tools {
 
 // A program's complete environment, name to value.
