@@ -88,7 +88,7 @@ void HeadlessSessions::handleErrors(const QByteArray& bytes, const QString& id)
         session->errors.remove(0, session->errors.size() - HeadlessSession::errorLimit);
 }
 
-void HeadlessSessions::handleExit(const QString& id, int status)
+void HeadlessSessions::handleExit(const QString& id, ProcessExit exit)
 {
     HeadlessSession* session = find(id);
     if (!session || !session->process)
@@ -97,8 +97,9 @@ void HeadlessSessions::handleExit(const QString& id, int status)
     // Nobody is left to take the answer of a request still open: the chat
     // goes back to the composer, and the next message starts the agent anew.
     session->stream.asking.clear();
-    // Asked to end, done with its turn, or ended by someone else: nothing
-    // is missing.
+    // Asked to end, done with its turn, or ended by someone else (SIGTERM, or
+    // an exit with its number): nothing is missing.
+    const int status = exit.code();
     if (!session->ending && !session->finishedTurn && status != 15)
         pushed(AgentEvent{.kind = AgentEvent::Kind::note, .text = exitNote(status, session->errors)}, *session);
     setStatus(AgentSessionStatus::ended, *session);

@@ -2,12 +2,12 @@
 
 #include "agents/agent_event.h"
 #include "agents/claude_stream.h"
+#include "platform/child_process.h"
 #include "platform/line_cutter.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QProcess>
 #include <QString>
 
 #include <memory>
@@ -30,7 +30,7 @@ struct HeadlessSession {
     QList<AgentEvent> events;
     ClaudeStream stream;
     std::optional<QString> chatOnlyOn;
-    std::unique_ptr<QProcess> process;
+    std::unique_ptr<ChildProcess> process;
     // The longest line of standard output acted on; a longer one is dropped
     // as it arrives, so an agent printing without line feeds costs no memory.
     static constexpr qsizetype outputLineLimit = 16 * 1024 * 1024;
@@ -48,7 +48,7 @@ struct HeadlessSession {
     std::optional<QDateTime> launched;
     std::optional<QDateTime> lastHeard;
 
-    bool isRunning() const { return process && process->state() != QProcess::NotRunning; }
+    bool isRunning() const { return process && process->isRunning(); }
 
     // Numbers `event` after the last one, keeps at most `eventLimit`.
     const AgentEvent& record(AgentEvent event);

@@ -5,7 +5,6 @@
 #include "agents/hook_settings.h"
 #include "agents/transcript_lines.h"
 #include "code/workspace/agent_signal.h"
-#include "platform/child_signals.h"
 #include "platform/log.h"
 #include "platform/process_groups.h"
 #include "platform/uuid_text.h"
@@ -21,9 +20,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#include <signal.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,13 +37,12 @@ QString headlessTitle(const QString& prompt, const QList<AgentAttachment>& attac
     return u"Claude"_s;
 }
 
-// In the agent's process between fork and exec: the leader of a session and
-// group of its own, with every signal at its default action and none blocked,
-// as a child inherits ignored signals and the mask. Only async-signal-safe calls.
-void leadOwnGroup()
+Tools::Environment headlessVariables(const QProcessEnvironment& environment)
 {
-    ::setsid();
-    ChildSignals::reset();
+    Tools::Environment variables;
+    for (const QString& name : environment.keys())
+        variables.insert(name, environment.value(name));
+    return variables;
 }
 
 bool inTurn(AgentSessionStatus status)
@@ -114,7 +109,7 @@ HeadlessSessions::~HeadlessSessions()
     for (auto& [id, session] : m_sessions)
         if (session->isRunning()) {
             session->process->disconnect(this);
-            groups.push_back(pid_t(session->process->processId()));
+            groups.push_back(session->process->pid());
         }
     ProcessGroups::stop(groups, m_host.stopGrace);
 }
@@ -253,43 +248,32 @@ std::expected<void, HeadlessError> HeadlessSessions::launch(HeadlessSession& ses
     const QString text = AgentCommandLine::headlessText(program.value_or(u"claude"_s), files, session.stream.claudeID,
                                                         session.chatOnlyOn);
 
-    auto process = std::make_unique<QProcess>();
     // A group of its own, so that ending it ends the tools it runs too.
-    process->setChildProcessModifier(&leadOwnGroup);
-    process->setProgram(shell);
-    process->setArguments({u"-l"_s, u"-c"_s, text});
-    process->setWorkingDirectory(session.checkout);
-    process->setProcessEnvironment(agentEnvironment(m_host.environment(), program, session.checkout));
+    auto process = ChildProcess::start(
+        {.program = shell,
+         .arguments = {u"-l"_s, u"-c"_s, text},
+         .environment = headlessVariables(agentEnvironment(m_host.environment(), program, session.checkout)),
+         .folder = session.checkout},
+        {.grace = m_host.stopGrace});
+    if (!process)
+        return std::unexpected(HeadlessError{process.error().message()});
     const QString id = session.id;
-    QProcess* agent = process.get();
-    connect(agent, &QProcess::readyReadStandardOutput, this,
-            [this, agent, id] { handleOutput(agent->readAllStandardOutput(), id); });
-    connect(agent, &QProcess::readyReadStandardError, this,
-            [this, agent, id] { handleErrors(agent->readAllStandardError(), id); });
-    connect(agent, &QProcess::finished, this, [this, agent, id](int code, QProcess::ExitStatus) {
-        // Output still buffered belongs before the end.
-        handleOutput(agent->readAllStandardOutput(), id);
-        handleErrors(agent->readAllStandardError(), id);
-        handleExit(id, code);
-    });
-    connect(agent, &QProcess::errorOccurred, this, [this, agent, id](QProcess::ProcessError error) {
-        HeadlessSession* session = find(id);
-        if (!session)
-            return;
-        if (error == QProcess::FailedToStart)
-            handleExit(id, 127);
-        // Lines are written in the background; one the agent no longer reads
-        // fails here.
-        else if (error == QProcess::WriteError)
-            couldNotReach(agent->errorString(), *session);
+    ChildProcess* agent = process->get();
+    connect(agent, &ChildProcess::output, this, [this, id](const QByteArray& bytes) { handleOutput(bytes, id); });
+    connect(agent, &ChildProcess::errorOutput, this, [this, id](const QByteArray& bytes) { handleErrors(bytes, id); });
+    connect(agent, &ChildProcess::finished, this, [this, id](ProcessExit exit) { handleExit(id, exit); });
+    // Lines are written as the agent takes them; one it no longer reads fails
+    // here.
+    connect(agent, &ChildProcess::inputFailed, this, [this, id](const QString& why) {
+        if (HeadlessSession* session = find(id))
+            couldNotReach(why, *session);
     });
     if (session.process)
         session.process.release()->deleteLater();
-    session.process = std::move(process);
+    session.process = std::move(*process);
     session.errors.clear();
     session.ending = false;
     session.launched = QDateTime::currentDateTimeUtc();
-    session.process->start();
     qCInfo(lcRelay).noquote() << "Phone session" << session.id << "started claude in"
                               << QFileInfo(session.checkout).fileName();
     return {};
@@ -395,20 +379,14 @@ void HeadlessSessions::endAgent(HeadlessSession& session)
     if (!session.isRunning())
         return;
     session.ending = true;
-    const pid_t group = pid_t(session.process->processId());
-    ::kill(-group, SIGTERM);
-    QTimer::singleShot(m_host.stopGrace, this, [group] {
-        if (ProcessGroups::alive(group))
-            ProcessGroups::kill({&group, 1});
-    });
+    session.process->stop();
 }
 
 void HeadlessSessions::write(const QByteArray& line, HeadlessSession& session)
 {
     if (!session.process)
         return;
-    if (session.process->write(line + '\n') < 0)
-        couldNotReach(session.process->errorString(), session);
+    session.process->write(line + '\n');
 }
 
 void HeadlessSessions::couldNotReach(const QString& why, HeadlessSession& session)

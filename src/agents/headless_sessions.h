@@ -174,7 +174,7 @@ private:
     // The output loop.
     void handleOutput(const QByteArray& bytes, const QString& id);
     void handleErrors(const QByteArray& bytes, const QString& id);
-    void handleExit(const QString& id, int status);
+    void handleExit(const QString& id, ProcessExit exit);
     void act(const AgentEvent& event, HeadlessSession& session);
 
     Host m_host;

@@ -1,113 +1,58 @@
 #include "lsp/process_transport.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTimer>
-
-namespace {
-
-// QProcess's own pipes are made close-on-exec, so no other child of the
-// application inherits them; the server gets its ends as its standard streams.
-void configure(QProcess& process, const QString& executable, const QStringList& arguments, const QString& folder,
-               const QMap<QString, QString>& environment)
-{
-    process.setProgram(executable);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment variables;
-    for (const auto& [name, value] : environment.asKeyValueRange())
-        variables.insert(name, value);
-    process.setProcessEnvironment(variables);
-}
-
-} // namespace
+#include "platform/child_process.h"
 
 // The process and everything touching it, on the transport's thread.
 class ProcessTransport::Pipe : public QObject {
 public:
     Pipe(QString executable, QStringList arguments, QString folder, QMap<QString, QString> environment)
-        : m_process(this), m_killTimer(this)
-    {
-        configure(m_process, executable, arguments, folder, environment);
-        m_killTimer.setSingleShot(true);
-        m_killTimer.setInterval(terminateGrace);
-    }
-
-    ~Pipe() override
-    {
-        m_process.disconnect(this);
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(-1);
-        }
-    }
+        : m_launch{.program = std::move(executable),
+                   .arguments = std::move(arguments),
+                   .environment = std::move(environment),
+                   .folder = std::move(folder)}
+    {}
 
     std::expected<void, QString> launch(DataHandler onData, EndHandler onEnd)
     {
+        auto started = ChildProcess::start(m_launch, {.grace = terminateGrace});
+        if (!started)
+            return std::unexpected(started.error().message());
+        m_process = std::move(*started);
         m_onData = std::move(onData);
         m_onEnd = std::move(onEnd);
-        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
-        connect(&m_process, &QProcess::readyReadStandardError, this, [this] { readErrors(); });
-        connect(&m_process, &QProcess::finished, this,
-                [this](int code, QProcess::ExitStatus status) { finished(code, status); });
-        connect(&m_killTimer, &QTimer::timeout, this, [this] { m_process.kill(); });
-        m_process.start(QIODevice::ReadWrite);
-        if (!m_process.waitForStarted(-1)) {
-            const QString description = m_process.errorString();
-            m_process.disconnect(this);
-            return std::unexpected(description);
-        }
+        connect(m_process.get(), &ChildProcess::output, this, [this](const QByteArray& bytes) { m_onData(bytes); });
+        connect(m_process.get(), &ChildProcess::errorOutput, this, [this](const QByteArray& bytes) {
+            m_errorTail.append(bytes);
+            if (m_errorTail.size() > errorTailLimit)
+                m_errorTail = m_errorTail.last(errorTailLimit);
+        });
+        connect(m_process.get(), &ChildProcess::finished, this,
+                [this](ProcessExit exit) { m_onEnd(explanation(exit.code(), m_errorTail)); });
         return {};
     }
 
     void write(const QByteArray& bytes)
     {
-        if (!m_inputClosed && m_process.state() == QProcess::Running)
-            m_process.write(bytes);
+        if (m_process)
+            m_process->write(bytes);
     }
 
     void stop()
     {
-        // Closing waits for what is still buffered to be written.
-        m_inputClosed = true;
-        m_process.closeWriteChannel();
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_killTimer.start();
-        }
+        if (!m_process)
+            return;
+        // What was written before still goes first.
+        m_process->closeInput();
+        m_process->stop();
     }
 
 private:
-    void readOutput()
-    {
-        const QByteArray chunk = m_process.readAllStandardOutput();
-        if (!chunk.isEmpty() && m_onData)
-            m_onData(chunk);
-    }
-
-    void readErrors()
-    {
-        m_errorTail.append(m_process.readAllStandardError());
-        if (m_errorTail.size() > errorTailLimit)
-            m_errorTail = m_errorTail.last(errorTailLimit);
-    }
-
-    void finished(int code, QProcess::ExitStatus)
-    {
-        m_killTimer.stop();
-        readOutput();
-        readErrors();
-        // For a crash QProcess gives the number of the signal as the code.
-        if (m_onEnd)
-            m_onEnd(explanation(code, m_errorTail));
-    }
-
-    QProcess m_process;
-    QTimer m_killTimer;
+    Tools::Launch m_launch;
     DataHandler m_onData;
     EndHandler m_onEnd;
     QByteArray m_errorTail;
-    bool m_inputClosed = false;
+    // A server still running goes with its group, unheard.
+    std::unique_ptr<ChildProcess> m_process;
 };
 
 ProcessTransport::ProcessTransport(QString executable, QStringList arguments, QString folder,

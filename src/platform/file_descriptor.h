@@ -23,6 +23,7 @@ public:
     }
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    void reset() { *this = FileDescriptor(); }
 
 private:
     int m_fd;

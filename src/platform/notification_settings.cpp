@@ -1,6 +1,7 @@
 #include "platform/notification_settings.h"
 
-#include <QProcess>
+#include "platform/process_launch.h"
+
 #include <QStandardPaths>
 
 namespace NotificationSettings {
@@ -23,7 +24,7 @@ std::optional<Command> find()
 bool open()
 {
     const std::optional<Command> command = find();
-    return command && QProcess::startDetached(command->program, command->arguments);
+    return command && Tools::startDetached({.program = command->program, .arguments = command->arguments});
 }
 
 } // namespace NotificationSettings

@@ -1,7 +1,6 @@
 #include "relay/dev_runner.h"
 
-#include "relay/dev_process.h"
-
+#include "platform/child_process.h"
 #include "platform/log.h"
 
 #include <QCoreApplication>
@@ -25,18 +24,20 @@ QString folderName(const QString& key)
 }
 
 // Plain output: no colours, no terminal to open pages in.
-QStringList plainEnvironment(const QStringList& inherited)
+Tools::Environment plainEnvironment(const QStringList& inherited)
 {
-    QStringList environment;
+    Tools::Environment environment;
     for (const QString& entry : inherited) {
-        const QString name = entry.section(u'=', 0, 0);
-        if (!entry.contains(u'=') || name == u"TERM" || name == u"COLORTERM" || name == u"NO_COLOR" ||
-            name == u"FORCE_COLOR" || name == u"BROWSER")
-            continue;
-        environment.append(entry);
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals > 0)
+            environment.insert(entry.left(equals), entry.sliced(equals + 1));
     }
-    return environment + QStringList{QStringLiteral("TERM=dumb"), QStringLiteral("NO_COLOR=1"),
-                                     QStringLiteral("FORCE_COLOR=0"), QStringLiteral("BROWSER=none")};
+    environment.remove(QStringLiteral("COLORTERM"));
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+    environment.insert(QStringLiteral("NO_COLOR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("FORCE_COLOR"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("BROWSER"), QStringLiteral("none"));
+    return environment;
 }
 
 } // namespace
@@ -97,19 +98,21 @@ std::expected<void, LinkError> DevRunner::start(const QString& checkout)
     if (m_setup.trust(folder) != RepositoryTrust::trusted)
         return std::unexpected(LinkError(LinkError::Kind::refused, notTrusted()));
     m_failures.remove(folder);
-    auto process = DevProcess::start({.program = m_setup.shell,
-                                      .arguments = {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
-                                                    plan->shellLine()},
-                                      .folder = folder,
-                                      .environment = plainEnvironment(m_setup.environment()),
-                                      .grace = m_setup.grace});
+    auto process = ChildProcess::start({.program = m_setup.shell,
+                                        .arguments = {QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
+                                                      plan->shellLine()},
+                                        .environment = plainEnvironment(m_setup.environment()),
+                                        .folder = folder},
+                                       {.input = ChildProcess::Input::none,
+                                        .errors = ChildProcess::Errors::withOutput,
+                                        .grace = m_setup.grace});
     if (!process)
-        return std::unexpected(LinkError(LinkError::Kind::refused, process.error()));
-    const DevProcess* started = process->get();
-    connect(started, &DevProcess::output, this,
+        return std::unexpected(LinkError(LinkError::Kind::refused, process.error().description()));
+    const ChildProcess* started = process->get();
+    connect(started, &ChildProcess::output, this,
             [this, folder, started](const QByteArray& chunk) { take(folder, chunk, started); });
-    connect(started, &DevProcess::ended, this,
-            [this, folder, started](int status) { ended(folder, status, started); });
+    connect(started, &ChildProcess::finished, this,
+            [this, folder, started](ProcessExit exit) { ended(folder, exit.code(), started); });
     auto* expiry = new QTimer(this);
     expiry->setSingleShot(true);
     connect(expiry, &QTimer::timeout, this, [this, folder, started] {
@@ -125,7 +128,7 @@ std::expected<void, LinkError> DevRunner::start(const QString& checkout)
     return {};
 }
 
-void DevRunner::take(const QString& key, const QByteArray& chunk, const DevProcess* process)
+void DevRunner::take(const QString& key, const QByteArray& chunk, const ChildProcess* process)
 {
     const auto run = m_runs.find(key);
     if (run == m_runs.end() || run->second.process.get() != process)
@@ -136,7 +139,7 @@ void DevRunner::take(const QString& key, const QByteArray& chunk, const DevProce
         tail = tail.sliced(tail.size() - tailLines);
 }
 
-void DevRunner::ended(const QString& key, int status, const DevProcess* process)
+void DevRunner::ended(const QString& key, int status, const ChildProcess* process)
 {
     const auto run = m_runs.find(key);
     if (run == m_runs.end() || run->second.process.get() != process)
@@ -159,9 +162,10 @@ void DevRunner::stop(const QString& checkout)
     Run stopped = std::move(run->second);
     m_runs.erase(run);
     delete stopped.expiry;
-    DevProcess* process = stopped.process.get();
-    connect(process, &DevProcess::gone, this, [this, process] {
-        const auto kept = std::ranges::find(m_stopping, process, &std::unique_ptr<DevProcess>::get);
+    ChildProcess* process = stopped.process.get();
+    process->disconnect(this);
+    connect(process, &ChildProcess::finished, this, [this, process] {
+        const auto kept = std::ranges::find(m_stopping, process, &std::unique_ptr<ChildProcess>::get);
         if (kept != m_stopping.end()) {
             kept->release()->deleteLater();
             m_stopping.erase(kept);
@@ -177,7 +181,7 @@ void DevRunner::stopAll()
     while (!m_runs.empty())
         stop(m_runs.begin()->first);
     // Nothing is left to the grace timers: each group is gone on return.
-    for (const std::unique_ptr<DevProcess>& process : m_stopping)
+    for (const std::unique_ptr<ChildProcess>& process : m_stopping)
         process->stopNow();
     m_stopping.clear();
 }
@@ -196,7 +200,7 @@ std::optional<DevScript> DevRunner::devScript(const QString& checkout) const
                      .failed = failed != m_failures.cend() ? std::optional(*failed) : std::nullopt};
 }
 
-const DevProcess* DevRunner::process(const QString& checkout) const
+const ChildProcess* DevRunner::process(const QString& checkout) const
 {
     const auto run = m_runs.find(key(checkout));
     return run != m_runs.end() ? run->second.process.get() : nullptr;

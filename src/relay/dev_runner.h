@@ -15,11 +15,10 @@
 #include <map>
 #include <memory>
 
+class ChildProcess;
 class QTimer;
 
 namespace MacLink {
-
-class DevProcess;
 
 // The development servers the phone starts, one per checkout: each runs its
 // package manager through the user's login shell, keeps its last lines of
@@ -60,7 +59,7 @@ public:
     // What the phone is told of the checkout's script; none without one.
     std::optional<DevScript> devScript(const QString& checkout) const;
     // The process of the checkout's running server, for the folder's key.
-    const DevProcess* process(const QString& checkout) const;
+    const ChildProcess* process(const QString& checkout) const;
 
     // One chunk of output as lines: terminal control sequences removed,
     // each line trimmed, blank ones dropped.
@@ -71,21 +70,21 @@ public:
 
 private:
     struct Run {
-        std::unique_ptr<DevProcess> process;
+        std::unique_ptr<ChildProcess> process;
         DevPlan plan;
         QStringList tail;
         QTimer* expiry = nullptr;
     };
 
     static QString key(const QString& checkout);
-    void take(const QString& key, const QByteArray& chunk, const DevProcess* process);
-    void ended(const QString& key, int status, const DevProcess* process);
+    void take(const QString& key, const QByteArray& chunk, const ChildProcess* process);
+    void ended(const QString& key, int status, const ChildProcess* process);
 
     Setup m_setup;
     std::map<QString, Run> m_runs;
     QHash<QString, QStringList> m_failures;
     // Processes stopping: kept until their group is gone.
-    std::vector<std::unique_ptr<DevProcess>> m_stopping;
+    std::vector<std::unique_ptr<ChildProcess>> m_stopping;
 };
 
 } // namespace MacLink

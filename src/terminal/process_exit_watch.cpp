@@ -1,29 +1,24 @@
 #include "terminal/process_exit_watch.h"
 
+#include "platform/process_launch.h"
+
 #include <QSocketNotifier>
 
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 ProcessExitWatch::ProcessExitWatch(int processId, Handler handler, QObject* parent)
     : QObject(parent), m_processId(processId), m_handler(std::move(handler))
 {
     if (processId < 1)
         return;
-    m_descriptor = int(::syscall(SYS_pidfd_open, processId, 0));
-    if (m_descriptor < 0)
+    m_descriptor = Tools::exitDescriptor(processId);
+    if (!m_descriptor.isOpen())
         return;
-    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_descriptor.get(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &ProcessExitWatch::fired);
 }
 
-ProcessExitWatch::~ProcessExitWatch()
-{
-    m_notifier.reset();
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
+ProcessExitWatch::~ProcessExitWatch() = default;
 
 void ProcessExitWatch::fired()
 {

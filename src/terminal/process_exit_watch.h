@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_descriptor.h"
+
 #include <QObject>
 
 #include <functional>
@@ -26,7 +28,7 @@ private:
     void fired();
 
     int m_processId;
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     Handler m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -1,7 +1,7 @@
 #include "terminal/pty_process.h"
 
 #include "platform/child_signals.h"
-#include "terminal/process_ending.h"
+#include "platform/process_ending.h"
 #include "terminal/process_exit_watch.h"
 
 #include <QSocketNotifier>

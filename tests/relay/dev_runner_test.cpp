@@ -3,7 +3,7 @@
 // whole, before the application is gone; only in a trusted repository.
 
 #include "platform/process_groups.h"
-#include "relay/dev_process.h"
+#include "platform/child_process.h"
 #include "relay/dev_runner.h"
 #include "relay/phone_servers.h"
 
@@ -79,7 +79,7 @@ TEST_F(DevRunnerTest, StoppingTakesDownTheWholeGroupEvenWhatIgnoresSigterm)
     DevRunner runner(setup());
     const QString app = checkout(u"app"_s, stubbornScript);
     ASSERT_TRUE(runner.start(app));
-    const DevProcess* process = runner.process(app);
+    const ChildProcess* process = runner.process(app);
     ASSERT_TRUE(process);
     // Starting again changes nothing.
     ASSERT_TRUE(runner.start(app + u"/"_s));

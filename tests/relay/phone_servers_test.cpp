@@ -8,7 +8,7 @@
 #include "relay_channel_fixture.h"
 
 #include "platform/process_groups.h"
-#include "relay/dev_process.h"
+#include "platform/child_process.h"
 #include "relay/phone_servers.h"
 #include "relay/request_dispatcher.h"
 
@@ -103,7 +103,7 @@ TEST_F(PhoneServersOverTheChannel, StartsFindsAndStopsACheckoutsDevServer)
 
     const Previews started = previews(Op::startServer, u"web"_s);
     ASSERT_TRUE(started.dev && started.dev->running);
-    const DevProcess* process = servers->runner().process(top.filePath(u"web"_s));
+    const ChildProcess* process = servers->runner().process(top.filePath(u"web"_s));
     ASSERT_TRUE(process);
     const qint32 group = process->pid();
     // The server listens once node is up; each look is a request of its own.

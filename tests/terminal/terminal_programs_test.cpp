@@ -2,7 +2,7 @@
 #include "terminal/terminal_environment.h"
 
 #include "platform/process_groups.h"
-#include "terminal/process_ending.h"
+#include "platform/process_ending.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>

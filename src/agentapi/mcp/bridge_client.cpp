@@ -3,12 +3,12 @@
 #include "agentapi/http_request.h"
 #include "agentapi/mcp/listener_owner.h"
 #include "platform/json_writer.h"
+#include "platform/process_launch.h"
 #include "platform/uuid_text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QThread>
@@ -171,13 +171,8 @@ bool BridgeClient::launchApp()
     m_lastLaunch = now;
     // Detached and with its standard streams away from ours: the app must not
     // write into the MCP stream nor keep it open.
-    QProcess process;
-    process.setProgram(m_settings.launchProgram);
-    process.setArguments(m_settings.launchArguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    return Tools::startDetached({.program = m_settings.launchProgram, .arguments = m_settings.launchArguments})
+        .has_value();
 }
 
 std::expected<BridgeClient::Reply, BridgeError> BridgeClient::call(const QString& method, const QString& path,

@@ -1,4 +1,4 @@
-#include "text/tools.h"
+#include "platform/process_runner.h"
 
 #include "support/case_name.h"
 #include "support/wait_until.h"

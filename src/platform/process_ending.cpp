@@ -1,4 +1,4 @@
-#include "terminal/process_ending.h"
+#include "platform/process_ending.h"
 
 #include "platform/process_groups.h"
 
@@ -19,6 +19,13 @@ constexpr std::chrono::milliseconds endingCheck = 100ms;
 // kernel) is left to go when it can, and collected by the one adopting it.
 constexpr std::chrono::milliseconds endingKilledLimit = 5s;
 
+// Collected already by another watch on it, the child is no longer ours.
+void endingCollect(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, WNOHANG);
+}
+
 } // namespace
 
 void ProcessEnding::begin(pid_t child, std::vector<pid_t> groups, std::chrono::milliseconds grace)
@@ -27,12 +34,17 @@ void ProcessEnding::begin(pid_t child, std::vector<pid_t> groups, std::chrono::m
         ProcessGroups::stop(groups, grace);
         return;
     }
-    new ProcessEnding(child, std::move(groups), grace, QCoreApplication::instance());
+    auto* ending = new ProcessEnding(std::move(groups), grace, {}, QCoreApplication::instance());
+    ending->m_child = child;
+    ending->m_gone = [ending, child] {
+        endingCollect(child);
+        ending->deleteLater();
+    };
 }
 
-ProcessEnding::ProcessEnding(pid_t child, std::vector<pid_t> groups, std::chrono::milliseconds grace,
-                             QObject* parent)
-    : QObject(parent), m_child(child), m_groups(std::move(groups)), m_killAt(std::chrono::steady_clock::now() + grace)
+ProcessEnding::ProcessEnding(std::vector<pid_t> groups, std::chrono::milliseconds grace, Gone gone, QObject* parent)
+    : QObject(parent), m_groups(std::move(groups)), m_killAt(std::chrono::steady_clock::now() + grace),
+      m_gone(std::move(gone))
 {
     ProcessGroups::signal(m_groups, SIGTERM);
     m_check.setInterval(endingCheck);
@@ -42,12 +54,12 @@ ProcessEnding::ProcessEnding(pid_t child, std::vector<pid_t> groups, std::chrono
 
 ProcessEnding::~ProcessEnding()
 {
-    // The app is going while this one is under way.
     if (!m_check.isActive())
         return;
     if (std::ranges::any_of(m_groups, &ProcessGroups::alive))
         ProcessGroups::kill(m_groups);
-    collect();
+    if (m_child != 0)
+        endingCollect(m_child);
 }
 
 void ProcessEnding::check()
@@ -64,13 +76,6 @@ void ProcessEnding::check()
         }
     }
     m_check.stop();
-    collect();
-    deleteLater();
-}
-
-void ProcessEnding::collect()
-{
-    // Collected already by another watch on it, the child is no longer ours.
-    int status = 0;
-    ::waitpid(m_child, &status, WNOHANG);
+    // Last: the owner may let this ending go in it.
+    m_gone();
 }

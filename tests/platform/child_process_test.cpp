@@ -1,0 +1,120 @@
+#include "platform/child_process.h"
+
+#include "platform/process_groups.h"
+
+#include "support/case_name.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <signal.h>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every row's program first starts a grandchild in its group that ignores
+// SIGTERM, says so, and never ends on its own.
+const QString stubbornGrandchild = u"sh -c \"trap '' TERM; echo stubborn; while :; do sleep 1; done\" & "_s;
+
+enum class Ask { nothing, stop };
+
+struct EndingRow {
+    std::string name;
+    QString script;
+    Ask ask;
+    ProcessExit expected;
+};
+
+class ChildProcessEnding : public testing::TestWithParam<EndingRow> {};
+
+// However the program ends, `finished` says how, and nothing of its group is
+// left by then.
+TEST_P(ChildProcessEnding, ReportsTheEndOnceTheWholeGroupIsGone)
+{
+    const EndingRow& row = GetParam();
+    auto child = ChildProcess::start({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, stubbornGrandchild + row.script}},
+                                     {.input = ChildProcess::Input::none, .grace = 300ms});
+    ASSERT_TRUE(child) << child.error().message().toStdString();
+    QByteArray output;
+    std::optional<ProcessExit> exit;
+    bool groupLeftAtEnd = true;
+    const pid_t group = (*child)->pid();
+    QObject::connect(child->get(), &ChildProcess::output, child->get(), [&](const QByteArray& bytes) { output += bytes; });
+    QObject::connect(child->get(), &ChildProcess::finished, child->get(), [&](ProcessExit end) {
+        exit = end;
+        groupLeftAtEnd = ProcessGroups::alive(group);
+    });
+    if (row.ask == Ask::stop) {
+        ASSERT_TRUE(waitUntil([&] { return output.contains("ready") && output.contains("stubborn"); }));
+        (*child)->stop();
+    }
+    ASSERT_TRUE(waitUntil([&] { return exit.has_value(); }));
+    EXPECT_EQ(exit->status, row.expected.status);
+    EXPECT_EQ(exit->signal, row.expected.signal);
+    EXPECT_FALSE(groupLeftAtEnd);
+    EXPECT_FALSE((*child)->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChildProcessEnding,
+    testing::Values(EndingRow{"ExitCode", u"exit 3"_s, Ask::nothing, {.status = 3}},
+                    EndingRow{"SignalWithItsNumber", u"kill -SEGV $$"_s, Ask::nothing, {.status = -1, .signal = SIGSEGV}},
+                    EndingRow{"StopBySigterm", u"echo ready; exec sleep 60"_s, Ask::stop,
+                              {.status = -1, .signal = SIGTERM}},
+                    EndingRow{"IgnoredSigtermEscalatesToSigkill",
+                              u"trap '' TERM; echo ready; while :; do sleep 1; done"_s, Ask::stop,
+                              {.status = -1, .signal = SIGKILL}}),
+    CaseName());
+
+TEST(ChildProcess, NamesAMissingProgramInItsFailure)
+{
+    const auto child = ChildProcess::start({.program = u"/nonexistent/server"_s}, {});
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error().kind(), Tools::RunError::Kind::failedToStart);
+    EXPECT_EQ(child.error().message(), u"/nonexistent/server couldn't be started: No such file or directory."_s);
+}
+
+// More than a pipe holds, both ways at once: the input waits for the program
+// to take it, and the output is read meanwhile.
+TEST(ChildProcess, WritesInputAsTheProgramTakesItAndClosesItAfter)
+{
+    auto child = ChildProcess::start({.program = u"/bin/cat"_s}, {});
+    ASSERT_TRUE(child);
+    QByteArray output;
+    std::optional<ProcessExit> exit;
+    QObject::connect(child->get(), &ChildProcess::output, child->get(), [&](const QByteArray& bytes) { output += bytes; });
+    QObject::connect(child->get(), &ChildProcess::finished, child->get(), [&](ProcessExit end) { exit = end; });
+    QByteArray sent;
+    for (int part = 0; part < 40; ++part) {
+        const QByteArray chunk = QByteArray(64 * 1024, char('a' + part % 26));
+        sent += chunk;
+        (*child)->write(chunk);
+    }
+    (*child)->closeInput();
+    ASSERT_TRUE(waitUntil([&] { return exit.has_value(); }));
+    EXPECT_EQ(exit->status, 0);
+    EXPECT_EQ(output.size(), sent.size());
+    EXPECT_TRUE(output == sent);
+}
+
+// Writing to a closed pipe raises SIGPIPE, which would end this whole process.
+TEST(ChildProcess, ReportsInputTheProgramNoLongerReads)
+{
+    auto child = ChildProcess::start({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"exec 0<&-; echo closed; exec sleep 60"_s}}, {});
+    ASSERT_TRUE(child);
+    QByteArray output;
+    std::optional<QString> failed;
+    QObject::connect(child->get(), &ChildProcess::output, child->get(), [&](const QByteArray& bytes) { output += bytes; });
+    QObject::connect(child->get(), &ChildProcess::inputFailed, child->get(), [&](const QString& why) { failed = why; });
+    ASSERT_TRUE(waitUntil([&] { return output.contains("closed"); }));
+    (*child)->write("anyone there?\n");
+    ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }));
+    EXPECT_EQ(*failed, u"Broken pipe"_s);
+    EXPECT_TRUE((*child)->isRunning());
+}
+
+} // namespace
