@@ -3,7 +3,6 @@
 #include "account/json_fields.h"
 #include "platform/json_reader.h"
 
-
 namespace {
 
 AuthRecords::User userFrom(JsonFields& fields)

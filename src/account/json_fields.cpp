@@ -8,8 +8,9 @@ std::expected<QJsonValue, ReadFailure> JsonFields::parse(const QByteArray& body)
 {
     auto value = JsonReader::read(body, {.top = JsonReader::Top::ObjectOrArray});
     if (!value)
-        return std::unexpected(ReadFailure{
-            .kind = ReadFailure::Kind::other, .path = {}, .detail = QStringLiteral("the answer is ") + value.error().message()});
+        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::other,
+                                           .path = {},
+                                           .detail = QStringLiteral("the answer is ") + value.error().message()});
     return std::move(*value);
 }
 
