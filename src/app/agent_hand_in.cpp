@@ -10,13 +10,13 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "platform/background_work.h"
+#include "platform/json_reader.h"
 #include "platform/notifier.h"
 #include "platform/store/model_context.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -266,10 +266,10 @@ QString handInSpacesTrimmed(const QString& text)
 
 std::optional<AgentHandIn::Request> AgentHandIn::decode(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const auto read = JsonReader::object(body);
+    if (!read)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     if (!object.value("branch"_L1).isString())
         return std::nullopt;
     const auto checkout = optionalText(object, "checkout"_L1);
