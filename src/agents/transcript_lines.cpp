@@ -47,10 +47,10 @@ QList<QByteArrayView> TranscriptLines::cut(QByteArrayView bytes)
 
 std::optional<QJsonObject> TranscriptLines::object(QByteArrayView line)
 {
-    auto read = JsonReader::object(line);
+    auto read = JsonReader::read(line, {.loneSurrogates = JsonReader::LoneSurrogates::Kept});
     if (!read)
         return std::nullopt;
-    return std::move(*read);
+    return read->toObject();
 }
 
 QString TranscriptLines::standardized(const QString& path)

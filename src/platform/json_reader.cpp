@@ -43,7 +43,9 @@ private:
 // Checks one JSON text byte by byte and says where and why it is not one.
 class StrictChecker {
 public:
-    explicit StrictChecker(QByteArrayView bytes) : m_bytes(bytes) {}
+    StrictChecker(QByteArrayView bytes, JsonReader::LoneSurrogates loneSurrogates)
+        : m_bytes(bytes), m_loneSurrogates(loneSurrogates)
+    {}
 
     std::optional<JsonReader::Error> document()
     {
@@ -215,7 +217,7 @@ private:
         if (!unit)
             return false;
         append(decoded, *unit);
-        if (*unit < 0xD800 || *unit > 0xDFFF)
+        if (*unit < 0xD800 || *unit > 0xDFFF || m_loneSurrogates == JsonReader::LoneSurrogates::Kept)
             return true;
         if (*unit <= 0xDBFF && take('\\') && take('u')) {
             const auto low = hexUnit();
@@ -326,6 +328,7 @@ private:
     }
 
     QByteArrayView m_bytes;
+    JsonReader::LoneSurrogates m_loneSurrogates;
     qsizetype m_at = 0;
     std::optional<JsonReader::Error> m_error;
 };
@@ -380,7 +383,7 @@ std::expected<QJsonValue, JsonReader::Error> JsonReader::read(QByteArrayView byt
     if (bytes.size() > options.maxBytes)
         return std::unexpected(Error{.kind = Error::Kind::TooLarge,
                                      .detail = u"more than %1 bytes"_s.arg(options.maxBytes)});
-    if (std::optional<Error> error = StrictChecker(bytes).document())
+    if (std::optional<Error> error = StrictChecker(bytes, options.loneSurrogates).document())
         return std::unexpected(std::move(*error));
     if (!fitsTop(bytes, options.top))
         return std::unexpected(Error{.kind = Error::Kind::WrongTop, .detail = topName(options.top)});

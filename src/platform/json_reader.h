@@ -29,9 +29,19 @@ enum class Top {
 // caller's where its peer has one.
 inline constexpr qsizetype defaultMaxBytes = qsizetype(64) << 20;
 
+// Whether a \u escape may name half of a surrogate pair alone. JavaScript's
+// JSON.stringify writes one for a string cut between the halves of a pair (a
+// long output shortened by an agent's command line), so lines that Node
+// programs write may carry them; kept, the half stays in the text as it came.
+enum class LoneSurrogates {
+    Refused,
+    Kept,
+};
+
 struct Options {
     Top top = Top::Object;
     qsizetype maxBytes = defaultMaxBytes;
+    LoneSurrogates loneSurrogates = LoneSurrogates::Refused;
 };
 
 // Why nothing was read. `message()` completes "the answer is …" or "the file
