@@ -370,8 +370,7 @@ QString JsonReader::Error::message() const
     case Kind::Malformed:
         return u"not JSON: %1 at byte %2"_s.arg(detail).arg(offset);
     case Kind::DuplicateKey:
-        return u"not JSON that reads one way: the key \"%1\" appears twice in one object at byte %2"_s.arg(detail).arg(
-            offset);
+        return u"ambiguous JSON: the key \"%1\" appears twice in one object at byte %2"_s.arg(detail).arg(offset);
     case Kind::WrongTop:
         return u"not "_s + detail;
     }

@@ -14,8 +14,8 @@
 // surrogate pair alone, no malformed or overlong UTF-8, nothing after the value.
 // Qt's parser lets some of these through and silently turns them into other
 // text, and of a key that appears twice in one object it keeps the last, where
-// other readers of the same bytes keep the first; so such input is refused here
-// before anything reads it.
+// other readers of the same bytes may keep the first; so such input is refused
+// here before anything reads it.
 namespace JsonReader {
 
 // What the top-level value must be.
@@ -45,7 +45,8 @@ struct Options {
 };
 
 // Why nothing was read. `message()` completes "the answer is …" or "the file
-// is …": "not JSON: a raw control character inside a string at byte 12".
+// is …": "not JSON: a raw control character inside a string at byte 12",
+// "not a JSON list", "too large: more than 1048576 bytes".
 struct Error {
     enum class Kind {
         TooLarge,     // more than maxBytes

@@ -64,25 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "{ }",
                      JsonRefusal{JsonErrorKind::TooLarge, "too large: more than 2 bytes"},
                      {.maxBytes = 2}},
-        JsonReadCase{
-            "DuplicateKey", R"({"admin":false,"admin":true})",
-            JsonRefusal{JsonErrorKind::DuplicateKey,
-                        "not JSON that reads one way: the key \"admin\" appears twice in one object at byte 15"}},
+        JsonReadCase{"DuplicateKey", R"({"admin":false,"admin":true})",
+                     JsonRefusal{JsonErrorKind::DuplicateKey,
+                                 "ambiguous JSON: the key \"admin\" appears twice in one object at byte 15"}},
         JsonReadCase{"DuplicateKeyOneEscaped", R"({"id":1,"\u0069d":2})",
                      JsonRefusal{JsonErrorKind::DuplicateKey,
-                                 "not JSON that reads one way: the key \"id\" appears twice in one object at byte 8"}},
-        JsonReadCase{
-            "DuplicateKeyInALargeObject",
-            "{" +
-                [] {
-                    QByteArray members;
-                    for (int i = 0; i < 40; ++i)
-                        members += "\"k" + QByteArray::number(i) + "\":0,";
-                    return members;
-                }() +
-                "\"k3\":1}",
-            JsonRefusal{JsonErrorKind::DuplicateKey,
-                        "not JSON that reads one way: the key \"k3\" appears twice in one object at byte 311"}},
+                                 "ambiguous JSON: the key \"id\" appears twice in one object at byte 8"}},
+        JsonReadCase{"DuplicateKeyInALargeObject",
+                     "{" +
+                         [] {
+                             QByteArray members;
+                             for (int i = 0; i < 40; ++i)
+                                 members += "\"k" + QByteArray::number(i) + "\":0,";
+                             return members;
+                         }() +
+                         "\"k3\":1}",
+                     JsonRefusal{JsonErrorKind::DuplicateKey,
+                                 "ambiguous JSON: the key \"k3\" appears twice in one object at byte 311"}},
         JsonReadCase{"ListWhereAnObjectIsAsked", "[{}]", JsonRefusal{JsonErrorKind::WrongTop, "not a JSON object"}},
         JsonReadCase{"ObjectWhereAListIsAsked",
                      "{}",
