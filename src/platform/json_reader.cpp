@@ -1,5 +1,6 @@
 #include "platform/json_reader.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSet>
