@@ -4,11 +4,11 @@
 #include "agents/shell_quote.h"
 #include "code/workspace/agent_signal.h"
 #include "code/workspace/text_file.h"
-#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <array>
 
@@ -94,7 +94,7 @@ QJsonObject AgentSignal::hookCommand(Kind kind)
 
 QByteArray AgentSignal::hookSettings(const QString& guardPath, const QByteArray& existing)
 {
-    QJsonObject document = JsonReader::object(existing).value_or(QJsonObject());
+    QJsonObject document = QJsonDocument::fromJson(existing).object();
     const QJsonValue stored = document.value(QStringLiteral("hooks"));
     QJsonObject events = stored.toObject();
     for (const Hook& hook : hooks(guardPath)) {
