@@ -127,7 +127,8 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
     // parser would quietly alter from reaching any of them. What the top-level
     // value must be is each route's to say, in its own words.
     if (!request.body.isEmpty()) {
-        const auto read = JsonReader::read(request.body, {.top = JsonReader::Top::ObjectOrArray, .maxBytes = maxBodyBytes});
+        const auto read =
+            JsonReader::read(request.body, {.top = JsonReader::Top::ObjectOrArray, .maxBytes = maxBodyBytes});
         if (!read && read.error().kind != JsonReader::Error::Kind::WrongTop)
             return refuse(QStringLiteral("The body must be JSON in UTF-8."), 400);
     }

@@ -68,10 +68,7 @@ private:
         return false;
     }
 
-    bool unexpected()
-    {
-        return fail(atEnd() ? u"an unexpected end"_s : u"an unexpected character"_s);
-    }
+    bool unexpected() { return fail(atEnd() ? u"an unexpected end"_s : u"an unexpected character"_s); }
 
     bool atEnd() const { return m_at >= m_bytes.size(); }
     unsigned char peek() const { return atEnd() ? 0 : static_cast<unsigned char>(m_bytes[m_at]); }
@@ -240,9 +237,8 @@ private:
 
     bool escape(QString* decoded)
     {
-        static constexpr std::pair<char, char16_t> simple[] = {{'"', u'"'},  {'\\', u'\\'}, {'/', u'/'},
-                                                               {'b', u'\b'}, {'f', u'\f'},  {'n', u'\n'},
-                                                               {'r', u'\r'}, {'t', u'\t'}};
+        static constexpr std::pair<char, char16_t> simple[] = {{'"', u'"'},  {'\\', u'\\'}, {'/', u'/'},  {'b', u'\b'},
+                                                               {'f', u'\f'}, {'n', u'\n'},  {'r', u'\r'}, {'t', u'\t'}};
         for (const auto& [letter, unit] : simple) {
             if (take(letter)) {
                 append(decoded, unit);
@@ -381,8 +377,8 @@ QString JsonReader::Error::message() const
 std::expected<QJsonValue, JsonReader::Error> JsonReader::read(QByteArrayView bytes, const Options& options)
 {
     if (bytes.size() > options.maxBytes)
-        return std::unexpected(Error{.kind = Error::Kind::TooLarge,
-                                     .detail = u"more than %1 bytes"_s.arg(options.maxBytes)});
+        return std::unexpected(
+            Error{.kind = Error::Kind::TooLarge, .detail = u"more than %1 bytes"_s.arg(options.maxBytes)});
     if (std::optional<Error> error = StrictChecker(bytes, options.loneSurrogates).document())
         return std::unexpected(std::move(*error));
     if (!fitsTop(bytes, options.top))

@@ -33,7 +33,8 @@ TEST_P(JsonReaderRules, ReadsOnlyStrictJSONOfTheTopAskedFor)
     const auto read = JsonReader::read(row.bytes, row.options);
     if (const auto* value = std::get_if<const char*>(&row.outcome)) {
         ASSERT_TRUE(read.has_value()) << read.error().message().toStdString();
-        const QJsonDocument document = read->isObject() ? QJsonDocument(read->toObject()) : QJsonDocument(read->toArray());
+        const QJsonDocument document =
+            read->isObject() ? QJsonDocument(read->toObject()) : QJsonDocument(read->toArray());
         EXPECT_EQ(document.toJson(QJsonDocument::Compact).toStdString(), *value);
         return;
     }
