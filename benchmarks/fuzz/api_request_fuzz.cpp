@@ -3,17 +3,13 @@
 //   0  the bytes a connection received, read with the token check (token "T");
 //      a complete request is taken apart into segments, query and token;
 //   1  the same without the check;
-//   2  a request body through the strict JSON check; an object or array that
-//      passes must parse in Qt too, or the check let through what no route
-//      reads (Qt takes no scalar at the top and no number beyond a double's
-//      range; routes refuse both with their own 400).
+//   2  a request body through the strict JSON reader; what it reads must
+//      write back to bytes it reads to the same value.
 // Built and run by run-api-fuzz beside this file, not by the project's build.
 
 #include "agentapi/http_request.h"
-#include "agentapi/strict_json.h"
-
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,14 +31,15 @@ void request(QByteArrayView input, const HTTPRequest::Authorize& authorize)
 
 void body(QByteArrayView input)
 {
-    if (!StrictJSON::isValid(input))
+    const JsonReader::Options options{.top = JsonReader::Top::ObjectOrArray};
+    const auto read = JsonReader::read(input, options);
+    if (!read)
         return;
-    const QByteArray text = input.toByteArray().trimmed();
-    if (!text.startsWith('{') && !text.startsWith('['))
-        return;
-    QJsonParseError error;
-    (void)QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError && error.error != QJsonParseError::IllegalNumber)
+    const auto written = JsonWriter::write(*read, {.nullMembers = JsonWriter::NullMembers::Keep});
+    if (!written)
+        __builtin_trap();
+    const auto again = JsonReader::read(*written, options);
+    if (!again || *again != *read)
         __builtin_trap();
 }
 

@@ -1,8 +1,7 @@
 #include "account/auth_records.h"
 
 #include "account/json_fields.h"
-
-#include <QJsonDocument>
+#include "platform/json_reader.h"
 
 namespace {
 
@@ -70,11 +69,9 @@ std::expected<AuthRecords::Challenge, ReadFailure> AuthRecords::readChallenge(co
 
 std::optional<QString> AuthRecords::refusalMessage(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
-        return std::nullopt;
+    const QJsonObject record = JsonReader::object(body).value_or(QJsonObject());
     for (const char* key : {"error_description", "message", "msg", "error"}) {
-        const QJsonValue value = document.object().value(QLatin1StringView(key));
+        const QJsonValue value = record.value(QLatin1StringView(key));
         if (value.isString())
             return value.toString();
     }

@@ -1,19 +1,17 @@
 #include "account/json_fields.h"
 
 #include "platform/iso_date.h"
+#include "platform/json_reader.h"
 #include "platform/uuid_text.h"
-
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 std::expected<QJsonValue, ReadFailure> JsonFields::parse(const QByteArray& body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::unexpected(
-            ReadFailure{.kind = ReadFailure::Kind::other, .path = {}, .detail = error.errorString()});
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    auto value = JsonReader::read(body, {.top = JsonReader::Top::ObjectOrArray});
+    if (!value)
+        return std::unexpected(ReadFailure{.kind = ReadFailure::Kind::other,
+                                           .path = {},
+                                           .detail = QStringLiteral("the answer is ") + value.error().message()});
+    return std::move(*value);
 }
 
 JsonFields::JsonFields(const QJsonValue& value, QStringList path) : m_object(value.toObject()), m_path(std::move(path))

@@ -1,5 +1,7 @@
 #include "account/phoenix_frame.h"
 
+#include "platform/json_reader.h"
+
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -19,11 +21,10 @@ QByteArray PhoenixFrame::encode() const
 
 std::optional<PhoenixFrame> PhoenixFrame::decode(QByteArrayView text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const auto read = JsonReader::object(text);
+    if (!read)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     const QJsonValue event = object.value(u"event"_s);
     if (!event.isString())
         return std::nullopt;

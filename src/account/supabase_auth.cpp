@@ -1,5 +1,6 @@
 #include "account/supabase_auth.h"
 
+#include "platform/json_reader.h"
 #include "platform/log.h"
 
 #include <QJsonDocument>
@@ -314,7 +315,7 @@ std::optional<QString> SupabaseAuth::assuranceLevel(const QString& token)
     const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
-    const QJsonValue aal = QJsonDocument::fromJson(decoded.decoded).object().value(QStringLiteral("aal"));
+    const QJsonValue aal = JsonReader::object(decoded.decoded).value_or(QJsonObject()).value(QStringLiteral("aal"));
     return aal.isString() ? std::optional(aal.toString()) : std::nullopt;
 }
 

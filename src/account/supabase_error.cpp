@@ -1,19 +1,16 @@
 #include "account/supabase_error.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/json_reader.h"
 
 std::optional<QString> SupabaseError::readableMessage(const std::optional<QString>& message)
 {
     if (!message || message->isEmpty())
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(message->toUtf8());
-    if (document.isObject()) {
-        for (const char* key : {"message", "msg", "error_description", "error"}) {
-            const QJsonValue value = document.object().value(QLatin1StringView(key));
-            if (value.isString() && !value.toString().isEmpty())
-                return value.toString();
-        }
+    const QJsonObject record = JsonReader::object(message->toUtf8()).value_or(QJsonObject());
+    for (const char* key : {"message", "msg", "error_description", "error"}) {
+        const QJsonValue value = record.value(QLatin1StringView(key));
+        if (value.isString() && !value.toString().isEmpty())
+            return value.toString();
     }
     return message;
 }

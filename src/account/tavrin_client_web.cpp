@@ -1,6 +1,7 @@
 #include "account/tavrin_client.h"
 
 #include "account/web_replies.h"
+#include "platform/json_reader.h"
 
 #include <QJsonDocument>
 
@@ -11,8 +12,7 @@ namespace {
 // A web API refusal: the status and the body's "error" when it is text.
 SupabaseError webRefusal(const TavrinClient::WebReply& reply)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-    const QJsonValue error = document.isObject() ? document.object().value(u"error"_s) : QJsonValue();
+    const QJsonValue error = JsonReader::object(reply.body).value_or(QJsonObject()).value(u"error"_s);
     return SupabaseError::rejection(reply.status, error.isString() ? std::optional(error.toString()) : std::nullopt);
 }
 

@@ -1,12 +1,12 @@
 #include "agentapi/claude_desktop.h"
 
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -26,14 +26,6 @@ std::optional<QByteArray> readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
-}
-
-std::optional<QJsonObject> parseObject(const QByteArray& bytes)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
 }
 
 } // namespace
@@ -62,7 +54,7 @@ State state(const QString& command, const QString& config, bool installed)
     const auto bytes = readFile(config);
     if (!bytes || bytes->isEmpty())
         return State::of(State::Kind::notAdded);
-    const auto settings = parseObject(*bytes);
+    const auto settings = JsonReader::object(*bytes);
     if (!settings)
         return State::of(State::Kind::unreadable);
     const QJsonValue servers = settings->value(serversKey);
@@ -92,7 +84,7 @@ std::expected<void, Problem> add(const QString& command, const QString& config)
 {
     QJsonObject settings;
     if (const auto bytes = readFile(config); bytes && !bytes->isEmpty()) {
-        const auto parsed = parseObject(*bytes);
+        const auto parsed = JsonReader::object(*bytes);
         if (!parsed)
             return std::unexpected(
                 Problem{QStringLiteral("Claude Desktop's settings file isn't valid JSON, so Tavrin left it alone.")});

@@ -1,6 +1,6 @@
 #include "agentapi/http_request.h"
 
-#include "agentapi/strict_json.h"
+#include "platform/json_reader.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -124,9 +124,14 @@ HTTPRequest::Reading HTTPRequest::read(QByteArrayView buffer, const Authorize& a
         return Incomplete{Incomplete::Awaiting::body};
     request.body = buffer.sliced(bodyStart, length).toByteArray();
     // Every route reads its body as JSON; one check here keeps text that Qt's
-    // parser would quietly alter from reaching any of them.
-    if (!request.body.isEmpty() && !StrictJSON::isValid(request.body))
-        return refuse(QStringLiteral("The body must be JSON in UTF-8."), 400);
+    // parser would quietly alter from reaching any of them. What the top-level
+    // value must be is each route's to say, in its own words.
+    if (!request.body.isEmpty()) {
+        const auto read =
+            JsonReader::read(request.body, {.top = JsonReader::Top::ObjectOrArray, .maxBytes = maxBodyBytes});
+        if (!read && read.error().kind != JsonReader::Error::Kind::WrongTop)
+            return refuse(QStringLiteral("The body must be JSON in UTF-8."), 400);
+    }
     return Complete{std::move(request), bodyStart + length};
 }
 

@@ -1,12 +1,11 @@
 #include "agents/transcript_lines.h"
 
 #include "model/distant_past.h"
+#include "platform/json_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -48,11 +47,10 @@ QList<QByteArrayView> TranscriptLines::cut(QByteArrayView bytes)
 
 std::optional<QJsonObject> TranscriptLines::object(QByteArrayView line)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    auto read = JsonReader::read(line, {.loneSurrogates = JsonReader::LoneSurrogates::Kept});
+    if (!read)
         return std::nullopt;
-    return document.object();
+    return read->toObject();
 }
 
 QString TranscriptLines::standardized(const QString& path)

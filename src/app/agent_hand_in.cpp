@@ -10,6 +10,7 @@
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
 #include "platform/background_work.h"
+#include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/notifier.h"
 #include "platform/store/model_context.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -269,10 +269,10 @@ QString handInSpacesTrimmed(const QString& text)
 
 std::optional<AgentHandIn::Request> AgentHandIn::decode(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const auto read = JsonReader::object(body);
+    if (!read)
         return std::nullopt;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     if (!object.value("branch"_L1).isString())
         return std::nullopt;
     const auto checkout = optionalText(object, "checkout"_L1);

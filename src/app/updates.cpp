@@ -3,9 +3,9 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 #include "platform/http_transport.h"
+#include "platform/json_reader.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -37,10 +37,9 @@ std::optional<QUrl> Updates::feedAddress(const QString& setting)
 
 std::expected<Updates::Found, QString> Updates::read(const QByteArray& feed, const QVersionNumber& running)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(feed);
-    const QJsonValue version = document.object().value(QStringLiteral("version"));
+    const QJsonValue version = JsonReader::object(feed).value_or(QJsonObject()).value(QStringLiteral("version"));
     const QVersionNumber offered = QVersionNumber::fromString(version.toString());
-    if (!document.isObject() || !version.isString() || offered.isNull())
+    if (!version.isString() || offered.isNull())
         return std::unexpected(QStringLiteral("the feed names no version"));
     return Found{offered > running ? Outcome::newer : Outcome::upToDate, offered};
 }

@@ -4,9 +4,9 @@
 
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -37,7 +37,7 @@ std::optional<ContactError> contactFailure(int status, const QByteArray& body)
 {
     if (status >= 200 && status <= 299)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonObject object = JsonReader::object(body).value_or(QJsonObject());
     if (status == 429)
         return ContactError{ContactError::Kind::rateLimited, status, std::nullopt};
     if (status == 401) {

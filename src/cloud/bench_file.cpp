@@ -3,12 +3,12 @@
 #include "cloud/pulled_apply.h"
 #include "model/tombstone.h"
 #include "platform/iso_date.h"
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/store/model_context.h"
 #include "platform/uuid_text.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -121,14 +121,10 @@ std::expected<BenchFile::Document, BenchFile::Problem> BenchFile::decode(const Q
 {
     if (bytes.size() > largestFile)
         return refused(Problem::Kind::tooLarge);
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
-    if (json.isNull())
-        return refused(Problem::Kind::notABench,
-                       u"It is not JSON (%1 at byte %2)."_s.arg(parseError.errorString()).arg(parseError.offset));
-    if (!json.isObject())
-        return refused(Problem::Kind::notABench);
-    const QJsonObject top = json.object();
+    const auto json = JsonReader::object(bytes, largestFile);
+    if (!json)
+        return refused(Problem::Kind::notABench, u"It is %1."_s.arg(json.error().message()));
+    const QJsonObject& top = *json;
     if (top.value("format"_L1) != QJsonValue(QLatin1StringView(format)))
         return refused(Problem::Kind::notABench);
     const QJsonValue versionValue = top.value("version"_L1);

@@ -1,8 +1,8 @@
 #include "cloud/migration_refusal.h"
 
+#include "platform/json_reader.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -61,12 +61,12 @@ QString refusalForLog(const std::optional<QString>& body)
 {
     if (!body)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(body->toUtf8());
-    if (!document.isObject())
+    const auto read = JsonReader::object(body->toUtf8());
+    if (!read)
         // Not the row service's refusal record: a proxy's page or plain text,
         // which holds no row; kept short all the same.
         return body->left(200);
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     const QString code = object.value(QStringLiteral("code")).toString();
     const QString message = object.value(QStringLiteral("message")).toString();
     return code.isEmpty() ? message : code + QLatin1Char(' ') + message;

@@ -71,6 +71,11 @@ ClientError ClientError::undecodable(QString detail)
     return error;
 }
 
+ClientError ClientError::undecodable(const JsonReader::Error& error)
+{
+    return undecodable(QStringLiteral("the answer is ") + error.message());
+}
+
 ClientError ClientError::transport(TransportError transportError)
 {
     ClientError error = of(Kind::transport);

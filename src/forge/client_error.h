@@ -3,6 +3,7 @@
 #include "forge/graphql_error.h"
 #include "platform/transport_error.h"
 #include "model/provider.h"
+#include "platform/json_reader.h"
 #include "platform/keychain_error.h"
 
 #include <QDateTime>
@@ -58,6 +59,8 @@ struct ClientError {
     static ClientError graphQL(QList<GraphQLError> errors);
     static ClientError of(Kind kind);
     static ClientError undecodable(QString detail);
+    // An answer that is not the JSON asked for.
+    static ClientError undecodable(const JsonReader::Error& error);
     static ClientError transport(TransportError error);
     static ClientError renewalRefused(int status, std::optional<QString> body);
     // No token to send: nobody signed in, or the keychain could not say,

@@ -1,9 +1,8 @@
 #include "forge/device_flow.h"
 
 #include "platform/http_transport.h"
+#include "platform/json_reader.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -151,19 +150,16 @@ void DeviceFlow::post(const QUrl& url, const QList<std::pair<QString, QString>>&
         if (!answer)
             return done(std::unexpected(answer.error()));
         const int status = answer->status;
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(answer->body, &parseError);
-        const bool isObject = parseError.error == QJsonParseError::NoError && document.isObject();
+        const auto record = JsonReader::object(answer->body);
         if (status >= 200 && status <= 299) {
-            if (!isObject)
-                return done(std::unexpected(DecodingError{parseError.error == QJsonParseError::NoError
-                                                              ? QStringLiteral("the answer is not a JSON object")
-                                                              : parseError.errorString()}));
-            return done(document.object());
+            if (!record)
+                return done(
+                    std::unexpected(DecodingError{QStringLiteral("the answer is ") + record.error().message()}));
+            return done(*record);
         }
         // OAuth refusals come as 4xx answers carrying a record.
-        if (status >= 400 && status <= 499 && isObject)
-            return done(document.object());
+        if (status >= 400 && status <= 499 && record)
+            return done(*record);
         done(std::unexpected(
             DeviceFlowError{QStringLiteral("http_") + QString::number(status), utf8Text(answer->body), provider}));
     });

@@ -6,10 +6,10 @@
 #include "forge/http_reply.h"
 #include "forge/pipeline_wire.h"
 #include "platform/defaults_keys.h"
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
@@ -141,15 +141,12 @@ void GitHubClient::get(const QString& path, const QObject* context, Done<QList<C
             return done(std::unexpected(answer.error()));
         if (const Result<void> status = checkStatus(*answer); !status)
             return done(std::unexpected(status.error()));
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(answer->body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            return done(std::unexpected(ClientError::undecodable(parseError.errorString())));
-        if (!document.isArray())
-            return done(std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON list"))));
+        const auto list = JsonReader::read(answer->body, {.top = JsonReader::Top::Array});
+        if (!list)
+            return done(std::unexpected(ClientError::undecodable(list.error())));
         WireReader reader;
         QList<ChangedFile> files = reader.objects(
-            document.array(), [&](const QJsonObject& object) { return ChangedFile::read(reader, object); });
+            list->toArray(), [&](const QJsonObject& object) { return ChangedFile::read(reader, object); });
         if (!reader.ok())
             return done(std::unexpected(ClientError::undecodable(reader.error())));
         done(std::move(files));

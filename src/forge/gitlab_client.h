@@ -1,11 +1,12 @@
 #pragma once
 
 #include "forge/forge.h"
-#include "platform/http_transport.h"
 #include "forge/token_store.h"
 #include "forge/wire_reader.h"
+#include "platform/http_transport.h"
+#include "platform/json_reader.h"
 
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QUrl>
 
 #include <functional>
@@ -89,22 +90,18 @@ public:
 
     template <typename Record> static Result<Record> decoded(const QByteArray& body)
     {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            return std::unexpected(ClientError::undecodable(parseError.errorString()));
+        const auto document =
+            JsonReader::read(body, {.top = isQList<Record> ? JsonReader::Top::Array : JsonReader::Top::Object});
+        if (!document)
+            return std::unexpected(ClientError::undecodable(document.error()));
         WireReader reader(WireReader::Fractions::allowed);
         Record record;
-        if constexpr (isQList<Record>) {
-            if (!document.isArray())
-                return std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON list")));
-            record = reader.objects(
-                document.array(), [&](const QJsonObject& object) { return Record::value_type::read(reader, object); });
-        } else {
-            if (!document.isObject())
-                return std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON object")));
-            record = Record::read(reader, document.object());
-        }
+        if constexpr (isQList<Record>)
+            record = reader.objects(document->toArray(), [&](const QJsonObject& object) {
+                return Record::value_type::read(reader, object);
+            });
+        else
+            record = Record::read(reader, document->toObject());
         if (!reader.ok())
             return std::unexpected(ClientError::undecodable(reader.error()));
         return record;

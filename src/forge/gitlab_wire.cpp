@@ -1,9 +1,9 @@
 #include "forge/gitlab_wire.h"
 
 #include "forge/wire_reader.h"
+#include "platform/json_reader.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace GitLabWire {
 
@@ -139,7 +139,7 @@ std::optional<QString> rollupState(const QString& status)
 
 std::optional<QString> errorMessage(const QByteArray& body)
 {
-    const QJsonValue message = QJsonDocument::fromJson(body).object().value("message"_L1);
+    const QJsonValue message = JsonReader::object(body).value_or(QJsonObject()).value("message"_L1);
     if (message.isString())
         return message.toString();
     if (!message.isArray() || message.toArray().isEmpty())

@@ -1,8 +1,8 @@
 #include "forge/graphql_envelope.h"
 
+#include "platform/json_reader.h"
 #include "platform/log.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 #include <algorithm>
@@ -35,14 +35,12 @@ ClientError failure(const QList<GraphQLError>& errors, const std::optional<QDate
 
 // A body that did not read as the reply asked for: its errors when it lists
 // any, else the reason it did not read.
-ClientError unreadable(const QJsonDocument& document, const QString& reason, const std::optional<QDateTime>& resetAt)
+ClientError unreadable(const QJsonObject& body, const QString& reason, const std::optional<QDateTime>& resetAt)
 {
-    if (document.isObject()) {
-        WireReader reader;
-        const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, document.object());
-        if (reader.ok() && errors && !errors->isEmpty())
-            return failure(*errors, resetAt);
-    }
+    WireReader reader;
+    const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, body);
+    if (reader.ok() && errors && !errors->isEmpty())
+        return failure(*errors, resetAt);
     return ClientError::undecodable(reason);
 }
 
@@ -53,21 +51,18 @@ namespace GraphQLEnvelope {
 std::expected<Shape, ClientError> shape(const QByteArray& body, const std::optional<QDateTime>& resetAt,
                                         const std::function<void(WireReader&, const QJsonObject&)>& check)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return std::unexpected(ClientError::undecodable(parseError.errorString()));
-    if (!document.isObject())
-        return std::unexpected(ClientError::undecodable(QStringLiteral("the answer is not a JSON object")));
+    const auto document = JsonReader::object(body);
+    if (!document)
+        return std::unexpected(ClientError::undecodable(document.error()));
     WireReader reader;
     Shape read;
-    read.data = reader.optionalObject(document.object(), QLatin1StringView("data"));
-    const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, document.object());
+    read.data = reader.optionalObject(*document, QLatin1StringView("data"));
+    const std::optional<QList<GraphQLError>> errors = envelopeErrors(reader, *document);
     read.errors = errors.value_or(QList<GraphQLError>());
     if (reader.ok() && read.data)
         check(reader, *read.data);
     if (!reader.ok())
-        return std::unexpected(unreadable(document, reader.error(), resetAt));
+        return std::unexpected(unreadable(*document, reader.error(), resetAt));
     if (!read.data)
         return std::unexpected(failure(read.errors, resetAt));
     if (!read.errors.isEmpty())

@@ -1,11 +1,11 @@
 #include "relay/dev_plan.h"
 
+#include "platform/json_reader.h"
 #include "text/blanks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <array>
@@ -75,8 +75,8 @@ QStringList DevPlan::hostArguments(const QString& script, const QString& host)
 std::optional<DevPlan> DevPlan::read(const QByteArray& packageFile, const QSet<QString>& lockfiles,
                                      const QString& host)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(packageFile);
-    const QJsonValue dev = document.object().value(u"scripts").toObject().value(u"dev");
+    const QJsonObject package = JsonReader::object(packageFile).value_or(QJsonObject());
+    const QJsonValue dev = package.value(u"scripts").toObject().value(u"dev");
     if (!dev.isString() || Blanks::trimmed(dev.toString()).isEmpty())
         return std::nullopt;
     DevPlan plan{.tool = QStringLiteral("npm"), .arguments = {QStringLiteral("run"), QStringLiteral("dev")}};

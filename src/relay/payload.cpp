@@ -4,6 +4,7 @@
 #include "relay/seal_box.h"
 #include "relay/strict_base64.h"
 
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
 #include <QJsonArray>
@@ -200,13 +201,11 @@ std::expected<QJsonValue, LinkError> openPayload(const Message& parts, const std
     auto json = inflate(compressed, limit);
     if (!json)
         return std::unexpected(json.error());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*json, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::unexpected(LinkError(LinkError::Kind::undecodable, error.errorString()));
-    if (document.isArray())
-        return QJsonValue(document.array());
-    return QJsonValue(document.object());
+    auto value = JsonReader::read(*json, {.top = JsonReader::Top::ObjectOrArray});
+    if (!value)
+        return std::unexpected(
+            LinkError(LinkError::Kind::undecodable, QStringLiteral("the payload is ") + value.error().message()));
+    return std::move(*value);
 }
 
 } // namespace MacLink

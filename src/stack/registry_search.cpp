@@ -3,9 +3,9 @@
 #include "model/upgrade_json_fields.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
+#include "platform/json_reader.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -181,11 +181,9 @@ std::optional<QUrl> RegistrySearch::searchURL(const QString& query, const QStrin
 
 QList<RegistryHit> RegistrySearch::hits(const QByteArray& body, const QString& registry)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return {};
-    const QJsonObject top = document.object();
+    // Rubygems answers with a list, the others with an object.
+    const QJsonValue document = JsonReader::read(body, {.top = JsonReader::Top::ObjectOrArray}).value_or(QJsonValue());
+    const QJsonObject top = document.toObject();
     std::optional<QList<RegistryHit>> found;
     if (registry == u"npm"_s) {
         found = readItems(top.value("objects"_L1), [&registry](const QJsonObject& object) {
@@ -196,8 +194,7 @@ QList<RegistryHit> RegistrySearch::hits(const QByteArray& body, const QString& r
     } else if (registry == u"packagist"_s) {
         found = readItems(top.value("results"_L1), namedItem(registry, "name"_L1, "description"_L1));
     } else if (registry == u"rubygems"_s) {
-        found = readItems(document.isArray() ? QJsonValue(document.array()) : QJsonValue(),
-                          namedItem(registry, "name"_L1, "info"_L1));
+        found = readItems(document.isArray() ? document : QJsonValue(), namedItem(registry, "name"_L1, "info"_L1));
         if (found)
             *found = found->first(std::min<qsizetype>(found->size(), 10));
     } else if (registry == u"cargo"_s) {

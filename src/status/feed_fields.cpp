@@ -1,6 +1,8 @@
 #include "status/feed_fields.h"
 
-#include <QJsonDocument>
+#include "platform/json_reader.h"
+
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -11,13 +13,12 @@ FeedError wrongType(QLatin1StringView key)
     return {u"\"%1\" is not of the expected type"_s.arg(key)};
 }
 
-std::expected<QJsonDocument, FeedError> document(const QByteArray& body)
+std::expected<QJsonValue, FeedError> document(const QByteArray& body, JsonReader::Top top)
 {
-    QJsonParseError error;
-    QJsonDocument parsed = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::unexpected(FeedError{u"not JSON: "_s + error.errorString()});
-    return parsed;
+    auto read = JsonReader::read(body, {.top = top});
+    if (!read)
+        return std::unexpected(FeedError{u"the document is "_s + read.error().message()});
+    return std::move(*read);
 }
 
 // The member as T when it has the type `is` tests; none when absent or null.
@@ -39,22 +40,18 @@ namespace FeedFields {
 
 std::expected<QJsonObject, FeedError> object(const QByteArray& body)
 {
-    auto parsed = document(body);
+    auto parsed = document(body, JsonReader::Top::Object);
     if (!parsed)
         return std::unexpected(parsed.error());
-    if (!parsed->isObject())
-        return std::unexpected(FeedError{u"the document is not an object"_s});
-    return parsed->object();
+    return parsed->toObject();
 }
 
 std::expected<QJsonArray, FeedError> array(const QByteArray& body)
 {
-    auto parsed = document(body);
+    auto parsed = document(body, JsonReader::Top::Array);
     if (!parsed)
         return std::unexpected(parsed.error());
-    if (!parsed->isArray())
-        return std::unexpected(FeedError{u"the document is not an array"_s});
-    return parsed->array();
+    return parsed->toArray();
 }
 
 std::expected<QString, FeedError> string(const QJsonObject& object, QLatin1StringView key)

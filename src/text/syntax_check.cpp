@@ -1,13 +1,13 @@
 #include "text/syntax_check.h"
 
 #include "platform/icu_bridge.h"
+#include "platform/json_reader.h"
 #include "text/scratch_folder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <unicode/regex.h>
@@ -180,7 +180,8 @@ QList<SyntaxIssue> readJsonIssues(const QString& output)
             return std::nullopt;
         return int(number);
     };
-    const QJsonArray entries = QJsonDocument::fromJson(output.toUtf8()).array();
+    const QJsonArray entries =
+        JsonReader::read(output.toUtf8(), {.top = JsonReader::Top::Array}).value_or(QJsonValue()).toArray();
     if (!std::all_of(entries.begin(), entries.end(), [](const QJsonValue& entry) { return entry.isObject(); }))
         return {};
     QList<SyntaxIssue> issues;

@@ -4,12 +4,12 @@
 #include "model/project.h"
 #include "model/time_entry.h"
 #include "model/time_session.h"
+#include "platform/json_reader.h"
 #include "platform/store/model_context.h"
 #include "platform/user_file_reader.h"
 #include "platform/uuid_text.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -143,13 +143,10 @@ std::expected<QList<Record>, Error> readList(const QJsonObject& file, const QStr
 
 std::expected<ImportFile, Error> decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return std::unexpected(Error(parseError.errorString()));
-    if (!document.isObject())
-        return std::unexpected(Error(QStringLiteral("the file is not a JSON object")));
-    const QJsonObject file = document.object();
+    const auto read = JsonReader::object(bytes);
+    if (!read)
+        return std::unexpected(Error(QStringLiteral("the file is ") + read.error().message()));
+    const QJsonObject& file = *read;
 
     auto projects = readList<FileProject>(file, QStringLiteral("projects"), [](RecordReader& r) {
         return FileProject{.id = r.uuid(QStringLiteral("id")), .name = r.text(QStringLiteral("name"))};

@@ -218,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"UnclosedString", R"({"name":"a)", false}, BodyCase{"SingleQuotes", "{'name':'a'}", false},
                     BodyCase{"LeadingZero", R"({"n":01})", false}, BodyCase{"BareFraction", R"({"n":.5})", false},
                     BodyCase{"EmptyExponent", R"({"n":1e})", false}, BodyCase{"NotJSON", "name=a", false},
+                    BodyCase{"RepeatedKey", R"({"name":"a","name":"b"})", false},
                     BodyCase{"NestedBeyondTheLimit", QByteArray(600, '[') + QByteArray(600, ']'), false}),
     CaseName());
 

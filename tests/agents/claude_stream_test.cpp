@@ -108,6 +108,20 @@ TEST(ClaudeStreamTest, AssistantAndToolResultBlocksBecomeEventsInOrder)
     EXPECT_EQ(results, expectedResults);
 }
 
+// The agent's command line shortens a long output as a JavaScript string, which
+// can cut between the halves of a pair; its line carries the lone half escaped
+// and still reads.
+TEST(ClaudeStreamTest, AToolResultCutInsideASurrogatePairStillComesThrough)
+{
+    ClaudeStream reader = stream();
+    const QList<AgentEvent> results = reader.handle(
+        R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"toolu_1","content":"ok \ud83d"}]}})");
+    const QList<AgentEvent> expected = {
+        {.kind = Kind::result, .text = u"ok "_s + QChar(0xD83D), .id = u"toolu_1"_s, .failed = false},
+    };
+    EXPECT_EQ(results, expected);
+}
+
 TEST(ClaudeStreamTest, ToolInputsAreDescribedByTheirMainArgument)
 {
     struct Case {

@@ -2,13 +2,13 @@
 
 #include "agentapi/http_request.h"
 #include "agentapi/mcp/listener_owner.h"
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 #include "platform/process_launch.h"
 #include "platform/uuid_text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QThread>
@@ -232,12 +232,12 @@ std::expected<QString, BridgeError> BridgeClient::projectID(const QJsonValue& re
     const auto reply = call(QStringLiteral("GET"), QStringLiteral("/v1/projects"));
     if (!reply)
         return std::unexpected(reply.error());
-    const QJsonDocument document = QJsonDocument::fromJson(reply->text.toUtf8());
+    const auto list = JsonReader::read(reply->text.toUtf8(), {.top = JsonReader::Top::Array});
     const BridgeError unreadable{BridgeError::internalError, QStringLiteral("Could not read the project list.")};
-    if (!document.isArray())
+    if (!list)
         return std::unexpected(unreadable);
     QStringList matches;
-    for (const QJsonValue& project : document.array()) {
+    for (const QJsonValue& project : list->toArray()) {
         if (!project.isObject())
             return std::unexpected(unreadable);
         const QJsonValue name = project[QStringLiteral("name")];
@@ -262,10 +262,10 @@ QJsonArray BridgeClient::content(const QString& body)
     const QJsonArray plain{textItem(body)};
     if (!body.contains(QLatin1String("\"images\"")))
         return plain;
-    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8());
-    if (!document.isObject())
+    auto read = JsonReader::object(body.toUtf8());
+    if (!read)
         return plain;
-    QJsonObject rest = document.object();
+    QJsonObject rest = std::move(*read);
     const QJsonValue images = rest.take(QStringLiteral("images"));
     if (!images.isArray())
         return plain;

@@ -3,12 +3,11 @@
 #include "agentapi/http_request.h"
 #include "agentapi/mcp/line_reader.h"
 #include "agentapi/mcp/mcp_tool_table.h"
-#include "agentapi/strict_json.h"
+#include "platform/json_reader.h"
 #include "platform/json_writer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 
 #include <cerrno>
 #include <malloc.h>
@@ -101,12 +100,12 @@ std::optional<QByteArray> MCPBridge::answer(QByteArrayView line)
         line.chop(1);
     if (line.isEmpty())
         return std::nullopt;
-    if (!StrictJSON::isValid(line))
-        return errorReply(QJsonValue::Null, {BridgeError::parseError, QStringLiteral("Parse error")});
-    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-    if (!document.isObject())
-        return errorReply(QJsonValue::Null, invalidRequest());
-    const QJsonObject message = document.object();
+    const auto read = JsonReader::object(line);
+    if (!read)
+        return errorReply(QJsonValue::Null, read.error().kind == JsonReader::Error::Kind::WrongTop
+                                                ? invalidRequest()
+                                                : BridgeError{BridgeError::parseError, QStringLiteral("Parse error")});
+    const QJsonObject& message = *read;
     // Without an id it is a notification: neither answered nor acted on.
     if (!message.contains(QStringLiteral("id")))
         return std::nullopt;

@@ -1,18 +1,16 @@
 #include "agentapi/records/request_body.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "platform/json_reader.h"
 
 #include <cmath>
 #include <limits>
 
 std::optional<RequestBody> RequestBody::parse(const QByteArray& bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    auto read = JsonReader::object(bytes);
+    if (!read)
         return std::nullopt;
-    return RequestBody(document.object());
+    return RequestBody(std::move(*read));
 }
 
 std::optional<QJsonValue> RequestBody::member(const QString& key, bool (QJsonValue::*fits)() const)
