@@ -107,7 +107,8 @@ TEST_F(DeleteDialogTest, DeletesAMergedBranchAndAnUnmergedOneOnlyOnTheSecondPres
     ASSERT_EQ(QApplication::focusWidget(), dialog->deleteButton());
     QTest::keyClick(dialog->deleteButton(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return dialog->deleteButton()->title() == u"Delete Anyway"_s; }));
-    EXPECT_EQ(unmerged->markColour(), dialog->look().palette.danger);
+    // A read of the branches meanwhile builds the rows anew: the row is looked up again.
+    EXPECT_EQ(rowFor(*dialog, u"unmerged"_s)->markColour(), dialog->look().palette.danger);
     EXPECT_EQ(dialog->status()->colour(), dialog->look().palette.danger);
     EXPECT_EQ(m_git.run(u"repo"_s, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/unmerged"_s}).status, 0);
     QTest::keyClick(dialog->deleteButton(), Qt::Key_Space);
