@@ -7,14 +7,19 @@
 AppState::AppState(AppWide& wide, std::optional<WindowMemory> memory, std::optional<BenchWindow::Seed> seed,
                    QObject* parent)
     : QObject(parent), m_wide(wide), m_place(wide.defaults(), std::move(memory), seed)
-{
-}
+{}
 
 AppState::~AppState() = default;
 
 Defaults& AppState::defaults() const
 {
     return m_wide.defaults();
+}
+
+QList<QObject*> AppState::parts()
+{
+    return {&m_place,  &m_gate, &m_navigation,        &m_modals,       &m_branchModals, &m_looks,
+            &m_search, &m_week, &m_dashboardRequests, &m_codeRequests, &m_handover,     &m_drag};
 }
 
 void AppState::restore(const BenchLocation& location)

@@ -17,6 +17,7 @@
 #include "forge/closed_change.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -72,6 +73,9 @@ public:
     const HandoverNotice& handover() const { return m_handover; }
     BenchDrag& drag() { return m_drag; }
     const BenchDrag& drag() const { return m_drag; }
+    // Every part, for a view that follows each announced change of the
+    // window's state whichever part makes it.
+    QList<QObject*> parts();
 
     // ---- Navigation ----
 
@@ -119,8 +123,7 @@ public:
     // Builds the agent's brief and the code request for a task that has a
     // branch; the notice goes when the project has no repository or the task no
     // usable branch.
-    void handOverTask(const Project& project, const ProjectTask& task, const std::optional<QString>& work,
-                      bool inChat);
+    void handOverTask(const Project& project, const ProjectTask& task, const std::optional<QString>& work, bool inChat);
 
 private:
     AppWide& m_wide;

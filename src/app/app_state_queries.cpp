@@ -7,9 +7,9 @@ bool AppState::hasOpenModal() const
     // A task edited in place, the branch of the change modal and the quick
     // looks at projects are not modals of their own.
     return m_modals.creating() || m_modals.taskModalID() || m_modals.editingProjectID() ||
-           m_modals.finishingProjectID() || m_modals.repoPickerProjectID() ||
-           m_branchModals.openingChangeProjectID() || m_looks.webPage() || m_branchModals.deletingBranches() ||
-           m_branchModals.deletingWorktrees() || m_codeRequests.pendingCodeLink();
+           m_modals.finishingProjectID() || m_modals.repoPickerProjectID() || m_branchModals.openingChangeProjectID() ||
+           m_looks.webPage() || m_branchModals.deletingBranches() || m_branchModals.deletingWorktrees() ||
+           m_codeRequests.pendingCodeLink();
 }
 
 std::optional<QUuid> AppState::focusedProjectID() const

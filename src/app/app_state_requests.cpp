@@ -60,7 +60,8 @@ void AppState::openInCode(const Project& project, const std::optional<QString>& 
         return;
     if (branch && !isUsableBranch(*branch, "opening code"))
         return;
-    m_codeRequests.setCodeRequest(CodeRequests::Request{repositoryPath(*remote), branch, draft, std::nullopt, std::nullopt});
+    m_codeRequests.setCodeRequest(
+        CodeRequests::Request{repositoryPath(*remote), branch, draft, std::nullopt, std::nullopt});
     openSection(BenchSection::code);
 }
 
@@ -175,6 +176,7 @@ void AppState::handOverTask(const Project& project, const ProjectTask& task, con
         .attachments = attachmentURLs(task),
         .inChat = inChat,
     };
-    m_codeRequests.setCodeRequest(CodeRequests::Request{path, std::nullopt, std::nullopt, std::nullopt, std::move(brief)});
+    m_codeRequests.setCodeRequest(
+        CodeRequests::Request{path, std::nullopt, std::nullopt, std::nullopt, std::move(brief)});
     openSection(BenchSection::code);
 }

@@ -45,16 +45,16 @@ void BenchAgentWindow::showView(View view)
     case View::week:
         m_state.openSection(BenchSection::planning);
         m_state.place().setBenchView(view == View::board  ? BenchView::board
-                             : view == View::list ? BenchView::list
-                                                  : BenchView::week);
+                                     : view == View::list ? BenchView::list
+                                                          : BenchView::week);
         return;
     case View::projects:
     case View::packages:
     case View::services:
         m_state.openSection(BenchSection::dashboard);
         m_state.place().setTavrinTab(view == View::projects   ? TavrinTab::projects
-                             : view == View::packages ? TavrinTab::packages
-                                                      : TavrinTab::services);
+                                     : view == View::packages ? TavrinTab::packages
+                                                              : TavrinTab::services);
         return;
     case View::stack:
         m_state.openSection(BenchSection::dashboard);

@@ -7,8 +7,7 @@
 
 BenchDrag::BenchDrag(QObject* parent)
     : QObject(parent), m_anyButtonPressed([] { return QGuiApplication::mouseButtons() != Qt::NoButton; })
-{
-}
+{}
 
 BenchDrag::~BenchDrag() = default;
 

@@ -7,9 +7,9 @@
 BenchNavigation::BenchNavigation(BenchPlace& place, ReviewGate& gate, QObject* parent)
     : QObject(parent), m_place(place), m_gate(gate)
 {
-    for (void (BenchPlace::*part)() : {&BenchPlace::benchSectionChanged, &BenchPlace::benchViewChanged,
-                                       &BenchPlace::tavrinTabChanged, &BenchPlace::openProjectIDChanged,
-                                       &BenchPlace::changesProjectIDChanged})
+    for (void (BenchPlace::*part)() :
+         {&BenchPlace::benchSectionChanged, &BenchPlace::benchViewChanged, &BenchPlace::tavrinTabChanged,
+          &BenchPlace::openProjectIDChanged, &BenchPlace::changesProjectIDChanged})
         connect(&place, part, this, &BenchNavigation::locationChanged);
     for (void (ReviewGate::*part)() : {&ReviewGate::gateProjectIDChanged, &ReviewGate::gatePullRequestNodeIDChanged,
                                        &ReviewGate::gateClosedChangeChanged})
@@ -18,8 +18,8 @@ BenchNavigation::BenchNavigation(BenchPlace& place, ReviewGate& gate, QObject* p
 
 BenchLocation BenchNavigation::location() const
 {
-    return {m_place.benchSection(),       m_place.benchView(),         m_place.tavrinTab(),
-            m_place.openProjectID(),      m_place.changesProjectID(),  m_gate.gateProjectID(),
+    return {m_place.benchSection(),         m_place.benchView(),        m_place.tavrinTab(),
+            m_place.openProjectID(),        m_place.changesProjectID(), m_gate.gateProjectID(),
             m_gate.gatePullRequestNodeID(), m_gate.gateClosedChange()};
 }
 

@@ -56,7 +56,8 @@ void BenchPlace::restoreFromMemory(const std::optional<BenchWindow::Seed>& seed)
         setChangesProjectID(std::nullopt);
         setPlanningProjectID(std::nullopt);
     } else {
-        m_benchSection = recalledCase<BenchSection>(recall(DefaultsKeys::benchSection)).value_or(BenchSection::planning);
+        m_benchSection =
+            recalledCase<BenchSection>(recall(DefaultsKeys::benchSection)).value_or(BenchSection::planning);
         setOpenProjectID(recalledId(recall(DefaultsKeys::openProjectID)));
         setChangesProjectID(recalledId(recall(DefaultsKeys::changesProjectID)));
         setPlanningProjectID(recalledId(recall(DefaultsKeys::planningProjectID)));
@@ -103,8 +104,7 @@ void BenchPlace::rememberAll()
     m_memory->store(changes);
 }
 
-template <class T>
-void BenchPlace::setRemembered(T& field, T value, void (BenchPlace::*changed)(), QStringView key)
+template <class T> void BenchPlace::setRemembered(T& field, T value, void (BenchPlace::*changed)(), QStringView key)
 {
     const bool differs = !(field == value);
     field = std::move(value);

@@ -4,10 +4,7 @@
 
 DragWatch::DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::function<bool()> anyButtonPressed,
                      std::chrono::milliseconds interval)
-    : QObject(&drag),
-      m_drag(&drag),
-      m_end(std::move(end)),
-      m_anyButtonPressed(std::move(anyButtonPressed)),
+    : QObject(&drag), m_drag(&drag), m_end(std::move(end)), m_anyButtonPressed(std::move(anyButtonPressed)),
       m_interval(interval)
 {
     m_timer.setSingleShot(true);

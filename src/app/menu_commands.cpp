@@ -195,8 +195,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         else
             state.modals().newProject();
     });
-    QAction* newProject = addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject),
-                                  &window, [&state] { state.modals().newProject(); });
+    QAction* newProject = addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject), &window,
+                                  [&state] { state.modals().newProject(); });
     file->addSeparator();
     addOpening(file, window, actions);
     addBenchFile(file, window, actions);

@@ -69,7 +69,8 @@ BenchSearchBar::BenchSearchBar(AppState& state, ModelContext& context, QWidget* 
     m_field->setObjectName(QStringLiteral("benchQuery"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Projects, tasks and notes"));
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.search().setBenchQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state.search().setBenchQuery(text); });
     auto* escape = new QAction(m_field);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
     escape->setShortcutContext(Qt::WidgetShortcut);

@@ -59,7 +59,8 @@ std::shared_ptr<BenchWindows::Entry> BenchWindows::entryFor(const BenchWindow& w
         // A new window opened on a repository opens it in its code section; a
         // restored one shows what its record says instead.
         if (!hadRecord && window.seed && window.seed->codeRemotePath)
-            entry->state->codeRequests().setCodeRequest(CodeRequests::Request{.remotePath = *window.seed->codeRemotePath});
+            entry->state->codeRequests().setCodeRequest(
+                CodeRequests::Request{.remotePath = *window.seed->codeRemotePath});
     }
     m_entries.insert(window.id, entry);
     return entry;

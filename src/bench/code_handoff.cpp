@@ -17,7 +17,8 @@ CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, QObject* paren
 {
     connect(&m_state.codeRequests(), &CodeRequests::codeRequestChanged, this, &CodeHandoff::carryOutCodeRequest);
     connect(&m_state.codeRequests(), &CodeRequests::folderRequestChanged, this, &CodeHandoff::openFolderRequest);
-    connect(&m_state.codeRequests(), &CodeRequests::codeCheckoutRequestChanged, this, &CodeHandoff::openCheckoutRequest);
+    connect(&m_state.codeRequests(), &CodeRequests::codeCheckoutRequestChanged, this,
+            &CodeHandoff::openCheckoutRequest);
     connect(&m_state.codeRequests(), &CodeRequests::mergedBranchChanged, this, &CodeHandoff::offerMergedCleanup);
     connect(&m_state.codeRequests(), &CodeRequests::fileRequestChanged, this, &CodeHandoff::handleFileRequest);
     // What was asked before the window was there is not lost; a merged branch
@@ -37,8 +38,9 @@ void CodeHandoff::carryOutCodeRequest()
     // Every caller checks its branch already; a name git would take for an
     // option or a range still never reaches it from here.
     if (request->branch && !GitRefName::isValidBranch(*request->branch)) {
-        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
-                  qPrintable(*request->branch), qPrintable(GitRefName::invalidBranchReason()));
+        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s",
+                  qPrintable(request->remotePath), qPrintable(*request->branch),
+                  qPrintable(GitRefName::invalidBranchReason()));
         if (request->handoff)
             m_state.handover().setHandingOver(std::nullopt);
         return;

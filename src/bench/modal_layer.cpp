@@ -74,9 +74,8 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
 StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 {
     return {.summary = &TavrinProjectsView::summary,
-            .actions = [&state, &context](const StackCard& card) {
-                return TavrinProjectsView::headerActions(state, context, card);
-            },
+            .actions = [&state, &context](
+                           const StackCard& card) { return TavrinProjectsView::headerActions(state, context, card); },
             .open =
                 [&state](const StackCard& card) {
                     state.openSection(BenchSection::dashboard);
@@ -192,8 +191,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         break;
     case Slot::newChange:
         if (ForgeServices* forges = m_state.wide().forges()) {
-            auto* modal = new NewChangeModal(m_state, m_context, shown.project->id(), m_state.branchModals().openingChangeBranch(),
-                                             changeServices(*forges), this);
+            auto* modal =
+                new NewChangeModal(m_state, m_context, shown.project->id(),
+                                   m_state.branchModals().openingChangeBranch(), changeServices(*forges), this);
             modal->show();
             return modal;
         }
@@ -228,7 +228,8 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     }
     case Slot::browser: {
         auto* sheet = new BrowserSheet(
-            m_state.looks().webPage().value_or(QUrl()), m_outside, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            m_state.looks().webPage().value_or(QUrl()), m_outside,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); },
             [this] { m_state.looks().setWebPage(std::nullopt); }, this);
         sheet->show();
         return sheet;

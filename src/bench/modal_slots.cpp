@@ -71,9 +71,11 @@ QList<ModalSlots::Shown> ModalSlots::shown(const AppState& state, const QList<Pr
 
 bool ModalSlots::isUnderModal(const AppState& state)
 {
-    return state.looks().peekProjectID() || state.looks().stackPeekProjectID() || state.modals().creating() || state.modals().editingProjectID() ||
-           state.modals().taskModalID() || state.modals().repoPickerProjectID() || state.branchModals().openingChangeProjectID() ||
-           state.modals().finishingProjectID() || state.looks().webPage() || state.branchModals().deletingBranches() || state.branchModals().deletingWorktrees();
+    return state.looks().peekProjectID() || state.looks().stackPeekProjectID() || state.modals().creating() ||
+           state.modals().editingProjectID() || state.modals().taskModalID() || state.modals().repoPickerProjectID() ||
+           state.branchModals().openingChangeProjectID() || state.modals().finishingProjectID() ||
+           state.looks().webPage() || state.branchModals().deletingBranches() ||
+           state.branchModals().deletingWorktrees();
 }
 
 void ModalSlots::clearVanished(AppState& state, const QList<Project*>& projects, CodeRepository repository)

@@ -69,11 +69,13 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
 
     // Every announced change of the window's state is shown at the next turn.
     const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfMethod("schedule()"));
-    const QMetaObject* stateMeta = state.metaObject();
-    for (int index = stateMeta->methodOffset(); index < stateMeta->methodCount(); ++index) {
-        const QMetaMethod method = stateMeta->method(index);
-        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
-            connect(&state, method, this, redraw);
+    for (QObject* part : state.parts()) {
+        const QMetaObject* partMeta = part->metaObject();
+        for (int index = partMeta->methodOffset(); index < partMeta->methodCount(); ++index) {
+            const QMetaMethod method = partMeta->method(index);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                connect(part, method, this, redraw);
+        }
     }
     connect(&context, &ModelContext::changed, this, &RootView::schedule);
     connect(&windows, &BenchWindows::leadChanged, this, &RootView::schedule);

@@ -161,7 +161,8 @@ void CodeLocationPicker::refresh()
     ProjectTask* task = project ? branchTask(*project) : nullptr;
     m_taskLink->setVisible(task != nullptr);
     if (task)
-        m_taskLink->setHelp(QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
+        m_taskLink->setHelp(
+            QStringLiteral("This branch is for \u201C%1\u201D \u2014 open the task").arg(task->title()));
     m_stackLink->setVisible(project != nullptr);
     m_boardLink->setVisible(project != nullptr);
     if (project) {
@@ -322,7 +323,8 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
     if (branchesToDelete || worktreesToDelete) {
         menu->addSeparator();
         if (branchesToDelete)
-            menu->addAction(QStringLiteral("Delete Branch\u2026"), this, [this] { m_state.branchModals().setDeletingBranches(true); });
+            menu->addAction(QStringLiteral("Delete Branch\u2026"), this,
+                            [this] { m_state.branchModals().setDeletingBranches(true); });
         if (worktreesToDelete)
             menu->addAction(QStringLiteral("Delete Worktree\u2026"), this,
                             [this] { m_state.branchModals().setDeletingWorktrees(true); });

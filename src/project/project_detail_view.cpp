@@ -278,7 +278,8 @@ void ProjectDetailView::fillFacts(Project& project)
         m_facts->addWidget(missing);
         auto* connectRepo = new AccentButton(QStringLiteral("Connect Repo"), pageButtonStyle, 12, 6, 5);
         connectRepo->setObjectName(QStringLiteral("connectRepo"));
-        connect(connectRepo, &KitButton::clicked, this, [this] { m_state.modals().setRepoPickerProjectID(m_projectID); });
+        connect(connectRepo, &KitButton::clicked, this,
+                [this] { m_state.modals().setRepoPickerProjectID(m_projectID); });
         m_facts->addWidget(connectRepo);
         m_facts->addStretch(1);
         return;

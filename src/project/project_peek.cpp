@@ -30,7 +30,8 @@ QString projectName(QUuid id, const ModelContext& context)
 ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, const ProjectDetailView::BoardMaker& makeBoard,
                          QUuid projectID, QWidget* parent)
     : ModalShell(
-          projectName(projectID, context), peekMaxWidth, [&state] { state.looks().setPeekProjectID(std::nullopt); }, parent),
+          projectName(projectID, context), peekMaxWidth, [&state] { state.looks().setPeekProjectID(std::nullopt); },
+          parent),
       m_state(state), m_context(context), m_projectID(projectID)
 {
     setObjectName(QStringLiteral("projectPeek"));

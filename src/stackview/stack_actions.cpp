@@ -23,7 +23,8 @@ StackActions StackActions::of(AppState& state)
         state.startHandover(project, task, true, false);
     };
     actions.openInTerminal = [&state](const QString& remotePath, const QString& command) {
-        state.codeRequests().setCodeRequest(CodeRequests::Request{remotePath, std::nullopt, std::nullopt, command, std::nullopt});
+        state.codeRequests().setCodeRequest(
+            CodeRequests::Request{remotePath, std::nullopt, std::nullopt, command, std::nullopt});
         state.openSection(BenchSection::code);
     };
     return actions;

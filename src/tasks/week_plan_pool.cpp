@@ -56,7 +56,8 @@ PlanPool::PlanPool(AppState& state, ModelContext& context, QWidget* parent)
     m_field->setObjectName(QStringLiteral("poolSearch"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Find a task"));
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.search().setBenchQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state.search().setBenchQuery(text); });
     row->addWidget(m_field, 1);
     m_clear = new WeekGlyphButton(QStringLiteral(u"\u2715"), {.font = searchStyle, .side = 16}, searchRow);
     m_clear->setObjectName(QStringLiteral("clearSearch"));

@@ -7,7 +7,6 @@
 #include "model/project.h"
 #include "platform/store/model_context.h"
 #include "screenkit/board_text.h"
-#include "ui/card_chain.h"
 #include "tasks/week_agent_work_list.h"
 #include "tasks/week_card_list.h"
 #include "tasks/week_card_menu.h"
@@ -15,6 +14,7 @@
 #include "tasks/week_glyph_button.h"
 #include "tasks/week_plan.h"
 #include "tasks/week_plan_pool.h"
+#include "ui/card_chain.h"
 #include "ui/font_faces.h"
 #include "ui/kit_painting.h"
 #include "ui/look_scope.h"
@@ -110,7 +110,8 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     header->addWidget(m_next);
     m_thisWeek = new QuietButton(QStringLiteral("This week"), thisWeekStyle, std::nullopt, this);
     m_thisWeek->setObjectName(QStringLiteral("thisWeek"));
-    connect(m_thisWeek, &KitButton::clicked, this, [this] { m_state.week().setWeekAnchor(QDateTime::currentDateTimeUtc()); });
+    connect(m_thisWeek, &KitButton::clicked, this,
+            [this] { m_state.week().setWeekAnchor(QDateTime::currentDateTimeUtc()); });
     header->addWidget(m_thisWeek);
     header->addStretch(1);
     layout->addLayout(header);
@@ -165,7 +166,8 @@ void WeekView::refresh()
     m_refreshTimer.stop();
     const Calendar calendar = Calendar::current();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const WeekPlan plan(m_context, m_state.week().weekAnchor(), now, m_state.search().benchQuery().value_or(QString()), calendar);
+    const WeekPlan plan(m_context, m_state.week().weekAnchor(), now, m_state.search().benchQuery().value_or(QString()),
+                        calendar);
     const Week& week = plan.week();
     m_label->setText(week.rangeLabel(calendar));
     m_thisWeek->setVisible(!plan.isCurrentWeek());

@@ -34,16 +34,14 @@ TEST_P(StartNew, OpensTheTaskOrProjectModal)
     EXPECT_EQ(state->modals().creating(), c.opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowState, StartNew,
-                         testing::Values(StartNewCase{"WeekWithNothingInFocus", BenchView::week, false, false,
-                                                      BenchModals::Creating::task},
-                                         StartNewCase{"BoardWithNothingInFocus", BenchView::board, false, false,
-                                                      BenchModals::Creating::project},
-                                         StartNewCase{"ListWithAPeekedProject", BenchView::list, true, false,
-                                                      BenchModals::Creating::task},
-                                         StartNewCase{"BoardWithAnOpenProject", BenchView::board, false, true,
-                                                      BenchModals::Creating::task}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    WindowState, StartNew,
+    testing::Values(StartNewCase{"WeekWithNothingInFocus", BenchView::week, false, false, BenchModals::Creating::task},
+                    StartNewCase{"BoardWithNothingInFocus", BenchView::board, false, false,
+                                 BenchModals::Creating::project},
+                    StartNewCase{"ListWithAPeekedProject", BenchView::list, true, false, BenchModals::Creating::task},
+                    StartNewCase{"BoardWithAnOpenProject", BenchView::board, false, true, BenchModals::Creating::task}),
+    CaseName());
 
 // hasOpenModal: which fields count as a modal being up.
 struct ModalCase {
@@ -76,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModalCase{"DeletingWorktrees", [](AppState& s) { s.branchModals().setDeletingWorktrees(true); }, true},
         ModalCase{"TaskEditedInPlace", [](AppState& s) { s.modals().setEditingTaskID(someID); }, false},
         ModalCase{"BranchOfTheChangeModalAlone",
-                  [](AppState& s) { s.branchModals().setOpeningChangeBranch(BranchModals::LocalBranch{u"b"_s}); }, false},
+                  [](AppState& s) { s.branchModals().setOpeningChangeBranch(BranchModals::LocalBranch{u"b"_s}); },
+                  false},
         ModalCase{"QuickLook", [](AppState& s) { s.looks().setPeekProjectID(someID); }, false},
         ModalCase{"StackQuickLook", [](AppState& s) { s.looks().setStackPeekProjectID(someID); }, false}),
     CaseName());

@@ -32,7 +32,8 @@ protected:
     // What the window shows, in one line.
     QString shown() const
     {
-        QStringList parts{rawText(state->place().benchSection()), rawText(state->place().benchView()), rawText(state->place().tavrinTab())};
+        QStringList parts{rawText(state->place().benchSection()), rawText(state->place().benchView()),
+                          rawText(state->place().tavrinTab())};
         for (const ProjectTask* task : all<ProjectTask>())
             if (state->modals().taskModalID() == task->id())
                 parts << u"task "_s + task->title();

@@ -5,9 +5,9 @@
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
 #include "bench/root_view.h"
+#include "board/project_card.h"
 #include "model/demo_bench.h"
 #include "model/project_task.h"
-#include "board/project_card.h"
 #include "tasks/task_card.h"
 #include "tasks/week_card.h"
 
@@ -69,7 +69,8 @@ TEST_F(BenchWindowScreensTest, EverySectionAndView)
     render(u"window-project-page"_s);
     state().place().setChangesProjectID(projects.first()->id());
     render(u"window-changes"_s);
-    state().handover().setHandingOver(HandoverNotice::Handover{.title = u"Handing \u201CGlaze the lid\u201D to an agent in Code"_s});
+    state().handover().setHandingOver(
+        HandoverNotice::Handover{.title = u"Handing \u201CGlaze the lid\u201D to an agent in Code"_s});
     render(u"window-handover"_s);
 }
 

@@ -14,10 +14,10 @@
 #include "platform/log_ring.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/terminal_sessions.h"
-#include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -50,9 +50,9 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                        windows, *context, clock, deploys,
-                                                        MenuCommands::Actions{.quit = [] {}});
+        auto window =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return window;
@@ -175,7 +175,8 @@ TEST_F(CodeHandoffTest, AHandOverWithNoCloneIsLoggedAndTheCoverTakenDown)
     AgentHandoff::Brief brief;
     brief.title = u"Glaze the tiles"_s;
     brief.branch = u"glaze"_s;
-    state.codeRequests().setCodeRequest(CodeRequests::Request{u"acme/unknown"_s, std::nullopt, std::nullopt, std::nullopt, brief});
+    state.codeRequests().setCodeRequest(
+        CodeRequests::Request{u"acme/unknown"_s, std::nullopt, std::nullopt, std::nullopt, brief});
     EXPECT_FALSE(state.handover().handingOver());
     EXPECT_FALSE(state.codeRequests().codeRequest());
     EXPECT_TRUE(code(*first).workspace().notice()->startsWith(u"There's no clone of acme/unknown"_s));
@@ -190,9 +191,9 @@ TEST_F(CodeHandoffTest, AFileRequestOpensItsFileInATabOfItsWindow)
 {
     AppState& state = first->state();
     state.codeRequests().setFileRequest(FileRequest{.file = QUrl::fromLocalFile(repository() + u"/src/gear.c"_s),
-                                     .checkout = QUrl::fromLocalFile(repository()),
-                                     .repository = QUrl::fromLocalFile(repository()),
-                                     .path = u"src/gear.c"_s});
+                                                    .checkout = QUrl::fromLocalFile(repository()),
+                                                    .repository = QUrl::fromLocalFile(repository()),
+                                                    .path = u"src/gear.c"_s});
     EXPECT_FALSE(state.codeRequests().fileRequest());
     EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     CodeWorkspace& workspace = code(*first).workspace();
@@ -209,7 +210,8 @@ TEST_F(CodeHandoffTest, ACheckoutRequestShowsItWithTheAgentPane)
     CodeWorkspace& workspace = code(*first).workspace();
     EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsClaude));
-    state.codeRequests().setMergedBranch(CodeRequests::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
+    state.codeRequests().setMergedBranch(
+        CodeRequests::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
     EXPECT_FALSE(state.codeRequests().mergedBranch());
 }
 

@@ -74,7 +74,8 @@ const CardKind cardKinds[] = {
      [](QWidget* card) { return static_cast<ProjectCard*>(card)->focusRing(); }, 0,
      [](AppState& state) { return state.place().openProjectID(); },
      [](QWidget* card) { return static_cast<ProjectCard*>(card)->projectID(); }},
-    {"task card on a project's page", [](AppState& state, Project& project) { state.place().setOpenProjectID(project.id()); },
+    {"task card on a project's page",
+     [](AppState& state, Project& project) { state.place().setOpenProjectID(project.id()); },
      [](BenchWindowRoot& root) {
          QList<QWidget*> all;
          for (TaskBoardColumn* column : shown<TaskBoard>(root)->columns())
@@ -100,9 +101,9 @@ protected:
         first = addTask(project, u"Sand the rim"_s);
         addTask(project, u"Oil the seat"_s);
         ASSERT_TRUE(saveBench(*context));
-        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
-                                                   windows, *context, clock, deploys,
-                                                   MenuCommands::Actions{.quit = [] {}});
+        window =
+            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
+                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
         window->resize(1280, 860);
         window->show();
         activate();
@@ -168,7 +169,8 @@ TEST_F(PlanningKeysTest, TabReachesEachKindOfCardInOrderAndReturnOpensIt)
         EXPECT_EQ(kind.id(again), keyed);
         EXPECT_NE(kind.ring(again), nullptr);
 
-        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
             QTest::keyClick(again, key, modifiers);
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr) << "no menu for key " << key;
@@ -196,9 +198,8 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
     // The board is made again for the search, its cards shown a moment later.
     ASSERT_TRUE(waitUntil([this] {
         const QList<ProjectCard*> cards = window->findChildren<ProjectCard*>();
-        return std::ranges::any_of(cards, [](const ProjectCard* card) {
-            return card->isVisible() && card->focusPolicy() == Qt::TabFocus;
-        });
+        return std::ranges::any_of(
+            cards, [](const ProjectCard* card) { return card->isVisible() && card->focusPolicy() == Qt::TabFocus; });
     }));
     // The search's own close button, then the one card it finds.
     QTest::keyClick(field, Qt::Key_Tab);
@@ -208,9 +209,10 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
     EXPECT_EQ(reached->nameText(), u"Walnut tray"_s);
     EXPECT_NE(reached->focusRing(), nullptr);
     // Round the window again: the cards the search dims take no stop.
-    EXPECT_EQ(tabUntil(*window, [reached](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) && focus != reached; },
-                       60),
-              nullptr);
+    EXPECT_EQ(
+        tabUntil(
+            *window, [reached](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) && focus != reached; }, 60),
+        nullptr);
 }
 
 // The week card's menu plans without a drag: a pool card goes on a day, the

@@ -6,9 +6,9 @@
 #include "project/provider_tabs.h"
 #include "project/repo_picker_modal.h"
 #include "project/repo_row.h"
-#include "ui/quiet_button.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
+#include "ui/quiet_button.h"
 
 #include <QTest>
 
@@ -159,7 +159,7 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
         {"name":"feature/content-model","target":{"oid":"9c1e2f04aa","committedDate":"2026-03-02T00:00:00Z"}},
         {"name":"fix/empty-state","target":{"oid":"4d5e6f7a8b","messageHeadline":"Show the empty state","committedDate":"2026-03-03T00:00:00Z"}}]}}}})");
     const BranchModals::LocalBranch local{QStringLiteral("feature/content-model"),
-                                      QUrl::fromLocalFile(QStringLiteral("/nonexistent")), 2};
+                                          QUrl::fromLocalFile(QStringLiteral("/nonexistent")), 2};
     {
         NewChangeModal* modal = changeModal(projects[0], local, forges.changeServices());
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<NewChangeState::Loaded>(modal->state().phase()); }));
@@ -187,9 +187,9 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
     }
     {
         link(projects[1], "harbor", "kiln", Provider::gitlab);
-        NewChangeModal* modal = changeModal(
-            projects[1], std::nullopt,
-            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*) { return QStringList(); }});
+        NewChangeModal* modal = changeModal(projects[1], std::nullopt,
+                                            {.forge = [this](Provider) { return stalledForge(); },
+                                             .pushTokens = [](const RemoteSource*) { return QStringList(); }});
         renderEveryLook(host, QStringLiteral("change-busy"));
         delete modal;
     }

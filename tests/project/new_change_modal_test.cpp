@@ -29,7 +29,7 @@ BranchSummary branch(const char* name, bool isDefault = false, const char* subje
 BranchModals::LocalBranch localBranch(const char* name, qint64 uncommitted = 0)
 {
     return BranchModals::LocalBranch{QString::fromLatin1(name), QUrl::fromLocalFile(QStringLiteral("/tmp/checkout")),
-                                 uncommitted};
+                                     uncommitted};
 }
 
 QStringList names(const QList<BranchSummary>& branches)
