@@ -48,8 +48,9 @@ public:
     void accept() override
     {
         const QStringList selected = selectedFiles();
-        if (selected.isEmpty() ||
-            !std::ranges::all_of(selected, [](const QString& each) { return QFileInfo::exists(each); })) {
+        if (selected.isEmpty() || !std::ranges::all_of(selected, [](const QString& each) {
+                return QFileInfo::exists(each);
+            })) {
             QFileDialog::accept();
             return;
         }

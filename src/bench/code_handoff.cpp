@@ -38,9 +38,8 @@ void CodeHandoff::carryOutCodeRequest()
     // Every caller checks its branch already; a name git would take for an
     // option or a range still never reaches it from here.
     if (request->branch && !GitRefName::isValidBranch(*request->branch)) {
-        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s",
-                  qPrintable(request->remotePath), qPrintable(*request->branch),
-                  qPrintable(GitRefName::invalidBranchReason()));
+        qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
+                  qPrintable(*request->branch), qPrintable(GitRefName::invalidBranchReason()));
         if (request->handoff)
             m_state.handover().setHandingOver(std::nullopt);
         return;

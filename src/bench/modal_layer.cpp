@@ -74,8 +74,9 @@ NewChangeFlow::Services changeServices(ForgeServices& forges)
 StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
 {
     return {.summary = &TavrinProjectsView::summary,
-            .actions = [&state, &context](
-                           const StackCard& card) { return TavrinProjectsView::headerActions(state, context, card); },
+            .actions = [&state, &context](const StackCard& card) {
+                return TavrinProjectsView::headerActions(state, context, card);
+            },
             .open =
                 [&state](const StackCard& card) {
                     state.openSection(BenchSection::dashboard);

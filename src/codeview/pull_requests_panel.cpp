@@ -150,8 +150,8 @@ QString PullRequestsPanel::shownKey() const
     const std::optional<QString>& making = m_workspace.branchWork().makingWorktree();
     for (const PullRequestCache* request : pullRequests()) {
         const auto tree = m_workspace.worktreeForBranch(request->headRefName());
-        parts << request->nodeID() << QString::number(request->number()) << request->title() << request->headRefName()
-              << request->headRefOid() << request->checksRaw().value_or(QString())
+        parts << request->nodeID() << QString::number(request->number()) << request->title()
+              << request->headRefName() << request->headRefOid() << request->checksRaw().value_or(QString())
               << QString::number(request->isDraft()) << QString::number(request->isGitLab())
               << (tree ? tree->path : QString()) << QString::number(making == request->headRefName());
     }
@@ -219,8 +219,7 @@ QWidget* PullRequestsPanel::makeSection(const QString& branch)
     column->setSpacing(8);
     outer->addLayout(column);
     outer->addWidget(new Hairline(true));
-    column->addWidget(
-        new StyledLabel(QStringLiteral("THIS CHECKOUT"), GSFont::label, StyledLabel::role(&Palette::ink3)));
+    column->addWidget(new StyledLabel(QStringLiteral("THIS CHECKOUT"), GSFont::label, StyledLabel::role(&Palette::ink3)));
     auto* name = new StyledLabel(branch, GSFont::mono, StyledLabel::role(&Palette::ink));
     name->setElide(Qt::ElideMiddle);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -289,9 +288,8 @@ QWidget* PullRequestsPanel::makeHeader(qsizetype count)
     plus->setObjectName(QStringLiteral("newPullRequest"));
     connect(plus, &PanelGlyph::clicked, this, &PullRequestsPanel::openNewChange);
     row->addWidget(plus);
-    auto* all = new PanelGlyph(
-        QChar(0xF0CA),
-        QStringLiteral("Every pull request on %1, open and closed").arg(m_project->remote()->fullName()));
+    auto* all = new PanelGlyph(QChar(0xF0CA), QStringLiteral("Every pull request on %1, open and closed")
+                                                  .arg(m_project->remote()->fullName()));
     all->setObjectName(QStringLiteral("allPullRequests"));
     connect(all, &PanelGlyph::clicked, this, [this] {
         if (m_state && m_project)

@@ -56,7 +56,8 @@ ChangesView::ChangesView(AppState& state, ModelContext& context, ForgeServices& 
     m_title = new StyledLabel(m_model->pageTitle(), GSFont::title, StyledLabel::role(&Palette::ink), background);
     m_title->setObjectName(QStringLiteral("changesTitle"));
     titleRow->addWidget(m_title, 0, Qt::AlignBottom);
-    m_projectName = new StyledLabel(project.name(), GSFont::labelLarge, StyledLabel::role(&Palette::dim), background);
+    m_projectName =
+        new StyledLabel(project.name(), GSFont::labelLarge, StyledLabel::role(&Palette::dim), background);
     m_projectName->setElide(Qt::ElideRight);
     titleRow->addWidget(m_projectName, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
@@ -83,9 +84,9 @@ ChangesView::ChangesView(AppState& state, ModelContext& context, ForgeServices& 
     m_toRead->setObjectName(QStringLiteral("stillToRead"));
     m_toRead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     figure->addWidget(m_toRead, 0, Qt::AlignRight);
-    figure->addWidget(
-        new StyledLabel(QStringLiteral("STILL TO READ"), GSFont::label, StyledLabel::role(&Palette::dim), background),
-        0, Qt::AlignRight);
+    figure->addWidget(new StyledLabel(QStringLiteral("STILL TO READ"), GSFont::label, StyledLabel::role(&Palette::dim),
+                                      background),
+                      0, Qt::AlignRight);
     header->addLayout(figure);
 
     column->addWidget(new Hairline(true, background));

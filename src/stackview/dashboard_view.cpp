@@ -180,14 +180,14 @@ QWidget* DashboardView::makeProjectsBody(ProjectsBody body)
     case ProjectsBody::cards:
         break;
     }
-    return new TavrinProjectsView(
-        m_state, m_context, m_services.account, m_services.openLink, [this] { m_dashboard.setConfiguring(true); },
-        m_tab);
+    return new TavrinProjectsView(m_state, m_context, m_services.account, m_services.openLink,
+                                  [this] { m_dashboard.setConfiguring(true); }, m_tab);
 }
 
 bool DashboardView::signedIn() const
 {
-    return m_services.account.auth && m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
+    return m_services.account.auth &&
+           m_services.account.auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn;
 }
 
 QWidget* DashboardView::signedOut()
@@ -317,7 +317,9 @@ void DashboardView::refreshBody()
     }
     delete m_body;
     m_groups = nullptr;
-    m_body = !signedIn() && stack.watched == 0 ? signedOut() : makeEmptyState(stack.watched);
+    m_body = !signedIn() && stack.watched == 0
+                 ? signedOut()
+                 : makeEmptyState(stack.watched);
     m_packagesColumn->addWidget(m_body, 1);
 }
 
@@ -326,12 +328,12 @@ const DashboardView::Stack& DashboardView::readStack()
     if (!m_stack) {
         const QList<TavrinPackage*> live = m_dashboard.livePackages();
         const QList<Project*> projects = m_context.fetch<Project>().value_or(QList<Project*>{});
-        m_stack =
-            Stack{.groups = PackageGroup::build(
-                      m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}), live,
-                      m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}), BenchByRepo(projects)),
-                  .watched = live.size(),
-                  .countLine = DashboardState::countLine(live)};
+        m_stack = Stack{
+            .groups = PackageGroup::build(m_context.fetch<TavrinProjectRef>().value_or(QList<TavrinProjectRef*>{}), live,
+                                          m_context.fetch<TavrinAnalysis>().value_or(QList<TavrinAnalysis*>{}),
+                                          BenchByRepo(projects)),
+            .watched = live.size(),
+            .countLine = DashboardState::countLine(live)};
     }
     return *m_stack;
 }
@@ -373,13 +375,12 @@ void DashboardView::showOverlay()
     case DashboardState::Overlay::none:
         return;
     case DashboardState::Overlay::scan:
-        m_overlay = new ScanModal(
-            m_services.account, m_context, m_state.wide(), [this] { m_dashboard.setConfiguring(false); }, this);
+        m_overlay = new ScanModal(m_services.account, m_context, m_state.wide(),
+                                  [this] { m_dashboard.setConfiguring(false); }, this);
         break;
     case DashboardState::Overlay::package:
-        m_overlay = new ExpandedPackage(
-            m_services.account, m_context, m_services.openLink, *m_dashboard.openedID(),
-            [this] { m_dashboard.setOpenedID(std::nullopt); }, this);
+        m_overlay = new ExpandedPackage(m_services.account, m_context, m_services.openLink, *m_dashboard.openedID(),
+                                        [this] { m_dashboard.setOpenedID(std::nullopt); }, this);
         break;
     case DashboardState::Overlay::adding:
         // The add outlives the sheet, and may end after this view is gone.

@@ -98,8 +98,7 @@ StackPeek::StackPeek(AppState& state, ModelContext& context, Project& project, P
     setObjectName(u"stackPeek"_s);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoMousePropagation);
-    new CacheFollower(
-        m_context, [this] { rebuild(); }, this);
+    new CacheFollower(m_context, [this] { rebuild(); }, this);
     m_card = cardFor(project, m_context);
     m_panel = new PeekPanel(this);
     m_badge = new CloseBadge(this);

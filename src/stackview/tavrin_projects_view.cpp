@@ -121,8 +121,8 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     unscanned->setToolTip(u"Not in your scan list, so not read. Open the scan settings to tick them."_s);
     auto* unscannedLayout = new QVBoxLayout(unscanned);
     unscannedLayout->setContentsMargins(gridSidePadding, 0, gridSidePadding, 20);
-    m_unscannedText = new StyledLabel(QString(), GSFont::small,
-                                      StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), unscanned);
+    m_unscannedText =
+        new StyledLabel(QString(), GSFont::small, StyledLabel::fixed(StackColor::faded(StackColor::paper, 0.6)), unscanned);
     m_unscannedText->setWrapping(0);
     unscannedLayout->addWidget(m_unscannedText);
     unscanned->setEnabled(bool(m_onConfigure));
@@ -135,8 +135,7 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
     column->addStretch(1);
     m_scroll->setContent(content);
 
-    new CacheFollower(
-        m_context, [this] { rebuild(); }, this);
+    new CacheFollower(m_context, [this] { rebuild(); }, this);
     m_scroll->onNearEnd(1.0, [this] { makeMoreCards(); });
     connect(&m_state.dashboardRequests(), &DashboardRequests::projectCardRequestChanged, this,
             &TavrinProjectsView::takeCardRequest);
@@ -174,9 +173,9 @@ QList<StackCard> TavrinProjectsView::cards(const ModelContext& context)
         if (ref->isDeleted())
             continue;
         const QString repo = ref->repo().value_or(QString());
-        if (std::optional<StackCard> card =
-                StackCard::build(*ref, packagesByProject.value(ref->name()), lockfilesByRepo.value(repo),
-                                 analysesByRepo.value(repo), bench))
+        if (std::optional<StackCard> card = StackCard::build(*ref, packagesByProject.value(ref->name()),
+                                                             lockfilesByRepo.value(repo), analysesByRepo.value(repo),
+                                                             bench))
             keyed.append({order.key(card->name), std::move(*card)});
     }
     std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -198,9 +197,9 @@ QWidget* TavrinProjectsView::summary(const ProjectRollup& rollup, RepoKnown repo
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new SeveritySummary(
-        rollup, repo == RepoKnown::yes ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
-        StackColor::paper, box));
+    column->addWidget(
+        new SeveritySummary(rollup, repo == RepoKnown::yes ? SeveritySummary::RepoBacked::yes : SeveritySummary::RepoBacked::no,
+                            StackColor::paper, box));
     column->addWidget(new SeverityBar(rollup, box));
     return box;
 }
@@ -326,8 +325,8 @@ void TavrinProjectsView::open(const StackCard& card, std::optional<QUuid> packag
     closeOpened();
     m_expanded = new ExpandedProject(
         m_environment, m_context, m_openLink,
-        ExpandedProject::Opening{
-            card.name, card.projectName, {card.repo, card.lockfiles, card.missingLockfileFor, card.runtime}, package},
+        ExpandedProject::Opening{card.name, card.projectName,
+                                 {card.repo, card.lockfiles, card.missingLockfileFor, card.runtime}, package},
         [this] { closeOpened(); }, this);
     m_expanded->setGeometry(rect());
     m_expanded->show();

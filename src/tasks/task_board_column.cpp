@@ -5,10 +5,10 @@
 #include "model/project.h"
 #include "model/project_task.h"
 #include "screenkit/board_text.h"
+#include "ui/card_chain.h"
 #include "tasks/task_card.h"
 #include "tasks/task_drop.h"
 #include "tasks/task_editor.h"
-#include "ui/card_chain.h"
 #include "ui/quiet_button.h"
 #include "ui/quiet_scroll.h"
 

@@ -138,12 +138,8 @@ TEST_F(NavigationTest, RestoreClosesModalsAndKeepsWhatIsNoLocation)
     state->place().setPlanningProjectID(projectB);
     state->search().setBenchQuery(u"kiln"_s);
     state->modals().setCreating(BenchModals::Creating::task);
-    const Location gate{.section = BenchSection::dashboard,
-                        .view = BenchView::week,
-                        .tab = TavrinTab::services,
-                        .project = projectA,
-                        .changes = projectA,
-                        .gateProject = projectA,
+    const Location gate{.section = BenchSection::dashboard, .view = BenchView::week, .tab = TavrinTab::services,
+                        .project = projectA, .changes = projectA, .gateProject = projectA,
                         .gatePullRequest = u"PR_1"_s};
     state->restore(gate);
     EXPECT_EQ(state->navigation().location(), gate);

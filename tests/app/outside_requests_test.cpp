@@ -80,9 +80,9 @@ TEST_F(OutsideRequestsTest, AFileGoesToTheWindowShowingItsCheckoutAndAnyOtherToA
     EXPECT_EQ(m_side.codeRequests().fileRequest()->path, u"main.c"_s);
     EXPECT_FALSE(m_front.codeRequests().fileRequest().has_value());
     EXPECT_EQ(m_fileWindows, (QStringList{canonical(u"loose/notes.md"_s), canonical(u"app/.git/config"_s)}));
-    EXPECT_EQ(
-        RecentDocuments::read(recentList()),
-        (QStringList{canonical(u"app/.git/config"_s), canonical(u"loose/notes.md"_s), canonical(u"side/main.c"_s)}));
+    EXPECT_EQ(RecentDocuments::read(recentList()),
+              (QStringList{canonical(u"app/.git/config"_s), canonical(u"loose/notes.md"_s),
+                           canonical(u"side/main.c"_s)}));
 
     outside.openAll({m_git.path(u"app/main.c"_s)});
     ASSERT_TRUE(m_front.codeRequests().fileRequest().has_value());
@@ -133,9 +133,9 @@ TEST_F(OutsideRequestsTest, FoldersAndLinksGoToTheFrontWindowAndWhatCannotOpenBe
 
     // None of these changes anything: nothing there, another scheme, links
     // that do not parse.
-    const QStringList refused{m_git.path(u"missing.md"_s), u"https://example.com/x"_s,
-                              u"javascript:alert(1)"_s,    u"tavrin://code/a/b?branch=-f"_s,
-                              u"tavrin://code/a/b/c"_s,    u"tavrin://project/not-a-uuid"_s,
+    const QStringList refused{m_git.path(u"missing.md"_s),  u"https://example.com/x"_s,
+                              u"javascript:alert(1)"_s,      u"tavrin://code/a/b?branch=-f"_s,
+                              u"tavrin://code/a/b/c"_s,      u"tavrin://project/not-a-uuid"_s,
                               u"tavrin://shell/rm"_s};
     outside.openAll(refused);
     EXPECT_EQ(m_beeps, refused.size());

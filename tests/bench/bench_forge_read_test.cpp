@@ -31,9 +31,9 @@ protected:
         forges = std::make_unique<StandInForges>(defaults);
         wide.setForges(forges->services.get());
         background = std::make_unique<BenchBackground>(wide, *context);
-        window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                   windows, *context, clock, deploys,
+                                                   MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
     }
 

@@ -1,37 +1,37 @@
-#include "account/supabase_auth.h"
-#include "account/tavrin_client.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "app/tavrin_app.h"
+#include "timescreens/menu_bar_clock.h"
 #include "bench/bench_background.h"
 #include "bench/bench_window_group.h"
 #include "bench/bench_window_root.h"
 #include "bench/bench_windows.h"
-#include "bench/modal_layer.h"
-#include "bench/root_view.h"
 #include "board/health_marks.h"
+#include "settings/settings_page.h"
+#include "settings/settings_window.h"
+#include "stackview/signed_out_stack.h"
+#include "ui/kit_button.h"
+#include "account/supabase_auth.h"
+#include "bench/modal_layer.h"
 #include "forge/forge_auth.h"
 #include "forge/forge_services.h"
-#include "forge/gitlab_client.h"
 #include "forge/token_store.h"
+#include "bench/root_view.h"
 #include "model/project.h"
 #include "model/pull_request_cache.h"
 #include "model/tavrin_service.h"
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
-#include "platform/http_transport.h"
 #include "platform/store/model_context.h"
-#include "settings/settings_page.h"
-#include "settings/settings_window.h"
-#include "stackview/signed_out_stack.h"
 #include "status/status_fetch.h"
+#include "account/tavrin_client.h"
+#include "forge/gitlab_client.h"
+#include "platform/http_transport.h"
 #include "support/account/stand_in_session.h"
 #include "support/gitlab_stand_in.h"
-#include "support/log_lines.h"
 #include "support/secret_service_test.h"
+#include "support/log_lines.h"
 #include "support/wait_until.h"
-#include "timescreens/menu_bar_clock.h"
-#include "ui/kit_button.h"
 #include "ui/titled_button.h"
 #include "web/browser_sheet.h"
 #include "web/web_page.h"
@@ -41,8 +41,9 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScopeGuard>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -80,7 +81,8 @@ protected:
         explicit Windows(TavrinApp& app, BenchWindowGroup::Launch launch = BenchWindowGroup::Launch::byUser,
                          WebEngine::RootCheck runsAsRoot = WebEngine::processRunsAsRoot)
             : group(app, registry, launch, std::move(runsAsRoot))
-        {}
+        {
+        }
         BenchWindows registry;
         BenchWindowGroup group;
     };
@@ -298,8 +300,7 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
         ASSERT_TRUE(TokenStore::standard().removeAccount(item));
         Windows windows(app);
         ASSERT_NE(app.wide().account(), nullptr);
-        ASSERT_TRUE(
-            waitUntil([&] { return app.wide().account()->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
+        ASSERT_TRUE(waitUntil([&] { return app.wide().account()->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
         EXPECT_EQ(app.wide().account()->phase().kind, SupabaseAuth::Phase::Kind::signedOut);
     }
     EXPECT_EQ(app.wide().account(), nullptr) << "the session goes with the group";
@@ -316,9 +317,8 @@ TEST_F(BenchWindowGroupTest, TheAccountSessionStartsFromTheStoredRefreshToken)
         EXPECT_EQ(account, app.wide().account());
         EXPECT_EQ(account->phase().kind, SupabaseAuth::Phase::Kind::signingIn);
         ASSERT_TRUE(waitUntil([&] { return account->phase().kind != SupabaseAuth::Phase::Kind::signingIn; }));
-        EXPECT_EQ(account->phase(),
-                  (SupabaseAuth::Phase{
-                      .kind = SupabaseAuth::Phase::Kind::signedIn, .email = u"ada@example.com"_s, .message = {}}));
+        EXPECT_EQ(account->phase(), (SupabaseAuth::Phase{.kind = SupabaseAuth::Phase::Kind::signedIn,
+                                                        .email = u"ada@example.com"_s, .message = {}}));
         EXPECT_FALSE(account->accessToken());
     }
     EXPECT_TRUE(TokenStore::standard().removeAccount(item));
@@ -392,8 +392,11 @@ TEST_F(BenchWindowGroupTest, TheTrayGlyphFollowsThePanelItSitsOn)
         Theme scheme;
         bool light;
     } cases[] = {
-        {"KDE", Theme::light, false},         {"KDE", Theme::dark, true},   {"XFCE", Theme::light, false},
-        {"ubuntu:GNOME", Theme::light, true}, {"GNOME", Theme::dark, true},
+        {"KDE", Theme::light, false},
+        {"KDE", Theme::dark, true},
+        {"XFCE", Theme::light, false},
+        {"ubuntu:GNOME", Theme::light, true},
+        {"GNOME", Theme::dark, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);

@@ -4,6 +4,8 @@
 #include "app/tavrin_link.h"
 #include "app/window_undo.h"
 #include "bench/bench_window_root.h"
+#include "support/git_fixture.h"
+#include "support/scoped_home.h"
 #include "bench/key_guide.h"
 #include "bench/modal_layer.h"
 #include "bench/root_view.h"
@@ -13,8 +15,6 @@
 #include "loose/loose_file_windows.h"
 #include "platform/store/store_health.h"
 #include "screenkit/board_text.h"
-#include "support/git_fixture.h"
-#include "support/scoped_home.h"
 #include "tasks/task_modal.h"
 #include "tasks/task_modal_state.h"
 #include "ui/command_keys.h"
@@ -395,8 +395,8 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
     for (const KeyGuide::Section& section : KeyGuide::sections())
         for (const KeyGuide::Row& row : section.rows)
             for (const QString& keys : row.keys.split(u"  "_s))
-                EXPECT_TRUE(claimed.contains(keys))
-                    << keys.toStdString() << " (" << row.does.toStdString() << ") does nothing";
+                EXPECT_TRUE(claimed.contains(keys)) << keys.toStdString() << " (" << row.does.toStdString()
+                                                    << ") does nothing";
     file->close();
 }
 

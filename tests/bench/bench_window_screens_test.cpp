@@ -5,9 +5,9 @@
 #include "app/menu_commands.h"
 #include "bench/bench_window_root.h"
 #include "bench/root_view.h"
-#include "board/project_card.h"
 #include "model/demo_bench.h"
 #include "model/project_task.h"
+#include "board/project_card.h"
 #include "tasks/task_card.h"
 #include "tasks/week_card.h"
 

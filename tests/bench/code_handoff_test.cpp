@@ -14,10 +14,10 @@
 #include "platform/log_ring.h"
 #include "platform/uuid_text.h"
 #include "support/git_fixture.h"
-#include "support/scoped_home.h"
 #include "terminal/shell_session.h"
 #include "terminal/terminal_screen.h"
 #include "terminal/terminal_sessions.h"
+#include "support/scoped_home.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -50,9 +50,9 @@ protected:
 
     std::unique_ptr<BenchWindowRoot> makeWindow()
     {
-        auto window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        auto window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                        windows, *context, clock, deploys,
+                                                        MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         return window;

@@ -52,9 +52,9 @@ protected:
         change->setMergeable(MergeableState::mergeable);
         change->setCreatedAt(QDateTime::currentDateTimeUtc().addDays(-3));
         ASSERT_TRUE(context->save());
-        window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                   windows, *context, clock, deploys,
+                                                   MenuCommands::Actions{.quit = [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(1280, 860);
         window->show();

@@ -10,8 +10,8 @@
 #include "code/workspace/deletion_list.h"
 #include "codeview/code_location_picker.h"
 #include "codeview/deletable_row.h"
-#include "codeview/delete_dialog.h"
 #include "codeview/link_icon.h"
+#include "codeview/delete_dialog.h"
 #include "codeview/location_button.h"
 #include "model/category.h"
 #include "model/project_task.h"
@@ -158,8 +158,7 @@ TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
     glaze->setBranchName(u"glaze"_s);
     workspace().openCheckout(m_git.path(u"glaze"_s));
     ASSERT_TRUE(waitUntil([&] { return picker()->taskLink()->isVisible(); }));
-    EXPECT_EQ(picker()->taskLink()->toolTip(),
-              u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
+    EXPECT_EQ(picker()->taskLink()->toolTip(), u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
     QTest::mouseClick(picker()->taskLink(), Qt::LeftButton);
     EXPECT_EQ(state().modals().taskModalID(), glaze->id());
 

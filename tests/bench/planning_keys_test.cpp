@@ -101,9 +101,9 @@ protected:
         first = addTask(project, u"Sand the rim"_s);
         addTask(project, u"Oil the seat"_s);
         ASSERT_TRUE(saveBench(*context));
-        window =
-            std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt}, windows,
-                                              *context, clock, deploys, MenuCommands::Actions{.quit = [] {}});
+        window = std::make_unique<BenchWindowRoot>(BenchWindow{.id = QUuid::createUuid(), .seed = std::nullopt},
+                                                   windows, *context, clock, deploys,
+                                                   MenuCommands::Actions{.quit = [] {}});
         window->resize(1280, 860);
         window->show();
         activate();
@@ -169,8 +169,7 @@ TEST_F(PlanningKeysTest, TabReachesEachKindOfCardInOrderAndReturnOpensIt)
         EXPECT_EQ(kind.id(again), keyed);
         EXPECT_NE(kind.ring(again), nullptr);
 
-        for (const auto& [key, modifiers] :
-             {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
             QTest::keyClick(again, key, modifiers);
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr) << "no menu for key " << key;
@@ -198,8 +197,9 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
     // The board is made again for the search, its cards shown a moment later.
     ASSERT_TRUE(waitUntil([this] {
         const QList<ProjectCard*> cards = window->findChildren<ProjectCard*>();
-        return std::ranges::any_of(
-            cards, [](const ProjectCard* card) { return card->isVisible() && card->focusPolicy() == Qt::TabFocus; });
+        return std::ranges::any_of(cards, [](const ProjectCard* card) {
+            return card->isVisible() && card->focusPolicy() == Qt::TabFocus;
+        });
     }));
     // The search's own close button, then the one card it finds.
     QTest::keyClick(field, Qt::Key_Tab);
@@ -209,10 +209,9 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
     EXPECT_EQ(reached->nameText(), u"Walnut tray"_s);
     EXPECT_NE(reached->focusRing(), nullptr);
     // Round the window again: the cards the search dims take no stop.
-    EXPECT_EQ(
-        tabUntil(
-            *window, [reached](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) && focus != reached; }, 60),
-        nullptr);
+    EXPECT_EQ(tabUntil(*window, [reached](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) && focus != reached; },
+                       60),
+              nullptr);
 }
 
 // The week card's menu plans without a drag: a pool card goes on a day, the

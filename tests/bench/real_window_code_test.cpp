@@ -5,8 +5,6 @@
 
 #include "real_window.h"
 
-#include "agents/headless_sessions_fixture.h"
-#include "agents/stub_program.h"
 #include "app/tavrin_link.h"
 #include "bench/bench_code_section.h"
 #include "bench/modal_layer.h"
@@ -29,6 +27,8 @@
 #include "editor/search/search_results_list.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
+#include "agents/headless_sessions_fixture.h"
+#include "agents/stub_program.h"
 #include "support/git_fixture.h"
 #include "ui/styled_label.h"
 
@@ -64,7 +64,8 @@ protected:
     // the links; empty while it is not linked.
     QString linkID(const QString& folder) const
     {
-        const QByteArray stored = QSettings(settingsPath(), QSettings::IniFormat).value(u"codeRepos"_s).toByteArray();
+        const QByteArray stored =
+            QSettings(settingsPath(), QSettings::IniFormat).value(u"codeRepos"_s).toByteArray();
         for (const QJsonValue& link : QJsonDocument::fromJson(stored).array())
             if (link[u"path"_s].toString() == folder)
                 return link[u"id"_s].toString();
@@ -379,7 +380,8 @@ TEST_F(RealWindowCode, RepositoriesOpenByFolderAndByLinkAndTheirTabsComeBack)
         ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, u"jottings"_s}));
         key(u"Return"_s);
         const QString jottings = widgets + u"/jottings.txt"_s;
-        ASSERT_TRUE(waitUntil([&] { return contents(jottings) == "eggs first note\n"; })) << "the file was not renamed";
+        ASSERT_TRUE(waitUntil([&] { return contents(jottings) == "eggs first note\n"; }))
+            << "the file was not renamed";
         EXPECT_FALSE(QFile::exists(notes));
         ASSERT_TRUE(tabsSettle(widgets, {u"src/gear.c"_s, u"README.md"_s, u"jottings.txt"_s}));
 
@@ -480,15 +482,14 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
     m_app->terminate();
     ASSERT_TRUE(m_app->waitForFinished(30'000));
     const auto addTask = [](ModelContext& context) {
-        Project* project =
-            context.insert(ModelObject::make<Project>(u"Widgets"_s, nullptr, Stage::building, QString(),
-                                                      QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
+        Project* project = context.insert(ModelObject::make<Project>(
+            u"Widgets"_s, nullptr, Stage::building, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         auto remote = ModelObject::make<RemoteSource>(u"acme"_s, u"widgets"_s, u"R_1"_s, Provider::github);
         remote->setCachedDefaultBranch(u"main"_s);
         remote->setProject(project);
-        auto task =
-            ModelObject::make<ProjectTask>(u"Glaze the tiles"_s, u"Two coats."_s, TaskColumn::todo, Priority::medium,
-                                           NextKind::doIt, std::nullopt, QDateTime::currentDateTimeUtc(), 1.0);
+        auto task = ModelObject::make<ProjectTask>(u"Glaze the tiles"_s, u"Two coats."_s, TaskColumn::todo,
+                                                   Priority::medium, NextKind::doIt, std::nullopt,
+                                                   QDateTime::currentDateTimeUtc(), 1.0);
         task->setProject(project);
         return task->id();
     };
@@ -527,14 +528,12 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
     // The naming ran the stub too, elsewhere; the agent runs in the worktree.
     ASSERT_TRUE(waitUntil([&] {
         return QDir(stubs.recorded(u"folder"_s).trimmed()).canonicalPath() == QDir(tree).canonicalPath();
-    })) << "the agent never started in the worktree: "
-        << stubs.recorded(u"folder"_s).toStdString();
+    })) << "the agent never started in the worktree: " << stubs.recorded(u"folder"_s).toStdString();
     EXPECT_EQ(m_git.git(tree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}), u"tile-glazing"_s);
     const QStringList arguments = StubPrograms::recordedArguments(stubs.root() + u"/arguments"_s);
     ASSERT_FALSE(arguments.isEmpty());
-    EXPECT_TRUE(arguments.first().startsWith(
-        u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats. You're on the "
-        u"branch tile-glazing"_s))
+    EXPECT_TRUE(arguments.first().startsWith(u"Please work on the task \u201CGlaze the tiles\u201D. Notes: Two coats. You're on the "
+                                u"branch tile-glazing"_s))
         << arguments.first().toStdString();
     EXPECT_EQ(store(u"select branchName from ProjectTask where title = 'Glaze the tiles'"_s).value_or("").trimmed(),
               "tile-glazing");
@@ -553,13 +552,11 @@ TEST_F(RealWindowCode, TheAgentPanesChatSendsAMessageAndTheCommandItAsksForIsAll
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines);
     };
-    replay(
-        1,
-        headless_fixture::initLine +
-            R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me build it."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make tiles"}}]}})"
-            "\n"
-            R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make tiles"}}})"
-            "\n");
+    replay(1, headless_fixture::initLine +
+                  R"({"type":"assistant","message":{"content":[{"type":"text","text":"Let me build it."},{"type":"tool_use","id":"toolu_1","name":"Bash","input":{"command":"make tiles"}}]}})"
+                  "\n"
+                  R"({"type":"control_request","request_id":"req-1","request":{"subtype":"can_use_tool","tool_name":"Bash","tool_use_id":"toolu_1","input":{"command":"make tiles"}}})"
+                  "\n");
     replay(2, R"({"type":"assistant","message":{"content":[{"type":"text","text":"The tiles are built."}]}})"
               "\n"
               R"({"type":"result","subtype":"success","is_error":false,"result":"The tiles are built."})"
@@ -621,17 +618,15 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
         ASSERT_FALSE(gitTab.isNull() || stage.isNull() || field.isNull()) << "the twin's git panel lists no change";
         ASSERT_NO_FATAL_FAILURE(clickAndSettle(gitTab));
         click(stage);
-        ASSERT_TRUE(waitUntil([&] {
-            return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s;
-        })) << "the file was not staged";
+        ASSERT_TRUE(waitUntil([&] { return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s; }))
+            << "the file was not staged";
         // The panel shows it staged before the message goes in.
         stillScreen();
         click(field);
         ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, message}));
         key(u"ctrl+Return"_s);
-        ASSERT_TRUE(waitUntil([&] {
-            return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message;
-        })) << "nothing was committed";
+        ASSERT_TRUE(waitUntil([&] { return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message; }))
+            << "nothing was committed";
         EXPECT_EQ(git({u"show"_s, u"--format="_s, u"--name-only"_s, u"HEAD"_s}), u"README.md"_s);
         EXPECT_EQ(git({u"status"_s, u"--porcelain"_s}), QString());
     }
@@ -660,9 +655,8 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
         ASSERT_FALSE(button.isNull() || topic.isNull()) << "the twin's branch menu lacks the branch";
         ASSERT_NO_FATAL_FAILURE(clickAndSettle(button.center()));
         click(topic);
-        ASSERT_TRUE(waitUntil([&] {
-            return git({u"branch"_s, u"--show-current"_s}) == u"topic"_s;
-        })) << "the checkout did not switch";
+        ASSERT_TRUE(waitUntil([&] { return git({u"branch"_s, u"--show-current"_s}) == u"topic"_s; }))
+            << "the checkout did not switch";
     }
 
     // Its Delete Branch… deletes a merged branch picked in the dialog.
@@ -686,9 +680,8 @@ TEST_F(RealWindowCode, TheGitPanelCommitsTheLogShowsItAndTheBranchMenuSwitchesAn
         ASSERT_NO_FATAL_FAILURE(clickAndSettle(remove));
         click(spent);
         click(confirm);
-        EXPECT_TRUE(waitUntil([&] {
-            return git({u"branch"_s, u"--list"_s, u"spent"_s}).isEmpty();
-        })) << "the branch is still there";
+        EXPECT_TRUE(waitUntil([&] { return git({u"branch"_s, u"--list"_s, u"spent"_s}).isEmpty(); }))
+            << "the branch is still there";
         EXPECT_EQ(git({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}), u"main\ntopic"_s);
     }
 }
@@ -719,7 +712,9 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
         for (int each = 0; each < times; ++each)
             ASSERT_NO_FATAL_FAILURE(key(keys));
     };
-    const auto type = [&](const QString& text) { ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, text})); };
+    const auto type = [&](const QString& text) {
+        ASSERT_TRUE(xdotool({u"type"_s, u"--window"_s, m_window, text}));
+    };
 
     // Quick open.
     // The changed file shows first, as a preview.
@@ -753,8 +748,7 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
         // The list shows once git's state is read.
         const int stage = twin.changeMenuEntry(u"README.md"_s, u"Stage"_s);
         const auto toList = twin.tabs(twin.tab(CodeWorkspace::SidebarMode::git), twin.changeList());
-        ASSERT_TRUE(toGit.second > 0 && toList.second > 0 && stage > 0)
-            << "the twin's git panel is out of reach: " << toGit.second << " " << toList.second << " " << stage;
+        ASSERT_TRUE(toGit.second > 0 && toList.second > 0 && stage > 0) << "the twin's git panel is out of reach: " << toGit.second << " " << toList.second << " " << stage;
         press(u"ctrl+shift+f"_s);
         stillScreen();
         press(toGit.first, toGit.second);
@@ -767,9 +761,8 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
         stillScreen();
         press(u"Down"_s, stage);
         press(u"Return"_s);
-        ASSERT_TRUE(waitUntil([&] {
-            return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s;
-        })) << "the file was not staged";
+        ASSERT_TRUE(waitUntil([&] { return git({u"diff"_s, u"--cached"_s, u"--name-only"_s}) == u"README.md"_s; }))
+            << "the file was not staged";
     }
 
     // Tab reaches the commit field; Ctrl+Return commits the typed message.
@@ -788,9 +781,8 @@ TEST_F(RealWindowCode, TheCodeSectionWithTheKeyboardAlone)
         press(toField.first, toField.second);
         type(message);
         press(u"ctrl+Return"_s);
-        ASSERT_TRUE(waitUntil([&] {
-            return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message;
-        })) << "nothing was committed";
+        ASSERT_TRUE(waitUntil([&] { return git({u"log"_s, u"-1"_s, u"--format=%s"_s}) == message; }))
+            << "nothing was committed";
         EXPECT_EQ(git({u"show"_s, u"--format="_s, u"--name-only"_s, u"HEAD"_s}), u"README.md"_s);
     }
 

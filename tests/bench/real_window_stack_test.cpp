@@ -10,9 +10,9 @@
 #include "app/bench_section.h"
 #include "app/tavrin_tab.h"
 #include "bench/single_window.h"
+#include "platform/http_transport.h"
 #include "model/remote_source.h"
 #include "platform/defaults_keys.h"
-#include "platform/http_transport.h"
 #include "settings/settings_tabs.h"
 #include "settings/settings_window.h"
 #include "stack/stack_card.h"
@@ -64,10 +64,9 @@ void seedStackAccount(AccountStandIn& standIn, const QByteArray& user)
     };
     ASSERT_TRUE(standIn.insertRows(user, "tavrin_profile",
                                    {QJsonObject{{u"id"_s, QString::fromLatin1(user)}, {u"email"_s, accountEmail}}}));
-    ASSERT_TRUE(
-        standIn.insertRows(user, "tavrin_projects",
-                           {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
-                            QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}}));
+    ASSERT_TRUE(standIn.insertRows(user, "tavrin_projects",
+                                   {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
+                                    QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}}));
     ASSERT_TRUE(standIn.insertRows(user, "tavrin_packages",
                                    {package(u"react"_s, u"18.2.0"_s, u"19.1.0"_s, {u"harbor"_s, u"lighthouse"_s}),
                                     package(u"zod"_s, u"3.22.0"_s, u"3.23.1"_s, {u"harbor"_s})}));
@@ -81,9 +80,7 @@ QJsonObject stackScanReply()
     for (const QString& repository : stackRepositories)
         versions.insert(repository, u"18.2.0"_s);
     const auto found = [&](const QString& name) {
-        return QJsonObject{{u"packageName"_s, name},
-                           {u"displayName"_s, name},
-                           {u"registry"_s, u"npm"_s},
+        return QJsonObject{{u"packageName"_s, name}, {u"displayName"_s, name}, {u"registry"_s, u"npm"_s},
                            {u"repos"_s, QJsonArray::fromStringList(stackRepositories)},
                            {u"versionsByRepo"_s, versions}};
     };
@@ -97,11 +94,12 @@ void addStackProjects(ModelContext& bench)
 {
     for (const QString& repository : stackRepositories) {
         const QString name = repository.section(u'/', 1);
-        Project* project = bench.insert(
-            ModelObject::make<Project>(name.at(0).toUpper() + name.mid(1), nullptr, Stage::building, QString(),
-                                       QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
-        project->setRemote(bench.insert(
-            ModelObject::make<RemoteSource>(repository.section(u'/', 0, 0), name, QString(), Provider::github)));
+        Project* project = bench.insert(ModelObject::make<Project>(name.at(0).toUpper() + name.mid(1), nullptr,
+                                                                   Stage::building, QString(),
+                                                                   QDateTime::currentDateTimeUtc(), std::nullopt,
+                                                                   QString()));
+        project->setRemote(bench.insert(ModelObject::make<RemoteSource>(repository.section(u'/', 0, 0), name, QString(),
+                                                                        Provider::github)));
     }
 }
 
@@ -207,8 +205,8 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     QCoreApplication::processEvents();
     const QPoint scanAt = twin.centre(scan);
     stillScreen();
-    ASSERT_TRUE(xdotool(
-        {u"mousemove"_s, u"--window"_s, m_window, QString::number(headings.x()), QString::number(headings.y())}));
+    ASSERT_TRUE(xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(headings.x()),
+                         QString::number(headings.y())}));
     for (int wheel = 0; wheel < 10; ++wheel)
         ASSERT_TRUE(xdotool({u"click"_s, u"5"_s}));
     stillScreen();
@@ -220,9 +218,8 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     EXPECT_EQ(QUrlQuery(QUrl::fromEncoded(scans->target)).queryItemValue(u"repos"_s, QUrl::FullyDecoded),
               stackRepositories.join(u','));
     // The versions found are written into the tracked packages.
-    ASSERT_TRUE(waitUntil([&] {
-        return reached("/rest/v1/tavrin_packages", "PATCH") || reached("/rest/v1/tavrin_packages", "POST");
-    })) << "the scan wrote nothing";
+    ASSERT_TRUE(waitUntil([&] { return reached("/rest/v1/tavrin_packages", "PATCH") || reached("/rest/v1/tavrin_packages", "POST"); }))
+        << "the scan wrote nothing";
     stillScreen();
     ASSERT_TRUE(xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s}));
     dashboard->state().setConfiguring(false);
@@ -235,8 +232,7 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     click(tabs->mapTo(&twin.root(), tabs->segmentRects().value(int(TavrinTab::projects)).center().toPoint()));
     twin.state().place().setTavrinTab(TavrinTab::projects);
     QWidget* card = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (card = twin.root().findChild<QWidget*>(u"projectCard:harbor"_s)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (card = twin.root().findChild<QWidget*>(u"projectCard:harbor"_s)) != nullptr; }));
     QCoreApplication::processEvents();
     const QPoint cardAt = card->mapTo(&twin.root(), QPoint(card->width() / 4, 14));
     stillScreen();

@@ -242,15 +242,14 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     ASSERT_TRUE(m_app->waitForFinished(10'000));
     m_app.reset();
     const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
-    ASSERT_TRUE(
-        output(u"sqlite3"_s,
-               {dataFolder() + u"/default.store"_s,
-                u"insert into RemoteSource (id, updatedAt, owner, repo, nodeID, providerRaw, project) "
-                "values ('%1', %2, 'acme', 'shop', 'R_shop', 'github', %3);"
-                "insert into PullRequestCache (nodeID, number, title, headRefOid, baseRefName, headRefName, "
-                "isDraft, mergeableRaw, createdAt, updatedAt, changedFileCount, project) values "
-                "('PR_12', 12, 'Fix the login', '%4', 'main', 'fix-login', 0, 'MERGEABLE', %2, %2, 2, %3);"_s.arg(
-                    QUuid::createUuid().toString(QUuid::WithoutBraces), now, rowid, QString(40, u'c'))}));
+    ASSERT_TRUE(output(u"sqlite3"_s,
+                       {dataFolder() + u"/default.store"_s,
+                        u"insert into RemoteSource (id, updatedAt, owner, repo, nodeID, providerRaw, project) "
+                        "values ('%1', %2, 'acme', 'shop', 'R_shop', 'github', %3);"
+                        "insert into PullRequestCache (nodeID, number, title, headRefOid, baseRefName, headRefName, "
+                        "isDraft, mergeableRaw, createdAt, updatedAt, changedFileCount, project) values "
+                        "('PR_12', 12, 'Fix the login', '%4', 'main', 'fix-login', 0, 'MERGEABLE', %2, %2, 2, %3);"_s
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces), now, rowid, QString(40, u'c'))}));
     ASSERT_NO_FATAL_FAILURE(launch());
 
     // Where the requests button and the change's row sit, measured on a twin
@@ -294,9 +293,8 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     const QImage changes = stillScreen();
     click(change);
     ASSERT_TRUE(waitUntil([&] {
-        return store(u"select count(*) from ReviewRecord where pullRequestNodeID = 'PR_12'"_s)
-                   .value_or("0")
-                   .trimmed() == "1";
+        return store(u"select count(*) from ReviewRecord where pullRequestNodeID = 'PR_12'"_s).value_or("0").trimmed() ==
+               "1";
     })) << "the gate never began the change's reading";
     const QImage gate = stillScreen();
     EXPECT_NE(gate, changes);

@@ -9,20 +9,20 @@
 #include "bench/root_header.h"
 #include "bench/root_view.h"
 #include "bench/section_area.h"
-#include "board/closing_note_form.h"
-#include "board/project_card.h"
+#include "stackview/dashboard_view.h"
 #include "codeview/code_view.h"
-#include "forge/token_store.h"
 #include "platform/http_transport.h"
-#include "project/header_icon.h"
+#include "forge/token_store.h"
+#include "support/ready_package.h"
+#include "support/secret_service_test.h"
+#include "board/project_card.h"
+#include "board/closing_note_form.h"
 #include "project/project_detail_view.h"
 #include "project/project_list_view.h"
 #include "project/project_peek.h"
+#include "project/header_icon.h"
 #include "project/project_row.h"
 #include "screenkit/back_button.h"
-#include "stackview/dashboard_view.h"
-#include "support/ready_package.h"
-#include "support/secret_service_test.h"
 #include "tasks/task_board.h"
 #include "tasks/task_board_column.h"
 #include "tasks/task_card.h"
@@ -131,8 +131,10 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
         const char* text;
     };
     const Step steps[] = {
-        {0, 0, SectionChoice::Kind::board, ""},      {0, 1, SectionChoice::Kind::list, ""},
-        {0, 2, SectionChoice::Kind::week, ""},       {1, -1, SectionChoice::Kind::code, ""},
+        {0, 0, SectionChoice::Kind::board, ""},
+        {0, 1, SectionChoice::Kind::list, ""},
+        {0, 2, SectionChoice::Kind::week, ""},
+        {1, -1, SectionChoice::Kind::code, ""},
         {2, -1, SectionChoice::Kind::dashboard, ""},
     };
     for (const Step& step : steps) {
@@ -553,8 +555,7 @@ TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
                 return row->nextText();
         return {};
     };
-    ASSERT_TRUE(waitUntil([&] { return nextOfWidgets() == u"1 package ready to upgrade"_s; }))
-        << nextOfWidgets().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return nextOfWidgets() == u"1 package ready to upgrade"_s; })) << nextOfWidgets().toStdString();
 }
 
 // While the stack section shows, a signed-in account's stack is read again

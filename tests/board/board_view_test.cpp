@@ -174,8 +174,7 @@ TEST_F(BoardViewTest, CardsHoldAllTheirLinesInAColumnTallerThanTheWindow)
             return cards.size() == 4 && std::ranges::all_of(cards, [](const ProjectCard* card) {
                        return card->height() >= card->heightForWidth(card->width());
                    });
-        })) << "at text scale "
-            << scale;
+        })) << "at text scale " << scale;
     }
 }
 
@@ -479,8 +478,8 @@ TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExpl
         SCOPED_TRACE(c.name);
         Project* project = makeProject(QString::fromLatin1(c.name), Stage::building);
         makeTask(project, QStringLiteral("Fit the hinges"), TaskColumn::todo);
-        auto* remote = context->insert(ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("shop"),
-                                                                       QString(), Provider::github));
+        auto* remote = context->insert(
+            ModelObject::make<RemoteSource>(QStringLiteral("acme"), QStringLiteral("shop"), QString(), Provider::github));
         remote->setLastSyncFailed(c.failed);
         if (c.readSecondsAgo)
             remote->setLastSyncedAt(now.addSecs(-*c.readSecondsAgo));
@@ -504,8 +503,8 @@ TEST_F(BoardViewTest, ACardFadesItsReviewGlyphWhileTheReadIsStaleAndItsMarksExpl
         if (c.faded) {
             EXPECT_EQ(tipAt(card, card.markRect(ProjectCard::Mark::kindGlyph).center()), staleTip);
         } else {
-            EXPECT_TRUE(
-                waitUntil([&] { return tipAt(card, card.markRect(ProjectCard::Mark::kindGlyph).center()).empty(); }));
+            EXPECT_TRUE(waitUntil(
+                [&] { return tipAt(card, card.markRect(ProjectCard::Mark::kindGlyph).center()).empty(); }));
         }
         if (c.faded && fullInk) {
             EXPECT_LT(ink, *fullInk * 0.6);

@@ -1,8 +1,8 @@
 #include "project/project_screen_fixture.h"
 
+#include "screenkit/project_links_menu.h"
 #include "model/pull_request_cache.h"
 #include "model/remote_source.h"
-#include "screenkit/project_links_menu.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>

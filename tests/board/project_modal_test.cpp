@@ -4,10 +4,10 @@
 #include "board/project_modal_state.h"
 #include "model/project_task.h"
 #include "model/remote_source.h"
-#include "screenkit/board_text.h"
 #include "stack/upgrade_report.h"
 #include "support/account/stand_in_session.h"
 #include "support/ready_package.h"
+#include "screenkit/board_text.h"
 #include "ui/accent_button.h"
 #include "ui/modal_shell.h"
 #include "ui/quiet_button.h"
@@ -61,7 +61,8 @@ protected:
     Project* connected(const QString& name, const QString& owner, const QString& repo)
     {
         Project* project = makeProject(name, Stage::building);
-        project->setRemote(context->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
+        project->setRemote(
+            context->insert(ModelObject::make<RemoteSource>(owner, repo, QString(), Provider::github)));
         return project;
     }
 };
@@ -329,9 +330,9 @@ TEST_F(ProjectModalTest, DisconnectAndDeleteReachTheAccount)
         return;
     AccountStandIn& backend = *made;
     const QByteArray user = backend.addUser(QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2"));
-    ASSERT_TRUE(backend.insertRows(user, "tavrin_projects",
-                                   {QJsonObject{{QStringLiteral("name"), QStringLiteral("Stool")},
-                                                {QStringLiteral("repo"), QStringLiteral("github:oak/stool")}}}));
+    ASSERT_TRUE(backend.insertRows(
+        user, "tavrin_projects",
+        {QJsonObject{{QStringLiteral("name"), QStringLiteral("Stool")}, {QStringLiteral("repo"), QStringLiteral("github:oak/stool")}}}));
     HTTPTransport transport;
     const std::unique_ptr<SupabaseAuth> session = standInSession(backend, transport);
     wide.setAccount(session.get());

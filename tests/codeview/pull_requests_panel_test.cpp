@@ -48,8 +48,8 @@ TEST_F(PullRequestsPanelTest, ListsTheCachedRequestsOldestFirstAndFollowsEverySy
     EXPECT_EQ(m_sidebar->tabs().tabs()[3]->badge(), u"2"_s);
     PullRequestRow* oldest = panel().rows()[0];
     PullRequestRow* newest = panel().rows()[1];
-    EXPECT_EQ(texts(*oldest),
-              (QStringList{u"#9"_s, u"Stop the crash"_s, u"fix/crash"_s, u"Not checked out on this computer"_s}));
+    EXPECT_EQ(texts(*oldest), (QStringList{u"#9"_s, u"Stop the crash"_s, u"fix/crash"_s,
+                                           u"Not checked out on this computer"_s}));
     EXPECT_EQ(oldest->checks(), nullptr);
     EXPECT_FALSE(oldest->showsDraft());
     EXPECT_TRUE(newest->showsDraft());
@@ -158,8 +158,9 @@ TEST_F(PullRequestsPanelTest, ARowMakesAWorktreeForItsBranchAndThenShowsItOnScre
     entry(*menu, u"Make a Worktree for It"_s)->trigger();
     // The row and its menu go when the row is drawn again.
     menu.reset();
-    ASSERT_TRUE(waitUntil([&] { return panel().rows().size() == 1 && panel().rows()[0]->checkout().isCurrent; }))
-        << m_workspace->notice().value_or(QString()).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return panel().rows().size() == 1 && panel().rows()[0]->checkout().isCurrent;
+    })) << m_workspace->notice().value_or(QString()).toStdString();
     PullRequestRow* row = panel().rows()[0];
     EXPECT_EQ(row->statusLabel().text(), u"On screen"_s);
     menu.reset(row->makeMenu());
@@ -168,10 +169,8 @@ TEST_F(PullRequestsPanelTest, ARowMakesAWorktreeForItsBranchAndThenShowsItOnScre
 
     // Back on the main checkout the row offers to open the worktree again.
     m_workspace->openCheckout(checkout());
-    ASSERT_TRUE(waitUntil([&] {
-        return panel().rows().size() == 1 && panel().rows()[0]->checkout().tree &&
-               !panel().rows()[0]->checkout().isCurrent;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return panel().rows().size() == 1 && panel().rows()[0]->checkout().tree &&
+                                       !panel().rows()[0]->checkout().isCurrent; }));
     EXPECT_EQ(panel().rows()[0]->statusLabel().text(), u"Checked out on this computer"_s);
     menu.reset(panel().rows()[0]->makeMenu());
     entry(*menu, u"Open Its Checkout"_s)->trigger();

@@ -44,9 +44,8 @@ protected:
 
     qsizetype closedReads() const
     {
-        return std::ranges::count_if(forges->github.documents(), [](const QString& document) {
-            return document.contains(u"ClosedPullRequests"_s);
-        });
+        return std::ranges::count_if(forges->github.documents(),
+                                     [](const QString& document) { return document.contains(u"ClosedPullRequests"_s); });
     }
 };
 
@@ -97,9 +96,10 @@ TEST_F(ChangesViewTest, TheTitleButtonAndNumbersFollowTheProvider)
         {nullptr, u"Pull Requests"_s, u"Open PR"_s, u"#7"_s},
     };
     for (const auto& c : cases) {
-        Project* project =
-            c.providerRaw ? linkedProject(u"Repo"_s, QString::fromLatin1(c.providerRaw)) : makeProject(u"Loose"_s);
-        cachedRequest(project, u"N"_s + QString::fromLatin1(c.providerRaw), 7, u"T"_s, QDateTime::currentDateTimeUtc());
+        Project* project = c.providerRaw ? linkedProject(u"Repo"_s, QString::fromLatin1(c.providerRaw))
+                                         : makeProject(u"Loose"_s);
+        cachedRequest(project, u"N"_s + QString::fromLatin1(c.providerRaw), 7, u"T"_s,
+                      QDateTime::currentDateTimeUtc());
         const auto view = makeView(project);
         SCOPED_TRACE(c.providerRaw ? c.providerRaw : "none");
         EXPECT_EQ(text(*view, u"changesTitle"_s), c.title);
@@ -293,8 +293,8 @@ TEST(ChangeRowText, AFinishedChangeSaysHowItEndedAndWhatWasReadOfItHere)
         QString line;
     } cases[] = {
         {"merged, one file", true, march5, {u"a"_s}, &atHead, u"Merged Mar 5 \u00B7 read 1 file at abcdef1"_s},
-        {"closed, no date, twelve files", false, std::nullopt, QStringList(12, u"f"_s), &atHead,
-         u"Closed \u00B7 read 12 files at abcdef1"_s},
+        {"closed, no date, twelve files", false, std::nullopt,
+         QStringList(12, u"f"_s), &atHead, u"Closed \u00B7 read 12 files at abcdef1"_s},
         {"nothing read at the head", true, march5, {}, &atHead, u"Merged Mar 5 \u00B7 not read here"_s},
         {"read at another head", true, std::nullopt, {}, &elsewhere, u"Merged \u00B7 not read here"_s},
         {"no record", false, std::nullopt, {}, nullptr, u"Closed \u00B7 not read here"_s},
@@ -309,12 +309,8 @@ TEST(ChangeRowText, AFinishedChangeSaysHowItEndedAndWhatWasReadOfItHere)
         std::optional<QString> raw;
         std::optional<QString> line;
     } checks[] = {
-        {u"waiting"_s, u"checks queued"_s},
-        {u"running"_s, u"checks running"_s},
-        {u"failed"_s, u"checks failing"_s},
-        {u"skipped"_s, u"checks skipped"_s},
-        {u""_s, std::nullopt},
-        {std::nullopt, std::nullopt},
+        {u"waiting"_s, u"checks queued"_s}, {u"running"_s, u"checks running"_s}, {u"failed"_s, u"checks failing"_s},
+        {u"skipped"_s, u"checks skipped"_s}, {u""_s, std::nullopt},         {std::nullopt, std::nullopt},
     };
     for (const auto& c : checks)
         EXPECT_EQ(ChangeRowText::checksLine(c.raw), c.line) << c.raw.value_or(u"none"_s).toStdString();

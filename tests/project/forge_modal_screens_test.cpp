@@ -6,9 +6,9 @@
 #include "project/provider_tabs.h"
 #include "project/repo_picker_modal.h"
 #include "project/repo_row.h"
+#include "ui/quiet_button.h"
 #include "support/secret_service_test.h"
 #include "support/wait_until.h"
-#include "ui/quiet_button.h"
 
 #include <QTest>
 
@@ -187,9 +187,9 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
     }
     {
         link(projects[1], "harbor", "kiln", Provider::gitlab);
-        NewChangeModal* modal = changeModal(projects[1], std::nullopt,
-                                            {.forge = [this](Provider) { return stalledForge(); },
-                                             .pushTokens = [](const RemoteSource*) { return QStringList(); }});
+        NewChangeModal* modal = changeModal(
+            projects[1], std::nullopt,
+            {.forge = [this](Provider) { return stalledForge(); }, .pushTokens = [](const RemoteSource*) { return QStringList(); }});
         renderEveryLook(host, QStringLiteral("change-busy"));
         delete modal;
     }

@@ -202,8 +202,7 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
         return;
     // A session whose backend takes the renewal and never answers, until it
     // is gone.
-    auto backend =
-        std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) { return std::nullopt; });
+    auto backend = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) { return std::nullopt; });
     const Keychain keychain = freshTestKeychain();
     ASSERT_TRUE(TokenStore(keychain).save(u"refresh"_qs, SupabaseAuth::refreshTokenItem.toString()));
     HTTPTransport transport;
@@ -277,9 +276,8 @@ TEST_F(RepoPickerModalTest, TheAccountsRepositoriesJoinTheListAsPackagesOnly)
     backend.inject("/rest/v1/tavrin_projects", AccountStandIn::Fault::serverError);
     pick(*modal, u"acme/vault"_qs);
     QTest::mouseClick(modal->connectButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        return modal->footerText().startsWith(u"Connected here, but not placed in Tavrin: "_qs);
-    })) << modal->footerText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return modal->footerText().startsWith(u"Connected here, but not placed in Tavrin: "_qs); }))
+        << modal->footerText().toStdString();
     ASSERT_NE(project->remote(), nullptr);
     EXPECT_EQ(project->remote()->key(), u"github:acme/vault"_qs);
     EXPECT_EQ(project->remote()->nodeID(), QString()) << "no login here has its node id";

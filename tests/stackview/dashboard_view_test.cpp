@@ -4,6 +4,7 @@
 #include "model/tavrin_package.h"
 #include "platform/defaults_keys.h"
 #include "stackview/add_package_sheet.h"
+#include "support/stand_in_registry.h"
 #include "stackview/dashboard_view.h"
 #include "stackview/expanded_package.h"
 #include "stackview/group_header.h"
@@ -15,7 +16,6 @@
 #include "stackview/tavrin_services_view.h"
 #include "stackview/tavrin_tabs.h"
 #include "stackview/tool_button.h"
-#include "support/stand_in_registry.h"
 #include "ui/kit_button.h"
 #include "ui/palette_ground.h"
 
@@ -36,13 +36,13 @@ protected:
         // The package search asks a registry of the test's own, as the app
         // asks the real ones.
         defaults.setString(DefaultsKeys::npmSearchURL, registry.base());
-        auto view = std::make_unique<DashboardView>(
-            *state, *bench,
-            DashboardView::Services{.account = account.value_or(sectionEnvironment()),
-                                    .search = {.transport = &transport, .defaults = &defaults},
-                                    .openLink = [](const QUrl&) {},
-                                    .openSettings = [this] { ++settingsOpened; }},
-            &window);
+        auto view = std::make_unique<DashboardView>(*state, *bench,
+                                                    DashboardView::Services{.account = account.value_or(sectionEnvironment()),
+                                                                            .search = {.transport = &transport,
+                                                                                       .defaults = &defaults},
+                                                                            .openLink = [](const QUrl&) {},
+                                                                            .openSettings = [this] { ++settingsOpened; }},
+                                                    &window);
         view->resize(window.size());
         view->show();
         window.show();
@@ -54,18 +54,13 @@ protected:
     void fillStack()
     {
         benchProject(u"Harbor"_s, u"acme/harbor"_s);
-        insert("tavrin_projects",
-               {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
-                QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}});
+        insert("tavrin_projects", {QJsonObject{{u"name"_s, u"harbor"_s}, {u"repo"_s, u"github:acme/harbor"_s}},
+                                   QJsonObject{{u"name"_s, u"lighthouse"_s}, {u"repo"_s, u"github:acme/lighthouse"_s}}});
         const auto package = [](const QString& name, const QString& installed, const QString& latest,
                                 const QJsonArray& projects) {
-            return QJsonObject{{u"name"_s, name},
-                               {u"package_name"_s, name},
-                               {u"registry"_s, u"npm"_s},
-                               {u"installed_version"_s, installed},
-                               {u"latest_version"_s, latest},
-                               {u"description"_s, u"A package of the stack"_s},
-                               {u"projects"_s, projects}};
+            return QJsonObject{{u"name"_s, name}, {u"package_name"_s, name}, {u"registry"_s, u"npm"_s},
+                               {u"installed_version"_s, installed}, {u"latest_version"_s, latest},
+                               {u"description"_s, u"A package of the stack"_s}, {u"projects"_s, projects}};
         };
         insert("tavrin_packages", {package(u"react"_s, u"18.2.0"_s, u"19.1.0"_s, {u"harbor"_s, u"lighthouse"_s}),
                                    package(u"zod"_s, u"3.22.0"_s, u"3.23.1"_s, {u"harbor"_s}),
@@ -138,8 +133,9 @@ TEST_F(DashboardViewTest, AFilterStepKeepsTheTilesItShowsAgainAndRemakesAChanged
     for (TavrinPackage* package : bench->fetch<TavrinPackage>().value_or(QList<TavrinPackage*>()))
         if (package->packageName() == u"react"_s)
             package->setLatestVersion(u"19.2.0"_s);
-    ASSERT_TRUE(waitUntil(
-        [&] { return shown().size() == 2 && shown().first()->package().latestVersion == std::optional(u"19.2.0"_s); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown().size() == 2 && shown().first()->package().latestVersion == std::optional(u"19.2.0"_s);
+    }));
     EXPECT_TRUE(react.isNull()) << "the tile of the old version is gone";
 }
 
@@ -283,8 +279,7 @@ TEST_F(DashboardViewTest, APackageJustAddedShowsWhateverTheFilter)
         if (!view->groupList())
             return false;
         const QList<PackageTile*> tiles = view->groupList()->tiles();
-        return std::ranges::any_of(tiles,
-                                   [&](const PackageTile* tile) { return tile->package().packageName == package; });
+        return std::ranges::any_of(tiles, [&](const PackageTile* tile) { return tile->package().packageName == package; });
     };
     ASSERT_TRUE(waitUntil([&] { return shows(u"tiny-lib"_s); }));
     EXPECT_EQ(view->state().filter(), PackageFilter::all);
@@ -319,7 +314,9 @@ TEST_F(DashboardViewTest, AnEmptyProjectsTabLeadsToTheScanAndGivesWayToTheProjec
 
 TEST_F(DashboardViewTest, Screens)
 {
-    const auto shoot = [&](const QString& name) { renderScreens(window, u"stack"_s, name, &window); };
+    const auto shoot = [&](const QString& name) {
+        renderScreens(window, u"stack"_s, name, &window);
+    };
     window.resize(1240, 820);
     // The window's ground, as the bench gives every section.
     PaletteGround ground(&Palette::bg, 0, &window);
@@ -357,13 +354,10 @@ TEST_F(DashboardViewTest, Screens)
     setProfile(std::nullopt);
     standIn->webApi().setScanPayload(
         Forge::github,
-        {{u"packages"_s, QJsonArray{QJsonObject{{u"packageName"_s, u"express"_s},
-                                                {u"displayName"_s, u"express"_s},
-                                                {u"registry"_s, u"npm"_s},
-                                                {u"repos"_s, QJsonArray{u"acme/web"_s}},
+        {{u"packages"_s, QJsonArray{QJsonObject{{u"packageName"_s, u"express"_s}, {u"displayName"_s, u"express"_s},
+                                                {u"registry"_s, u"npm"_s}, {u"repos"_s, QJsonArray{u"acme/web"_s}},
                                                 {u"versionsByRepo"_s, QJsonObject()}},
-                                    QJsonObject{{u"packageName"_s, u"requests"_s},
-                                                {u"displayName"_s, u"requests"_s},
+                                    QJsonObject{{u"packageName"_s, u"requests"_s}, {u"displayName"_s, u"requests"_s},
                                                 {u"registry"_s, u"pypi"_s},
                                                 {u"repos"_s, QJsonArray{u"acme/web"_s, u"acme/harbor"_s}},
                                                 {u"versionsByRepo"_s, QJsonObject()}}}},

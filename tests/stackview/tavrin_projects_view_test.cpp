@@ -1,6 +1,5 @@
 #include "stack_view_fixture.h"
 
-#include "app/agent_handoff.h"
 #include "app/app_state.h"
 #include "app/app_wide.h"
 #include "model/project.h"
@@ -10,6 +9,7 @@
 #include "model/tavrin_package.h"
 #include "model/tavrin_project_ref.h"
 #include "platform/defaults.h"
+#include "app/agent_handoff.h"
 #include "stackview/expanded_project.h"
 #include "stackview/stack_actions.h"
 #include "stackview/tavrin_projects_view.h"
@@ -40,16 +40,12 @@ protected:
             const QString repo = u"github:acme/"_s + QString(name).remove(u' ');
             projects.append(QJsonObject{{u"name"_s, name}, {u"repo"_s, repo}});
             packages.append(QJsonObject{{u"package_name"_s, u"pkg-"_s + QString(name).remove(u' ')},
-                                        {u"registry"_s, u"npm"_s},
-                                        {u"installed_version"_s, u"1.0.0"_s},
-                                        {u"latest_version"_s, u"2.0.0"_s},
-                                        {u"projects"_s, QJsonArray{name}}});
+                                        {u"registry"_s, u"npm"_s}, {u"installed_version"_s, u"1.0.0"_s},
+                                        {u"latest_version"_s, u"2.0.0"_s}, {u"projects"_s, QJsonArray{name}}});
         }
         projects.append(QJsonObject{{u"name"_s, u"by hand"_s}, {u"repo"_s, QJsonValue()}});
-        packages.append(QJsonObject{{u"package_name"_s, u"manual"_s},
-                                    {u"registry"_s, u"npm"_s},
-                                    {u"installed_version"_s, u"1.0.0"_s},
-                                    {u"latest_version"_s, u"1.0.0"_s},
+        packages.append(QJsonObject{{u"package_name"_s, u"manual"_s}, {u"registry"_s, u"npm"_s},
+                                    {u"installed_version"_s, u"1.0.0"_s}, {u"latest_version"_s, u"1.0.0"_s},
                                     {u"projects"_s, QJsonArray{u"by hand"_s}}});
         projects.append(QJsonObject{{u"name"_s, u"empty"_s}, {u"repo"_s, u"github:acme/empty"_s}});
         ASSERT_TRUE(standIn->insertRows(userID, "tavrin_projects", projects));
@@ -57,16 +53,15 @@ protected:
         QJsonArray scanList;
         for (const QString& name : scanned)
             scanList.append(u"github:acme/"_s + QString(name).remove(u' '));
-        ASSERT_TRUE(
-            standIn->insertRows(userID, "tavrin_profile",
-                                {QJsonObject{{u"id"_s, QString::fromLatin1(userID)}, {u"scan_repos"_s, scanList}}}));
+        ASSERT_TRUE(standIn->insertRows(userID, "tavrin_profile",
+                                        {QJsonObject{{u"id"_s, QString::fromLatin1(userID)}, {u"scan_repos"_s, scanList}}}));
         readStack();
     }
 
     void show()
     {
-        view = std::make_unique<TavrinProjectsView>(
-            state, *context, readingEnvironment(), [](const QUrl&) {}, [this] { ++configured; }, &window);
+        view = std::make_unique<TavrinProjectsView>(state, *context, readingEnvironment(), [](const QUrl&) {},
+                                                    [this] { ++configured; }, &window);
         view->resize(window.size());
         window.show();
         view->show();
@@ -101,8 +96,7 @@ protected:
 
 TEST(TavrinProjectsGridTest, ColumnsFollowTheWidth)
 {
-    const QList<std::pair<double, int>> widths{{673, 1},  {674, 2},  {987, 2},  {988, 3},
-                                               {1301, 3}, {1302, 4}, {3000, 4}, {100, 1}};
+    const QList<std::pair<double, int>> widths{{673, 1}, {674, 2}, {987, 2}, {988, 3}, {1301, 3}, {1302, 4}, {3000, 4}, {100, 1}};
     for (const auto& [width, columns] : widths)
         EXPECT_EQ(TavrinProjectsView::gridColumns(width), columns) << width;
 }
@@ -198,9 +192,9 @@ protected:
         AccountEnvironment environment;
         if (actions) {
             environment.actions = *actions;
-            view = std::make_unique<ExpandedProject>(
-                environment, *context, [](const QUrl&) {},
-                ExpandedProject::Opening{u"Web"_s, u"web"_s, {repo, {}, {}, {}}, {}}, [this] { ++dismissals; });
+            view = std::make_unique<ExpandedProject>(environment, *context, [](const QUrl&) {},
+                                                     ExpandedProject::Opening{u"Web"_s, u"web"_s, {repo, {}, {}, {}}, {}},
+                                                     [this] { ++dismissals; });
             return;
         }
         environment.actions.handToAgent = [this](Project& to, ProjectTask& task) {
@@ -208,9 +202,9 @@ protected:
             EXPECT_FALSE(task.isUnseen()) << "the board need not flag what the user handed over";
             handed.append(task.title());
         };
-        view = std::make_unique<ExpandedProject>(
-            environment, *context, [](const QUrl&) {},
-            ExpandedProject::Opening{u"Web"_s, u"web"_s, {repo, {}, {}, {}}, {}}, [this] { ++dismissals; });
+        view = std::make_unique<ExpandedProject>(environment, *context, [](const QUrl&) {},
+                                                 ExpandedProject::Opening{u"Web"_s, u"web"_s, {repo, {}, {}, {}}, {}},
+                                                 [this] { ++dismissals; });
     }
 
     const QString repo = u"github:acme/web"_s;

@@ -303,9 +303,7 @@ TEST_F(WeekViewTest, CardsAreAsTallAsTheirWrappedTitlesAtTheColumnsWidth)
 TEST_F(WeekViewTest, CardsTakeANewLookAtOnce)
 {
     Category* studio = makeCategory(QStringLiteral("Studio"));
-    plan(makeTask(makeProject(QStringLiteral("Kiln"), Stage::building, studio), QStringLiteral("Fire"),
-                  TaskColumn::todo),
-         2);
+    plan(makeTask(makeProject(QStringLiteral("Kiln"), Stage::building, studio), QStringLiteral("Fire"), TaskColumn::todo), 2);
     WeekView& week = open();
     WeekCard* fire = card(*week.days()[2]->list(), QStringLiteral("Fire"));
     ASSERT_NE(fire, nullptr);

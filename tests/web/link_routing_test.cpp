@@ -32,13 +32,16 @@ TEST(LinkRouting, WebLinksOpenInTheWindowsBrowserAndOthersOnlyAfterTheQuestion)
         bool inBrowser;
         bool asks;
     };
-    for (const Case& row :
-         {Case{"https://example.com/notes?x=1", true, false}, Case{"HTTPS://Example.com/upper", true, false},
-          Case{"http://example.com/", true, false}, Case{"mailto:someone@example.com", false, true},
-          Case{"tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF", false, true},
-          Case{"zoommtg://example.com/join", false, true}, Case{"file:///etc/passwd", false, false},
-          Case{"javascript:alert(1)", false, false}, Case{"/etc/passwd", false, false},
-          Case{"https:///no-host", false, false}}) {
+    for (const Case& row : {Case{"https://example.com/notes?x=1", true, false},
+                            Case{"HTTPS://Example.com/upper", true, false},
+                            Case{"http://example.com/", true, false},
+                            Case{"mailto:someone@example.com", false, true},
+                            Case{"tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF", false, true},
+                            Case{"zoommtg://example.com/join", false, true},
+                            Case{"file:///etc/passwd", false, false},
+                            Case{"javascript:alert(1)", false, false},
+                            Case{"/etc/passwd", false, false},
+                            Case{"https:///no-host", false, false}}) {
         SCOPED_TRACE(row.url);
         const QUrl url(QString::fromLatin1(row.url));
         state.looks().setWebPage(std::nullopt);
