@@ -16,7 +16,6 @@
 #include "app/window_memory.h"
 #include "forge/closed_change.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,8 +34,8 @@ class TavrinLink;
 // window is and what it remembers (place, gate, navigation), its modals and
 // quick looks, the search, the week shown, what is being dragged, and the
 // requests one part of the window leaves for another. Each part owns its
-// fields and their change signals; this type holds the moves that span
-// several parts.
+// fields, each with a getter, a setter and a change signal that fires only
+// when the value differs; this type holds the moves that span several parts.
 class AppState : public QObject {
     Q_OBJECT
 
