@@ -99,7 +99,7 @@ std::unique_ptr<StackWorld> empty;
 // The section made and painted, as when the window turns to the stack.
 void paintSection(benchmark::State& s, StackWorld& world)
 {
-    world.state->setTavrinTab(TavrinTab::packages);
+    world.state->place().setTavrinTab(TavrinTab::packages);
     for (auto _ : s) {
         auto view = world.section();
         WidgetBenchApp::settle();
@@ -110,12 +110,12 @@ void paintSection(benchmark::State& s, StackWorld& world)
 // From the packages tab to the projects tab and back, each painted.
 void switchTabs(benchmark::State& s, StackWorld& world)
 {
-    world.state->setTavrinTab(TavrinTab::packages);
+    world.state->place().setTavrinTab(TavrinTab::packages);
     auto view = world.section();
     WidgetBenchApp::settle();
     for (auto _ : s) {
-        world.state->setTavrinTab(world.state->tavrinTab() == TavrinTab::packages ? TavrinTab::projects
-                                                                                  : TavrinTab::packages);
+        world.state->place().setTavrinTab(
+            world.state->place().tavrinTab() == TavrinTab::packages ? TavrinTab::projects : TavrinTab::packages);
         WidgetBenchApp::settle();
         view->grab();
     }
@@ -124,7 +124,7 @@ void switchTabs(benchmark::State& s, StackWorld& world)
 // One press of the filter button, the groups made again and painted.
 void stepFilter(benchmark::State& s, StackWorld& world)
 {
-    world.state->setTavrinTab(TavrinTab::packages);
+    world.state->place().setTavrinTab(TavrinTab::packages);
     auto view = world.section();
     WidgetBenchApp::settle();
     for (auto _ : s) {

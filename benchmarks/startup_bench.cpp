@@ -130,7 +130,7 @@ int switchViews(const QString& storePath)
         for (BenchView next : {BenchView::list, BenchView::week, BenchView::board}) {
             QElapsedTimer timer;
             timer.start();
-            entry->state->setBenchView(next);
+            entry->state->place().setBenchView(next);
             view.refresh();
             view.repaint();
             std::printf("%s %.3f\n", qPrintable(rawText(next)), double(timer.nsecsElapsed()) / 1e6);

@@ -120,7 +120,7 @@ void openWeekPlan(benchmark::State& s)
     for (auto _ : s) {
         const std::unique_ptr<ModelContext> context = world->open();
         AppState state(wide, std::nullopt, std::nullopt);
-        state.setWeekAnchor(benchNow);
+        state.week().setWeekAnchor(benchNow);
         WeekView view(state, *context, &world->host);
         view.resize(1280, 800);
         view.show();

@@ -5,82 +5,65 @@
 bool AppState::hasOpenModal() const
 {
     // A task edited in place, the branch of the change modal and the quick
-    // looks are not modals of their own.
-    return m_creating || m_taskModalID || m_editingProjectID || m_finishingProjectID || m_repoPickerProjectID ||
-           m_openingChangeProjectID || m_webPage || m_deletingBranches || m_deletingWorktrees || m_pendingCodeLink;
+    // looks at projects are not modals of their own.
+    return m_modals.creating() || m_modals.taskModalID() || m_modals.editingProjectID() ||
+           m_modals.finishingProjectID() || m_modals.repoPickerProjectID() || m_branchModals.openingChangeProjectID() ||
+           m_looks.webPage() || m_branchModals.deletingBranches() || m_branchModals.deletingWorktrees() ||
+           m_codeRequests.pendingCodeLink();
 }
 
 std::optional<QUuid> AppState::focusedProjectID() const
 {
-    return m_peekProjectID ? m_peekProjectID : m_openProjectID;
+    return m_looks.peekProjectID() ? m_looks.peekProjectID() : m_place.openProjectID();
 }
 
 bool AppState::newMakesTask() const
 {
-    return focusedProjectID() || m_benchView == BenchView::week;
-}
-
-bool AppState::showsGate() const
-{
-    return m_gateProjectID.has_value();
+    return focusedProjectID() || m_place.benchView() == BenchView::week;
 }
 
 bool AppState::showsGateOrChanges() const
 {
-    return showsGate() || m_changesProjectID;
+    return m_gate.showsGate() || m_place.changesProjectID();
 }
 
 bool AppState::isOnProjectPage() const
 {
-    return m_openProjectID && !showsGateOrChanges();
+    return m_place.openProjectID() && !showsGateOrChanges();
 }
 
 void AppState::startNew()
 {
-    setCreating(newMakesTask() ? Creating::task : Creating::project);
-}
-
-void AppState::newTask(std::optional<QDateTime> day)
-{
-    setCreatingForDay(std::move(day));
-    setCreating(Creating::task);
-}
-
-void AppState::newProject()
-{
-    setCreatingForDay(std::nullopt);
-    setCreating(Creating::project);
+    m_modals.setCreating(newMakesTask() ? BenchModals::Creating::task : BenchModals::Creating::project);
 }
 
 void AppState::closeProject()
 {
     closeModals();
-    setOpenProjectID(std::nullopt);
-    setBenchSection(BenchSection::planning);
+    m_place.setOpenProjectID(std::nullopt);
+    m_place.setBenchSection(BenchSection::planning);
 }
 
 void AppState::openChanges(const Project& project)
 {
     closeModals();
-    setOpenProjectID(project.id());
-    setChangesProjectID(project.id());
+    m_place.setOpenProjectID(project.id());
+    m_place.setChangesProjectID(project.id());
 }
 
 void AppState::openClosedChange(const Project& project, const ClosedChange& change)
 {
     closeModals();
-    setOpenProjectID(project.id());
-    setGateProjectID(project.id());
-    setGateClosedChange(change);
+    m_place.setOpenProjectID(project.id());
+    m_gate.setGateProjectID(project.id());
+    m_gate.setGateClosedChange(change);
 }
 
 void AppState::closeGate()
 {
-    if (std::optional<Location> previous = popHistory()) {
+    if (std::optional<BenchLocation> previous = m_navigation.popHistory()) {
         restore(*previous);
         return;
     }
-    setGateProjectID(std::nullopt);
-    setGatePullRequestNodeID(std::nullopt);
-    setGateClosedChange(std::nullopt);
+    m_gate.close();
 }

@@ -13,7 +13,6 @@
 #include "stack/upgrade_report.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 namespace {
 
@@ -59,7 +58,8 @@ void AppState::openInCode(const Project& project, const std::optional<QString>& 
         return;
     if (branch && !isUsableBranch(*branch, "opening code"))
         return;
-    setCodeRequest(CodeRequest{repositoryPath(*remote), branch, draft, std::nullopt, std::nullopt});
+    m_codeRequests.setCodeRequest(
+        CodeRequests::Request{repositoryPath(*remote), branch, draft, std::nullopt, std::nullopt});
     openSection(BenchSection::code);
 }
 
@@ -68,11 +68,11 @@ void AppState::openLink(const TavrinLink& link)
     switch (link.kind()) {
     case TavrinLink::Kind::project:
         openSection(BenchSection::planning);
-        setOpenProjectID(link.id());
+        m_place.setOpenProjectID(link.id());
         return;
     case TavrinLink::Kind::task:
         openSection(BenchSection::planning);
-        setTaskModalID(link.id());
+        m_modals.setTaskModalID(link.id());
         return;
     case TavrinLink::Kind::code:
         // Only asks: opening a repository can make a worktree or switch a
@@ -80,24 +80,24 @@ void AppState::openLink(const TavrinLink& link)
         // unseen.
         if (link.branch() && !isUsableBranch(*link.branch(), "a link"))
             return;
-        setPendingCodeLink(CodeRequest{link.remotePath(), link.branch()});
+        m_codeRequests.setPendingCodeLink(CodeRequests::Request{link.remotePath(), link.branch()});
         return;
     }
 }
 
 void AppState::confirmCodeLink()
 {
-    std::optional<CodeRequest> request = m_pendingCodeLink;
+    std::optional<CodeRequests::Request> request = m_codeRequests.pendingCodeLink();
     if (!request)
         return;
-    setPendingCodeLink(std::nullopt);
-    setCodeRequest(std::move(request));
+    m_codeRequests.setPendingCodeLink(std::nullopt);
+    m_codeRequests.setCodeRequest(std::move(request));
     openSection(BenchSection::code);
 }
 
 void AppState::declineCodeLink()
 {
-    setPendingCodeLink(std::nullopt);
+    m_codeRequests.setPendingCodeLink(std::nullopt);
 }
 
 void AppState::startHandover(Project& project, ProjectTask& task, bool announce, bool inChat)
@@ -105,7 +105,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
     if (!project.remote())
         return;
     if (announce)
-        showHandover(task.title());
+        m_handover.showHandover(task.title());
     if (task.column() == TaskColumn::todo || task.column() == TaskColumn::review) {
         const double last = project.nextSortIndex(TaskColumn::doing);
         task.setColumn(TaskColumn::doing);
@@ -123,7 +123,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
     const AgentHandoff::BranchNamer& namer = AgentHandoff::branchNamer();
     if (!namer) {
         qCWarning(lcHandoff, "Not handing “%s” over: nothing can name its branch yet", qPrintable(task.title()));
-        setHandingOver(std::nullopt);
+        m_handover.setHandingOver(std::nullopt);
         return;
     }
     m_wide.showReadStatus(QStringLiteral("Asking Claude to name the branch…"));
@@ -135,7 +135,7 @@ void AppState::startHandover(Project& project, ProjectTask& task, bool announce,
           [self = QPointer(this), heldProject, heldTask, inChat, work](const QString& name) {
               if (name.isEmpty() || !isUsableBranch(name, "a task")) {
                   if (self)
-                      self->setHandingOver(std::nullopt);
+                      self->m_handover.setHandingOver(std::nullopt);
                   return;
               }
               if (!heldTask->branchName())
@@ -155,7 +155,7 @@ void AppState::handOverTask(const Project& project, const ProjectTask& task, con
     const RemoteSource* remote = project.remote();
     const std::optional<QString> branch = task.branchName();
     if (!remote || !branch || !isUsableBranch(*branch, "a hand-over")) {
-        setHandingOver(std::nullopt);
+        m_handover.setHandingOver(std::nullopt);
         return;
     }
     const QString path = repositoryPath(*remote);
@@ -174,17 +174,7 @@ void AppState::handOverTask(const Project& project, const ProjectTask& task, con
         .attachments = attachmentURLs(task),
         .inChat = inChat,
     };
-    setCodeRequest(CodeRequest{path, std::nullopt, std::nullopt, std::nullopt, std::move(brief)});
+    m_codeRequests.setCodeRequest(
+        CodeRequests::Request{path, std::nullopt, std::nullopt, std::nullopt, std::move(brief)});
     openSection(BenchSection::code);
-}
-
-void AppState::showHandover(const QString& title)
-{
-    const Handover notice{title};
-    setHandingOver(notice);
-    // A newer notice has another id and is left alone.
-    QTimer::singleShot(m_noticeLifetime, this, [this, id = notice.id] {
-        if (m_handingOver && m_handingOver->id == id)
-            setHandingOver(std::nullopt);
-    });
 }

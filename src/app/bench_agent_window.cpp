@@ -33,7 +33,7 @@ void BenchAgentWindow::showProject(const Project& project)
 {
     m_state.openSection(BenchSection::planning);
     m_state.closeModals();
-    m_state.setOpenProjectID(project.id());
+    m_state.place().setOpenProjectID(project.id());
 }
 
 void BenchAgentWindow::showView(View view)
@@ -44,17 +44,17 @@ void BenchAgentWindow::showView(View view)
     case View::list:
     case View::week:
         m_state.openSection(BenchSection::planning);
-        m_state.setBenchView(view == View::board  ? BenchView::board
-                             : view == View::list ? BenchView::list
-                                                  : BenchView::week);
+        m_state.place().setBenchView(view == View::board  ? BenchView::board
+                                     : view == View::list ? BenchView::list
+                                                          : BenchView::week);
         return;
     case View::projects:
     case View::packages:
     case View::services:
         m_state.openSection(BenchSection::dashboard);
-        m_state.setTavrinTab(view == View::projects   ? TavrinTab::projects
-                             : view == View::packages ? TavrinTab::packages
-                                                      : TavrinTab::services);
+        m_state.place().setTavrinTab(view == View::projects   ? TavrinTab::projects
+                                     : view == View::packages ? TavrinTab::packages
+                                                              : TavrinTab::services);
         return;
     case View::stack:
         m_state.openSection(BenchSection::dashboard);

@@ -1,13 +1,10 @@
 #include "app/drag_watch.h"
 
-#include "app/app_state.h"
+#include "app/bench_drag.h"
 
-DragWatch::DragWatch(AppState& state, std::function<void(AppState&)> end, std::function<bool()> anyButtonPressed,
+DragWatch::DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::function<bool()> anyButtonPressed,
                      std::chrono::milliseconds interval)
-    : QObject(&state),
-      m_state(&state),
-      m_end(std::move(end)),
-      m_anyButtonPressed(std::move(anyButtonPressed)),
+    : QObject(&drag), m_drag(&drag), m_end(std::move(end)), m_anyButtonPressed(std::move(anyButtonPressed)),
       m_interval(interval)
 {
     m_timer.setSingleShot(true);
@@ -29,8 +26,8 @@ void DragWatch::check()
     }
     // The end routine cancels this watch itself; hold the routine so that
     // running it does not depend on the watch.
-    const std::function<void(AppState&)> end = m_end;
+    const std::function<void(BenchDrag&)> end = m_end;
     cancel();
-    if (m_state)
-        end(*m_state);
+    if (m_drag)
+        end(*m_drag);
 }

@@ -7,19 +7,19 @@
 #include <chrono>
 #include <functional>
 
-class AppState;
+class BenchDrag;
 
 // Ends a drag that finished outside every drop target: it looks at the mouse
 // buttons while one is held and, once none is, calls its end routine with the
-// window state, at most once. A cancelled watch, or one whose window state is
-// gone, ends without calling anything.
+// window's drag state, at most once. A cancelled watch, or one whose drag
+// state is gone, ends without calling anything.
 class DragWatch : public QObject {
     Q_OBJECT
 
 public:
     // The first look comes on the next turn of the event loop, after the caller
     // has stored the watch.
-    DragWatch(AppState& state, std::function<void(AppState&)> end, std::function<bool()> anyButtonPressed,
+    DragWatch(BenchDrag& drag, std::function<void(BenchDrag&)> end, std::function<bool()> anyButtonPressed,
               std::chrono::milliseconds interval);
 
     void cancel();
@@ -27,8 +27,8 @@ public:
 private:
     void check();
 
-    QPointer<AppState> m_state;
-    std::function<void(AppState&)> m_end;
+    QPointer<BenchDrag> m_drag;
+    std::function<void(BenchDrag&)> m_end;
     std::function<bool()> m_anyButtonPressed;
     std::chrono::milliseconds m_interval;
     QTimer m_timer;

@@ -20,6 +20,6 @@ private:
     void settle();
 
     QPointer<AppState> m_state;
-    AppState::Location m_shown;
+    BenchLocation m_shown;
     QTimer m_settle;
 };

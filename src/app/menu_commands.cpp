@@ -164,7 +164,7 @@ void addClosing(QMenu* file, QMainWindow& window, const std::function<void()>& q
 
 bool canGoBack(const AppState& state)
 {
-    return state.isOnProjectPage() || !state.history().isEmpty();
+    return state.isOnProjectPage() || !state.navigation().history().isEmpty();
 }
 
 bool goBack(AppState& state)
@@ -173,7 +173,7 @@ bool goBack(AppState& state)
         state.closeProject();
         return true;
     }
-    const std::optional<AppState::Location> newest = state.popHistory();
+    const std::optional<BenchLocation> newest = state.navigation().popHistory();
     if (!newest)
         return false;
     state.restore(*newest);
@@ -193,10 +193,10 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
         if (state.newMakesTask())
             state.startNew();
         else
-            state.newProject();
+            state.modals().newProject();
     });
-    QAction* newProject = addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject),
-                                  &window, [&state] { state.newProject(); });
+    QAction* newProject = addItem(file, QStringLiteral("New Project"), CommandKeys::keys(Command::newProject), &window,
+                                  [&state] { state.modals().newProject(); });
     file->addSeparator();
     addOpening(file, window, actions);
     addBenchFile(file, window, actions);
@@ -216,9 +216,9 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
     // Without an editor in the window, Find searches the bench while planning
     // is shown.
     addFindMenu(edit, window, [&state] {
-        if (EditorCommands::shared().current() || state.benchSection() != BenchSection::planning)
+        if (EditorCommands::shared().current() || state.place().benchSection() != BenchSection::planning)
             return false;
-        state.openSearch();
+        state.search().openSearch();
         return true;
     });
     if (actions.openSettings) {
@@ -285,8 +285,8 @@ void install(QMainWindow& window, AppState& state, const Actions& actions)
             updates->setEnabled(!actions.canCheckForUpdates || actions.canCheckForUpdates());
     };
     QObject::connect(&wide, &AppWide::changed, &window, refresh);
-    QObject::connect(&state, &AppState::historyChanged, &window, refresh);
-    QObject::connect(&state, &AppState::locationChanged, &window, refresh);
+    QObject::connect(&state.navigation(), &BenchNavigation::historyChanged, &window, refresh);
+    QObject::connect(&state.navigation(), &BenchNavigation::locationChanged, &window, refresh);
     for (QMenu* menu : {file, edit, view, help})
         QObject::connect(menu, &QMenu::aboutToShow, &window, refresh);
     refresh();

@@ -26,23 +26,23 @@ void NotificationRouter::show(AppState& state, const NotificationDestination& de
     switch (destination.kind) {
     case NotificationDestination::Kind::project:
         state.openSection(BenchSection::planning);
-        state.setOpenProjectID(destination.project);
+        state.place().setOpenProjectID(destination.project);
         return;
     case NotificationDestination::Kind::checkout:
         state.openSection(BenchSection::code);
-        state.setCodeCheckoutRequest(destination.path);
+        state.codeRequests().setCodeCheckoutRequest(destination.path);
         return;
     case NotificationDestination::Kind::change:
         state.openSection(BenchSection::planning);
         state.closeModals();
-        state.setOpenProjectID(destination.project);
-        state.setGateProjectID(destination.project);
-        state.setGatePullRequestNodeID(destination.nodeID);
-        state.setGateClosedChange(std::nullopt);
+        state.place().setOpenProjectID(destination.project);
+        state.gate().setGateProjectID(destination.project);
+        state.gate().setGatePullRequestNodeID(destination.nodeID);
+        state.gate().setGateClosedChange(std::nullopt);
         return;
     case NotificationDestination::Kind::services:
         break;
     }
     state.openSection(BenchSection::dashboard);
-    state.setTavrinTab(TavrinTab::services);
+    state.place().setTavrinTab(TavrinTab::services);
 }

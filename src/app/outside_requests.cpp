@@ -127,7 +127,7 @@ void OutsideRequests::openAll(const QStringList& locations)
             continue;
         }
         if (m_hooks.frontState)
-            m_hooks.frontState().setFolderRequest(QUrl::fromLocalFile(absolute));
+            m_hooks.frontState().codeRequests().setFolderRequest(QUrl::fromLocalFile(absolute));
     }
 }
 
@@ -140,12 +140,12 @@ void OutsideRequests::openFile(const QString& path)
         return;
     }
     const QPointer<AppState> state = &m_hooks.stateShowing(QDir::cleanPath(request->checkout.toLocalFile()));
-    state->setFileRequest(*request);
+    state->codeRequests().setFileRequest(*request);
     // A window that took the request has cleared it, or holds a newer one.
     m_hooks.after(takeWait, [state, id = request->id, path, open = m_hooks.openFileWindow] {
-        if (!state || !state->fileRequest() || state->fileRequest()->id != id)
+        if (!state || !state->codeRequests().fileRequest() || state->codeRequests().fileRequest()->id != id)
             return;
-        state->setFileRequest(std::nullopt);
+        state->codeRequests().setFileRequest(std::nullopt);
         qCInfo(lcShell, "No window took %s in time; it opens in a window of its own", qPrintable(path));
         if (open)
             open(path);

@@ -53,19 +53,19 @@ CodeWorkspace& BenchCodeSection::workspace()
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, &BenchCodeSection::repositoryChanged);
     // Files handed to the app go to the window whose code section shows
     // their checkout.
-    const auto showing = [this] { m_state.setShownCheckout(m_workspace->checkout()); };
+    const auto showing = [this] { m_state.codeRequests().setShownCheckout(m_workspace->checkout()); };
     connect(&workspace, &CodeWorkspace::repositoryChanged, this, showing);
     connect(&workspace.checkoutScan(), &CheckoutScan::scanChanged, this, showing);
     workspace.isOnScreen = &CodeUpkeep::anyWindowOnScreen;
     workspace.memory = {
         .value = [this](const QString& key) -> std::optional<QJsonValue> {
-            if (const std::optional<WindowMemory>& memory = m_state.memory())
+            if (const std::optional<WindowMemory>& memory = m_state.place().memory())
                 return memory->value(key);
             return std::nullopt;
         },
         .store =
             [this](const QString& key, const QJsonValue& value) {
-                if (const std::optional<WindowMemory>& memory = m_state.memory())
+                if (const std::optional<WindowMemory>& memory = m_state.place().memory())
                     memory->store({{key, value}});
             },
     };

@@ -69,7 +69,8 @@ BenchSearchBar::BenchSearchBar(AppState& state, ModelContext& context, QWidget* 
     m_field->setObjectName(QStringLiteral("benchQuery"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Projects, tasks and notes"));
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.setBenchQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state.search().setBenchQuery(text); });
     auto* escape = new QAction(m_field);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
     escape->setShortcutContext(Qt::WidgetShortcut);
@@ -91,9 +92,9 @@ BenchSearchBar::BenchSearchBar(AppState& state, ModelContext& context, QWidget* 
     connect(closer, &KitButton::clicked, this, &BenchSearchBar::close);
     row->addWidget(closer);
 
-    connect(&m_state, &AppState::benchQueryChanged, this, &BenchSearchBar::present);
+    connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, &BenchSearchBar::present);
     connect(&m_context, &ModelContext::changed, this, &BenchSearchBar::present);
-    connect(&m_state, &AppState::benchSearchFocusChanged, this, [this] {
+    connect(&m_state.search(), &BenchQuery::benchSearchFocusChanged, this, [this] {
         if (isVisible())
             m_field->setFocus();
     });
@@ -103,12 +104,12 @@ BenchSearchBar::BenchSearchBar(AppState& state, ModelContext& context, QWidget* 
 
 void BenchSearchBar::close()
 {
-    m_state.setBenchQuery(std::nullopt);
+    m_state.search().setBenchQuery(std::nullopt);
 }
 
 void BenchSearchBar::present()
 {
-    const std::optional<QString> query = m_state.benchQuery();
+    const std::optional<QString> query = m_state.search().benchQuery();
     if (m_field->text() != query.value_or(QString()))
         m_field->setText(query.value_or(QString()));
     const bool counts = query && !query->isEmpty();

@@ -183,7 +183,8 @@ BenchWindowHooks BenchWindowGroup::hooks()
         .frontState = [this]() -> AppState& { return m_windows.entryMatching(BenchWindows::BringToFront::yes); },
         .stateShowing = [this](const QString& checkout) -> AppState& {
             return m_windows.entryMatching(BenchWindows::BringToFront::yes, [&](const BenchWindows::Entry& entry) {
-                const std::optional<QString> shown = entry.state ? entry.state->shownCheckout() : std::nullopt;
+                const std::optional<QString> shown =
+                    entry.state ? entry.state->codeRequests().shownCheckout() : std::nullopt;
                 return shown && CodeWorkspace::samePath(*shown, checkout);
             });
         },
@@ -333,7 +334,7 @@ void BenchWindowGroup::followAccount()
 BenchWindowRoot* BenchWindowGroup::openNew()
 {
     const AppState* front = m_windows.frontState();
-    const BenchSection section = front ? front->benchSection() : BenchSection::planning;
+    const BenchSection section = front ? front->place().benchSection() : BenchSection::planning;
     return open(BenchWindow{.id = QUuid::createUuid(), .seed = BenchWindow::Seed{.section = section}});
 }
 

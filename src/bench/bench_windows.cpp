@@ -48,8 +48,8 @@ std::shared_ptr<BenchWindows::Entry> BenchWindows::entryFor(const BenchWindow& w
     std::shared_ptr<Entry> entry;
     if (m_pending) {
         entry = std::exchange(m_pending, nullptr);
-        entry->state->setMemory(memory);
-        entry->state->rememberAll();
+        entry->state->place().setMemory(memory);
+        entry->state->place().rememberAll();
     } else {
         const bool hadRecord = memory.read().has_value();
         entry = std::make_shared<Entry>();
@@ -59,7 +59,8 @@ std::shared_ptr<BenchWindows::Entry> BenchWindows::entryFor(const BenchWindow& w
         // A new window opened on a repository opens it in its code section; a
         // restored one shows what its record says instead.
         if (!hadRecord && window.seed && window.seed->codeRemotePath)
-            entry->state->setCodeRequest(AppState::CodeRequest{.remotePath = *window.seed->codeRemotePath});
+            entry->state->codeRequests().setCodeRequest(
+                CodeRequests::Request{.remotePath = *window.seed->codeRemotePath});
     }
     m_entries.insert(window.id, entry);
     return entry;
@@ -181,8 +182,8 @@ void BenchWindows::windowClosed(QWidget* window)
     // front one.
     if (m_lead == id)
         setLead(m_opened.isEmpty() ? std::nullopt : std::optional(m_opened.first()));
-    if (!m_isTerminating && entry->state->memory())
-        entry->state->memory()->forget();
+    if (!m_isTerminating && entry->state->place().memory())
+        entry->state->place().memory()->forget();
 }
 
 void BenchWindows::focusMoved(QWindow* focused)

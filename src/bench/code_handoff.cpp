@@ -15,11 +15,12 @@ Q_LOGGING_CATEGORY(lcBenchHandoff, "com.brindlecove.Tavrin.handoff")
 CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, QObject* parent)
     : QObject(parent), m_state(state), m_code(code)
 {
-    connect(&m_state, &AppState::codeRequestChanged, this, &CodeHandoff::carryOutCodeRequest);
-    connect(&m_state, &AppState::folderRequestChanged, this, &CodeHandoff::openFolderRequest);
-    connect(&m_state, &AppState::codeCheckoutRequestChanged, this, &CodeHandoff::openCheckoutRequest);
-    connect(&m_state, &AppState::mergedBranchChanged, this, &CodeHandoff::offerMergedCleanup);
-    connect(&m_state, &AppState::fileRequestChanged, this, &CodeHandoff::handleFileRequest);
+    connect(&m_state.codeRequests(), &CodeRequests::codeRequestChanged, this, &CodeHandoff::carryOutCodeRequest);
+    connect(&m_state.codeRequests(), &CodeRequests::folderRequestChanged, this, &CodeHandoff::openFolderRequest);
+    connect(&m_state.codeRequests(), &CodeRequests::codeCheckoutRequestChanged, this,
+            &CodeHandoff::openCheckoutRequest);
+    connect(&m_state.codeRequests(), &CodeRequests::mergedBranchChanged, this, &CodeHandoff::offerMergedCleanup);
+    connect(&m_state.codeRequests(), &CodeRequests::fileRequestChanged, this, &CodeHandoff::handleFileRequest);
     // What was asked before the window was there is not lost; a merged branch
     // counts only when it changes.
     handleFileRequest();
@@ -30,17 +31,17 @@ CodeHandoff::CodeHandoff(AppState& state, BenchCodeSection& code, QObject* paren
 
 void CodeHandoff::carryOutCodeRequest()
 {
-    const std::optional<AppState::CodeRequest> request = m_state.codeRequest();
+    const std::optional<CodeRequests::Request> request = m_state.codeRequests().codeRequest();
     if (!request)
         return;
-    m_state.setCodeRequest(std::nullopt);
+    m_state.codeRequests().setCodeRequest(std::nullopt);
     // Every caller checks its branch already; a name git would take for an
     // option or a range still never reaches it from here.
     if (request->branch && !GitRefName::isValidBranch(*request->branch)) {
         qCWarning(lcBenchHandoff, "A request to open %s named the branch \"%s\", which %s", qPrintable(request->remotePath),
                   qPrintable(*request->branch), qPrintable(GitRefName::invalidBranchReason()));
         if (request->handoff)
-            m_state.setHandingOver(std::nullopt);
+            m_state.handover().setHandingOver(std::nullopt);
         return;
     }
     CodeWorkspace& workspace = m_code.workspace();
@@ -48,11 +49,11 @@ void CodeHandoff::carryOutCodeRequest()
     if (request->handoff) {
         if (const std::optional<QString>& notice = workspace.notice()) {
             qCCritical(lcBenchHandoff, "Not handed over \u2014 Code couldn't find the clone: %s", qPrintable(*notice));
-            m_state.setHandingOver(std::nullopt);
+            m_state.handover().setHandingOver(std::nullopt);
         } else {
             // Only this hand-over's cover goes: a newer one keeps its own.
             const std::optional<QUuid> cover =
-                m_state.handingOver() ? std::optional(m_state.handingOver()->id) : std::nullopt;
+                m_state.handover().handingOver() ? std::optional(m_state.handover().handingOver()->id) : std::nullopt;
             // Queued, and dropped with this: a hand-over that ends as its
             // window goes touches nothing of the window on its way out.
             workspace.handOffTask(*request->handoff, [self = QPointer(this), cover] {
@@ -73,50 +74,50 @@ void CodeHandoff::carryOutCodeRequest()
 
 void CodeHandoff::endHandover(const std::optional<QUuid>& cover)
 {
-    if (m_state.handingOver() && m_state.handingOver()->id == cover)
-        m_state.setHandingOver(std::nullopt);
+    if (m_state.handover().handingOver() && m_state.handover().handingOver()->id == cover)
+        m_state.handover().setHandingOver(std::nullopt);
 }
 
 void CodeHandoff::openFolderRequest()
 {
-    const std::optional<QUrl> folder = m_state.folderRequest();
+    const std::optional<QUrl> folder = m_state.codeRequests().folderRequest();
     if (!folder)
         return;
     m_state.openSection(BenchSection::code);
     m_code.workspace().addRepository(folder->toLocalFile());
-    m_state.setFolderRequest(std::nullopt);
+    m_state.codeRequests().setFolderRequest(std::nullopt);
 }
 
 void CodeHandoff::openCheckoutRequest()
 {
-    const std::optional<QString> path = m_state.codeCheckoutRequest();
+    const std::optional<QString> path = m_state.codeRequests().codeCheckoutRequest();
     if (!path)
         return;
     CodeWorkspace& workspace = m_code.workspace();
     workspace.locateClone(*path);
     workspace.layout().setPersistedFlag(true, CodeLayout::Flag::showsClaude);
-    m_state.setCodeCheckoutRequest(std::nullopt);
+    m_state.codeRequests().setCodeCheckoutRequest(std::nullopt);
 }
 
 void CodeHandoff::offerMergedCleanup()
 {
-    const std::optional<AppState::MergedBranch> merged = m_state.mergedBranch();
+    const std::optional<CodeRequests::MergedBranch> merged = m_state.codeRequests().mergedBranch();
     if (!merged)
         return;
     m_code.workspace().openRepository(merged->remotePath, merged->branch, merged->mergedHead, merged->ref);
-    m_state.setMergedBranch(std::nullopt);
+    m_state.codeRequests().setMergedBranch(std::nullopt);
 }
 
 void CodeHandoff::handleFileRequest()
 {
-    const std::optional<FileRequest> request = m_state.fileRequest();
+    const std::optional<FileRequest> request = m_state.codeRequests().fileRequest();
     if (!request)
         return;
     // Cleared before anything else, so a request placed again while this one
     // is handled counts as new.
-    m_state.setFileRequest(std::nullopt);
+    m_state.codeRequests().setFileRequest(std::nullopt);
     m_code.workspace().openRequest(*request);
-    if (m_state.benchSection() != BenchSection::code)
+    if (m_state.place().benchSection() != BenchSection::code)
         m_state.openSection(BenchSection::code);
     if (QWidget* window = m_code.window()) {
         if (window->isMinimized())

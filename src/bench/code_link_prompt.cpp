@@ -12,7 +12,7 @@
 CodeLinkPrompt::CodeLinkPrompt(AppState& state, QWidget& layer, QObject* parent)
     : QObject(parent), m_state(state), m_layer(layer)
 {
-    connect(&m_state, &AppState::pendingCodeLinkChanged, this, &CodeLinkPrompt::present);
+    connect(&m_state.codeRequests(), &CodeRequests::pendingCodeLinkChanged, this, &CodeLinkPrompt::present);
     present();
 }
 
@@ -35,7 +35,7 @@ void CodeLinkPrompt::present()
         m_shell->deleteLater();
         m_shell = nullptr;
     }
-    const std::optional<AppState::CodeRequest> link = m_state.pendingCodeLink();
+    const std::optional<CodeRequests::Request> link = m_state.codeRequests().pendingCodeLink();
     if (!link)
         return;
     m_shell = new ModalShell(

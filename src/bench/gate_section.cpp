@@ -21,7 +21,7 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
     std::optional<GateSubject> subject;
     if (choice.kind == SectionChoice::Kind::gateOpen && choice.cache)
         subject = GateSubject::fromCache(*choice.cache);
-    else if (const std::optional<ClosedChange> closed = state.gateClosedChange())
+    else if (const std::optional<ClosedChange> closed = state.gate().gateClosedChange())
         subject = GateSubject::fromClosed(*closed, choice.provider, QDateTime::currentDateTimeUtc());
     if (!forges || !subject)
         return new EmptySection(u"Review of \u201C%1\u201D"_s.arg(project.name()),
@@ -40,8 +40,8 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
         .pushTokens = [forges, project = &project] { return forges->pushTokens(project->remote()); },
         .mergedBranch =
             [window](const GateLoader::MergedBranch& merged) {
-                window->setMergedBranch(
-                    AppState::MergedBranch{merged.remotePath, merged.branch, merged.mergedHead, merged.ref});
+                window->codeRequests().setMergedBranch(
+                    CodeRequests::MergedBranch{merged.remotePath, merged.branch, merged.mergedHead, merged.ref});
             },
         .deploys = &forges->deploys(),
         .leaveGate = [window] { window->closeGate(); },
@@ -53,7 +53,7 @@ QWidget* makeGateSection(AppState& state, ModelContext& context, const SectionCh
     GateScreen::Settings settings{
         .coolingHours = state.wide().coolingHours(),
         .mergeMethod = state.wide().mergeMethod(),
-        .backTo = state.backTitle(),
+        .backTo = state.navigation().backTitle(),
         .opener = LinkRouting::opener(state),
         .syncProject =
             [forges, project = &project, context = &context](const QObject* receiver, std::function<void()> then) {

@@ -80,8 +80,8 @@ StackPeek::Parts stackPeekParts(AppState& state, ModelContext& context)
             .open =
                 [&state](const StackCard& card) {
                     state.openSection(BenchSection::dashboard);
-                    state.setTavrinTab(TavrinTab::projects);
-                    state.setProjectCardRequest(card.projectName);
+                    state.place().setTavrinTab(TavrinTab::projects);
+                    state.dashboardRequests().setProjectCardRequest(card.projectName);
                 },
             .openInTerminal = StackActions::of(state).openInTerminal};
 }
@@ -113,15 +113,15 @@ ModalLayer::Key ModalLayer::keyOf(const ModalSlots::Shown& shown) const
             .page = std::nullopt,
             .branch = std::nullopt};
     if (shown.slot == ModalSlots::Slot::creating)
-        key.creating = m_state.creating();
+        key.creating = m_state.modals().creating();
     if (shown.project)
         key.project = shown.project->id();
     if (shown.task)
         key.task = shown.task->id();
     if (shown.slot == ModalSlots::Slot::browser)
-        key.page = m_state.webPage();
+        key.page = m_state.looks().webPage();
     if (shown.slot == ModalSlots::Slot::newChange)
-        key.branch = m_state.openingChangeBranch();
+        key.branch = m_state.branchModals().openingChangeBranch();
     return key;
 }
 
@@ -172,7 +172,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         return peek;
     }
     case Slot::creating:
-        if (m_state.creating() == AppState::Creating::task)
+        if (m_state.modals().creating() == BenchModals::Creating::task)
             return framed(
                 new TaskModal(m_state, m_context, &windowUndo(m_state), branchStart(m_state.wide()), shown.project));
         return framed(new ProjectForm(m_state, m_context));
@@ -188,12 +188,13 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
             return picker;
         }
         pending = {QStringLiteral("Connect a repository"), ForgeServices::absentMessage()};
-        dismiss = [this] { m_state.setRepoPickerProjectID(std::nullopt); };
+        dismiss = [this] { m_state.modals().setRepoPickerProjectID(std::nullopt); };
         break;
     case Slot::newChange:
         if (ForgeServices* forges = m_state.wide().forges()) {
-            auto* modal = new NewChangeModal(m_state, m_context, shown.project->id(), m_state.openingChangeBranch(),
-                                             changeServices(*forges), this);
+            auto* modal =
+                new NewChangeModal(m_state, m_context, shown.project->id(),
+                                   m_state.branchModals().openingChangeBranch(), changeServices(*forges), this);
             modal->show();
             return modal;
         }
@@ -205,7 +206,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
             repositoryTitle(workspace, QStringLiteral("Branches")), new BranchDeletion(workspace),
-            [this] { m_state.setDeletingBranches(false); }, this);
+            [this] { m_state.branchModals().setDeletingBranches(false); }, this);
         dialog->show();
         return dialog;
     }
@@ -213,7 +214,7 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
         CodeWorkspace& workspace = m_code.workspace();
         auto* dialog = new DeleteDialog(
             repositoryTitle(workspace, QStringLiteral("Worktrees")), new WorktreeDeletion(workspace),
-            [this] { m_state.setDeletingWorktrees(false); }, this);
+            [this] { m_state.branchModals().setDeletingWorktrees(false); }, this);
         dialog->show();
         return dialog;
     }
@@ -228,8 +229,9 @@ QWidget* ModalLayer::build(const ModalSlots::Shown& shown)
     }
     case Slot::browser: {
         auto* sheet = new BrowserSheet(
-            m_state.webPage().value_or(QUrl()), m_outside, [](const QUrl& url) { QDesktopServices::openUrl(url); },
-            [this] { m_state.setWebPage(std::nullopt); }, this);
+            m_state.looks().webPage().value_or(QUrl()), m_outside,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [this] { m_state.looks().setWebPage(std::nullopt); }, this);
         sheet->show();
         return sheet;
     }

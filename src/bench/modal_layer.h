@@ -40,12 +40,12 @@ private:
     struct Key {
         ModalSlots::Slot slot;
         // A new project's form and a new task's modal share a slot.
-        std::optional<AppState::Creating> creating;
+        std::optional<BenchModals::Creating> creating;
         std::optional<QUuid> project;
         std::optional<QUuid> task;
         std::optional<QUrl> page;
         // The open-a-change modal starts anew for another local branch.
-        std::optional<AppState::LocalBranch> branch;
+        std::optional<BranchModals::LocalBranch> branch;
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct Held {

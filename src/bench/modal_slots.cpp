@@ -40,40 +40,42 @@ QList<ModalSlots::Shown> ModalSlots::shown(const AppState& state, const QList<Pr
         if (project)
             shown.append({.slot = slot, .project = project});
     };
-    addProject(Slot::projectPeek, liveProject(state.peekProjectID(), projects));
-    addProject(Slot::stackPeek, liveProject(state.stackPeekProjectID(), projects));
-    if (const auto creating = state.creating()) {
+    addProject(Slot::projectPeek, liveProject(state.looks().peekProjectID(), projects));
+    addProject(Slot::stackPeek, liveProject(state.looks().stackPeekProjectID(), projects));
+    if (const auto creating = state.modals().creating()) {
         switch (*creating) {
-        case AppState::Creating::project:
+        case BenchModals::Creating::project:
             shown.append({.slot = Slot::creating});
             break;
-        case AppState::Creating::task:
+        case BenchModals::Creating::task:
             shown.append({.slot = Slot::creating, .project = liveProject(state.focusedProjectID(), projects)});
             break;
         }
     }
-    addProject(Slot::projectEditor, SectionChoice::projectFor(state.editingProjectID(), projects));
-    if (const auto task = taskModal(state.taskModalID(), projects))
+    addProject(Slot::projectEditor, SectionChoice::projectFor(state.modals().editingProjectID(), projects));
+    if (const auto task = taskModal(state.modals().taskModalID(), projects))
         shown.append(*task);
-    addProject(Slot::repoPicker, SectionChoice::projectFor(state.repoPickerProjectID(), projects));
-    addProject(Slot::newChange, SectionChoice::projectFor(state.openingChangeProjectID(), projects));
+    addProject(Slot::repoPicker, SectionChoice::projectFor(state.modals().repoPickerProjectID(), projects));
+    addProject(Slot::newChange, SectionChoice::projectFor(state.branchModals().openingChangeProjectID(), projects));
     if (repository == CodeRepository::open) {
-        if (state.deletingBranches())
+        if (state.branchModals().deletingBranches())
             shown.append({.slot = Slot::deleteBranches});
-        if (state.deletingWorktrees())
+        if (state.branchModals().deletingWorktrees())
             shown.append({.slot = Slot::deleteWorktrees});
     }
-    addProject(Slot::closingNote, SectionChoice::projectFor(state.finishingProjectID(), projects));
-    if (state.webPage())
+    addProject(Slot::closingNote, SectionChoice::projectFor(state.modals().finishingProjectID(), projects));
+    if (state.looks().webPage())
         shown.append({.slot = Slot::browser});
     return shown;
 }
 
 bool ModalSlots::isUnderModal(const AppState& state)
 {
-    return state.peekProjectID() || state.stackPeekProjectID() || state.creating() || state.editingProjectID() ||
-           state.taskModalID() || state.repoPickerProjectID() || state.openingChangeProjectID() ||
-           state.finishingProjectID() || state.webPage() || state.deletingBranches() || state.deletingWorktrees();
+    return state.looks().peekProjectID() || state.looks().stackPeekProjectID() || state.modals().creating() ||
+           state.modals().editingProjectID() || state.modals().taskModalID() || state.modals().repoPickerProjectID() ||
+           state.branchModals().openingChangeProjectID() || state.modals().finishingProjectID() ||
+           state.looks().webPage() || state.branchModals().deletingBranches() ||
+           state.branchModals().deletingWorktrees();
 }
 
 void ModalSlots::clearVanished(AppState& state, const QList<Project*>& projects, CodeRepository repository)
@@ -83,21 +85,21 @@ void ModalSlots::clearVanished(AppState& state, const QList<Project*>& projects,
         return std::ranges::any_of(showing, [slot](const Shown& shown) { return shown.slot == slot; });
     };
     if (!shows(Slot::projectPeek))
-        state.setPeekProjectID(std::nullopt);
+        state.looks().setPeekProjectID(std::nullopt);
     if (!shows(Slot::stackPeek))
-        state.setStackPeekProjectID(std::nullopt);
+        state.looks().setStackPeekProjectID(std::nullopt);
     if (!shows(Slot::projectEditor))
-        state.setEditingProjectID(std::nullopt);
+        state.modals().setEditingProjectID(std::nullopt);
     if (!shows(Slot::taskModal))
-        state.setTaskModalID(std::nullopt);
+        state.modals().setTaskModalID(std::nullopt);
     if (!shows(Slot::repoPicker))
-        state.setRepoPickerProjectID(std::nullopt);
+        state.modals().setRepoPickerProjectID(std::nullopt);
     if (!shows(Slot::newChange))
-        state.setOpeningChangeProjectID(std::nullopt);
+        state.branchModals().setOpeningChangeProjectID(std::nullopt);
     if (!shows(Slot::deleteBranches))
-        state.setDeletingBranches(false);
+        state.branchModals().setDeletingBranches(false);
     if (!shows(Slot::deleteWorktrees))
-        state.setDeletingWorktrees(false);
+        state.branchModals().setDeletingWorktrees(false);
     if (!shows(Slot::closingNote))
-        state.setFinishingProjectID(std::nullopt);
+        state.modals().setFinishingProjectID(std::nullopt);
 }

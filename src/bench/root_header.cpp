@@ -73,11 +73,11 @@ RootHeader::RootHeader(AppState& state, QWidget* parent)
     m_views->setSegments(views);
     m_views->setObjectName(QStringLiteral("viewToggle"));
     connect(m_views, &SegmentTrack::segmentClicked, this,
-            [this](int index) { m_state.setBenchView(viewOrder[index]); });
+            [this](int index) { m_state.place().setBenchView(viewOrder[index]); });
 
     m_requests->setObjectName(QStringLiteral("requestsButton"));
     connect(m_requests, &OutlineButton::clicked, this, [this] {
-        if (Project* project = SectionChoice::projectFor(m_state.openProjectID(), m_projects))
+        if (Project* project = SectionChoice::projectFor(m_state.place().openProjectID(), m_projects))
             m_state.openChanges(*project);
     });
     m_newItem->setObjectName(QStringLiteral("newItemButton"));
@@ -106,29 +106,29 @@ void RootHeader::setLocationPicker(QWidget* picker)
 void RootHeader::chooseSection(int index)
 {
     const BenchSection chosen = sectionOrder[index];
-    const BenchSection old = m_state.benchSection();
+    const BenchSection old = m_state.place().benchSection();
     m_state.openSection(chosen);
     // Coming back to planning reopens the page that was open when it was left,
     // unless that project has gone since.
     if (chosen != BenchSection::planning || old == BenchSection::planning)
         return;
-    const Project* planned = SectionChoice::projectFor(m_state.planningProjectID(), m_projects);
+    const Project* planned = SectionChoice::projectFor(m_state.place().planningProjectID(), m_projects);
     if (planned && !planned->isDeleted())
-        m_state.setOpenProjectID(planned->id());
+        m_state.place().setOpenProjectID(planned->id());
 }
 
 void RootHeader::refresh(const QList<Project*>& projects, const QList<Category*>& categories)
 {
     m_projects = projects;
-    m_sections->setSelectedIndex(int(std::ranges::find(sectionOrder, m_state.benchSection()) - sectionOrder));
-    m_views->setSelectedIndex(int(std::ranges::find(viewOrder, m_state.benchView()) - viewOrder));
+    m_sections->setSelectedIndex(int(std::ranges::find(sectionOrder, m_state.place().benchSection()) - sectionOrder));
+    m_views->setSelectedIndex(int(std::ranges::find(viewOrder, m_state.place().benchView()) - viewOrder));
 
-    const Project* page = SectionChoice::projectFor(m_state.openProjectID(), projects);
+    const Project* page = SectionChoice::projectFor(m_state.place().openProjectID(), projects);
     const bool covered = m_state.showsGateOrChanges();
-    const bool planning = m_state.benchSection() == BenchSection::planning;
+    const bool planning = m_state.place().benchSection() == BenchSection::planning;
     m_views->setVisible(!page && !covered && planning);
     // The board's category filter, while the board shows and there are categories.
-    m_filter->setVisible(m_views->isVisibleTo(this) && m_state.benchView() == BenchView::board &&
+    m_filter->setVisible(m_views->isVisibleTo(this) && m_state.place().benchView() == BenchView::board &&
                          !categories.isEmpty());
     m_filter->setCategories(categories);
 

@@ -42,8 +42,8 @@ ProjectLinksMenu::OpenWindow newWindowOpener(const BenchWindows& windows)
 RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, BenchWindows& windows,
                    DeployWatch& deploys, const QUuid& windowID, QWidget* parent)
     : QWidget(parent), m_state(state), m_context(context), m_windows(windows), m_windowID(windowID),
-      m_location(state.location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
-      m_backRow(new QWidget), m_back(new BackButton(state.backTitle())),
+      m_location(state.navigation().location()), m_content(new QWidget(this)), m_header(new RootHeader(state)),
+      m_backRow(new QWidget), m_back(new BackButton(state.navigation().backTitle())),
       m_sectionArea(new SectionArea(state, context, clock, newWindowOpener(windows))),
       m_modalLayer(new ModalLayer(state, context, clock, m_sectionArea->code(), this)), m_cover(new HandoverCover(this))
 {
@@ -69,11 +69,13 @@ RootView::RootView(AppState& state, ModelContext& context, TimeKeeper& clock, Be
 
     // Every announced change of the window's state is shown at the next turn.
     const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfMethod("schedule()"));
-    const QMetaObject* stateMeta = state.metaObject();
-    for (int index = stateMeta->methodOffset(); index < stateMeta->methodCount(); ++index) {
-        const QMetaMethod method = stateMeta->method(index);
-        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
-            connect(&state, method, this, redraw);
+    for (QObject* part : state.parts()) {
+        const QMetaObject* partMeta = part->metaObject();
+        for (int index = partMeta->methodOffset(); index < partMeta->methodCount(); ++index) {
+            const QMetaMethod method = partMeta->method(index);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                connect(part, method, this, redraw);
+        }
     }
     connect(&context, &ModelContext::changed, this, &RootView::schedule);
     connect(&windows, &BenchWindows::leadChanged, this, &RootView::schedule);
@@ -130,23 +132,23 @@ void RootView::refresh()
     const auto codeRepository = code.isMade() && code.workspace().currentRepo() ? ModalSlots::CodeRepository::open
                                                                                 : ModalSlots::CodeRepository::none;
 
-    const AppState::Location location = m_state.location();
+    const BenchLocation location = m_state.navigation().location();
     if (location != m_location) {
-        const AppState::Location left = std::exchange(m_location, location);
-        m_state.noteLeaving(left);
+        const BenchLocation left = std::exchange(m_location, location);
+        m_state.navigation().noteLeaving(left);
     }
     ModalSlots::clearVanished(m_state, m_projects, codeRepository);
 
     m_header->refresh(m_projects, readCategories());
-    const bool page = SectionChoice::projectFor(m_state.openProjectID(), m_projects) != nullptr;
-    m_backRow->setVisible(!page && !m_state.showsGateOrChanges() && !m_state.history().isEmpty() &&
-                          m_state.benchSection() != BenchSection::code);
-    m_back->setDestination(m_state.backTitle());
+    const bool page = SectionChoice::projectFor(m_state.place().openProjectID(), m_projects) != nullptr;
+    m_backRow->setVisible(!page && !m_state.showsGateOrChanges() && !m_state.navigation().history().isEmpty() &&
+                          m_state.place().benchSection() != BenchSection::code);
+    m_back->setDestination(m_state.navigation().backTitle());
     m_sectionArea->show(SectionChoice::choose(m_state, m_projects));
     m_modalLayer->show(ModalSlots::shown(m_state, m_projects, codeRepository));
     showLocationPicker();
 
-    const std::optional<AppState::Handover> handover = m_state.handingOver();
+    const std::optional<HandoverNotice::Handover> handover = m_state.handover().handingOver();
     m_cover->setTitle(handover ? handover->title : QString());
     m_cover->setShown(handover.has_value());
     m_cover->raise();
@@ -159,7 +161,7 @@ void RootView::showLocationPicker()
 {
     BenchCodeSection& code = m_sectionArea->code();
     const bool shows =
-        m_state.benchSection() == BenchSection::code && code.isMade() &&
+        m_state.place().benchSection() == BenchSection::code && code.isMade() &&
         (!code.workspace().repoLinks().links().isEmpty() || !code.workspace().cloneDiscovery().discovered().isEmpty());
     if (shows && !m_picker) {
         m_picker = new CodeLocationPicker(code.workspace(), m_context, m_state);
@@ -181,7 +183,7 @@ void RootView::flushPendingEdits()
 
 void RootView::goBack()
 {
-    while (const std::optional<AppState::Location> entry = m_state.popHistory()) {
+    while (const std::optional<BenchLocation> entry = m_state.navigation().popHistory()) {
         const std::optional<QUuid> id = entry->project   ? entry->project
                                         : entry->changes ? entry->changes
                                                          : entry->gateProject;

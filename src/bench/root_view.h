@@ -87,7 +87,7 @@ private:
     BenchWindows& m_windows;
     QUuid m_windowID;
     QList<Project*> m_projects;
-    AppState::Location m_location;
+    BenchLocation m_location;
     bool m_scheduled = false;
     bool m_painted = false;
 

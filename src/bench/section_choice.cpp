@@ -17,13 +17,13 @@ Project* SectionChoice::projectFor(const std::optional<QUuid>& id, const QList<P
 
 SectionChoice SectionChoice::choose(const AppState& state, const QList<Project*>& projects)
 {
-    if (Project* gate = projectFor(state.gateProjectID(), projects)) {
-        if (state.gateClosedChange()) {
+    if (Project* gate = projectFor(state.gate().gateProjectID(), projects)) {
+        if (state.gate().gateClosedChange()) {
             const bool gitlab = gate->remote() && gate->remote()->providerRaw() == rawText(Provider::gitlab);
             return {
                 .kind = Kind::gateClosed, .project = gate, .provider = gitlab ? Provider::gitlab : Provider::github};
         }
-        if (const std::optional<QString> node = state.gatePullRequestNodeID()) {
+        if (const std::optional<QString> node = state.gate().gatePullRequestNodeID()) {
             const QList<PullRequestCache*> live = gate->livePullRequests();
             const auto found =
                 std::ranges::find_if(live, [&node](const PullRequestCache* cache) { return cache->nodeID() == *node; });
@@ -31,11 +31,11 @@ SectionChoice SectionChoice::choose(const AppState& state, const QList<Project*>
                 return {.kind = Kind::gateOpen, .project = gate, .cache = *found};
         }
     }
-    if (Project* changes = projectFor(state.changesProjectID(), projects))
+    if (Project* changes = projectFor(state.place().changesProjectID(), projects))
         return {.kind = Kind::changes, .project = changes};
-    if (Project* page = projectFor(state.openProjectID(), projects))
+    if (Project* page = projectFor(state.place().openProjectID(), projects))
         return {.kind = Kind::projectPage, .project = page};
-    switch (state.benchSection()) {
+    switch (state.place().benchSection()) {
     case BenchSection::code:
         return {.kind = Kind::code};
     case BenchSection::dashboard:
@@ -43,8 +43,8 @@ SectionChoice SectionChoice::choose(const AppState& state, const QList<Project*>
     case BenchSection::planning:
         break;
     }
-    const bool search = state.benchQuery().has_value();
-    switch (state.benchView()) {
+    const bool search = state.search().benchQuery().has_value();
+    switch (state.place().benchView()) {
     case BenchView::board:
         return {.kind = Kind::board, .showsSearch = search};
     case BenchView::list:

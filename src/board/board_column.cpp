@@ -55,8 +55,8 @@ BoardColumn::BoardColumn(AppState& state, ModelContext& context, Stage stage, QW
         update();
         m_content->update();
     };
-    connect(&m_state, &AppState::overStageChanged, this, repaint);
-    connect(&m_state, &AppState::draggingProjectIDChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::overStageChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::draggingProjectIDChanged, this, repaint);
 }
 
 QString BoardColumn::emptyText(Stage stage)
@@ -115,7 +115,7 @@ void BoardColumn::buildCards(qsizetype count)
     for (Project* project : batch) {
         auto* card = new ProjectCard(m_state, *project, m_content);
         CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
-        card->setDropTarget({.entered = [this] { m_state.setOverStage(m_stage); },
+        card->setDropTarget({.entered = [this] { m_state.drag().setOverStage(m_stage); },
                              .dropped =
                                  [this, card](const QMimeData& mime) {
                                      return BoardDrop::ontoCard(m_state, m_context, m_live, card->project(), mime,
@@ -143,18 +143,18 @@ QString BoardColumn::emptyText() const
 
 void BoardColumn::markOver()
 {
-    m_state.setOverStage(m_stage);
+    m_state.drag().setOverStage(m_stage);
 }
 
 void BoardColumn::clearOver()
 {
-    if (m_state.overStage() == m_stage)
-        m_state.setOverStage(std::nullopt);
+    if (m_state.drag().overStage() == m_stage)
+        m_state.drag().setOverStage(std::nullopt);
 }
 
 bool BoardColumn::isHighlighted() const
 {
-    return m_state.draggingProjectID() && m_state.overStage() == m_stage;
+    return m_state.drag().draggingProjectID() && m_state.drag().overStage() == m_stage;
 }
 
 void BoardColumn::dropEvent(QDropEvent* event)
@@ -168,8 +168,8 @@ void BoardColumn::startDrag(ProjectCard* card)
 {
     // The preview is taken before the card fades as the dragged one.
     const QPixmap preview = card->grab();
-    m_state.setDraggingProjectID(card->projectID());
-    m_state.watchDrag([](AppState& state) { state.endProjectDrag(); });
+    m_state.drag().setDraggingProjectID(card->projectID());
+    m_state.drag().watchDrag([](BenchDrag& drag) { drag.endProjectDrag(); });
     auto* drag = new QDrag(this);
     drag->setMimeData(BoardDrop::payload(card->project()));
     drag->setPixmap(preview);

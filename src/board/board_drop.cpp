@@ -75,7 +75,7 @@ QList<Project*> stageProjects(const QList<Project*>& live, Stage stage)
 bool ontoColumn(AppState& state, ModelContext& context, const QList<Project*>& live, Stage stage, const QMimeData& mime,
                 const QDateTime& now)
 {
-    state.endProjectDrag();
+    state.drag().endProjectDrag();
     const std::optional<QUuid> id = payloadID(mime);
     Project* project = id ? findLive(live, *id) : nullptr;
     if (!project || !BenchActions::setStage(*project, stage, stageProjects(live, stage), now))
@@ -87,7 +87,7 @@ bool ontoColumn(AppState& state, ModelContext& context, const QList<Project*>& l
 bool ontoCard(AppState& state, ModelContext& context, const QList<Project*>& live, const Project& target,
               const QMimeData& mime, const QDateTime& now)
 {
-    state.endProjectDrag();
+    state.drag().endProjectDrag();
     const std::optional<QUuid> id = payloadID(mime);
     Project* dragged = id ? findLive(live, *id) : nullptr;
     if (!dragged || dragged->id() == target.id())
@@ -116,14 +116,14 @@ bool ontoCard(AppState& state, ModelContext& context, const QList<Project*>& liv
 bool ontoDone(AppState& state, ModelContext& context, const QList<Project*>& live, const QMimeData& mime,
               const QDateTime& now)
 {
-    state.endProjectDrag();
+    state.drag().endProjectDrag();
     const std::optional<QUuid> id = payloadID(mime);
     Project* project = id ? findLive(live, *id) : nullptr;
     if (!project)
         return false;
     project->finish(now, QString());
     (void)saveBench(context, now);
-    state.setFinishingProjectID(project->id());
+    state.modals().setFinishingProjectID(project->id());
     return true;
 }
 

@@ -27,7 +27,7 @@ BoardTypeFilter::BoardTypeFilter(AppState& state, QWidget* parent) : KitButton(p
 {
     setObjectName(QStringLiteral("boardTypeFilter"));
     setCursor(Qt::PointingHandCursor);
-    connect(&m_state, &AppState::boardCategoryIDChanged, this, &BoardTypeFilter::follow);
+    connect(&m_state.place(), &BenchPlace::boardCategoryIDChanged, this, &BoardTypeFilter::follow);
     connect(this, &KitButton::clicked, this, [this] {
         QMenu* menu = makeMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -44,7 +44,7 @@ void BoardTypeFilter::setCategories(QList<Category*> categories)
 
 const Category* BoardTypeFilter::chosen() const
 {
-    const std::optional<QUuid> id = m_state.boardCategoryID();
+    const std::optional<QUuid> id = m_state.place().boardCategoryID();
     for (const Category* category : m_categories)
         if (id && category->id() == *id && !category->isDeleted())
             return category;
@@ -56,12 +56,12 @@ QMenu* BoardTypeFilter::makeMenu()
     auto* menu = new QMenu(this);
     const Category* current = chosen();
     connect(menu->addAction(ticked(QStringLiteral("All Types"), !current)), &QAction::triggered, this,
-            [this] { m_state.setBoardCategoryID(std::nullopt); });
+            [this] { m_state.place().setBoardCategoryID(std::nullopt); });
     menu->addSeparator();
     for (const Category* category : std::as_const(m_categories)) {
         const QUuid id = category->id();
         connect(menu->addAction(ticked(category->name(), current && current->id() == id)), &QAction::triggered, this,
-                [this, id] { m_state.setBoardCategoryID(id); });
+                [this, id] { m_state.place().setBoardCategoryID(id); });
     }
     return menu;
 }

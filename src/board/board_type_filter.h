@@ -10,7 +10,7 @@ class QMenu;
 
 // The board's category menu in the header: the filter glyph, with the chosen
 // category's name beside it in its hue. Its menu offers "All Types" and every
-// category, the chosen one ticked, and writes AppState::boardCategoryID.
+// category, the chosen one ticked, and writes BenchPlace::boardCategoryID.
 class BoardTypeFilter : public KitButton {
     Q_OBJECT
 public:

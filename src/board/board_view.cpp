@@ -78,8 +78,8 @@ BoardView::BoardView(AppState& state, ModelContext& context, QWidget* parent)
     connect(&m_rebuildTimer, &QTimer::timeout, this, &BoardView::rebuild);
     const auto later = [this] { m_rebuildTimer.start(); };
     connect(&m_context, &ModelContext::changed, this, later);
-    connect(&m_state, &AppState::boardCategoryIDChanged, this, later);
-    connect(&m_state, &AppState::benchQueryChanged, this, later);
+    connect(&m_state.place(), &BenchPlace::boardCategoryIDChanged, this, later);
+    connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, later);
     connect(&m_state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::isReading || field == AppWide::Field::readStatus)
             m_rebuildTimer.start();
@@ -113,7 +113,7 @@ bool BoardView::event(QEvent* event)
 
 const Category* BoardView::chosenCategory() const
 {
-    const std::optional<QUuid> id = m_state.boardCategoryID();
+    const std::optional<QUuid> id = m_state.place().boardCategoryID();
     if (!id)
         return nullptr;
     for (const Category* category : m_context.fetch<Category>().value_or(QList<Category*>{}))

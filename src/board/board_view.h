@@ -20,7 +20,7 @@ class ModelContext;
 class Project;
 
 // The planning section's board: a column per unfinished stage with the cards
-// of the chosen category (AppState::boardCategoryID; all without one), the
+// of the chosen category (BenchPlace::boardCategoryID; all without one), the
 // DONE strip, and a footer with the status line and the health marks. It reads
 // the store's unfinished projects itself and follows the store, the category,
 // the search and the look.

@@ -79,12 +79,12 @@ void ClosingNoteForm::save()
 {
     m_project.setClosingNote(m_note->text().trimmed());
     (void)saveBench(m_context);
-    m_state.setFinishingProjectID(std::nullopt);
+    m_state.modals().setFinishingProjectID(std::nullopt);
 }
 
 void ClosingNoteForm::skip()
 {
-    m_state.setFinishingProjectID(std::nullopt);
+    m_state.modals().setFinishingProjectID(std::nullopt);
 }
 
 bool ClosingNoteForm::event(QEvent* event)

@@ -17,7 +17,7 @@ class QuietButton;
 // board: when it finished, the hours logged on it, and one line about how it
 // ended. Save (the button or Return) keeps the trimmed line and saves; Skip
 // (the button or any dismissal of the modal) keeps nothing. Both clear
-// AppState::finishingProjectID, which closes the modal.
+// BenchModals::finishingProjectID, which closes the modal.
 //
 // The window puts it in its modal frame as the content, titled title() and
 // modalWidth wide, with skip() as the frame's dismissal; Skip and Save stand

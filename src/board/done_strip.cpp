@@ -24,8 +24,8 @@ DoneStrip::DoneStrip(AppState& state, ModelContext& context, QWidget* parent)
     setObjectName(QStringLiteral("doneStrip"));
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    connect(&m_state, &AppState::overStageChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &AppState::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.drag(), &BenchDrag::overStageChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.drag(), &BenchDrag::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
 }
 
 void DoneStrip::refresh(const QList<Project*>& live, qsizetype finished)
@@ -37,7 +37,7 @@ void DoneStrip::refresh(const QList<Project*>& live, qsizetype finished)
 
 bool DoneStrip::isHighlighted() const
 {
-    return m_state.draggingProjectID() && m_state.overStage() == Stage::done;
+    return m_state.drag().draggingProjectID() && m_state.drag().overStage() == Stage::done;
 }
 
 QSize DoneStrip::sizeHint() const
@@ -72,14 +72,14 @@ void DoneStrip::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!event->mimeData()->hasText())
         return;
-    m_state.setOverStage(Stage::done);
+    m_state.drag().setOverStage(Stage::done);
     event->acceptProposedAction();
 }
 
 void DoneStrip::dragLeaveEvent(QDragLeaveEvent*)
 {
-    if (m_state.overStage() == Stage::done)
-        m_state.setOverStage(std::nullopt);
+    if (m_state.drag().overStage() == Stage::done)
+        m_state.drag().setOverStage(std::nullopt);
 }
 
 void DoneStrip::dropEvent(QDropEvent* event)

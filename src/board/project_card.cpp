@@ -67,7 +67,7 @@ ProjectCard::ProjectCard(AppState& state, Project& project, QWidget* parent)
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
     // The dragged card fades, and comes back when the drag ends.
-    connect(&m_state, &AppState::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.drag(), &BenchDrag::draggingProjectIDChanged, this, qOverload<>(&QWidget::update));
 }
 
 void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const ProjectFigures& figures,
@@ -97,7 +97,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
         m_dueColour = color(due->due.urgency, look().theme, look().palette);
         m_dueTip = QStringLiteral("\u201C%1\u201D \u2014 due %2").arg(due->task->title(), due->due.text);
     }
-    const std::optional<QString> query = m_state.benchQuery();
+    const std::optional<QString> query = m_state.search().benchQuery();
     m_matches = !query || m_project.matches(*query);
     setFocusPolicy(m_matches ? Qt::TabFocus : Qt::NoFocus);
     m_ground.forget();
@@ -107,7 +107,7 @@ void ProjectCard::refresh(const QHash<QString, ProjectRollup>& rollups, const Pr
 
 double ProjectCard::opacity() const
 {
-    if (m_state.draggingProjectID() == m_id)
+    if (m_state.drag().draggingProjectID() == m_id)
         return 0.35;
     return m_matches ? 1.0 : 0.25;
 }
@@ -285,7 +285,7 @@ void ProjectCard::mouseReleaseEvent(QMouseEvent* event)
 void ProjectCard::open()
 {
     m_state.closeModals();
-    m_state.setOpenProjectID(m_id);
+    m_state.place().setOpenProjectID(m_id);
 }
 
 void ProjectCard::keyPressEvent(QKeyEvent* event)

@@ -150,9 +150,9 @@ bool ProjectModalState::save(const QDateTime& now)
 
 void ProjectModalState::close()
 {
-    if (m_state.creating())
-        m_state.setCreating(std::nullopt);
-    m_state.setEditingProjectID(std::nullopt);
+    if (m_state.modals().creating())
+        m_state.modals().setCreating(std::nullopt);
+    m_state.modals().setEditingProjectID(std::nullopt);
 }
 
 void ProjectModalState::setConfirmingDelete(bool confirming)

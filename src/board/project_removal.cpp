@@ -21,17 +21,17 @@ QString deleteMessage(const Project& project)
 
 Deleted deleteProject(AppState& state, ModelContext& context, Project& project, const QDateTime& now)
 {
-    if (state.openProjectID() == project.id()) {
+    if (state.place().openProjectID() == project.id()) {
         state.closeModals();
-        state.setOpenProjectID(std::nullopt);
+        state.place().setOpenProjectID(std::nullopt);
     }
     std::optional<QString> key;
     if (const RemoteSource* remote = project.remote(); remote && !remote->isDeleted())
         key = remote->key();
     context.remove(&project);
     Deleted deleted{.key = std::move(key), .saved = saveBench(context, now)};
-    state.setCreating(std::nullopt);
-    state.setEditingProjectID(std::nullopt);
+    state.modals().setCreating(std::nullopt);
+    state.modals().setEditingProjectID(std::nullopt);
     return deleted;
 }
 

@@ -72,15 +72,15 @@ CodeLocationPicker::CodeLocationPicker(CodeWorkspace& workspace, ModelContext& c
     connect(m_taskLink, &KitButton::clicked, this, [this] {
         if (Project* project = linkedProject())
             if (ProjectTask* task = branchTask(*project))
-                m_state.setTaskModalID(task->id());
+                m_state.modals().setTaskModalID(task->id());
     });
     connect(m_stackLink, &KitButton::clicked, this, [this] {
         if (Project* project = linkedProject())
-            m_state.setStackPeekProjectID(project->id());
+            m_state.looks().setStackPeekProjectID(project->id());
     });
     connect(m_boardLink, &KitButton::clicked, this, [this] {
         if (Project* project = linkedProject())
-            m_state.setPeekProjectID(project->id());
+            m_state.looks().setPeekProjectID(project->id());
     });
     m_repository->setObjectName(QStringLiteral("repositoryMenu"));
     m_branch->setObjectName(QStringLiteral("branchMenu"));
@@ -208,11 +208,11 @@ QMenu* CodeLocationPicker::repositoryMenu(QWidget* parent)
     if (project) {
         const QUuid id = project->id();
         menu->addAction(QStringLiteral("Show %1 in Stack").arg(project->name()), this,
-                        [this, id] { m_state.setStackPeekProjectID(id); });
+                        [this, id] { m_state.looks().setStackPeekProjectID(id); });
         menu->addAction(QStringLiteral("Open %1 on the Board").arg(project->name()), this, [this, id] {
             m_state.openSection(BenchSection::planning);
             m_state.closeModals();
-            m_state.setOpenProjectID(id);
+            m_state.place().setOpenProjectID(id);
         });
         menu->addSeparator();
     }
@@ -322,10 +322,11 @@ QMenu* CodeLocationPicker::branchMenu(QWidget* parent)
     if (branchesToDelete || worktreesToDelete) {
         menu->addSeparator();
         if (branchesToDelete)
-            menu->addAction(QStringLiteral("Delete Branch\u2026"), this, [this] { m_state.setDeletingBranches(true); });
+            menu->addAction(QStringLiteral("Delete Branch\u2026"), this,
+                            [this] { m_state.branchModals().setDeletingBranches(true); });
         if (worktreesToDelete)
             menu->addAction(QStringLiteral("Delete Worktree\u2026"), this,
-                            [this] { m_state.setDeletingWorktrees(true); });
+                            [this] { m_state.branchModals().setDeletingWorktrees(true); });
     }
     return menu;
 }

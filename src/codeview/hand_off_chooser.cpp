@@ -128,10 +128,10 @@ void HandOffChooser::handOffTyped(const QString& title)
 {
     if (!m_state)
         return;
-    m_state->showHandover(title);
+    m_state->handover().showHandover(title);
     const AgentHandoff::BranchNamer& namer = AgentHandoff::branchNamer();
     if (!namer) {
-        m_state->setHandingOver(std::nullopt);
+        m_state->handover().setHandingOver(std::nullopt);
         return;
     }
     // Not tied to this view: the hand-over finishes when the chooser has gone.
@@ -141,12 +141,12 @@ void HandOffChooser::handOffTyped(const QString& title)
                   return;
               // A name the agent made passes git's rules before git sees it.
               if (!workspace || name.isEmpty() || !GitRefName::isValidBranch(name)) {
-                  state->setHandingOver(std::nullopt);
+                  state->handover().setHandingOver(std::nullopt);
                   return;
               }
               workspace->handOffTask(AgentHandoff::Brief{.title = title, .branch = name, .base = base}, [state] {
                   if (state)
-                      state->setHandingOver(std::nullopt);
+                      state->handover().setHandingOver(std::nullopt);
               });
           });
 }

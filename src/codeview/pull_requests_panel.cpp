@@ -337,17 +337,18 @@ void PullRequestsPanel::openNewChange()
         openChangeForCheckout(*branch, *m_workspace.checkout());
         return;
     }
-    m_state->setOpeningChangeBranch(std::nullopt);
-    m_state->setOpeningChangeProjectID(m_project->id());
+    m_state->branchModals().setOpeningChangeBranch(std::nullopt);
+    m_state->branchModals().setOpeningChangeProjectID(m_project->id());
 }
 
 void PullRequestsPanel::openChangeForCheckout(const QString& branch, const QString& folder)
 {
     if (!m_state || !m_project)
         return;
-    m_state->openNewChange(*m_project, AppState::LocalBranch{.name = branch,
-                                                             .checkout = QUrl::fromLocalFile(folder),
-                                                             .uncommitted = m_workspace.checkoutScan().changedFiles().size()});
+    m_state->branchModals().openNewChange(
+        *m_project, BranchModals::LocalBranch{.name = branch,
+                                              .checkout = QUrl::fromLocalFile(folder),
+                                              .uncommitted = m_workspace.checkoutScan().changedFiles().size()});
 }
 
 void PullRequestsPanel::openCheckout(const PullRequestCache& request)

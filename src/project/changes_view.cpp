@@ -43,7 +43,7 @@ ChangesView::ChangesView(AppState& state, ModelContext& context, ForgeServices& 
 
     auto* backHolder = new QVBoxLayout;
     backHolder->setContentsMargins(0, 4, 0, 0);
-    m_back = new BackButton(state.backTitle(), background);
+    m_back = new BackButton(state.navigation().backTitle(), background);
     connect(m_back, &KitButton::clicked, m_model, &ChangesViewState::back);
     backHolder->addWidget(m_back);
     backHolder->addStretch(1);
@@ -101,7 +101,7 @@ ChangesView::ChangesView(AppState& state, ModelContext& context, ForgeServices& 
     column->addWidget(scroll, 1);
 
     connect(m_model, &ChangesViewState::changed, this, &ChangesView::schedule);
-    connect(&state, &AppState::historyChanged, this, &ChangesView::schedule);
+    connect(&state.navigation(), &BenchNavigation::historyChanged, this, &ChangesView::schedule);
     refresh();
 }
 
@@ -125,7 +125,7 @@ void ChangesView::schedule()
 void ChangesView::refresh()
 {
     m_scheduled = false;
-    m_back->setDestination(m_model->appState().backTitle());
+    m_back->setDestination(m_model->appState().navigation().backTitle());
     m_title->setText(m_model->pageTitle());
     m_projectName->setText(m_model->project().name());
     m_openChange->setTitle(m_model->openButtonTitle());

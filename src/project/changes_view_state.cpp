@@ -120,11 +120,11 @@ void ChangesViewState::finishLoad(std::expected<QList<ClosedChange>, QString> re
 
 void ChangesViewState::back()
 {
-    if (const std::optional<AppState::Location> newest = m_state.popHistory()) {
+    if (const std::optional<BenchLocation> newest = m_state.navigation().popHistory()) {
         m_state.restore(*newest);
         return;
     }
-    m_state.setChangesProjectID(std::nullopt);
+    m_state.place().setChangesProjectID(std::nullopt);
 }
 
 void ChangesViewState::open(const PullRequestCache& request)
@@ -139,5 +139,5 @@ void ChangesViewState::open(const ClosedChange& change)
 
 void ChangesViewState::startNewChange()
 {
-    m_state.setOpeningChangeProjectID(m_project.id());
+    m_state.branchModals().setOpeningChangeProjectID(m_project.id());
 }

@@ -62,6 +62,6 @@ void NewChangeFlow::pushBranch(const QString& branch, const QString& folder, con
 
 void NewChangeFlow::dismiss(AppState& appState)
 {
-    appState.setOpeningChangeProjectID(std::nullopt);
-    appState.setOpeningChangeBranch(std::nullopt);
+    appState.branchModals().setOpeningChangeProjectID(std::nullopt);
+    appState.branchModals().setOpeningChangeBranch(std::nullopt);
 }

@@ -128,7 +128,7 @@ void clearRows(QVBoxLayout* rows)
 } // namespace
 
 NewChangeModal::NewChangeModal(AppState& appState, ModelContext& context, QUuid projectID,
-                               std::optional<AppState::LocalBranch> local, NewChangeFlow::Services services,
+                               std::optional<BranchModals::LocalBranch> local, NewChangeFlow::Services services,
                                QWidget* parent)
     : ModalShell(
           QString(), 560, [this] { dismissModal(); }, parent),

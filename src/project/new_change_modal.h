@@ -22,7 +22,7 @@ class NewChangeModal : public ModalShell {
     Q_OBJECT
 public:
     NewChangeModal(AppState& appState, ModelContext& context, QUuid projectID,
-                   std::optional<AppState::LocalBranch> local, NewChangeFlow::Services services,
+                   std::optional<BranchModals::LocalBranch> local, NewChangeFlow::Services services,
                    QWidget* parent = nullptr);
 
     NewChangeState& state() { return *m_state; }

@@ -14,8 +14,8 @@ NewChangeOpening::NewChangeOpening(AppState& appState, ModelContext& context, QU
     : QObject(&appState), m_appState(appState), m_context(context), m_projectID(projectID), m_state(std::move(state)),
       m_services(std::move(services)), m_sync(m_services.forge)
 {
-    connect(&appState, &AppState::openingChangeProjectIDChanged, this, [this] {
-        if (m_appState.openingChangeProjectID() != m_projectID)
+    connect(&appState.branchModals(), &BranchModals::openingChangeProjectIDChanged, this, [this] {
+        if (m_appState.branchModals().openingChangeProjectID() != m_projectID)
             m_modalLeft = true;
     });
 }
@@ -74,7 +74,7 @@ void NewChangeOpening::arrived(const OpenedChange& change)
 
 bool NewChangeOpening::modalShowsProject() const
 {
-    return !m_modalLeft && m_appState.openingChangeProjectID() == m_projectID;
+    return !m_modalLeft && m_appState.branchModals().openingChangeProjectID() == m_projectID;
 }
 
 void NewChangeOpening::readIn(int attempt, const OpenedChange& change)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-NewChangeState::NewChangeState(Kind kind, std::optional<AppState::LocalBranch> local, QObject* parent)
+NewChangeState::NewChangeState(Kind kind, std::optional<BranchModals::LocalBranch> local, QObject* parent)
     : QObject(parent), m_kind(kind), m_local(std::move(local))
 {}
 

@@ -33,14 +33,14 @@ public:
         QString nodeID;
     };
 
-    NewChangeState(Kind kind, std::optional<AppState::LocalBranch> local, QObject* parent = nullptr);
+    NewChangeState(Kind kind, std::optional<BranchModals::LocalBranch> local, QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     // "pull request" or "merge request"; "GitHub" or "GitLab"; "#42" or "!42".
     QString kindText() const;
     QString forgeName() const;
     QString numberText(qint64 number) const;
-    const std::optional<AppState::LocalBranch>& local() const { return m_local; }
+    const std::optional<BranchModals::LocalBranch>& local() const { return m_local; }
 
     const Phase& phase() const { return m_phase; }
     void fail(const QString& message);
@@ -94,7 +94,7 @@ private:
     void announce() { Q_EMIT changed(); }
 
     Kind m_kind;
-    std::optional<AppState::LocalBranch> m_local;
+    std::optional<BranchModals::LocalBranch> m_local;
     Phase m_phase = Loading{};
     std::optional<BranchSummary> m_head;
     QString m_base;

@@ -114,10 +114,10 @@ ProjectDetailView::ProjectDetailView(AppState& state, ModelContext& context, con
     if (m_back == Back::shown) {
         auto* backHolder = new QVBoxLayout;
         backHolder->setContentsMargins(0, 4, 0, 0);
-        auto* backButton = new BackButton(rawText(m_state.benchView()), background);
+        auto* backButton = new BackButton(rawText(m_state.place().benchView()), background);
         connect(backButton, &KitButton::clicked, this, [this] { m_state.closeProject(); });
-        connect(&m_state, &AppState::benchViewChanged, backButton,
-                [this, backButton] { backButton->setDestination(rawText(m_state.benchView())); });
+        connect(&m_state.place(), &BenchPlace::benchViewChanged, backButton,
+                [this, backButton] { backButton->setDestination(rawText(m_state.place().benchView())); });
         backHolder->addWidget(backButton);
         backHolder->addStretch(1);
         header->addLayout(backHolder);
@@ -258,7 +258,7 @@ void ProjectDetailView::fillTitleLine(Project& project)
     m_titleLine->addWidget(stage, 0, Qt::AlignBottom);
     auto* pencil = new EditPencil(13);
     pencil->setObjectName(QStringLiteral("editPencil"));
-    connect(pencil, &KitButton::clicked, this, [this] { m_state.setEditingProjectID(m_projectID); });
+    connect(pencil, &KitButton::clicked, this, [this] { m_state.modals().setEditingProjectID(m_projectID); });
     m_titleLine->addWidget(pencil, 0, Qt::AlignBottom);
     m_titleLine->addStretch(1);
 }
@@ -278,7 +278,8 @@ void ProjectDetailView::fillFacts(Project& project)
         m_facts->addWidget(missing);
         auto* connectRepo = new AccentButton(QStringLiteral("Connect Repo"), pageButtonStyle, 12, 6, 5);
         connectRepo->setObjectName(QStringLiteral("connectRepo"));
-        connect(connectRepo, &KitButton::clicked, this, [this] { m_state.setRepoPickerProjectID(m_projectID); });
+        connect(connectRepo, &KitButton::clicked, this,
+                [this] { m_state.modals().setRepoPickerProjectID(m_projectID); });
         m_facts->addWidget(connectRepo);
         m_facts->addStretch(1);
         return;
@@ -405,9 +406,9 @@ void ProjectDetailView::fillFigures(Project& project)
 void ProjectDetailView::showInStack(bool services)
 {
     m_state.closeModals();
-    m_state.setOpenProjectID(std::nullopt);
-    m_state.setBenchSection(BenchSection::dashboard);
-    m_state.setTavrinTab(services ? TavrinTab::services : TavrinTab::projects);
+    m_state.place().setOpenProjectID(std::nullopt);
+    m_state.place().setBenchSection(BenchSection::dashboard);
+    m_state.place().setTavrinTab(services ? TavrinTab::services : TavrinTab::projects);
 }
 
 void ProjectDetailView::leave()

@@ -113,7 +113,7 @@ ProjectListView::ProjectListView(AppState& state, ModelContext& context, Project
     m_rebuildTimer.setInterval(0);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &ProjectListView::rebuild);
     connect(&m_context, &ModelContext::changed, &m_rebuildTimer, qOverload<>(&QTimer::start));
-    connect(&m_state, &AppState::benchQueryChanged, &m_rebuildTimer, qOverload<>(&QTimer::start));
+    connect(&m_state.search(), &BenchQuery::benchQueryChanged, &m_rebuildTimer, qOverload<>(&QTimer::start));
     connect(&m_state.wide(), &AppWide::changed, this, [this](AppWide::Field field) {
         if (field == AppWide::Field::listSort || field == AppWide::Field::listSortAscending)
             rebuild();
@@ -170,7 +170,7 @@ void ProjectListView::rebuild()
     m_finishedCount = finished.size();
     if (!finished.isEmpty()) {
         m_entries.append(nullptr);
-        const std::optional<QString> query = m_state.benchQuery();
+        const std::optional<QString> query = m_state.search().benchQuery();
         if (m_showsFinished || (query && !query->isEmpty()))
             m_entries.append(finished);
     }

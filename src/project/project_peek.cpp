@@ -30,13 +30,14 @@ QString projectName(QUuid id, const ModelContext& context)
 ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, const ProjectDetailView::BoardMaker& makeBoard,
                          QUuid projectID, QWidget* parent)
     : ModalShell(
-          projectName(projectID, context), peekMaxWidth, [&state] { state.setPeekProjectID(std::nullopt); }, parent),
+          projectName(projectID, context), peekMaxWidth, [&state] { state.looks().setPeekProjectID(std::nullopt); },
+          parent),
       m_state(state), m_context(context), m_projectID(projectID)
 {
     setObjectName(QStringLiteral("projectPeek"));
     auto* newTask = new OutlineButton(QStringLiteral("+ New Task"), GSFont::buttonSmall, 10, 4, 5);
     newTask->setObjectName(QStringLiteral("peekNewTask"));
-    connect(newTask, &KitButton::clicked, this, [this] { m_state.newTask(std::nullopt); });
+    connect(newTask, &KitButton::clicked, this, [this] { m_state.modals().newTask(std::nullopt); });
     setHeader(newTask);
 
     m_page = new ProjectDetailView(state, context, makeBoard, projectID, ProjectDetailView::Back::hidden);
@@ -51,7 +52,7 @@ ProjectPeek::ProjectPeek(AppState& state, ModelContext& context, const ProjectDe
         AppState& state = m_state;
         state.openSection(BenchSection::planning);
         state.closeModals();
-        state.setOpenProjectID(id);
+        state.place().setOpenProjectID(id);
     });
     footer()->addWidget(openOnBoard);
     auto* doneButton = new AccentButton(QStringLiteral("Done"), GSFont::button, 16, 8, 6);
@@ -103,11 +104,11 @@ void ProjectPeek::fitToWindow()
 
 void ProjectPeek::closeIfGone()
 {
-    if (!fetchProject(m_projectID, m_context) && m_state.peekProjectID() == m_projectID)
-        m_state.setPeekProjectID(std::nullopt);
+    if (!fetchProject(m_projectID, m_context) && m_state.looks().peekProjectID() == m_projectID)
+        m_state.looks().setPeekProjectID(std::nullopt);
 }
 
 void ProjectPeek::done()
 {
-    m_state.setPeekProjectID(std::nullopt);
+    m_state.looks().setPeekProjectID(std::nullopt);
 }

@@ -59,7 +59,7 @@ void ProjectRow::refresh(const QHash<QString, ProjectRollup>& rollups, const Pro
     m_touched = ProjectListOrder::touchedAge(touched, now);
     m_touchedHelp = QStringLiteral("Last touched ") + shortMonthDay(touched, calendar);
     m_leftTooLong = ProjectListOrder::leftTooLong(m_project, touched, now);
-    const std::optional<QString> query = m_state.benchQuery();
+    const std::optional<QString> query = m_state.search().benchQuery();
     m_dimmed = query && !query->isEmpty() && !m_project.matches(*query);
     update();
 }
@@ -86,7 +86,7 @@ QColor ProjectRow::touchedColour() const
 void ProjectRow::open()
 {
     m_state.closeModals();
-    m_state.setOpenProjectID(m_id);
+    m_state.place().setOpenProjectID(m_id);
 }
 
 QSize ProjectRow::sizeHint() const

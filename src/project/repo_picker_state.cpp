@@ -142,7 +142,7 @@ void RepoPickerState::finishPlacing(const std::expected<void, ProjectPlacement::
 
 void RepoPickerState::close()
 {
-    m_appState.setRepoPickerProjectID(std::nullopt);
+    m_appState.modals().setRepoPickerProjectID(std::nullopt);
 }
 
 QString RepoPickerState::footerNote() const

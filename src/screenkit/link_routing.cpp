@@ -17,7 +17,7 @@ AddressOpener::Launch route(AppState& state)
     return [&state, outside = LinkRouting::launcher(state)](const QUrl& url) {
         const QString scheme = url.scheme().toLower();
         if (scheme == u"http" || scheme == u"https")
-            state.setWebPage(url);
+            state.looks().setWebPage(url);
         else
             outside(url);
     };

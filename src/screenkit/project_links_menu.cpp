@@ -59,7 +59,7 @@ QMenu* make(AppState& state, ModelContext& context, Project& project, const Open
     const QUuid id = project.id();
     QObject::connect(menu->addAction(QStringLiteral("Open Project")), &QAction::triggered, menu, [&state, id] {
         state.closeModals();
-        state.setOpenProjectID(id);
+        state.place().setOpenProjectID(id);
     });
     const RemoteSource* remote = project.remote();
     const std::optional<QString> codePath =

@@ -80,12 +80,12 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
     connect(&m_rebuild, &QTimer::timeout, this, [this] {
         // The projects view follows the caches itself; the tab is made again
         // only when what it holds changes.
-        if (m_state.tavrinTab() == TavrinTab::projects && projectsBody() != m_shownProjectsBody)
+        if (m_state.place().tavrinTab() == TavrinTab::projects && projectsBody() != m_shownProjectsBody)
             return showTab();
         refreshHeader();
         refreshBody();
     });
-    connect(&state, &AppState::tavrinTabChanged, this, &DashboardView::showTab);
+    connect(&state.place(), &BenchPlace::tavrinTabChanged, this, &DashboardView::showTab);
     connect(&context, &ModelContext::changed, this, [this] {
         m_stack.reset();
         m_rebuild.start();
@@ -97,7 +97,7 @@ DashboardView::DashboardView(AppState& state, ModelContext& context, Services se
     if (m_services.account.auth)
         connect(m_services.account.auth, &SupabaseAuth::phaseChanged, this, [this] {
             // The projects tab is the projects view or the way to sign in.
-            if (m_state.tavrinTab() == TavrinTab::projects)
+            if (m_state.place().tavrinTab() == TavrinTab::projects)
                 showTab();
             else
                 m_rebuild.start();
@@ -130,7 +130,7 @@ void DashboardView::showTab()
     auto* column = new QVBoxLayout(m_tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    switch (m_state.tavrinTab()) {
+    switch (m_state.place().tavrinTab()) {
     case TavrinTab::projects:
         column->addWidget(makeHeader());
         column->addWidget(new Hairline(true, m_tab));
@@ -242,7 +242,7 @@ QWidget* DashboardView::makeHeader()
         row->addWidget(button);
         m_tools.append(button);
     };
-    if (m_state.tavrinTab() == TavrinTab::packages) {
+    if (m_state.place().tavrinTab() == TavrinTab::packages) {
         tool(QStringLiteral("watchTool"), QStringLiteral("\uF067"), QStringLiteral("Watch another package"),
              [this] { m_dashboard.setAdding(!m_dashboard.adding()); });
         tool(QStringLiteral("filterTool"), QString(), QString(), [this] {

@@ -16,14 +16,15 @@ StackActions StackActions::of(AppState& state)
             state.focusProject(projectName, *package);
             return;
         }
-        state.setTavrinTab(TavrinTab::projects);
-        state.setProjectCardRequest(projectName);
+        state.place().setTavrinTab(TavrinTab::projects);
+        state.dashboardRequests().setProjectCardRequest(projectName);
     };
     actions.handToAgent = [&state](Project& project, ProjectTask& task) {
         state.startHandover(project, task, true, false);
     };
     actions.openInTerminal = [&state](const QString& remotePath, const QString& command) {
-        state.setCodeRequest(AppState::CodeRequest{remotePath, std::nullopt, std::nullopt, command, std::nullopt});
+        state.codeRequests().setCodeRequest(
+            CodeRequests::Request{remotePath, std::nullopt, std::nullopt, command, std::nullopt});
         state.openSection(BenchSection::code);
     };
     return actions;

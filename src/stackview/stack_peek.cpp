@@ -203,7 +203,7 @@ void StackPeek::place()
 
 void StackPeek::close()
 {
-    m_state.setStackPeekProjectID(std::nullopt);
+    m_state.looks().setStackPeekProjectID(std::nullopt);
 }
 
 bool StackPeek::event(QEvent* event)

@@ -137,8 +137,10 @@ TavrinProjectsView::TavrinProjectsView(AppState& state, ModelContext& context, A
 
     new CacheFollower(m_context, [this] { rebuild(); }, this);
     m_scroll->onNearEnd(1.0, [this] { makeMoreCards(); });
-    connect(&m_state, &AppState::projectCardRequestChanged, this, &TavrinProjectsView::takeCardRequest);
-    connect(&m_state, &AppState::projectFocusChanged, this, &TavrinProjectsView::takeFocusRequest);
+    connect(&m_state.dashboardRequests(), &DashboardRequests::projectCardRequestChanged, this,
+            &TavrinProjectsView::takeCardRequest);
+    connect(&m_state.dashboardRequests(), &DashboardRequests::projectFocusChanged, this,
+            &TavrinProjectsView::takeFocusRequest);
     rebuild();
     // What was asked before the tab was there is taken now.
     takeCardRequest();
@@ -212,7 +214,7 @@ QList<QWidget*> TavrinProjectsView::headerActions(AppState& state, ModelContext&
         QObject::connect(board, &KitButton::clicked, board, [&state, id] {
             state.openSection(BenchSection::planning);
             state.closeModals();
-            state.setOpenProjectID(id);
+            state.place().setOpenProjectID(id);
         });
         actions.append(board);
         if (bench->remote()) {
@@ -341,10 +343,10 @@ void TavrinProjectsView::closeOpened()
 
 void TavrinProjectsView::takeCardRequest()
 {
-    const std::optional<QString> request = m_state.projectCardRequest();
+    const std::optional<QString> request = m_state.dashboardRequests().projectCardRequest();
     if (!request)
         return;
-    m_state.setProjectCardRequest(std::nullopt);
+    m_state.dashboardRequests().setProjectCardRequest(std::nullopt);
     for (const StackCard& card : m_cards)
         if (card.projectName == *request)
             return open(card, std::nullopt);
@@ -352,10 +354,10 @@ void TavrinProjectsView::takeCardRequest()
 
 void TavrinProjectsView::takeFocusRequest()
 {
-    const std::optional<AppState::ProjectFocus> focus = m_state.projectFocus();
+    const std::optional<DashboardRequests::ProjectFocus> focus = m_state.dashboardRequests().projectFocus();
     if (!focus)
         return;
-    m_state.setProjectFocus(std::nullopt);
+    m_state.dashboardRequests().setProjectFocus(std::nullopt);
     for (const StackCard& card : m_cards)
         if (card.projectName == focus->projectName)
             return open(card, focus->packageID);

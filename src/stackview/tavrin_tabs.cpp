@@ -7,9 +7,9 @@ TavrinTabs::TavrinTabs(AppState& state, QWidget* parent) : SegmentTrack(parent)
     setObjectName(QStringLiteral("tavrinTabs"));
     setAccessibleName(QStringLiteral("Stack tabs"));
     setSegments({{QStringLiteral("Projects"), {}}, {QStringLiteral("Packages"), {}}, {QStringLiteral("Services"), {}}});
-    const auto follow = [this, &state] { setSelectedIndex(int(state.tavrinTab())); };
+    const auto follow = [this, &state] { setSelectedIndex(int(state.place().tavrinTab())); };
     follow();
-    connect(&state, &AppState::tavrinTabChanged, this, follow);
+    connect(&state.place(), &BenchPlace::tavrinTabChanged, this, follow);
     connect(this, &SegmentedControl::segmentClicked, this,
-            [&state](int index) { state.setTavrinTab(TavrinTab(index)); });
+            [&state](int index) { state.place().setTavrinTab(TavrinTab(index)); });
 }

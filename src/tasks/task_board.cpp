@@ -25,7 +25,7 @@ TaskBoard::TaskBoard(AppState& state, ModelContext& context, TimeKeeper& clock, 
     connect(&m_rebuildTimer, &QTimer::timeout, this, &TaskBoard::rebuild);
     const auto later = [this] { m_rebuildTimer.start(); };
     connect(&context, &ModelContext::changed, this, later);
-    connect(&state, &AppState::editingTaskIDChanged, this, later);
+    connect(&state.modals(), &BenchModals::editingTaskIDChanged, this, later);
     rebuild();
 }
 

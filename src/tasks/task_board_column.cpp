@@ -67,13 +67,13 @@ TaskBoardColumn::TaskBoardColumn(AppState& state, ModelContext& context, TimeKee
         update();
         m_content->update();
     };
-    connect(&m_state, &AppState::overTaskColumnChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::overTaskColumnChanged, this, repaint);
     // An editor that is left goes at once, so the next one starts afresh.
-    connect(&m_state, &AppState::editingTaskIDChanged, this, [this] {
-        if (m_editor && m_state.editingTaskID() != m_editor->taskID())
+    connect(&m_state.modals(), &BenchModals::editingTaskIDChanged, this, [this] {
+        if (m_editor && m_state.modals().editingTaskID() != m_editor->taskID())
             dropEditor();
     });
-    connect(&m_state, &AppState::draggingTaskIDChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::draggingTaskIDChanged, this, repaint);
 }
 
 QString TaskBoardColumn::head(TaskColumn column)
@@ -147,7 +147,7 @@ void TaskBoardColumn::buildMoreCards()
     const qsizetype end = std::min(m_shown.size(), made + cardBatch);
     for (qsizetype i = made; i < end; ++i) {
         ProjectTask* task = m_shown[i];
-        if (m_state.editingTaskID() == task->id()) {
+        if (m_state.modals().editingTaskID() == task->id()) {
             if (!m_editor)
                 m_editor = new TaskEditor(m_state, m_context, &windowUndo(m_state), *task, m_content);
             m_cardsLayout->insertWidget(int(i) + 1, m_editor);
@@ -156,7 +156,7 @@ void TaskBoardColumn::buildMoreCards()
         }
         auto* card = new TaskCard(m_state, m_context, m_clock, *task, m_project, m_content);
         CardChain::follow(m_cards.isEmpty() ? nullptr : m_cards.last(), card);
-        card->setDropTarget({.entered = [this] { m_state.setOverTaskColumn(m_column); },
+        card->setDropTarget({.entered = [this] { m_state.drag().setOverTaskColumn(m_column); },
                              .dropped =
                                  [this, task](const QMimeData& mime) {
                                      return TaskDrop::onto(m_state, m_context, m_project, m_column, task, mime);
@@ -200,18 +200,18 @@ void TaskBoardColumn::toggleShowsAllDone()
 
 void TaskBoardColumn::markOver()
 {
-    m_state.setOverTaskColumn(m_column);
+    m_state.drag().setOverTaskColumn(m_column);
 }
 
 void TaskBoardColumn::clearOver()
 {
-    if (m_state.overTaskColumn() == m_column)
-        m_state.setOverTaskColumn(std::nullopt);
+    if (m_state.drag().overTaskColumn() == m_column)
+        m_state.drag().setOverTaskColumn(std::nullopt);
 }
 
 bool TaskBoardColumn::isHighlighted() const
 {
-    return m_state.draggingTaskID() && m_state.overTaskColumn() == m_column;
+    return m_state.drag().draggingTaskID() && m_state.drag().overTaskColumn() == m_column;
 }
 
 void TaskBoardColumn::dropEvent(QDropEvent* event)
@@ -223,9 +223,9 @@ void TaskBoardColumn::startDrag(TaskCard* card)
 {
     // The preview is taken before the card fades as the dragged one.
     const QPixmap preview = card->grab();
-    m_state.setDraggingTaskID(card->taskID());
-    m_state.setDraggingFromDay(std::nullopt);
-    m_state.watchDrag([](AppState& state) { state.endTaskDrag(); });
+    m_state.drag().setDraggingTaskID(card->taskID());
+    m_state.drag().setDraggingFromDay(std::nullopt);
+    m_state.drag().watchDrag([](BenchDrag& drag) { drag.endTaskDrag(); });
     auto* drag = new QDrag(this);
     drag->setMimeData(TaskDrop::payload(card->task()));
     drag->setPixmap(preview);

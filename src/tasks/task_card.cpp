@@ -86,7 +86,7 @@ TaskCard::TaskCard(AppState& state, ModelContext& context, TimeKeeper& clock, Pr
     setAcceptDrops(true);
     setObjectName(QStringLiteral("task-card"));
     // The dragged card fades, and comes back when the drag ends.
-    connect(&m_state, &AppState::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.drag(), &BenchDrag::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
 }
 
 QString TaskCard::repeatText(int days)
@@ -164,7 +164,7 @@ QString TaskCard::repeatTip() const
 
 double TaskCard::opacity() const
 {
-    return m_state.draggingTaskID() == m_id ? 0.35 : 1.0;
+    return m_state.drag().draggingTaskID() == m_id ? 0.35 : 1.0;
 }
 
 TaskCard::Layout TaskCard::layoutFor(int width) const
@@ -237,7 +237,7 @@ void TaskCard::followPencil()
     // Made on the first hover: a board of thousands of cards needs none up front.
     if (!m_pencil && shown) {
         m_pencil = new EditPencil(pencilSize, this);
-        connect(m_pencil, &KitButton::clicked, this, [this] { m_state.setEditingTaskID(m_id); });
+        connect(m_pencil, &KitButton::clicked, this, [this] { m_state.modals().setEditingTaskID(m_id); });
         m_pencil->move(width() - 6 - m_pencil->width(), 4);
         // Tab goes from the card to its pencil, and on to the next card.
         CardChain::follow(this, m_pencil);
@@ -332,7 +332,7 @@ bool TaskCard::eventFilter(QObject* watched, QEvent* event)
 
 void TaskCard::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_reach.pressed(*event, [this] { m_state.setTaskModalID(m_id); }))
+    if (!m_reach.pressed(*event, [this] { m_state.modals().setTaskModalID(m_id); }))
         KitWidget::keyPressEvent(event);
 }
 
@@ -360,7 +360,7 @@ void TaskCard::mouseReleaseEvent(QMouseEvent* event)
 void TaskCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_state.setTaskModalID(m_id);
+        m_state.modals().setTaskModalID(m_id);
 }
 
 QList<Project*> TaskCard::moveTargets(ModelContext& context, const Project& own)
@@ -373,7 +373,7 @@ QList<Project*> TaskCard::moveTargets(ModelContext& context, const Project& own)
 QMenu* TaskCard::makeMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("Open Task"), this, [this] { m_state.setTaskModalID(m_id); });
+    menu->addAction(QStringLiteral("Open Task"), this, [this] { m_state.modals().setTaskModalID(m_id); });
     if (m_clock.isRunningOn(m_task)) {
         menu->addAction(QStringLiteral("Stop the Clock"), this, [this] { m_clock.stopAndSave(); });
     } else {

@@ -23,7 +23,7 @@ QMimeData* payload(const ProjectTask& task)
 bool onto(AppState& state, ModelContext& context, const Project& project, TaskColumn column, ProjectTask* before,
           const QMimeData& mime, const QDateTime& now)
 {
-    state.endTaskDrag();
+    state.drag().endTaskDrag();
     if (!mime.hasText())
         return false;
     const std::optional<WeekDrag::Parsed> parsed = WeekDrag::parse(mime.text());

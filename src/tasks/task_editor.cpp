@@ -106,18 +106,18 @@ void TaskEditor::save()
         m_task.setDue(m_due->due());
         (void)saveBench(m_context);
     }
-    m_state.setEditingTaskID(std::nullopt);
+    m_state.modals().setEditingTaskID(std::nullopt);
 }
 
 void TaskEditor::cancel()
 {
-    m_state.setEditingTaskID(std::nullopt);
+    m_state.modals().setEditingTaskID(std::nullopt);
 }
 
 void TaskEditor::remove()
 {
     TaskDeletion::remove(m_task, m_context, m_undoStack);
-    m_state.setEditingTaskID(std::nullopt);
+    m_state.modals().setEditingTaskID(std::nullopt);
 }
 
 bool TaskEditor::event(QEvent* event)

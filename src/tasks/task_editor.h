@@ -19,7 +19,7 @@ class QuietButton;
 class QUndoStack;
 
 // The inline editor that stands in a task board column in place of the card of
-// the task named by AppState::editingTaskID: the title, the priority and the
+// the task named by BenchModals::editingTaskID: the title, the priority and the
 // due date. Its values stay its own until Save writes all three and saves;
 // Cancel and Escape write nothing; Delete deletes the task with an undo step.
 // Every way out clears editingTaskID, which puts the card back.

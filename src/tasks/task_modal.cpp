@@ -179,7 +179,7 @@ void TaskModal::showState()
     QString title = QStringLiteral("New task");
     if (const Project* chosen = m_modal->chosen())
         title = chosen->name();
-    else if (const auto day = m_state.creatingForDay())
+    else if (const auto day = m_state.modals().creatingForDay())
         title = QStringLiteral("New task for ") + dayTitle(*day);
     if (title != m_title) {
         m_title = title;

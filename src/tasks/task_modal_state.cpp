@@ -52,10 +52,10 @@ void TaskModalState::load()
 
 void TaskModalState::close()
 {
-    if (m_state.creating())
-        m_state.setCreating(std::nullopt);
-    m_state.setCreatingForDay(std::nullopt);
-    m_state.setTaskModalID(std::nullopt);
+    if (m_state.modals().creating())
+        m_state.modals().setCreating(std::nullopt);
+    m_state.modals().setCreatingForDay(std::nullopt);
+    m_state.modals().setTaskModalID(std::nullopt);
 }
 
 void TaskModalState::startEditing()
@@ -66,7 +66,7 @@ void TaskModalState::startEditing()
 
 void TaskModalState::cancel()
 {
-    if (m_task && m_isEditing && m_state.taskModalID()) {
+    if (m_task && m_isEditing && m_state.modals().taskModalID()) {
         load();
         m_problem.reset();
         m_isEditing = false;
@@ -279,7 +279,7 @@ void TaskModalState::save()
             m_staged.clear();
             refreshAttachments();
         }
-        if (const std::optional<QDateTime> day = m_state.creatingForDay()) {
+        if (const std::optional<QDateTime> day = m_state.modals().creatingForDay()) {
             const Calendar calendar = Calendar::current();
             BenchActions::planTask(*task, *day, TaskPlacement::end(),
                                    BenchActions::tasksPlanned(*day, m_context, calendar),

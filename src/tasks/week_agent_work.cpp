@@ -68,7 +68,7 @@ void open(const Item& item, AppState& state)
         return;
     }
     state.openSection(BenchSection::code);
-    state.setCodeCheckoutRequest(item.path);
+    state.codeRequests().setCodeCheckoutRequest(item.path);
 }
 
 } // namespace AgentWork

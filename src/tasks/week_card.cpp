@@ -104,7 +104,7 @@ WeekCard::WeekCard(AppState& state, ModelContext& context, ProjectTask& task, QD
     setAcceptDrops(true);
     setObjectName(QStringLiteral("week-card"));
     // Every card of the dragged task fades, and comes back when the drag ends.
-    connect(&m_state, &AppState::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.drag(), &BenchDrag::draggingTaskIDChanged, this, qOverload<>(&QWidget::update));
 }
 
 void WeekCard::refresh(const QDateTime& now)
@@ -172,7 +172,7 @@ QString WeekCard::doneTip() const
 
 double WeekCard::opacity() const
 {
-    return m_state.draggingTaskID() == m_id ? 0.35 : 1.0;
+    return m_state.drag().draggingTaskID() == m_id ? 0.35 : 1.0;
 }
 
 QRectF WeekCard::doneButtonRect() const
@@ -338,7 +338,7 @@ bool WeekCard::event(QEvent* event)
 
 void WeekCard::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_reach.pressed(*event, [this] { m_state.setTaskModalID(m_id); }))
+    if (!m_reach.pressed(*event, [this] { m_state.modals().setTaskModalID(m_id); }))
         KitWidget::keyPressEvent(event);
 }
 
@@ -376,7 +376,7 @@ void WeekCard::mouseReleaseEvent(QMouseEvent* event)
 void WeekCard::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && !doneButtonRect().contains(event->position()))
-        m_state.setTaskModalID(m_id);
+        m_state.modals().setTaskModalID(m_id);
 }
 
 void WeekCard::startDrag()
@@ -390,9 +390,9 @@ void WeekCard::startDrag()
     preview.resize(int(previewWidth), preview.heightForWidth(int(previewWidth)));
     const QPixmap pixmap = preview.grab();
 
-    m_state.setDraggingTaskID(m_id);
-    m_state.setDraggingFromDay(m_showingDay);
-    m_state.watchDrag([](AppState& state) { state.endTaskDrag(); });
+    m_state.drag().setDraggingTaskID(m_id);
+    m_state.drag().setDraggingFromDay(m_showingDay);
+    m_state.drag().watchDrag([](BenchDrag& drag) { drag.endTaskDrag(); });
     auto* mime = new QMimeData;
     mime->setText(WeekDrag::payload(m_task, m_showingDay));
     // Owned by the window: a drop rebuilds the columns, and this card with them.

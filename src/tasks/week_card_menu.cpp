@@ -17,7 +17,7 @@ QMenu* make(AppState& state, ModelContext& context, WeekCard& card, const QList<
 {
     auto* menu = new QMenu(parent);
     const QUuid id = card.taskID();
-    menu->addAction(QStringLiteral("Open Task"), menu, [&state, id] { state.setTaskModalID(id); });
+    menu->addAction(QStringLiteral("Open Task"), menu, [&state, id] { state.modals().setTaskModalID(id); });
     menu->addAction(card.isDone() ? QStringLiteral("Put It Back") : QStringLiteral("Mark Done"), &card,
                     &WeekCard::toggleDone);
     menu->addSeparator();

@@ -23,13 +23,13 @@ DayColumn::DayColumn(AppState& state, ModelContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_head = new ColumnHead([this] { m_state.newTask(m_day); }, this);
+    m_head = new ColumnHead([this] { m_state.modals().newTask(m_day); }, this);
     layout->addWidget(m_head);
     m_list = new WeekCardList(
         m_state, m_context, QMargins(10, 0, 10, 12), [this] { return background(); }, this);
     m_list->setDropTarget([this](ProjectTask& task) {
         return WeekCard::DropTarget{
-            .entered = [this] { m_state.setOverPlannedDay(m_day); },
+            .entered = [this] { m_state.drag().setOverPlannedDay(m_day); },
             .dropped = [this, &task](const QMimeData& mime,
                                      Qt::KeyboardModifiers modifiers) { return drop(mime, modifiers, &task); }};
     });
@@ -40,8 +40,8 @@ DayColumn::DayColumn(AppState& state, ModelContext& context, QWidget* parent)
         update();
         m_list->repaintBackdrop();
     };
-    connect(&m_state, &AppState::overPlannedDayChanged, this, repaint);
-    connect(&m_state, &AppState::draggingTaskIDChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::overPlannedDayChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::draggingTaskIDChanged, this, repaint);
 }
 
 void DayColumn::show(const QDateTime& day, const QList<ProjectTask*>& tasks, const Calendar& calendar,
@@ -60,8 +60,8 @@ void DayColumn::show(const QDateTime& day, const QList<ProjectTask*>& tasks, con
 
 bool DayColumn::isHighlighted() const
 {
-    const std::optional<QDateTime> over = m_state.overPlannedDay();
-    return m_state.draggingTaskID() && over && m_calendar.isSameDay(*over, m_day);
+    const std::optional<QDateTime> over = m_state.drag().overPlannedDay();
+    return m_state.drag().draggingTaskID() && over && m_calendar.isSameDay(*over, m_day);
 }
 
 QColor DayColumn::background() const
@@ -79,7 +79,7 @@ void DayColumn::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!event->mimeData()->hasText())
         return;
-    m_state.setOverPlannedDay(m_day);
+    m_state.drag().setOverPlannedDay(m_day);
     event->acceptProposedAction();
 }
 
@@ -87,7 +87,7 @@ void DayColumn::dragLeaveEvent(QDragLeaveEvent*)
 {
     // The column the pointer moved on to may have taken the highlight already.
     if (isHighlighted())
-        m_state.setOverPlannedDay(std::nullopt);
+        m_state.drag().setOverPlannedDay(std::nullopt);
 }
 
 void DayColumn::dropEvent(QDropEvent* event)

@@ -22,7 +22,7 @@ struct Dropped {
 // Ends the drag, then reads which live task the drop carries.
 std::optional<Dropped> read(AppState& state, const ModelContext& context, const QMimeData& mime)
 {
-    state.endTaskDrag();
+    state.drag().endTaskDrag();
     if (!mime.hasText())
         return std::nullopt;
     const std::optional<WeekDrag::Parsed> parsed = WeekDrag::parse(mime.text());

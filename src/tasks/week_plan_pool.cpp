@@ -56,12 +56,13 @@ PlanPool::PlanPool(AppState& state, ModelContext& context, QWidget* parent)
     m_field->setObjectName(QStringLiteral("poolSearch"));
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Find a task"));
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.setBenchQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_state.search().setBenchQuery(text); });
     row->addWidget(m_field, 1);
     m_clear = new WeekGlyphButton(QStringLiteral(u"\u2715"), {.font = searchStyle, .side = 16}, searchRow);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->setToolTip(QStringLiteral("Clear"));
-    connect(m_clear, &KitButton::clicked, this, [this] { m_state.setBenchQuery(QString()); });
+    connect(m_clear, &KitButton::clicked, this, [this] { m_state.search().setBenchQuery(QString()); });
     row->addWidget(m_clear);
     auto* searchInset = new QVBoxLayout;
     searchInset->setContentsMargins(12, 0, 12, 8);
@@ -74,14 +75,14 @@ PlanPool::PlanPool(AppState& state, ModelContext& context, QWidget* parent)
     m_list->setTabAnchor(m_clear);
     layout->addWidget(m_list, 1);
 
-    connect(&m_state, &AppState::benchQueryChanged, this, &PlanPool::presentSearch);
-    connect(&m_state, &AppState::benchSearchFocusChanged, this, [this] { m_field->setFocus(); });
+    connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, &PlanPool::presentSearch);
+    connect(&m_state.search(), &BenchQuery::benchSearchFocusChanged, this, [this] { m_field->setFocus(); });
     const auto repaint = [this] {
         update();
         m_list->repaintBackdrop();
     };
-    connect(&m_state, &AppState::isOverPlanPoolChanged, this, repaint);
-    connect(&m_state, &AppState::draggingTaskIDChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::isOverPlanPoolChanged, this, repaint);
+    connect(&m_state.drag(), &BenchDrag::draggingTaskIDChanged, this, repaint);
     restyle();
     presentSearch();
 }
@@ -91,7 +92,7 @@ void PlanPool::show(const std::shared_ptr<WeekPool>& tasks, const QDateTime& wee
 {
     m_calendar = calendar;
     m_head->show(QStringLiteral("UNPLANNED"), tasks->size(), false);
-    const bool searching = !m_state.benchQuery().value_or(QString()).isEmpty();
+    const bool searching = !m_state.search().benchQuery().value_or(QString()).isEmpty();
     m_list->show(
         tasks->size(), [tasks](qsizetype from, qsizetype to) { return tasks->tasks(from, to); }, weekStart,
         std::nullopt, calendar, now,
@@ -100,7 +101,7 @@ void PlanPool::show(const std::shared_ptr<WeekPool>& tasks, const QDateTime& wee
 
 void PlanPool::presentSearch()
 {
-    const QString text = m_state.benchQuery().value_or(QString());
+    const QString text = m_state.search().benchQuery().value_or(QString());
     if (m_field->text() != text)
         m_field->setText(text);
     m_clear->setVisible(!text.isEmpty());
@@ -108,7 +109,7 @@ void PlanPool::presentSearch()
 
 bool PlanPool::isHighlighted() const
 {
-    return m_state.isOverPlanPool() && m_state.draggingTaskID();
+    return m_state.drag().isOverPlanPool() && m_state.drag().draggingTaskID();
 }
 
 void PlanPool::restyle()
@@ -136,13 +137,13 @@ void PlanPool::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!event->mimeData()->hasText())
         return;
-    m_state.setIsOverPlanPool(true);
+    m_state.drag().setIsOverPlanPool(true);
     event->acceptProposedAction();
 }
 
 void PlanPool::dragLeaveEvent(QDragLeaveEvent*)
 {
-    m_state.setIsOverPlanPool(false);
+    m_state.drag().setIsOverPlanPool(false);
 }
 
 void PlanPool::dropEvent(QDropEvent* event)

@@ -97,7 +97,7 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     m_previous->setObjectName(QStringLiteral("weekBefore"));
     m_previous->setToolTip(QStringLiteral("The week before"));
     m_previous->setAccessibleName(QStringLiteral("The week before"));
-    connect(m_previous, &KitButton::clicked, this, [this] { m_state.shiftWeek(-1); });
+    connect(m_previous, &KitButton::clicked, this, [this] { m_state.week().shiftWeek(-1); });
     header->addWidget(m_previous);
     m_label = new BoardText(QString(), labelStyle, &Palette::ink, this);
     m_label->setObjectName(QStringLiteral("weekLabel"));
@@ -106,11 +106,12 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     m_next->setObjectName(QStringLiteral("weekAfter"));
     m_next->setToolTip(QStringLiteral("The week after"));
     m_next->setAccessibleName(QStringLiteral("The week after"));
-    connect(m_next, &KitButton::clicked, this, [this] { m_state.shiftWeek(1); });
+    connect(m_next, &KitButton::clicked, this, [this] { m_state.week().shiftWeek(1); });
     header->addWidget(m_next);
     m_thisWeek = new QuietButton(QStringLiteral("This week"), thisWeekStyle, std::nullopt, this);
     m_thisWeek->setObjectName(QStringLiteral("thisWeek"));
-    connect(m_thisWeek, &KitButton::clicked, this, [this] { m_state.setWeekAnchor(QDateTime::currentDateTimeUtc()); });
+    connect(m_thisWeek, &KitButton::clicked, this,
+            [this] { m_state.week().setWeekAnchor(QDateTime::currentDateTimeUtc()); });
     header->addWidget(m_thisWeek);
     header->addStretch(1);
     layout->addLayout(header);
@@ -150,8 +151,8 @@ WeekView::WeekView(AppState& state, ModelContext& context, QWidget* parent)
     connect(&m_refreshTimer, &QTimer::timeout, this, &WeekView::refresh);
     const auto later = [this] { m_refreshTimer.start(); };
     connect(&m_context, &ModelContext::changed, this, later);
-    connect(&m_state, &AppState::weekAnchorChanged, this, later);
-    connect(&m_state, &AppState::benchQueryChanged, this, later);
+    connect(&m_state.week(), &ShownWeek::weekAnchorChanged, this, later);
+    connect(&m_state.search(), &BenchQuery::benchQueryChanged, this, later);
     // Any window's code workspace may hand a task over or take one back.
     connect(&HandoffStore::of(m_state.defaults()), &HandoffStore::changed, this, later);
     // An agent that starts, stops or asks moves its row.
@@ -165,7 +166,8 @@ void WeekView::refresh()
     m_refreshTimer.stop();
     const Calendar calendar = Calendar::current();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const WeekPlan plan(m_context, m_state.weekAnchor(), now, m_state.benchQuery().value_or(QString()), calendar);
+    const WeekPlan plan(m_context, m_state.week().weekAnchor(), now, m_state.search().benchQuery().value_or(QString()),
+                        calendar);
     const Week& week = plan.week();
     m_label->setText(week.rangeLabel(calendar));
     m_thisWeek->setVisible(!plan.isCurrentWeek());

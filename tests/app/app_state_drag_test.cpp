@@ -10,7 +10,7 @@ class DragTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        state->setMouseButtonsProbe([this] {
+        state->drag().setMouseButtonsProbe([this] {
             ++looks;
             return held;
         });
@@ -24,15 +24,15 @@ protected:
     }
 
     // The barrier before checking that a watch that has gone did nothing.
-    static bool passPolls(int times) { return passTimersDueWithin(times * AppState::dragPollInterval); }
+    static bool passPolls(int times) { return passTimersDueWithin(times * BenchDrag::pollInterval); }
 
     // An end routine that counts its calls and then ends the drag as the
     // project board's would.
-    std::function<void(AppState&)> counting(int& calls)
+    std::function<void(BenchDrag&)> counting(int& calls)
     {
-        return [&calls](AppState& s) {
+        return [&calls](BenchDrag& drag) {
             ++calls;
-            s.endProjectDrag();
+            drag.endProjectDrag();
         };
     }
 
@@ -43,36 +43,36 @@ protected:
 
 TEST_F(DragTest, ADragReleasedOverNoTargetIsClearedOnceTheButtonIsUp)
 {
-    state->setDraggingProjectID(dragged);
-    state->setOverStage(Stage::ongoing);
-    state->watchDrag(&AppState::endProjectDrag);
+    state->drag().setDraggingProjectID(dragged);
+    state->drag().setOverStage(Stage::ongoing);
+    state->drag().watchDrag(&BenchDrag::endProjectDrag);
     ASSERT_TRUE(letWatchLook(3));
-    EXPECT_EQ(state->draggingProjectID(), dragged);
-    EXPECT_TRUE(state->isWatchingDrag());
+    EXPECT_EQ(state->drag().draggingProjectID(), dragged);
+    EXPECT_TRUE(state->drag().isWatchingDrag());
 
     held = false;
-    ASSERT_TRUE(waitFor([&] { return !state->draggingProjectID(); }));
-    EXPECT_FALSE(state->overStage());
-    EXPECT_FALSE(state->isWatchingDrag());
+    ASSERT_TRUE(waitFor([&] { return !state->drag().draggingProjectID(); }));
+    EXPECT_FALSE(state->drag().overStage());
+    EXPECT_FALSE(state->drag().isWatchingDrag());
 }
 
 TEST_F(DragTest, ADropHandlerEndsTheDragAndTheWatchNeverCallsItsRoutine)
 {
     int calls = 0;
-    state->setDraggingTaskID(dragged);
-    state->setDraggingFromDay(QDateTime::currentDateTimeUtc());
-    state->setOverTaskColumn(TaskColumn::doing);
-    state->setOverPlannedDay(QDateTime::currentDateTimeUtc());
-    state->setIsOverPlanPool(true);
-    state->watchDrag(counting(calls));
+    state->drag().setDraggingTaskID(dragged);
+    state->drag().setDraggingFromDay(QDateTime::currentDateTimeUtc());
+    state->drag().setOverTaskColumn(TaskColumn::doing);
+    state->drag().setOverPlannedDay(QDateTime::currentDateTimeUtc());
+    state->drag().setIsOverPlanPool(true);
+    state->drag().watchDrag(counting(calls));
     ASSERT_TRUE(letWatchLook(1));
 
-    state->endTaskDrag(); // the column's drop handler
-    EXPECT_FALSE(state->draggingTaskID());
-    EXPECT_FALSE(state->draggingFromDay());
-    EXPECT_FALSE(state->overTaskColumn());
-    EXPECT_FALSE(state->overPlannedDay());
-    EXPECT_FALSE(state->isOverPlanPool());
+    state->drag().endTaskDrag(); // the column's drop handler
+    EXPECT_FALSE(state->drag().draggingTaskID());
+    EXPECT_FALSE(state->drag().draggingFromDay());
+    EXPECT_FALSE(state->drag().overTaskColumn());
+    EXPECT_FALSE(state->drag().overPlannedDay());
+    EXPECT_FALSE(state->drag().isOverPlanPool());
     held = false;
     ASSERT_TRUE(passPolls(3));
     EXPECT_EQ(calls, 0);
@@ -82,9 +82,9 @@ TEST_F(DragTest, ASecondDragReplacesTheFirstWatch)
 {
     int first = 0;
     int second = 0;
-    state->watchDrag(counting(first));
+    state->drag().watchDrag(counting(first));
     ASSERT_TRUE(letWatchLook(1));
-    state->watchDrag(counting(second));
+    state->drag().watchDrag(counting(second));
     held = false;
     ASSERT_TRUE(waitFor([&] { return second == 1; }));
     ASSERT_TRUE(passPolls(2));
@@ -96,18 +96,18 @@ TEST_F(DragTest, WithNoButtonHeldTheRoutineRunsAtTheFirstLookAfterTheCallReturns
 {
     held = false;
     int calls = 0;
-    state->watchDrag(counting(calls));
+    state->drag().watchDrag(counting(calls));
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(state->isWatchingDrag());
+    EXPECT_TRUE(state->drag().isWatchingDrag());
     settle();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(state->isWatchingDrag());
+    EXPECT_FALSE(state->drag().isWatchingDrag());
 }
 
 TEST_F(DragTest, AWindowClosedDuringADragEndsTheWatchSilently)
 {
     int calls = 0;
-    state->watchDrag(counting(calls));
+    state->drag().watchDrag(counting(calls));
     ASSERT_TRUE(letWatchLook(1));
     state.reset();
     held = false;

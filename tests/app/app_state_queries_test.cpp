@@ -6,7 +6,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-using Location = AppState::Location;
+using Location = BenchLocation;
 
 const QUuid someID = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
 
@@ -16,7 +16,7 @@ struct StartNewCase {
     BenchView view;
     bool peeked;
     bool open;
-    AppState::Creating opens;
+    BenchModals::Creating opens;
 };
 
 class StartNew : public AppStateTest, public testing::WithParamInterface<StartNewCase> {};
@@ -25,25 +25,23 @@ TEST_P(StartNew, OpensTheTaskOrProjectModal)
 {
     const StartNewCase& c = GetParam();
     auto state = makeState();
-    state->setBenchView(c.view);
+    state->place().setBenchView(c.view);
     if (c.peeked)
-        state->setPeekProjectID(someID);
+        state->looks().setPeekProjectID(someID);
     if (c.open)
-        state->setOpenProjectID(someID);
+        state->place().setOpenProjectID(someID);
     state->startNew();
-    EXPECT_EQ(state->creating(), c.opens);
+    EXPECT_EQ(state->modals().creating(), c.opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowState, StartNew,
-                         testing::Values(StartNewCase{"WeekWithNothingInFocus", BenchView::week, false, false,
-                                                      AppState::Creating::task},
-                                         StartNewCase{"BoardWithNothingInFocus", BenchView::board, false, false,
-                                                      AppState::Creating::project},
-                                         StartNewCase{"ListWithAPeekedProject", BenchView::list, true, false,
-                                                      AppState::Creating::task},
-                                         StartNewCase{"BoardWithAnOpenProject", BenchView::board, false, true,
-                                                      AppState::Creating::task}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    WindowState, StartNew,
+    testing::Values(StartNewCase{"WeekWithNothingInFocus", BenchView::week, false, false, BenchModals::Creating::task},
+                    StartNewCase{"BoardWithNothingInFocus", BenchView::board, false, false,
+                                 BenchModals::Creating::project},
+                    StartNewCase{"ListWithAPeekedProject", BenchView::list, true, false, BenchModals::Creating::task},
+                    StartNewCase{"BoardWithAnOpenProject", BenchView::board, false, true, BenchModals::Creating::task}),
+    CaseName());
 
 // hasOpenModal: which fields count as a modal being up.
 struct ModalCase {
@@ -65,42 +63,43 @@ TEST_P(OpenModal, CountsOnlyRealModals)
 INSTANTIATE_TEST_SUITE_P(
     WindowState, OpenModal,
     testing::Values(
-        ModalCase{"Creating", [](AppState& s) { s.setCreating(AppState::Creating::project); }, true},
-        ModalCase{"TaskModal", [](AppState& s) { s.setTaskModalID(someID); }, true},
-        ModalCase{"ProjectEditor", [](AppState& s) { s.setEditingProjectID(someID); }, true},
-        ModalCase{"ClosingNote", [](AppState& s) { s.setFinishingProjectID(someID); }, true},
-        ModalCase{"RepoPicker", [](AppState& s) { s.setRepoPickerProjectID(someID); }, true},
-        ModalCase{"OpeningChange", [](AppState& s) { s.setOpeningChangeProjectID(someID); }, true},
-        ModalCase{"WebPage", [](AppState& s) { s.setWebPage(QUrl(u"https://example.com"_s)); }, true},
-        ModalCase{"DeletingBranches", [](AppState& s) { s.setDeletingBranches(true); }, true},
-        ModalCase{"DeletingWorktrees", [](AppState& s) { s.setDeletingWorktrees(true); }, true},
-        ModalCase{"TaskEditedInPlace", [](AppState& s) { s.setEditingTaskID(someID); }, false},
+        ModalCase{"Creating", [](AppState& s) { s.modals().setCreating(BenchModals::Creating::project); }, true},
+        ModalCase{"TaskModal", [](AppState& s) { s.modals().setTaskModalID(someID); }, true},
+        ModalCase{"ProjectEditor", [](AppState& s) { s.modals().setEditingProjectID(someID); }, true},
+        ModalCase{"ClosingNote", [](AppState& s) { s.modals().setFinishingProjectID(someID); }, true},
+        ModalCase{"RepoPicker", [](AppState& s) { s.modals().setRepoPickerProjectID(someID); }, true},
+        ModalCase{"OpeningChange", [](AppState& s) { s.branchModals().setOpeningChangeProjectID(someID); }, true},
+        ModalCase{"WebPage", [](AppState& s) { s.looks().setWebPage(QUrl(u"https://example.com"_s)); }, true},
+        ModalCase{"DeletingBranches", [](AppState& s) { s.branchModals().setDeletingBranches(true); }, true},
+        ModalCase{"DeletingWorktrees", [](AppState& s) { s.branchModals().setDeletingWorktrees(true); }, true},
+        ModalCase{"TaskEditedInPlace", [](AppState& s) { s.modals().setEditingTaskID(someID); }, false},
         ModalCase{"BranchOfTheChangeModalAlone",
-                  [](AppState& s) { s.setOpeningChangeBranch(AppState::LocalBranch{u"b"_s}); }, false},
-        ModalCase{"QuickLook", [](AppState& s) { s.setPeekProjectID(someID); }, false},
-        ModalCase{"StackQuickLook", [](AppState& s) { s.setStackPeekProjectID(someID); }, false}),
+                  [](AppState& s) { s.branchModals().setOpeningChangeBranch(BranchModals::LocalBranch{u"b"_s}); },
+                  false},
+        ModalCase{"QuickLook", [](AppState& s) { s.looks().setPeekProjectID(someID); }, false},
+        ModalCase{"StackQuickLook", [](AppState& s) { s.looks().setStackPeekProjectID(someID); }, false}),
     CaseName());
 
 TEST_F(AppStateTest, APeekedProjectIsInFocusBeforeTheOpenOne)
 {
     auto state = makeState();
     const QUuid open = QUuid::createUuid();
-    state->setOpenProjectID(open);
+    state->place().setOpenProjectID(open);
     EXPECT_EQ(state->focusedProjectID(), open);
-    state->setPeekProjectID(someID);
+    state->looks().setPeekProjectID(someID);
     EXPECT_EQ(state->focusedProjectID(), someID);
 }
 
 TEST_F(AppStateTest, TheGateOverAProjectPageIsNotTheProjectPage)
 {
     auto state = makeState();
-    state->setOpenProjectID(someID);
+    state->place().setOpenProjectID(someID);
     EXPECT_TRUE(state->isOnProjectPage());
-    state->setGateProjectID(someID);
-    EXPECT_TRUE(state->showsGate());
+    state->gate().setGateProjectID(someID);
+    EXPECT_TRUE(state->gate().showsGate());
     EXPECT_FALSE(state->isOnProjectPage());
-    state->setGateProjectID(std::nullopt);
-    state->setChangesProjectID(someID);
+    state->gate().setGateProjectID(std::nullopt);
+    state->place().setChangesProjectID(someID);
     EXPECT_TRUE(state->showsGateOrChanges());
     EXPECT_FALSE(state->isOnProjectPage());
 }
@@ -109,60 +108,60 @@ TEST_F(AppStateTest, ADayIsForgottenByNewTaskWithoutADayButKeptByStartNew)
 {
     auto state = makeState();
     const QDateTime day = QDateTime::currentDateTimeUtc();
-    state->newTask(day);
-    EXPECT_EQ(state->creatingForDay(), day);
-    state->setCreating(std::nullopt);
+    state->modals().newTask(day);
+    EXPECT_EQ(state->modals().creatingForDay(), day);
+    state->modals().setCreating(std::nullopt);
     state->startNew();
-    EXPECT_EQ(state->creatingForDay(), day);
-    state->newTask();
-    EXPECT_FALSE(state->creatingForDay());
-    EXPECT_EQ(state->creating(), AppState::Creating::task);
-    state->newTask(day);
-    state->newProject();
-    EXPECT_FALSE(state->creatingForDay());
-    EXPECT_EQ(state->creating(), AppState::Creating::project);
+    EXPECT_EQ(state->modals().creatingForDay(), day);
+    state->modals().newTask();
+    EXPECT_FALSE(state->modals().creatingForDay());
+    EXPECT_EQ(state->modals().creating(), BenchModals::Creating::task);
+    state->modals().newTask(day);
+    state->modals().newProject();
+    EXPECT_FALSE(state->modals().creatingForDay());
+    EXPECT_EQ(state->modals().creating(), BenchModals::Creating::project);
 }
 
 TEST_F(AppStateTest, ClosingAProjectLeavesItsChangesViewSet)
 {
     auto state = makeState();
     Project* project = makeProject(u"Kiln"_s);
-    state->setBenchSection(BenchSection::code);
+    state->place().setBenchSection(BenchSection::code);
     state->openChanges(*project);
-    state->setFinishingProjectID(project->id());
+    state->modals().setFinishingProjectID(project->id());
     state->closeProject();
-    EXPECT_FALSE(state->openProjectID());
-    EXPECT_EQ(state->benchSection(), BenchSection::planning);
-    EXPECT_EQ(state->changesProjectID(), project->id());
-    EXPECT_FALSE(state->finishingProjectID());
+    EXPECT_FALSE(state->place().openProjectID());
+    EXPECT_EQ(state->place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(state->place().changesProjectID(), project->id());
+    EXPECT_FALSE(state->modals().finishingProjectID());
 }
 
 TEST_F(AppStateTest, OpeningAClosedChangeShowsItInTheGateWithoutTouchingTheRest)
 {
     auto state = makeState();
     Project* project = makeProject(u"Kiln"_s);
-    state->setGatePullRequestNodeID(u"PR_old"_s);
-    state->setChangesProjectID(someID);
+    state->gate().setGatePullRequestNodeID(u"PR_old"_s);
+    state->place().setChangesProjectID(someID);
     const ClosedChange change{.number = 7, .nodeID = u"PR_7"_s, .title = u"Glaze"_s, .wasMerged = true};
     state->openClosedChange(*project, change);
-    EXPECT_EQ(state->openProjectID(), project->id());
-    EXPECT_EQ(state->gateProjectID(), project->id());
-    EXPECT_EQ(state->gateClosedChange(), change);
-    EXPECT_EQ(state->gatePullRequestNodeID(), u"PR_old"_s);
-    EXPECT_EQ(state->changesProjectID(), someID);
+    EXPECT_EQ(state->place().openProjectID(), project->id());
+    EXPECT_EQ(state->gate().gateProjectID(), project->id());
+    EXPECT_EQ(state->gate().gateClosedChange(), change);
+    EXPECT_EQ(state->gate().gatePullRequestNodeID(), u"PR_old"_s);
+    EXPECT_EQ(state->place().changesProjectID(), someID);
 }
 
 TEST_F(AppStateTest, ClosingTheGateWithoutHistoryEmptiesItAndKeepsTheProjectPage)
 {
     auto state = makeState();
-    state->setOpenProjectID(someID);
-    state->setGateProjectID(someID);
-    state->setGatePullRequestNodeID(u"PR_1"_s);
-    state->setGateClosedChange(ClosedChange{.number = 1});
+    state->place().setOpenProjectID(someID);
+    state->gate().setGateProjectID(someID);
+    state->gate().setGatePullRequestNodeID(u"PR_1"_s);
+    state->gate().setGateClosedChange(ClosedChange{.number = 1});
     state->closeGate();
-    EXPECT_FALSE(state->showsGate());
-    EXPECT_FALSE(state->gatePullRequestNodeID());
-    EXPECT_FALSE(state->gateClosedChange());
+    EXPECT_FALSE(state->gate().showsGate());
+    EXPECT_FALSE(state->gate().gatePullRequestNodeID());
+    EXPECT_FALSE(state->gate().gateClosedChange());
     EXPECT_TRUE(state->isOnProjectPage());
 }
 
@@ -170,13 +169,13 @@ TEST_F(AppStateTest, ClosingTheGateWithHistoryRestoresThePreviousLocation)
 {
     auto state = makeState();
     const Location changes{.project = someID, .changes = someID};
-    state->noteLeaving(Location{});
-    state->noteLeaving(changes);
-    state->setGateProjectID(someID);
+    state->navigation().noteLeaving(Location{});
+    state->navigation().noteLeaving(changes);
+    state->gate().setGateProjectID(someID);
     state->closeGate();
-    EXPECT_EQ(state->location(), changes);
-    EXPECT_EQ(state->history(), QList<Location>{Location{}});
-    EXPECT_TRUE(state->isRestoring());
+    EXPECT_EQ(state->navigation().location(), changes);
+    EXPECT_EQ(state->navigation().history(), QList<Location>{Location{}});
+    EXPECT_TRUE(state->navigation().isRestoring());
 }
 
 } // namespace

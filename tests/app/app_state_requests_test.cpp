@@ -59,15 +59,15 @@ protected:
 
 TEST_F(RequestsTest, OpeningInCodeAsksForTheRepositoryAndSwitchesToCode)
 {
-    state->setCreating(AppState::Creating::task);
+    state->modals().setCreating(BenchModals::Creating::task);
     state->openInCode(*project, u"feature/glaze"_s, u"Address the notes"_s);
-    ASSERT_TRUE(state->codeRequest());
-    EXPECT_EQ(state->codeRequest()->remotePath, u"me/tide"_s);
-    EXPECT_EQ(state->codeRequest()->branch, u"feature/glaze"_s);
-    EXPECT_EQ(state->codeRequest()->draft, u"Address the notes"_s);
-    EXPECT_FALSE(state->codeRequest()->terminalCommand);
-    EXPECT_EQ(state->benchSection(), BenchSection::code);
-    EXPECT_FALSE(state->creating());
+    ASSERT_TRUE(state->codeRequests().codeRequest());
+    EXPECT_EQ(state->codeRequests().codeRequest()->remotePath, u"me/tide"_s);
+    EXPECT_EQ(state->codeRequests().codeRequest()->branch, u"feature/glaze"_s);
+    EXPECT_EQ(state->codeRequests().codeRequest()->draft, u"Address the notes"_s);
+    EXPECT_FALSE(state->codeRequests().codeRequest()->terminalCommand);
+    EXPECT_EQ(state->place().benchSection(), BenchSection::code);
+    EXPECT_FALSE(state->modals().creating());
 }
 
 TEST_F(RequestsTest, OpeningInCodeDoesNothingWithoutARepositoryOrWithABadBranch)
@@ -75,8 +75,8 @@ TEST_F(RequestsTest, OpeningInCodeDoesNothingWithoutARepositoryOrWithABadBranch)
     Project* loose = makeProject(u"Notes"_s);
     state->openInCode(*loose);
     state->openInCode(*project, u"--upload-pack=evil"_s);
-    EXPECT_FALSE(state->codeRequest());
-    EXPECT_EQ(state->benchSection(), BenchSection::planning);
+    EXPECT_FALSE(state->codeRequests().codeRequest());
+    EXPECT_EQ(state->place().benchSection(), BenchSection::planning);
     EXPECT_TRUE(logged(u"--upload-pack=evil"_s));
 }
 
@@ -89,19 +89,19 @@ TEST_F(RequestsTest, HandingOverATaskWithABranchBuildsTheBriefAtOnce)
     state->startHandover(*project, *task, true, false);
 
     EXPECT_EQ(task->column(), TaskColumn::doing);
-    EXPECT_EQ(state->handingOver()->title, u"Glaze the bowls"_s);
+    EXPECT_EQ(state->handover().handingOver()->title, u"Glaze the bowls"_s);
     EXPECT_FALSE(wide.readStatus()); // nothing to name
-    ASSERT_TRUE(state->codeRequest());
-    EXPECT_EQ(state->codeRequest()->remotePath, u"me/tide"_s);
-    EXPECT_FALSE(state->codeRequest()->branch);
+    ASSERT_TRUE(state->codeRequests().codeRequest());
+    EXPECT_EQ(state->codeRequests().codeRequest()->remotePath, u"me/tide"_s);
+    EXPECT_FALSE(state->codeRequests().codeRequest()->branch);
     const AgentHandoff::Brief expected{.title = u"Glaze the bowls"_s,
                                        .note = u"Two coats"_s,
                                        .issue = u"#12"_s,
                                        .branch = u"feature/glaze"_s,
                                        .base = u"main"_s,
                                        .remotePath = u"me/tide"_s};
-    EXPECT_EQ(state->codeRequest()->handoff, expected);
-    EXPECT_EQ(state->benchSection(), BenchSection::code);
+    EXPECT_EQ(state->codeRequests().codeRequest()->handoff, expected);
+    EXPECT_EQ(state->place().benchSection(), BenchSection::code);
     EXPECT_TRUE(logged(u"Handing “Glaze the bowls” to an agent, on feature/glaze in me/tide"_s));
 }
 
@@ -126,8 +126,8 @@ TEST_F(RequestsTest, TheBatchUpgradeTaskIsHandedOverWithTheUpgradeBrief)
     task->setBranchName(u"upgrade-vite"_s);
 
     state->startHandover(*project, *task, true, false);
-    ASSERT_TRUE(state->codeRequest() && state->codeRequest()->handoff);
-    const std::optional<QString> work = state->codeRequest()->handoff->work;
+    ASSERT_TRUE(state->codeRequests().codeRequest() && state->codeRequests().codeRequest()->handoff);
+    const std::optional<QString> work = state->codeRequests().codeRequest()->handoff->work;
     ASSERT_TRUE(work);
     EXPECT_TRUE(work->startsWith(u"This is Tavrin's upgrade for Tide Clock, from its last scan of the lockfile. Take "
                                  "it in steps — first the batch, which Tavrin checked together: `npm install "
@@ -168,12 +168,12 @@ TEST_F(RequestsTest, AProjectWithoutRepositoryHandsNothingOver)
     Project* loose = makeProject(u"Notes"_s);
     ProjectTask* task = makeTask(loose, u"Write"_s, TaskColumn::todo);
     state->startHandover(*loose, *task, true, false);
-    EXPECT_FALSE(state->handingOver());
+    EXPECT_FALSE(state->handover().handingOver());
     EXPECT_EQ(task->column(), TaskColumn::todo);
-    state->setHandingOver(AppState::Handover{u"Write"_s});
+    state->handover().setHandingOver(HandoverNotice::Handover{u"Write"_s});
     state->handOverTask(*loose, *task, std::nullopt, false);
-    EXPECT_FALSE(state->handingOver());
-    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(state->handover().handingOver());
+    EXPECT_FALSE(state->codeRequests().codeRequest());
 }
 
 TEST_F(RequestsTest, ATaskWithoutABranchGetsOneNamedSavedAndHandedOver)
@@ -184,18 +184,18 @@ TEST_F(RequestsTest, ATaskWithoutABranchGetsOneNamedSavedAndHandedOver)
     task->setIssueRef(u"#12"_s);
     state->startHandover(*project, *task, true, true);
     EXPECT_EQ(wide.readStatus(), u"Asking Claude to name the branch…"_s);
-    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(state->codeRequests().codeRequest());
 
-    ASSERT_TRUE(waitFor([&] { return state->codeRequest().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return state->codeRequests().codeRequest().has_value(); }));
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->title, u"Glaze"_s);
     EXPECT_EQ(asked->issue, u"#12"_s);
     EXPECT_EQ(asked->prefix, BranchPrefix::feature);
     EXPECT_EQ(task->branchName(), u"feature/12-glaze"_s);
     EXPECT_FALSE(bench->hasChanges()); // the name and the move to doing were saved
-    EXPECT_EQ(state->codeRequest()->handoff->branch, u"feature/12-glaze"_s);
-    EXPECT_TRUE(state->codeRequest()->handoff->inChat);
-    EXPECT_TRUE(state->handingOver());
+    EXPECT_EQ(state->codeRequests().codeRequest()->handoff->branch, u"feature/12-glaze"_s);
+    EXPECT_TRUE(state->codeRequests().codeRequest()->handoff->inChat);
+    EXPECT_TRUE(state->handover().handingOver());
 }
 
 TEST_F(RequestsTest, ABranchTheTaskGotWhileNamingIsKept)
@@ -204,9 +204,9 @@ TEST_F(RequestsTest, ABranchTheTaskGotWhileNamingIsKept)
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
     state->startHandover(*project, *task, true, false);
     task->setBranchName(u"set-meanwhile"_s);
-    ASSERT_TRUE(waitFor([&] { return state->codeRequest().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return state->codeRequests().codeRequest().has_value(); }));
     EXPECT_EQ(task->branchName(), u"set-meanwhile"_s);
-    EXPECT_EQ(state->codeRequest()->handoff->branch, u"set-meanwhile"_s);
+    EXPECT_EQ(state->codeRequests().codeRequest()->handoff->branch, u"set-meanwhile"_s);
 }
 
 // Names that come back empty, or that git would refuse, end the hand-over: no
@@ -223,11 +223,11 @@ TEST_P(RefusedName, EndsTheHandoverWithoutKeepingIt)
     installNamer(GetParam().branch);
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
     state->startHandover(*project, *task, true, false);
-    ASSERT_TRUE(state->handingOver());
-    ASSERT_TRUE(waitFor([&] { return !state->handingOver(); }));
+    ASSERT_TRUE(state->handover().handingOver());
+    ASSERT_TRUE(waitFor([&] { return !state->handover().handingOver(); }));
     EXPECT_FALSE(task->branchName());
-    EXPECT_FALSE(state->codeRequest());
-    EXPECT_EQ(state->benchSection(), BenchSection::planning);
+    EXPECT_FALSE(state->codeRequests().codeRequest());
+    EXPECT_EQ(state->place().benchSection(), BenchSection::planning);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowState, RefusedName,
@@ -244,8 +244,8 @@ TEST_F(RequestsTest, AStoredBranchGitWouldRefuseIsNotHandedOver)
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
     task->setBranchName(u"-rf"_s);
     state->startHandover(*project, *task, true, false);
-    EXPECT_FALSE(state->handingOver());
-    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(state->handover().handingOver());
+    EXPECT_FALSE(state->codeRequests().codeRequest());
     EXPECT_TRUE(logged(u"Refused the branch “-rf”"_s));
 }
 
@@ -253,8 +253,8 @@ TEST_F(RequestsTest, WithoutANamerTheHandoverOfAnUnnamedTaskEnds)
 {
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::todo);
     state->startHandover(*project, *task, true, false);
-    EXPECT_FALSE(state->handingOver());
-    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(state->handover().handingOver());
+    EXPECT_FALSE(state->codeRequests().codeRequest());
     EXPECT_FALSE(task->branchName());
     EXPECT_FALSE(wide.readStatus()); // nobody was asked
 }
@@ -275,9 +275,9 @@ TEST_F(RequestsTest, AnEmptyDefaultBranchGivesABriefWithNoBase)
     ProjectTask* task = makeTask(project, u"Glaze"_s, TaskColumn::doing);
     task->setBranchName(u"glaze"_s);
     state->handOverTask(*project, *task, u"the upgrade brief"_s, false);
-    ASSERT_TRUE(state->codeRequest());
-    EXPECT_FALSE(state->codeRequest()->handoff->base);
-    EXPECT_EQ(state->codeRequest()->handoff->work, u"the upgrade brief"_s);
+    ASSERT_TRUE(state->codeRequests().codeRequest());
+    EXPECT_FALSE(state->codeRequests().codeRequest()->handoff->base);
+    EXPECT_EQ(state->codeRequests().codeRequest()->handoff->work, u"the upgrade brief"_s);
 }
 
 TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
@@ -298,8 +298,8 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
     ASSERT_TRUE(QFile::remove(*TaskAttachments::location(*added->at(1))));
 
     state->handOverTask(*project, *task, std::nullopt, false);
-    ASSERT_TRUE(state->codeRequest());
-    const QList<QUrl> attachments = state->codeRequest()->handoff->attachments;
+    ASSERT_TRUE(state->codeRequests().codeRequest());
+    const QList<QUrl> attachments = state->codeRequests().codeRequest()->handoff->attachments;
     ASSERT_EQ(attachments.size(), 2);
     EXPECT_EQ(QFileInfo(attachments[0].toLocalFile()).fileName(), u"a.txt"_s);
     EXPECT_EQ(QFileInfo(attachments[1].toLocalFile()).fileName(), u"c.pdf"_s);
@@ -307,21 +307,21 @@ TEST_F(RequestsTest, TheBriefCarriesTheAttachmentsStillOnDisk)
 
 TEST_F(RequestsTest, ANewerNoticeOutlivesTheClearingOfAnOlderOne)
 {
-    state->setHandoverNoticeLifetime(std::chrono::milliseconds(20));
-    state->showHandover(u"First"_s);
-    state->setHandoverNoticeLifetime(std::chrono::seconds(60));
-    state->showHandover(u"Second"_s);
+    state->handover().setHandoverNoticeLifetime(std::chrono::milliseconds(20));
+    state->handover().showHandover(u"First"_s);
+    state->handover().setHandoverNoticeLifetime(std::chrono::seconds(60));
+    state->handover().showHandover(u"Second"_s);
     ASSERT_TRUE(passTimersDueWithin(std::chrono::milliseconds(200)));
-    ASSERT_TRUE(state->handingOver());
-    EXPECT_EQ(state->handingOver()->title, u"Second"_s);
+    ASSERT_TRUE(state->handover().handingOver());
+    EXPECT_EQ(state->handover().handingOver()->title, u"Second"_s);
 }
 
 TEST_F(RequestsTest, ANoticeClearsItselfAfterItsLifetime)
 {
-    state->setHandoverNoticeLifetime(std::chrono::milliseconds(20));
-    state->showHandover(u"Glaze"_s);
-    EXPECT_TRUE(state->handingOver());
-    EXPECT_TRUE(waitFor([&] { return !state->handingOver(); }));
+    state->handover().setHandoverNoticeLifetime(std::chrono::milliseconds(20));
+    state->handover().showHandover(u"Glaze"_s);
+    EXPECT_TRUE(state->handover().handingOver());
+    EXPECT_TRUE(waitFor([&] { return !state->handover().handingOver(); }));
 }
 
 } // namespace

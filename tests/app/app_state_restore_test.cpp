@@ -48,13 +48,13 @@ TEST_P(RestoreTable, TakesEachRememberedValueOrFallsBackKeyByKey)
     }
 
     auto state = makeState(memoryFor(window));
-    EXPECT_EQ(state->benchView(), c.view);
-    EXPECT_EQ(state->tavrinTab(), c.tab);
-    EXPECT_EQ(state->benchSection(), c.section);
-    EXPECT_EQ(state->boardCategoryID(), c.category);
-    EXPECT_EQ(state->openProjectID(), c.open);
-    EXPECT_EQ(state->changesProjectID(), c.changes);
-    EXPECT_EQ(state->planningProjectID(), c.planning);
+    EXPECT_EQ(state->place().benchView(), c.view);
+    EXPECT_EQ(state->place().tavrinTab(), c.tab);
+    EXPECT_EQ(state->place().benchSection(), c.section);
+    EXPECT_EQ(state->place().boardCategoryID(), c.category);
+    EXPECT_EQ(state->place().openProjectID(), c.open);
+    EXPECT_EQ(state->place().changesProjectID(), c.changes);
+    EXPECT_EQ(state->place().planningProjectID(), c.planning);
 
     // The record then holds what was used, in its stored form.
     const QJsonObject record = memoryFor(window).read().value_or(QJsonObject());
@@ -118,8 +118,8 @@ TEST_F(AppStateTest, AValueOfAnotherTypeInTheRecordCountsAsAbsent)
     const QUuid window = QUuid::createUuid();
     memoryFor(window).store({{u"benchView"_s, QJsonValue(2)}, {u"tavrinTab"_s, QJsonValue(true)}});
     auto state = makeState(memoryFor(window));
-    EXPECT_EQ(state->benchView(), BenchView::board);
-    EXPECT_EQ(state->tavrinTab(), TavrinTab::packages);
+    EXPECT_EQ(state->place().benchView(), BenchView::board);
+    EXPECT_EQ(state->place().tavrinTab(), TavrinTab::packages);
 }
 
 TEST_F(AppStateTest, AMalformedIdIsRemovedFromTheRecordAndThePlainKeys)
@@ -128,7 +128,7 @@ TEST_F(AppStateTest, AMalformedIdIsRemovedFromTheRecordAndThePlainKeys)
     defaults.setString(DefaultsKeys::openProjectID, a);
     memoryFor(window).store({{u"openProjectID"_s, QJsonValue(u"nonsense"_s)}});
     auto state = makeState(memoryFor(window));
-    EXPECT_FALSE(state->openProjectID());
+    EXPECT_FALSE(state->place().openProjectID());
     EXPECT_FALSE(defaults.contains(DefaultsKeys::openProjectID));
     EXPECT_FALSE(memoryFor(window).read()->contains(u"openProjectID"_s));
 }
@@ -145,13 +145,13 @@ TEST_F(AppStateTest, ASeedReplacesOnlyTheSectionAndTheProjectIds)
                              {u"planningProjectID"_s, QJsonValue(b)}});
     auto state = makeState(memoryFor(window), BenchWindow::Seed{.section = BenchSection::code});
 
-    EXPECT_EQ(state->benchSection(), BenchSection::code);
-    EXPECT_FALSE(state->openProjectID());
-    EXPECT_FALSE(state->changesProjectID());
-    EXPECT_FALSE(state->planningProjectID());
-    EXPECT_EQ(state->benchView(), BenchView::week);
-    EXPECT_EQ(state->tavrinTab(), TavrinTab::services);
-    EXPECT_EQ(state->boardCategoryID(), categoryC);
+    EXPECT_EQ(state->place().benchSection(), BenchSection::code);
+    EXPECT_FALSE(state->place().openProjectID());
+    EXPECT_FALSE(state->place().changesProjectID());
+    EXPECT_FALSE(state->place().planningProjectID());
+    EXPECT_EQ(state->place().benchView(), BenchView::week);
+    EXPECT_EQ(state->place().tavrinTab(), TavrinTab::services);
+    EXPECT_EQ(state->place().boardCategoryID(), categoryC);
     const QJsonObject record = *memoryFor(window).read();
     EXPECT_EQ(record.value(u"benchSection"_s).toString(), u"code"_s);
     EXPECT_FALSE(record.contains(u"openProjectID"_s));
@@ -162,7 +162,7 @@ TEST_F(AppStateTest, ASeedsProjectOpensThatProject)
 {
     auto state = makeState(memoryFor(QUuid::createUuid()),
                            BenchWindow::Seed{.section = BenchSection::planning, .project = restoreProjectB});
-    EXPECT_EQ(state->openProjectID(), restoreProjectB);
+    EXPECT_EQ(state->place().openProjectID(), restoreProjectB);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::openProjectID), b);
 }
 
@@ -171,7 +171,7 @@ TEST_F(AppStateTest, AStateWithoutMemoryWritesNoRecordButRemembersItsIdsInThePla
     defaults.setString(DefaultsKeys::openProjectID, a.toLower());
     defaults.setString(DefaultsKeys::changesProjectID, u"garbage"_s);
     auto state = makeState();
-    EXPECT_EQ(state->openProjectID(), restoreProjectA);
+    EXPECT_EQ(state->place().openProjectID(), restoreProjectA);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::openProjectID), a); // written again, in upper case
     EXPECT_FALSE(defaults.contains(DefaultsKeys::changesProjectID));
     EXPECT_FALSE(defaults.contains(DefaultsKeys::benchWindows));
@@ -180,10 +180,10 @@ TEST_F(AppStateTest, AStateWithoutMemoryWritesNoRecordButRemembersItsIdsInThePla
 TEST_F(AppStateTest, RememberAllFillsTheRecordOfAMemoryAttachedLater)
 {
     auto state = makeState();
-    state->setBenchView(BenchView::week);
+    state->place().setBenchView(BenchView::week);
     const QUuid window = QUuid::createUuid();
-    state->setMemory(memoryFor(window));
-    state->rememberAll();
+    state->place().setMemory(memoryFor(window));
+    state->place().rememberAll();
     const QJsonObject record = *memoryFor(window).read();
     EXPECT_EQ(record.value(u"benchView"_s).toString(), u"week"_s);
     EXPECT_EQ(record.value(u"benchSection"_s).toString(), u"planning"_s);
@@ -197,11 +197,11 @@ TEST_F(AppStateTest, SettingTheSectionAlreadyShownAnnouncesNothingButStillWrites
     const QUuid window = QUuid::createUuid();
     auto state = makeState(memoryFor(window));
     defaults.remove(DefaultsKeys::benchSection);
-    QSignalSpy spy(state.get(), &AppState::benchSectionChanged);
-    state->setBenchSection(BenchSection::planning);
+    QSignalSpy spy(&state->place(), &BenchPlace::benchSectionChanged);
+    state->place().setBenchSection(BenchSection::planning);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::benchSection), u"planning"_s);
-    state->setBenchSection(BenchSection::dashboard);
+    state->place().setBenchSection(BenchSection::dashboard);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::benchSection), u"dashboard"_s);
     EXPECT_EQ(memoryFor(window).read()->value(u"benchSection"_s).toString(), u"dashboard"_s);
@@ -211,9 +211,9 @@ TEST_F(AppStateTest, ClearingTheOpenProjectRemovesItFromBothPlaces)
 {
     const QUuid window = QUuid::createUuid();
     auto state = makeState(memoryFor(window));
-    state->setOpenProjectID(restoreProjectA);
+    state->place().setOpenProjectID(restoreProjectA);
     ASSERT_EQ(memoryFor(window).read()->value(u"openProjectID"_s).toString(), a);
-    state->setOpenProjectID(std::nullopt);
+    state->place().setOpenProjectID(std::nullopt);
     EXPECT_FALSE(defaults.contains(DefaultsKeys::openProjectID));
     EXPECT_FALSE(memoryFor(window).read()->contains(u"openProjectID"_s));
 }
@@ -224,8 +224,8 @@ TEST_F(AppStateTest, EachWindowKeepsItsOwnRecordWhileThePlainKeyFollowsTheLastCh
     const QUuid second = QUuid::createUuid();
     auto one = makeState(memoryFor(first));
     auto two = makeState(memoryFor(second));
-    one->setTavrinTab(TavrinTab::services);
-    two->setTavrinTab(TavrinTab::projects);
+    one->place().setTavrinTab(TavrinTab::services);
+    two->place().setTavrinTab(TavrinTab::projects);
     EXPECT_EQ(memoryFor(first).read()->value(u"tavrinTab"_s).toString(), u"services"_s);
     EXPECT_EQ(memoryFor(second).read()->value(u"tavrinTab"_s).toString(), u"projects"_s);
     EXPECT_EQ(defaults.stringValue(DefaultsKeys::tavrinTab), u"projects"_s);
@@ -234,21 +234,21 @@ TEST_F(AppStateTest, EachWindowKeepsItsOwnRecordWhileThePlainKeyFollowsTheLastCh
 TEST_F(AppStateTest, AnEqualRequestIsStoredSilentlyAndOneDifferingOnlyInItsIdIsAnnounced)
 {
     auto state = makeState();
-    QSignalSpy spy(state.get(), &AppState::codeRequestChanged);
-    const AppState::CodeRequest first{.remotePath = u"me/tide"_s};
-    state->setCodeRequest(first);
-    state->setCodeRequest(first);
+    QSignalSpy spy(&state->codeRequests(), &CodeRequests::codeRequestChanged);
+    const CodeRequests::Request first{.remotePath = u"me/tide"_s};
+    state->codeRequests().setCodeRequest(first);
+    state->codeRequests().setCodeRequest(first);
     EXPECT_EQ(spy.count(), 1);
-    state->setCodeRequest(AppState::CodeRequest{.remotePath = u"me/tide"_s});
+    state->codeRequests().setCodeRequest(CodeRequests::Request{.remotePath = u"me/tide"_s});
     EXPECT_EQ(spy.count(), 2);
 }
 
 TEST_F(AppStateTest, TheSameStageDuringADragIsAnnouncedOnce)
 {
     auto state = makeState();
-    QSignalSpy spy(state.get(), &AppState::overStageChanged);
+    QSignalSpy spy(&state->drag(), &BenchDrag::overStageChanged);
     for (int i = 0; i < 5; ++i)
-        state->setOverStage(Stage::building);
+        state->drag().setOverStage(Stage::building);
     EXPECT_EQ(spy.count(), 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(AppStateTest, UnreadableWindowRecordsCountAsNone)
     EXPECT_FALSE(memoryFor(window).read());
     defaults.setString(DefaultsKeys::benchView, u"week"_s);
     auto state = makeState(memoryFor(window));
-    EXPECT_EQ(state->benchView(), BenchView::week);
+    EXPECT_EQ(state->place().benchView(), BenchView::week);
     EXPECT_TRUE(memoryFor(window).read());
 }
 

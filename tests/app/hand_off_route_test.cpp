@@ -65,7 +65,7 @@ TEST_F(HandOffRouteTest, ATaskMovesToTheEndOfDoingFromToDoAndReviewAndStaysPutEl
         ProjectTask* task = onForge(title, row.from);
         const double place = task->sortIndex();
         const double endOfDoing = forge->nextSortIndex(TaskColumn::doing);
-        state->setCodeRequest(std::nullopt);
+        state->codeRequests().setCodeRequest(std::nullopt);
 
         const HTTPResponse reply = handOff(u"{\"task\": \""_s + title + u"\"}"_s);
         ASSERT_EQ(reply.status, 200) << reply.body.constData();
@@ -73,12 +73,12 @@ TEST_F(HandOffRouteTest, ATaskMovesToTheEndOfDoingFromToDoAndReviewAndStaysPutEl
         EXPECT_EQ(task->column(), row.to) << title.toStdString();
         EXPECT_EQ(task->sortIndex(), row.keepsPlace ? place : endOfDoing) << title.toStdString();
         // Handed over before the reply: the brief waits in the code section.
-        ASSERT_TRUE(state->codeRequest()) << title.toStdString();
-        ASSERT_TRUE(state->codeRequest()->handoff) << title.toStdString();
-        EXPECT_EQ(state->codeRequest()->handoff->title, title) << title.toStdString();
-        EXPECT_EQ(state->codeRequest()->handoff->branch, u"work/x"_s);
-        EXPECT_EQ(state->codeRequest()->remotePath, u"brindle/forge"_s);
-        EXPECT_EQ(state->benchSection(), BenchSection::code);
+        ASSERT_TRUE(state->codeRequests().codeRequest()) << title.toStdString();
+        ASSERT_TRUE(state->codeRequests().codeRequest()->handoff) << title.toStdString();
+        EXPECT_EQ(state->codeRequests().codeRequest()->handoff->title, title) << title.toStdString();
+        EXPECT_EQ(state->codeRequests().codeRequest()->handoff->branch, u"work/x"_s);
+        EXPECT_EQ(state->codeRequests().codeRequest()->remotePath, u"brindle/forge"_s);
+        EXPECT_EQ(state->place().benchSection(), BenchSection::code);
         EXPECT_EQ(changes.changes().last().summary, u"handed “"_s + title + u"” to an agent in Code"_s);
         EXPECT_FALSE(changes.changes().last().canUndo());
         EXPECT_FALSE(context->hasChanges()) << "the move is saved";
@@ -115,8 +115,8 @@ TEST_F(HandOffRouteTest, RefusalsChangeNothingAndStartNothing)
         EXPECT_EQ(reply.status, row.status) << row.body.constData();
         EXPECT_EQ(error(reply), row.error) << row.body.constData();
     }
-    EXPECT_FALSE(state->codeRequest());
-    EXPECT_EQ(state->benchSection(), BenchSection::planning);
+    EXPECT_FALSE(state->codeRequests().codeRequest());
+    EXPECT_EQ(state->place().benchSection(), BenchSection::planning);
     EXPECT_TRUE(changes.changes().isEmpty());
     EXPECT_EQ(dump(), before);
 }
@@ -142,11 +142,11 @@ TEST_F(HandOffRouteTest, ATaskWithoutABranchRepliesAtOnceAndIsHandedOverWhenItsN
     EXPECT_EQ(json(reply)[u"column"_s].toString(), u"doing"_s);
     EXPECT_EQ(wide.readStatus(), u"Asking Claude to name the branch…"_s);
     EXPECT_EQ(frontAsked, 1) << "the front window is the one handed to";
-    EXPECT_FALSE(state->codeRequest());
+    EXPECT_FALSE(state->codeRequests().codeRequest());
 
-    ASSERT_TRUE(waitUntil([&] { return state->codeRequest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return state->codeRequests().codeRequest().has_value(); }));
     EXPECT_EQ(task->branchName(), u"fix-kiln-door"_s);
-    EXPECT_EQ(state->codeRequest()->handoff->branch, u"fix-kiln-door"_s);
+    EXPECT_EQ(state->codeRequests().codeRequest()->handoff->branch, u"fix-kiln-door"_s);
     EXPECT_EQ(namings, 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(HandOffRouteTest, ABranchNameGitWouldRefuseIsNeitherKeptNorHandedToGit)
         ASSERT_EQ(handOff(u"{\"task\": \"Glaze the rim\"}"_s).status, 200);
         ASSERT_TRUE(waitUntil([&] { return answered > before; })) << name.toStdString();
         EXPECT_FALSE(task->branchName()) << name.toStdString();
-        EXPECT_FALSE(state->codeRequest()) << name.toStdString();
+        EXPECT_FALSE(state->codeRequests().codeRequest()) << name.toStdString();
     }
 }
 
@@ -183,14 +183,14 @@ TEST_F(HandOffRouteTest, TheBatchUpgradeTaskGoesWithTheUpgradeAsTheStackKnowsItN
     save();
 
     ASSERT_EQ(handOff(u"{\"task\": \"Upgrade react to 18.0.0\"}"_s).status, 200);
-    ASSERT_TRUE(state->codeRequest() && state->codeRequest()->handoff);
+    ASSERT_TRUE(state->codeRequests().codeRequest() && state->codeRequests().codeRequest()->handoff);
     // Built from the caches at this moment, not from the task's older title.
-    const std::optional<QString> work = state->codeRequest()->handoff->work;
+    const std::optional<QString> work = state->codeRequests().codeRequest()->handoff->work;
     ASSERT_TRUE(work);
     EXPECT_TRUE(work->contains(u"npm install react@18.3.1"_s)) << work->toStdString();
 
     ASSERT_EQ(handOff(u"{\"task\": \"Polish the rim\"}"_s).status, 200);
-    EXPECT_FALSE(state->codeRequest()->handoff->work);
+    EXPECT_FALSE(state->codeRequests().codeRequest()->handoff->work);
 }
 
 TEST_F(HandOffRouteTest, WithoutAChangeLogTheHandOffStillGoesThrough)
@@ -198,7 +198,7 @@ TEST_F(HandOffRouteTest, WithoutAChangeLogTheHandOffStillGoesThrough)
     withLog = false;
     onForge(u"Quietly"_s, TaskColumn::todo);
     EXPECT_EQ(handOff(uR"({"task": "Quietly"})"_s).status, 200);
-    EXPECT_TRUE(state->codeRequest());
+    EXPECT_TRUE(state->codeRequests().codeRequest());
 }
 
 } // namespace

@@ -41,28 +41,28 @@ TEST_F(NotificationRouterTest, EachDestinationOpensItsPlaceInTheRightWindow)
     const QUuid project = QUuid::createUuid();
 
     router.open(NotificationDestination::toProject(project));
-    EXPECT_EQ(m_front.benchSection(), BenchSection::planning);
-    EXPECT_EQ(m_front.openProjectID(), project);
+    EXPECT_EQ(m_front.place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(m_front.place().openProjectID(), project);
 
     // The window showing the checkout takes it, asked for by the path as
     // posted; a checkout no window shows goes to the one in front.
     router.open(NotificationDestination::toCheckout(u"/src/other/../side/"_s));
-    EXPECT_EQ(m_side.benchSection(), BenchSection::code);
-    EXPECT_EQ(m_side.codeCheckoutRequest(), u"/src/other/../side/"_s);
+    EXPECT_EQ(m_side.place().benchSection(), BenchSection::code);
+    EXPECT_EQ(m_side.codeRequests().codeCheckoutRequest(), u"/src/other/../side/"_s);
     router.open(NotificationDestination::toCheckout(u"/src/elsewhere"_s));
-    EXPECT_EQ(m_front.benchSection(), BenchSection::code);
-    EXPECT_EQ(m_front.codeCheckoutRequest(), u"/src/elsewhere"_s);
+    EXPECT_EQ(m_front.place().benchSection(), BenchSection::code);
+    EXPECT_EQ(m_front.codeRequests().codeCheckoutRequest(), u"/src/elsewhere"_s);
 
     router.open(NotificationDestination::toChange(project, u"PR_kwDOA"_s));
-    EXPECT_EQ(m_front.benchSection(), BenchSection::planning);
-    EXPECT_EQ(m_front.openProjectID(), project);
-    EXPECT_EQ(m_front.gateProjectID(), project);
-    EXPECT_EQ(m_front.gatePullRequestNodeID(), u"PR_kwDOA"_s);
+    EXPECT_EQ(m_front.place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(m_front.place().openProjectID(), project);
+    EXPECT_EQ(m_front.gate().gateProjectID(), project);
+    EXPECT_EQ(m_front.gate().gatePullRequestNodeID(), u"PR_kwDOA"_s);
 
     for (int time = 0; time < 2; ++time) {
         router.open(NotificationDestination::toServices());
-        EXPECT_EQ(m_front.benchSection(), BenchSection::dashboard);
-        EXPECT_EQ(m_front.tavrinTab(), TavrinTab::services);
+        EXPECT_EQ(m_front.place().benchSection(), BenchSection::dashboard);
+        EXPECT_EQ(m_front.place().tavrinTab(), TavrinTab::services);
     }
 }
 
@@ -86,8 +86,8 @@ TEST_F(NotificationRouterTest, AClickOnTheDesktopsNotificationLandsInTheRightWin
         std::function<bool()> landed;
     } posts[] = {
         {NotificationDestination::toCheckout(u"/src/side"_s),
-         [this] { return m_side.codeCheckoutRequest() == u"/src/side"_s; }},
-        {NotificationDestination::toProject(project), [&] { return m_front.openProjectID() == project; }},
+         [this] { return m_side.codeRequests().codeCheckoutRequest() == u"/src/side"_s; }},
+        {NotificationDestination::toProject(project), [&] { return m_front.place().openProjectID() == project; }},
     };
     for (const auto& post : posts) {
         const qsizetype before = daemon.shown().size();
@@ -103,8 +103,8 @@ TEST_F(NotificationRouterTest, AClickOnTheDesktopsNotificationLandsInTheRightWin
         EXPECT_TRUE(waitUntil(post.landed)) << "the click did not land";
     }
     // Each window got its own destination alone.
-    EXPECT_EQ(m_front.codeCheckoutRequest(), std::nullopt);
-    EXPECT_EQ(m_side.openProjectID(), std::nullopt);
+    EXPECT_EQ(m_front.codeRequests().codeCheckoutRequest(), std::nullopt);
+    EXPECT_EQ(m_side.place().openProjectID(), std::nullopt);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ protected:
         m_git.git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"side"_s, m_git.path(u"side"_s)});
         m_git.write(u"loose/notes.md"_s, "notes\n");
         ASSERT_TRUE(QDir(m_git.root()).mkpath(u"folder"_s));
-        m_side.setShownCheckout(canonical(u"side"_s));
+        m_side.codeRequests().setShownCheckout(canonical(u"side"_s));
     }
 
     QString canonical(const QString& relative) const { return QFileInfo(m_git.path(relative)).canonicalFilePath(); }
@@ -46,12 +46,13 @@ protected:
         return OutsideRequests({
             .frontState = [this]() -> AppState& { return m_front; },
             .stateShowing = [this](const QString& checkout) -> AppState& {
-                return m_side.shownCheckout() == checkout ? m_side : m_front;
+                return m_side.codeRequests().shownCheckout() == checkout ? m_side : m_front;
             },
             .openFileWindow = [this](const QString& path) { m_fileWindows.append(path); },
-            .after = [this](std::chrono::milliseconds wait, std::function<void()> then) {
-                m_waits.append({wait, std::move(then)});
-            },
+            .after =
+                [this](std::chrono::milliseconds wait, std::function<void()> then) {
+                    m_waits.append({wait, std::move(then)});
+                },
             .alert = [this] { ++m_beeps; },
             .recentList = recentList(),
         });
@@ -73,19 +74,19 @@ TEST_F(OutsideRequestsTest, AFileGoesToTheWindowShowingItsCheckoutAndAnyOtherToA
 
     outside.openAll({m_git.path(u"side/main.c"_s), m_git.path(u"loose/notes.md"_s), m_git.path(u"app/.git/config"_s)});
 
-    ASSERT_TRUE(m_side.fileRequest().has_value());
-    EXPECT_EQ(m_side.fileRequest()->checkout.toLocalFile(), canonical(u"side"_s));
-    EXPECT_EQ(m_side.fileRequest()->repository.toLocalFile(), canonical(u"app"_s));
-    EXPECT_EQ(m_side.fileRequest()->path, u"main.c"_s);
-    EXPECT_FALSE(m_front.fileRequest().has_value());
+    ASSERT_TRUE(m_side.codeRequests().fileRequest().has_value());
+    EXPECT_EQ(m_side.codeRequests().fileRequest()->checkout.toLocalFile(), canonical(u"side"_s));
+    EXPECT_EQ(m_side.codeRequests().fileRequest()->repository.toLocalFile(), canonical(u"app"_s));
+    EXPECT_EQ(m_side.codeRequests().fileRequest()->path, u"main.c"_s);
+    EXPECT_FALSE(m_front.codeRequests().fileRequest().has_value());
     EXPECT_EQ(m_fileWindows, (QStringList{canonical(u"loose/notes.md"_s), canonical(u"app/.git/config"_s)}));
     EXPECT_EQ(RecentDocuments::read(recentList()),
               (QStringList{canonical(u"app/.git/config"_s), canonical(u"loose/notes.md"_s),
                            canonical(u"side/main.c"_s)}));
 
     outside.openAll({m_git.path(u"app/main.c"_s)});
-    ASSERT_TRUE(m_front.fileRequest().has_value());
-    EXPECT_EQ(m_front.fileRequest()->checkout.toLocalFile(), canonical(u"app"_s));
+    ASSERT_TRUE(m_front.codeRequests().fileRequest().has_value());
+    EXPECT_EQ(m_front.codeRequests().fileRequest()->checkout.toLocalFile(), canonical(u"app"_s));
 }
 
 TEST_F(OutsideRequestsTest, AFileNoWindowTookInTimeOpensInAWindowOfItsOwn)
@@ -96,35 +97,35 @@ TEST_F(OutsideRequestsTest, AFileNoWindowTookInTimeOpensInAWindowOfItsOwn)
     EXPECT_EQ(m_waits[0].first, std::chrono::milliseconds(OutsideRequests::takeWait));
 
     // The side window took its file; the front window did not.
-    const std::optional<FileRequest> taken = m_side.fileRequest();
-    m_side.setFileRequest(std::nullopt);
+    const std::optional<FileRequest> taken = m_side.codeRequests().fileRequest();
+    m_side.codeRequests().setFileRequest(std::nullopt);
     for (const auto& [wait, then] : m_waits)
         then();
 
     EXPECT_EQ(m_fileWindows, QStringList{canonical(u"app/main.c"_s)});
-    EXPECT_FALSE(m_front.fileRequest().has_value());
+    EXPECT_FALSE(m_front.codeRequests().fileRequest().has_value());
 
     // A newer request for the same window outlives the older one's wait.
     m_waits.clear();
     m_fileWindows.clear();
     outside.openAll({m_git.path(u"app/main.c"_s)});
     outside.openAll({m_git.path(u"app/main.c"_s)});
-    const QUuid newer = m_front.fileRequest()->id;
+    const QUuid newer = m_front.codeRequests().fileRequest()->id;
     m_waits.first().second();
-    ASSERT_TRUE(m_front.fileRequest().has_value());
-    EXPECT_EQ(m_front.fileRequest()->id, newer);
+    ASSERT_TRUE(m_front.codeRequests().fileRequest().has_value());
+    EXPECT_EQ(m_front.codeRequests().fileRequest()->id, newer);
     EXPECT_TRUE(m_fileWindows.isEmpty());
 }
 
 TEST_F(OutsideRequestsTest, FoldersAndLinksGoToTheFrontWindowAndWhatCannotOpenBeeps)
 {
-    QSignalSpy folders(&m_front, &AppState::folderRequestChanged);
-    QSignalSpy code(&m_front, &AppState::codeRequestChanged);
-    QSignalSpy pendingCode(&m_front, &AppState::pendingCodeLinkChanged);
+    QSignalSpy folders(&m_front.codeRequests(), &CodeRequests::folderRequestChanged);
+    QSignalSpy code(&m_front.codeRequests(), &CodeRequests::codeRequestChanged);
+    QSignalSpy pendingCode(&m_front.codeRequests(), &CodeRequests::pendingCodeLinkChanged);
     OutsideRequests outside = routing();
 
     outside.openAll({QUrl::fromLocalFile(m_git.path(u"folder"_s)).toString()});
-    EXPECT_EQ(m_front.folderRequest(), QUrl::fromLocalFile(canonical(u"folder"_s)));
+    EXPECT_EQ(m_front.codeRequests().folderRequest(), QUrl::fromLocalFile(canonical(u"folder"_s)));
     EXPECT_EQ(RecentDocuments::read(recentList()), QStringList{canonical(u"folder"_s)});
 
     outside.openAll({u"tavrin://code/acme/app"_s});
@@ -163,11 +164,11 @@ TEST_F(OutsideRequestsTest, TheOpenDialogTakesFilesAndFoldersAlike)
     };
 
     choose({u"folder"_s});
-    EXPECT_EQ(m_front.folderRequest(), QUrl::fromLocalFile(canonical(u"folder"_s)));
+    EXPECT_EQ(m_front.codeRequests().folderRequest(), QUrl::fromLocalFile(canonical(u"folder"_s)));
 
-    m_front.setFolderRequest(std::nullopt);
+    m_front.codeRequests().setFolderRequest(std::nullopt);
     choose({u"loose"_s, u"app"_s});
-    EXPECT_EQ(m_front.folderRequest(), QUrl::fromLocalFile(canonical(u"app"_s)));
+    EXPECT_EQ(m_front.codeRequests().folderRequest(), QUrl::fromLocalFile(canonical(u"app"_s)));
     EXPECT_EQ(RecentDocuments::read(recentList()),
               (QStringList{canonical(u"app"_s), canonical(u"loose"_s), canonical(u"folder"_s)}));
 }

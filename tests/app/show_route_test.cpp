@@ -32,15 +32,16 @@ protected:
     // What the window shows, in one line.
     QString shown() const
     {
-        QStringList parts{rawText(state->benchSection()), rawText(state->benchView()), rawText(state->tavrinTab())};
+        QStringList parts{rawText(state->place().benchSection()), rawText(state->place().benchView()),
+                          rawText(state->place().tavrinTab())};
         for (const ProjectTask* task : all<ProjectTask>())
-            if (state->taskModalID() == task->id())
+            if (state->modals().taskModalID() == task->id())
                 parts << u"task "_s + task->title();
         for (const Project* project : all<Project>()) {
-            if (state->openProjectID() == project->id())
+            if (state->place().openProjectID() == project->id())
                 parts << u"page "_s + project->name();
-            if (state->gateProjectID() == project->id())
-                parts << u"gate "_s + project->name() + u' ' + state->gatePullRequestNodeID().value_or(u"-"_s);
+            if (state->gate().gateProjectID() == project->id())
+                parts << u"gate "_s + project->name() + u' ' + state->gate().gatePullRequestNodeID().value_or(u"-"_s);
         }
         return parts.join(u", "_s);
     }
@@ -69,8 +70,8 @@ TEST_F(ShowRouteTest, EachTargetComesUpInTheWindowByItsPrecedence)
     for (const auto& row : cases) {
         // A window as a new one starts: the choices it remembers put back.
         state->openSection(BenchSection::planning);
-        state->setBenchView(BenchView::board);
-        state->setTavrinTab(TavrinTab::packages);
+        state->place().setBenchView(BenchView::board);
+        state->place().setTavrinTab(TavrinTab::packages);
         state->closeModals();
         const HTTPResponse reply = show(row.body);
         ASSERT_EQ(reply.status, 200) << row.body.constData() << reply.body.constData();
@@ -81,7 +82,7 @@ TEST_F(ShowRouteTest, EachTargetComesUpInTheWindowByItsPrecedence)
 
 TEST_F(ShowRouteTest, TheStackKeepsTheTabItLastShowed)
 {
-    state->setTavrinTab(TavrinTab::services);
+    state->place().setTavrinTab(TavrinTab::services);
     ASSERT_EQ(show(R"({"view": "stack"})").status, 200);
     EXPECT_EQ(shown().toStdString(), "dashboard, board, services");
 }
@@ -107,7 +108,7 @@ TEST_F(ShowRouteTest, ARefusalLeavesTheWindowAsItWas)
         {R"({"project": "Nowhere"})", 404, u"No project matched 'Nowhere'. list_projects has them."_s},
         {"{}", 400, u"Say what to show: a project, a task, a change or a view."_s},
     };
-    state->setBenchView(BenchView::list);
+    state->place().setBenchView(BenchView::list);
     const QString before = shown();
     for (const auto& row : cases) {
         const HTTPResponse reply = show(row.body);

@@ -90,7 +90,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     const auto hand = std::ranges::find_if(actions, [](QAction* action) { return action->text() == u"Hand to Agent"_s; });
     ASSERT_NE(hand, actions.cend());
     (*hand)->trigger();
-    EXPECT_EQ(state.handingOver()->title, u"Glaze the tiles"_s);
+    EXPECT_EQ(state.handover().handingOver()->title, u"Glaze the tiles"_s);
 
     const QString branch = u"feature/glaze-tiles"_s;
     const QString tree = m_git.path(u"widgets-feature-glaze-tiles"_s);
@@ -125,7 +125,8 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
     // Merged while the agent still works on uncommitted changes: the
     // clean-up keeps everything.
     m_git.write(tree + u"/wip.txt"_s, "half done\n");
-    state.setMergedBranch(AppState::MergedBranch{u"acme/widgets"_s, branch, m_originHead, u"refs/heads/"_s + branch});
+    state.codeRequests().setMergedBranch(
+        CodeRequests::MergedBranch{u"acme/widgets"_s, branch, m_originHead, u"refs/heads/"_s + branch});
     ASSERT_TRUE(workspace().branchWork().cleanup());
     workspace().branchWork().cleanUp();
     ASSERT_TRUE(waitUntil([&] { return workspace().notice().has_value(); }));
@@ -137,7 +138,7 @@ TEST_F(AgentHandoverTest, ATaskHandedFromTheBoardStartsItsAgentInANewWorktreeTha
 
     // The agent ends: the hand-over is over and its cover goes.
     ClaudeSessions::shared().stop(tree);
-    EXPECT_TRUE(waitUntil([&] { return !state.handingOver(); }));
+    EXPECT_TRUE(waitUntil([&] { return !state.handover().handingOver(); }));
 }
 
 } // namespace

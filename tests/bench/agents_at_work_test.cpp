@@ -134,7 +134,7 @@ protected:
     WeekView* weekPlan()
     {
         state().openSection(BenchSection::planning);
-        state().setBenchView(BenchView::week);
+        state().place().setBenchView(BenchView::week);
         view().refresh();
         WeekView* week = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (week = qobject_cast<WeekView*>(view().sectionArea()->content())); }));
@@ -266,7 +266,7 @@ TEST_F(AgentsAtWorkTest, AChatAgentInATurnIsRunningUntilItEnds)
 TEST_F(AgentsAtWorkTest, ADraftForAChatAgentGoesToTheComposerAndStartsNothing)
 {
     defaults.setBool(DefaultsKeys::claudePaneChat, true);
-    state().setCodeRequest(AppState::CodeRequest{
+    state().codeRequests().setCodeRequest(CodeRequests::Request{
         .remotePath = u"acme/widgets"_s, .branch = u"glaze"_s, .draft = u"Read the review of glaze"_s});
     ChatView* chat = nullptr;
     ASSERT_TRUE(waitUntil([&] {

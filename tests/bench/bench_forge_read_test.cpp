@@ -186,7 +186,7 @@ TEST_F(BenchForgeReadTest, AProjectsChangesShowInTheWindowThroughTheAppsForges)
     auto* page = qobject_cast<ChangesView*>(window->rootView().sectionArea()->content());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(&page->state().project(), site);
-    window->state().setChangesProjectID(std::nullopt);
+    window->state().place().setChangesProjectID(std::nullopt);
     window->rootView().refresh();
     EXPECT_EQ(qobject_cast<ChangesView*>(window->rootView().sectionArea()->content()), nullptr);
 }

@@ -97,7 +97,7 @@ TEST_F(BenchSearchTest, TheBarTypesIntoTheQueryCountsAndCloses)
 {
     addProject(QStringLiteral("Kiln Shed"));
     addProject(QStringLiteral("Glaze Tests"));
-    state.openSearch();
+    state.search().openSearch();
     BenchSearchBar bar(state, *context);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
@@ -107,7 +107,7 @@ TEST_F(BenchSearchTest, TheBarTypesIntoTheQueryCountsAndCloses)
     EXPECT_FALSE(count->isVisible());
 
     QTest::keyClicks(field, QStringLiteral("kiln"));
-    EXPECT_EQ(state.benchQuery(), QStringLiteral("kiln"));
+    EXPECT_EQ(state.search().benchQuery(), QStringLiteral("kiln"));
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("1 project"));
 
@@ -118,24 +118,24 @@ TEST_F(BenchSearchTest, TheBarTypesIntoTheQueryCountsAndCloses)
 
     // "Find" again keeps the text and takes the focus back.
     field->clearFocus();
-    state.openSearch();
+    state.search().openSearch();
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_EQ(state.benchQuery(), QStringLiteral("kiln"));
+    EXPECT_EQ(state.search().benchQuery(), QStringLiteral("kiln"));
 
     // Emptying the field keeps the search open.
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(state.benchQuery(), QString());
+    EXPECT_EQ(state.search().benchQuery(), QString());
     EXPECT_FALSE(count->isVisible());
 
     QTest::keyClicks(field, QStringLiteral("glaze"));
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(state.benchQuery(), std::nullopt);
+    EXPECT_EQ(state.search().benchQuery(), std::nullopt);
 
-    state.openSearch();
+    state.search().openSearch();
     EXPECT_EQ(field->text(), QString());
     QTest::mouseClick(bar.findChild<QWidget*>(QStringLiteral("closeSearch")), Qt::LeftButton);
-    EXPECT_EQ(state.benchQuery(), std::nullopt);
+    EXPECT_EQ(state.search().benchQuery(), std::nullopt);
 }
 
 TEST_F(BenchSearchTest, TwoWindowsKeepSeparateQueries)
@@ -143,11 +143,11 @@ TEST_F(BenchSearchTest, TwoWindowsKeepSeparateQueries)
     AppState other(wide, std::nullopt, std::nullopt);
     BenchSearchBar first(state, *context);
     BenchSearchBar second(other, *context);
-    state.openSearch();
-    other.openSearch();
+    state.search().openSearch();
+    other.search().openSearch();
     QTest::keyClicks(first.findChild<QLineEdit*>(QStringLiteral("benchQuery")), QStringLiteral("kiln"));
-    EXPECT_EQ(state.benchQuery(), QStringLiteral("kiln"));
-    EXPECT_EQ(other.benchQuery(), QString());
+    EXPECT_EQ(state.search().benchQuery(), QStringLiteral("kiln"));
+    EXPECT_EQ(other.search().benchQuery(), QString());
 }
 
 TEST_F(BenchSearchTest, RendersTheBarOverTheDemoBench)
@@ -155,8 +155,8 @@ TEST_F(BenchSearchTest, RendersTheBarOverTheDemoBench)
     const auto categories = SeedData::categoriesByName(*context);
     ASSERT_TRUE(categories.has_value());
     ASSERT_TRUE(SeedData::seedIfNeeded(*context, defaults, *categories, QDateTime::currentDateTimeUtc()).has_value());
-    state.openSearch();
-    state.setBenchQuery(QStringLiteral("site"));
+    state.search().openSearch();
+    state.search().setBenchQuery(QStringLiteral("site"));
     BenchSearchBar bar(state, *context);
     TavrinSceneRoot root(bar, wide);
     bar.resize(720, bar.sizeHint().height());

@@ -111,17 +111,17 @@ TEST_F(BenchWindowGroupTest, TwoWindowsKeepTheirOwnStateAndTheLeadPassesOnWhenIt
     windows.group.restore();
     ASSERT_EQ(windows.group.windows().size(), 1);
     BenchWindowRoot* first = windows.group.windows().first();
-    first->state().setBenchSection(BenchSection::code);
+    first->state().place().setBenchSection(BenchSection::code);
     BenchWindowRoot* second = windows.group.openNew();
     ASSERT_EQ(windows.group.windows().size(), 2);
     // A new window opens on the front window's section.
-    EXPECT_EQ(second->state().benchSection(), BenchSection::code);
+    EXPECT_EQ(second->state().place().benchSection(), BenchSection::code);
     EXPECT_NE(&first->state(), &second->state());
 
-    second->state().setBenchSection(BenchSection::dashboard);
-    second->state().setCreating(AppState::Creating::project);
+    second->state().place().setBenchSection(BenchSection::dashboard);
+    second->state().modals().setCreating(BenchModals::Creating::project);
     ASSERT_TRUE(waitUntil([&] { return second->rootView().modalLayer()->isVisible(); }));
-    EXPECT_EQ(first->state().benchSection(), BenchSection::code);
+    EXPECT_EQ(first->state().place().benchSection(), BenchSection::code);
     EXPECT_FALSE(first->rootView().isUnderModal());
     EXPECT_FALSE(first->rootView().modalLayer()->isVisible());
 
@@ -160,7 +160,7 @@ TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
     windows.group.restore();
     BenchWindowRoot* window = windows.group.windows().first();
     const QUrl address(u"https://github.com/acme/kiln/pull/7"_s);
-    window->state().setWebPage(address);
+    window->state().looks().setWebPage(address);
     BrowserSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<BrowserSheet*>()) && sheet->isVisible(); }));
     EXPECT_EQ(sheet->page()->view(), nullptr) << "the engine never started";
@@ -171,7 +171,7 @@ TEST_F(BenchWindowGroupTest, AsRootAWebLinkSaysWhyAndOpensInTheDesktopsBrowser)
     EXPECT_EQ(offer->title(), u"Open in Browser"_s);
     QTest::mouseClick(offer, Qt::LeftButton);
     EXPECT_EQ(desktop.opened, QList<QUrl>{address});
-    ASSERT_TRUE(waitUntil([&] { return !window->state().webPage(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window->state().looks().webPage(); }));
 
     // A forge disconnect leaves the browser's sign-in alone and says why.
     ASSERT_TRUE(AuthController::forgetWebSignIn);
@@ -191,7 +191,7 @@ TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
         Windows before(app);
         before.group.restore();
         BenchWindowRoot* planning = before.group.windows().first();
-        planning->state().setOpenProjectID(shed->id());
+        planning->state().place().setOpenProjectID(shed->id());
         BenchWindowRoot* stack = before.group.openNew();
         stack->state().openSection(BenchSection::dashboard);
         // Within the test screen of 800 × 600, which no window outgrows.
@@ -210,8 +210,8 @@ TEST_F(BenchWindowGroupTest, WindowsComeBackWhereTheyWereAtTheNextStart)
     ASSERT_EQ(restored.size(), 2);
     EXPECT_EQ(restored[0]->value().id, ids[0]);
     EXPECT_EQ(restored[1]->value().id, ids[1]);
-    EXPECT_EQ(restored[0]->state().openProjectID(), shed->id());
-    EXPECT_EQ(restored[1]->state().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(restored[0]->state().place().openProjectID(), shed->id());
+    EXPECT_EQ(restored[1]->state().place().benchSection(), BenchSection::dashboard);
     EXPECT_EQ(restored[1]->geometry().size(), places[1].size());
     after.group.closeAll();
 }
@@ -465,7 +465,7 @@ TEST_F(BenchWindowGroupTest, TheBoardsMarksFollowTheAccountAndItsKeysLeadToTheAc
     BenchWindowRoot* root = windows.group.windows().first();
     SupabaseAuth& account = *app.wide().account();
     account.signOut();
-    root->state().setBenchSection(BenchSection::planning);
+    root->state().place().setBenchSection(BenchSection::planning);
     root->rootView().refresh();
     HealthMarks* marks = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (marks = root->findChild<HealthMarks*>()) != nullptr; }));
@@ -502,7 +502,7 @@ TEST_F(BenchWindowGroupTest, TheBoardsMarksFollowTheAccountAndItsKeysLeadToTheAc
     // The empty stack's key, signed out, leads to the same page.
     account.signOut();
     settings->showPage(0);
-    root->state().setBenchSection(BenchSection::dashboard);
+    root->state().place().setBenchSection(BenchSection::dashboard);
     root->rootView().refresh();
     SignedOutStack* placeholder = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -125,9 +125,9 @@ TEST_F(BenchWindowRootTest, ACodeLinkWaitsForTheWindowsQuestionAndOpensNothingMe
     const auto window = makeWindow();
     window->show();
     window->state().openLink(TavrinLink::code(u"acme/widgets"_s, u"main"_s));
-    EXPECT_TRUE(window->state().pendingCodeLink());
-    EXPECT_FALSE(window->state().codeRequest());
-    EXPECT_EQ(window->state().benchSection(), BenchSection::planning);
+    EXPECT_TRUE(window->state().codeRequests().pendingCodeLink());
+    EXPECT_FALSE(window->state().codeRequests().codeRequest());
+    EXPECT_EQ(window->state().place().benchSection(), BenchSection::planning);
     auto* question = window->findChild<QWidget*>(u"codeLinkPrompt"_s);
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->isVisible());
@@ -251,19 +251,19 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
         std::function<void(AppState&)> place;
         QString keys;
         Qt::KeyboardModifiers modifiers;
-        AppState::Creating creating;
+        BenchModals::Creating creating;
         QString newItemTitle;
     } cases[] = {
-        {"on the board", [](AppState&) {}, u"Ctrl+N"_s, Qt::ControlModifier, AppState::Creating::project,
+        {"on the board", [](AppState&) {}, u"Ctrl+N"_s, Qt::ControlModifier, BenchModals::Creating::project,
          u"New Project"_s},
         {"new project on the board", [](AppState&) {}, u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier,
-         AppState::Creating::project, u"New Project"_s},
-        {"on the week", [](AppState& state) { state.setBenchView(BenchView::week); }, u"Ctrl+N"_s,
-         Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
-        {"on a project page", [shed](AppState& state) { state.setOpenProjectID(shed->id()); }, u"Ctrl+N"_s,
-         Qt::ControlModifier, AppState::Creating::task, u"New Task"_s},
-        {"new project on the week", [](AppState& state) { state.setBenchView(BenchView::week); },
-         u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, AppState::Creating::project, u"New Task"_s},
+         BenchModals::Creating::project, u"New Project"_s},
+        {"on the week", [](AppState& state) { state.place().setBenchView(BenchView::week); }, u"Ctrl+N"_s,
+         Qt::ControlModifier, BenchModals::Creating::task, u"New Task"_s},
+        {"on a project page", [shed](AppState& state) { state.place().setOpenProjectID(shed->id()); }, u"Ctrl+N"_s,
+         Qt::ControlModifier, BenchModals::Creating::task, u"New Task"_s},
+        {"new project on the week", [](AppState& state) { state.place().setBenchView(BenchView::week); },
+         u"Ctrl+Shift+N"_s, Qt::ControlModifier | Qt::ShiftModifier, BenchModals::Creating::project, u"New Task"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,8 +290,8 @@ TEST_F(BenchWindowRootTest, TheNewItemsAskForTheirModalSlot)
         EXPECT_EQ(shown.removeDuplicates(), 0) << shown.join(u", ").toStdString();
 
         QTest::keyClick(window.get(), Qt::Key_N, c.modifiers);
-        EXPECT_EQ(window->state().creating(), c.creating);
-        EXPECT_FALSE(window->state().creatingForDay());
+        EXPECT_EQ(window->state().modals().creating(), c.creating);
+        EXPECT_FALSE(window->state().modals().creatingForDay());
         window->rootView().refresh();
         EXPECT_NE(window->rootView().modalLayer()->modal(ModalSlots::Slot::creating), nullptr);
     }
@@ -315,7 +315,7 @@ TEST_F(BenchWindowRootTest, NoTwoLiveShortcutsOfAWindowShareAKey)
                                     .openTimeLog = none,
                                     .chooseAndOpen = [](QWidget*) {},
                                     .open = [](const QStringList&) {}});
-    window->state().setTaskModalID(task->id());
+    window->state().modals().setTaskModalID(task->id());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->rootView().refresh();
@@ -343,7 +343,7 @@ TEST_F(BenchWindowRootTest, TheCodeSectionsKeysShareNoKeyWithTheMenus)
     git.commit(u"repo"_s);
     const auto none = [] {};
     const auto window = makeWindow({.newWindow = none, .quit = none, .showKeys = none, .reportBug = none});
-    window->state().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
+    window->state().codeRequests().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->rootView().refresh();
@@ -379,7 +379,7 @@ TEST_F(BenchWindowRootTest, EveryKeyTheGuideListsBelongsToAWindowsCommand)
     GitFixture git;
     git.init(u"repo"_s);
     git.commit(u"repo"_s);
-    window->state().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
+    window->state().codeRequests().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
     window->rootView().refresh();
     MenuCommands::installFileWindow(*file, {.quit = none});
 

@@ -54,22 +54,23 @@ TEST_F(BenchWindowScreensTest, EverySectionAndView)
     const std::pair<BenchView, const char*> views[] = {
         {BenchView::board, "window-board"}, {BenchView::list, "window-list"}, {BenchView::week, "window-week"}};
     for (const auto& [view, name] : views) {
-        state().setBenchView(view);
+        state().place().setBenchView(view);
         render(QLatin1StringView(name));
     }
-    state().openSearch();
+    state().search().openSearch();
     render(u"window-board-search"_s);
-    state().setBenchQuery(std::nullopt);
+    state().search().setBenchQuery(std::nullopt);
     state().openSection(BenchSection::code);
     render(u"window-code"_s);
     state().openSection(BenchSection::dashboard);
     render(u"window-stack"_s);
     state().openSection(BenchSection::planning);
-    state().setOpenProjectID(projects.first()->id());
+    state().place().setOpenProjectID(projects.first()->id());
     render(u"window-project-page"_s);
-    state().setChangesProjectID(projects.first()->id());
+    state().place().setChangesProjectID(projects.first()->id());
     render(u"window-changes"_s);
-    state().setHandingOver(AppState::Handover{.title = u"Handing \u201CGlaze the lid\u201D to an agent in Code"_s});
+    state().handover().setHandingOver(
+        HandoverNotice::Handover{.title = u"Handing \u201CGlaze the lid\u201D to an agent in Code"_s});
     render(u"window-handover"_s);
 }
 
@@ -84,16 +85,16 @@ TEST_F(BenchWindowScreensTest, EveryModalSlot)
         }
     ASSERT_NE(task, nullptr);
     const std::pair<const char*, std::function<void()>> modals[] = {
-        {"modal-peek", [&] { state().setPeekProjectID(project->id()); }},
-        {"modal-stack-peek", [&] { state().setStackPeekProjectID(project->id()); }},
-        {"modal-new-project", [&] { state().setCreating(AppState::Creating::project); }},
-        {"modal-new-task", [&] { state().setCreating(AppState::Creating::task); }},
-        {"modal-edit-project", [&] { state().setEditingProjectID(project->id()); }},
-        {"modal-task", [&] { state().setTaskModalID(task->id()); }},
-        {"modal-repository", [&] { state().setRepoPickerProjectID(project->id()); }},
-        {"modal-new-change", [&] { state().setOpeningChangeProjectID(project->id()); }},
-        {"modal-closing-note", [&] { state().setFinishingProjectID(project->id()); }},
-        {"modal-browser", [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/notes"_s)); }},
+        {"modal-peek", [&] { state().looks().setPeekProjectID(project->id()); }},
+        {"modal-stack-peek", [&] { state().looks().setStackPeekProjectID(project->id()); }},
+        {"modal-new-project", [&] { state().modals().setCreating(BenchModals::Creating::project); }},
+        {"modal-new-task", [&] { state().modals().setCreating(BenchModals::Creating::task); }},
+        {"modal-edit-project", [&] { state().modals().setEditingProjectID(project->id()); }},
+        {"modal-task", [&] { state().modals().setTaskModalID(task->id()); }},
+        {"modal-repository", [&] { state().modals().setRepoPickerProjectID(project->id()); }},
+        {"modal-new-change", [&] { state().branchModals().setOpeningChangeProjectID(project->id()); }},
+        {"modal-closing-note", [&] { state().modals().setFinishingProjectID(project->id()); }},
+        {"modal-browser", [&] { state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/notes"_s)); }},
     };
     for (const auto& [name, raise] : modals) {
         state().closeModals();
@@ -118,14 +119,14 @@ TEST_F(BenchWindowScreensTest, TheKeyboardOnACard)
             withTasks = candidate;
     ASSERT_NE(withTasks, nullptr);
     const std::tuple<const char*, std::function<void()>, std::function<bool(QWidget*)>> views[] = {
-        {"window-board-keyboard", [this] { state().setBenchView(BenchView::board); },
+        {"window-board-keyboard", [this] { state().place().setBenchView(BenchView::board); },
          [](QWidget* focus) { return qobject_cast<ProjectCard*>(focus) != nullptr; }},
-        {"window-project-page-keyboard", [&] { state().setOpenProjectID(withTasks->id()); },
+        {"window-project-page-keyboard", [&] { state().place().setOpenProjectID(withTasks->id()); },
          [](QWidget* focus) { return qobject_cast<TaskCard*>(focus) != nullptr; }},
         {"window-week-keyboard",
          [this] {
-             state().setOpenProjectID(std::nullopt);
-             state().setBenchView(BenchView::week);
+             state().place().setOpenProjectID(std::nullopt);
+             state().place().setBenchView(BenchView::week);
          },
          [](QWidget* focus) { return qobject_cast<WeekCard*>(focus) != nullptr; }},
     };

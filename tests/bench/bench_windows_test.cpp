@@ -36,7 +36,7 @@ TEST_F(BenchWindowsTest, APendingStateIsHandedOutOnceAndTheNextWindowAdoptsItIgn
     int opens = 0;
     windows.setOpenBench([&opens](const BenchWindow&) { ++opens; });
     AppState& pending = windows.entryMatching(BenchWindows::BringToFront::yes);
-    pending.setBenchSection(BenchSection::dashboard);
+    pending.place().setBenchSection(BenchSection::dashboard);
     EXPECT_EQ(&windows.entryMatching(BenchWindows::BringToFront::yes), &pending);
     EXPECT_EQ(opens, 1);
 
@@ -44,8 +44,8 @@ TEST_F(BenchWindowsTest, APendingStateIsHandedOutOnceAndTheNextWindowAdoptsItIgn
     const auto entry = windows.entryFor(seeded);
     EXPECT_EQ(entry->state.get(), &pending);
     EXPECT_FALSE(windows.hasPending());
-    EXPECT_EQ(entry->state->benchSection(), BenchSection::dashboard);
-    EXPECT_FALSE(entry->state->codeRequest());
+    EXPECT_EQ(entry->state->place().benchSection(), BenchSection::dashboard);
+    EXPECT_FALSE(entry->state->codeRequests().codeRequest());
     // What the caller set is now in the new window's record.
     EXPECT_EQ(WindowMemory(defaults, seeded.id).value(DefaultsKeys::benchSection), QJsonValue(u"dashboard"_s));
 }
@@ -95,7 +95,7 @@ TEST_F(BenchWindowsTest, AClosedWindowsIdGetsANewUnregisteredEntryOnEveryCall)
     const auto again = windows.entryFor(value);
     EXPECT_NE(again->state.get(), entries[0]->state.get());
     EXPECT_NE(windows.entryFor(value)->state.get(), again->state.get());
-    EXPECT_FALSE(again->state->memory());
+    EXPECT_FALSE(again->state->place().memory());
     windows.attach(window, value.id);
     EXPECT_TRUE(windows.order().isEmpty());
 }
@@ -121,16 +121,16 @@ TEST_F(BenchWindowsTest, ASeedNamingARepositoryAsksTheCodeSectionOnlyForAWindowW
     const BenchWindow::Seed seed{.section = BenchSection::code, .codeRemotePath = u"acme/widgets"_s};
     const BenchWindow fresh{.id = QUuid::createUuid(), .seed = seed};
     const auto entry = windows.entryFor(fresh);
-    ASSERT_TRUE(entry->state->codeRequest());
-    EXPECT_EQ(entry->state->codeRequest()->remotePath, u"acme/widgets"_s);
-    EXPECT_EQ(entry->state->benchSection(), BenchSection::code);
+    ASSERT_TRUE(entry->state->codeRequests().codeRequest());
+    EXPECT_EQ(entry->state->codeRequests().codeRequest()->remotePath, u"acme/widgets"_s);
+    EXPECT_EQ(entry->state->place().benchSection(), BenchSection::code);
 
     // The same window at a later start: its record decides, with no request.
     BenchWindows later(&wide);
     WindowMemory(defaults, fresh.id).store({{DefaultsKeys::benchSection.toString(), QJsonValue(u"planning"_s)}});
     const auto restored = later.entryFor(fresh);
-    EXPECT_FALSE(restored->state->codeRequest());
-    EXPECT_EQ(restored->state->benchSection(), BenchSection::planning);
+    EXPECT_FALSE(restored->state->codeRequests().codeRequest());
+    EXPECT_EQ(restored->state->place().benchSection(), BenchSection::planning);
 }
 
 TEST_F(BenchWindowsTest, ATestThatMatchesNothingGivesTheFrontWindow)

@@ -100,16 +100,16 @@ TEST_F(CodeHandoffTest, TheCodeSectionIsMadeOnceAndKeptAcrossSections)
 TEST_F(CodeHandoffTest, AFolderRequestLinksTheFolderInItsOwnWindowAndRemembersIt)
 {
     AppState& state = second->state();
-    state.setFolderRequest(QUrl::fromLocalFile(repository()));
-    EXPECT_FALSE(state.folderRequest());
-    EXPECT_EQ(state.benchSection(), BenchSection::code);
+    state.codeRequests().setFolderRequest(QUrl::fromLocalFile(repository()));
+    EXPECT_FALSE(state.codeRequests().folderRequest());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
     EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), repository()));
     EXPECT_FALSE(code(*first).isMade());
-    EXPECT_EQ(first->state().benchSection(), BenchSection::planning);
+    EXPECT_EQ(first->state().place().benchSection(), BenchSection::planning);
     // The window keeps the repository it shows in its own memory.
-    ASSERT_TRUE(state.memory());
-    const std::optional<QJsonValue> remembered = state.memory()->value(u"codeRepo");
+    ASSERT_TRUE(state.place().memory());
+    const std::optional<QJsonValue> remembered = state.place().memory()->value(u"codeRepo");
     ASSERT_TRUE(remembered);
     EXPECT_EQ(parseUuid(remembered->toString()), code(*second).workspace().repoID());
 }
@@ -119,8 +119,8 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     linkRepository();
     AppState& state = second->state();
     const QString head = m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s});
-    state.setCodeRequest(AppState::CodeRequest{u"ACME/Widgets"_s, u"glaze"_s});
-    EXPECT_FALSE(state.codeRequest());
+    state.codeRequests().setCodeRequest(CodeRequests::Request{u"ACME/Widgets"_s, u"glaze"_s});
+    EXPECT_FALSE(state.codeRequests().codeRequest());
     CodeWorkspace& workspace = code(*second).workspace();
     EXPECT_FALSE(workspace.notice());
     ASSERT_TRUE(workspace.checkout());
@@ -130,13 +130,13 @@ TEST_F(CodeHandoffTest, ACodeRequestOpensTheLinkedRepositoryOnTheBranchsCheckout
     EXPECT_EQ(m_git.git(repository(), {u"rev-parse"_s, u"HEAD"_s}), head);
 
     // A branch git would take for an option is refused before the workspace.
-    state.setCodeRequest(AppState::CodeRequest{u"acme/widgets"_s, u"--upload-pack=touch /tmp/x"_s});
-    EXPECT_FALSE(state.codeRequest());
+    state.codeRequests().setCodeRequest(CodeRequests::Request{u"acme/widgets"_s, u"--upload-pack=touch /tmp/x"_s});
+    EXPECT_FALSE(state.codeRequests().codeRequest());
     EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_FALSE(workspace.notice());
 
     // A branch no checkout is on: said, and nothing is made for it.
-    state.setCodeRequest(AppState::CodeRequest{u"acme/widgets"_s, u"kiln-wash"_s});
+    state.codeRequests().setCodeRequest(CodeRequests::Request{u"acme/widgets"_s, u"kiln-wash"_s});
     EXPECT_TRUE(workspace.notice() && workspace.notice()->contains(u"kiln-wash"_s));
     EXPECT_EQ(m_git.run(repository(), {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"refs/heads/kiln-wash"_s}).status,
               1);
@@ -149,8 +149,8 @@ TEST_F(CodeHandoffTest, ATerminalCommandIsTypedIntoANewShellOfTheCheckoutAndNotR
 {
     linkRepository();
     const QString marker = m_git.path(u"ran"_s);
-    second->state().setCodeRequest(
-        AppState::CodeRequest{.remotePath = u"acme/widgets"_s, .terminalCommand = u"touch "_s + marker + u"\nls"_s});
+    second->state().codeRequests().setCodeRequest(
+        CodeRequests::Request{.remotePath = u"acme/widgets"_s, .terminalCommand = u"touch "_s + marker + u"\nls"_s});
     CodeWorkspace& workspace = code(*second).workspace();
     ASSERT_TRUE(workspace.checkout());
     EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsTerminal));
@@ -171,13 +171,14 @@ TEST_F(CodeHandoffTest, ATerminalCommandIsTypedIntoANewShellOfTheCheckoutAndNotR
 TEST_F(CodeHandoffTest, AHandOverWithNoCloneIsLoggedAndTheCoverTakenDown)
 {
     AppState& state = first->state();
-    state.showHandover(u"Glaze the tiles"_s);
+    state.handover().showHandover(u"Glaze the tiles"_s);
     AgentHandoff::Brief brief;
     brief.title = u"Glaze the tiles"_s;
     brief.branch = u"glaze"_s;
-    state.setCodeRequest(AppState::CodeRequest{u"acme/unknown"_s, std::nullopt, std::nullopt, std::nullopt, brief});
-    EXPECT_FALSE(state.handingOver());
-    EXPECT_FALSE(state.codeRequest());
+    state.codeRequests().setCodeRequest(
+        CodeRequests::Request{u"acme/unknown"_s, std::nullopt, std::nullopt, std::nullopt, brief});
+    EXPECT_FALSE(state.handover().handingOver());
+    EXPECT_FALSE(state.codeRequests().codeRequest());
     EXPECT_TRUE(code(*first).workspace().notice()->startsWith(u"There's no clone of acme/unknown"_s));
     const QList<LogRing::Line> lines = LogRing::lines();
     EXPECT_TRUE(std::ranges::any_of(lines, [](const LogRing::Line& line) {
@@ -189,12 +190,12 @@ TEST_F(CodeHandoffTest, AHandOverWithNoCloneIsLoggedAndTheCoverTakenDown)
 TEST_F(CodeHandoffTest, AFileRequestOpensItsFileInATabOfItsWindow)
 {
     AppState& state = first->state();
-    state.setFileRequest(FileRequest{.file = QUrl::fromLocalFile(repository() + u"/src/gear.c"_s),
-                                     .checkout = QUrl::fromLocalFile(repository()),
-                                     .repository = QUrl::fromLocalFile(repository()),
-                                     .path = u"src/gear.c"_s});
-    EXPECT_FALSE(state.fileRequest());
-    EXPECT_EQ(state.benchSection(), BenchSection::code);
+    state.codeRequests().setFileRequest(FileRequest{.file = QUrl::fromLocalFile(repository() + u"/src/gear.c"_s),
+                                                    .checkout = QUrl::fromLocalFile(repository()),
+                                                    .repository = QUrl::fromLocalFile(repository()),
+                                                    .path = u"src/gear.c"_s});
+    EXPECT_FALSE(state.codeRequests().fileRequest());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     CodeWorkspace& workspace = code(*first).workspace();
     EXPECT_TRUE(waitUntil([&] { return workspace.openTabs().selectedPath() == u"src/gear.c"_s; }));
     EXPECT_FALSE(code(*second).isMade());
@@ -204,13 +205,14 @@ TEST_F(CodeHandoffTest, ACheckoutRequestShowsItWithTheAgentPane)
 {
     linkRepository();
     AppState& state = first->state();
-    state.setCodeCheckoutRequest(m_git.path(u"glaze"_s));
-    EXPECT_FALSE(state.codeCheckoutRequest());
+    state.codeRequests().setCodeCheckoutRequest(m_git.path(u"glaze"_s));
+    EXPECT_FALSE(state.codeRequests().codeCheckoutRequest());
     CodeWorkspace& workspace = code(*first).workspace();
     EXPECT_TRUE(CodeWorkspace::samePath(*workspace.checkout(), m_git.path(u"glaze"_s)));
     EXPECT_TRUE(workspace.layout().flag(CodeLayout::Flag::showsClaude));
-    state.setMergedBranch(AppState::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
-    EXPECT_FALSE(state.mergedBranch());
+    state.codeRequests().setMergedBranch(
+        CodeRequests::MergedBranch{u"acme/widgets"_s, u"glaze"_s, u"abc"_s, u"refs/heads/glaze"_s});
+    EXPECT_FALSE(state.codeRequests().mergedBranch());
 }
 
 TEST_F(CodeHandoffTest, ACodeLinkAsksFirstAndOpensOnlyWhenConfirmed)
@@ -232,15 +234,15 @@ TEST_F(CodeHandoffTest, ACodeLinkAsksFirstAndOpensOnlyWhenConfirmed)
         EXPECT_EQ(shell()->findChild<StyledLabel*>(u"codeLinkQuestion"_s)->text(),
                   CodeLinkPrompt::question(u"acme/widgets"_s, u"glaze"_s));
         decline(*shell());
-        EXPECT_EQ(state.pendingCodeLink(), std::nullopt);
+        EXPECT_EQ(state.codeRequests().pendingCodeLink(), std::nullopt);
         EXPECT_TRUE(waitUntil([&] { return !shell() || !shell()->isVisible(); }));
     }
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
     EXPECT_FALSE(code(*second).isMade());
 
     state.openLink(TavrinLink::code(u"acme/widgets"_s, u"glaze"_s));
     QTest::mouseClick(shell()->findChild<AccentButton*>(u"confirmCodeLink"_s), Qt::LeftButton);
-    EXPECT_EQ(state.benchSection(), BenchSection::code);
+    EXPECT_EQ(state.place().benchSection(), BenchSection::code);
     ASSERT_TRUE(code(*second).workspace().checkout());
     EXPECT_TRUE(CodeWorkspace::samePath(*code(*second).workspace().checkout(), m_git.path(u"glaze"_s)));
 }

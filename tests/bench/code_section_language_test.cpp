@@ -38,7 +38,7 @@ TEST_F(CodeSectionLanguageTest, ADefinitionOutsideTheCheckoutOpensInAFileWindow)
     file.close();
 
     const auto window = showCodeWindow();
-    window->state().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
+    window->state().codeRequests().setFolderRequest(QUrl::fromLocalFile(git.path(u"repo"_s)));
     window->rootView().refresh();
     CodeWorkspace& workspace = window->rootView().sectionArea()->code().workspace();
     ASSERT_TRUE(waitUntil([&] { return workspace.checkoutScan().scan().has_value(); }));

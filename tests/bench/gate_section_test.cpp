@@ -96,13 +96,13 @@ TEST_F(GateSectionTest, AChangeIsReadAndMergedFromTheWindowsGate)
 
     // The window leaves the gate, keeps the merged branch and says so; the
     // app's deploy watch follows the merge commit.
-    ASSERT_TRUE(waitUntil([&] { return !state.showsGate(); }))
+    ASSERT_TRUE(waitUntil([&] { return !state.gate().showsGate(); }))
         << gateState.problem().value_or(u"no problem"_s).toStdString() << " merging " << gateState.isMerging();
     ASSERT_TRUE(waitUntil([&] { return gate() == nullptr; }));
-    ASSERT_TRUE(state.mergedBranch().has_value());
-    EXPECT_EQ(state.mergedBranch()->remotePath, u"acme/shop"_s);
-    EXPECT_EQ(state.mergedBranch()->branch, u"fix-login"_s);
-    EXPECT_EQ(state.mergedBranch()->ref, u"#12"_s);
+    ASSERT_TRUE(state.codeRequests().mergedBranch().has_value());
+    EXPECT_EQ(state.codeRequests().mergedBranch()->remotePath, u"acme/shop"_s);
+    EXPECT_EQ(state.codeRequests().mergedBranch()->branch, u"fix-login"_s);
+    EXPECT_EQ(state.codeRequests().mergedBranch()->ref, u"#12"_s);
     EXPECT_EQ(wide.readStatus(), u"Merged as 9f8e7d6."_s);
     ASSERT_EQ(forges->services->deploys().watches().size(), 1);
     EXPECT_EQ(forges->services->deploys().watches().front().oid, u"9f8e7d6c5b4a39281706f5e4d3c2b1a098765432"_s);
@@ -115,7 +115,7 @@ TEST_F(GateSectionTest, BackLeavesTheGateAndWithoutForgesTheSectionSaysSo)
     state.openGate(*project, *change);
     ASSERT_TRUE(waitUntil([&] { return gate() != nullptr; }));
     QTest::mouseClick(gate()->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !state.showsGate(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state.gate().showsGate(); }));
     // The window redraws a moment after its state changes; until it has, the
     // gate is still the section it shows, and opening it again changes
     // nothing there.
@@ -142,7 +142,7 @@ TEST_F(GateSectionTest, BackWalksFromTheGateThroughTheChangesToTheProjectPage)
         if (placeholder)
             change->setNumber(13); // a change the forge lists no files of
         state.openSection(BenchSection::planning);
-        state.setOpenProjectID(project->id());
+        state.place().setOpenProjectID(project->id());
         ASSERT_TRUE(waitUntil([&] { return window->findChild<ProjectDetailView*>() != nullptr; }));
         state.openChanges(*project);
         ASSERT_TRUE(waitUntil([&] { return changesBack() != nullptr; }));
@@ -156,10 +156,10 @@ TEST_F(GateSectionTest, BackWalksFromTheGateThroughTheChangesToTheProjectPage)
 
         QWidget* shown = placeholder ? failed() : gate();
         QTest::mouseClick(shown->findChild<QWidget*>(u"gateBack"_s), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !state.showsGate() && changesBack() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return !state.gate().showsGate() && changesBack() != nullptr; }));
         QTest::mouseClick(changesBack(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !state.showsGateOrChanges(); }));
-        EXPECT_EQ(state.openProjectID(), project->id());
+        EXPECT_EQ(state.place().openProjectID(), project->id());
         EXPECT_TRUE(waitUntil([&] { return window->findChild<ProjectDetailView*>() != nullptr; }));
     }
 }

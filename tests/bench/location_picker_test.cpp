@@ -148,9 +148,9 @@ TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
     EXPECT_FALSE(picker()->taskLink()->isVisible());
     const QUuid project = m_project->id();
     QTest::mouseClick(picker()->stackLink(), Qt::LeftButton);
-    EXPECT_EQ(state().stackPeekProjectID(), project);
+    EXPECT_EQ(state().looks().stackPeekProjectID(), project);
     QTest::mouseClick(picker()->boardLink(), Qt::LeftButton);
-    EXPECT_EQ(state().peekProjectID(), project);
+    EXPECT_EQ(state().looks().peekProjectID(), project);
 
     ProjectTask* other = addTask(m_project, u"Fire the kiln"_s);
     other->setBranchName(u"old"_s);
@@ -160,7 +160,7 @@ TEST_F(LocationPickerTest, TheLinksLeadToTheProjectAndToTheTaskOfTheBranch)
     ASSERT_TRUE(waitUntil([&] { return picker()->taskLink()->isVisible(); }));
     EXPECT_EQ(picker()->taskLink()->toolTip(), u"This branch is for \u201CGlaze the bowls\u201D \u2014 open the task"_s);
     QTest::mouseClick(picker()->taskLink(), Qt::LeftButton);
-    EXPECT_EQ(state().taskModalID(), glaze->id());
+    EXPECT_EQ(state().modals().taskModalID(), glaze->id());
 
     // A repository no project links has no links at all.
     m_git.init(u"loose"_s);

@@ -54,8 +54,8 @@ protected:
     // The window's frame around a new task's modal for the open project.
     ModalShell* newTask(const Project& project)
     {
-        state().setOpenProjectID(project.id());
-        state().setCreating(AppState::Creating::task);
+        state().place().setOpenProjectID(project.id());
+        state().modals().setCreating(BenchModals::Creating::task);
         return shown(ModalSlots::Slot::creating);
     }
 
@@ -89,12 +89,12 @@ TEST_F(ModalLayerTest, NewTaskAddsATaskToTheOpenProjectFromTheWindowsFrame)
     EXPECT_EQ(modal->saveButton()->parentWidget()->parentWidget(), shell->footer()->parentWidget());
     QTest::keyClicks(modal->form()->titleField(), u"Glaze the lid"_s);
     QTest::mouseClick(modal->saveButton(), Qt::LeftButton);
-    EXPECT_FALSE(state().creating());
+    EXPECT_FALSE(state().modals().creating());
     ASSERT_EQ(shed->liveTasks().size(), 1);
     EXPECT_EQ(shed->liveTasks().front()->title(), u"Glaze the lid"_s);
     EXPECT_EQ(shown(ModalSlots::Slot::creating), nullptr);
 
-    state().setTaskModalID(shed->liveTasks().front()->id());
+    state().modals().setTaskModalID(shed->liveTasks().front()->id());
     shell = shown(ModalSlots::Slot::taskModal);
     ASSERT_NE(shell, nullptr);
     modal = shell->findChild<TaskModal*>();
@@ -120,17 +120,17 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
     } cases[] = {
         {"new task", ModalSlots::Slot::creating,
          [&] {
-             state().setOpenProjectID(shed->id());
-             state().newTask();
+             state().place().setOpenProjectID(shed->id());
+             state().modals().newTask();
          },
          [](ModalShell& shell) { return shell.findChild<TaskModal*>()->form()->titleField(); }},
-        {"task view", ModalSlots::Slot::taskModal, [&] { state().setTaskModalID(task->id()); },
+        {"task view", ModalSlots::Slot::taskModal, [&] { state().modals().setTaskModalID(task->id()); },
          [](ModalShell&) { return nullptr; }},
-        {"new project", ModalSlots::Slot::creating, [&] { state().newProject(); },
+        {"new project", ModalSlots::Slot::creating, [&] { state().modals().newProject(); },
          [](ModalShell& shell) { return shell.findChild<ProjectForm*>()->nameField(); }},
-        {"closing note", ModalSlots::Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); },
+        {"closing note", ModalSlots::Slot::closingNote, [&] { state().modals().setFinishingProjectID(shed->id()); },
          [](ModalShell& shell) { return shell.findChild<ClosingNoteForm*>()->noteField(); }},
-        {"browser", ModalSlots::Slot::browser, [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); },
+        {"browser", ModalSlots::Slot::browser, [&] { state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); },
          [](ModalShell&) { return nullptr; }},
     };
     for (const auto& c : cases) {
@@ -152,7 +152,7 @@ TEST_F(ModalLayerTest, EveryModalTakesTheKeyboardWhenItOpensAndEscapeDismissesIt
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_EQ(shown(c.slot), nullptr);
-        state().setOpenProjectID(std::nullopt);
+        state().place().setOpenProjectID(std::nullopt);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(ModalLayerTest, TabReachesTheProjectFormsChipsAndSpaceChoosesOne)
 {
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    state().newProject();
+    state().modals().newProject();
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     auto* form = shell->findChild<ProjectForm*>();
@@ -197,7 +197,7 @@ TEST_F(ModalLayerTest, AFrameDrawsAFooterRowOnlyWhenItHasButtons)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     ASSERT_TRUE(saveBench(*context));
-    state().setFinishingProjectID(shed->id());
+    state().modals().setFinishingProjectID(shed->id());
     ModalShell* note = shown(ModalSlots::Slot::closingNote);
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(hasFooterRow(*note));
@@ -219,7 +219,7 @@ TEST_F(ModalLayerTest, APressOnADisabledButtonInTheCardLeavesTheModalUp)
     context->insert(
         ModelObject::make<TaskFile>(task->id(), u"glaze.pdf"_s, 4, QString(), QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(saveBench(*context));
-    state().setTaskModalID(task->id());
+    state().modals().setTaskModalID(task->id());
     ModalShell* shell = shown(ModalSlots::Slot::taskModal);
     ASSERT_NE(shell, nullptr);
     auto* modal = shell->findChild<TaskModal*>();
@@ -229,46 +229,46 @@ TEST_F(ModalLayerTest, APressOnADisabledButtonInTheCardLeavesTheModalUp)
     // Through the window, as a person's press arrives.
     QWidget* top = shell->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, name->mapTo(top, name->rect().center()));
-    EXPECT_EQ(state().taskModalID(), task->id());
+    EXPECT_EQ(state().modals().taskModalID(), task->id());
     // A press on the backdrop still dismisses.
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, shell->mapTo(top, QPoint(3, 3)));
-    EXPECT_FALSE(state().taskModalID());
+    EXPECT_FALSE(state().modals().taskModalID());
 }
 
 TEST_F(ModalLayerTest, NewProjectAndEditProjectShowTheProjectForm)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     ASSERT_TRUE(saveBench(*context));
-    state().setCreating(AppState::Creating::project);
+    state().modals().setCreating(BenchModals::Creating::project);
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
     EXPECT_FALSE(hasFooterRow(*shell));
     shell->dismiss();
-    EXPECT_FALSE(state().creating());
+    EXPECT_FALSE(state().modals().creating());
 
-    state().setEditingProjectID(shed->id());
+    state().modals().setEditingProjectID(shed->id());
     shell = shown(ModalSlots::Slot::projectEditor);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
     shell->dismiss();
-    EXPECT_FALSE(state().editingProjectID());
+    EXPECT_FALSE(state().modals().editingProjectID());
 }
 
 // The menu's New Task over an open New Project (or the other way round) swaps
 // the modal for the one asked for.
 TEST_F(ModalLayerTest, NewTaskOverNewProjectShowsTheTaskModal)
 {
-    state().newProject();
+    state().modals().newProject();
     ModalShell* shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     ASSERT_NE(shell->findChild<ProjectForm*>(), nullptr);
-    state().newTask();
+    state().modals().newTask();
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<TaskModal*>(), nullptr);
     EXPECT_EQ(shell->findChild<ProjectForm*>(), nullptr);
-    state().newProject();
+    state().modals().newProject();
     shell = shown(ModalSlots::Slot::creating);
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->findChild<ProjectForm*>(), nullptr);
@@ -303,7 +303,7 @@ TEST_F(ModalLayerTest, ANewTasksBranchStartsOnTheAppsForge)
     const QString name = modal->form()->branchField()->text();
     ASSERT_TRUE(name.endsWith(u"glaze-the-lid"_s));
     QTest::mouseClick(modal->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !state().creating(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state().modals().creating(); }));
     ASSERT_EQ(shed->liveTasks().size(), 1);
     EXPECT_EQ(shed->liveTasks().front()->branchName(), name);
     const QList<GitHubStandIn::Repository::Branch> branches = forges.github.branches(u"acme"_s, u"kiln"_s);
@@ -326,7 +326,7 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
     Project* shed = addProject(u"Kiln Shed"_s);
     ASSERT_TRUE(saveBench(*context));
 
-    state().setRepoPickerProjectID(shed->id());
+    state().modals().setRepoPickerProjectID(shed->id());
     auto* picker = qobject_cast<RepoPickerModal*>(shown(ModalSlots::Slot::repoPicker));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->listText(), u"Connect GitHub first — Settings, then Connections."_s);
@@ -334,13 +334,13 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
     EXPECT_EQ(shown(ModalSlots::Slot::repoPicker), nullptr);
 
     const auto branch = [](const QString& name) {
-        return AppState::LocalBranch{name, QUrl::fromLocalFile(u"/srv/kiln"_s), 0};
+        return BranchModals::LocalBranch{name, QUrl::fromLocalFile(u"/srv/kiln"_s), 0};
     };
-    state().openNewChange(*shed, branch(u"fix-lid"_s));
+    state().branchModals().openNewChange(*shed, branch(u"fix-lid"_s));
     QPointer<NewChangeModal> first = qobject_cast<NewChangeModal*>(shown(ModalSlots::Slot::newChange));
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->state().local()->name, u"fix-lid"_s);
-    state().openNewChange(*shed, branch(u"fix-glaze"_s));
+    state().branchModals().openNewChange(*shed, branch(u"fix-glaze"_s));
     auto* second = qobject_cast<NewChangeModal*>(shown(ModalSlots::Slot::newChange));
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first.isNull());
@@ -356,7 +356,7 @@ TEST_F(ModalLayerTest, TheForgeModalsUseTheAppsForgesAndANewLocalBranchMakesANew
 TEST_F(ModalLayerTest, TabGoesRoundATasksViewInTheOrderItReads)
 {
     ProjectTask* task = savedTaskWithTheKeyboard();
-    state().setTaskModalID(task->id());
+    state().modals().setTaskModalID(task->id());
     ModalShell* shell = shown(ModalSlots::Slot::taskModal);
     ASSERT_NE(shell, nullptr);
     const QStringList round{u"modalClose"_s, u"attachFiles"_s, u"editTask"_s};
@@ -392,17 +392,17 @@ TEST_F(ModalLayerTest, TheStackPeeksCardOpensInTheStacksProjectsTab)
     context->insert(package);
     ASSERT_TRUE(saveBench(*context));
 
-    state().setStackPeekProjectID(shed->id());
+    state().looks().setStackPeekProjectID(shed->id());
     view->refresh();
     QCoreApplication::processEvents();
     auto* peek = qobject_cast<StackPeek*>(view->modalLayer()->modal(ModalSlots::Slot::stackPeek));
     ASSERT_NE(peek, nullptr);
     ASSERT_NE(peek->cardView(), nullptr);
     QTest::mouseClick(peek->cardView(), Qt::LeftButton);
-    EXPECT_EQ(state().benchSection(), BenchSection::dashboard);
-    EXPECT_EQ(state().tavrinTab(), TavrinTab::projects);
-    EXPECT_EQ(state().projectCardRequest(), u"shed"_s);
-    EXPECT_EQ(state().stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state().place().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(state().place().tavrinTab(), TavrinTab::projects);
+    EXPECT_EQ(state().dashboardRequests().projectCardRequest(), u"shed"_s);
+    EXPECT_EQ(state().looks().stackPeekProjectID(), std::nullopt);
     view->refresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::stackPeek), nullptr);

@@ -64,7 +64,7 @@ template <typename Card> QList<QWidget*> widgets(const QList<Card*>& cards)
 }
 
 const CardKind cardKinds[] = {
-    {"project card on the board", [](AppState& state, Project&) { state.setBenchView(BenchView::board); },
+    {"project card on the board", [](AppState& state, Project&) { state.place().setBenchView(BenchView::board); },
      [](BenchWindowRoot& root) {
          QList<QWidget*> all;
          for (BoardColumn* column : shown<BoardView>(root)->columns())
@@ -72,9 +72,10 @@ const CardKind cardKinds[] = {
          return all;
      },
      [](QWidget* card) { return static_cast<ProjectCard*>(card)->focusRing(); }, 0,
-     [](AppState& state) { return state.openProjectID(); },
+     [](AppState& state) { return state.place().openProjectID(); },
      [](QWidget* card) { return static_cast<ProjectCard*>(card)->projectID(); }},
-    {"task card on a project's page", [](AppState& state, Project& project) { state.setOpenProjectID(project.id()); },
+    {"task card on a project's page",
+     [](AppState& state, Project& project) { state.place().setOpenProjectID(project.id()); },
      [](BenchWindowRoot& root) {
          QList<QWidget*> all;
          for (TaskBoardColumn* column : shown<TaskBoard>(root)->columns())
@@ -82,12 +83,12 @@ const CardKind cardKinds[] = {
          return all;
      },
      [](QWidget* card) { return static_cast<TaskCard*>(card)->focusRing(); }, 1,
-     [](AppState& state) { return state.taskModalID(); },
+     [](AppState& state) { return state.modals().taskModalID(); },
      [](QWidget* card) { return static_cast<TaskCard*>(card)->taskID(); }},
-    {"week card in the pool", [](AppState& state, Project&) { state.setBenchView(BenchView::week); },
+    {"week card in the pool", [](AppState& state, Project&) { state.place().setBenchView(BenchView::week); },
      [](BenchWindowRoot& root) { return widgets(shown<WeekView>(root)->cards()); },
      [](QWidget* card) { return static_cast<WeekCard*>(card)->focusRing(); }, 0,
-     [](AppState& state) { return state.taskModalID(); },
+     [](AppState& state) { return state.modals().taskModalID(); },
      [](QWidget* card) { return static_cast<WeekCard*>(card)->taskID(); }},
 };
 
@@ -181,13 +182,13 @@ TEST_F(PlanningKeysTest, TabReachesEachKindOfCardInOrderAndReturnOpensIt)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(kind.opened(state()), keyed);
         state().closeModals();
-        state().setOpenProjectID(std::nullopt);
+        state().place().setOpenProjectID(std::nullopt);
     }
 }
 
 TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
 {
-    state().openSearch();
+    state().search().openSearch();
     window->rootView().refresh();
     QCoreApplication::processEvents();
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -217,7 +218,7 @@ TEST_F(PlanningKeysTest, FromTheSearchTabGoesToTheCardsItFindsAndNoOther)
 // keyboard follows it there, and from the day it goes back to the pool.
 TEST_F(PlanningKeysTest, AWeekCardsMenuPlansItsTaskOnADayAndBackToThePool)
 {
-    state().setBenchView(BenchView::week);
+    state().place().setBenchView(BenchView::week);
     window->rootView().refresh();
     QCoreApplication::processEvents();
     auto* week = window->findChild<WeekView*>();

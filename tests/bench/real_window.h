@@ -73,7 +73,7 @@ public:
     {
         Project* project = m_context->insert(ModelObject::make<Project>(
             u"Twin"_s, nullptr, Stage::planning, QString(), QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
-        state().setOpenProjectID(project->id());
+        state().place().setOpenProjectID(project->id());
     }
     const RootHeader& header()
     {
@@ -84,7 +84,7 @@ public:
     // The close control of the new task's modal.
     QWidget* newTaskClose()
     {
-        state().setCreating(AppState::Creating::task);
+        state().modals().setCreating(BenchModals::Creating::task);
         m_root->rootView().refresh();
         QCoreApplication::processEvents();
         return m_root->findChild<QWidget*>(u"modalClose"_s);

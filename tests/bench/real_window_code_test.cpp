@@ -123,7 +123,7 @@ class CodeTwin {
 public:
     explicit CodeTwin(const QString& checkout)
     {
-        m_twin.state().setFolderRequest(QUrl::fromLocalFile(checkout));
+        m_twin.state().codeRequests().setFolderRequest(QUrl::fromLocalFile(checkout));
         m_twin.root().rootView().refresh();
     }
 
@@ -209,7 +209,7 @@ public:
     // The delete-branch dialog, opened in the twin, once it lists `branch`.
     DeleteDialog* deleteBranchDialog(const QString& branch)
     {
-        m_twin.state().setDeletingBranches(true);
+        m_twin.state().branchModals().setDeletingBranches(true);
         DeleteDialog* dialog = nullptr;
         waitUntil([&] {
             m_twin.root().rootView().refresh();
@@ -504,7 +504,7 @@ TEST_F(RealWindowCode, HandToAgentInTheTaskModalStartsTheStubAgentInItsNewWorktr
         ASSERT_TRUE((*stored)->save());
     }
     TwinWindow twin;
-    twin.state().setTaskModalID(addTask(twin.context()));
+    twin.state().modals().setTaskModalID(addTask(twin.context()));
     twin.root().rootView().refresh();
     QCoreApplication::processEvents();
     QWidget* hand = twin.root().findChild<QWidget*>(u"handToAgent"_s);

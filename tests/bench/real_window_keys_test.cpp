@@ -98,7 +98,7 @@ TEST_F(RealWindowKeys, APlanningFlowWithTheKeyboardAlone)
     auto twinTask = ModelObject::make<ProjectTask>(u"Sand the rim"_s, QString(), TaskColumn::todo, Priority::medium,
                                                    NextKind::doIt, std::nullopt, QDateTime::currentDateTimeUtc(), 1.0);
     twinTask->setProject(twinProject);
-    twin.state().setOpenProjectID(twinProject->id());
+    twin.state().place().setOpenProjectID(twinProject->id());
     twin.header();
     // The page's board lays its cards out a moment after it shows.
     TaskCard* twinCard = nullptr;
@@ -109,15 +109,15 @@ TEST_F(RealWindowKeys, APlanningFlowWithTheKeyboardAlone)
         return twinCard && twinCard->isVisible() && twinCard->width() > 150;
     }));
     const QRect cardArea = areaOf(twinCard);
-    twin.state().setTaskModalID(twinTask->id());
+    twin.state().modals().setTaskModalID(twinTask->id());
     twin.header();
     auto* twinEdit = twin.root().findChild<QWidget*>(u"editTask"_s);
     ASSERT_TRUE(waitUntil([&] { return twinEdit && twinEdit->isVisible() && twinEdit->width() > 0; }));
     const QRect editArea = areaOf(twinEdit);
     twin.state().closeModals();
-    twin.state().setOpenProjectID(std::nullopt);
+    twin.state().place().setOpenProjectID(std::nullopt);
     const QRect toggleArea = areaOf(twin.header().viewToggle());
-    twin.state().setBenchView(BenchView::week);
+    twin.state().place().setBenchView(BenchView::week);
     twin.header();
     auto* week = twin.root().findChild<WeekView*>();
     ASSERT_NE(week, nullptr);

@@ -176,7 +176,7 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     // The stack section, then the scan dialog from the header's tool.
     click(twin.segment(twin.header().sectionToggle(), 2));
     ASSERT_TRUE(settles(u"benchSection"_s, u"dashboard"_s));
-    twin.state().setBenchSection(BenchSection::dashboard);
+    twin.state().place().setBenchSection(BenchSection::dashboard);
     twin.root().rootView().refresh();
     QCoreApplication::processEvents();
     auto* dashboard = twin.root().findChild<DashboardView*>();
@@ -230,7 +230,7 @@ TEST_F(RealWindowStack, SignsInScansTwoRepositoriesOpensAProjectAndCopiesItsUpgr
     ASSERT_NE(tabs, nullptr);
     stillScreen();
     click(tabs->mapTo(&twin.root(), tabs->segmentRects().value(int(TavrinTab::projects)).center().toPoint()));
-    twin.state().setTavrinTab(TavrinTab::projects);
+    twin.state().place().setTavrinTab(TavrinTab::projects);
     QWidget* card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = twin.root().findChild<QWidget*>(u"projectCard:harbor"_s)) != nullptr; }));
     QCoreApplication::processEvents();

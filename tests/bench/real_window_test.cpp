@@ -270,7 +270,7 @@ TEST_F(RealWindow, AProjectsCachedRequestOpensInTheReviewGate)
     twinChange->setBaseRefName(u"main"_s);
     twinChange->setCreatedAt(QDateTime::currentDateTimeUtc());
     twinChange->setProject(twinProject);
-    twin.state().setOpenProjectID(twinProject->id());
+    twin.state().place().setOpenProjectID(twinProject->id());
     auto* requestsButton = twin.header().findChild<QWidget*>(u"requestsButton"_s);
     ASSERT_NE(requestsButton, nullptr);
     const QPoint requests = twin.centre(requestsButton);

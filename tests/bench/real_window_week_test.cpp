@@ -18,7 +18,7 @@ TEST_F(RealWindow, AWeekPlanCardDraggedOntoADayIsPlannedThere)
 
     TwinWindow twin;
     const QPoint week = twin.segment(twin.header().viewToggle(), 2);
-    twin.state().setBenchView(BenchView::week);
+    twin.state().place().setBenchView(BenchView::week);
     twin.root().rootView().refresh();
     QCoreApplication::processEvents();
     auto* view = twin.root().findChild<WeekView*>();

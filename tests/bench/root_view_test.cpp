@@ -88,24 +88,24 @@ TEST_F(RootViewTest, TheSectionAreaShowsTheGateThenChangesThenThePageThenTheSect
     Project* shed = addProject(u"Kiln Shed"_s);
     Project* bowl = addProject(u"Copper Bowl"_s);
     addRequest(shed, u"PR_1"_s);
-    state().setBenchSection(BenchSection::code);
+    state().place().setBenchSection(BenchSection::code);
     settle();
     EXPECT_TRUE(qobject_cast<CodeView*>(view->sectionArea()->content()));
 
-    state().setOpenProjectID(bowl->id());
+    state().place().setOpenProjectID(bowl->id());
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
-    state().setChangesProjectID(shed->id());
+    state().place().setChangesProjectID(shed->id());
     EXPECT_EQ(shownKind(), SectionChoice::Kind::changes);
     EXPECT_EQ(view->sectionArea()->choice().project, shed);
 
-    state().setGateProjectID(shed->id());
-    state().setGatePullRequestNodeID(u"PR_unknown"_s);
+    state().gate().setGateProjectID(shed->id());
+    state().gate().setGatePullRequestNodeID(u"PR_unknown"_s);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::changes);
-    state().setGatePullRequestNodeID(u"PR_1"_s);
+    state().gate().setGatePullRequestNodeID(u"PR_1"_s);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::gateOpen);
 
     // A closed change of a project without a repository is reviewed as GitHub's.
-    state().setGateClosedChange(ClosedChange{.number = 4});
+    state().gate().setGateClosedChange(ClosedChange{.number = 4});
     EXPECT_EQ(shownKind(), SectionChoice::Kind::gateClosed);
     EXPECT_EQ(view->sectionArea()->choice().provider, Provider::github);
     addRemote(shed, Provider::gitlab);
@@ -113,12 +113,12 @@ TEST_F(RootViewTest, TheSectionAreaShowsTheGateThenChangesThenThePageThenTheSect
     EXPECT_EQ(view->sectionArea()->choice().provider, Provider::gitlab);
 
     // The store leaves a deleted project out at once, and with it its page.
-    state().setGateProjectID(std::nullopt);
-    state().setChangesProjectID(std::nullopt);
+    state().gate().setGateProjectID(std::nullopt);
+    state().place().setChangesProjectID(std::nullopt);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
     context->remove(bowl);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
-    state().setOpenProjectID(QUuid::createUuid());
+    state().place().setOpenProjectID(QUuid::createUuid());
     EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
 }
 
@@ -167,23 +167,23 @@ TEST_F(RootViewTest, TheSwitchAndTheViewToggleMoveThroughEverySectionAndView)
 TEST_F(RootViewTest, TheSearchBarStandsAboveTheBoardAndTheListOnly)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
-    state().openSearch();
+    state().search().openSearch();
     const auto searchBars = [&] {
         settle();
         return view->sectionArea()->findChildren<BenchSearchBar*>().size();
     };
     EXPECT_EQ(searchBars(), 1);
-    state().setBenchView(BenchView::list);
+    state().place().setBenchView(BenchView::list);
     EXPECT_EQ(searchBars(), 1);
     EXPECT_EQ(view->sectionArea()->findChildren<ProjectListView*>().size(), 1);
-    state().setBenchView(BenchView::week);
+    state().place().setBenchView(BenchView::week);
     EXPECT_EQ(searchBars(), 0);
-    state().setBenchView(BenchView::board);
-    state().setOpenProjectID(shed->id());
+    state().place().setBenchView(BenchView::board);
+    state().place().setOpenProjectID(shed->id());
     EXPECT_EQ(searchBars(), 0);
     EXPECT_NE(qobject_cast<ProjectDetailView*>(view->sectionArea()->content()), nullptr);
-    state().setBenchQuery(std::nullopt);
-    state().setOpenProjectID(std::nullopt);
+    state().search().setBenchQuery(std::nullopt);
+    state().place().setOpenProjectID(std::nullopt);
     EXPECT_EQ(searchBars(), 0);
 }
 
@@ -195,8 +195,8 @@ TEST_F(RootViewTest, TheHeaderOffersRequestsAndANewTaskOnAProjectPage)
     EXPECT_EQ(view->header()->newItemButton()->title(), u"+ New Project"_s);
 
     addRemote(shed, Provider::gitlab);
-    state().setBenchSection(BenchSection::code);
-    state().setOpenProjectID(shed->id());
+    state().place().setBenchSection(BenchSection::code);
+    state().place().setOpenProjectID(shed->id());
     settle();
     ASSERT_TRUE(visible(view->header()->requestsButton()));
     EXPECT_EQ(view->header()->requestsButton()->title(), u"Merge Requests"_s);
@@ -204,7 +204,7 @@ TEST_F(RootViewTest, TheHeaderOffersRequestsAndANewTaskOnAProjectPage)
     EXPECT_FALSE(visible(view->header()->viewToggle()));
 
     QTest::mouseClick(view->header()->requestsButton(), Qt::LeftButton);
-    EXPECT_EQ(state().changesProjectID(), shed->id());
+    EXPECT_EQ(state().place().changesProjectID(), shed->id());
     settle();
     EXPECT_FALSE(visible(view->header()->requestsButton()));
     EXPECT_FALSE(visible(view->header()->newItemButton()));
@@ -213,7 +213,7 @@ TEST_F(RootViewTest, TheHeaderOffersRequestsAndANewTaskOnAProjectPage)
 TEST_F(RootViewTest, ComingBackToPlanningReopensThePageLeftThereUnlessItWasDeleted)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
-    state().setOpenProjectID(shed->id());
+    state().place().setOpenProjectID(shed->id());
     settle();
     clickSegment(view->header()->sectionToggle(), 1);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::code);
@@ -234,11 +234,11 @@ TEST_F(RootViewTest, BackSkipsPlacesWhoseProjectIsGone)
     Project* kept = addProject(u"Kiln Shed"_s);
     Project* goneOne = addProject(u"Copper Bowl"_s);
     Project* goneTwo = addProject(u"Tide Clock"_s);
-    state().setBenchView(BenchView::week);
+    state().place().setBenchView(BenchView::week);
     settle();
-    const AppState::Location board{};
-    state().setHistory({board, AppState::Location{.project = kept->id()}, AppState::Location{.project = goneOne->id()},
-                        AppState::Location{.changes = goneTwo->id()}});
+    const BenchLocation board{};
+    state().navigation().setHistory({board, BenchLocation{.project = kept->id()},
+                                     BenchLocation{.project = goneOne->id()}, BenchLocation{.changes = goneTwo->id()}});
     settle();
     ASSERT_TRUE(visible(view->backRow()));
     EXPECT_EQ(view->backButton()->destination(), u"changes"_s);
@@ -250,14 +250,14 @@ TEST_F(RootViewTest, BackSkipsPlacesWhoseProjectIsGone)
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
     EXPECT_EQ(view->sectionArea()->choice().project, kept);
     // The restore itself is not a move to go back from.
-    EXPECT_EQ(state().history(), QList<AppState::Location>{board});
+    EXPECT_EQ(state().navigation().history(), QList<BenchLocation>{board});
     EXPECT_FALSE(visible(view->backRow())); // a page is open
 
-    state().setHistory({AppState::Location{.project = goneOne->id()}, AppState::Location{.changes = goneTwo->id()}});
-    const AppState::Location here = state().location();
+    state().navigation().setHistory({BenchLocation{.project = goneOne->id()}, BenchLocation{.changes = goneTwo->id()}});
+    const BenchLocation here = state().navigation().location();
     view->goBack();
-    EXPECT_TRUE(state().history().isEmpty());
-    EXPECT_EQ(state().location(), here);
+    EXPECT_TRUE(state().navigation().history().isEmpty());
+    EXPECT_EQ(state().navigation().location(), here);
 }
 
 // Moving around records where the window was, once per move however many
@@ -266,12 +266,12 @@ TEST_F(RootViewTest, AMoveIsRecordedOnceForBack)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     settle();
-    state().setOpenProjectID(shed->id());
+    state().place().setOpenProjectID(shed->id());
     settle();
     state().openSection(BenchSection::dashboard);
     settle();
-    ASSERT_EQ(state().history().size(), 2);
-    EXPECT_EQ(state().history().last().project, shed->id());
+    ASSERT_EQ(state().navigation().history().size(), 2);
+    EXPECT_EQ(state().navigation().history().last().project, shed->id());
     ASSERT_TRUE(visible(view->backRow()));
     EXPECT_EQ(view->backButton()->destination(), u"project"_s);
     state().openSection(BenchSection::code);
@@ -319,15 +319,15 @@ TEST_F(RootViewTest, EachModalFieldRaisesItsSlotAndClosingItClearsTheField)
         std::function<void()> set;
     };
     const Raise raises[] = {
-        {Slot::projectPeek, [&] { state().setPeekProjectID(shed->id()); }},
-        {Slot::stackPeek, [&] { state().setStackPeekProjectID(shed->id()); }},
-        {Slot::creating, [&] { state().setCreating(AppState::Creating::task); }},
-        {Slot::projectEditor, [&] { state().setEditingProjectID(shed->id()); }},
-        {Slot::taskModal, [&] { state().setTaskModalID(task->id()); }},
-        {Slot::repoPicker, [&] { state().setRepoPickerProjectID(shed->id()); }},
-        {Slot::newChange, [&] { state().setOpeningChangeProjectID(shed->id()); }},
-        {Slot::closingNote, [&] { state().setFinishingProjectID(shed->id()); }},
-        {Slot::browser, [&] { state().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); }},
+        {Slot::projectPeek, [&] { state().looks().setPeekProjectID(shed->id()); }},
+        {Slot::stackPeek, [&] { state().looks().setStackPeekProjectID(shed->id()); }},
+        {Slot::creating, [&] { state().modals().setCreating(BenchModals::Creating::task); }},
+        {Slot::projectEditor, [&] { state().modals().setEditingProjectID(shed->id()); }},
+        {Slot::taskModal, [&] { state().modals().setTaskModalID(task->id()); }},
+        {Slot::repoPicker, [&] { state().modals().setRepoPickerProjectID(shed->id()); }},
+        {Slot::newChange, [&] { state().branchModals().setOpeningChangeProjectID(shed->id()); }},
+        {Slot::closingNote, [&] { state().modals().setFinishingProjectID(shed->id()); }},
+        {Slot::browser, [&] { state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/"_s)); }},
     };
     for (const Raise& raise : raises) {
         raise.set();
@@ -351,32 +351,32 @@ TEST_F(RootViewTest, TheClosingNoteKeepsItsLineOnlyOnSave)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     Project* bowl = addProject(u"Copper Bowl"_s);
-    state().setFinishingProjectID(shed->id());
+    state().modals().setFinishingProjectID(shed->id());
     settle();
     auto* form = view->modalLayer()->findChild<ClosingNoteForm*>();
     ASSERT_NE(form, nullptr);
     form->noteField()->setText(u"  Fired and delivered  "_s);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     EXPECT_EQ(shed->closingNote(), u"Fired and delivered"_s);
-    EXPECT_FALSE(state().finishingProjectID().has_value());
+    EXPECT_FALSE(state().modals().finishingProjectID().has_value());
     settle();
     EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::closingNote), nullptr);
 
-    state().setFinishingProjectID(bowl->id());
+    state().modals().setFinishingProjectID(bowl->id());
     settle();
     form = view->modalLayer()->findChild<ClosingNoteForm*>();
     ASSERT_NE(form, nullptr);
     form->noteField()->setText(u"Never mind"_s);
     QTest::keyClick(view->modalLayer()->modal(ModalSlots::Slot::closingNote), Qt::Key_Escape);
     EXPECT_EQ(bowl->closingNote(), QString());
-    EXPECT_FALSE(state().finishingProjectID().has_value());
+    EXPECT_FALSE(state().modals().finishingProjectID().has_value());
 }
 
 TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTargetStays)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
-    state().setEditingProjectID(shed->id());
-    state().setWebPage(QUrl(u"http://127.0.0.1:9/a"_s));
+    state().modals().setEditingProjectID(shed->id());
+    state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/a"_s));
     settle();
     QWidget* editor = view->modalLayer()->modal(ModalSlots::Slot::projectEditor);
     QWidget* browser = view->modalLayer()->modal(ModalSlots::Slot::browser);
@@ -384,7 +384,7 @@ TEST_F(RootViewTest, ModalsStackInSlotOrderAndAModalKeepsItsWidgetWhileItsTarget
     const QObjectList order = view->modalLayer()->children();
     EXPECT_GT(order.indexOf(browser), order.indexOf(editor)); // the browser on top
 
-    state().setWebPage(QUrl(u"http://127.0.0.1:9/b"_s));
+    state().looks().setWebPage(QUrl(u"http://127.0.0.1:9/b"_s));
     settle();
     EXPECT_EQ(view->modalLayer()->modal(ModalSlots::Slot::projectEditor), editor);
     EXPECT_NE(view->modalLayer()->modal(ModalSlots::Slot::browser), browser);
@@ -405,12 +405,12 @@ TEST_F(RootViewTest, ThePageAndTheQuickLookShowTheProjectsTasks)
         return titles;
     };
 
-    state().setOpenProjectID(shed->id());
+    state().place().setOpenProjectID(shed->id());
     settle();
     EXPECT_EQ(todoTitles(view->sectionArea()->content()), QStringList{u"Glaze the lid"_s});
 
     state().closeProject();
-    state().setPeekProjectID(shed->id());
+    state().looks().setPeekProjectID(shed->id());
     settle();
     EXPECT_EQ(todoTitles(view->modalLayer()->modal(ModalSlots::Slot::projectPeek)), QStringList{u"Glaze the lid"_s});
 }
@@ -440,7 +440,7 @@ TEST_F(RootViewTest, ACardAndAListRowGiveTheProjectsMenuWithANewWindowOnIt)
     };
     for (const auto& [benchView, shown] : places) {
         SCOPED_TRACE(rawText(benchView).toStdString());
-        state().setBenchView(benchView);
+        state().place().setBenchView(benchView);
         settle();
         ASSERT_TRUE(waitUntil([&] { return shown() != nullptr; }));
         QMenu* menu = menuOn(shown());
@@ -470,31 +470,31 @@ TEST_F(RootViewTest, AModalWhoseTargetVanishedIsClearedAndTheWindowIsNotLeftUnde
 {
     Project* shed = addProject(u"Kiln Shed"_s);
     ProjectTask* task = addTask(shed, u"Glaze the lid"_s);
-    state().setPeekProjectID(shed->id());
-    state().setTaskModalID(task->id());
+    state().looks().setPeekProjectID(shed->id());
+    state().modals().setTaskModalID(task->id());
     settle();
     ASSERT_TRUE(view->modalLayer()->modal(ModalSlots::Slot::projectPeek));
 
     // Deleted but not yet saved: the quick look goes, the task with it.
     context->remove(shed);
     ASSERT_TRUE(waitUntil([&] { return !view->isUnderModal(); }));
-    EXPECT_EQ(state().peekProjectID(), std::nullopt);
-    EXPECT_EQ(state().taskModalID(), std::nullopt);
+    EXPECT_EQ(state().looks().peekProjectID(), std::nullopt);
+    EXPECT_EQ(state().modals().taskModalID(), std::nullopt);
     EXPECT_FALSE(view->modalLayer()->isVisible());
 
     // An id no project has, as another window may leave behind.
-    state().setRepoPickerProjectID(QUuid::createUuid());
-    state().setDeletingBranches(true);
+    state().modals().setRepoPickerProjectID(QUuid::createUuid());
+    state().branchModals().setDeletingBranches(true);
     EXPECT_TRUE(view->isUnderModal());
     ASSERT_TRUE(waitUntil([&] { return !view->isUnderModal(); }));
-    EXPECT_FALSE(state().deletingBranches());
+    EXPECT_FALSE(state().branchModals().deletingBranches());
 }
 
 TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
 {
     Project* shed = addProject(u"Kiln Shed"_s);
-    state().setEditingProjectID(shed->id());
-    state().setHandingOver(AppState::Handover{.title = u"Glaze the tiles"_s});
+    state().modals().setEditingProjectID(shed->id());
+    state().handover().setHandingOver(HandoverNotice::Handover{.title = u"Glaze the tiles"_s});
     settle();
     HandoverCover* cover = view->handoverCover();
     ASSERT_TRUE(cover->isVisible());
@@ -511,7 +511,7 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
         EXPECT_EQ(view->childAt(point), cover);
 
     // A long title is cut to two lines, the second ending in an ellipsis.
-    state().setHandingOver(AppState::Handover{
+    state().handover().setHandingOver(HandoverNotice::Handover{
         .title = u"Glaze the tiles of the big kiln shed roof before the rain, then fire them twice at cone six and "
                  u"stack them by the door for the market on Saturday morning, and tell the neighbours"_s});
     settle();
@@ -521,7 +521,7 @@ TEST_F(RootViewTest, TheHandoverCoverLiesOverContentAndModals)
     renderScreens(*view, u"agents"_s, u"handoff-cover"_s);
 
     // It fades out, letting clicks through at once, and then is gone.
-    state().setHandingOver(std::nullopt);
+    state().handover().setHandingOver(std::nullopt);
     settle();
     EXPECT_TRUE(cover->isVisible());
     EXPECT_NE(view->childAt(view->rect().center()), cover);
@@ -536,7 +536,7 @@ TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
     Project* widgets = addProject(u"Widgets"_s);
     addRemote(widgets, Provider::github);
     ASSERT_TRUE(context->save());
-    state().setOpenProjectID(widgets->id());
+    state().place().setOpenProjectID(widgets->id());
     EXPECT_EQ(shownKind(), SectionChoice::Kind::projectPage);
     const auto stackIcon = [&] { return view->sectionArea()->content()->findChild<HeaderIcon*>(u"stackIcon"_s); };
     EXPECT_EQ(stackIcon(), nullptr) << "nothing cached, nothing counted";
@@ -546,7 +546,7 @@ TEST_F(RootViewTest, StackCountsReachThePageAndTheListOnceThePackagesAreCached)
     ASSERT_TRUE(waitUntil([&] { return stackIcon() != nullptr; }));
     EXPECT_EQ(stackIcon()->toolTip(), u"Open in Stack \u2014 1 ready"_s);
 
-    state().setOpenProjectID(std::nullopt);
+    state().place().setOpenProjectID(std::nullopt);
     clickSegment(view->header()->viewToggle(), 1);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::list);
     const auto nextOfWidgets = [&]() -> QString {
@@ -579,7 +579,7 @@ TEST_F(RootViewTest, TheStackIsReadAgainOnItsTimerWhileShownAndSignedIn)
 
     QTimer& refresh = view->sectionArea()->stackRefresh();
     EXPECT_FALSE(refresh.isActive());
-    state().setBenchSection(BenchSection::dashboard);
+    state().place().setBenchSection(BenchSection::dashboard);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::dashboard);
     ASSERT_TRUE(refresh.isActive());
     EXPECT_EQ(refresh.intervalAsDuration(), std::chrono::seconds(300));
@@ -595,7 +595,7 @@ TEST_F(RootViewTest, TheStackIsReadAgainOnItsTimerWhileShownAndSignedIn)
     ASSERT_TRUE(waitUntil([&] { return fired.size() >= 2; }));
     EXPECT_EQ(wide.packagesToken(), signedOut);
 
-    state().setBenchSection(BenchSection::planning);
+    state().place().setBenchSection(BenchSection::planning);
     EXPECT_EQ(shownKind(), SectionChoice::Kind::board);
     EXPECT_FALSE(refresh.isActive());
 }

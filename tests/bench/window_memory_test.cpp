@@ -77,11 +77,11 @@ TEST_F(WindowMemoryTest, ABadRecordFallsBackKeyByKey)
     });
     const auto entry = windows.entryFor(BenchWindow{.id = id, .seed = std::nullopt});
     const AppState& state = *entry->state;
-    EXPECT_EQ(state.benchView(), BenchView::list); // from isListView, not the plain "benchView"
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
-    EXPECT_EQ(state.tavrinTab(), TavrinTab::services);
-    EXPECT_EQ(state.openProjectID(), project->id());
-    EXPECT_EQ(state.changesProjectID(), std::nullopt);
+    EXPECT_EQ(state.place().benchView(), BenchView::list); // from isListView, not the plain "benchView"
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(state.place().tavrinTab(), TavrinTab::services);
+    EXPECT_EQ(state.place().openProjectID(), project->id());
+    EXPECT_EQ(state.place().changesProjectID(), std::nullopt);
     // What the window now shows is written back over the bad values.
     EXPECT_EQ(memory.value(DefaultsKeys::benchView), QJsonValue(u"list"_s));
     EXPECT_EQ(memory.value(DefaultsKeys::changesProjectID), std::nullopt);

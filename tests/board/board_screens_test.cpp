@@ -80,7 +80,7 @@ TEST_F(BoardScreensTest, RendersTheTypeFilterWithACategoryChosen)
     QList<Category*> categories = context->fetch<Category>().value();
     std::ranges::sort(categories, {}, &Category::sortIndex);
     ASSERT_FALSE(categories.isEmpty());
-    state.setBoardCategoryID(categories.first()->id());
+    state.place().setBoardCategoryID(categories.first()->id());
     BoardTypeFilter filter(state, &host);
     filter.setCategories(categories);
     filter.show();

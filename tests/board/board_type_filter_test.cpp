@@ -33,7 +33,7 @@ TEST_F(BoardTypeFilterTest, TheMenuTicksTheChoiceAndWritesTheWindowsCategory)
     const int plainWidth = filter.sizeHint().width();
 
     menu->actions()[3]->trigger();
-    EXPECT_EQ(state.boardCategoryID(), print->id());
+    EXPECT_EQ(state.place().boardCategoryID(), print->id());
     menu.reset(filter.makeMenu());
     EXPECT_EQ(titles(*menu), (QStringList{"All Types", "-", "Web", "Print  ✓"}));
     EXPECT_EQ(filter.accessibleName(), QStringLiteral("Showing only Print"));
@@ -41,11 +41,11 @@ TEST_F(BoardTypeFilterTest, TheMenuTicksTheChoiceAndWritesTheWindowsCategory)
     EXPECT_GT(filter.sizeHint().width(), plainWidth) << "the name stands beside the glyph";
 
     menu->actions()[0]->trigger();
-    EXPECT_EQ(state.boardCategoryID(), std::nullopt);
+    EXPECT_EQ(state.place().boardCategoryID(), std::nullopt);
     EXPECT_EQ(filter.chosen(), nullptr);
 
     // A remembered category that is gone chooses nothing.
-    state.setBoardCategoryID(QUuid::createUuid());
+    state.place().setBoardCategoryID(QUuid::createUuid());
     EXPECT_EQ(filter.chosen(), nullptr);
     menu.reset(filter.makeMenu());
     EXPECT_EQ(titles(*menu).first(), QStringLiteral("All Types  ✓"));

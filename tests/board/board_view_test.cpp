@@ -254,7 +254,7 @@ TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
     Project* moved = keyed(QStringLiteral("Moved"), Stage::idea, 2.0, web);
     makeProject(QStringLiteral("Loose"), Stage::planning);
     BoardView* board = makeBoard();
-    state.setBoardCategoryID(web->id());
+    state.place().setBoardCategoryID(web->id());
     board->rebuild();
 
     EXPECT_EQ(names(*column(*board, Stage::idea)), (QStringList{"Site", "Moved"}));
@@ -268,7 +268,7 @@ TEST_F(BoardViewTest, TheTypeFilterHidesCardsButDropsStillCountTheHiddenOnes)
     EXPECT_EQ(moved->stage(), Stage::building);
     EXPECT_EQ(moved->sortIndex(), 8.0);
 
-    state.setBoardCategoryID(std::nullopt);
+    state.place().setBoardCategoryID(std::nullopt);
     board->rebuild();
     EXPECT_EQ(names(*column(*board, Stage::building)), (QStringList{"Shop", "Hidden tool", "Moved"}));
 }
@@ -360,17 +360,17 @@ TEST_F(BoardViewTest, DropsThatChangeNothingSaveNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state.setDraggingProjectID(own->id());
-        state.setOverStage(Stage::building);
+        state.drag().setDraggingProjectID(own->id());
+        state.drag().setOverStage(Stage::building);
         EXPECT_FALSE(dropText(c.target, c.text));
         EXPECT_FALSE(context->hasChanges());
         EXPECT_EQ(own->stage(), Stage::idea);
         EXPECT_EQ(own->sortIndex(), 3.0);
         EXPECT_EQ(finished->stage(), Stage::done);
-        EXPECT_EQ(state.finishingProjectID(), std::nullopt);
+        EXPECT_EQ(state.modals().finishingProjectID(), std::nullopt);
         // The drag ends whatever the drop did.
-        EXPECT_EQ(state.draggingProjectID(), std::nullopt);
-        EXPECT_EQ(state.overStage(), std::nullopt);
+        EXPECT_EQ(state.drag().draggingProjectID(), std::nullopt);
+        EXPECT_EQ(state.drag().overStage(), std::nullopt);
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(BoardViewTest, ADropOnTheDoneStripFinishesTheProjectAndAsksForTheClosingN
     EXPECT_EQ(project->stage(), Stage::done);
     EXPECT_GE(*project->completedAt(), before);
     EXPECT_EQ(project->closingNote(), QString());
-    EXPECT_EQ(state.finishingProjectID(), project->id());
+    EXPECT_EQ(state.modals().finishingProjectID(), project->id());
     EXPECT_FALSE(context->hasChanges());
     board->rebuild();
     EXPECT_EQ(board->doneStrip()->count(), 1);
@@ -418,13 +418,13 @@ TEST_F(BoardViewTest, OnlyACardDragOverATargetHighlightsIt)
     BoardView* board = makeBoard();
     BoardColumn* planning = column(*board, Stage::planning);
 
-    state.setOverStage(Stage::planning);
+    state.drag().setOverStage(Stage::planning);
     EXPECT_FALSE(planning->isHighlighted()) << "a text dragged from elsewhere";
-    state.setDraggingProjectID(project->id());
+    state.drag().setDraggingProjectID(project->id());
     EXPECT_TRUE(planning->isHighlighted());
     EXPECT_FALSE(board->doneStrip()->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, Stage::idea, QStringLiteral("Dragged"))->opacity(), 0.35);
-    state.endProjectDrag();
+    state.drag().endProjectDrag();
     EXPECT_FALSE(planning->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, Stage::idea, QStringLiteral("Dragged"))->opacity(), 1.0);
 }

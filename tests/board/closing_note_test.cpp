@@ -20,7 +20,7 @@ protected:
         project = makeProject(QStringLiteral("Letterpress Almanac"), Stage::done);
         project->setCompletedAt(QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC));
         ASSERT_TRUE(context->save());
-        state.setFinishingProjectID(project->id());
+        state.modals().setFinishingProjectID(project->id());
     }
 
     ClosingNoteForm* makeForm()
@@ -49,7 +49,7 @@ TEST_F(ClosingNoteTest, SaveKeepsTheTrimmedLineAndClosesByButtonOrReturn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         project->setClosingNote(QStringLiteral("old"));
-        state.setFinishingProjectID(project->id());
+        state.modals().setFinishingProjectID(project->id());
         ClosingNoteForm* form = makeForm();
         form->noteField()->setText(QString::fromUtf8(c.typed));
         if (c.byReturn)
@@ -58,7 +58,7 @@ TEST_F(ClosingNoteTest, SaveKeepsTheTrimmedLineAndClosesByButtonOrReturn)
             QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         EXPECT_EQ(project->closingNote(), QString::fromUtf8(c.kept));
         EXPECT_FALSE(context->hasChanges()) << "saved";
-        EXPECT_EQ(state.finishingProjectID(), std::nullopt);
+        EXPECT_EQ(state.modals().finishingProjectID(), std::nullopt);
         EXPECT_EQ(project->stage(), Stage::done);
         delete form;
     }
@@ -71,7 +71,7 @@ TEST_F(ClosingNoteTest, SkipKeepsNothingTyped)
     QTest::mouseClick(form->skipButton(), Qt::LeftButton);
     EXPECT_EQ(project->closingNote(), QString());
     EXPECT_FALSE(context->hasChanges());
-    EXPECT_EQ(state.finishingProjectID(), std::nullopt);
+    EXPECT_EQ(state.modals().finishingProjectID(), std::nullopt);
 }
 
 TEST_F(ClosingNoteTest, TellsWhenItFinishedAndTheHoursFromAMinuteUp)

@@ -76,10 +76,10 @@ TEST_F(ProjectLinksMenuTest, ItemsFollowTheRepositoryItsRequestsAndTheAgentsTask
     EXPECT_EQ(opened[1], opened[0]);
     EXPECT_EQ(opened[2], (BenchWindow::Seed{BenchSection::code, std::nullopt, QStringLiteral("acme/site")}));
 
-    state.setEditingProjectID(plain->id());
+    state.modals().setEditingProjectID(plain->id());
     action(*menu, QStringLiteral("Open Project"))->trigger();
-    EXPECT_EQ(state.openProjectID(), linked->id());
-    EXPECT_EQ(state.editingProjectID(), std::nullopt);
+    EXPECT_EQ(state.place().openProjectID(), linked->id());
+    EXPECT_EQ(state.modals().editingProjectID(), std::nullopt);
 }
 
 TEST_F(ProjectLinksMenuTest, DeletingAgentsTasksAsksAndSparesWhatWasLookedAtOrTypedByHand)

@@ -36,13 +36,13 @@ protected:
 
     ProjectForm* creating()
     {
-        state.setCreating(AppState::Creating::project);
+        state.modals().setCreating(BenchModals::Creating::project);
         return show(new ProjectForm(state, *context));
     }
 
     ProjectForm* editing(Project& project)
     {
-        state.setEditingProjectID(project.id());
+        state.modals().setEditingProjectID(project.id());
         return show(new ProjectForm(state, *context, project));
     }
 
@@ -56,7 +56,7 @@ protected:
 
     QList<Project*> projects() const { return context->fetch<Project>().value(); }
 
-    bool isOpen() const { return state.creating() || state.editingProjectID(); }
+    bool isOpen() const { return state.modals().creating() || state.modals().editingProjectID(); }
 
     Project* connected(const QString& name, const QString& owner, const QString& repo)
     {
@@ -103,7 +103,7 @@ TEST_F(ProjectModalTest, AddMakesTheProjectAsTypedAndClosesTheModal)
     EXPECT_EQ(made->sortIndex(), std::nullopt);
     EXPECT_FALSE(context->hasChanges()) << "saved";
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(state.openProjectID(), std::nullopt) << "the new project is not opened";
+    EXPECT_EQ(state.place().openProjectID(), std::nullopt) << "the new project is not opened";
 }
 
 TEST_F(ProjectModalTest, ANameOfWhiteSpaceIsRefused)
@@ -118,7 +118,7 @@ TEST_F(ProjectModalTest, ANameOfWhiteSpaceIsRefused)
         EXPECT_FALSE(form->state().save());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(projects().isEmpty());
-        EXPECT_EQ(state.creating(), AppState::Creating::project) << "the modal stays open";
+        EXPECT_EQ(state.modals().creating(), BenchModals::Creating::project) << "the modal stays open";
         delete form->parentWidget();
     }
 }
@@ -258,7 +258,7 @@ TEST_F(ProjectModalTest, DeleteAsksFirstThenTakesTheProjectAndItsTasks)
     QTest::mouseClick(form->keepButton(), Qt::LeftButton);
     EXPECT_FALSE(form->confirmation()->isVisibleTo(form));
     EXPECT_FALSE(project->isDeleted());
-    EXPECT_EQ(state.editingProjectID(), project->id()) << "Keep it leaves the modal open";
+    EXPECT_EQ(state.modals().editingProjectID(), project->id()) << "Keep it leaves the modal open";
 
     QTest::mouseClick(form->deleteButton(), Qt::LeftButton);
     QTest::mouseClick(form->confirmDeleteButton(), Qt::LeftButton);
@@ -281,7 +281,7 @@ TEST_F(ProjectModalTest, DisconnectLetsGoOfTheRepositoryAndKeepsTheModalOpen)
     EXPECT_EQ(project->remote(), nullptr);
     EXPECT_TRUE(remote->isDeleted());
     EXPECT_FALSE(context->hasChanges());
-    EXPECT_EQ(state.editingProjectID(), project->id());
+    EXPECT_EQ(state.modals().editingProjectID(), project->id());
     EXPECT_FALSE(form->disconnectButton()->isVisibleTo(form));
 }
 
@@ -348,7 +348,7 @@ TEST_F(ProjectModalTest, DisconnectAndDeleteReachTheAccount)
     ASSERT_TRUE(waitUntil([&] { return form->problemText()->isVisibleTo(form); }));
     EXPECT_TRUE(form->problemText()->text().startsWith(QStringLiteral("Disconnected here, but still in Tavrin: ")))
         << form->problemText()->text().toStdString();
-    EXPECT_EQ(state.editingProjectID(), wired->id());
+    EXPECT_EQ(state.modals().editingProjectID(), wired->id());
     form->state().close();
 
     ASSERT_TRUE(signInAndWait(*session, QStringLiteral("ada@example.com"), QStringLiteral("hunter2 hunter2")));

@@ -51,30 +51,30 @@ TEST_F(ProjectRemovalTest, DeletingLeavesTheOpenPageAndGivesTheKeyTheAccountStil
     Project* other = makeProject(QStringLiteral("Other"));
     ASSERT_TRUE(context->save());
 
-    state.setOpenProjectID(shown->id());
-    state.setEditingProjectID(shown->id());
-    state.setPeekProjectID(other->id());
+    state.place().setOpenProjectID(shown->id());
+    state.modals().setEditingProjectID(shown->id());
+    state.looks().setPeekProjectID(other->id());
     const auto removed = ProjectRemoval::deleteProject(state, *context, *shown);
     ASSERT_TRUE(removed.saved);
     EXPECT_EQ(removed.key, std::optional<QString>(QStringLiteral("github:acme/site")));
     EXPECT_TRUE(shown->isDeleted());
     EXPECT_TRUE(task->isDeleted());
     EXPECT_FALSE(context->hasChanges());
-    EXPECT_EQ(state.openProjectID(), std::nullopt);
-    EXPECT_EQ(state.editingProjectID(), std::nullopt);
-    EXPECT_EQ(state.peekProjectID(), std::nullopt) << "the window's modals closed";
+    EXPECT_EQ(state.place().openProjectID(), std::nullopt);
+    EXPECT_EQ(state.modals().editingProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().peekProjectID(), std::nullopt) << "the window's modals closed";
 
     // Another project's page stays; a project whose repository went already asks nothing of the account.
     Project* plain = makeProject(QStringLiteral("Plain"));
     RemoteSource* gone = connect(plain);
     context->remove(gone);
-    state.setOpenProjectID(other->id());
-    state.setEditingProjectID(plain->id());
+    state.place().setOpenProjectID(other->id());
+    state.modals().setEditingProjectID(plain->id());
     const auto plainRemoved = ProjectRemoval::deleteProject(state, *context, *plain);
     ASSERT_TRUE(plainRemoved.saved);
     EXPECT_EQ(plainRemoved.key, std::nullopt);
-    EXPECT_EQ(state.openProjectID(), other->id());
-    EXPECT_EQ(state.editingProjectID(), std::nullopt);
+    EXPECT_EQ(state.place().openProjectID(), other->id());
+    EXPECT_EQ(state.modals().editingProjectID(), std::nullopt);
 }
 
 TEST_F(ProjectRemovalTest, AFailedSaveIsReportedAndTheModalClosesAllTheSame)
@@ -89,12 +89,12 @@ TEST_F(ProjectRemovalTest, AFailedSaveIsReportedAndTheModalClosesAllTheSame)
         store.insert(ModelObject::make<Project>(QStringLiteral("Doomed"), nullptr, Stage::idea, QString(),
                                                 QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
     ASSERT_TRUE(store.save());
-    state.setEditingProjectID(project->id());
+    state.modals().setEditingProjectID(project->id());
 
     fault.refuseCommits(1);
     const auto removed = ProjectRemoval::deleteProject(state, store, *project);
     EXPECT_FALSE(removed.saved) << "a delete that did not reach the disk is not told as done";
-    EXPECT_EQ(state.editingProjectID(), std::nullopt);
+    EXPECT_EQ(state.modals().editingProjectID(), std::nullopt);
     EXPECT_TRUE(StoreHealth::shared().failure().has_value());
     EXPECT_TRUE(store.hasChanges()) << "kept for the next save";
     ASSERT_TRUE(store.save());

@@ -101,10 +101,10 @@ TEST_F(PullRequestsPanelTest, TheCheckoutSectionSaysWhatItsBranchCanDo)
     ASSERT_NE(propose, nullptr);
     EXPECT_EQ(propose->toolTip(), u"Push feature and open a pull request from it into main"_s);
     QTest::mouseClick(propose, Qt::LeftButton);
-    EXPECT_EQ(m_state.openingChangeProjectID(), m_project->id());
-    ASSERT_TRUE(m_state.openingChangeBranch());
-    EXPECT_EQ(m_state.openingChangeBranch()->name, u"feature"_s);
-    EXPECT_EQ(m_state.openingChangeBranch()->checkout, QUrl::fromLocalFile(checkout()));
+    EXPECT_EQ(m_state.branchModals().openingChangeProjectID(), m_project->id());
+    ASSERT_TRUE(m_state.branchModals().openingChangeBranch());
+    EXPECT_EQ(m_state.branchModals().openingChangeBranch()->name, u"feature"_s);
+    EXPECT_EQ(m_state.branchModals().openingChangeBranch()->checkout, QUrl::fromLocalFile(checkout()));
 
     // A cached request from the branch names it, even on the default branch.
     sync({request(4, u"feature"_s, day(2)), request(3, u"feature"_s, day(1))});
@@ -113,8 +113,8 @@ TEST_F(PullRequestsPanelTest, TheCheckoutSectionSaysWhatItsBranchCanDo)
     auto* review = panel().checkoutSection()->findChild<QuietButton*>(u"reviewCheckout"_s);
     ASSERT_NE(review, nullptr);
     QTest::mouseClick(review, Qt::LeftButton);
-    EXPECT_EQ(m_state.gatePullRequestNodeID(), u"PR_3"_s);
-    EXPECT_EQ(m_state.gateProjectID(), m_project->id());
+    EXPECT_EQ(m_state.gate().gatePullRequestNodeID(), u"PR_3"_s);
+    EXPECT_EQ(m_state.gate().gateProjectID(), m_project->id());
 }
 
 TEST_F(PullRequestsPanelTest, ADetachedCheckoutHasNoSection)
@@ -130,23 +130,23 @@ TEST_F(PullRequestsPanelTest, ThePlusOpensTheDialogWithTheBranchOnlyWhereOneCanB
     auto* plus = panel().header().findChild<PanelGlyph*>(u"newPullRequest"_s);
     ASSERT_NE(plus, nullptr);
     QTest::mouseClick(plus, Qt::LeftButton);
-    EXPECT_EQ(m_state.openingChangeProjectID(), m_project->id());
-    EXPECT_EQ(m_state.openingChangeBranch(), std::nullopt);
+    EXPECT_EQ(m_state.branchModals().openingChangeProjectID(), m_project->id());
+    EXPECT_EQ(m_state.branchModals().openingChangeBranch(), std::nullopt);
 
-    m_state.setOpeningChangeProjectID(std::nullopt);
+    m_state.branchModals().setOpeningChangeProjectID(std::nullopt);
     m_git.git(checkout(), {u"switch"_s, u"-c"_s, u"feature"_s});
     m_workspace->reloadCheckouts();
     panel().openNewChange();
-    ASSERT_TRUE(m_state.openingChangeBranch());
-    EXPECT_EQ(*m_state.openingChangeBranch(),
-              (AppState::LocalBranch{u"feature"_s, QUrl::fromLocalFile(checkout()), 1}));
+    ASSERT_TRUE(m_state.branchModals().openingChangeBranch());
+    EXPECT_EQ(*m_state.branchModals().openingChangeBranch(),
+              (BranchModals::LocalBranch{u"feature"_s, QUrl::fromLocalFile(checkout()), 1}));
 
     auto* all = panel().header().findChild<PanelGlyph*>(u"allPullRequests"_s);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->toolTip(), u"Every pull request on brindle/tavrin, open and closed"_s);
     all->setFocus(Qt::TabFocusReason);
     QTest::keyClick(all, Qt::Key_Space);
-    EXPECT_EQ(m_state.changesProjectID(), m_project->id());
+    EXPECT_EQ(m_state.place().changesProjectID(), m_project->id());
 }
 
 TEST_F(PullRequestsPanelTest, ARowMakesAWorktreeForItsBranchAndThenShowsItOnScreen)

@@ -195,12 +195,12 @@ TEST_F(ChangesViewTest, RowsAndButtonsSetTheWindowFieldsAndBackLeavesThePage)
     const auto view = makeView(site);
 
     QTest::mouseClick(view->findChild<AccentButton*>(u"openChange"_s), Qt::LeftButton);
-    EXPECT_EQ(state.openingChangeProjectID(), site->id());
+    EXPECT_EQ(state.branchModals().openingChangeProjectID(), site->id());
 
     QTest::mouseClick(rows<OpenChangeRow>(*view).at(0), Qt::LeftButton);
-    EXPECT_EQ(state.gateProjectID(), site->id());
-    EXPECT_EQ(state.gatePullRequestNodeID(), u"N1"_s);
-    EXPECT_FALSE(state.openingChangeProjectID().has_value()) << "opening the gate closes the modals";
+    EXPECT_EQ(state.gate().gateProjectID(), site->id());
+    EXPECT_EQ(state.gate().gatePullRequestNodeID(), u"N1"_s);
+    EXPECT_FALSE(state.branchModals().openingChangeProjectID().has_value()) << "opening the gate closes the modals";
 
     chooseTab(*view, 1);
     ASSERT_TRUE(waitUntil([&] {
@@ -208,27 +208,27 @@ TEST_F(ChangesViewTest, RowsAndButtonsSetTheWindowFieldsAndBackLeavesThePage)
         return !rows<ClosedChangeRow>(*view).isEmpty();
     }));
     QTest::mouseClick(rows<ClosedChangeRow>(*view).at(1), Qt::LeftButton);
-    ASSERT_TRUE(state.gateClosedChange().has_value());
-    EXPECT_EQ(state.gateClosedChange()->nodeID, u"P3"_s);
-    EXPECT_EQ(state.gateProjectID(), site->id());
+    ASSERT_TRUE(state.gate().gateClosedChange().has_value());
+    EXPECT_EQ(state.gate().gateClosedChange()->nodeID, u"P3"_s);
+    EXPECT_EQ(state.gate().gateProjectID(), site->id());
 
     // With nothing in the history, Back leaves the page and the history alone.
-    state.setHistory({});
+    state.navigation().setHistory({});
     QTest::mouseClick(view->findChild<BackButton*>(), Qt::LeftButton);
-    EXPECT_FALSE(state.changesProjectID().has_value());
-    EXPECT_TRUE(state.history().isEmpty());
+    EXPECT_FALSE(state.place().changesProjectID().has_value());
+    EXPECT_TRUE(state.navigation().history().isEmpty());
     // With a place to go back to, Back restores it.
-    AppState::Location board = state.location();
+    BenchLocation board = state.navigation().location();
     board.changes = std::nullopt;
     board.gateProject = std::nullopt;
     board.gatePullRequest = std::nullopt;
     board.gateClosed = std::nullopt;
     board.view = BenchView::week;
-    state.setHistory({board});
-    state.setChangesProjectID(site->id());
+    state.navigation().setHistory({board});
+    state.place().setChangesProjectID(site->id());
     QTest::mouseClick(view->findChild<BackButton*>(), Qt::LeftButton);
-    EXPECT_TRUE(state.history().isEmpty());
-    EXPECT_EQ(state.benchView(), BenchView::week);
+    EXPECT_TRUE(state.navigation().history().isEmpty());
+    EXPECT_EQ(state.place().benchView(), BenchView::week);
 }
 
 TEST_F(ChangesViewTest, APageClosedWhileReadingLeavesTheWindowAsItWas)
@@ -251,9 +251,9 @@ TEST_F(ChangesViewTest, APageClosedWhileReadingLeavesTheWindowAsItWas)
     github->login(&receiver, [&](auto result) { login = std::move(result); });
     ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
     settle();
-    EXPECT_EQ(state.changesProjectID(), site->id());
-    EXPECT_FALSE(state.gateProjectID().has_value());
-    EXPECT_FALSE(state.gateClosedChange().has_value());
+    EXPECT_EQ(state.place().changesProjectID(), site->id());
+    EXPECT_FALSE(state.gate().gateProjectID().has_value());
+    EXPECT_FALSE(state.gate().gateClosedChange().has_value());
     // The repository's read belongs to the store, which keeps what it brought.
     EXPECT_EQ(site->pullRequests().size(), 2);
 }

@@ -55,16 +55,16 @@ protected:
 
     RepoPickerModal* picker(Project* project, RepoPickerState::Sources sources)
     {
-        state.setRepoPickerProjectID(project->id());
+        state.modals().setRepoPickerProjectID(project->id());
         auto* modal = new RepoPickerModal(state, *context, project->id(), std::move(sources), &host);
         modal->show();
         return modal;
     }
 
-    NewChangeModal* changeModal(Project* project, std::optional<AppState::LocalBranch> local,
+    NewChangeModal* changeModal(Project* project, std::optional<BranchModals::LocalBranch> local,
                                 NewChangeFlow::Services services)
     {
-        state.setOpeningChangeProjectID(project->id());
+        state.branchModals().setOpeningChangeProjectID(project->id());
         auto* modal = new NewChangeModal(state, *context, project->id(), local, std::move(services), &host);
         modal->show();
         return modal;
@@ -158,8 +158,8 @@ TEST_F(ForgeModalScreensTest, RendersTheOpenChangeModal)
         {"name":"main","target":{"oid":"77ab03e1","messageHeadline":"Release 4","committedDate":"2026-03-01T00:00:00Z"}},
         {"name":"feature/content-model","target":{"oid":"9c1e2f04aa","committedDate":"2026-03-02T00:00:00Z"}},
         {"name":"fix/empty-state","target":{"oid":"4d5e6f7a8b","messageHeadline":"Show the empty state","committedDate":"2026-03-03T00:00:00Z"}}]}}}})");
-    const AppState::LocalBranch local{QStringLiteral("feature/content-model"),
-                                      QUrl::fromLocalFile(QStringLiteral("/nonexistent")), 2};
+    const BranchModals::LocalBranch local{QStringLiteral("feature/content-model"),
+                                          QUrl::fromLocalFile(QStringLiteral("/nonexistent")), 2};
     {
         NewChangeModal* modal = changeModal(projects[0], local, forges.changeServices());
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<NewChangeState::Loaded>(modal->state().phase()); }));

@@ -26,10 +26,10 @@ BranchSummary branch(const char* name, bool isDefault = false, const char* subje
                          QString::fromLatin1(subject), std::nullopt};
 }
 
-AppState::LocalBranch localBranch(const char* name, qint64 uncommitted = 0)
+BranchModals::LocalBranch localBranch(const char* name, qint64 uncommitted = 0)
 {
-    return AppState::LocalBranch{QString::fromLatin1(name), QUrl::fromLocalFile(QStringLiteral("/tmp/checkout")),
-                                 uncommitted};
+    return BranchModals::LocalBranch{QString::fromLatin1(name), QUrl::fromLocalFile(QStringLiteral("/tmp/checkout")),
+                                     uncommitted};
 }
 
 QStringList names(const QList<BranchSummary>& branches)
@@ -126,16 +126,16 @@ protected:
         forges.gitlab.project(QStringLiteral("octo/tide")).branches = listed;
     }
 
-    NewChangeModal* makeModal(std::optional<AppState::LocalBranch> local = std::nullopt)
+    NewChangeModal* makeModal(std::optional<BranchModals::LocalBranch> local = std::nullopt)
     {
         project = linkedProject(QStringLiteral("Harbor"), QStringLiteral("octo"), QStringLiteral("tide"),
                                 Provider::gitlab, QStringLiteral("77"));
         return show(local);
     }
-    NewChangeModal* show(std::optional<AppState::LocalBranch> local)
+    NewChangeModal* show(std::optional<BranchModals::LocalBranch> local)
     {
-        state.setOpeningChangeProjectID(project->id());
-        state.setOpeningChangeBranch(local);
+        state.branchModals().setOpeningChangeProjectID(project->id());
+        state.branchModals().setOpeningChangeBranch(local);
         auto* modal = new NewChangeModal(state, *context, project->id(), local, services, &host);
         host.show();
         modal->show();
@@ -148,7 +148,7 @@ protected:
 
     // A checkout on "fix-login" one commit ahead of main, with `origin` as
     // its remote.
-    AppState::LocalBranch checkout(const QString& origin)
+    BranchModals::LocalBranch checkout(const QString& origin)
     {
         git.init(QStringLiteral("work"));
         git.write(QStringLiteral("work/README"), "tide\n");
@@ -158,7 +158,7 @@ protected:
         git.commit(QStringLiteral("work"), QStringLiteral("Fix the login page"));
         git.git(QStringLiteral("work"),
                 {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin});
-        return AppState::LocalBranch{QStringLiteral("fix-login"), QUrl::fromLocalFile(git.path(u"work"_qs)), 2};
+        return BranchModals::LocalBranch{QStringLiteral("fix-login"), QUrl::fromLocalFile(git.path(u"work"_qs)), 2};
     }
     QString bareOrigin()
     {
@@ -206,7 +206,7 @@ TEST_F(NewChangeModalTest, AProjectWithoutARepositorySaysWhyAndCancelCloses)
     EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Open pull request"));
     EXPECT_FALSE(modal->openButton()->isEnabled());
     QTest::mouseClick(modal->findChild<QWidget*>(QStringLiteral("changeCancel")), Qt::LeftButton);
-    EXPECT_FALSE(state.openingChangeProjectID());
+    EXPECT_FALSE(state.branchModals().openingChangeProjectID());
 }
 
 TEST_F(NewChangeModalTest, PickingBranchesMovesTheSelectionAndTheIntoListFoldsAgain)
@@ -247,7 +247,7 @@ TEST_F(NewChangeModalTest, TheTitleFieldTakesTheKeyboardOnceTheBranchesAreReadAn
     QTest::keyClicks(title, QStringLiteral("Fix the tide"));
     EXPECT_EQ(title->text(), QStringLiteral("Fix the tide"));
     QTest::keyClick(title, Qt::Key_Escape);
-    EXPECT_FALSE(state.openingChangeProjectID());
+    EXPECT_FALSE(state.branchModals().openingChangeProjectID());
 }
 
 TEST_F(NewChangeModalTest, ARepositoryWithOnlyTheIntoBranchSaysSo)
@@ -275,7 +275,7 @@ TEST_F(NewChangeModalTest, ALocalBranchIsPushedOpenedReadInAndOpensForReview)
 
     QTest::mouseClick(modal->openButton(), Qt::LeftButton);
     EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Pushing and opening…"));
-    ASSERT_TRUE(waitUntil([&] { return state.gateProjectID().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.gate().gateProjectID().has_value(); }));
 
     EXPECT_EQ(git.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("refs/heads/fix-login")}),
               git.git(QStringLiteral("work"), {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
@@ -286,11 +286,11 @@ TEST_F(NewChangeModalTest, ALocalBranchIsPushedOpenedReadInAndOpensForReview)
     EXPECT_EQ(opened["title"].toString(), QStringLiteral("Fix the login page"));
     EXPECT_EQ(opened["description"].toString(), QStringLiteral("Closes the gap."));
 
-    EXPECT_EQ(state.gateProjectID(), project->id());
+    EXPECT_EQ(state.gate().gateProjectID(), project->id());
     ASSERT_EQ(project->livePullRequests().size(), 1);
-    EXPECT_EQ(state.gatePullRequestNodeID(), project->livePullRequests()[0]->nodeID());
-    EXPECT_FALSE(state.openingChangeProjectID());
-    EXPECT_FALSE(state.openingChangeBranch());
+    EXPECT_EQ(state.gate().gatePullRequestNodeID(), project->livePullRequests()[0]->nodeID());
+    EXPECT_FALSE(state.branchModals().openingChangeProjectID());
+    EXPECT_FALSE(state.branchModals().openingChangeBranch());
 }
 
 TEST_F(NewChangeModalTest, AFailedPushShowsGitsWordsAndSendsNothing)
@@ -303,7 +303,7 @@ TEST_F(NewChangeModalTest, AFailedPushShowsGitsWordsAndSendsNothing)
     EXPECT_TRUE(modal->openButton()->isEnabled());
     EXPECT_EQ(modal->openButton()->title(), QStringLiteral("Push and Open merge request"));
     EXPECT_TRUE(mergeRequests().isEmpty());
-    EXPECT_TRUE(state.openingChangeProjectID());
+    EXPECT_TRUE(state.branchModals().openingChangeProjectID());
 }
 
 TEST_F(NewChangeModalTest, AChangeTheForgeRefusesShowsItsReplyAndKeepsTheForm)
@@ -317,8 +317,8 @@ TEST_F(NewChangeModalTest, AChangeTheForgeRefusesShowsItsReplyAndKeepsTheForm)
     EXPECT_TRUE(modal->footerText().contains(u"409"_qs)) << modal->footerText().toStdString();
     EXPECT_TRUE(modal->openButton()->isEnabled());
     EXPECT_EQ(modal->state().title(), QStringLiteral("Y things"));
-    EXPECT_TRUE(state.openingChangeProjectID());
-    EXPECT_FALSE(state.gateProjectID());
+    EXPECT_TRUE(state.branchModals().openingChangeProjectID());
+    EXPECT_FALSE(state.gate().gateProjectID());
 }
 
 TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInTheWindow)
@@ -340,20 +340,20 @@ TEST_F(NewChangeModalTest, ClosingTheModalBeforeTheForgeAnswersOpensNothingInThe
         QTest::mouseClick(modal->openButton(), Qt::LeftButton);
         // Escape closes the modal while the request is on its way.
         QTest::keyClick(modal, Qt::Key_Escape);
-        EXPECT_FALSE(state.openingChangeProjectID());
+        EXPECT_FALSE(state.branchModals().openingChangeProjectID());
         delete modal;
         if (row.reopened)
-            state.setOpeningChangeProjectID(project->id());
+            state.branchModals().setOpeningChangeProjectID(project->id());
 
         // The change is opened on the forge all the same and the status line
         // says so; the open ends there, without reading it in for the window.
         const QString opened = QStringLiteral("Opened !%1.").arg(mergeRequests().size() + 1);
         ASSERT_TRUE(waitUntil([&] { return wide.readStatus() == opened; }));
         ASSERT_TRUE(waitUntil([&] { return state.findChild<NewChangeOpening*>() == nullptr; }));
-        EXPECT_FALSE(state.gateProjectID());
-        EXPECT_EQ(state.openingChangeProjectID().has_value(), row.reopened);
+        EXPECT_FALSE(state.gate().gateProjectID());
+        EXPECT_EQ(state.branchModals().openingChangeProjectID().has_value(), row.reopened);
         EXPECT_TRUE(project->livePullRequests().isEmpty());
-        state.setOpeningChangeProjectID(std::nullopt);
+        state.branchModals().setOpeningChangeProjectID(std::nullopt);
     }
     EXPECT_EQ(mergeRequests().size(), 2);
 }
@@ -371,7 +371,7 @@ TEST_F(NewChangeModalTest, ADraftFromARemoteBranchClosesTheIssueOfTheBranchesTas
     ASSERT_TRUE(modal->state().asDraft());
 
     QTest::mouseClick(modal->openButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return state.gateProjectID().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.gate().gateProjectID().has_value(); }));
     ASSERT_EQ(mergeRequests().size(), 1);
     const QJsonObject opened = mergeRequests()[0].toObject();
     EXPECT_EQ(opened["title"].toString(), QStringLiteral("Draft: Y things"));
@@ -394,10 +394,10 @@ TEST_F(NewChangeModalTest, AChangeNoneOfTheSixReadsFindsClosesTheModalAndAsksFor
     pickFrom(*modal, QStringLiteral("feature/y"));
     QTest::mouseClick(modal->openButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(waitUntil([&] { return !state.openingChangeProjectID(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state.branchModals().openingChangeProjectID(); }));
     EXPECT_EQ(wide.readStatus(), QStringLiteral("Opened !5 — it'll appear on the next read."));
     EXPECT_EQ(wide.refreshToken(), 1);
-    EXPECT_FALSE(state.gateProjectID());
+    EXPECT_FALSE(state.gate().gateProjectID());
     qsizetype reads = 0;
     for (const LoopbackHttpServer::Request& request : forges.gitlab.requests())
         reads += request.method == "GET" && request.path() == "/api/v4" + requests;

@@ -165,18 +165,18 @@ TEST_F(DescriptionSavingTest, AProjectDeletedWhileTypingIsLeftAlone)
 TEST_F(ProjectDetailViewTest, TheBackLinkNamesTheViewAndLeavesForThePlanningSection)
 {
     Project* project = linkedProject();
-    state.setBenchView(BenchView::list);
-    state.setBenchSection(BenchSection::planning);
-    state.setOpenProjectID(project->id());
-    state.setEditingProjectID(project->id());
+    state.place().setBenchView(BenchView::list);
+    state.place().setBenchSection(BenchSection::planning);
+    state.place().setOpenProjectID(project->id());
+    state.modals().setEditingProjectID(project->id());
     auto page = makePage(project);
     auto* back = page->findChild<BackButton*>();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->toolTip(), QStringLiteral("Back to the list"));
     QTest::mouseClick(back, Qt::LeftButton);
-    EXPECT_FALSE(state.openProjectID());
-    EXPECT_FALSE(state.editingProjectID());
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
+    EXPECT_FALSE(state.place().openProjectID());
+    EXPECT_FALSE(state.modals().editingProjectID());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
 
     auto peekPage = makePage(project, ProjectDetailView::Back::hidden);
     EXPECT_EQ(peekPage->findChild<BackButton*>(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(ProjectDetailViewTest, TheFactsRowFollowsTheCategoryAndTheRepository)
     EXPECT_TRUE(named<QWidget>(*page, QStringLiteral("factsRow"))->isVisible());
     ASSERT_NE(named<QWidget>(*page, QStringLiteral("noRepoPill")), nullptr);
     QTest::mouseClick(named<QWidget>(*page, QStringLiteral("connectRepo")), Qt::LeftButton);
-    EXPECT_EQ(state.repoPickerProjectID(), project->id());
+    EXPECT_EQ(state.modals().repoPickerProjectID(), project->id());
 
     RemoteSource* remote = connectRepo(project);
     ASSERT_TRUE(waitUntil([&] { return named<FactChip>(*page, QStringLiteral("repoPill")) != nullptr; }));
@@ -326,8 +326,8 @@ TEST_F(ProjectDetailViewTest, PlatformsComeFromTheInventoryEntryOfTheRepository)
     }
     EXPECT_EQ(chips().at(1)->text(), QStringLiteral("Vercel"));
     QTest::mouseClick(chips().front(), Qt::LeftButton);
-    EXPECT_EQ(state.benchSection(), BenchSection::dashboard);
-    EXPECT_EQ(state.tavrinTab(), TavrinTab::services);
+    EXPECT_EQ(state.place().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(state.place().tavrinTab(), TavrinTab::services);
 }
 
 TEST_F(ProjectDetailViewTest, FiguresCountLoggedTimeFromAMinuteAndLiveTasksOnly)
@@ -384,11 +384,11 @@ TEST_F(ProjectDetailViewTest, TheStackIconCountsWhatIsBehindInTheColourOfItsWors
         }
         EXPECT_EQ(stack->toolTip(), QString::fromUtf8(row.help));
     }
-    state.setOpenProjectID(project->id());
+    state.place().setOpenProjectID(project->id());
     QTest::mouseClick(named<HeaderIcon>(*page, QStringLiteral("stackIcon")), Qt::LeftButton);
-    EXPECT_FALSE(state.openProjectID());
-    EXPECT_EQ(state.benchSection(), BenchSection::dashboard);
-    EXPECT_EQ(state.tavrinTab(), TavrinTab::projects);
+    EXPECT_FALSE(state.place().openProjectID());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::dashboard);
+    EXPECT_EQ(state.place().tavrinTab(), TavrinTab::projects);
 }
 
 TEST(AddressOpenerTest, OnlyWebAddressesOpenStraightAwayAndFilesNever)
@@ -439,7 +439,7 @@ TEST_F(ProjectDetailViewTest, DescriptionLinksOpenInTheWindowsBrowser)
     auto* chip = chips->findChild<KitButton*>();
     ASSERT_NE(chip, nullptr);
     QTest::mouseClick(chip, Qt::LeftButton);
-    EXPECT_EQ(state.webPage(), QUrl(QStringLiteral("https://docs.example.com/start")));
+    EXPECT_EQ(state.looks().webPage(), QUrl(QStringLiteral("https://docs.example.com/start")));
 }
 
 } // namespace

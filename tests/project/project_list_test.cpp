@@ -169,14 +169,14 @@ TEST_F(ProjectListTest, FinishedProjectsFoldUntilOpenedOrSearchedAndSearchOnlyDi
     ASSERT_TRUE(waitUntil([&] { return list->rows().isEmpty(); }));
 
     // A search shows the finished rows with the fold closed and dims the misses.
-    state.setBenchQuery(QStringLiteral("ship"));
+    state.search().setBenchQuery(QStringLiteral("ship"));
     ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 2; }));
     EXPECT_FALSE(list->fold()->isOpen());
     for (ProjectRow* row : list->rows())
         EXPECT_EQ(row->isDimmed(), row->nameText() == QStringLiteral("Retired")) << row->nameText().toStdString();
 
     // Blanks count as a search for the fold; whether rows dim is matching's call.
-    state.setBenchQuery(QStringLiteral("   "));
+    state.search().setBenchQuery(QStringLiteral("   "));
     EXPECT_TRUE(waitUntil([&] {
         const QList<ProjectRow*> rows = list->rows();
         return rows.size() == 2 && std::ranges::none_of(rows, &ProjectRow::isDimmed);
@@ -195,14 +195,14 @@ TEST_F(ProjectListTest, ARowClickClosesTheModalsAndOpensThePage)
 {
     Project* project = makeProject(QStringLiteral("Harbor"));
     ProjectListView* list = makeList();
-    state.setPeekProjectID(project->id());
-    state.setEditingProjectID(project->id());
+    state.looks().setPeekProjectID(project->id());
+    state.modals().setEditingProjectID(project->id());
     ASSERT_EQ(list->rows().size(), 1);
     EXPECT_EQ(list->rows().front()->stageText(), QStringLiteral("BUILDING"));
     QTest::mouseClick(list->rows().front(), Qt::LeftButton);
-    EXPECT_EQ(state.openProjectID(), project->id());
-    EXPECT_FALSE(state.peekProjectID());
-    EXPECT_FALSE(state.editingProjectID());
+    EXPECT_EQ(state.place().openProjectID(), project->id());
+    EXPECT_FALSE(state.looks().peekProjectID());
+    EXPECT_FALSE(state.modals().editingProjectID());
 }
 
 TEST_F(ProjectListTest, ANewProjectInTheStoreAppearsInTheList)

@@ -18,7 +18,7 @@ class ProjectPeekTest : public ProjectScreenTest {
 protected:
     ProjectPeek* makePeek(Project* project)
     {
-        state.setPeekProjectID(project->id());
+        state.looks().setPeekProjectID(project->id());
         auto* peek = new ProjectPeek(state, *context, taskBoardMaker(state, *context, *clock), project->id(), &host);
         host.show();
         peek->show();
@@ -66,16 +66,16 @@ TEST_F(ProjectPeekTest, ReturnIsDoneOnlyWhileNoOtherModalIsUp)
 {
     ProjectPeek* peek = makePeek(makeProject(QStringLiteral("Harbor")));
     QTest::mouseClick(button(*peek, "peekNewTask"), Qt::LeftButton);
-    EXPECT_EQ(state.creating(), AppState::Creating::task);
-    EXPECT_FALSE(state.creatingForDay());
-    ASSERT_TRUE(state.peekProjectID());
+    EXPECT_EQ(state.modals().creating(), BenchModals::Creating::task);
+    EXPECT_FALSE(state.modals().creatingForDay());
+    ASSERT_TRUE(state.looks().peekProjectID());
 
     QTest::keyClick(peek, Qt::Key_Return);
-    EXPECT_TRUE(state.peekProjectID());
+    EXPECT_TRUE(state.looks().peekProjectID());
 
-    state.setCreating(std::nullopt);
+    state.modals().setCreating(std::nullopt);
     QTest::keyClick(peek, Qt::Key_Return);
-    EXPECT_FALSE(state.peekProjectID());
+    EXPECT_FALSE(state.looks().peekProjectID());
 }
 
 TEST_F(ProjectPeekTest, DoneAndTheFrameCloseIt)
@@ -83,22 +83,22 @@ TEST_F(ProjectPeekTest, DoneAndTheFrameCloseIt)
     Project* project = makeProject(QStringLiteral("Harbor"));
     ProjectPeek* peek = makePeek(project);
     QTest::mouseClick(button(*peek, "peekDone"), Qt::LeftButton);
-    EXPECT_FALSE(state.peekProjectID());
+    EXPECT_FALSE(state.looks().peekProjectID());
 
-    state.setPeekProjectID(project->id());
+    state.looks().setPeekProjectID(project->id());
     QTest::keyClick(peek, Qt::Key_Escape);
-    EXPECT_FALSE(state.peekProjectID());
+    EXPECT_FALSE(state.looks().peekProjectID());
 }
 
 TEST_F(ProjectPeekTest, OpenOnTheBoardLandsOnThePageInThePlanningSection)
 {
     Project* project = makeProject(QStringLiteral("Harbor"));
-    state.setBenchSection(BenchSection::code);
+    state.place().setBenchSection(BenchSection::code);
     ProjectPeek* peek = makePeek(project);
     QTest::mouseClick(button(*peek, "peekOpenOnBoard"), Qt::LeftButton);
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
-    EXPECT_EQ(state.openProjectID(), project->id());
-    EXPECT_FALSE(state.peekProjectID());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(state.place().openProjectID(), project->id());
+    EXPECT_FALSE(state.looks().peekProjectID());
 }
 
 TEST_F(ProjectPeekTest, AProjectThatLeavesTheStoreClosesTheQuickLook)
@@ -107,7 +107,7 @@ TEST_F(ProjectPeekTest, AProjectThatLeavesTheStoreClosesTheQuickLook)
     ASSERT_TRUE(saveBench(*context));
     makePeek(project);
     context->remove(project);
-    ASSERT_TRUE(waitUntil([&] { return !state.peekProjectID(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state.looks().peekProjectID(); }));
 }
 
 } // namespace

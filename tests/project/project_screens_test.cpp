@@ -92,7 +92,7 @@ TEST_F(ProjectScreensTest, RendersTheListThePageAndTheQuickLook)
         renderEveryLook(page, QStringLiteral("project-page"));
     }
     {
-        state.setPeekProjectID(project->id());
+        state.looks().setPeekProjectID(project->id());
         ProjectPeek peek(state, *context, taskBoardMaker(state, *context, *clock), project->id(), &host);
         peek.show();
         renderEveryLook(host, QStringLiteral("project-quick-look"));

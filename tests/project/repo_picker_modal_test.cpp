@@ -49,7 +49,7 @@ protected:
 
     RepoPickerModal* open(Project* project)
     {
-        state.setRepoPickerProjectID(project->id());
+        state.modals().setRepoPickerProjectID(project->id());
         auto* modal = new RepoPickerModal(state, *context, project->id(), forges.pickerSources(), &host);
         host.show();
         modal->show();
@@ -117,13 +117,13 @@ TEST_F(RepoPickerModalTest, ListsWhatEveryGitHubLoginReachesWithTheCurrentAndTak
     EXPECT_FALSE(modal->connectButton()->isEnabled());
     QTest::mouseClick(modal->connectButton(), Qt::LeftButton);
     EXPECT_EQ(project->remote()->repo(), QStringLiteral("HARBOR"));
-    EXPECT_TRUE(state.repoPickerProjectID());
+    EXPECT_TRUE(state.modals().repoPickerProjectID());
 
     pick(*modal, u"mona/old-site"_qs);
     EXPECT_TRUE(row(*modal, u"mona/old-site"_qs)->isSelected());
     ASSERT_TRUE(modal->connectButton()->isEnabled());
     QTest::mouseClick(modal->connectButton(), Qt::LeftButton);
-    EXPECT_FALSE(state.repoPickerProjectID());
+    EXPECT_FALSE(state.modals().repoPickerProjectID());
     ASSERT_NE(project->remote(), nullptr);
     EXPECT_EQ(project->remote()->key(), QStringLiteral("github:mona/old-site"));
     EXPECT_EQ(project->remote()->nodeID(), GitHubStandIn::repositoryID(u"mona"_qs, u"old-site"_qs));
@@ -172,7 +172,7 @@ TEST_F(RepoPickerModalTest, DisconnectUntiesTheRepositoryAndItsCachedRequests)
     ASSERT_TRUE(context->save());
     RepoPickerModal* modal = open(project);
     QTest::mouseClick(modal->disconnectButton(), Qt::LeftButton);
-    EXPECT_FALSE(state.repoPickerProjectID());
+    EXPECT_FALSE(state.modals().repoPickerProjectID());
     EXPECT_EQ(project->remote(), nullptr);
     EXPECT_TRUE(context->fetch<PullRequestCache>().value().isEmpty());
 }
@@ -191,7 +191,7 @@ TEST_F(RepoPickerModalTest, ARepositoryConnectedElsewhereAfterThePickIsRefusedWi
 
     QTest::mouseClick(modal->connectButton(), Qt::LeftButton);
     EXPECT_EQ(modal->footerText(), QStringLiteral("mona/harbor already backs Lighthouse. Disconnect it there first."));
-    EXPECT_TRUE(state.repoPickerProjectID());
+    EXPECT_TRUE(state.modals().repoPickerProjectID());
     EXPECT_EQ(project->remote(), nullptr);
 }
 
@@ -218,13 +218,13 @@ TEST_F(RepoPickerModalTest, WhileTheAccountIsAskedThePickerWaitsAndThenSaysItSti
     EXPECT_EQ(project->remote(), nullptr) << "the bench lets go first";
     ASSERT_TRUE(waitUntil([&] { return backend->connections() > 0; }));
     EXPECT_EQ(modal->footerText(), QStringLiteral("Taking it out of Tavrin…"));
-    EXPECT_TRUE(state.repoPickerProjectID()) << "the picker waits for the account";
+    EXPECT_TRUE(state.modals().repoPickerProjectID()) << "the picker waits for the account";
 
     backend = nullptr;
     ASSERT_TRUE(waitUntil([&] { return modal->footerText() != QStringLiteral("Taking it out of Tavrin…"); }));
     EXPECT_TRUE(modal->footerText().startsWith(QStringLiteral("Disconnected here, but still in Tavrin: ")))
         << modal->footerText().toStdString();
-    EXPECT_TRUE(state.repoPickerProjectID());
+    EXPECT_TRUE(state.modals().repoPickerProjectID());
     wide.setAccount(nullptr);
     (void)keychain.remove(SupabaseAuth::refreshTokenItem.toString());
 }
@@ -281,7 +281,7 @@ TEST_F(RepoPickerModalTest, TheAccountsRepositoriesJoinTheListAsPackagesOnly)
     ASSERT_NE(project->remote(), nullptr);
     EXPECT_EQ(project->remote()->key(), u"github:acme/vault"_qs);
     EXPECT_EQ(project->remote()->nodeID(), QString()) << "no login here has its node id";
-    EXPECT_TRUE(state.repoPickerProjectID());
+    EXPECT_TRUE(state.modals().repoPickerProjectID());
 
     // The account's listings fail: the forge's list stands alone.
     backend.inject("/api/github/repos", AccountStandIn::Fault::serverError);

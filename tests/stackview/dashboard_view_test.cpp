@@ -210,7 +210,7 @@ TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
     tabs->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tabs, Qt::Key_Left);
     QTest::keyClick(tabs, Qt::Key_Space);
-    EXPECT_EQ(state->tavrinTab(), TavrinTab::projects);
+    EXPECT_EQ(state->place().tavrinTab(), TavrinTab::projects);
     EXPECT_EQ(view->toolButton(u"filterTool"_s), nullptr) << "the filter belongs to the packages tab";
     EXPECT_NE(view->toolButton(u"refreshTool"_s), nullptr);
     auto* projects = view->findChild<TavrinProjectsView*>();
@@ -218,12 +218,12 @@ TEST_F(DashboardViewTest, TheTabsFollowTheWindowAndTheOverlaysRank)
     ASSERT_EQ(projects->shownCards().size(), 2);
     projects->open(projects->shownCards().first(), std::nullopt);
     ASSERT_NE(projects->opened(), nullptr);
-    state->setTavrinTab(TavrinTab::services);
+    state->place().setTavrinTab(TavrinTab::services);
     EXPECT_EQ(tabs->selectedIndex(), int(TavrinTab::services));
     EXPECT_EQ(view->toolButton(u"refreshTool"_s), nullptr);
     EXPECT_EQ(view->findChild<TavrinProjectsView*>(), nullptr);
     EXPECT_NE(view->findChild<TavrinServicesView*>(), nullptr);
-    state->setTavrinTab(TavrinTab::packages);
+    state->place().setTavrinTab(TavrinTab::packages);
 
     // A tile opens the package; the scan dialog shows over it and gives it
     // back when it closes.
@@ -245,7 +245,7 @@ TEST_F(DashboardViewTest, ASignedOutAccountShowsTheWayToTheSettingsOnEveryTab)
     AccountEnvironment account = sectionEnvironment();
     account.auth = &signedOut;
     for (const TavrinTab tab : {TavrinTab::projects, TavrinTab::packages, TavrinTab::services}) {
-        state->setTavrinTab(tab);
+        state->place().setTavrinTab(tab);
         auto view = open(account);
         QCoreApplication::processEvents();
         SignedOutStack* shown = nullptr;
@@ -294,7 +294,7 @@ TEST_F(DashboardViewTest, AnEmptyProjectsTabLeadsToTheScanAndGivesWayToTheProjec
     PaletteGround ground(&Palette::bg, 0, &window);
     ground.resize(window.size());
     ground.lower();
-    state->setTavrinTab(TavrinTab::projects);
+    state->place().setTavrinTab(TavrinTab::projects);
     auto view = open();
     auto* empty = view->findChild<QWidget*>(u"projectsEmpty"_s);
     ASSERT_NE(empty, nullptr);
@@ -334,13 +334,13 @@ TEST_F(DashboardViewTest, Screens)
     QTest::mouseClick(view->toolButton(u"filterTool"_s), Qt::LeftButton);
     wide.setPackagesNote(u"Scanned 2 repos. Analysis continues on the server."_s);
     shoot(u"dashboard"_s);
-    state->setTavrinTab(TavrinTab::projects);
+    state->place().setTavrinTab(TavrinTab::projects);
     QCoreApplication::processEvents();
     shoot(u"dashboard-projects"_s);
-    state->setTavrinTab(TavrinTab::services);
+    state->place().setTavrinTab(TavrinTab::services);
     QCoreApplication::processEvents();
     shoot(u"dashboard-services"_s);
-    state->setTavrinTab(TavrinTab::packages);
+    state->place().setTavrinTab(TavrinTab::packages);
 
     QTest::mouseClick(view->groupList()->tiles().first(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ExpandedPackage*>(view->overlay()) != nullptr; }));

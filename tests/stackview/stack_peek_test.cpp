@@ -36,7 +36,7 @@ protected:
         project = context->insert(ModelObject::make<Project>(u"Storefront"_s, nullptr, Stage::building, QString(),
                                                              QDateTime::currentDateTimeUtc(), std::nullopt, QString()));
         ModelObject::make<RemoteSource>(u"Acme"_s, u"Web"_s, u"R_1"_s, Provider::github)->setProject(project);
-        state.setStackPeekProjectID(project->id());
+        state.looks().setStackPeekProjectID(project->id());
     }
 
     void track(const QString& refName, const QString& repo)
@@ -99,23 +99,23 @@ TEST_F(StackPeekTest, SaysPlainlyWhenTheRepositoryIsNotTracked)
 TEST_F(StackPeekTest, EscapeTheBackdropAndTheBadgeCloseItButTheCardDoesNot)
 {
     track(u"web"_s, u"github:acme/web"_s);
-    const auto reopen = [this] { state.setStackPeekProjectID(project->id()); };
+    const auto reopen = [this] { state.looks().setStackPeekProjectID(project->id()); };
 
     StackPeek* peek = open();
     QTest::mouseClick(peek->panel(), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(peek->cardView(), Qt::LeftButton);
-    EXPECT_EQ(state.stackPeekProjectID(), project->id());
+    EXPECT_EQ(state.looks().stackPeekProjectID(), project->id());
 
     QTest::mouseClick(peek, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().stackPeekProjectID(), std::nullopt);
 
     reopen();
     QTest::mouseClick(peek->closeBadge(), Qt::LeftButton);
-    EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().stackPeekProjectID(), std::nullopt);
 
     reopen();
     QTest::keyClick(peek, Qt::Key_Escape);
-    EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().stackPeekProjectID(), std::nullopt);
 
     // From a control inside the card too, and the key goes no further.
     reopen();
@@ -123,7 +123,7 @@ TEST_F(StackPeekTest, EscapeTheBackdropAndTheBadgeCloseItButTheCardDoesNot)
     ASSERT_TRUE(copy);
     copy->setFocus(Qt::TabFocusReason);
     QTest::keyClick(copy, Qt::Key_Escape);
-    EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().stackPeekProjectID(), std::nullopt);
 }
 
 TEST_F(StackPeekTest, OpeningTheCardMayCloseThePeekOnTheWay)
@@ -160,7 +160,7 @@ TEST_F(StackPeekTest, TabGoesRoundThePeeksOwnControls)
     // The badge takes Space as a click.
     peek->closeBadge()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(peek->closeBadge(), Qt::Key_Space);
-    EXPECT_EQ(state.stackPeekProjectID(), std::nullopt);
+    EXPECT_EQ(state.looks().stackPeekProjectID(), std::nullopt);
 }
 
 TEST_F(StackPeekTest, Renders)

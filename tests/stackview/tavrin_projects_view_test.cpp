@@ -116,10 +116,10 @@ TEST_F(TavrinProjectsViewTest, ListsTheScannedCardsByNameAndNamesTheRest)
 
     // A card request opens the card, unscanned ones too; one for no card is
     // taken and dropped.
-    state.setProjectCardRequest(u"nothing"_s);
-    EXPECT_FALSE(state.projectCardRequest().has_value());
+    state.dashboardRequests().setProjectCardRequest(u"nothing"_s);
+    EXPECT_FALSE(state.dashboardRequests().projectCardRequest().has_value());
     EXPECT_EQ(view->opened(), nullptr);
-    state.setProjectCardRequest(u"later"_s);
+    state.dashboardRequests().setProjectCardRequest(u"later"_s);
     ASSERT_NE(view->opened(), nullptr);
     EXPECT_EQ(view->opened()->title(), u"later"_s);
     view->opened()->dismiss();
@@ -136,9 +136,9 @@ TEST_F(TavrinProjectsViewTest, ListsTheScannedCardsByNameAndNamesTheRest)
 
 TEST_F(TavrinProjectsViewTest, AFocusAskedBeforeTheTabShowsOpensThePackageAndPuttingOnTheBenchLinksTheCard)
 {
-    state.setProjectFocus(AppState::ProjectFocus{u"Beta"_s, packageID(u"pkg-Beta"_s)});
+    state.dashboardRequests().setProjectFocus(DashboardRequests::ProjectFocus{u"Beta"_s, packageID(u"pkg-Beta"_s)});
     show();
-    EXPECT_FALSE(state.projectFocus().has_value());
+    EXPECT_FALSE(state.dashboardRequests().projectFocus().has_value());
     ASSERT_NE(view->opened(), nullptr);
     EXPECT_EQ(view->opened()->opened(), packageID(u"pkg-Beta"_s));
     renderScreens(*view, u"stack"_s, u"projects-tab-expanded"_s, &window);
@@ -153,8 +153,8 @@ TEST_F(TavrinProjectsViewTest, AFocusAskedBeforeTheTabShowsOpensThePackageAndPut
         return again && again->findChild<QWidget*>(u"projectBoard"_s) != nullptr;
     }));
     clickChild(view->findChild<QWidget*>(u"projectCard:Beta"_s), u"projectBoard"_s);
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
-    EXPECT_TRUE(state.openProjectID().has_value());
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
+    EXPECT_TRUE(state.place().openProjectID().has_value());
 }
 
 namespace {
@@ -246,11 +246,11 @@ TEST_F(ProjectHandOffTest, TheUpgradeGoesToTheWindowsHandOverWithItsBrief)
     view->handBatchToAgent(*project);
     AgentHandoff::setBranchNamer({});
     EXPECT_EQ(dismissals, 1);
-    ASSERT_TRUE(state.codeRequest().has_value());
-    ASSERT_TRUE(state.codeRequest()->handoff.has_value());
-    EXPECT_EQ(state.codeRequest()->remotePath, u"acme/web"_s);
-    EXPECT_EQ(state.codeRequest()->handoff->title, u"Upgrade django to 5.1.0"_s);
-    EXPECT_EQ(state.codeRequest()->handoff->branch, u"upgrade/django"_s);
-    ASSERT_TRUE(state.codeRequest()->handoff->work.has_value());
-    EXPECT_TRUE(state.codeRequest()->handoff->work->contains(u"pip install django==5.1.0"_s));
+    ASSERT_TRUE(state.codeRequests().codeRequest().has_value());
+    ASSERT_TRUE(state.codeRequests().codeRequest()->handoff.has_value());
+    EXPECT_EQ(state.codeRequests().codeRequest()->remotePath, u"acme/web"_s);
+    EXPECT_EQ(state.codeRequests().codeRequest()->handoff->title, u"Upgrade django to 5.1.0"_s);
+    EXPECT_EQ(state.codeRequests().codeRequest()->handoff->branch, u"upgrade/django"_s);
+    ASSERT_TRUE(state.codeRequests().codeRequest()->handoff->work.has_value());
+    EXPECT_TRUE(state.codeRequests().codeRequest()->handoff->work->contains(u"pip install django==5.1.0"_s));
 }

@@ -174,16 +174,16 @@ TEST_F(TaskBoardTest, DropsPlaceTheTaskByTheColumnsKeys)
         ProjectTask* moved = keyed(QStringLiteral("Moved"), TaskColumn::todo, 1);
         ASSERT_TRUE(saveBench(*context));
         TaskBoard* board = makeBoard();
-        state.setDraggingTaskID(moved->id());
-        state.setOverTaskColumn(TaskColumn::doing);
+        state.drag().setDraggingTaskID(moved->id());
+        state.drag().setOverTaskColumn(TaskColumn::doing);
         QWidget* target = row.onto
                               ? static_cast<QWidget*>(card(*board, TaskColumn::doing, QString::fromLatin1(row.onto)))
                               : column(*board, TaskColumn::doing);
         ASSERT_NE(target, nullptr);
         EXPECT_TRUE(dropText(target, WeekDrag::payload(*moved)));
         // The drag is over whatever the drop did.
-        EXPECT_FALSE(state.draggingTaskID());
-        EXPECT_FALSE(state.overTaskColumn());
+        EXPECT_FALSE(state.drag().draggingTaskID());
+        EXPECT_FALSE(state.drag().overTaskColumn());
         EXPECT_EQ(moved->column(), TaskColumn::doing);
         EXPECT_EQ(moved->sortIndex(), row.key);
         EXPECT_TRUE(saved());
@@ -231,9 +231,9 @@ TEST_F(TaskBoardTest, DropsThatNameNoTaskOfTheProjectOrChangeNothingSaveNothing)
     };
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
-        state.setDraggingTaskID(last->id());
+        state.drag().setDraggingTaskID(last->id());
         EXPECT_FALSE(dropText(column(*board, TaskColumn::todo), text));
-        EXPECT_FALSE(state.draggingTaskID());
+        EXPECT_FALSE(state.drag().draggingTaskID());
         EXPECT_EQ(last->sortIndex(), 2);
         EXPECT_TRUE(saved());
     }
@@ -290,10 +290,10 @@ TEST_F(TaskBoardTest, TheEditedTaskHasNoCardAndTheOthersStay)
     ProjectTask* edited = keyed(QStringLiteral("Edited"), TaskColumn::todo, 1);
     keyed(QStringLiteral("Other"), TaskColumn::todo, 2);
     TaskBoard* board = makeBoard();
-    state.setEditingTaskID(edited->id());
+    state.modals().setEditingTaskID(edited->id());
     board->rebuild();
     EXPECT_EQ(titles(*column(*board, TaskColumn::todo)), QStringList{QStringLiteral("Other")});
-    state.setEditingTaskID(std::nullopt);
+    state.modals().setEditingTaskID(std::nullopt);
     board->rebuild();
     EXPECT_EQ(titles(*column(*board, TaskColumn::todo)).size(), 2);
 }
@@ -303,9 +303,9 @@ TEST_F(TaskBoardTest, AColumnIsHighlightedOnlyForThisWindowsTaskDrag)
     ProjectTask* task = keyed(QStringLiteral("Task"), TaskColumn::todo, 1);
     TaskBoard* board = makeBoard();
     TaskBoardColumn* doing = column(*board, TaskColumn::doing);
-    state.setOverTaskColumn(TaskColumn::doing);
+    state.drag().setOverTaskColumn(TaskColumn::doing);
     EXPECT_FALSE(doing->isHighlighted());
-    state.setDraggingTaskID(task->id());
+    state.drag().setDraggingTaskID(task->id());
     EXPECT_TRUE(doing->isHighlighted());
     EXPECT_FALSE(column(*board, TaskColumn::todo)->isHighlighted());
     EXPECT_DOUBLE_EQ(card(*board, TaskColumn::todo, QStringLiteral("Task"))->opacity(), 0.35);
@@ -394,7 +394,7 @@ class TaskEditorTest : public TaskBoardTest {
 protected:
     TaskEditor* openEditor(TaskBoard& board, ProjectTask& task)
     {
-        state.setEditingTaskID(task.id());
+        state.modals().setEditingTaskID(task.id());
         board.rebuild();
         QCoreApplication::processEvents();
         return column(board, task.column())->editor();
@@ -460,7 +460,7 @@ TEST_F(TaskEditorTest, TheEditorStandsInTheCardsPlaceAndLeavingWithoutSaveWrites
         shown->titleField()->setText(QStringLiteral("Changed"));
         click(shown->priorityChips()->chip(2));
         exit.leave(*shown);
-        EXPECT_FALSE(state.editingTaskID());
+        EXPECT_FALSE(state.modals().editingTaskID());
         EXPECT_EQ(task->title(), QStringLiteral("Edited"));
         EXPECT_EQ(task->priority(), Priority::high);
         EXPECT_EQ(task->due(), due);
@@ -484,7 +484,7 @@ TEST_F(TaskEditorTest, SaveWritesTheTrimmedTitlePriorityAndDueAndDeleteIsUndone)
     click(editor->priorityChips()->chip(2));
     click(editor->dueControl()->addChip());
     click(editor->saveButton());
-    EXPECT_FALSE(state.editingTaskID());
+    EXPECT_FALSE(state.modals().editingTaskID());
     EXPECT_EQ(task->title(), QStringLiteral("Plane the door again"));
     EXPECT_EQ(task->priority(), Priority::low);
     EXPECT_EQ(task->due(), Calendar::current().startOfDay(QDateTime::currentDateTimeUtc()));
@@ -493,7 +493,7 @@ TEST_F(TaskEditorTest, SaveWritesTheTrimmedTitlePriorityAndDueAndDeleteIsUndone)
     editor = openEditor(*board, *task);
     ASSERT_NE(editor, nullptr);
     click(editor->deleteButton());
-    EXPECT_FALSE(state.editingTaskID());
+    EXPECT_FALSE(state.modals().editingTaskID());
     EXPECT_TRUE(project->liveTasks().isEmpty());
     EXPECT_TRUE(saved());
     QUndoStack& undo = windowUndo(state);

@@ -66,7 +66,7 @@ protected:
 
     std::unique_ptr<TaskModalState> creating(Project* into)
     {
-        state.setCreating(AppState::Creating::task);
+        state.modals().setCreating(BenchModals::Creating::task);
         auto modal = std::make_unique<TaskModalState>(state, *context, &undo, branchStart, into);
         modal->load();
         return modal;
@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<TaskModalState> editing(ProjectTask& task)
     {
-        state.setTaskModalID(task.id());
+        state.modals().setTaskModalID(task.id());
         auto modal = std::make_unique<TaskModalState>(state, *context, &undo, branchStart, task, *task.project());
         modal->load();
         modal->startEditing();
@@ -82,7 +82,7 @@ protected:
     }
 
     // The window no longer asks for the modal.
-    bool closed() const { return !state.creating() && !state.taskModalID(); }
+    bool closed() const { return !state.modals().creating() && !state.modals().taskModalID(); }
 
     qsizetype storedTasks() { return context->count<ProjectTask>().value_or(-1); }
 

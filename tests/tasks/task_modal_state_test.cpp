@@ -52,12 +52,12 @@ TEST_F(TaskModalStateTest, ATaskMadeFromADayIsPlannedOnIt)
 {
     const QDateTime day = QDateTime::currentDateTime();
     auto modal = creating(project);
-    state.setCreatingForDay(day);
+    state.modals().setCreatingForDay(day);
     modal->setTitle(QStringLiteral("Planned"));
     modal->save();
     ASSERT_EQ(project->liveTasks().size(), 1);
     EXPECT_EQ(project->liveTasks().front()->livePlannedDays().size(), 1);
-    EXPECT_FALSE(state.creatingForDay());
+    EXPECT_FALSE(state.modals().creatingForDay());
 }
 
 TEST_F(TaskModalStateTest, EditingKeepsTheSortIndexUnlessTheColumnChanges)

@@ -44,14 +44,14 @@ protected:
 
     TaskModal& create(Project* into)
     {
-        state.setCreating(AppState::Creating::task);
+        state.modals().setCreating(BenchModals::Creating::task);
         modal = std::make_unique<TaskModal>(state, *context, &windowUndo(state), branchStart, into, &host);
         return shown();
     }
 
     TaskModal& edit(ProjectTask& task)
     {
-        state.setTaskModalID(task.id());
+        state.modals().setTaskModalID(task.id());
         modal =
             std::make_unique<TaskModal>(state, *context, &windowUndo(state), branchStart, task, *task.project(), &host);
         return shown();

@@ -115,7 +115,7 @@ TEST_F(TaskScreensTest, RendersCardsAtTheirExtremesAndTheInlineEditor)
             edited = task;
     }
     ASSERT_TRUE(saveBench(*context));
-    state.setEditingTaskID(edited->id());
+    state.modals().setEditingTaskID(edited->id());
     TaskBoard board(state, *context, clock, *project, &host);
     board.resize(host.size());
     board.show();
@@ -142,14 +142,14 @@ TEST_F(TaskScreensTest, RendersTheTaskModalInEachMode)
     ASSERT_TRUE(saveBench(*context));
 
     {
-        state.setTaskModalID(task->id());
+        state.modals().setTaskModalID(task->id());
         renderModal(new TaskModal(state, *context, &windowUndo(state), branchStart, *task, *project),
                     QStringLiteral("task-modal-view"));
     }
     {
         // A branch that cannot be started leaves the form open with the reason.
         ProjectTask* other = project->liveTasks().back();
-        state.setTaskModalID(other->id());
+        state.modals().setTaskModalID(other->id());
         auto* modal = new TaskModal(state, *context, &windowUndo(state), branchStart, *other, *project);
         modal->state().startEditing();
         modal->state().setMakesBranch(true);
@@ -158,7 +158,7 @@ TEST_F(TaskScreensTest, RendersTheTaskModalInEachMode)
         renderModal(modal, QStringLiteral("task-modal-edit"));
     }
     {
-        state.setCreating(AppState::Creating::task);
+        state.modals().setCreating(BenchModals::Creating::task);
         auto* modal = new TaskModal(state, *context, &windowUndo(state), branchStart, project);
         modal->state().setMakesBranch(true);
         modal->state().setTitle(QStringLiteral("Oil the ways"));
@@ -167,7 +167,7 @@ TEST_F(TaskScreensTest, RendersTheTaskModalInEachMode)
     }
     {
         auto* modal = new TaskModal(state, *context, &windowUndo(state), branchStart, nullptr);
-        state.setCreatingForDay(QDateTime::currentDateTime());
+        state.modals().setCreatingForDay(QDateTime::currentDateTime());
         renderModal(modal, QStringLiteral("task-modal-new-pick"));
     }
     {

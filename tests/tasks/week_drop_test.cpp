@@ -103,10 +103,10 @@ TEST_P(WeekDropTest, PlansTheTaskByWhereItCameFromAndWhereItLands)
         const std::optional<QDateTime> from = row.from ? std::optional(day(*row.from)) : std::nullopt;
         mime.setText(WeekDrag::payload(*tasks.value(title), from));
     }
-    state.setDraggingTaskID(QUuid::createUuid());
-    state.setDraggingFromDay(day(0));
-    state.setIsOverPlanPool(true);
-    state.setOverPlannedDay(day(2));
+    state.drag().setDraggingTaskID(QUuid::createUuid());
+    state.drag().setDraggingFromDay(day(0));
+    state.drag().setIsOverPlanPool(true);
+    state.drag().setOverPlannedDay(day(2));
 
     bool taken = false;
     if (row.onto) {
@@ -120,10 +120,10 @@ TEST_P(WeekDropTest, PlansTheTaskByWhereItCameFromAndWhereItLands)
     EXPECT_EQ(taken, row.taken);
     EXPECT_EQ(plans(), QString::fromLatin1(row.after));
     EXPECT_FALSE(context->hasChanges()) << "a taken drop saves, a refused one changes nothing";
-    EXPECT_EQ(state.draggingTaskID(), std::nullopt);
-    EXPECT_EQ(state.draggingFromDay(), std::nullopt);
-    EXPECT_EQ(state.overPlannedDay(), std::nullopt);
-    EXPECT_FALSE(state.isOverPlanPool());
+    EXPECT_EQ(state.drag().draggingTaskID(), std::nullopt);
+    EXPECT_EQ(state.drag().draggingFromDay(), std::nullopt);
+    EXPECT_EQ(state.drag().overPlannedDay(), std::nullopt);
+    EXPECT_FALSE(state.drag().isOverPlanPool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, WeekDropTest, testing::ValuesIn(dropRows),

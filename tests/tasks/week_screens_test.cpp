@@ -88,7 +88,7 @@ TEST_F(WeekScreensTest, RendersTheWeekPlan)
     render(QStringLiteral("empty"));
     seedBusyWeek();
     render(QStringLiteral("busy"));
-    state.setBenchQuery(QStringLiteral("the"));
+    state.search().setBenchQuery(QStringLiteral("the"));
     render(QStringLiteral("search"));
 }
 

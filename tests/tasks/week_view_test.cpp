@@ -157,12 +157,12 @@ TEST_F(WeekViewTest, DropsOnColumnsCardsAndThePoolPlanAndUnplanTheTask)
     EXPECT_EQ(poolTitles(), QStringList{});
 
     // Text that is no payload is refused, and the highlight goes all the same.
-    state.setDraggingTaskID(mover->id());
-    state.setOverPlannedDay(day(1));
+    state.drag().setDraggingTaskID(mover->id());
+    state.drag().setOverPlannedDay(day(1));
     EXPECT_TRUE(week.days()[1]->isHighlighted());
     EXPECT_FALSE(drop(week.days()[1], QStringLiteral("a word")));
     EXPECT_FALSE(week.days()[1]->isHighlighted());
-    EXPECT_EQ(state.draggingTaskID(), std::nullopt);
+    EXPECT_EQ(state.drag().draggingTaskID(), std::nullopt);
     EXPECT_FALSE(context->hasChanges());
 }
 
@@ -184,7 +184,7 @@ TEST_F(WeekViewTest, ThePoolShowsItsMembersInOrderAndSearchesThemInItsOwnField)
               u"1 planned across the week · 3 waiting · 1 left over from before · Ctrl+drag to add a second day");
 
     QTest::keyClicks(pool.searchField(), QStringLiteral("TASK"));
-    EXPECT_EQ(state.benchQuery(), u"TASK");
+    EXPECT_EQ(state.search().benchQuery(), u"TASK");
     settle();
     EXPECT_EQ(titles(*pool.list()), (QStringList{"Task 2", "Task 10"}));
     EXPECT_EQ(pool.searchField()->text(), u"TASK") << "the field stays while the pool follows it";
@@ -192,16 +192,16 @@ TEST_F(WeekViewTest, ThePoolShowsItsMembersInOrderAndSearchesThemInItsOwnField)
     EXPECT_EQ(week.countsLine()->text(),
               u"1 planned across the week · 3 waiting · 1 left over from before · Ctrl+drag to add a second day");
 
-    state.setBenchQuery(QStringLiteral("   "));
+    state.search().setBenchQuery(QStringLiteral("   "));
     settle();
     EXPECT_EQ(pool.searchField()->text(), u"   ");
     EXPECT_EQ(titles(*pool.list()).size(), 4);
-    state.setBenchQuery(QStringLiteral("nothing like it"));
+    state.search().setBenchQuery(QStringLiteral("nothing like it"));
     settle();
     EXPECT_EQ(pool.list()->emptyText(), u"Nothing matches.");
 
     QTest::mouseClick(pool.clearButton(), Qt::LeftButton);
-    EXPECT_EQ(state.benchQuery(), u"");
+    EXPECT_EQ(state.search().benchQuery(), u"");
     settle();
     EXPECT_EQ(titles(*pool.list()).size(), 4);
     EXPECT_FALSE(pool.clearButton()->isVisibleTo(&pool));
@@ -234,8 +234,8 @@ TEST_F(WeekViewTest, TheHeaderTurnsTheWeeksAndTheHeadsNameTheDays)
     }
     EXPECT_EQ(ColumnHead::capitalized(QStringLiteral("WED 11")), u"Wed 11");
     QTest::mouseClick(week.days()[4]->head()->addButton(), Qt::LeftButton);
-    EXPECT_EQ(state.creating(), AppState::Creating::task);
-    EXPECT_EQ(state.creatingForDay(), week.days()[4]->day());
+    EXPECT_EQ(state.modals().creating(), BenchModals::Creating::task);
+    EXPECT_EQ(state.modals().creatingForDay(), week.days()[4]->day());
 }
 
 TEST_F(WeekViewTest, ACardShowsItsMarksAndItsButtonTogglesDone)
@@ -278,7 +278,7 @@ TEST_F(WeekViewTest, ACardShowsItsMarksAndItsButtonTogglesDone)
     EXPECT_EQ(done->doneTip(), u"Done");
 
     QTest::mouseDClick(done, Qt::LeftButton, {}, QPoint(30, done->height() - 8));
-    EXPECT_EQ(state.taskModalID(), finished->id());
+    EXPECT_EQ(state.modals().taskModalID(), finished->id());
 }
 
 // A day is narrower than a card's natural width: every card still gets the
@@ -416,13 +416,13 @@ TEST_F(WeekViewTest, HandedOffWorkShowsInTheFooterAndItsListOpensWhereTheNextSte
     ASSERT_EQ(rows.size(), 2);
     QTest::mouseClick(rows[1], Qt::LeftButton);
     EXPECT_FALSE(week.showsAgentWork());
-    EXPECT_EQ(state.benchSection(), BenchSection::code);
-    EXPECT_EQ(state.codeCheckoutRequest(), draftCheckout);
+    EXPECT_EQ(state.place().benchSection(), BenchSection::code);
+    EXPECT_EQ(state.codeRequests().codeCheckoutRequest(), draftCheckout);
 
     week.setShowsAgentWork(true);
     QTest::mouseClick(week.agentWorkList()->rows()[0], Qt::LeftButton);
-    EXPECT_EQ(state.benchSection(), BenchSection::planning);
-    EXPECT_EQ(state.gatePullRequestNodeID(), u"feature/ready");
+    EXPECT_EQ(state.place().benchSection(), BenchSection::planning);
+    EXPECT_EQ(state.gate().gatePullRequestNodeID(), u"feature/ready");
 
     // Records that cannot be read count as none, and the toggle goes.
     defaults.setData(DefaultsKeys::codeHandoffs, QByteArrayLiteral(R"({"x": {"branch": 5}})"));

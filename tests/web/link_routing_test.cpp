@@ -44,19 +44,19 @@ TEST(LinkRouting, WebLinksOpenInTheWindowsBrowserAndOthersOnlyAfterTheQuestion)
                             Case{"https:///no-host", false, false}}) {
         SCOPED_TRACE(row.url);
         const QUrl url(QString::fromLatin1(row.url));
-        state.setWebPage(std::nullopt);
+        state.looks().setWebPage(std::nullopt);
         asked.clear();
         opener.open(url);
-        EXPECT_EQ(state.webPage(), row.inBrowser ? std::optional(url) : std::nullopt);
+        EXPECT_EQ(state.looks().webPage(), row.inBrowser ? std::optional(url) : std::nullopt);
         EXPECT_EQ(asked, row.asks ? QList<QUrl>{url} : QList<QUrl>{});
     }
-    EXPECT_EQ(state.openProjectID(), std::nullopt) << "a refused question opens nothing";
+    EXPECT_EQ(state.place().openProjectID(), std::nullopt) << "a refused question opens nothing";
 
     // Said yes to, a tavrin link shows in this window what it names.
     answer = true;
     opener.open(QUrl(u"tavrin://project/6F9619FF-8B86-D011-B42D-00C04FC964FF"_s));
-    EXPECT_EQ(state.openProjectID(), QUuid(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s));
-    EXPECT_EQ(state.webPage(), std::nullopt);
+    EXPECT_EQ(state.place().openProjectID(), QUuid(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s));
+    EXPECT_EQ(state.looks().webPage(), std::nullopt);
 }
 
 } // namespace
