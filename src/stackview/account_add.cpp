@@ -24,18 +24,33 @@ void AccountAdd::start(const Write& write, Duplicate duplicate)
 {
     if (m_working)
         return;
-    const std::optional<QUuid> user = signedInUser(m_environment.auth->userID());
-    if (!user) {
-        m_failure = signInFirst;
-        Q_EMIT changed();
-        return;
-    }
     m_working = true;
     Q_EMIT changed();
+    // A session restored from the keychain learns its user with its first
+    // token: one is asked for before anyone is told to sign in.
     const QPointer<AccountAdd> self(this);
-    write(TavrinClient(*m_environment.auth, *m_environment.transport), *user, m_environment.auth,
-          [self, refresh = m_environment.actions.refresh, dismiss = m_onDismiss,
-           duplicate](std::expected<void, SupabaseError> written) {
+    m_environment.auth->bearerToken(
+        m_environment.auth,
+        [self, environment = m_environment, dismiss = m_onDismiss, write,
+         duplicate](std::expected<QString, SupabaseError> token) {
+            const std::optional<QUuid> user = signedInUser(environment.auth->userID());
+            if (token && user)
+                return send(self, environment, dismiss, write, *user, duplicate);
+            if (!self)
+                return;
+            self->m_failure = !token && token.error().kind != SupabaseError::Kind::notSignedIn
+                                  ? token.error().errorDescription()
+                                  : signInFirst;
+            self->m_working = false;
+            Q_EMIT self->changed();
+        });
+}
+
+void AccountAdd::send(const QPointer<AccountAdd>& self, const AccountEnvironment& environment,
+                      const std::function<void()>& dismiss, const Write& write, const QUuid& user, Duplicate duplicate)
+{
+    write(TavrinClient(*environment.auth, *environment.transport), user, environment.auth,
+          [self, refresh = environment.actions.refresh, dismiss, duplicate](std::expected<void, SupabaseError> written) {
               const bool closes = written || (duplicate == Duplicate::closes && written.error().isDuplicate());
               if (closes) {
                   refresh();

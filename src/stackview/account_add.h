@@ -4,6 +4,7 @@
 #include "stackview/account_environment.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
@@ -36,6 +37,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static void send(const QPointer<AccountAdd>& self, const AccountEnvironment& environment,
+                     const std::function<void()>& dismiss, const Write& write, const QUuid& user, Duplicate duplicate);
+
     AccountEnvironment m_environment;
     std::function<void()> m_onDismiss;
     bool m_working = false;

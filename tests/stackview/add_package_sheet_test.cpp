@@ -179,6 +179,7 @@ TEST_F(AddPackageSheetTest, WithNobodySignedInNothingIsSent)
     auth->signOut();
     type(u"left-pad"_s);
     QTest::keyClick(name(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->state().add().working(); }));
     EXPECT_TRUE(failure()->isVisible());
     EXPECT_EQ(failure()->text(), u"Sign in under Settings → Account first."_s);
     EXPECT_EQ(failure()->colour(), galleryLook(Theme::dark, 1.0).palette.danger);

@@ -170,6 +170,7 @@ TEST_F(AddServiceSheetTest, WhileAnAddRunsTheRowsWaitAndTheOldMessageStays)
     auth->signOut();
     open();
     QTest::mouseClick(rows().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->state().add().working(); }));
     EXPECT_EQ(failure()->text(), u"Sign in under Settings → Account first."_s);
     EXPECT_EQ(tableWrites("tavrin_services"), 0);
     render(*sheet, u"add-service-error"_s);
@@ -189,6 +190,20 @@ TEST_F(AddServiceSheetTest, WhileAnAddRunsTheRowsWaitAndTheOldMessageStays)
     QTest::mouseClick(rows().at(1), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !sheet->state().add().working(); }, std::chrono::seconds(15)));
     EXPECT_EQ(tableWrites("tavrin_services"), 2);
+}
+
+// A start restores the session from the keychain, and it learns its user only
+// with its first token: an add right after the start still goes through.
+TEST_F(AddServiceSheetTest, ASessionRestoredAtTheStartAddsBeforeItHasAToken)
+{
+    auth = makeAuth(u"ada@example.com"_s);
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().kind == SupabaseAuth::Phase::Kind::signedIn; }));
+    ASSERT_FALSE(auth->userID());
+    open();
+    QTest::mouseClick(rows().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dismissals == 1; }));
+    EXPECT_EQ(tableWrites("tavrin_services"), 1);
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(AddServiceSheetTest, WithEveryPlatformWatchedOnlyTheNoteShows)
