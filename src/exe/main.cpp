@@ -69,6 +69,7 @@ int main(int argc, char** argv)
                              LoginItem::launchedAtLogin(QApplication::arguments()) ? BenchWindowGroup::Launch::atLogin
                                                                                    : BenchWindowGroup::Launch::byUser);
     tavrin.setBenchWindows(windows.hooks());
+    termination.setQuit([&tavrin] { tavrin.quit(TavrinApp::QuitQuestions::skip); });
     QObject::connect(&guard, &SingleInstanceGuard::received, &tavrin,
                      [&tavrin](const QStringList& forwarded) { tavrin.open(forwarded); });
     tavrin.showFirstWindow();

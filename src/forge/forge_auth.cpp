@@ -4,6 +4,10 @@
 #include "platform/defaults.h"
 #include "platform/defaults_keys.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 ForgeAuth::ForgeAuth(HTTPTransport& transport, Defaults& defaults, TokenStore tokens, ForgeMaker forge,
                      QObject* parent)
     : QObject(parent), m_transport(transport), m_defaults(defaults), m_tokens(std::move(tokens)),
@@ -43,4 +47,22 @@ std::optional<Provider> ForgeAuth::firstConnected()
         if (isConnected(provider))
             return provider;
     return std::nullopt;
+}
+
+void ForgeAuth::whenRead(const QObject* context, std::function<void()> then)
+{
+    const auto reading = [this] {
+        return std::ranges::any_of(std::array{Provider::github, Provider::gitlab}, [this](Provider provider) {
+            return std::holds_alternative<AuthController::ReadingToken>(controller(provider).phase());
+        });
+    };
+    if (!reading())
+        return then();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &ForgeAuth::changed, context, [reading, connection, then = std::move(then)] {
+        if (reading())
+            return;
+        QObject::disconnect(*connection);
+        then();
+    });
 }

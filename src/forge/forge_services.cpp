@@ -24,8 +24,10 @@ std::shared_ptr<const Forge> ForgeServices::forgeFor(const RemoteSource* remote)
 
 std::optional<QString> ForgeServices::signInTrouble(Provider provider) const
 {
-    if (const TokenStore::Lookup token = m_tokens.lookup(TokenStore::accessTokenAccount(provider)); !token)
-        return ClientError::signedOut(token).message();
+    // What the sign-in's own read of the keychain met: asking again here
+    // would wait on the keychain.
+    if (const std::optional<KeychainError>& failure = m_auth->controller(provider).readFailure())
+        return ClientError::signedOut(std::unexpected(*failure)).message();
     return std::nullopt;
 }
 

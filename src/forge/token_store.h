@@ -60,6 +60,8 @@ public:
     // The further GitHub logins that have an item, in ascending order. Items
     // under the former service are not listed.
     QStringList extraLogins() const;
+    // As `extraLogins`, answered on `context`'s thread without waiting.
+    void extraLogins(const QObject* context, std::function<void(QStringList)> done) const;
 
 private:
     static Lookup secretOf(const std::expected<QByteArray, KeychainError>& data);
