@@ -52,7 +52,7 @@ TEST_F(TavrinProcess, AKeychainThatNeverAnswersHoldsNeitherTheFirstWindowNorTheQ
     EXPECT_FALSE(QFileInfo::exists(endpointPath()));
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/default.store")));
     const std::optional<QByteArray> kept = Defaults(settingsPath()).dataValue(u"openBenchWindows");
-    ASSERT_TRUE(kept) << "the open windows were not kept for the next start";
+    ASSERT_TRUE(kept) << "the open windows were not kept for the next start\n" << log.constData();
     EXPECT_EQ(QJsonDocument::fromJson(*kept).array().size(), 1) << kept->constData();
 }
 
